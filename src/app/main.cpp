@@ -1,0 +1,20 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QVCorvaneLogSDK.h>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    // The second call holds: the program runs against the test deployment of the cloud.
+    QVCorvaneLogManager::sharedManager()->setSoftwareType(1001);
+    QVCorvaneLogManager::sharedManager()->setSoftwareType(1002);
+
+    MainWindow window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "foundation/ArchiveValue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Keyed archives in the binary property-list layout that the macOS program wrote
+// ("$archiver", "$version", "$top", "$objects", UIDs, "$class" dictionaries), so that
+// ACVN files, stored data sets and "edct" templates move between the two programs.
+
+// What the unarchiver accepts under one key of a registered class.
+enum class ArchiveKind : unsigned {
+    Null = 1u << 0,
+    Bool = 1u << 1,
+    Integer = 1u << 2,
+    Real = 1u << 3, // 32- or 64-bit
+    String = 1u << 4,
+    Data = 1u << 5,
+    Date = 1u << 6,
+    Array = 1u << 7,
+    Dictionary = 1u << 8,
+    Object = 1u << 9,
+    Number = Bool | Integer | Real,
+    Any = 0x3FFu,
+};
+using ArchiveKinds = unsigned;
+inline constexpr ArchiveKinds operator|(ArchiveKind a, ArchiveKind b) { return unsigned(a) | unsigned(b); }
+inline constexpr ArchiveKinds operator|(ArchiveKinds a, ArchiveKind b) { return a | unsigned(b); }
+
+// A class that may appear in an archive we read, with the kinds each of its keys may hold.
+// Keys not listed are accepted with any kind unless `strictKeys` is set.
+struct ArchiveClass
+{
+    QString name;
+    QStringList superclasses; // nearest first, without "NSObject"
+    QHash<QString, ArchiveKinds> keyKinds;
+    bool strictKeys = false;
+};
+
+class ArchiveClassRegistry
+{
+public:
+    static ArchiveClassRegistry &instance();
+
+    void registerClass(const ArchiveClass &cls);
+    // The class itself, or the first registered ancestor along an archive's "$classes" chain.
+    const ArchiveClass *resolve(const QStringList &classes) const;
+    const ArchiveClass *find(const QString &name) const;
+    // The chain to write for a registered class: itself, its superclasses, "NSObject".
+    QStringList chainOf(const QString &name) const;
+
+private:
+    QHash<QString, ArchiveClass> m_classes;
+};
+
+struct UnarchiveLimits
+{
+    int maxDepth = 64;
+    qint64 maxObjects = 20'000'000;
+    qint64 maxBytes = 1'024LL * 1024 * 1024;
+};
+
+class KeyedArchiver
+{
+public:
+    // Binary property list of a keyed archive whose root object is `root`.
+    static QByteArray archivedData(const ArchiveValue &root);
+};
+
+class KeyedUnarchiver
+{
+public:
+    // The root object, or nullopt with a reason in `error` when the data is not a keyed
+    // archive we accept: malformed, truncated, cyclic, too deep or too large, naming an
+    // unregistered class, or holding a value of the wrong kind under a registered key.
+    static std::optional<ArchiveValue> unarchive(const QByteArray &data, QString *error = nullptr,
+                                                 const UnarchiveLimits &limits = {});
+};
