@@ -1,0 +1,12 @@
+#include "foundation/LocalizedStringManager.h"
+
+LocalizedStringManager *LocalizedStringManager::sharedInstance()
+{
+    static LocalizedStringManager *instance = new LocalizedStringManager;
+    return instance;
+}
+
+QString LocalizedStringManager::localizedString(const QString &source) const
+{
+    return source;
+}
