@@ -199,31 +199,43 @@ private:
         m_objectEntries.insert(&object, uid);
         m_inProgress.insert(&object);
 
+        // One buffer per nesting level: keys first, then the values in the same order.
+        std::vector<Ref> &members = m_scratch[size_t(depth)];
+        members.clear();
         const ArchiveValue::Dictionary &fields = object.fields();
-        std::vector<Ref> keys, values;
-        keys.reserve(size_t(fields.size()) + 1);
-        values.reserve(size_t(fields.size()) + 1);
+        for (const auto &field : fields)
+            members.push_back(m_plist.addString(field.first));
+        members.push_back(m_classKey);
         for (const auto &[key, value] : fields) {
-            keys.push_back(m_plist.addString(key));
             if (object.isInline(key))
-                values.push_back(inlineRef(value));
+                members.push_back(inlineRef(value));
             else
-                values.push_back(m_plist.addUid(encodeValue(value, depth + 1)));
+                members.push_back(m_plist.addUid(encodeValue(value, depth + 1)));
         }
         m_inProgress.remove(&object);
-
-        QStringList chain = object.classes();
-        if (chain.size() <= 2)
-            chain = ArchiveClassRegistry::instance().chainOf(object.className());
-        keys.insert(keys.end(), values.begin(), values.end());
-        finishEntry(uid, keys, classEntry(chain));
+        members.push_back(m_plist.addUid(classOf(object)));
+        m_plist.fillDictionary(m_objects[uid], members);
         return uid;
+    }
+
+    quint64 classOf(const ArchiveObject &object)
+    {
+        if (object.classes().size() > 2)
+            return classEntry(object.classes());
+        // Carrying only its own name: the registered chain, looked up once per class.
+        auto it = m_registeredClassEntries.constFind(object.className());
+        if (it == m_registeredClassEntries.constEnd())
+            it = m_registeredClassEntries.insert(
+                object.className(), classEntry(ArchiveClassRegistry::instance().chainOf(object.className())));
+        return *it;
     }
 
     BinaryPlistWriter m_plist;
     std::vector<Ref> m_objects;
     std::vector<quint64> m_entryOfScalar;
     QHash<QStringList, quint64> m_classEntries;
+    QHash<QString, quint64> m_registeredClassEntries;
+    std::vector<std::vector<Ref>> m_scratch = std::vector<std::vector<Ref>>(size_t(UnarchiveLimits().maxDepth) + 2);
     QHash<qint64, quint64> m_dateEntries;
     QHash<const ArchiveObject *, quint64> m_objectEntries;
     QSet<const ArchiveObject *> m_inProgress;

@@ -11,9 +11,10 @@ namespace {
 
 using Plist = BinaryPlistReader;
 
-// Above these sizes a property-list object may be shared by many archive entries or many
-// lists in a hostile file; it is decoded once and reused, so the work stays linear.
-constexpr quint64 SharedDecodeThreshold = 8;
+// Above this size a property-list object that a hostile file shares between many archive
+// entries or lists is decoded once and reused; below it, decoding it again costs at most
+// this many steps per reference, so the work stays linear either way.
+constexpr quint64 SharedDecodeThreshold = 32;
 
 enum class Foundation { None, Array, Dictionary, Date, String, Data, Null };
 
@@ -319,6 +320,7 @@ private:
     bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
     {
         auto object = ArchiveObject::create(cls.name, cls.chain);
+        object->reserve(qsizetype(o.count));
         QSet<QString> seen;
         const bool manyKeys = o.count > 16;
         for (quint64 i = 0; i < o.count; ++i) {
