@@ -171,14 +171,16 @@ private:
             fail(QStringLiteral("object %1 contains itself").arg(uid));
             return nullptr;
         }
-        if (depth > m_limits.maxDepth) {
-            tooDeep();
-            return nullptr;
-        }
         const quint64 ref = m_plist.memberRef(m_objects, uid);
         Plist::Object o;
         if (!read(ref, &o))
             return nullptr;
+        // Depth counts objects and collections, as the archiver does; plain values add none.
+        const bool nests = o.type == Plist::Type::Dictionary;
+        if (nests && depth > m_limits.maxDepth) {
+            tooDeep();
+            return nullptr;
+        }
         if (o.count > SharedDecodeThreshold) {
             const auto it = m_uidOfRef.constFind(ref);
             if (it != m_uidOfRef.constEnd()) {
@@ -192,7 +194,7 @@ private:
         }
         m_state[uid] = Busy;
         ArchiveValue value;
-        int height = 1;
+        int height = nests ? 1 : 0;
         if (!decodeEntry(uid, o, depth, &value, &height))
             return nullptr;
         if (height > m_limits.maxDepth) {
