@@ -3,7 +3,6 @@
 #include "foundation/BinaryPlistWriter.h"
 #include "foundation/KeyedArchiveFormat.h"
 
-#include <QSet>
 
 namespace {
 
@@ -191,13 +190,13 @@ private:
     {
         auto it = m_objectEntries.constFind(&object);
         if (it != m_objectEntries.constEnd()) {
-            if (m_inProgress.contains(&object))
+            if (m_unfinished.contains(*it))
                 m_error = QStringLiteral("object of class %1 contains itself").arg(object.className());
             return *it;
         }
         const quint64 uid = reserveEntry();
         m_objectEntries.insert(&object, uid);
-        m_inProgress.insert(&object);
+        m_unfinished.push_back(uid);
 
         // One buffer per nesting level: keys first, then the values in the same order.
         std::vector<Ref> &members = m_scratch[size_t(depth)];
@@ -212,7 +211,7 @@ private:
             else
                 members.push_back(m_plist.addUid(encodeValue(value, depth + 1)));
         }
-        m_inProgress.remove(&object);
+        m_unfinished.pop_back();
         members.push_back(m_plist.addUid(classOf(object)));
         m_plist.fillDictionary(m_objects[uid], members);
         return uid;
@@ -238,7 +237,7 @@ private:
     std::vector<std::vector<Ref>> m_scratch = std::vector<std::vector<Ref>>(size_t(UnarchiveLimits().maxDepth) + 2);
     QHash<qint64, quint64> m_dateEntries;
     QHash<const ArchiveObject *, quint64> m_objectEntries;
-    QSet<const ArchiveObject *> m_inProgress;
+    QList<quint64> m_unfinished; // the objects being written, outermost first: at most the depth
     Ref m_classKey = 0;
     QString m_error;
 };

@@ -15,6 +15,8 @@ using Plist = BinaryPlistReader;
 // entries or lists is decoded once and reused; below it, decoding it again costs at most
 // this many steps per reference, so the work stays linear either way.
 constexpr quint64 SharedDecodeThreshold = 32;
+// Room reserved before members are known to be valid: a count alone proves nothing.
+constexpr quint64 MaxUpfrontReserve = 4096;
 
 enum class Foundation { None, Array, Dictionary, Date, String, Data, Null };
 
@@ -269,12 +271,11 @@ private:
         case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, height);
         case Foundation::Date: {
             Plist::Object time;
-            if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
+            const bool number = lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time)
+                && (time.type == Plist::Type::Real || time.type == Plist::Type::Real32 || time.type == Plist::Type::Integer);
+            if (!number)
                 return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            const ArchiveValue t = scalarValue(time, out) ? *out : ArchiveValue();
-            if (!t.isNumber() || t.kind() == ArchiveValue::Kind::Bool)
-                return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            return dateValue(*t.toReal(), out);
+            return dateValue(time.type == Plist::Type::Integer ? double(time.integer) : time.real, out);
         }
         case Foundation::String:
         case Foundation::Data: {
@@ -322,7 +323,7 @@ private:
     bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
     {
         auto object = ArchiveObject::create(cls.name, cls.chain);
-        object->reserve(qsizetype(o.count));
+        object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
         QSet<QString> seen;
         const bool manyKeys = o.count > 16;
         for (quint64 i = 0; i < o.count; ++i) {
@@ -366,7 +367,6 @@ private:
         ArchiveValue::Dictionary dict;
         dict.reserve(keys.size());
         QSet<QString> seen;
-        seen.reserve(keys.size());
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const auto key = keys[i].toString();
             if (!key)
@@ -397,7 +397,7 @@ private:
                 return true;
             }
         }
-        out->reserve(qsizetype(list.count));
+        out->reserve(qsizetype(std::min(list.count, MaxUpfrontReserve)));
         int listHeight = 1;
         for (quint64 i = 0; i < list.count; ++i) {
             Plist::Object item;
