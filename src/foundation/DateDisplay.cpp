@@ -3,8 +3,11 @@
 #include "devices/DeviceDict.h"
 #include "foundation/QVDateFormatManager.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QSettings>
+
+#include <memory>
 
 namespace {
 
@@ -18,11 +21,33 @@ QString formatMachine(const QDateTime &date, const QString &pattern)
     return QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(pattern, QLocale::c())->stringFromDate(date);
 }
 
+// Making a QSettings costs far more than reading from one, and tables format a date per
+// row. A QSettings sees at once what any other QSettings of this process writes, so each
+// thread keeps one, made again if the application's names change.
+int dateFormatSetting()
+{
+    struct Cached
+    {
+        QString organization;
+        QString application;
+        std::unique_ptr<QSettings> settings;
+    };
+    thread_local Cached cached;
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    if (!cached.settings || cached.organization != organization || cached.application != application) {
+        cached.settings = std::make_unique<QSettings>();
+        cached.organization = organization;
+        cached.application = application;
+    }
+    return cached.settings->value(QStringLiteral("dateFormat"), 0).toInt();
+}
+
 } // namespace
 
 QString userDatePattern()
 {
-    const int choice = QSettings().value(QStringLiteral("dateFormat"), 0).toInt();
+    const int choice = dateFormatSetting();
     const DeviceDict *dict = DeviceDict::sharedInstance();
     QString pattern = dict->getDateFormat(choice);
     // A choice the table does not know (a damaged setting, a table from another version)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QTime>
@@ -38,6 +39,19 @@ public:
     static QDateTime localDateTime(const QDate &date, const QTime &time);
 
 private:
+    // Fixed-width numeric patterns (yyyy MM dd HH mm ss and literal text) are by far the
+    // most common, once per record in a read; they are written and read directly.
+    struct Token
+    {
+        char field = 0; // 'y', 'M', 'd', 'H', 'm', 's', or 0 for literal text
+        QString literal;
+    };
+    bool compileNumeric(const QString &platformPattern);
+    QString formatNumeric(const QDateTime &local) const;
+    std::optional<QDateTime> parseNumeric(const QString &text) const;
+
+    QList<Token> m_numeric; // empty when the pattern needs QLocale
+    bool m_numericParses = false;
     QString m_pattern;   // as given (platform syntax), empty for a style formatter
     QString m_qtFormat;  // what QLocale formats and parses with
     QLocale m_locale;    // as asked for

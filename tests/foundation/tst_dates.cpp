@@ -60,6 +60,8 @@ private slots:
     void cacheSharesFormattersPerPatternAndLocale();
     void cacheStillAnswersAfterEviction();
     void cacheUnderConcurrentRequests();
+    void numericPatternsAreStrict_data();
+    void numericPatternsAreStrict();
     void textFieldsFollowTheLocale();
     void styleFormatter();
 
@@ -145,6 +147,42 @@ void TestDates::cacheUnderConcurrentRequests()
         delete t;
     }
     QCOMPARE(wrong.load(), 0);
+}
+
+void TestDates::numericPatternsAreStrict_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected"); // invalid: no date
+    const QDateTime none;
+    const QString codec = QStringLiteral("yyyyMMddHHmmss");
+    QTest::newRow("codec") << codec << "20240511083005" << local(2024, 5, 11, 8, 30, 5);
+    QTest::newRow("codec, one digit short") << codec << "2024051108300" << none;
+    QTest::newRow("codec, trailing text") << codec << "20240511083005x" << none;
+    QTest::newRow("codec, 30 February") << codec << "20240230083005" << none;
+    QTest::newRow("codec, hour 24") << codec << "20240511243005" << none;
+    QTest::newRow("codec, sign in a field") << codec << "2024-5110830051" << none;
+    QTest::newRow("codec, other-script digits") << codec << QString::fromUtf8("٢٠٢٤0511083005") << none;
+    QTest::newRow("date only is midnight") << "dd/MM/yyyy" << "11/05/2024" << local(2024, 5, 11, 0, 0);
+    QTest::newRow("single-digit month") << "yyyy-MM-dd" << "2024-5-11" << none;
+    QTest::newRow("quoted literals") << "yyyy'年'MM'月'dd'日' HH:mm" << QString::fromUtf8("2024年05月11日 08:30")
+                                     << local(2024, 5, 11, 8, 30);
+    QTest::newRow("quoted literal missing") << "yyyy'年'MM'月'dd'日' HH:mm" << "20240511 08:30" << none;
+    QTest::newRow("escaped quote") << "yyyy''MM''dd" << "2024'05'11" << local(2024, 5, 11, 0, 0);
+}
+
+void TestDates::numericPatternsAreStrict()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const auto f = QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(pattern);
+    const auto parsed = f->dateFromString(text);
+    QCOMPARE(parsed.has_value(), expected.isValid());
+    if (parsed) {
+        QCOMPARE(*parsed, expected);
+        QCOMPARE(f->stringFromDate(*parsed), text);
+    }
 }
 
 void TestDates::textFieldsFollowTheLocale()
