@@ -1,0 +1,73 @@
+#include "devices/codecs/DateBytes.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace DateBytes {
+
+namespace {
+
+std::optional<QDateTime> localDate(int year, int month, int day, int hour, int minute, int second)
+{
+    // Every field must be what a strict "yyyyMMddHHmmss" parse accepts.
+    if (month > 99 || day > 99 || hour > 99 || minute > 99 || second > 99)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime result(date, time, Qt::LocalTime);
+    // A wall-clock time skipped by a daylight-saving change does not exist here.
+    if (!result.isValid() || result.time() != time || result.date() != date)
+        return std::nullopt;
+    return result;
+}
+
+quint8 byteAt(QByteArrayView buf, qsizetype at)
+{
+    return static_cast<quint8>(buf[at]);
+}
+
+bool fits(QByteArrayView buf, qsizetype at)
+{
+    return at >= 0 && at <= buf.size() - 7;
+}
+
+} // namespace
+
+std::optional<QDateTime> initWithBytes(QByteArrayView buf, qsizetype at)
+{
+    if (!fits(buf, at))
+        return std::nullopt;
+    return localDate(2000 + byteAt(buf, at), byteAt(buf, at + 1), byteAt(buf, at + 3), byteAt(buf, at + 4),
+                     byteAt(buf, at + 5), byteAt(buf, at + 6));
+}
+
+std::optional<QDateTime> initWithComBytes(QByteArrayView buf, qsizetype at)
+{
+    if (!fits(buf, at))
+        return std::nullopt;
+    const int year = (byteAt(buf, at) << 8) | byteAt(buf, at + 1);
+    if (year < 1000 || year > 9999)
+        return std::nullopt;
+    return localDate(year, byteAt(buf, at + 2), byteAt(buf, at + 3), byteAt(buf, at + 4), byteAt(buf, at + 5),
+                     byteAt(buf, at + 6));
+}
+
+void toBytes(const std::optional<QDateTime> &date, QByteArray &buf, qsizetype at)
+{
+    if (!date || !date->isValid() || !fits(buf, at))
+        return;
+    const QDateTime local = date->toLocalTime();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    buf[at] = static_cast<char>((d.year() - 2000) & 0xFF);
+    buf[at + 1] = static_cast<char>(d.month());
+    buf[at + 2] = static_cast<char>(d.dayOfWeek() % 7 + 1);
+    buf[at + 3] = static_cast<char>(d.day());
+    buf[at + 4] = static_cast<char>(t.hour());
+    buf[at + 5] = static_cast<char>(t.minute());
+    buf[at + 6] = static_cast<char>(t.second());
+}
+
+} // namespace DateBytes
