@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/DeviceDelegate.h"
+#include "devices/records/DeviceDataRecord.h"
 #include "foundation/ArchiveValue.h"
 
 #include <QList>
@@ -14,7 +15,6 @@
 
 class DeviceConfig;
 class DeviceStatistics;
-class DeviceDataRecord;
 class UserLogModel;
 class DeviceLabelModel;
 struct ModelDescriptor;
@@ -112,8 +112,8 @@ public:
     // ---- the recording ------------------------------------------------------------------
     std::shared_ptr<DeviceConfig> config;
     std::shared_ptr<DeviceStatistics> statistics;
-    QList<DeviceDataRecord> RecordList;
-    QList<DeviceDataRecord> TagRecordList;
+    DeviceDataRecordList RecordList;
+    DeviceDataRecordList TagRecordList; // marked samples
 
     // ---- identity of a connected logger -------------------------------------------------
     qint32 pid = 0;
@@ -158,6 +158,14 @@ private:
     bool hasQuirk(quint32 flag) const;
     // The sentinel S of unused limits: 400 for protocol generations 1 to 3, else 300.
     int protocolLimitSentinel() const;
+
+    // Keys "log" and "label" of the archive.
+    ArchiveValue encodeAuditEntries() const;
+    ArchiveValue encodeSignatures() const;
+    void decodeAuditEntries(const ArchiveValue &value);
+    void decodeSignatures(const ArchiveValue &value);
+    // Seconds within the limits, from the span of the records and the alarm-zone times.
+    void updateNormalTimes();
 
     std::atomic<DeviceDelegate *> m_delegate{nullptr};
     bool m_hasHumidity = false;

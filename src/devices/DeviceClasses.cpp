@@ -4,12 +4,10 @@
 #include "devices/com/ComModels.h"
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/usb/UsbModels.h"
-#include "foundation/KeyedArchiver.h"
 
 #include <QHash>
 
 #include <functional>
-#include <mutex>
 
 namespace {
 
@@ -82,25 +80,6 @@ std::shared_ptr<Device> create(const QString &className)
 QStringList superclasses(const QString &className)
 {
     return registry().classes.value(className).superclasses;
-}
-
-void registerArchiveClasses()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const ArchiveKinds list = ArchiveKind::Array | ArchiveKind::Null;
-        const QHash<QString, ArchiveKinds> rootKeys = {
-            {QStringLiteral("config"), ArchiveKind::Object | ArchiveKind::Null},
-            {QStringLiteral("statistics"), ArchiveKind::Object | ArchiveKind::Null},
-            {QStringLiteral("RecordList"), list},
-            {QStringLiteral("version"), ArchiveKind::Number | ArchiveKind::Null},
-            {QStringLiteral("TagRecordList"), list},
-            {QStringLiteral("label"), list},
-            {QStringLiteral("log"), list},
-        };
-        for (auto it = registry().classes.cbegin(); it != registry().classes.cend(); ++it)
-            ArchiveClassRegistry::instance().registerClass({it.key(), it->superclasses, rootKeys, false});
-    });
 }
 
 } // namespace DeviceClasses
