@@ -55,7 +55,8 @@ constexpr std::array<ZoneOffset, 7> kZoneOffsets = {{
 constexpr quint8 kZoneWithoutData = 255;
 
 // Models whose block carries its own record count; the others take the settings' count.
-// Matched as substrings, blanks included ("KQ- 4" does not match "KQ-4").
+// Matched as substrings, blanks included ("KQ- 4" does not match "KQ-4"). The "VI- 4ZU" is
+// the humidity sibling of the "KQ- 4" and counts the same way.
 bool countsRecordsInBlock(const QString &deviceName)
 {
     static const QStringList names = {
@@ -64,6 +65,7 @@ bool countsRecordsInBlock(const QString &deviceName)
         QStringLiteral("DE- 5"),     QStringLiteral("KQ- 4"),   QStringLiteral("KQ-51"),
         QStringLiteral("KQ-18"),     QStringLiteral("FNB-51"),  QStringLiteral("FNB-51H"),
         QStringLiteral("SunVik20"),  QStringLiteral("SunVik20H"), QStringLiteral("SunVik ST5"),
+        QStringLiteral("VI- 4ZU"),
     };
     for (const QString &name : names) {
         if (deviceName.contains(name))
