@@ -1,0 +1,66 @@
+#pragma once
+
+#include "foundation/store/StoreEntities.h"
+
+#include <QList>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+// One row of the audit operation table: its caption (translated when the table was built)
+// and its operation code.
+struct LogOperation
+{
+    QString name;
+    int value = 0;
+};
+
+// The per-run state of the compliance mode and the only writer of the audit trail.
+//
+// Audit entries: call Constants::addLog(opttype, type, detail) (the logged-in user acts) or
+// Constants::addLog(username, opttype, type, detail). Categories (`type`): 0 user
+// administration and security, 1 data, 2 device. Operation codes: see userLogOpt(), e.g.
+// 1 system event (a logger was connected, category 2), 17 read data (category 1).
+// While the compliance mode is off nothing is written. While it is on, the entry is
+// committed to the store before addLog returns; addLog returns false when it could not be
+// (the reason is logged), so an action is never audited as done when it was not.
+class Constants
+{
+public:
+    static Constants *getInstance();
+
+    // Identifier of this program run (an upper-case UUID string of 36 characters), stored in
+    // every audit entry of the run.
+    QString loginid() const { return m_loginid; }
+
+    // The compliance user logged in; empty before a login.
+    std::optional<SystemUser> currentUser() const;
+    void setCurrentUser(std::optional<SystemUser> user);
+    // The user who authorised the signature in progress; empty outside a signature.
+    std::optional<SystemUser> signUser() const;
+    void setSignUser(std::optional<SystemUser> user);
+
+    // The 27 audit operations in code order 0 to 22, then 24 to 27 (there is no code 23).
+    // Row 0, "all operations", is only the first entry of filters; nothing writes code 0.
+    const QList<LogOperation> &userLogOpt() const { return m_userLogOpt; }
+
+    // Writes one audit entry under `username` (a null string is stored as absent).
+    static bool addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail);
+    // The same, acting as currentUser() (absent when nobody is logged in).
+    static bool addLog(qint32 opttype, qint32 type, const QString &detail);
+
+    // The fixed English key stored in data files: "" for 0, 23 and codes outside the table.
+    static QString logOpt2Action(qint64 code);
+    // The code of a key (exact case); 0 for anything else.
+    static int action2logOpt(const QString &key);
+
+private:
+    Constants();
+
+    const QString m_loginid;
+    const QList<LogOperation> m_userLogOpt;
+    mutable std::mutex m_mutex; // the users are read by reader threads while they write entries
+    std::optional<SystemUser> m_currentUser;
+    std::optional<SystemUser> m_signUser;
+};

@@ -1,0 +1,213 @@
+#include "foundation/QVUserManager.h"
+
+#include "foundation/ComplianceMode.h"
+#include "foundation/PropertyListResource.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_LOGGING_CATEGORY(lcUserManager, "corvane.settings")
+
+namespace {
+
+const QString kFda = QStringLiteral("fda");
+const QString kTryLoginCount = QStringLiteral("trylogincount");
+const QString kProtectTime = QStringLiteral("protecttime");
+const QString kExpireTime = QStringLiteral("expiretime");
+const QString kStartGuide = QStringLiteral("startGuide");
+const QString kContinueConfig = QStringLiteral("continueConfig");
+const QString kContinueConfigDeviceName = QStringLiteral("continueConfigDeviceName");
+const QString kSystemSetting = QStringLiteral("systemSetting");
+const QString kCloudSetupArray = QStringLiteral("cloudSetupArray");
+const QString kIsSyncLocalTimeZone = QStringLiteral("isSyncLocalTimeZone");
+
+// A stored number, or the default when the key is missing. A value that is not a number
+// (a hand-edited file) also gives the default: these numbers are security limits, and a
+// garbled one must not turn into 0.
+int readCount(const QSettings &settings, const QString &key, int fallback)
+{
+    if (!settings.contains(key))
+        return fallback;
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    if (!ok) {
+        qCWarning(lcUserManager).noquote() << "ignoring the unreadable value of" << key;
+        return fallback;
+    }
+    return value;
+}
+
+QVariantMap resourceMap(const QString &path)
+{
+    const std::optional<QVariant> content = readPropertyList(path);
+    return content ? content->toMap() : QVariantMap();
+}
+
+QVariantList resourceList(const QString &path)
+{
+    const std::optional<QVariant> content = readPropertyList(path);
+    return content ? content->toList() : QVariantList();
+}
+
+bool write(const QString &key, const QVariant &value)
+{
+    QSettings settings;
+    settings.setValue(key, value);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        qCWarning(lcUserManager).noquote() << "cannot write the setting" << key;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QVUserManager::QVUserManager()
+    : m_relauncher(std::make_unique<ProcessRelauncher>())
+{
+    reload();
+}
+
+QVUserManager *QVUserManager::shareInstance()
+{
+    static QVUserManager *instance = new QVUserManager;
+    return instance;
+}
+
+void QVUserManager::reload()
+{
+    const QSettings settings;
+    m_fdaEnable = settings.value(kFda).toBool();
+    m_tryLoginCount = readCount(settings, kTryLoginCount, 3);
+    m_protectTime = readCount(settings, kProtectTime, 5);
+    m_expireTime = readCount(settings, kExpireTime, 30);
+    m_skipGuide = settings.value(kStartGuide).toBool();
+    m_isContinueConfig = settings.value(kContinueConfig).toBool();
+    m_continueConfigDeviceName = settings.contains(kContinueConfigDeviceName)
+                                     ? settings.value(kContinueConfigDeviceName).toString()
+                                     : QString();
+
+    m_settingConfigMap = settings.value(kSystemSetting).toMap();
+    if (m_settingConfigMap.isEmpty())
+        m_settingConfigMap = resourceMap(QStringLiteral(":/currentIP.plist"));
+    m_cloudSetupArray = settings.value(kCloudSetupArray).toList();
+    if (m_cloudSetupArray.isEmpty())
+        m_cloudSetupArray = resourceList(QStringLiteral(":/Cloudsetup.plist"));
+
+    m_isSyncLocalTimeZone = settings.value(kIsSyncLocalTimeZone).toBool();
+}
+
+bool QVUserManager::fdaEnable() const
+{
+    return m_fdaEnable || ComplianceMode::isRecordedInStore();
+}
+
+bool QVUserManager::isAuto() const
+{
+    return m_settingConfigMap.value(QStringLiteral("auto")).toBool();
+}
+
+bool QVUserManager::setFdaEnable(bool on)
+{
+    if (!on) {
+        if (fdaEnable()) {
+            qCWarning(lcUserManager) << "the compliance mode cannot be switched off";
+            return false;
+        }
+        return write(kFda, false);
+    }
+    if (!ComplianceMode::switchOn())
+        return false;
+    m_fdaEnable = true;
+    return true;
+}
+
+bool QVUserManager::setTryLoginCount(int count)
+{
+    if (!write(kTryLoginCount, count))
+        return false;
+    m_tryLoginCount = count;
+    return true;
+}
+
+bool QVUserManager::setProtectTime(int minutes)
+{
+    if (!write(kProtectTime, minutes))
+        return false;
+    m_protectTime = minutes;
+    return true;
+}
+
+bool QVUserManager::setExpireTime(int days)
+{
+    if (!write(kExpireTime, days))
+        return false;
+    m_expireTime = days;
+    return true;
+}
+
+bool QVUserManager::setSkipGuide(bool skip)
+{
+    if (!write(kStartGuide, skip))
+        return false;
+    m_skipGuide = skip;
+    return true;
+}
+
+bool QVUserManager::setIsSyncLocalTimeZone(bool sync)
+{
+    if (!write(kIsSyncLocalTimeZone, sync))
+        return false;
+    m_isSyncLocalTimeZone = sync;
+    return true;
+}
+
+bool QVUserManager::setSettingConfigMap(const QVariantMap &map)
+{
+    if (!write(kSystemSetting, map))
+        return false;
+    m_settingConfigMap = map;
+    return true;
+}
+
+bool QVUserManager::setCloudSetupArray(const QVariantList &servers)
+{
+    if (!write(kCloudSetupArray, servers))
+        return false;
+    m_cloudSetupArray = servers;
+    return true;
+}
+
+bool QVUserManager::setIsContinueConfig(bool on)
+{
+    QString name = m_deviceNameSource ? m_deviceNameSource() : QString();
+    if (name.isNull())
+        name = QLatin1String("");
+    QSettings settings;
+    settings.setValue(kContinueConfig, on);
+    settings.setValue(kContinueConfigDeviceName, name);
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        qCWarning(lcUserManager) << "cannot write the continuous-configuration setting";
+        return false;
+    }
+    m_isContinueConfig = on;
+    m_continueConfigDeviceName = name;
+    return true;
+}
+
+void QVUserManager::setConnectedDeviceNameSource(std::function<QString()> source)
+{
+    m_deviceNameSource = std::move(source);
+}
+
+bool QVUserManager::restartOurselves()
+{
+    return m_relauncher && m_relauncher->relaunch();
+}
+
+void QVUserManager::setRelauncher(std::unique_ptr<Relauncher> relauncher)
+{
+    m_relauncher = std::move(relauncher);
+}

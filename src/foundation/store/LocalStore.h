@@ -1,0 +1,126 @@
+#pragma once
+
+#include "foundation/store/StoreContext.h"
+#include "foundation/store/StoreQuery.h"
+#include "foundation/store/StoreResult.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class StoreWorker;
+
+// The local store "database.db": a SQLite file in WAL mode, opened once per run.
+//
+// Every operation runs on the store's own thread, one at a time and in the order asked,
+// so any thread may call any operation. The synchronous operations wait for their result;
+// saveInBackground() returns at once and reports on the main thread. Each save is one
+// transaction: it is either on disk when reported as done (synchronous=FULL), or not there
+// at all, and the caller is told why.
+class LocalStore
+{
+public:
+    using Block = std::function<bool(StoreContext &)>;
+    using ReadBlock = std::function<void(StoreContext &)>;
+    using Completion = std::function<void(const StoreResult &)>;
+
+    LocalStore();
+    ~LocalStore(); // closes the store, finishing pending saves first
+    LocalStore(const LocalStore &) = delete;
+    LocalStore &operator=(const LocalStore &) = delete;
+
+    // The store of this run, opened by start-up before the first window.
+    static LocalStore &shared();
+
+    // "database.db" in the application data folder.
+    static QString defaultFilePath();
+
+    // Opens (creating the file and its folder when missing) and brings the schema up to date.
+    // The failure names the file and the reason, ready to be shown to the user.
+    StoreResult open(const QString &filePath);
+    StoreResult openDefault() { return open(defaultFilePath()); }
+    // Finishes every queued save, then closes the file. Saves asked for afterwards fail.
+    void close();
+    bool isOpen() const;
+    QString filePath() const;
+
+    // Runs `block` in one transaction and waits. Returning false from the block, or any
+    // failed operation inside it, rolls everything back and reports failure.
+    StoreResult saveAndWait(const Block &block);
+    // Runs `block` in one transaction on the store's thread without waiting; `completion`
+    // (optional) then runs on the main thread with the outcome.
+    void saveInBackground(Block block, Completion completion = {});
+    // Waits until every save queued before this call has finished.
+    void flush();
+    // Runs `block` against one consistent snapshot of the file and waits.
+    StoreResult read(const ReadBlock &block);
+
+    // Conveniences over saveAndWait() and read() for a single entity or fetch.
+    template<class E>
+    StoreResult save(E &entity)
+    {
+        return saveAndWait([&entity](StoreContext &ctx) { return ctx.save(entity); });
+    }
+    template<class E>
+    StoreResult remove(const E &entity)
+    {
+        return saveAndWait([&entity](StoreContext &ctx) { return ctx.remove(entity); });
+    }
+    template<class E>
+    QList<E> findAll(const StoreQuery &query = {}, StoreResult *result = nullptr)
+    {
+        QList<E> rows;
+        report(read([&](StoreContext &ctx) { rows = ctx.findAll<E>(query); }), result);
+        return rows;
+    }
+    template<class E>
+    QList<E> findAll(const QString &attribute, const QVariant &value, const QString &orderBy = {},
+                     bool ascending = true, StoreResult *result = nullptr)
+    {
+        QList<E> rows;
+        report(read([&](StoreContext &ctx) {
+                   rows = ctx.findAll<E>(attribute, value, orderBy, ascending);
+               }),
+               result);
+        return rows;
+    }
+    template<class E>
+    std::optional<E> findFirst(const StoreQuery &query, StoreResult *result = nullptr)
+    {
+        std::optional<E> row;
+        report(read([&](StoreContext &ctx) { row = ctx.findFirst<E>(query); }), result);
+        return row;
+    }
+    template<class E>
+    std::optional<E> findFirst(const QString &attribute, const QVariant &value,
+                               StoreResult *result = nullptr)
+    {
+        return findFirst<E>(StoreQuery::byAttribute(attribute, value), result);
+    }
+    template<class E>
+    qint64 count(const StoreQuery &query = {})
+    {
+        qint64 n = -1;
+        read([&](StoreContext &ctx) { n = ctx.count<E>(query); });
+        return n;
+    }
+
+private:
+    static void report(const StoreResult &outcome, StoreResult *result)
+    {
+        if (result)
+            *result = outcome;
+    }
+
+    using Job = std::function<StoreResult(QSqlDatabase &)>;
+    // Runs `job` on the store's thread and waits for its outcome.
+    StoreResult runAndWait(const Job &job);
+    std::shared_ptr<StoreWorker> worker() const;
+
+    mutable std::mutex m_mutex;
+    std::shared_ptr<StoreWorker> m_worker;
+    QString m_filePath;
+};

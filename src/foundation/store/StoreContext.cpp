@@ -1,0 +1,188 @@
+#include "foundation/store/StoreContext.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+
+Q_LOGGING_CATEGORY(lcStoreContext, "corvane.store")
+
+namespace {
+
+QString quoted(const QString &identifier)
+{
+    return QLatin1Char('"') + identifier + QLatin1Char('"');
+}
+
+QString operatorSql(StoreQuery::Op op)
+{
+    switch (op) {
+    case StoreQuery::Op::Equal: return QStringLiteral(" = ?");
+    case StoreQuery::Op::NotEqual: return QStringLiteral(" <> ?");
+    case StoreQuery::Op::Less: return QStringLiteral(" < ?");
+    case StoreQuery::Op::LessOrEqual: return QStringLiteral(" <= ?");
+    case StoreQuery::Op::Greater: return QStringLiteral(" > ?");
+    case StoreQuery::Op::GreaterOrEqual: return QStringLiteral(" >= ?");
+    case StoreQuery::Op::Contains: break;
+    }
+    return {};
+}
+
+} // namespace
+
+StoreContext::StoreContext(QSqlDatabase database)
+    : m_db(std::move(database))
+{
+}
+
+bool StoreContext::fail(const QString &reason)
+{
+    if (m_result.ok)
+        m_result = StoreResult::failure(reason);
+    qCWarning(lcStoreContext).noquote() << reason;
+    return false;
+}
+
+bool StoreContext::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+{
+    if (failed())
+        return false; // nothing more runs in a unit of work that will be rolled back
+    if (!query.prepare(sql))
+        return fail(QStringLiteral("%1 (%2)").arg(query.lastError().text(), sql));
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return fail(QStringLiteral("%1 (%2)").arg(query.lastError().text(), sql));
+    return true;
+}
+
+std::optional<qint64> StoreContext::insertRow(const char *table, const QStringList &columns,
+                                              const QVariantList &values)
+{
+    QStringList names;
+    for (const QString &c : columns)
+        names.append(quoted(c));
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoted(QLatin1String(table)), names.join(QLatin1Char(',')),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    QSqlQuery query(m_db);
+    if (!exec(query, sql, values))
+        return std::nullopt;
+    const QVariant id = query.lastInsertId();
+    if (!id.isValid()) {
+        fail(QStringLiteral("no row id for the new %1").arg(QLatin1String(table)));
+        return std::nullopt;
+    }
+    return id.toLongLong();
+}
+
+bool StoreContext::updateRow(const char *table, qint64 id, const QStringList &columns,
+                             const QVariantList &values)
+{
+    QStringList assignments;
+    for (const QString &c : columns)
+        assignments.append(quoted(c) + QStringLiteral(" = ?"));
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                            .arg(quoted(QLatin1String(table)), assignments.join(QLatin1Char(',')));
+    QVariantList bound = values;
+    bound.append(id);
+    QSqlQuery query(m_db);
+    if (!exec(query, sql, bound))
+        return false;
+    // Saving an object that was deleted meanwhile must not look like success.
+    if (query.numRowsAffected() != 1)
+        return fail(QStringLiteral("the %1 with row id %2 no longer exists")
+                        .arg(QLatin1String(table))
+                        .arg(id));
+    return true;
+}
+
+bool StoreContext::deleteRow(const char *table, qint64 id)
+{
+    QSqlQuery query(m_db);
+    return exec(query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))),
+                {id});
+}
+
+bool StoreContext::whereClause(const char *table, const QStringList &attributes,
+                               const StoreQuery &query, QString *sql, QVariantList *values)
+{
+    QStringList terms;
+    for (const StoreQuery::Condition &c : query.conditions()) {
+        if (!attributes.contains(c.attribute))
+            return fail(QStringLiteral("%1 has no attribute \"%2\"")
+                            .arg(QLatin1String(table), c.attribute));
+        const QString column = quoted(c.attribute);
+        const QVariant value = StoreValue::queryValue(c.value);
+        if (value.isNull() && (c.op == StoreQuery::Op::Equal || c.op == StoreQuery::Op::NotEqual)) {
+            terms.append(column + (c.op == StoreQuery::Op::Equal ? QStringLiteral(" IS NULL")
+                                                                 : QStringLiteral(" IS NOT NULL")));
+            continue;
+        }
+        if (c.op == StoreQuery::Op::Contains)
+            terms.append(QStringLiteral("instr(%1, ?) > 0").arg(column));
+        else
+            terms.append(column + operatorSql(c.op));
+        values->append(value);
+    }
+    if (!terms.isEmpty())
+        *sql = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    return true;
+}
+
+std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringList &attributes,
+                                              const StoreQuery &query)
+{
+    QStringList columns{QStringLiteral("id")};
+    for (const QString &a : attributes)
+        columns.append(quoted(a));
+    QString where;
+    QVariantList values;
+    if (!whereClause(table, attributes, query, &where, &values))
+        return std::nullopt;
+    QStringList orders;
+    for (const StoreQuery::Order &o : query.orders()) {
+        if (!attributes.contains(o.attribute)) {
+            fail(QStringLiteral("%1 has no attribute \"%2\"").arg(QLatin1String(table), o.attribute));
+            return std::nullopt;
+        }
+        orders.append(quoted(o.attribute) + (o.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    }
+    orders.append(QStringLiteral("id ASC")); // a stable order among equal keys
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                      .arg(columns.join(QLatin1Char(',')), quoted(QLatin1String(table)), where,
+                           orders.join(QLatin1Char(',')));
+    if (query.limitCount())
+        sql += QStringLiteral(" LIMIT %1").arg(*query.limitCount());
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!exec(q, sql, values))
+        return std::nullopt;
+    return q;
+}
+
+qint64 StoreContext::deleteWhere(const char *table, const QStringList &attributes,
+                                 const StoreQuery &query)
+{
+    QString where;
+    QVariantList values;
+    if (!whereClause(table, attributes, query, &where, &values))
+        return -1;
+    QSqlQuery q(m_db);
+    if (!exec(q, QStringLiteral("DELETE FROM %1%2").arg(quoted(QLatin1String(table)), where), values))
+        return -1;
+    return q.numRowsAffected();
+}
+
+qint64 StoreContext::countWhere(const char *table, const QStringList &attributes,
+                                const StoreQuery &query)
+{
+    QString where;
+    QVariantList values;
+    if (!whereClause(table, attributes, query, &where, &values))
+        return -1;
+    QSqlQuery q(m_db);
+    if (!exec(q, QStringLiteral("SELECT count(*) FROM %1%2").arg(quoted(QLatin1String(table)), where),
+              values)
+        || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "foundation/store/EntityTraits.h"
+#include "foundation/store/StoreQuery.h"
+#include "foundation/store/StoreResult.h"
+#include "foundation/store/StoreValue.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <optional>
+
+// The operations on the store inside one unit of work (a transaction run by LocalStore).
+// "Creating" an entity is filling its struct and saving it here. The first failure is
+// remembered: the unit of work then ends without committing anything, and its caller is
+// told why.
+class StoreContext
+{
+public:
+    explicit StoreContext(QSqlDatabase database);
+
+    // Inserts an entity without a rowId (and sets it), updates one that has a rowId.
+    template<class E>
+    bool save(E &entity)
+    {
+        QVariantList values;
+        EntityTraits<E>::fields(std::as_const(entity), [&](const char *, const auto &member) {
+            values.append(StoreValue::toSql(member));
+        });
+        const char *table = EntityTraits<E>::entityName;
+        if (entity.rowId)
+            return updateRow(table, *entity.rowId, attributeNames<E>(), values);
+        const std::optional<qint64> id = insertRow(table, attributeNames<E>(), values);
+        if (id)
+            entity.rowId = id;
+        return id.has_value();
+    }
+
+    // Deleting an entity that is already gone succeeds: what was asked for holds.
+    template<class E>
+    bool remove(const E &entity)
+    {
+        if (!entity.rowId)
+            return fail(QStringLiteral("cannot delete a %1 that was never saved")
+                            .arg(QLatin1String(EntityTraits<E>::entityName)));
+        return deleteRow(EntityTraits<E>::entityName, *entity.rowId);
+    }
+
+    // Deletes every entity the query matches; the number deleted, or -1 on failure.
+    template<class E>
+    qint64 removeAll(const StoreQuery &query)
+    {
+        return deleteWhere(EntityTraits<E>::entityName, attributeNames<E>(), query);
+    }
+
+    template<class E>
+    QList<E> findAll(const StoreQuery &query = {})
+    {
+        QList<E> rows;
+        std::optional<QSqlQuery> q = select(EntityTraits<E>::entityName, attributeNames<E>(), query);
+        if (!q)
+            return rows;
+        while (q->next()) {
+            E entity;
+            entity.rowId = q->value(0).toLongLong();
+            int column = 1;
+            EntityTraits<E>::fields(entity, [&](const char *, auto &member) {
+                StoreValue::fromSql(q->value(column++), member);
+            });
+            rows.append(std::move(entity));
+        }
+        return rows;
+    }
+
+    template<class E>
+    QList<E> findAll(const QString &attribute, const QVariant &value, const QString &orderBy = {},
+                     bool ascending = true)
+    {
+        StoreQuery query = StoreQuery::byAttribute(attribute, value);
+        if (!orderBy.isEmpty())
+            query.orderBy(orderBy, ascending);
+        return findAll<E>(query);
+    }
+
+    template<class E>
+    std::optional<E> findFirst(StoreQuery query)
+    {
+        const QList<E> rows = findAll<E>(query.limit(1));
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first();
+    }
+
+    template<class E>
+    std::optional<E> findFirst(const QString &attribute, const QVariant &value)
+    {
+        return findFirst<E>(StoreQuery::byAttribute(attribute, value));
+    }
+
+    // The number of entities the query matches, or -1 on failure.
+    template<class E>
+    qint64 count(const StoreQuery &query = {})
+    {
+        return countWhere(EntityTraits<E>::entityName, attributeNames<E>(), query);
+    }
+
+    // The attribute names of an entity, in column order.
+    template<class E>
+    static const QStringList &attributeNames()
+    {
+        static const QStringList names = [] {
+            QStringList list;
+            E entity;
+            EntityTraits<E>::fields(std::as_const(entity), [&](const char *name, const auto &) {
+                list.append(QString::fromLatin1(name));
+            });
+            return list;
+        }();
+        return names;
+    }
+
+    bool failed() const { return !m_result.ok; }
+    const StoreResult &result() const { return m_result; }
+    // Marks the unit of work as failed (first reason wins); returns false for chaining.
+    bool fail(const QString &reason);
+
+    QSqlDatabase &database() { return m_db; }
+
+private:
+    std::optional<qint64> insertRow(const char *table, const QStringList &columns,
+                                    const QVariantList &values);
+    bool updateRow(const char *table, qint64 id, const QStringList &columns,
+                   const QVariantList &values);
+    bool deleteRow(const char *table, qint64 id);
+    qint64 deleteWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
+    qint64 countWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
+    std::optional<QSqlQuery> select(const char *table, const QStringList &attributes,
+                                    const StoreQuery &query);
+    // " WHERE …" (possibly empty) with its bound values; false for an unknown attribute.
+    bool whereClause(const char *table, const QStringList &attributes, const StoreQuery &query,
+                     QString *sql, QVariantList *values);
+    bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values);
+
+    QSqlDatabase m_db;
+    StoreResult m_result;
+};

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The entities of the local store "database.db" (data model "Model"), one struct per entity
+// with one member per attribute.
+//
+// Absent values: a string or byte attribute that was never set is a null QString /
+// QByteArray (isNull()) and is stored as SQL NULL; an empty but set text stays empty.
+// Numbers, flags and dates are std::optional, so an unset number never reads as a real 0.
+//
+// `rowId` is the store's own identity of a saved object: empty until the object is saved,
+// then used by save (update) and remove.
+
+// One stored data set: a reading of a logger, or a cloud record mirrored locally.
+struct DeviceLog
+{
+    std::optional<qint64> rowId;
+
+    QString logid;
+    QString logName;
+    std::optional<QDateTime> logTime;
+    std::optional<QDateTime> startTime;
+    QByteArray data;       // keyed archive of the whole Device
+    QByteArray config;     // keyed archive of the DeviceConfig
+    QByteArray statistics; // keyed archive of the DeviceStatistics
+    std::optional<float> maxTemp;
+    std::optional<float> minTemp;
+    std::optional<float> maxHumi;
+    std::optional<float> minHumi;
+    std::optional<qint16> tempUnit;
+    std::optional<qint32> recordCount;
+    std::optional<qint32> readCount;
+    std::optional<qint16> alarmState;
+    std::optional<bool> signDisabled;
+    QString comment;
+    QString cId;
+    QString sn;
+    QString deviceType1;
+    QString travelNumber;
+    QString travelDesc;
+    QString pdfUrl;
+    QString pdfFileName;
+    std::optional<qint64> createTime;
+    std::optional<qint64> uploadTime;
+    std::optional<qint64> startAt;
+    std::optional<qint64> stopAt;
+    std::optional<QDateTime> updateTime;
+    std::optional<QDateTime> expiredTime;
+    std::optional<qint16> useFlag;
+    std::optional<qint16> warning;
+    std::optional<qint16> signed1;
+    std::optional<qint16> stars;
+    std::optional<qint16> sensor2Available;
+    QString sensor1Type;
+    QString sensor2Type;
+    QString tempUnits;
+    std::optional<double> maxValue1;
+    std::optional<double> minValue1;
+    std::optional<double> maxValue2;
+    std::optional<double> minValue2;
+    std::optional<qint16> deviceType;
+    std::optional<qint16> pid;
+    std::optional<qint16> vid;
+    QString excelFileName;
+    QString excelUrl;
+    QString txtFileName;
+    QString txtUrl;
+    QString generalFileName;
+    QString generalUrl;
+    std::optional<double> maxValue3;
+    std::optional<double> minValue3;
+    std::optional<double> maxValue4;
+    std::optional<double> minValue4;
+};
+
+// One electronic signature on a stored data set.
+struct DeviceLabel
+{
+    std::optional<qint64> rowId;
+
+    QString logid;
+    QString label;
+    QString username;
+    QString name;
+    std::optional<QDateTime> createTime;
+};
+
+// A sign meaning that users may sign with.
+struct SignLabel
+{
+    std::optional<qint64> rowId;
+
+    QString label;
+    QString labelid;
+};
+
+// The assignment of a sign meaning to a user.
+struct UserSign
+{
+    std::optional<qint64> rowId;
+
+    QString username;
+    QString labelid;
+    QString logid;
+    std::optional<qint64> relationship; // rowId of a SignLabel; kept for the model, not set
+};
+
+// A compliance-mode user.
+struct SystemUser
+{
+    std::optional<qint64> rowId;
+
+    QString username;
+    QString password;
+    QString name;
+    QString position;
+    QString remark;
+    std::optional<qint16> type;      // 0 administrator, 1 ordinary user
+    std::optional<qint16> status;    // 0 normal, 1 locked
+    std::optional<qint16> authority; // rights bits of an ordinary user
+    std::optional<qint16> initFlag;  // 1 once the user has set a password of their own
+    std::optional<QDateTime> createTime;
+    std::optional<QDateTime> updatePassTime;
+    std::optional<QDateTime> loginTime;
+};
+
+// One audit-trail entry.
+struct UserLog
+{
+    std::optional<qint64> rowId;
+
+    QString username;
+    std::optional<qint16> opttype;
+    std::optional<qint16> type; // 0 user administration and security, 1 data, 2 device
+    QString detail;
+    std::optional<QDateTime> createTime;
+    QString loginid;
+    QString logid;
+    QString opt;
+};
+
+// A name/value pair.
+struct Setting
+{
+    std::optional<qint64> rowId;
+
+    QString name;
+    QString value;
+};

@@ -1,0 +1,136 @@
+#include "foundation/store/StoreSchema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+// Step N turns a file of version N-1 into version N. Steps are never edited once released;
+// a change to the tables is a new step.
+const QList<QStringList> &migrationSteps()
+{
+    static const QList<QStringList> steps = {
+        // 1: the seven entities of the data model
+        {
+            QStringLiteral(R"(CREATE TABLE "DeviceLog" (
+                id INTEGER PRIMARY KEY,
+                "logid" TEXT, "logName" TEXT, "logTime" INTEGER, "startTime" INTEGER,
+                "data" BLOB, "config" BLOB, "statistics" BLOB,
+                "maxTemp" REAL, "minTemp" REAL, "maxHumi" REAL, "minHumi" REAL,
+                "tempUnit" INTEGER, "recordCount" INTEGER, "readCount" INTEGER,
+                "alarmState" INTEGER, "signDisabled" INTEGER,
+                "comment" TEXT, "cId" TEXT, "sn" TEXT, "deviceType1" TEXT,
+                "travelNumber" TEXT, "travelDesc" TEXT, "pdfUrl" TEXT, "pdfFileName" TEXT,
+                "createTime" INTEGER, "uploadTime" INTEGER, "startAt" INTEGER, "stopAt" INTEGER,
+                "updateTime" INTEGER, "expiredTime" INTEGER,
+                "useFlag" INTEGER, "warning" INTEGER, "signed1" INTEGER, "stars" INTEGER,
+                "sensor2Available" INTEGER,
+                "sensor1Type" TEXT, "sensor2Type" TEXT, "tempUnits" TEXT,
+                "maxValue1" REAL, "minValue1" REAL, "maxValue2" REAL, "minValue2" REAL,
+                "deviceType" INTEGER, "pid" INTEGER, "vid" INTEGER,
+                "excelFileName" TEXT, "excelUrl" TEXT, "txtFileName" TEXT, "txtUrl" TEXT,
+                "generalFileName" TEXT, "generalUrl" TEXT,
+                "maxValue3" REAL, "minValue3" REAL, "maxValue4" REAL, "minValue4" REAL))"),
+            // Writers look a data set up by logid before creating one; the index makes a
+            // second one with the same logid a reported failure instead of a silent twin.
+            QStringLiteral(R"(CREATE UNIQUE INDEX "DeviceLog_logid" ON "DeviceLog" ("logid"))"),
+            QStringLiteral(R"(CREATE INDEX "DeviceLog_logTime" ON "DeviceLog" ("logTime"))"),
+            QStringLiteral(R"(CREATE TABLE "DeviceLabel" (
+                id INTEGER PRIMARY KEY,
+                "logid" TEXT, "label" TEXT, "username" TEXT, "name" TEXT, "createTime" INTEGER))"),
+            QStringLiteral(R"(CREATE INDEX "DeviceLabel_logid" ON "DeviceLabel" ("logid", "createTime"))"),
+            QStringLiteral(R"(CREATE TABLE "SignLabel" (
+                id INTEGER PRIMARY KEY, "label" TEXT, "labelid" TEXT))"),
+            QStringLiteral(R"(CREATE INDEX "SignLabel_labelid" ON "SignLabel" ("labelid"))"),
+            QStringLiteral(R"(CREATE INDEX "SignLabel_label" ON "SignLabel" ("label"))"),
+            QStringLiteral(R"(CREATE TABLE "UserSign" (
+                id INTEGER PRIMARY KEY, "username" TEXT, "labelid" TEXT, "logid" TEXT,
+                "relationship" INTEGER))"),
+            QStringLiteral(R"(CREATE INDEX "UserSign_username" ON "UserSign" ("username"))"),
+            QStringLiteral(R"(CREATE INDEX "UserSign_labelid" ON "UserSign" ("labelid"))"),
+            QStringLiteral(R"(CREATE TABLE "SystemUser" (
+                id INTEGER PRIMARY KEY,
+                "username" TEXT, "password" TEXT, "name" TEXT, "position" TEXT, "remark" TEXT,
+                "type" INTEGER, "status" INTEGER, "authority" INTEGER, "initFlag" INTEGER,
+                "createTime" INTEGER, "updatePassTime" INTEGER, "loginTime" INTEGER))"),
+            QStringLiteral(R"(CREATE UNIQUE INDEX "SystemUser_username" ON "SystemUser" ("username"))"),
+            QStringLiteral(R"(CREATE INDEX "SystemUser_type" ON "SystemUser" ("type"))"),
+            QStringLiteral(R"(CREATE TABLE "UserLog" (
+                id INTEGER PRIMARY KEY,
+                "username" TEXT, "opttype" INTEGER, "type" INTEGER, "detail" TEXT,
+                "createTime" INTEGER, "loginid" TEXT, "logid" TEXT, "opt" TEXT))"),
+            QStringLiteral(R"(CREATE INDEX "UserLog_loginid" ON "UserLog" ("loginid", "createTime"))"),
+            QStringLiteral(R"(CREATE INDEX "UserLog_createTime" ON "UserLog" ("createTime"))"),
+            QStringLiteral(R"(CREATE INDEX "UserLog_username" ON "UserLog" ("username"))"),
+            QStringLiteral(R"(CREATE INDEX "UserLog_logid" ON "UserLog" ("logid"))"),
+            QStringLiteral(R"(CREATE TABLE "Setting" (
+                id INTEGER PRIMARY KEY, "name" TEXT, "value" TEXT))"),
+            QStringLiteral(R"(CREATE UNIQUE INDEX "Setting_name" ON "Setting" ("name"))"),
+        },
+    };
+    return steps;
+}
+
+StoreResult runStep(QSqlDatabase &db, int version, const QStringList &statements)
+{
+    if (!db.transaction())
+        return StoreResult::failure(db.lastError().text());
+    QSqlQuery query(db);
+    QStringList all = statements;
+    all.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    for (const QString &sql : all) {
+        if (!query.exec(sql)) {
+            const QString reason = query.lastError().text();
+            query.finish();
+            db.rollback();
+            return StoreResult::failure(
+                QStringLiteral("upgrade to schema version %1 failed: %2").arg(version).arg(reason));
+        }
+    }
+    if (!db.commit())
+        return StoreResult::failure(db.lastError().text());
+    return StoreResult::success();
+}
+
+} // namespace
+
+namespace StoreSchema {
+
+int currentVersion()
+{
+    return int(migrationSteps().size());
+}
+
+int versionOf(QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        if (error)
+            *error = query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
+StoreResult migrate(QSqlDatabase &db)
+{
+    QString error;
+    const int found = versionOf(db, &error);
+    if (found < 0)
+        return StoreResult::failure(error);
+    if (found > currentVersion())
+        return StoreResult::failure(
+            QStringLiteral("the file has schema version %1, written by a newer program; this "
+                           "program knows versions up to %2")
+                .arg(found)
+                .arg(currentVersion()));
+    for (int version = found + 1; version <= currentVersion(); ++version) {
+        const StoreResult step = runStep(db, version, migrationSteps().at(version - 1));
+        if (!step)
+            return step;
+    }
+    return StoreResult::success();
+}
+
+} // namespace StoreSchema

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "foundation/store/StoreResult.h"
+
+#include <QSqlDatabase>
+
+// The tables of "database.db" and the steps that bring an older file up to date. The file's
+// schema version is kept in PRAGMA user_version; each step runs in its own transaction
+// together with the version it leads to, so a file is never left half migrated.
+namespace StoreSchema {
+
+// The version this program writes.
+int currentVersion();
+
+// The file's schema version, or -1 when it cannot be read.
+int versionOf(QSqlDatabase &db, QString *error = nullptr);
+
+// Brings the file to currentVersion(). A file written by a newer program is refused rather
+// than opened with tables this program does not know.
+StoreResult migrate(QSqlDatabase &db);
+
+} // namespace StoreSchema
