@@ -78,7 +78,7 @@ bool storeFigures(const std::vector<double> &values, std::optional<float> &maxOu
 // (8.1 against 8.1) is not beyond it.
 double limitValue(const std::optional<double> &limit)
 {
-    return static_cast<double>(static_cast<float>(limit.value_or(0.0)));
+    return static_cast<double>(static_cast<float>(*limit));
 }
 
 struct ZoneRule
@@ -145,7 +145,10 @@ void parseShadowDataAgain(DeviceStatistics &statistics, const DeviceConfig &conf
     std::array<const DeviceDataRecord *, 7> alarmAt = {};
     for (const ZoneRule &rule : kZoneRules) {
         const std::vector<double> &values = rule.humidity ? samples.humidities : samples.temperatures;
-        const std::vector<Run> runs = filterDataArray(values, limitValue(config.*rule.limit), rule.above);
+        // A zone without a limit has no excursions (rather than a limit of 0).
+        const std::optional<double> &limit = config.*rule.limit;
+        const std::vector<Run> runs = limit ? filterDataArray(values, limitValue(limit), rule.above)
+                                            : std::vector<Run>();
         const ZoneResult result =
             caculateWithType((config.*rule.type).value_or(0), runs, interval, (config.*rule.delay).value_or(0));
 
