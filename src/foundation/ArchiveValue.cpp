@@ -150,8 +150,27 @@ ArchiveObjectPtr ArchiveObject::create(const QString &className, const QStringLi
     return std::make_shared<ArchiveObject>(className, classes);
 }
 
+bool ArchiveObject::setInline(const QString &key, ArchiveValue value)
+{
+    switch (value.kind()) {
+    case ArchiveValue::Kind::Bool:
+    case ArchiveValue::Kind::Integer:
+    case ArchiveValue::Kind::Real:
+    case ArchiveValue::Kind::Real32:
+    case ArchiveValue::Kind::Data:
+        break;
+    default:
+        return false;
+    }
+    set(key, std::move(value));
+    m_inlineKeys.insert(key);
+    return true;
+}
+
 void ArchiveObject::set(const QString &key, ArchiveValue value)
 {
+    if (!m_inlineKeys.isEmpty())
+        m_inlineKeys.remove(key);
     for (auto &field : m_fields) {
         if (field.first == key) {
             field.second = std::move(value);
@@ -159,6 +178,13 @@ void ArchiveObject::set(const QString &key, ArchiveValue value)
         }
     }
     m_fields.append({key, std::move(value)});
+}
+
+void ArchiveObject::append(const QString &key, ArchiveValue value, bool isInline)
+{
+    m_fields.append({key, std::move(value)});
+    if (isInline)
+        m_inlineKeys.insert(key);
 }
 
 bool ArchiveObject::contains(const QString &key) const
@@ -183,5 +209,6 @@ ArchiveValue ArchiveObject::get(const QString &key) const
 
 bool ArchiveObject::operator==(const ArchiveObject &other) const
 {
-    return m_className == other.m_className && m_classes == other.m_classes && m_fields == other.m_fields;
+    return m_className == other.m_className && m_classes == other.m_classes && m_fields == other.m_fields
+        && m_inlineKeys == other.m_inlineKeys;
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,8 +82,18 @@ public:
     // The chain always starts with className() and ends with "NSObject".
     const QStringList &classes() const { return m_classes; }
 
-    // Replaces an existing key in place, otherwise appends.
+    // Replaces an existing key in place, otherwise appends. The value is archived as an
+    // object of its own referenced from this one (the platform's encodeObject:forKey:).
     void set(const QString &key, ArchiveValue value);
+    // Like set(), but the value is stored in this object's own dictionary, as the platform's
+    // encodeInteger:, encodeBool:, encodeDouble:, encodeFloat: and encodeBytes: forms do
+    // (e.g. "protolVer"). Only Bool, Integer, Real, Real32 and Data can be inline; false, and
+    // nothing changed, for other kinds. Decoding marks keys that were stored inline.
+    bool setInline(const QString &key, ArchiveValue value);
+    // Appends without looking for an existing key, for decoders that have already made sure
+    // the keys are distinct; set() looks at every key and would make large objects quadratic.
+    void append(const QString &key, ArchiveValue value, bool isInline = false);
+    bool isInline(const QString &key) const { return !m_inlineKeys.isEmpty() && m_inlineKeys.contains(key); }
     bool contains(const QString &key) const;
     // nullptr when the key is missing; a present null value is returned as such.
     const ArchiveValue *value(const QString &key) const;
@@ -96,4 +107,5 @@ private:
     QString m_className;
     QStringList m_classes;
     ArchiveValue::Dictionary m_fields;
+    QSet<QString> m_inlineKeys;
 };

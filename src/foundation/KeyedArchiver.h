@@ -4,11 +4,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Keyed archives in the binary property-list layout that the macOS program wrote
 // ("$archiver", "$version", "$top", "$objects", UIDs, "$class" dictionaries), so that
@@ -43,11 +45,26 @@ struct ArchiveClass
     bool strictKeys = false;
 };
 
+// The classes the unarchiver accepts besides the Foundation ones it handles itself (NSArray,
+// NSMutableArray, NSSet, NSMutableSet, NSDictionary, NSMutableDictionary, NSDate, NSString,
+// NSMutableString, NSData, NSMutableData, NSNull).
+//
+// Each area registers its classes from one idempotent function, e.g.
+//     void registerDeviceArchiveClasses()
+//     {
+//         static const bool once = [] { ArchiveClassRegistry::instance().registerClass(...); return true; }();
+//         Q_UNUSED(once);
+//     }
+// called by the code that archives or unarchives that area's data, before it does. Static
+// registrar objects are not used: the linker drops object files of a static library that
+// nothing references, and with them their static initialisers. Thread-safe; pointers handed
+// out stay valid for the life of the program, also when a name is registered again.
 class ArchiveClassRegistry
 {
 public:
     static ArchiveClassRegistry &instance();
 
+    // Registering a name again replaces its definition.
     void registerClass(const ArchiveClass &cls);
     // The class itself, or the first registered ancestor along an archive's "$classes" chain.
     const ArchiveClass *resolve(const QStringList &classes) const;
@@ -56,7 +73,9 @@ public:
     QStringList chainOf(const QString &name) const;
 
 private:
-    QHash<QString, ArchiveClass> m_classes;
+    mutable QReadWriteLock m_lock;
+    QHash<QString, const ArchiveClass *> m_classes;
+    std::vector<std::unique_ptr<const ArchiveClass>> m_storage;
 };
 
 struct UnarchiveLimits
@@ -69,8 +88,12 @@ struct UnarchiveLimits
 class KeyedArchiver
 {
 public:
-    // Binary property list of a keyed archive whose root object is `root`.
-    static QByteArray archivedData(const ArchiveValue &root);
+    // Binary property list of a keyed archive whose root object is `root`. Objects are
+    // written with the class chain they carry, or their registered chain when they carry
+    // none beyond "NSObject". The same ArchiveObjectPtr reached twice is written once and
+    // referenced twice, as the platform does. Empty, with a reason in `error`, when an
+    // object contains itself or the tree is nested deeper than the unarchiver accepts.
+    static QByteArray archivedData(const ArchiveValue &root, QString *error = nullptr);
 };
 
 class KeyedUnarchiver
