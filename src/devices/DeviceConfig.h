@@ -10,6 +10,8 @@
 
 #include <optional>
 
+struct ArchiveClass;
+
 // The parameter set of one logger, or of one stored reading of a logger.
 //
 // Every value is optional: absent means the logger, its model or its transport does not
@@ -202,7 +204,10 @@ public:
     ArchiveObjectPtr toArchiveObject() const;
     // Takes what it can from any object; keys missing or holding another kind stay absent.
     static DeviceConfig fromArchiveObject(const ArchiveObject &object);
-    // Registers the class and its keys with ArchiveClassRegistry (idempotent).
+    // The class and the kinds its keys may hold: any scalar or null, so that an archive
+    // holding an unexpected kind under one key still opens (that property stays absent).
+    static ArchiveClass archiveClass();
+    // Registers archiveClass() with ArchiveClassRegistry; idempotent. Call before unarchiving.
     static void registerArchiveClass();
     static const QString &archiveClassName();
     // The archive's keys in the order they are written.

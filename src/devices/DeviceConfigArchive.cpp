@@ -1,6 +1,7 @@
 #include "devices/DeviceConfig.h"
 
 #include "devices/codecs/NumberBytes.h"
+#include "foundation/KeyedArchiver.h"
 
 #include <array>
 #include <variant>
@@ -213,4 +214,14 @@ QStringList DeviceConfig::archiveKeys()
     for (const Key &key : keysAfterProtolVer)
         keys << QLatin1String(key.name);
     return keys;
+}
+
+ArchiveClass DeviceConfig::archiveClass()
+{
+    const ArchiveKinds scalar = ArchiveKind::Null | ArchiveKind::Number | ArchiveKind::String | ArchiveKind::Date;
+    ArchiveClass cls;
+    cls.name = archiveClassName();
+    for (const QString &key : archiveKeys())
+        cls.keyKinds.insert(key, scalar);
+    return cls;
 }

@@ -1,0 +1,12 @@
+#include "devices/DeviceConfig.h"
+
+#include "foundation/KeyedArchiver.h"
+
+void DeviceConfig::registerArchiveClass()
+{
+    static const bool registered = [] {
+        ArchiveClassRegistry::instance().registerClass(archiveClass());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
