@@ -12,8 +12,10 @@ Q_LOGGING_CATEGORY(lcTranslation, "corvane.translation")
 
 LocalizedStringManager *LocalizedStringManager::sharedInstance()
 {
-    static LocalizedStringManager instance(preferredLanguages(), QStringLiteral(":/translations"));
-    return &instance;
+    // Never destroyed: texts may still be translated while other statics shut down.
+    static LocalizedStringManager *const instance =
+        new LocalizedStringManager(preferredLanguages(), QStringLiteral(":/translations"));
+    return instance;
 }
 
 LocalizedStringManager::LocalizedStringManager(const QStringList &preferredLanguages,
