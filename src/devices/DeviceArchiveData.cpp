@@ -36,8 +36,8 @@ void registerArchiveClasses()
             archiveClasses.registerClass({name, superclasses(name), rootKeys, false});
         // What a recording holds.
         DeviceConfig::registerArchiveClass();
-        archiveClasses.registerClass(DeviceStatistics::archiveClass());
-        archiveClasses.registerClass(DeviceDataRecord::archiveClass());
+        DeviceStatistics::registerArchiveClass();
+        DeviceDataRecord::registerArchiveClass();
         archiveClasses.registerClass(UserLogModel::archiveClass());
         archiveClasses.registerClass(DeviceLabelModel::archiveClass());
     });
