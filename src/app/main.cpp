@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/StoreStartup.h"
 
 #include <QApplication>
 #include <QVCorvaneLogSDK.h>
@@ -9,6 +10,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+
+    if (!openLocalStoreForRun())
+        return 1;
 
     // The second call holds: the program runs against the test deployment of the cloud.
     QVCorvaneLogManager::sharedManager()->setSoftwareType(1001);

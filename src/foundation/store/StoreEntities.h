@@ -76,6 +76,8 @@ struct DeviceLog
     std::optional<double> minValue3;
     std::optional<double> maxValue4;
     std::optional<double> minValue4;
+
+    friend bool operator==(const DeviceLog &, const DeviceLog &) = default;
 };
 
 // One electronic signature on a stored data set.
@@ -88,6 +90,8 @@ struct DeviceLabel
     QString username;
     QString name;
     std::optional<QDateTime> createTime;
+
+    friend bool operator==(const DeviceLabel &, const DeviceLabel &) = default;
 };
 
 // A sign meaning that users may sign with.
@@ -97,6 +101,8 @@ struct SignLabel
 
     QString label;
     QString labelid;
+
+    friend bool operator==(const SignLabel &, const SignLabel &) = default;
 };
 
 // The assignment of a sign meaning to a user.
@@ -108,6 +114,8 @@ struct UserSign
     QString labelid;
     QString logid;
     std::optional<qint64> relationship; // rowId of a SignLabel; kept for the model, not set
+
+    friend bool operator==(const UserSign &, const UserSign &) = default;
 };
 
 // A compliance-mode user.
@@ -127,6 +135,8 @@ struct SystemUser
     std::optional<QDateTime> createTime;
     std::optional<QDateTime> updatePassTime;
     std::optional<QDateTime> loginTime;
+
+    friend bool operator==(const SystemUser &, const SystemUser &) = default;
 };
 
 // One audit-trail entry.
@@ -142,6 +152,8 @@ struct UserLog
     QString loginid;
     QString logid;
     QString opt;
+
+    friend bool operator==(const UserLog &, const UserLog &) = default;
 };
 
 // A name/value pair.
@@ -151,4 +163,6 @@ struct Setting
 
     QString name;
     QString value;
+
+    friend bool operator==(const Setting &, const Setting &) = default;
 };

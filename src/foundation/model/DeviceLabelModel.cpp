@@ -1,0 +1,78 @@
+#include "foundation/model/DeviceLabelModel.h"
+
+#include "foundation/KeyedArchiver.h"
+
+namespace {
+
+// Keys and their order are those of stored data sets and ACVN files.
+const QString kLogid = QStringLiteral("logid");
+const QString kLabel = QStringLiteral("label");
+const QString kUsername = QStringLiteral("username");
+const QString kName = QStringLiteral("name");
+const QString kCreateTime = QStringLiteral("createTime");
+
+ArchiveValue textValue(const QString &text)
+{
+    return text.isNull() ? ArchiveValue() : ArchiveValue::fromString(text);
+}
+
+QString readText(const ArchiveObject &object, const QString &key)
+{
+    return object.get(key).toString().value_or(QString());
+}
+
+} // namespace
+
+DeviceLabelModel DeviceLabelModel::fromDeviceLabel(const DeviceLabel &signature)
+{
+    DeviceLabelModel model;
+    model.logid = signature.logid;
+    model.label = signature.label;
+    model.username = signature.username;
+    model.name = signature.name;
+    model.createTime = signature.createTime;
+    return model;
+}
+
+const QString &DeviceLabelModel::archiveClassName()
+{
+    static const QString name = QStringLiteral("DeviceLabelModel");
+    return name;
+}
+
+ArchiveObjectPtr DeviceLabelModel::toArchiveObject() const
+{
+    auto object = ArchiveObject::create(archiveClassName());
+    object->set(kLogid, textValue(logid));
+    object->set(kLabel, textValue(label));
+    object->set(kUsername, textValue(username));
+    object->set(kName, textValue(name));
+    object->set(kCreateTime, ArchiveValue::fromOptionalDate(createTime));
+    return object;
+}
+
+DeviceLabelModel DeviceLabelModel::fromArchiveObject(const ArchiveObject &object)
+{
+    DeviceLabelModel model;
+    model.logid = readText(object, kLogid);
+    model.label = readText(object, kLabel);
+    model.username = readText(object, kUsername);
+    model.name = readText(object, kName);
+    model.createTime = object.get(kCreateTime).toDate();
+    return model;
+}
+
+ArchiveClass DeviceLabelModel::archiveClass()
+{
+    const ArchiveKinds text = ArchiveKind::String | ArchiveKind::Null;
+    ArchiveClass cls;
+    cls.name = archiveClassName();
+    cls.keyKinds = {
+        {kLogid, text},
+        {kLabel, text},
+        {kUsername, text},
+        {kName, text},
+        {kCreateTime, ArchiveKind::Date | ArchiveKind::Null},
+    };
+    return cls;
+}

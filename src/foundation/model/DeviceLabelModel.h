@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/ArchiveValue.h"
+#include "foundation/store/StoreEntities.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct ArchiveClass;
+
+// The archivable form of one electronic signature: a data set's signatures travel in its
+// ACVN archive as the device's "label" list, so an imported data set still shows who signed
+// it, with which meaning and when. Same fields, under the same names, as `DeviceLabel`.
+// Strings that are null were absent.
+class DeviceLabelModel
+{
+public:
+    QString logid;
+    QString label;
+    QString username;
+    QString name;
+    std::optional<QDateTime> createTime;
+
+    static DeviceLabelModel fromDeviceLabel(const DeviceLabel &signature);
+
+    static const QString &archiveClassName();
+    // The five fields under their own names, in the order above; absent ones as null.
+    ArchiveObjectPtr toArchiveObject() const;
+    // A missing or null key leaves its field absent.
+    static DeviceLabelModel fromArchiveObject(const ArchiveObject &object);
+    static ArchiveClass archiveClass();
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/ArchiveValue.h"
+#include "foundation/store/StoreEntities.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+struct ArchiveClass;
+
+// The copy of one audit entry that travels inside a logger's keyed archive (root key "log")
+// and so inside exported archives. Strings that are null were absent.
+class UserLogModel
+{
+public:
+    std::optional<QDateTime> createTime;
+    QString detail;
+    QString opt;
+    std::optional<qint64> opttype;
+    std::optional<qint64> type;
+    QString username;
+    QString logid;   // not archived
+    QString loginid; // not archived
+
+    // All eight properties from a stored entry.
+    static UserLogModel fromUserLog(const UserLog &entry);
+
+    static const QString &archiveClassName();
+    // The six archived properties, in the order the archive lists them; absent ones as null.
+    ArchiveObjectPtr toArchiveObject() const;
+    // Absent or null keys leave their property absent; `logid` and `loginid` stay absent.
+    static UserLogModel fromArchiveObject(const ArchiveObject &object);
+    static ArchiveClass archiveClass();
+};
