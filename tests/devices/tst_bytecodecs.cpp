@@ -352,8 +352,9 @@ void TestByteCodecs::dateSkippedByDaylightSavingIsKept()
     }
     if (!d.isValid())
         QSKIP("the local time zone skips no hour");
-    const QByteArray usb{char(d.year() - 2000), char(d.month()), char(1), char(d.day()),
-                         char(t.hour()), char(t.minute()), char(t.second())};
+    const char bytes[] = {char(d.year() - 2000), char(d.month()), char(1), char(d.day()),
+                          char(t.hour()),        char(t.minute()), char(t.second())};
+    const QByteArray usb(bytes, sizeof bytes);
     const auto read = DateBytes::initWithBytes(usb, 0);
     QVERIFY(read && read->isValid());
     QCOMPARE(read->date(), d);
