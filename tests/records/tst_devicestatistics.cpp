@@ -1,4 +1,5 @@
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/KeyedArchiver.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -80,6 +81,7 @@ private slots:
     void archiveRoundTrip();
     void archiveReadsStartRecordTimeWithTrailingBlank();
     void archiveMissingKeysStayAbsent();
+    void keyedArchiveRoundTrip();
 };
 
 void TestDeviceStatistics::newObjectIsEmpty()
@@ -214,6 +216,46 @@ void TestDeviceStatistics::archiveMissingKeysStayAbsent()
     QVERIFY(!back.TH2Count);
     QVERIFY(back.humiAlarmRecord);
     QCOMPARE(back.TH2Times, std::optional<qint64>(1200));
+}
+
+void TestDeviceStatistics::keyedArchiveRoundTrip()
+{
+    DeviceStatistics::registerArchiveClass();
+    const DeviceStatistics source = everythingSet();
+    DeviceDataRecordList records = {*source.Record1, *source.lastRecord};
+    records[1].numberOfPauseBit = 3;
+    records[1].PauseFlagBit = 1;
+
+    ArchiveValue::Array list;
+    for (const DeviceDataRecord &r : records)
+        list.append(ArchiveValue::fromObject(r.toArchiveObject()));
+    const ArchiveValue tree = ArchiveValue::fromArray({ArchiveValue::fromObject(source.toArchiveObject()),
+                                                      ArchiveValue::fromArray(list)});
+    QString error;
+    const QByteArray data = KeyedArchiver::archivedData(tree, &error);
+    QVERIFY2(!data.isEmpty(), qPrintable(error));
+    const auto back = KeyedUnarchiver::unarchive(data, &error);
+    QVERIFY2(back, qPrintable(error));
+    const ArchiveValue::Array *top = back->array();
+    QVERIFY(top && top->size() == 2);
+
+    const DeviceStatistics stats = DeviceStatistics::fromArchiveObject(*top->at(0).object());
+    QCOMPARE(stats.toArchiveObject()->fields(), source.toArchiveObject()->fields());
+    const ArchiveValue::Array *recordValues = top->at(1).array();
+    QVERIFY(recordValues && recordValues->size() == 2);
+    const DeviceDataRecord second = DeviceDataRecord::fromArchiveObject(*recordValues->at(1).object());
+    QCOMPARE(second.toArchiveObject()->fields(), records[1].toArchiveObject()->fields());
+
+    // A file that names the first record time with a trailing blank is accepted.
+    const ArchiveObjectPtr original = source.toArchiveObject();
+    ArchiveObjectPtr renamed = ArchiveObject::create(QStringLiteral("DeviceStatistics"));
+    for (const auto &field : original->fields())
+        renamed->set(field.first == QLatin1String("StartRecordTime") ? QStringLiteral("StartRecordTime ") : field.first,
+                     field.second);
+    const auto fromElsewhere =
+        KeyedUnarchiver::unarchive(KeyedArchiver::archivedData(ArchiveValue::fromObject(renamed)), &error);
+    QVERIFY2(fromElsewhere, qPrintable(error));
+    QCOMPARE(DeviceStatistics::fromArchiveObject(*fromElsewhere->object()).StartRecordTime, source.StartRecordTime);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceStatistics)

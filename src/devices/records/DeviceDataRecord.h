@@ -8,7 +8,6 @@
 
 #include <optional>
 
-struct ArchiveClass;
 
 // One sample of a recording: its time, its values in tenths resolution and the event and
 // fault bits the logger stored with it. Held by value; a data set holds up to a million of
@@ -69,7 +68,9 @@ public:
     static const QString &archiveClassName();
     ArchiveObjectPtr toArchiveObject() const;
     static DeviceDataRecord fromArchiveObject(const ArchiveObject &object);
-    static ArchiveClass archiveClass();
+    // Registers the class and its keys with ArchiveClassRegistry (idempotent); call before
+    // unarchiving.
+    static void registerArchiveClass();
 };
 
 using DeviceDataRecordList = QList<DeviceDataRecord>;

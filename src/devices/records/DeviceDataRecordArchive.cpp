@@ -127,33 +127,21 @@ DeviceDataRecord DeviceDataRecord::fromArchiveObject(const ArchiveObject &object
     return record;
 }
 
-ArchiveClass DeviceDataRecord::archiveClass()
+void DeviceDataRecord::registerArchiveClass()
 {
-    const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
-    ArchiveClass cls;
-    cls.name = archiveClassName();
-    cls.keyKinds = {
-        {kDate, ArchiveKind::Date | ArchiveKind::Null},
-        {kTemperature, number},
-        {kHumidity, number},
-        {kIsLowBattery, number},
-        {kSignBit, number},
-        {kPauseBit, number},
-        {kStopBit, number},
-        {kSymbolBit, number},
-        {kLightSymbolBit, number},
-        {kShakeSymbolBit, number},
-        {kFaultSymbolBit, number},
-        {kFault2SymbolBit, number},
-        {kHumiSymbolBit, number},
-        {kFakerTemperature, number},
-        {kFakerHumidity, number},
-        {kIsHumError, number},
-        {kIsTempError, number},
-        {kIsExTempError, number},
-        {kNumberOfPauseBit, number},
-        {kDeviceType, number},
-        {kPauseFlagBit, number},
-    };
-    return cls;
+    static const bool once = [] {
+        const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
+        ArchiveClass cls;
+        cls.name = archiveClassName();
+        for (const QString *key :
+             {&kTemperature, &kHumidity, &kIsLowBattery, &kSignBit, &kPauseBit, &kStopBit, &kSymbolBit,
+              &kLightSymbolBit, &kShakeSymbolBit, &kFaultSymbolBit, &kFault2SymbolBit, &kHumiSymbolBit,
+              &kFakerTemperature, &kFakerHumidity, &kIsHumError, &kIsTempError, &kIsExTempError,
+              &kNumberOfPauseBit, &kDeviceType, &kPauseFlagBit})
+            cls.keyKinds.insert(*key, number);
+        cls.keyKinds.insert(kDate, ArchiveKind::Date | ArchiveKind::Null);
+        ArchiveClassRegistry::instance().registerClass(cls);
+        return true;
+    }();
+    Q_UNUSED(once);
 }

@@ -1,7 +1,6 @@
 #include "devices/records/DeviceDataRecord.h"
 
-#include <QDate>
-#include <QTime>
+#include "devices/codecs/DateBytes.h"
 
 namespace {
 
@@ -16,18 +15,12 @@ float tenths(int magnitude, const std::optional<qint8> &negative)
     return negative == 1 ? -value : value;
 }
 
-// A packed sample time read as the local wall-clock time it names; nothing for fields that
-// name no real local time (month 13, day 0, hour 24, second 60 ...).
+// The packed fields read like a logger date, so that a time that names no real local time
+// (month 13, day 0, hour 24, second 60, a skipped daylight-saving hour) gives nothing.
 std::optional<QDateTime> localSampleTime(int year, int month, int day, int hour, int minute, int second)
 {
-    const QDate day_(year, month, day);
-    const QTime time(hour, minute, second);
-    if (!day_.isValid() || !time.isValid())
-        return std::nullopt;
-    QDateTime result(day_, time, Qt::LocalTime);
-    if (!result.isValid() || result.time() != time)
-        return std::nullopt;
-    return result;
+    const char fields[7] = {char(year - 2000), char(month), 0, char(day), char(hour), char(minute), char(second)};
+    return DateBytes::initWithBytes(QByteArrayView(fields, 7), 0);
 }
 
 } // namespace

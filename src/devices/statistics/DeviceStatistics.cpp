@@ -1,5 +1,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 
+#include "devices/DeviceConfig.h"
+
 namespace {
 
 struct ZoneMembers
@@ -78,7 +80,7 @@ bool DeviceStatistics::isAnyAlert() const
 DeviceStatistics DeviceStatistics::copy() const
 {
     DeviceStatistics result = *this;
-    // The parameter set is still shared here; it gets its own copy once DeviceConfig has one.
+    result.config = config ? std::make_shared<DeviceConfig>(config->copy()) : nullptr;
     result.Record1 = copyOf(Record1);
     result.lastRecord = copyOf(lastRecord);
     result.tempAlarmRecord = copyOf(tempAlarmRecord);

@@ -11,7 +11,6 @@
 #include <optional>
 
 class DeviceConfig;
-struct ArchiveClass;
 
 // The seven alarm zones, in the order the logger's statistics and the archives list them.
 enum class AlarmZone { TH1, TH2, TH3, TL1, TL2, HH, HL };
@@ -161,5 +160,7 @@ public:
     static const QString &archiveClassName();
     ArchiveObjectPtr toArchiveObject() const;
     static DeviceStatistics fromArchiveObject(const ArchiveObject &object);
-    static ArchiveClass archiveClass();
+    // Registers the class and its keys with ArchiveClassRegistry (idempotent); call before
+    // unarchiving.
+    static void registerArchiveClass();
 };

@@ -121,6 +121,15 @@ struct Reader
     }
 };
 
+// What the unarchiver accepts under each key.
+struct KindsOf
+{
+    ArchiveKinds operator()(const DateKey &) const { return ArchiveKind::Date | ArchiveKind::Null; }
+    ArchiveKinds operator()(const IntegerKey &) const { return ArchiveKind::Number | ArchiveKind::Null; }
+    ArchiveKinds operator()(const RealKey &) const { return ArchiveKind::Number | ArchiveKind::Null; }
+    ArchiveKinds operator()(const RecordKey &) const { return ArchiveKind::Object | ArchiveKind::Null; }
+};
+
 QString keyOf(const Field &field)
 {
     return std::visit([](const auto &f) { return f.key; }, field);
@@ -156,24 +165,17 @@ DeviceStatistics DeviceStatistics::fromArchiveObject(const ArchiveObject &object
     return stats;
 }
 
-ArchiveClass DeviceStatistics::archiveClass()
+void DeviceStatistics::registerArchiveClass()
 {
-    ArchiveClass cls;
-    cls.name = archiveClassName();
-    for (const Field &field : fields()) {
-        const ArchiveKinds kinds = std::visit(
-            [](const auto &f) -> ArchiveKinds {
-                using T = std::decay_t<decltype(f)>;
-                if constexpr (std::is_same_v<T, DateKey>)
-                    return ArchiveKind::Date | ArchiveKind::Null;
-                else if constexpr (std::is_same_v<T, RecordKey>)
-                    return ArchiveKind::Object | ArchiveKind::Null;
-                else
-                    return ArchiveKind::Number | ArchiveKind::Null;
-            },
-            field);
-        cls.keyKinds.insert(keyOf(field), kinds);
-    }
-    cls.keyKinds.insert(kStartRecordTimeBlank, ArchiveKind::Date | ArchiveKind::Null);
-    return cls;
+    DeviceDataRecord::registerArchiveClass();
+    static const bool once = [] {
+        ArchiveClass cls;
+        cls.name = archiveClassName();
+        for (const Field &field : fields())
+            cls.keyKinds.insert(keyOf(field), std::visit(KindsOf{}, field));
+        cls.keyKinds.insert(kStartRecordTimeBlank, ArchiveKind::Date | ArchiveKind::Null);
+        ArchiveClassRegistry::instance().registerClass(cls);
+        return true;
+    }();
+    Q_UNUSED(once);
 }

@@ -97,7 +97,7 @@ void TestDeviceDict::missingFileLeavesEveryTableEmpty()
     QVERIFY(!none.getDictArray(QStringLiteral("TempUnits")).has_value());
 
     // Not a property list at all: treated like a missing file.
-    const DeviceDict garbage(TestSupport::testDataPath(QStringLiteral("devices/tst_DeviceDict.cpp")));
+    const DeviceDict garbage(TestSupport::testDataPath(QStringLiteral("devices/tst_devicedict.cpp")));
     QVERIFY(garbage.dicts().isEmpty());
 }
 
@@ -224,4 +224,4 @@ void TestDeviceDict::everyChineseNameIsTranslated()
 }
 
 QTEST_GUILESS_MAIN(TestDeviceDict)
-#include "tst_DeviceDict.moc"
+#include "tst_devicedict.moc"

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "devices/DeviceDelegate.h"
+#include "devices/records/DeviceDataRecord.h"
+#include "foundation/ArchiveValue.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class DeviceConfig;
+class DeviceStatistics;
+class UserLogModel;
+class DeviceLabelModel;
+struct ModelDescriptor;
+
+// One recording of a logger and, for a connected logger, the logger itself. Model classes
+// (usb/, com/, comToUsb/) answer the capability queries for their model; a plain Device
+// stands for a stored data set that was rebuilt field by field and gives the base answers.
+class Device : public std::enable_shared_from_this<Device>
+{
+public:
+    Device();
+    virtual ~Device();
+    Device(const Device &) = delete;
+    Device &operator=(const Device &) = delete;
+
+    // The class name that archives record; model classes answer their own.
+    virtual QString className() const;
+    // The catalogue row of a model class, nullptr for Device and the transports.
+    virtual const ModelDescriptor *descriptor() const { return nullptr; }
+
+    // A new independent recording of the same class: records are copied, audit entries
+    // and signatures are shared, the delegate is not taken over.
+    std::shared_ptr<Device> copy() const;
+    std::shared_ptr<Device> mutableCopy() const { return copy(); }
+
+    // Keyed-archive form with the root keys "config", "statistics", "RecordList", "version",
+    // "TagRecordList", "label", "log".
+    ArchiveObjectPtr encode() const;
+    // An object of the archived class (or of its nearest known ancestor) filled from the
+    // archive; nullptr when the archive does not hold a Device.
+    static std::shared_ptr<Device> decode(const ArchiveObject &archive);
+    static QByteArray archivedData(const Device &device);
+    static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
+
+    // ---- capability queries -------------------------------------------------------------
+    virtual bool hasTemperature() const { return true; }
+    virtual bool hasHumidity() const;
+    virtual bool isSupportCSV() const { return false; }
+    virtual bool isSupportPassowrd() const;
+    virtual bool isSupportFirmwareUpgrade() const;
+    virtual bool QuickReset() const;
+    virtual bool isSupportAdditional() const;
+    virtual int probeType() const;
+    virtual bool isDisposable() const;
+    virtual bool isSupportOnlyChinesepdf() const;
+    virtual bool isSupportMultiBoot() const;
+    virtual bool isSupportRecordMode() const;
+    virtual bool isSupportLoopWhenFull() const;
+    virtual bool isProbeTypeSet() const;
+    virtual bool isAutoDisconnect() const;
+    virtual bool isSupportShadowData() const;
+    virtual bool isAllowSetCofnig() const;
+    virtual bool isSuportDoubleTemp() const;
+    virtual bool isRemoveShowTime() const;
+    virtual bool isRemoveRecordMode() const;
+    // The second channel of this recording carries a temperature.
+    virtual bool isDoubleTemp() const;
+    // The options of `options` ({"name", "value"} maps) that this model offers for `key`.
+    virtual QList<QVariantMap> filterDict(const QString &key, const QList<QVariantMap> &options) const;
+    virtual bool versionSensor() const;
+    virtual bool versionSensor33() const;
+    virtual int tempMax() const;
+    virtual int tempMin() const;
+    // The value written into a limit that is not in use.
+    virtual int alarmNoMax() const;
+    virtual int alarmNoMin() const;
+    virtual bool keyToneEnable() const;
+    virtual bool alarmVoiceEnable() const;
+    virtual std::optional<QString> deviceName() const;
+    virtual int deviceCapaticy() const;
+    virtual bool isSupportShowTime() const;
+    virtual bool isLedFlashing() const;
+    // The format action for a serial logger.
+    virtual bool enableFormat() const;
+
+    // ---- transport (a plain Device has none: every operation fails) ---------------------
+    virtual bool readSetting() { return false; }
+    virtual bool writeSetting() { return false; }
+    virtual bool readStatistics() { return false; }
+    virtual bool stopLogging() { return false; }
+    virtual bool close() { return false; }
+    virtual bool syncDeviceClock() { return false; }
+    virtual int read(unsigned char *buffer, int length);
+    virtual int write(const unsigned char *bytes, int length);
+    // Transports read the records and then call this base version, which completes the
+    // read; answers false.
+    virtual bool readData();
+
+    // Statistics recomputed from RecordList; `useInterval` makes every alarm zone count the
+    // logger's interval per sample.
+    virtual void parseShadowDataAgain(bool useInterval);
+    // Records in RecordList that are not pause markers.
+    qint64 getActualRecords() const;
+
+    // ---- the recording ------------------------------------------------------------------
+    std::shared_ptr<DeviceConfig> config;
+    std::shared_ptr<DeviceStatistics> statistics;
+    DeviceDataRecordList RecordList;
+    DeviceDataRecordList TagRecordList; // marked samples
+
+    // ---- identity of a connected logger -------------------------------------------------
+    qint32 pid = 0;
+    qint32 vid = 0;
+    qint32 location = 0;
+    bool isDevice = false;
+    bool isConnecting = false;
+    std::optional<QString> identifier;
+
+    // ---- stored data set ----------------------------------------------------------------
+    qint64 failLoginSignCount = 0;
+    std::optional<qint64> version; // read back from an archive
+    std::optional<QString> logid;
+    std::optional<QString> loginid;
+    std::optional<QString> logName;
+    std::optional<QList<std::shared_ptr<UserLogModel>>> userLog;
+    std::optional<QList<std::shared_ptr<DeviceLabelModel>>> deviceLabel;
+
+    // ---- reading ------------------------------------------------------------------------
+    std::atomic<bool> isReadShadowData{false};
+    std::atomic<bool> canReadShadowData{false};
+    // Set from the user interface, polled by the reading thread.
+    std::atomic<bool> cancelReadData{false};
+
+    DeviceDelegate *delegate() const { return m_delegate.load(); }
+    // Not owned: its owner keeps it alive while reads run.
+    void setDelegate(DeviceDelegate *delegate) { m_delegate.store(delegate); }
+
+    void setHasHumidity(bool hasHumidity) { m_hasHumidity = hasHumidity; }
+    // Kept for data sets rebuilt field by field; model classes answer their fixed name.
+    void setDeviceName(const std::optional<QString> &name) { m_deviceName = name; }
+
+protected:
+    // A new empty object of the receiver's own class.
+    virtual std::shared_ptr<Device> makeEmpty() const;
+    // Completion of every record read that did not fail: statistics first, then the audit
+    // entry and one "notification_read_data_finish".
+    void completeRead();
+
+private:
+    bool catalogueAnswer(int index, bool base) const;
+    bool hasQuirk(quint32 flag) const;
+    // The sentinel S of unused limits: 400 for protocol generations 1 to 3, else 300.
+    int protocolLimitSentinel() const;
+
+    // Keys "log" and "label" of the archive.
+    ArchiveValue encodeAuditEntries() const;
+    ArchiveValue encodeSignatures() const;
+    void decodeAuditEntries(const ArchiveValue &value);
+    void decodeSignatures(const ArchiveValue &value);
+    // Seconds within the limits, from the span of the records and the alarm-zone times.
+    void updateNormalTimes();
+
+    std::atomic<DeviceDelegate *> m_delegate{nullptr};
+    bool m_hasHumidity = false;
+    std::optional<QString> m_deviceName;
+};
+
+using DevicePtr = std::shared_ptr<Device>;
+Q_DECLARE_METATYPE(DevicePtr)

@@ -1,0 +1,47 @@
+#include "devices/Device.h"
+
+#include "devices/DeviceConfig.h"
+#include "devices/ModelGroups.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+
+#include <QDebug>
+
+bool Device::readData()
+{
+    completeRead();
+    return false;
+}
+
+void Device::completeRead()
+{
+    // Statistics first, so that whoever receives the completion sees records and statistics
+    // that agree.
+    const bool bridgedKq = ModelGroups::isBridgedKqModel(*this);
+    if (ModelGroups::isProModel(*this) || bridgedKq) {
+        parseShadowDataAgain(true);
+        updateNormalTimes();
+    }
+    if (bridgedKq || (isReadShadowData && !RecordList.isEmpty()))
+        parseShadowDataAgain(false);
+
+    cancelReadData = false;
+    NotificationCenter::sharedInstance().post(NotificationName::ReadDataFinish,
+                                              QVariant::fromValue(weak_from_this().lock()));
+}
+
+void Device::updateNormalTimes()
+{
+    qint64 span = 0;
+    if (!RecordList.isEmpty() && statistics->StartRecordTime && RecordList.constLast().date)
+        span = statistics->StartRecordTime->secsTo(*RecordList.constLast().date);
+    const auto times = [](const std::optional<qint64> &value) { return value.value_or(0); };
+    // Never negative: zone times that overrun the recorded span would otherwise show a
+    // negative time within limits.
+    statistics->TempNormal = qMax<qint64>(0, span - times(statistics->TH1Times) - times(statistics->TL1Times));
+    statistics->HumiNormal = qMax<qint64>(0, span - times(statistics->HHTimes) - times(statistics->HLTimes));
+    qDebug().noquote() << QStringLiteral("self.TempNormal:%1, self.HumiNormal:%2")
+                              .arg(*statistics->TempNormal)
+                              .arg(*statistics->HumiNormal);
+}

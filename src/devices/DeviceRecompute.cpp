@@ -1,0 +1,5 @@
+#include "devices/Device.h"
+
+void Device::parseShadowDataAgain(bool)
+{
+}

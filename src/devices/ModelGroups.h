@@ -1,0 +1,16 @@
+#pragma once
+
+class Device;
+
+// Groups of models that other code treats alike. Membership goes by model class, never by
+// display name: customised products may answer any name.
+namespace ModelGroups {
+
+// HDQ-6 Pro and the two ZI-4 Dad variants: the "Pro" settings layout and 4-byte records.
+bool isProModel(const Device &device);
+bool isHDQ6GPro(const Device &device);
+bool isZI4Dad(const Device &device);
+// The serial-protocol KQ loggers behind a HID bridge (KQ- 4, VI- 4ZU, DE- 5).
+bool isBridgedKqModel(const Device &device);
+
+} // namespace ModelGroups

@@ -1,0 +1,151 @@
+#include "devices/Device.h"
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComModels.h"
+#include "devices/comToUsb/ComToUsbModels.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbModels.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+// A model object whose recomputations are noted instead of run.
+template <class Model>
+class Observed : public Model
+{
+public:
+    QList<bool> recomputes;
+    void parseShadowDataAgain(bool useInterval) override { recomputes.append(useInterval); }
+};
+
+struct Probe
+{
+    std::shared_ptr<Device> device;
+    std::function<QList<bool>()> recomputes;
+};
+
+template <class Model>
+Probe probe()
+{
+    auto device = std::make_shared<Observed<Model>>();
+    return {device, [device] { return device->recomputes; }};
+}
+
+using Factory = Probe (*)();
+
+DeviceDataRecord sampleAt(const QDateTime &date)
+{
+    DeviceDataRecord record;
+    record.date = date;
+    record.Temperature = 5.0f;
+    return record;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Factory)
+using BoolList = QList<bool>;
+
+class tst_DeviceReadCompletion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void recomputations_data()
+    {
+        QTest::addColumn<Factory>("factory");
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<bool>("records");
+        QTest::addColumn<BoolList>("expected");
+        const auto rows = [](const char *name, Factory factory, BoolList plain, BoolList shadowWithRecords) {
+            QTest::addRow("%s", name) << factory << false << true << plain;
+            QTest::addRow("%s shadow, no records", name) << factory << true << false << plain;
+            QTest::addRow("%s shadow with records", name) << factory << true << true << shadowWithRecords;
+        };
+        // The bridged KQ loggers always recompute twice, first with the interval.
+        rows("KQ4T", &probe<KQ4T>, {true, false}, {true, false});
+        rows("KQ5T", &probe<KQ5T>, {true, false}, {true, false});
+        rows("KQ4THC", &probe<KQ4THC>, {true, false}, {true, false});
+        // The Pro models once with the interval, again without for a shadow read.
+        rows("ZI4DadUsb", &probe<ZI4DadUsb>, {true}, {true, false});
+        rows("ZI4DadHUsb", &probe<ZI4DadHUsb>, {true}, {true, false});
+        rows("HDQ6GPro", &probe<HDQ6GPro>, {true}, {true, false});
+        // Everything else only after a shadow read that brought records.
+        rows("KQ5", &probe<KQ5>, {}, {false});
+        rows("KQ4", &probe<KQ4>, {}, {false});
+        rows("HDQ_8A", &probe<HDQ_8A>, {}, {false});
+        rows("Device", &probe<Device>, {}, {false});
+    }
+    void recomputations()
+    {
+        QFETCH(Factory, factory);
+        QFETCH(bool, shadow);
+        QFETCH(bool, records);
+        QFETCH(BoolList, expected);
+        const Probe p = factory();
+        p.device->isReadShadowData = shadow;
+        if (records)
+            p.device->RecordList.append(sampleAt(QDateTime::currentDateTime()));
+        QCOMPARE(p.device->readData(), false);
+        QCOMPARE(p.recomputes(), expected);
+    }
+
+    void oneCompletionOnTheReceiverThreadAfterTheStatistics()
+    {
+        const Probe p = probe<KQ4T>();
+        const QDateTime start(QDate(2026, 5, 4), QTime(6, 0), Qt::UTC);
+        p.device->statistics->StartRecordTime = start;
+        p.device->RecordList = {sampleAt(start), sampleAt(start.addSecs(3600))};
+        p.device->statistics->TH1Times = 600;
+        p.device->statistics->TL1Times = 300;
+        p.device->statistics->HHTimes = 100;
+        p.device->cancelReadData = true;
+
+        QObject mainThreadPage;
+        int completions = 0;
+        QList<bool> recomputesSeen;
+        std::shared_ptr<Device> delivered;
+        QThread *deliveredOn = nullptr;
+        NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, &mainThreadPage,
+                                                     [&](const Notification &n) {
+                                                         ++completions;
+                                                         deliveredOn = QThread::currentThread();
+                                                         delivered = n.object.value<DevicePtr>();
+                                                         recomputesSeen = p.recomputes();
+                                                     });
+        std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->readData(); }));
+        reader->start();
+        QVERIFY(reader->wait(5000));
+        QTRY_COMPARE(completions, 1);
+        QTest::qWait(50);
+        QCOMPARE(completions, 1);
+        QCOMPARE(deliveredOn, QThread::currentThread());
+        QCOMPARE(delivered, p.device);
+        QCOMPARE(recomputesSeen, (BoolList{true, false}));
+        QCOMPARE(p.device->cancelReadData.load(), false);
+        // Time within the limits: the recorded span less the time beyond them.
+        QCOMPARE(p.device->statistics->TempNormal, std::optional<qint64>(3600 - 600 - 300));
+        QCOMPARE(p.device->statistics->HumiNormal, std::optional<qint64>(3600 - 100));
+        NotificationCenter::sharedInstance().removeObserver(&mainThreadPage);
+    }
+
+    void normalTimeOfAnEmptyOrOverrunRecording()
+    {
+        const Probe empty = probe<HDQ6GPro>();
+        empty.device->statistics->TH1Times = 50;
+        empty.device->readData();
+        QCOMPARE(empty.device->statistics->TempNormal, std::optional<qint64>(0));
+        QCOMPARE(empty.device->statistics->HumiNormal, std::optional<qint64>(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DeviceReadCompletion)
+#include "tst_devicereadcompletion.moc"

@@ -1,0 +1,444 @@
+#include "devices/Device.h"
+#include "devices/DeviceClasses.h"
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComModels.h"
+#include "devices/comToUsb/ComToUsbModels.h"
+#include "devices/usb/UsbModels.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <functional>
+
+// The catalogue as the product tables give it, written out here on its own so that a
+// slip in the model table shows up as a difference.
+namespace {
+
+using Query = std::function<bool(const Device &)>;
+
+const QStringList kSerial = {"KQ4", "KQ4HA", "KQ4HC", "KQ5Com", "KQ61", "KQ61g", "HDQ6", "HDQ6g", "HDQ8", "FNB61"};
+const QStringList kBridged = {"KQ4T", "KQ4THC", "KQ5T", "HDQ6GPro"};
+
+QStringList split(const char *names)
+{
+    return QString::fromLatin1(names).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QStringList allModels()
+{
+    return DeviceClasses::modelClassNames();
+}
+
+QStringList allExcept(const QStringList &excluded)
+{
+    QStringList names = allModels();
+    for (const QString &name : excluded)
+        names.removeAll(name);
+    return names;
+}
+
+std::shared_ptr<Device> make(const QString &className)
+{
+    std::shared_ptr<Device> device = DeviceClasses::create(className);
+    if (!device)
+        qFatal("no class %s", qPrintable(className));
+    return device;
+}
+
+} // namespace
+
+class tst_ModelCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void everyModelIsItsOwnClass()
+    {
+        const QStringList names = allModels();
+        QCOMPARE(names.size(), 72);
+        for (const QString &name : names) {
+            const auto device = make(name);
+            QCOMPARE(device->className(), name);
+            QVERIFY2(device->descriptor(), qPrintable(name));
+        }
+        QVERIFY(dynamic_cast<UsbDevice *>(make("KQ5").get()));
+        QVERIFY(dynamic_cast<ComDevice *>(make("KQ5Com").get()));
+        QVERIFY(dynamic_cast<ComToUsbDevice *>(make("KQ4THC").get()));
+    }
+
+    void identity_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("probe");
+        QTest::addColumn<int>("tempMax");
+        QTest::addColumn<int>("tempMin");
+        QTest::addColumn<bool>("humidity");
+        const auto row = [](const char *cls, const char *transport, int vid, int pid, const char *name, int capacity,
+                            int probe, int tempMax, int tempMin, bool humidity) {
+            QTest::newRow(cls) << QString::fromLatin1(cls) << QString::fromLatin1(transport) << vid << pid
+                               << QString::fromUtf8(name) << capacity << probe << tempMax << tempMin << humidity;
+        };
+        row("ZI4DadHUsb", "UsbDevice", 0x0000, 0x0000, "ZA-4VUde", 64000, 0, 95, -45, true);
+        row("ZI4DadUsb", "UsbDevice", 0x0000, 0x0000, "ZI-4Dad", 64000, 0, 95, -45, false);
+        row("KQ5", "UsbDevice", 0x04D8, 0x3005, "DE-5+", 32000, 0, 70, -35, false);
+        row("KQ11", "UsbDevice", 0x04D8, 0xF5BB, "KQ-11", 8000, 0, 95, -45, true);
+        row("KQ17", "UsbDevice", 0x0000, 0x0000, "DI-17", 16000, 0, 95, -45, false);
+        row("KQ17N", "UsbDevice", 0x0000, 0x0000, "DI-17N", 16000, 0, 95, -45, false);
+        row("KQ18", "UsbDevice", 0x04D8, 0x0012, "KQ-18", 16000, 0, 95, -45, false);
+        row("KQ19", "UsbDevice", 0x04D8, 0x0013, "DA-19", 16000, 0, 95, -45, false);
+        row("KQ19N", "UsbDevice", 0x04D8, 0x0013, "DA-19N", 16000, 0, 95, -45, false);
+        row("KQ21Device", "UsbDevice", 0x04D8, 0x0015, "KQ21", 16000 /* the Device default */, 0, 95, -45, true);
+        row("KQ51", "UsbDevice", 0x04D8, 0x0033, "KQ-51", 32000, 0, 95, -45, false);
+        row("KQ51H", "UsbDevice", 0x04D8, 0x0133, "KQ-51H", 32000, 0, 95, -45, true);
+        row("KQ55", "UsbDevice", 0x04D8, 0x0037, "KQ-55", 32000, 0, 95, -45, false);
+        row("Minipod", "UsbDevice", 0x0000, 0x0000, "Minipod-10", 10000, 0, 70, -30, false);
+        row("SunVik20", "UsbDevice", 0x04D8, 0x1014, "SunVik20", 32000, 0, 95, -45, false);
+        row("SunVik20H", "UsbDevice", 0x04D8, 0x1114, "SunVik20H", 32000, 0, 95, -45, true);
+        row("SunVikST5", "UsbDevice", 0x04D8, 0x1005, "SunVik ST5", 32000, 0, 95, -45, false);
+        row("FNB51", "UsbDevice", 0x04D8, 0x2033, "FNB-51", 32000, 0, 95, -45, false);
+        row("FNB51H", "UsbDevice", 0x04D8, 0x2133, "FNB-51H", 32000, 0, 95, -45, true);
+        row("MirEX1", "UsbDevice", 0x04D8, 0x0201, "MirEx 1", 32000, 0, 95, -45, false);
+        row("MirEX1B", "UsbDevice", 0x04D8, 0x0201, "MirEx1 Bio", 32000, 0, 95, -45, false);
+        row("MirEx1Fresh", "UsbDevice", 0x0000, 0x0000, "MirEx1Fresh", 32000, 0, 95, -45, false);
+        row("MirEX1TH", "UsbDevice", 0x04D8, 0x0101, "MirEx1 TH", 32000, 0, 95, -45, true);
+        row("MirEx1THFresh", "UsbDevice", 0x0000, 0x0000, "MirEx1THFresh", 32000, 0, 95, -45, false);
+        row("Mirex5T", "UsbDevice", 0x0000, 0x0000, "MirEx 5T", 32000, 0, 70, -30, false);
+        row("Mirex5TE", "UsbDevice", 0x0000, 0x0000, "MirEx 5TE", 32000, 1, 85, -40, false);
+        row("Mirex5TH", "UsbDevice", 0x0000, 0x0000, "MirEx 5TH", 32000, 0, 70, -30, true);
+        row("Mirex5THE", "UsbDevice", 0x0000, 0x0000, "MirEx 5THE", 32000, 1, 85, -40, true);
+        row("Mirex5TLE", "UsbDevice", 0x0000, 0x0000, "MirEx 5TLE", 32000, 1, 200, -200, false);
+        row("MirEx6PT", "UsbDevice", 0x0416, 0x3006, "MirEx 6PT", 16000, 0, 70, -90, false);
+        row("MirEx6Pte", "UsbDevice", 0x0416, 0x3006, "MirEx 6PTE", 16000, 0, 150, -95, false);
+        row("MirEx8Ble", "UsbDevice", 0x0416, 0x3A01, "MirEx 8 BLE", 16000, 0, 95, -45, false);
+        row("Mirex8Device", "UsbDevice", 0x0416, 0x3008, "MirEx 8F", 16000, 0, 95, -45, false);
+        row("MirEx8Gle", "UsbDevice", 0x0000, 0x0000, "MirEx 8 GLE", 16000, 0, 95, -45, false);
+        row("MirEx8Pte", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 PTE", 16000, 1, 150, -95, false);
+        row("MirEx8S", "UsbDevice", 0x0416, 0x4208, "MirEx 8 Life Science", 16000, 0, 95, -45, true);
+        row("MirEX8T", "UsbDevice", 0x04D8, 0xF564, "MirEX8", 16000, 0, 95, -45, false);
+        row("MirEX8TE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 TE", 16000, 0, 95, -45, false);
+        row("MirEX8TH", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 TH", 16000, 0, 95, -45, true);
+        row("MirEX8THE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 THE", 16000, 0, 85, -40, true);
+        row("MirEX8UTE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 UTE", 16000, 0, 150, -196, false);
+        row("MirEx_6", "UsbDevice", 0x0416, 0x3006, "MirEx 6", 16000, 0, 95, -45, false);
+        row("PRal10", "UsbDevice", 0x0000, 0x0000, "Pral 10", 32000, 0, 70, -30, false);
+        row("Pral10E", "UsbDevice", 0x0000, 0x0000, "Pral10E", 32000, 1, 85, -40, false);
+        row("Pral10EH", "UsbDevice", 0x0000, 0x0000, "Pral10EH", 32000, 1, 85, -40, true);
+        row("PRal10H", "UsbDevice", 0x0416, 0x3006, "Pral10H", 32000, 0, 70, -30, true);
+        row("Pral100", "UsbDevice", 0x0416, 0x3006, "Pral 100", 32000, 0, 95, -45, false);
+        row("Pral100E", "UsbDevice", 0x0416, 0x3006, "Pral 100 E", 32000, 1, 85, -85, false);
+        row("Pral100EC", "UsbDevice", 0x0416, 0x3006, "Pral 100 EC", 32000, 1, 100, -85, false);
+        row("Pral100EH", "UsbDevice", 0x0416, 0x3006, "Pral 100 EH", 32000, 1, 85, -85, true);
+        row("Pral100EL", "UsbDevice", 0x0416, 0x3006, "Pral 100 EL", 32000, 1, 200, -200, false);
+        row("Pral100Gle", "UsbDevice", 0x0416, 0x3006, "Pral 100 Gle", 32000, 1, 85, -40, false);
+        row("Pral100H", "UsbDevice", 0x0416, 0x3006, "Pral 100H", 32000, 0, 95, -45, true);
+        row("PRalB100", "UsbDevice", 0x0416, 0x3006, "PralB100", 32000, 0, 85, -45, false);
+        row("PRalB100E", "UsbDevice", 0x0416, 0x3006, "PRalB100E", 32000, 1, 95, -45, false);
+        row("PRalB100EH", "UsbDevice", 0x0416, 0x3006, "PRalB100EH", 32000, 1, 95, -45, true);
+        row("PRalB100H", "UsbDevice", 0x0416, 0x3006, "PralB100H", 32000, 0, 95, -45, true);
+        row("HDQ_8A", "UsbDevice", 0x0416, 0x3006, "HDQ-8A", 100000, 1, 95, -45, false);
+        row("KQ4", "ComDevice", 0, 0, "KQ-4", 16000, 0, 95, -45, false);
+        row("KQ4HA", "ComDevice", 0, 0, "ZE-4VE", 8000, 0, 95, -45, true);
+        row("KQ4HC", "ComDevice", 0, 0, "KQ-4HC", 16000, 0, 95, -45, true);
+        row("KQ5Com", "ComDevice", 0, 0, "DE-5", 32000, 0, 95, -45, false);
+        row("KQ61", "ComDevice", 0, 0, "RU-61", 16000, 1, 95, -45, true);
+        row("KQ61g", "ComDevice", 0, 0, "RU-61g", 16000, 1, 95, -45, true);
+        row("HDQ6", "ComDevice", 0, 0, "HDQ-6", 16000, 1, 95, -45, true);
+        row("HDQ6g", "ComDevice", 0, 0, "HDQ-6G", 16000, 1, 95, -45, true);
+        row("HDQ8", "ComDevice", 0, 0, "HDQ-8", 32000, 1, 95, -45, true);
+        row("FNB61", "ComDevice", 0, 0, "FNB-61", 16000, 1, 95, -45, true);
+        row("KQ4T", "ComToUsbDevice", 0, 0, "KQ- 4", 16000, 0, 85, -35, false);
+        row("KQ4THC", "ComToUsbDevice", 0, 0, "VI- 4ZU", 16000, 0, 85, -35, true);
+        row("KQ5T", "ComToUsbDevice", 0, 0, "DE- 5", 32000, 0, 85, -35, false);
+        row("HDQ6GPro", "ComToUsbDevice", 0, 0, "HDQ-6 Pro", 100000, 0, 65, -35, true);
+        // Not a model: the base answers.
+        row("Device", "", 0, 0, "", 16000, 0, 95, -45, false);
+        row("ComToUsbDevice", "UsbDevice", 0, 0, "", 16000, 0, 95, -45, false);
+    }
+    void identity()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, transport);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        QFETCH(QString, name);
+        QFETCH(int, capacity);
+        QFETCH(int, probe);
+        QFETCH(int, tempMax);
+        QFETCH(int, tempMin);
+        QFETCH(bool, humidity);
+
+        const auto device = make(className);
+        QCOMPARE(DeviceClasses::superclasses(className).value(0), transport.isEmpty() ? QString() : transport);
+        QCOMPARE(device->deviceName().value_or(QString()), name);
+        QCOMPARE(device->deviceName().has_value(), !name.isEmpty());
+        QCOMPARE(device->deviceCapaticy(), capacity);
+        QCOMPARE(device->probeType(), probe);
+        QCOMPARE(device->tempMax(), tempMax);
+        QCOMPARE(device->tempMin(), tempMin);
+        QCOMPARE(device->hasHumidity(), humidity);
+        // A stored humidity flag (copies and settings reads set one) does not change a model's answer.
+        device->setHasHumidity(!humidity);
+        QCOMPARE(device->hasHumidity(), device->descriptor() ? humidity : !humidity);
+        // Nor does a stored display name.
+        device->setDeviceName(QStringLiteral("stored"));
+        if (device->descriptor())
+            QCOMPARE(device->deviceName().value_or(QString()), name);
+
+        static const QHash<QString, QPair<int, int>> classIdentifiers = {
+#define CORVANE_IDS(Name) {QStringLiteral(#Name), {Name::getVid(), Name::getPid()}},
+            CORVANE_USB_MODELS(CORVANE_IDS) CORVANE_SERIAL_MODELS(CORVANE_IDS) CORVANE_BRIDGED_MODELS(CORVANE_IDS)
+#undef CORVANE_IDS
+        };
+        if (classIdentifiers.contains(className)) {
+            QCOMPARE(classIdentifiers.value(className).first, vid);
+            QCOMPARE(classIdentifiers.value(className).second, pid);
+        }
+    }
+
+    void yesNoAnswers_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("yes");
+        const auto row = [](const char *query, const QStringList &yes) { QTest::newRow(query) << QString::fromLatin1(query) << yes; };
+        const QStringList sb = kSerial + kBridged;
+        QStringList sbNoPro = sb;
+        sbNoPro.removeAll("HDQ6GPro");
+
+        row("isSupportPassowrd", split("ZI4DadHUsb ZI4DadUsb KQ5 KQ17 KQ17N KQ19 KQ19N KQ51 Minipod Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE MirEx6PT MirEx6Pte MirEx8Ble Mirex8Device MirEx8Gle MirEx8Pte MirEx8S MirEX8TE MirEX8TH MirEX8THE MirEX8UTE MirEx_6 PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H HDQ6GPro"));
+        row("isDisposable", split("KQ17 KQ17N KQ18 KQ19 KQ19N KQ55 Minipod SunVikST5 MirEX1 MirEX1B MirEx1Fresh MirEX1TH MirEx1THFresh MirEx6PT MirEx6Pte MirEx_6"));
+        row("isAutoDisconnect", split("KQ5 KQ11 KQ18 KQ19 KQ19N KQ21Device KQ55 SunVik20 SunVik20H SunVikST5 Mirex8Device MirEx_6") + sbNoPro);
+        row("isSupportShadowData", split("ZI4DadHUsb ZI4DadUsb KQ17 KQ17N KQ51 Minipod MirEX1 MirEX1B MirEx1Fresh MirEX1TH MirEx1THFresh Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE MirEx6Pte MirEx8Ble Mirex8Device MirEx8Gle MirEx8Pte MirEx8S MirEX8T MirEX8TE MirEX8TH MirEX8THE MirEX8UTE MirEx_6 PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 HDQ6GPro"));
+        row("isSupportFirmwareUpgrade", split("ZI4DadHUsb ZI4DadUsb KQ5 Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H HDQ6GPro"));
+        row("isSupportLoopWhenFull", allExcept(split("KQ17 KQ17N KQ19 KQ19N KQ55 SunVikST5")));
+        row("isSupportMultiBoot", split("KQ5 KQ11 KQ18 KQ19 KQ19N KQ21Device KQ51 KQ51H KQ55 Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE MirEx8Ble MirEx8Gle MirEx8Pte MirEX8T MirEX8TE MirEX8TH MirEX8THE MirEX8UTE PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H HDQ_8A") + sb);
+        row("isSupportRecordMode", sbNoPro);
+        row("isSupportShowTime", split("ZI4DadHUsb ZI4DadUsb KQ5 KQ11 KQ18 KQ19 KQ19N KQ21Device KQ51 KQ51H KQ55 Pral10EH PRal10H Pral100 Pral100EH Pral100EL Pral100H PRalB100H HDQ_8A HDQ6GPro"));
+        row("isRemoveShowTime", split("KQ17 KQ17N Minipod SunVik20 SunVik20H SunVikST5 FNB51 FNB51H MirEX1 MirEX1B MirEx1Fresh MirEX1TH MirEx1THFresh Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE MirEx6PT MirEx6Pte MirEx8Ble Mirex8Device MirEx8Gle MirEx8Pte MirEx8S MirEX8T MirEX8TE MirEX8TH MirEX8THE MirEX8UTE MirEx_6 PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H"));
+        row("isRemoveRecordMode", split("KQ17 KQ17N Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EH Pral100EL Pral100Gle Pral100H HDQ6GPro"));
+        row("isSupportOnlyChinesepdf", split("PRalB100 PRalB100E PRalB100EH PRalB100H"));
+        row("isProbeTypeSet", split("ZI4DadHUsb ZI4DadUsb KQ5 MirEX8TE HDQ_8A"));
+        row("isLedFlashing", split("Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H HDQ6GPro"));
+        row("QuickReset", allExcept(split("Minipod MirEx6PT MirEx6Pte")));
+        row("keyToneEnable", allExcept(split("KQ5 KQ5Com")));
+        row("alarmVoiceEnable", allExcept(split("KQ5 KQ5Com")));
+        row("isAllowSetCofnig", allExcept(split("KQ18")));
+        row("enableFormat", split("KQ51") + sb);
+        row("isSupportAdditional", split("KQ61 KQ61g HDQ6 HDQ6g HDQ8 FNB61 HDQ6GPro"));
+        row("isSuportDoubleTemp", split("KQ61 KQ61g HDQ6 HDQ6g HDQ8 FNB61 HDQ6GPro"));
+        row("isSupportCSV", {});
+        row("hasTemperature", allModels());
+    }
+    void yesNoAnswers()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, yes);
+        static const QHash<QString, Query> queries = {
+            {"isSupportPassowrd", &Device::isSupportPassowrd},
+            {"isDisposable", &Device::isDisposable},
+            {"isAutoDisconnect", &Device::isAutoDisconnect},
+            {"isSupportShadowData", &Device::isSupportShadowData},
+            {"isSupportFirmwareUpgrade", &Device::isSupportFirmwareUpgrade},
+            {"isSupportLoopWhenFull", &Device::isSupportLoopWhenFull},
+            {"isSupportMultiBoot", &Device::isSupportMultiBoot},
+            {"isSupportRecordMode", &Device::isSupportRecordMode},
+            {"isSupportShowTime", &Device::isSupportShowTime},
+            {"isRemoveShowTime", &Device::isRemoveShowTime},
+            {"isRemoveRecordMode", &Device::isRemoveRecordMode},
+            {"isSupportOnlyChinesepdf", &Device::isSupportOnlyChinesepdf},
+            {"isProbeTypeSet", &Device::isProbeTypeSet},
+            {"isLedFlashing", &Device::isLedFlashing},
+            {"QuickReset", &Device::QuickReset},
+            {"keyToneEnable", &Device::keyToneEnable},
+            {"alarmVoiceEnable", &Device::alarmVoiceEnable},
+            {"isAllowSetCofnig", &Device::isAllowSetCofnig},
+            {"enableFormat", &Device::enableFormat},
+            {"isSupportAdditional", &Device::isSupportAdditional},
+            {"isSuportDoubleTemp", &Device::isSuportDoubleTemp},
+            {"isSupportCSV", &Device::isSupportCSV},
+            {"hasTemperature", &Device::hasTemperature},
+        };
+        QVERIFY(queries.contains(query));
+        for (const QString &name : yes)
+            QVERIFY2(allModels().contains(name), qPrintable(name));
+        for (const QString &name : allModels()) {
+            const bool expected = yes.contains(name);
+            QVERIFY2(queries.value(query)(*make(name)) == expected,
+                     qPrintable(QStringLiteral("%1 of %2 should be %3").arg(query, name, expected ? "YES" : "NO")));
+        }
+    }
+
+    void baseAnswers()
+    {
+        // A plain data set answers the defaults, whatever it carries.
+        Device device;
+        QVERIFY(!device.deviceName());
+        QVERIFY(device.hasTemperature());
+        QVERIFY(!device.hasHumidity());
+        device.setHasHumidity(true);
+        QVERIFY(device.hasHumidity());
+        QVERIFY(device.QuickReset() && device.isSupportMultiBoot() && device.isSupportRecordMode());
+        QVERIFY(device.isSupportLoopWhenFull() && device.isAutoDisconnect() && device.isAllowSetCofnig());
+        QVERIFY(device.keyToneEnable() && device.alarmVoiceEnable());
+        QVERIFY(!device.isSupportPassowrd() && !device.isSupportFirmwareUpgrade() && !device.isDisposable());
+        QVERIFY(!device.isSupportShadowData() && !device.isSupportShowTime() && !device.isLedFlashing());
+        QVERIFY(!device.enableFormat() && !device.isSupportAdditional() && !device.isSuportDoubleTemp());
+        QCOMPARE(device.readSetting(), false);
+        QCOMPARE(device.writeSetting(), false);
+        QCOMPARE(device.readStatistics(), false);
+        QCOMPARE(device.stopLogging(), false);
+        QCOMPARE(device.close(), false);
+        QCOMPARE(device.syncDeviceClock(), false);
+        unsigned char buffer[64] = {};
+        QCOMPARE(device.read(buffer, 64), -1);
+        QCOMPARE(device.write(buffer, 64), -1);
+        device.setDeviceName(QStringLiteral("KQ-18"));
+        QCOMPARE(device.deviceName(), std::optional<QString>(QStringLiteral("KQ-18")));
+    }
+
+    void serialGroupSize()
+    {
+        const QHash<QString, int> expected = {{"KQ4", 100}, {"KQ4HA", 100}, {"KQ4HC", 100}, {"KQ5Com", 500},
+                                              {"KQ61", 200}, {"KQ61g", 200}, {"HDQ6", 200}, {"HDQ6g", 200},
+                                              {"HDQ8", 200}, {"FNB61", 200}};
+        for (const QString &name : kSerial) {
+            const auto device = std::dynamic_pointer_cast<ComDevice>(make(name));
+            QVERIFY(device);
+            QCOMPARE(device->getCountPerGroup(), expected.value(name));
+        }
+        QCOMPARE(ComDevice().getCountPerGroup(), 100);
+        QCOMPARE(ComDevice().enableFormat(), false);
+    }
+
+    void customisedName_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QVariant>("properties"); // invalid: absent
+        QTest::addColumn<QVariant>("custom");     // invalid: absent
+        QTest::addColumn<QString>("expected");
+        const QVariant absent;
+        for (const char *cls : {"KQ5", "MirEx1Fresh", "MirEX1TH", "MirEx1THFresh", "Mirex5T", "Mirex5TE", "Mirex5TH", "Mirex5THE", "Mirex5TLE"}) {
+            const QString fixed = make(cls)->deviceName().value();
+            QTest::addRow("%s properties absent", cls) << QString(cls) << absent << QVariant("ACME-1") << fixed;
+            QTest::addRow("%s properties 0", cls) << QString(cls) << QVariant(0) << QVariant("ACME-1") << fixed;
+            QTest::addRow("%s properties 1", cls) << QString(cls) << QVariant(1) << QVariant("ACME-1") << fixed;
+            QTest::addRow("%s customised", cls) << QString(cls) << QVariant(2) << QVariant("ACME-1") << QString("ACME-1");
+            QTest::addRow("%s customised empty", cls) << QString(cls) << QVariant(2) << QVariant(QString("")) << QString("");
+            QTest::addRow("%s no text", cls) << QString(cls) << QVariant(2) << absent << fixed;
+        }
+        QTest::newRow("KQ5 fresh") << QString("KQ5") << absent << absent << QString("DE-5+");
+        QTest::newRow("MirEX1B other text") << QString("MirEX1B") << QVariant(2) << QVariant("ACME-1") << QString("MirEx1 Bio");
+        QTest::newRow("MirEX1B empty text") << QString("MirEX1B") << QVariant(2) << QVariant(QString("")) << QString("MirEx1 Bio");
+        QTest::newRow("MirEX1B bio text") << QString("MirEX1B") << QVariant(5) << QVariant("MirEx1 Bio+") << QString("MirEx1 Bio+");
+        QTest::newRow("MirEX1B properties 1") << QString("MirEX1B") << QVariant(1) << QVariant("MirEx1 Bio+") << QString("MirEx1 Bio");
+        // Fixed-name models ignore the customisation.
+        QTest::newRow("MirEX1 fixed") << QString("MirEX1") << QVariant(2) << QVariant("ACME-1") << QString("MirEx 1");
+        QTest::newRow("HDQ6GPro fixed") << QString("HDQ6GPro") << QVariant(2) << QVariant("ACME-1") << QString("HDQ-6 Pro");
+    }
+    void customisedName()
+    {
+        QFETCH(QString, className);
+        QFETCH(QVariant, properties);
+        QFETCH(QVariant, custom);
+        QFETCH(QString, expected);
+        const auto device = make(className);
+        if (properties.isValid())
+            device->config->deviceProperties = properties.toLongLong();
+        if (custom.isValid())
+            device->config->customizedProductModel = custom.toString();
+        QCOMPARE(device->deviceName(), std::optional<QString>(expected));
+    }
+
+    void unusedLimitValue_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<uint>("protolVer");
+        QTest::addColumn<int>("expected");
+        for (uint generation : {0u, 1u, 2u, 3u, 4u, 5u}) {
+            const int byProtocol = generation >= 1 && generation <= 3 ? 400 : 300;
+            QTest::addRow("Device %u", generation) << QString("Device") << generation << byProtocol;
+            QTest::addRow("KQ11 %u", generation) << QString("KQ11") << generation << byProtocol;
+            QTest::addRow("HDQ6GPro %u", generation) << QString("HDQ6GPro") << generation << byProtocol;
+            for (const char *cls : {"MirEx6PT", "MirEx6Pte", "MirEx8Pte", "MirEX8UTE"})
+                QTest::addRow("%s %u", cls, generation) << QString(cls) << generation << 400;
+        }
+    }
+    void unusedLimitValue()
+    {
+        QFETCH(QString, className);
+        QFETCH(uint, protolVer);
+        QFETCH(int, expected);
+        const auto device = make(className);
+        device->config->protolVer = protolVer;
+        QCOMPARE(device->alarmNoMax(), expected);
+        QCOMPARE(device->alarmNoMin(), -expected);
+    }
+
+    void secondTemperature_data()
+    {
+        QTest::addColumn<QVariant>("sensorType");
+        QTest::addColumn<bool>("doubleTemp");
+        QTest::newRow("absent") << QVariant() << false;
+        for (int code : {19, 20, 21, 22, 23, 24, 25, 49})
+            QTest::addRow("%d", code) << QVariant(code) << (code == 21 || code == 23 || code == 25);
+    }
+    void secondTemperature()
+    {
+        QFETCH(QVariant, sensorType);
+        QFETCH(bool, doubleTemp);
+        for (const char *cls : {"Device", "HDQ6", "KQ5"}) {
+            const auto device = make(cls);
+            if (sensorType.isValid())
+                device->config->sensorType = sensorType.toLongLong();
+            QCOMPARE(device->isDoubleTemp(), doubleTemp);
+        }
+    }
+
+    void sensorOptions_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<uint>("comProtolVer");
+        QTest::addColumn<QList<int>>("kept");
+        const QList<int> all = {19, 21, 23, 25, 49};
+        QTest::newRow("HDQ8") << QString("HDQ8") << QString("sensor") << 0u << QList<int>{19, 49};
+        QTest::newRow("KQ61") << QString("KQ61") << QString("sensor") << 0u << QList<int>{19, 21, 49};
+        QTest::newRow("KQ61g") << QString("KQ61g") << QString("sensor") << 0u << QList<int>{19, 21, 49};
+        QTest::newRow("FNB61") << QString("FNB61") << QString("sensor") << 0u << QList<int>{19, 21, 49};
+        QTest::newRow("KQ61 other key") << QString("KQ61") << QString("unit") << 0u << all;
+        QTest::newRow("HDQ6 generation 0") << QString("HDQ6") << QString("sensor") << 0u << QList<int>{19, 21, 49};
+        QTest::newRow("HDQ6 generation 1") << QString("HDQ6") << QString("sensor") << 1u << QList<int>{19, 21, 23, 49};
+        QTest::newRow("HDQ6g generation 2") << QString("HDQ6g") << QString("sensor") << 2u << all;
+        QTest::newRow("HDQ6g generation 3") << QString("HDQ6g") << QString("sensor") << 3u << QList<int>{19, 21, 49};
+        QTest::newRow("KQ4 keeps all") << QString("KQ4") << QString("sensor") << 0u << all;
+        QTest::newRow("HDQ6GPro keeps all") << QString("HDQ6GPro") << QString("sensor") << 0u << all;
+        QTest::newRow("Device keeps all") << QString("Device") << QString("sensor") << 0u << all;
+    }
+    void sensorOptions()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, key);
+        QFETCH(uint, comProtolVer);
+        QFETCH(QList<int>, kept);
+        const auto device = make(className);
+        device->config->comProtolVer = comProtolVer;
+        QList<QVariantMap> options;
+        for (int code : {19, 21, 23, 25, 49})
+            options.append({{"name", QString::number(code)}, {"value", QString::number(code)}});
+        QList<int> result;
+        for (const QVariantMap &option : device->filterDict(key, options))
+            result.append(option.value("value").toInt());
+        QCOMPARE(result, kept);
+        QCOMPARE(device->versionSensor(), comProtolVer == 1);
+        QCOMPARE(device->versionSensor33(), comProtolVer == 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ModelCatalogue)
+#include "tst_modelcatalogue.moc"
