@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -415,9 +416,9 @@ private:
 
     const QString *keyName(quint64 ref)
     {
-        auto it = m_keyNames.constFind(ref);
-        if (it != m_keyNames.constEnd())
-            return &*it;
+        auto it = m_keyNames.find(ref);
+        if (it != m_keyNames.end())
+            return &it->second;
         Plist::Object k;
         if (!read(ref, &k))
             return nullptr;
@@ -425,14 +426,14 @@ private:
             fail(QStringLiteral("keyed archive has an object key that is not a string"));
             return nullptr;
         }
-        return &*m_keyNames.insert(ref, Plist::string(k));
+        return &m_keyNames.emplace(ref, Plist::string(k)).first->second;
     }
 
     const ClassInfo *classInfo(quint64 uid)
     {
-        auto it = m_classes.constFind(uid);
-        if (it != m_classes.constEnd())
-            return &*it;
+        auto it = m_classes.find(uid);
+        if (it != m_classes.end())
+            return &it->second;
         if (uid == 0 || uid >= m_objects.count) {
             fail(QStringLiteral("class reference %1 out of range").arg(uid));
             return nullptr;
@@ -481,7 +482,7 @@ private:
             fail(QStringLiteral("class %1 is not accepted in this archive").arg(info.name));
             return nullptr;
         }
-        return &*m_classes.insert(uid, info);
+        return &m_classes.emplace(uid, std::move(info)).first->second;
     }
 
     const Plist &m_plist;
@@ -492,8 +493,9 @@ private:
     std::vector<ArchiveValue> m_values;
     QHash<quint64, quint64> m_uidOfRef;
     QHash<quint64, QPair<ArchiveValue::Array, int>> m_lists;
-    QHash<quint64, QString> m_keyNames;
-    QHash<quint64, ClassInfo> m_classes;
+    std::unordered_map<quint64, QString> m_keyNames; // node-based, as m_classes
+    // Node-based: callers keep a class description while decoding, which adds others.
+    std::unordered_map<quint64, ClassInfo> m_classes;
     QString m_error;
 };
 
