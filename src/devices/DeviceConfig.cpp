@@ -54,6 +54,29 @@ QString DeviceConfig::timeZoneText(const Integer &timeZone, const Integer &timeZ
         .arg((magnitude % 3600) / 60, 2, 10, QLatin1Char('0'));
 }
 
+std::optional<qint64> DeviceConfig::serialStartDelaySeconds(const Integer &code)
+{
+    if (!code)
+        return std::nullopt;
+    const qint64 byte = *code & 0xFF;
+    return (byte >> 4) * 3600 + ((byte & 0x0F) ? 1800 : 0);
+}
+
+QString DeviceConfig::serialStartDelayText(const Integer &code)
+{
+    if (!code)
+        return {};
+    const qint64 byte = *code & 0xFF;
+    return QStringLiteral("%1.%2 H").arg(byte >> 4).arg((byte & 0x0F) ? 5 : 0);
+}
+
+std::optional<qint64> DeviceConfig::timeShowSeconds(const Integer &code)
+{
+    if (!code || *code < 1 || *code >= TimeShowAlwaysOn)
+        return std::nullopt;
+    return *code * 15;
+}
+
 DeviceConfig DeviceConfig::copy() const
 {
     DeviceConfig c;

@@ -17,7 +17,7 @@ struct ArchiveClass;
 // Every value is optional: absent means the logger, its model or its transport does not
 // give it, never "zero". Integer settings are qint64, temperatures and humidities are
 // decimals with one decimal place (temperatures in the logger's unit, humidities in %RH),
-// durations are seconds (the serial start delay is a packed code, see serialStartDelay*).
+// durations are seconds (the serial start delay is a packed code, see serialStartDelaySeconds).
 //
 // A temperature or humidity limit that the logger does not use is held as the sentinel S
 // (limitSentinel()), positive for upper and lower limits alike; after a USB write the
@@ -171,6 +171,16 @@ public:
     // "UTC +05:30" / "UTC -05:30"; empty when the hour part is absent.
     static QString timeZoneText(const Integer &timeZone, const Integer &timeZoneMin);
     QString timeZoneText() const { return timeZoneText(TimeZone, TimeZoneMin); }
+
+    // ---- Durations held as codes ----
+    // Serial start delay: high nibble whole hours, a non-zero low nibble half an hour more
+    // (0x25 is 2.5 h, 0x20 is 2 h). Shown as "%d.%d H".
+    static std::optional<qint64> serialStartDelaySeconds(const Integer &code);
+    static QString serialStartDelayText(const Integer &code);
+    // Display-on time: codes 1 to 14 are steps of 15 s; 15 is always on and 0 not applicable,
+    // neither of which is a duration.
+    static constexpr qint64 TimeShowAlwaysOn = 15;
+    static std::optional<qint64> timeShowSeconds(const Integer &code);
 
     // ---- Copy ----
     // The copy that exports and recomputations work on: the identity, settings and limits,

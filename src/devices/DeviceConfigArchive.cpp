@@ -183,7 +183,8 @@ ArchiveObjectPtr DeviceConfig::toArchiveObject() const
     auto object = ArchiveObject::create(archiveClassName());
     for (const Key &key : keysBeforeProtolVer)
         object->set(QLatin1String(key.name), encode(*this, key.field));
-    object->set(QLatin1String(protolVerKey), ArchiveValue::fromInteger(protolVer));
+    // Earlier versions encoded it as a plain integer in the object itself, not as an object.
+    object->setInline(QLatin1String(protolVerKey), ArchiveValue::fromInteger(protolVer));
     for (const Key &key : keysAfterProtolVer)
         object->set(QLatin1String(key.name), encode(*this, key.field));
     return object;

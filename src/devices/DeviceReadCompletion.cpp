@@ -3,6 +3,8 @@
 #include "devices/DeviceConfig.h"
 #include "devices/ModelGroups.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/Constants.h"
+#include "foundation/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 
@@ -27,6 +29,10 @@ void Device::completeRead()
         parseShadowDataAgain(false);
 
     cancelReadData = false;
+    const QString detail =
+        localizedString(QStringLiteral("%@读取数据")).replace(QLatin1StringView("%@"), deviceName().value_or(QString()));
+    if (!Constants::addLog(17, 1, detail))
+        qWarning() << "the audit entry of a finished read could not be written";
     NotificationCenter::sharedInstance().post(NotificationName::ReadDataFinish,
                                               QVariant::fromValue(weak_from_this().lock()));
 }

@@ -6,14 +6,18 @@
 #include <QSet>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
 using Plist = BinaryPlistReader;
 
-// Above these sizes a property-list object may be shared by many archive entries or many
-// lists in a hostile file; it is decoded once and reused, so the work stays linear.
-constexpr quint64 SharedDecodeThreshold = 8;
+// Above this size a property-list object that a hostile file shares between many archive
+// entries or lists is decoded once and reused; below it, decoding it again costs at most
+// this many steps per reference, so the work stays linear either way.
+constexpr quint64 SharedDecodeThreshold = 32;
+// Room reserved before members are known to be valid: a count alone proves nothing.
+constexpr quint64 MaxUpfrontReserve = 4096;
 
 enum class Foundation { None, Array, Dictionary, Date, String, Data, Null };
 
@@ -170,14 +174,16 @@ private:
             fail(QStringLiteral("object %1 contains itself").arg(uid));
             return nullptr;
         }
-        if (depth > m_limits.maxDepth) {
-            tooDeep();
-            return nullptr;
-        }
         const quint64 ref = m_plist.memberRef(m_objects, uid);
         Plist::Object o;
         if (!read(ref, &o))
             return nullptr;
+        // Depth counts objects and collections, as the archiver does; plain values add none.
+        const bool nests = o.type == Plist::Type::Dictionary;
+        if (nests && depth > m_limits.maxDepth) {
+            tooDeep();
+            return nullptr;
+        }
         if (o.count > SharedDecodeThreshold) {
             const auto it = m_uidOfRef.constFind(ref);
             if (it != m_uidOfRef.constEnd()) {
@@ -191,7 +197,7 @@ private:
         }
         m_state[uid] = Busy;
         ArchiveValue value;
-        int height = 1;
+        int height = nests ? 1 : 0;
         if (!decodeEntry(uid, o, depth, &value, &height))
             return nullptr;
         if (height > m_limits.maxDepth) {
@@ -266,12 +272,11 @@ private:
         case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, height);
         case Foundation::Date: {
             Plist::Object time;
-            if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
+            const bool number = lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time)
+                && (time.type == Plist::Type::Real || time.type == Plist::Type::Real32 || time.type == Plist::Type::Integer);
+            if (!number)
                 return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            const ArchiveValue t = scalarValue(time, out) ? *out : ArchiveValue();
-            if (!t.isNumber() || t.kind() == ArchiveValue::Kind::Bool)
-                return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            return dateValue(*t.toReal(), out);
+            return dateValue(time.type == Plist::Type::Integer ? double(time.integer) : time.real, out);
         }
         case Foundation::String:
         case Foundation::Data: {
@@ -319,6 +324,7 @@ private:
     bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
     {
         auto object = ArchiveObject::create(cls.name, cls.chain);
+        object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
         QSet<QString> seen;
         const bool manyKeys = o.count > 16;
         for (quint64 i = 0; i < o.count; ++i) {
@@ -362,7 +368,6 @@ private:
         ArchiveValue::Dictionary dict;
         dict.reserve(keys.size());
         QSet<QString> seen;
-        seen.reserve(keys.size());
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const auto key = keys[i].toString();
             if (!key)
@@ -393,7 +398,7 @@ private:
                 return true;
             }
         }
-        out->reserve(qsizetype(list.count));
+        out->reserve(qsizetype(std::min(list.count, MaxUpfrontReserve)));
         int listHeight = 1;
         for (quint64 i = 0; i < list.count; ++i) {
             Plist::Object item;
@@ -415,9 +420,9 @@ private:
 
     const QString *keyName(quint64 ref)
     {
-        auto it = m_keyNames.constFind(ref);
-        if (it != m_keyNames.constEnd())
-            return &*it;
+        auto it = m_keyNames.find(ref);
+        if (it != m_keyNames.end())
+            return &it->second;
         Plist::Object k;
         if (!read(ref, &k))
             return nullptr;
@@ -425,14 +430,14 @@ private:
             fail(QStringLiteral("keyed archive has an object key that is not a string"));
             return nullptr;
         }
-        return &*m_keyNames.insert(ref, Plist::string(k));
+        return &m_keyNames.emplace(ref, Plist::string(k)).first->second;
     }
 
     const ClassInfo *classInfo(quint64 uid)
     {
-        auto it = m_classes.constFind(uid);
-        if (it != m_classes.constEnd())
-            return &*it;
+        auto it = m_classes.find(uid);
+        if (it != m_classes.end())
+            return &it->second;
         if (uid == 0 || uid >= m_objects.count) {
             fail(QStringLiteral("class reference %1 out of range").arg(uid));
             return nullptr;
@@ -481,7 +486,7 @@ private:
             fail(QStringLiteral("class %1 is not accepted in this archive").arg(info.name));
             return nullptr;
         }
-        return &*m_classes.insert(uid, info);
+        return &m_classes.emplace(uid, std::move(info)).first->second;
     }
 
     const Plist &m_plist;
@@ -492,8 +497,9 @@ private:
     std::vector<ArchiveValue> m_values;
     QHash<quint64, quint64> m_uidOfRef;
     QHash<quint64, QPair<ArchiveValue::Array, int>> m_lists;
-    QHash<quint64, QString> m_keyNames;
-    QHash<quint64, ClassInfo> m_classes;
+    std::unordered_map<quint64, QString> m_keyNames; // node-based, as m_classes
+    // Node-based: callers keep a class description while decoding, which adds others.
+    std::unordered_map<quint64, ClassInfo> m_classes;
     QString m_error;
 };
 

@@ -47,6 +47,7 @@ private slots:
     void serialDateReader_data();
     void serialDateReader();
     void usbDateWriter();
+    void dateSkippedByDaylightSavingIsKept();
 
     void durations_data();
     void durations();
@@ -334,6 +335,30 @@ void TestByteCodecs::usbDateWriter()
     const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     DateBytes::toBytes(utc, buf, 0);
     QCOMPARE(DateBytes::initWithBytes(buf, 0), std::optional<QDateTime>(utc.toLocalTime()));
+}
+
+void TestByteCodecs::dateSkippedByDaylightSavingIsKept()
+{
+    // Find a wall-clock time that the local zone skips in 2026; UTC skips none.
+    QDate d;
+    QTime t;
+    for (QDateTime probe(QDate(2026, 1, 1), QTime(0, 30), Qt::LocalTime); probe.date().year() == 2026;
+         probe = probe.addSecs(3600)) {
+        if (!QDateTime(probe.date(), probe.time().addSecs(3600), Qt::LocalTime).isValid()) {
+            d = probe.date();
+            t = probe.time().addSecs(3600);
+            break;
+        }
+    }
+    if (!d.isValid())
+        QSKIP("the local time zone skips no hour");
+    const char bytes[] = {char(d.year() - 2000), char(d.month()), char(1), char(d.day()),
+                          char(t.hour()),        char(t.minute()), char(t.second())};
+    const QByteArray usb(bytes, sizeof bytes);
+    const auto read = DateBytes::initWithBytes(usb, 0);
+    QVERIFY(read && read->isValid());
+    QCOMPARE(read->date(), d);
+    QVERIFY(read->time() > t);
 }
 
 void TestByteCodecs::durations_data()

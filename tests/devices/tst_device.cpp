@@ -4,6 +4,9 @@
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModels.h"
+#include "foundation/KeyedArchiver.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/model/UserLogModel.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -60,7 +63,60 @@ std::shared_ptr<Device> filledRecording(const QString &className)
     device->isReadShadowData = true;
     device->canReadShadowData = true;
     device->setHasHumidity(true);
+    auto entry = std::make_shared<UserLogModel>();
+    entry->createTime = start.addDays(1);
+    entry->detail = QStringLiteral("KQ- 4读取数据");
+    entry->opttype = 17;
+    entry->type = 1;
+    entry->username = QStringLiteral("qa");
+    device->userLog = QList<std::shared_ptr<UserLogModel>>{entry};
+    auto signature = std::make_shared<DeviceLabelModel>();
+    signature->logid = QStringLiteral("log-1");
+    signature->label = QStringLiteral("审核");
+    signature->username = QStringLiteral("qa");
+    signature->name = QStringLiteral("QA Manager");
+    signature->createTime = start.addDays(2);
+    device->deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{signature};
     return device;
+}
+
+// Where two archive trees first differ, for failure messages.
+QString firstDifference(const ArchiveValue &a, const ArchiveValue &b, const QString &path);
+
+QString firstDifference(const ArchiveObject &a, const ArchiveObject &b, const QString &path)
+{
+    if (a.className() != b.className() || a.classes() != b.classes())
+        return path + QStringLiteral(": class");
+    if (a.fields().size() != b.fields().size())
+        return path + QStringLiteral(": number of keys");
+    for (qsizetype i = 0; i < a.fields().size(); ++i) {
+        const auto &[key, value] = a.fields().at(i);
+        if (b.fields().at(i).first != key)
+            return path + QStringLiteral(": key order at ") + key;
+        const QString inner = firstDifference(value, b.fields().at(i).second, path + QLatin1Char('.') + key);
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return {};
+}
+
+QString firstDifference(const ArchiveValue &a, const ArchiveValue &b, const QString &path)
+{
+    if (a.kind() != b.kind())
+        return path + QStringLiteral(": kind %1 vs %2").arg(int(a.kind())).arg(int(b.kind()));
+    if (a.object() && b.object())
+        return firstDifference(*a.object(), *b.object(), path);
+    if (a.array() && b.array()) {
+        if (a.array()->size() != b.array()->size())
+            return path + QStringLiteral(": array size");
+        for (qsizetype i = 0; i < a.array()->size(); ++i) {
+            const QString inner = firstDifference(a.array()->at(i), b.array()->at(i), path + QStringLiteral("[%1]").arg(i));
+            if (!inner.isEmpty())
+                return inner;
+        }
+        return {};
+    }
+    return a == b ? QString() : path + QStringLiteral(": value");
 }
 
 } // namespace
@@ -131,9 +187,22 @@ private slots:
         QCOMPARE(copy->isReadShadowData.load(), true);
         QCOMPARE(copy->canReadShadowData.load(), true);
         QCOMPARE(copy->deviceName(), std::optional<QString>(QStringLiteral("DE-5+")));
-        // Lists that were absent become empty ones.
+        // Audit entries and signatures are the same objects in both.
+        QCOMPARE(copy->userLog->size(), 1);
+        copy->userLog->first()->detail = QStringLiteral("edited");
+        QCOMPARE(source->userLog->first()->detail, QStringLiteral("edited"));
+        QCOMPARE(copy->deviceLabel->first(), source->deviceLabel->first());
+    }
+
+    void copyOfAbsentListsHasEmptyOnes()
+    {
+        KQ11 source;
+        const auto copy = source.copy();
         QVERIFY(copy->userLog && copy->userLog->isEmpty());
         QVERIFY(copy->deviceLabel && copy->deviceLabel->isEmpty());
+        const ArchiveObjectPtr archive = copy->encode();
+        QVERIFY(archive->get(QStringLiteral("log")).array() && archive->get(QStringLiteral("log")).array()->isEmpty());
+        QVERIFY(archive->get(QStringLiteral("label")).array() && archive->get(QStringLiteral("label")).array()->isEmpty());
     }
 
     void copyOfPlainRecordingKeepsItsStoredAnswers()
@@ -188,6 +257,37 @@ private slots:
         QCOMPARE(restored->pid, 0);
         QCOMPARE(restored->failLoginSignCount, qint64(0));
         QVERIFY(!restored->isReadShadowData);
+    }
+
+    void keyedArchiveRoundTripEveryClass_data() { archiveRoundTripEveryClass_data(); }
+    void keyedArchiveRoundTripEveryClass()
+    {
+        QFETCH(QString, className);
+        const auto source = filledRecording(className);
+        const QByteArray data = Device::archivedData(*source);
+        QVERIFY(data.startsWith("bplist00"));
+        QString error;
+        const auto restored = Device::unarchive(data, &error);
+        QVERIFY2(restored, qPrintable(error));
+        QCOMPARE(restored->className(), className);
+        const QString difference = firstDifference(*restored->encode(), *source->encode(), className);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QCOMPARE(restored->userLog->first()->detail, QStringLiteral("KQ- 4读取数据"));
+        QCOMPARE(restored->deviceLabel->first()->name, QStringLiteral("QA Manager"));
+        QCOMPARE(restored->config->mode, std::optional<qint64>(0xD009));
+        QCOMPARE(restored->isConnecting, false);
+    }
+
+    void keyedArchiveRejectsWhatIsNotARecording()
+    {
+        QString error;
+        QVERIFY(!Device::unarchive(QByteArray("not an archive"), &error));
+        QVERIFY(!error.isEmpty());
+        DeviceConfig::registerArchiveClass();
+        const QByteArray template_ = KeyedArchiver::archivedData(ArchiveValue::fromObject(DeviceConfig().toArchiveObject()));
+        error.clear();
+        QVERIFY(!Device::unarchive(template_, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void archiveAlwaysWritesVersionOne()

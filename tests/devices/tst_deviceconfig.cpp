@@ -19,6 +19,7 @@ private slots:
     void serialProtocolGeneration();
     void timeZone_data();
     void timeZone();
+    void codedDurations();
 };
 
 void TestDeviceConfig::newParameterSetIsEmpty()
@@ -159,6 +160,20 @@ void TestDeviceConfig::timeZone()
     c.TimeZone.reset();
     QVERIFY(!c.timeZoneOffsetSeconds());
     QVERIFY(c.timeZoneText().isEmpty());
+}
+
+void TestDeviceConfig::codedDurations()
+{
+    QCOMPARE(DeviceConfig::serialStartDelaySeconds(0x25), std::optional<qint64>(9000));
+    QCOMPARE(DeviceConfig::serialStartDelaySeconds(0x20), std::optional<qint64>(7200));
+    QCOMPARE(DeviceConfig::serialStartDelayText(0x25), QStringLiteral("2.5 H"));
+    QCOMPARE(DeviceConfig::serialStartDelayText(0x20), QStringLiteral("2.0 H"));
+    QVERIFY(!DeviceConfig::serialStartDelaySeconds(std::nullopt));
+
+    QVERIFY(!DeviceConfig::timeShowSeconds(0));
+    QCOMPARE(DeviceConfig::timeShowSeconds(4), std::optional<qint64>(60));
+    QCOMPARE(DeviceConfig::timeShowSeconds(14), std::optional<qint64>(210));
+    QVERIFY(!DeviceConfig::timeShowSeconds(DeviceConfig::TimeShowAlwaysOn));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceConfig)

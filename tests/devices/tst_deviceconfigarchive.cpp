@@ -109,6 +109,9 @@ private slots:
     void archivesOfEarlierVersionsDecode();
     void unexpectedKindsLeaveThePropertyAbsent();
     void classDescription();
+    void throughTheKeyedArchiver_data();
+    void throughTheKeyedArchiver();
+    void archiveWithAnObjectUnderAKeyIsRefused();
 };
 
 void TestDeviceConfigArchive::emptyParameterSetArchivesEveryKeyAsNull()
@@ -193,6 +196,8 @@ void TestDeviceConfigArchive::protocolGenerationIsAPlainInteger()
     c.protolVer = 3;
     const ArchiveObjectPtr object = c.toArchiveObject();
     QCOMPARE(object->get("protolVer"), ArchiveValue::fromInteger(3));
+    QVERIFY(object->isInline("protolVer"));
+    QVERIFY(!object->isInline("protolVerNum"));
     QCOMPARE(DeviceConfig::fromArchiveObject(*object).protolVer, 3u);
 
     ArchiveObject hostile(QStringLiteral("DeviceConfig"));
@@ -259,6 +264,40 @@ void TestDeviceConfigArchive::classDescription()
     QCOMPARE(cls.keyKinds.size(), storedKeys.size() + 1);
     QVERIFY(cls.keyKinds.value("StartTime") & unsigned(ArchiveKind::Date));
     QVERIFY(!(cls.keyKinds.value("Interval") & unsigned(ArchiveKind::Object)));
+}
+
+void TestDeviceConfigArchive::throughTheKeyedArchiver_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("empty") << false;
+    QTest::newRow("full") << true;
+}
+
+void TestDeviceConfigArchive::throughTheKeyedArchiver()
+{
+    QFETCH(bool, full);
+    DeviceConfig::registerArchiveClass();
+    const DeviceConfig c = full ? fullyArchivedConfig() : DeviceConfig();
+    QString error;
+    const QByteArray data = KeyedArchiver::archivedData(ArchiveValue::fromObject(c.toArchiveObject()), &error);
+    QVERIFY2(!data.isEmpty(), qPrintable(error));
+    const auto root = KeyedUnarchiver::unarchive(data, &error);
+    QVERIFY2(root, qPrintable(error));
+    const ArchiveObjectPtr object = root->object();
+    QVERIFY(object);
+    QCOMPARE(object->className(), QStringLiteral("DeviceConfig"));
+    QCOMPARE(object->fields().size(), storedKeys.size() + 1);
+    QVERIFY(object->isInline("protolVer"));
+    QVERIFY(DeviceConfig::fromArchiveObject(*object) == c);
+}
+
+void TestDeviceConfigArchive::archiveWithAnObjectUnderAKeyIsRefused()
+{
+    DeviceConfig::registerArchiveClass();
+    ArchiveObjectPtr object = DeviceConfig().toArchiveObject();
+    object->set("deviceName", ArchiveValue::fromObject(ArchiveObject::create(QStringLiteral("DeviceConfig"))));
+    const QByteArray data = KeyedArchiver::archivedData(ArchiveValue::fromObject(object));
+    QVERIFY(!KeyedUnarchiver::unarchive(data));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceConfigArchive)

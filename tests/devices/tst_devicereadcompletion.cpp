@@ -4,8 +4,11 @@
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModels.h"
+#include "foundation/Constants.h"
+#include "foundation/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "store/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -100,6 +103,8 @@ private slots:
 
     void oneCompletionOnTheReceiverThreadAfterTheStatistics()
     {
+        StoreTestProfile profile;
+        QSettings().setValue(QStringLiteral("fda"), true); // compliance mode: audited
         const Probe p = probe<KQ4T>();
         const QDateTime start(QDate(2026, 5, 4), QTime(6, 0), Qt::UTC);
         p.device->statistics->StartRecordTime = start;
@@ -112,6 +117,7 @@ private slots:
         QObject mainThreadPage;
         int completions = 0;
         QList<bool> recomputesSeen;
+        qint64 auditEntriesSeen = -1;
         std::shared_ptr<Device> delivered;
         QThread *deliveredOn = nullptr;
         NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, &mainThreadPage,
@@ -120,6 +126,7 @@ private slots:
                                                          deliveredOn = QThread::currentThread();
                                                          delivered = n.object.value<DevicePtr>();
                                                          recomputesSeen = p.recomputes();
+                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>();
                                                      });
         std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->readData(); }));
         reader->start();
@@ -130,6 +137,12 @@ private slots:
         QCOMPARE(deliveredOn, QThread::currentThread());
         QCOMPARE(delivered, p.device);
         QCOMPARE(recomputesSeen, (BoolList{true, false}));
+        QCOMPARE(auditEntriesSeen, qint64(1));
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
+        QCOMPARE(entries.first().type, std::optional<qint16>(1));
+        QCOMPARE(entries.first().detail, localizedString(QStringLiteral("%@读取数据")).replace("%@", "KQ- 4"));
         QCOMPARE(p.device->cancelReadData.load(), false);
         // Time within the limits: the recorded span less the time beyond them.
         QCOMPARE(p.device->statistics->TempNormal, std::optional<qint64>(3600 - 600 - 300));

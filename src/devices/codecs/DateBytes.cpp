@@ -17,10 +17,16 @@ std::optional<QDateTime> localDate(int year, int month, int day, int hour, int m
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     const QDateTime result(date, time, Qt::LocalTime);
-    // A wall-clock time skipped by a daylight-saving change does not exist here.
-    if (!result.isValid() || result.time() != time || result.date() != date)
+    if (result.isValid())
+        return result;
+    // A wall-clock time skipped when daylight-saving time begins: the logger's clock had not
+    // changed yet, so take it with the offset in force before the change (02:30 becomes
+    // 03:30 summer time) rather than losing the date.
+    const QDateTime before = QDateTime(date, time, Qt::UTC).addDays(-2).toLocalTime();
+    const QDateTime shifted = QDateTime(date, time, Qt::OffsetFromUTC, before.offsetFromUtc()).toLocalTime();
+    if (!shifted.isValid())
         return std::nullopt;
-    return result;
+    return shifted;
 }
 
 quint8 byteAt(QByteArrayView buf, qsizetype at)
