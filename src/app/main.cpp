@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/QVAlertWndController.h"
 #include "app/StoreStartup.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
+    AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     if (!openLocalStoreForRun())
         return 1;
 

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <plist/plist.h>
@@ -169,6 +170,7 @@ private slots:
     void areaFilesDoNotContradictEachOther();
     void everyTranslatedSourceTextHasEntries();
     void everyOptionNameHasEntries();
+    void languagesTranslateTheSameTexts();
 };
 
 void TestTranslationCoverage::scannerFindsEveryCallForm_data()
@@ -269,6 +271,27 @@ void TestTranslationCoverage::everyOptionNameHasEntries()
 
     const QStringList missing = missingEntries(names);
     QVERIFY2(missing.isEmpty(), qPrintable(u"%1 option names lack a translation:\n%2"_s
+                                               .arg(missing.size())
+                                               .arg(missing.join(u'\n'))));
+}
+
+// Texts that reach the translation through a variable (tables of captions) escape the
+// source scan; a text translated for one language but not another still shows up here.
+void TestTranslationCoverage::languagesTranslateTheSameTexts()
+{
+    QSet<QString> keys;
+    for (const QString &language : kLanguages) {
+        const StringsTable table = shippedTable(language).value_or(StringsTable{});
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (containsChinese(it.key()))
+                keys.insert(it.key());
+        }
+    }
+    QList<SourceText> texts;
+    for (const QString &key : keys)
+        texts.append({key, u"in another table"_s});
+    QStringList missing = missingEntries(texts);
+    QVERIFY2(missing.isEmpty(), qPrintable(u"%1 texts are translated for some languages only:\n%2"_s
                                                .arg(missing.size())
                                                .arg(missing.join(u'\n'))));
 }

@@ -49,7 +49,12 @@ class tst_ArchiveModels : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::initTestApplication(); }
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        UserLogModel::registerArchiveClass();
+        DeviceLabelModel::registerArchiveClass();
+    }
 
     void auditCopyKeepsSixFieldsAndDropsRunIds()
     {
@@ -139,6 +144,48 @@ private slots:
         m.label = meaning;
         meaning.append(QStringLiteral("!"));
         QCOMPARE(m.label, QStringLiteral("审核"));
+    }
+
+    // Through the binary keyed archive, as the models travel inside a logger's archive.
+    void modelsSurviveTheKeyedArchive()
+    {
+        const ArchiveValue root = ArchiveValue::fromArray(
+            {ArchiveValue::fromObject(fullAuditCopy().toArchiveObject()),
+             ArchiveValue::fromObject(fullSignature().toArchiveObject()),
+             ArchiveValue::fromObject(UserLogModel().toArchiveObject())});
+        QString error;
+        const QByteArray bytes = KeyedArchiver::archivedData(root, &error);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
+        const std::optional<ArchiveValue> decoded = KeyedUnarchiver::unarchive(bytes, &error);
+        QVERIFY2(decoded, qPrintable(error));
+        const ArchiveValue::Array *items = decoded->array();
+        QVERIFY(items && items->size() == 3);
+
+        const ArchiveObjectPtr auditObject = items->at(0).object();
+        QVERIFY(auditObject);
+        QCOMPARE(auditObject->classes(), QStringList({"UserLogModel", "NSObject"}));
+        const UserLogModel audit = UserLogModel::fromArchiveObject(*auditObject);
+        QCOMPARE(audit.createTime, fullAuditCopy().createTime);
+        QCOMPARE(audit.detail, fullAuditCopy().detail);
+        QCOMPARE(audit.opttype, std::optional<qint64>(7));
+        QCOMPARE(audit.type, std::optional<qint64>(0));
+        QVERIFY(audit.logid.isNull());
+
+        const DeviceLabelModel signature = DeviceLabelModel::fromArchiveObject(*items->at(1).object());
+        QCOMPARE(signature.name, QStringLiteral("Quality Manager"));
+        QCOMPARE(signature.createTime, std::optional<QDateTime>(signedAt));
+
+        const UserLogModel empty = UserLogModel::fromArchiveObject(*items->at(2).object());
+        QVERIFY(!empty.createTime && !empty.opttype && empty.detail.isNull());
+    }
+
+    void unarchiverRefusesAWrongKindUnderAKey()
+    {
+        ArchiveObjectPtr forged = fullSignature().toArchiveObject();
+        forged->set(QStringLiteral("label"), ArchiveValue::fromInteger(5));
+        const QByteArray bytes = KeyedArchiver::archivedData(ArchiveValue::fromObject(forged));
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(!KeyedUnarchiver::unarchive(bytes));
     }
 
     void archiveClassesAcceptOnlyTheirKinds()

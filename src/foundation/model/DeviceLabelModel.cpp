@@ -76,3 +76,12 @@ ArchiveClass DeviceLabelModel::archiveClass()
     };
     return cls;
 }
+
+void DeviceLabelModel::registerArchiveClass()
+{
+    static const bool registered = [] {
+        ArchiveClassRegistry::instance().registerClass(archiveClass());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}

@@ -31,4 +31,6 @@ public:
     // A missing or null key leaves its field absent.
     static DeviceLabelModel fromArchiveObject(const ArchiveObject &object);
     static ArchiveClass archiveClass();
+    // Lets the unarchiver accept the class; safe to call any number of times.
+    static void registerArchiveClass();
 };

@@ -86,3 +86,12 @@ ArchiveClass UserLogModel::archiveClass()
     };
     return cls;
 }
+
+void UserLogModel::registerArchiveClass()
+{
+    static const bool registered = [] {
+        ArchiveClassRegistry::instance().registerClass(archiveClass());
+        return true;
+    }();
+    Q_UNUSED(registered);
+}

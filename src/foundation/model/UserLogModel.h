@@ -33,4 +33,6 @@ public:
     // Absent or null keys leave their property absent; `logid` and `loginid` stay absent.
     static UserLogModel fromArchiveObject(const ArchiveObject &object);
     static ArchiveClass archiveClass();
+    // Lets the unarchiver accept the class; safe to call any number of times.
+    static void registerArchiveClass();
 };

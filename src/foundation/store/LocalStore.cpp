@@ -196,9 +196,17 @@ StoreResult LocalStore::open(const QString &filePath)
     const StoreResult opened = worker->startAndOpen();
     if (!opened)
         return failed(opened.error);
-    std::lock_guard lock(m_mutex);
-    m_worker = std::move(worker);
-    m_filePath = absolute;
+    {
+        std::lock_guard lock(m_mutex);
+        m_worker = std::move(worker);
+        m_filePath = absolute;
+    }
+    if (this == &shared() && QCoreApplication::instance()) {
+        // Close while Qt is still whole: a run that never closes the store explicitly would
+        // otherwise tear the connection down among the static destructors.
+        static std::once_flag closeAtExit;
+        std::call_once(closeAtExit, [] { qAddPostRoutine([] { LocalStore::shared().close(); }); });
+    }
     return opened;
 }
 
