@@ -163,14 +163,14 @@ bool ArchiveObject::setInline(const QString &key, ArchiveValue value)
         return false;
     }
     set(key, std::move(value));
-    m_inlineKeys.insert(key);
+    m_inlineKeys.append(key);
     return true;
 }
 
 void ArchiveObject::set(const QString &key, ArchiveValue value)
 {
     if (!m_inlineKeys.isEmpty())
-        m_inlineKeys.remove(key);
+        m_inlineKeys.removeOne(key);
     for (auto &field : m_fields) {
         if (field.first == key) {
             field.second = std::move(value);
@@ -184,7 +184,7 @@ void ArchiveObject::append(const QString &key, ArchiveValue value, bool isInline
 {
     m_fields.append({key, std::move(value)});
     if (isInline)
-        m_inlineKeys.insert(key);
+        m_inlineKeys.append(key);
 }
 
 bool ArchiveObject::contains(const QString &key) const
@@ -207,8 +207,19 @@ ArchiveValue ArchiveObject::get(const QString &key) const
     return v ? *v : ArchiveValue();
 }
 
+bool ArchiveObject::sameInlineKeys(const ArchiveObject &other) const
+{
+    if (m_inlineKeys.size() != other.m_inlineKeys.size())
+        return false;
+    for (const QString &key : m_inlineKeys) {
+        if (!other.m_inlineKeys.contains(key))
+            return false;
+    }
+    return true;
+}
+
 bool ArchiveObject::operator==(const ArchiveObject &other) const
 {
     return m_className == other.m_className && m_classes == other.m_classes && m_fields == other.m_fields
-        && m_inlineKeys == other.m_inlineKeys;
+        && sameInlineKeys(other);
 }

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -93,6 +92,7 @@ public:
     // Appends without looking for an existing key, for decoders that have already made sure
     // the keys are distinct; set() looks at every key and would make large objects quadratic.
     void append(const QString &key, ArchiveValue value, bool isInline = false);
+    void reserve(qsizetype fieldCount) { m_fields.reserve(fieldCount); }
     bool isInline(const QString &key) const { return !m_inlineKeys.isEmpty() && m_inlineKeys.contains(key); }
     bool contains(const QString &key) const;
     // nullptr when the key is missing; a present null value is returned as such.
@@ -104,8 +104,10 @@ public:
     bool operator==(const ArchiveObject &other) const;
 
 private:
+    bool sameInlineKeys(const ArchiveObject &other) const;
+
     QString m_className;
     QStringList m_classes;
     ArchiveValue::Dictionary m_fields;
-    QSet<QString> m_inlineKeys;
+    QStringList m_inlineKeys; // few, usually none: a list is far cheaper than a hash here
 };

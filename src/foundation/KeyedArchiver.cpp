@@ -3,7 +3,6 @@
 #include "foundation/BinaryPlistWriter.h"
 #include "foundation/KeyedArchiveFormat.h"
 
-#include <QSet>
 
 namespace {
 
@@ -191,42 +190,54 @@ private:
     {
         auto it = m_objectEntries.constFind(&object);
         if (it != m_objectEntries.constEnd()) {
-            if (m_inProgress.contains(&object))
+            if (m_unfinished.contains(*it))
                 m_error = QStringLiteral("object of class %1 contains itself").arg(object.className());
             return *it;
         }
         const quint64 uid = reserveEntry();
         m_objectEntries.insert(&object, uid);
-        m_inProgress.insert(&object);
+        m_unfinished.push_back(uid);
 
+        // One buffer per nesting level: keys first, then the values in the same order.
+        std::vector<Ref> &members = m_scratch[size_t(depth)];
+        members.clear();
         const ArchiveValue::Dictionary &fields = object.fields();
-        std::vector<Ref> keys, values;
-        keys.reserve(size_t(fields.size()) + 1);
-        values.reserve(size_t(fields.size()) + 1);
+        for (const auto &field : fields)
+            members.push_back(m_plist.addString(field.first));
+        members.push_back(m_classKey);
         for (const auto &[key, value] : fields) {
-            keys.push_back(m_plist.addString(key));
             if (object.isInline(key))
-                values.push_back(inlineRef(value));
+                members.push_back(inlineRef(value));
             else
-                values.push_back(m_plist.addUid(encodeValue(value, depth + 1)));
+                members.push_back(m_plist.addUid(encodeValue(value, depth + 1)));
         }
-        m_inProgress.remove(&object);
-
-        QStringList chain = object.classes();
-        if (chain.size() <= 2)
-            chain = ArchiveClassRegistry::instance().chainOf(object.className());
-        keys.insert(keys.end(), values.begin(), values.end());
-        finishEntry(uid, keys, classEntry(chain));
+        m_unfinished.pop_back();
+        members.push_back(m_plist.addUid(classOf(object)));
+        m_plist.fillDictionary(m_objects[uid], members);
         return uid;
+    }
+
+    quint64 classOf(const ArchiveObject &object)
+    {
+        if (object.classes().size() > 2)
+            return classEntry(object.classes());
+        // Carrying only its own name: the registered chain, looked up once per class.
+        auto it = m_registeredClassEntries.constFind(object.className());
+        if (it == m_registeredClassEntries.constEnd())
+            it = m_registeredClassEntries.insert(
+                object.className(), classEntry(ArchiveClassRegistry::instance().chainOf(object.className())));
+        return *it;
     }
 
     BinaryPlistWriter m_plist;
     std::vector<Ref> m_objects;
     std::vector<quint64> m_entryOfScalar;
     QHash<QStringList, quint64> m_classEntries;
+    QHash<QString, quint64> m_registeredClassEntries;
+    std::vector<std::vector<Ref>> m_scratch = std::vector<std::vector<Ref>>(size_t(UnarchiveLimits().maxDepth) + 2);
     QHash<qint64, quint64> m_dateEntries;
     QHash<const ArchiveObject *, quint64> m_objectEntries;
-    QSet<const ArchiveObject *> m_inProgress;
+    QList<quint64> m_unfinished; // the objects being written, outermost first: at most the depth
     Ref m_classKey = 0;
     QString m_error;
 };

@@ -80,9 +80,9 @@ private:
 
 struct UnarchiveLimits
 {
-    int maxDepth = 64;
-    qint64 maxObjects = 20'000'000;
-    qint64 maxBytes = 1'024LL * 1024 * 1024;
+    int maxDepth = 64;                        // objects and collections inside one another
+    qint64 maxObjects = 20'000'000;           // entries of "$objects"
+    qint64 maxBytes = 1'024LL * 1024 * 1024;  // size of the property list
 };
 
 class KeyedArchiver
@@ -91,8 +91,9 @@ public:
     // Binary property list of a keyed archive whose root object is `root`. Objects are
     // written with the class chain they carry, or their registered chain when they carry
     // none beyond "NSObject". The same ArchiveObjectPtr reached twice is written once and
-    // referenced twice, as the platform does. Empty, with a reason in `error`, when an
-    // object contains itself or the tree is nested deeper than the unarchiver accepts.
+    // referenced twice, as the platform does. An invalid date is written as the null value.
+    // Empty, with a reason in `error`, when an object contains itself or the tree is nested
+    // deeper than the unarchiver accepts by default.
     static QByteArray archivedData(const ArchiveValue &root, QString *error = nullptr);
 };
 
@@ -102,6 +103,8 @@ public:
     // The root object, or nullopt with a reason in `error` when the data is not a keyed
     // archive we accept: malformed, truncated, cyclic, too deep or too large, naming an
     // unregistered class, or holding a value of the wrong kind under a registered key.
+    // Dates come back in UTC, to the millisecond. An entry referenced from several places
+    // decodes once: the places share the value (for objects, the same ArchiveObjectPtr).
     static std::optional<ArchiveValue> unarchive(const QByteArray &data, QString *error = nullptr,
                                                  const UnarchiveLimits &limits = {});
 };

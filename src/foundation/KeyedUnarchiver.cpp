@@ -12,9 +12,12 @@ namespace {
 
 using Plist = BinaryPlistReader;
 
-// Above these sizes a property-list object may be shared by many archive entries or many
-// lists in a hostile file; it is decoded once and reused, so the work stays linear.
-constexpr quint64 SharedDecodeThreshold = 8;
+// Above this size a property-list object that a hostile file shares between many archive
+// entries or lists is decoded once and reused; below it, decoding it again costs at most
+// this many steps per reference, so the work stays linear either way.
+constexpr quint64 SharedDecodeThreshold = 32;
+// Room reserved before members are known to be valid: a count alone proves nothing.
+constexpr quint64 MaxUpfrontReserve = 4096;
 
 enum class Foundation { None, Array, Dictionary, Date, String, Data, Null };
 
@@ -171,14 +174,16 @@ private:
             fail(QStringLiteral("object %1 contains itself").arg(uid));
             return nullptr;
         }
-        if (depth > m_limits.maxDepth) {
-            tooDeep();
-            return nullptr;
-        }
         const quint64 ref = m_plist.memberRef(m_objects, uid);
         Plist::Object o;
         if (!read(ref, &o))
             return nullptr;
+        // Depth counts objects and collections, as the archiver does; plain values add none.
+        const bool nests = o.type == Plist::Type::Dictionary;
+        if (nests && depth > m_limits.maxDepth) {
+            tooDeep();
+            return nullptr;
+        }
         if (o.count > SharedDecodeThreshold) {
             const auto it = m_uidOfRef.constFind(ref);
             if (it != m_uidOfRef.constEnd()) {
@@ -192,7 +197,7 @@ private:
         }
         m_state[uid] = Busy;
         ArchiveValue value;
-        int height = 1;
+        int height = nests ? 1 : 0;
         if (!decodeEntry(uid, o, depth, &value, &height))
             return nullptr;
         if (height > m_limits.maxDepth) {
@@ -267,12 +272,11 @@ private:
         case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, height);
         case Foundation::Date: {
             Plist::Object time;
-            if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
+            const bool number = lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time)
+                && (time.type == Plist::Type::Real || time.type == Plist::Type::Real32 || time.type == Plist::Type::Integer);
+            if (!number)
                 return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            const ArchiveValue t = scalarValue(time, out) ? *out : ArchiveValue();
-            if (!t.isNumber() || t.kind() == ArchiveValue::Kind::Bool)
-                return fail(QStringLiteral("date object %1 has no time").arg(uid));
-            return dateValue(*t.toReal(), out);
+            return dateValue(time.type == Plist::Type::Integer ? double(time.integer) : time.real, out);
         }
         case Foundation::String:
         case Foundation::Data: {
@@ -320,6 +324,7 @@ private:
     bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
     {
         auto object = ArchiveObject::create(cls.name, cls.chain);
+        object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
         QSet<QString> seen;
         const bool manyKeys = o.count > 16;
         for (quint64 i = 0; i < o.count; ++i) {
@@ -363,7 +368,6 @@ private:
         ArchiveValue::Dictionary dict;
         dict.reserve(keys.size());
         QSet<QString> seen;
-        seen.reserve(keys.size());
         for (qsizetype i = 0; i < keys.size(); ++i) {
             const auto key = keys[i].toString();
             if (!key)
@@ -394,7 +398,7 @@ private:
                 return true;
             }
         }
-        out->reserve(qsizetype(list.count));
+        out->reserve(qsizetype(std::min(list.count, MaxUpfrontReserve)));
         int listHeight = 1;
         for (quint64 i = 0; i < list.count; ++i) {
             Plist::Object item;

@@ -308,6 +308,24 @@ private slots:
         object->set(QStringLiteral("self"), ArchiveValue()); // breaks the cycle so it is freed
     }
 
+    // The archiver refuses exactly the nesting the unarchiver would refuse.
+    void writesNoDeeperThanItReads()
+    {
+        const auto chain = [](int levels) {
+            ArchiveValue value = ArchiveValue::fromInteger(1);
+            for (int i = 0; i < levels; ++i)
+                value = ArchiveValue::fromArray({value});
+            return value;
+        };
+        const int limit = UnarchiveLimits().maxDepth;
+        QString error;
+        const QByteArray deepest = KeyedArchiver::archivedData(chain(limit), &error);
+        QVERIFY2(!deepest.isEmpty(), qPrintable(error));
+        QVERIFY(KeyedUnarchiver::unarchive(deepest, &error));
+        QVERIFY(KeyedArchiver::archivedData(chain(limit + 1), &error).isEmpty());
+        QVERIFY2(error.contains(QLatin1String("deeper")), qPrintable(error));
+    }
+
     // An archive in the platform's own form: mutable Foundation classes, inline integers,
     // NS.string / NS.data objects, an unregistered subclass of a registered class.
     void decodesThePlatformForm()
@@ -504,8 +522,10 @@ private slots:
 
     void appliesTheLimits()
     {
-        const ArchiveValue list = ArchiveValue::fromArray({ArchiveValue::fromInteger(1), ArchiveValue::fromInteger(2)});
+        const ArchiveValue list = ArchiveValue::fromArray({ArchiveValue::fromArray({ArchiveValue::fromInteger(1)}),
+                                                           ArchiveValue::fromInteger(2)});
         const QByteArray bytes = KeyedArchiver::archivedData(list);
+        QVERIFY(KeyedUnarchiver::unarchive(bytes));
         QString error;
         UnarchiveLimits limits;
         limits.maxObjects = 3;
@@ -515,6 +535,8 @@ private slots:
         limits.maxBytes = bytes.size() - 1;
         QVERIFY(!KeyedUnarchiver::unarchive(bytes, &error, limits));
         limits = {};
+        limits.maxDepth = 2;
+        QVERIFY(KeyedUnarchiver::unarchive(bytes, &error, limits));
         limits.maxDepth = 1;
         QVERIFY(!KeyedUnarchiver::unarchive(bytes, &error, limits));
         QVERIFY2(error.contains(QLatin1String("deeper")), qPrintable(error));

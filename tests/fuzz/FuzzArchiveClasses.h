@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/KeyedArchiver.h"
+
+// Classes the fuzz target and the corpus replay register, so that fuzzed archives reach the
+// per-key kind checks, strict keys and ancestor resolution as well as the Foundation classes.
+inline void registerFuzzArchiveClasses()
+{
+    static const bool once = [] {
+        auto &registry = ArchiveClassRegistry::instance();
+        registry.registerClass({QStringLiteral("Holder"), {}, {}, false});
+        registry.registerClass({QStringLiteral("Reading"),
+                                {QStringLiteral("Sample")},
+                                {{QStringLiteral("temp"), ArchiveKind::Real | ArchiveKind::Null},
+                                 {QStringLiteral("time"), ArchiveKinds(ArchiveKind::Date)},
+                                 {QStringLiteral("note"), ArchiveKind::String | ArchiveKind::Null},
+                                 {QStringLiteral("version"), ArchiveKinds(ArchiveKind::Integer)}},
+                                false});
+        registry.registerClass({QStringLiteral("Strict"), {}, {{QStringLiteral("a"), ArchiveKinds(ArchiveKind::Integer)}}, true});
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// What must hold for any input: it is refused with a reason, or what it decodes to can be
+// archived again and that archive decodes to a value that archives to the same bytes.
+// Returns an empty string when that holds, else what went wrong.
+inline QString checkUnarchive(const QByteArray &input, bool *accepted = nullptr)
+{
+    UnarchiveLimits limits;
+    limits.maxBytes = 4 * 1024 * 1024;
+    limits.maxObjects = 200'000;
+    QString error;
+    const auto decoded = KeyedUnarchiver::unarchive(input, &error, limits);
+    if (accepted)
+        *accepted = decoded.has_value();
+    if (!decoded)
+        return error.isEmpty() ? QStringLiteral("refused without a reason") : QString();
+    const QByteArray once = KeyedArchiver::archivedData(*decoded, &error);
+    if (once.isEmpty())
+        return QStringLiteral("decoded value does not archive again: ") + error;
+    const auto again = KeyedUnarchiver::unarchive(once, &error);
+    if (!again)
+        return QStringLiteral("our own archive is refused: ") + error;
+    if (KeyedArchiver::archivedData(*again) != once)
+        return QStringLiteral("archiving is not stable across a round trip");
+    return {};
+}

@@ -1,0 +1,44 @@
+#include "FuzzArchiveClasses.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QtTest>
+
+// Replays the inputs the fuzzer found and the seed archives: none may crash, hang or break
+// the round trip, and the seeds (named "valid-*") must decode.
+class TestUnarchiveCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        registerFuzzArchiveClasses();
+    }
+
+    void replays_data()
+    {
+        QTest::addColumn<QString>("path");
+        const QDir corpus(TestSupport::testDataPath(QStringLiteral("fuzz/corpus")));
+        const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
+        QVERIFY2(files.size() > 1, "the corpus is missing");
+        for (const QString &file : files)
+            QTest::newRow(qPrintable(file)) << corpus.filePath(file);
+    }
+
+    void replays()
+    {
+        QFETCH(QString, path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bool accepted = false;
+        const QString problem = checkUnarchive(file.readAll(), &accepted);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        if (QFileInfo(path).fileName().startsWith(QLatin1String("valid-")))
+            QVERIFY(accepted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUnarchiveCorpus)
+#include "tst_unarchivecorpus.moc"
