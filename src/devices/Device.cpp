@@ -127,13 +127,13 @@ bool Device::versionSensor33() const
     return config->comProtolVer == 2;
 }
 
-QList<QVariantMap> Device::filterDict(const QString &key, const QList<QVariantMap> &options) const
+QList<DeviceDictEntry> Device::filterDict(const QString &key, const QList<DeviceDictEntry> &options) const
 {
     const ModelDescriptor *d = descriptor();
     if (!d || d->sensorOptions == SensorOptions::All || key != QLatin1StringView("sensor"))
         return options;
 
-    QList<qint64> codes;
+    QList<qint32> codes;
     switch (d->sensorOptions) {
     case SensorOptions::Codes19_21_49:
         codes = {19, 21, 49};
@@ -152,11 +152,9 @@ QList<QVariantMap> Device::filterDict(const QString &key, const QList<QVariantMa
     case SensorOptions::All:
         break;
     }
-    QList<QVariantMap> kept;
-    for (const QVariantMap &option : options) {
-        bool ok = false;
-        const qint64 value = option.value(QStringLiteral("value")).toLongLong(&ok);
-        if (ok && codes.contains(value))
+    QList<DeviceDictEntry> kept;
+    for (const DeviceDictEntry &option : options) {
+        if (codes.contains(option.value))
             kept.append(option);
     }
     return kept;

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "devices/DeviceDelegate.h"
+#include "devices/DeviceDict.h"
 #include "devices/records/DeviceDataRecord.h"
 #include "foundation/ArchiveValue.h"
 
 #include <QList>
 #include <QMetaType>
 #include <QString>
-#include <QVariantMap>
 
 #include <atomic>
 #include <memory>
@@ -72,8 +72,8 @@ public:
     virtual bool isRemoveRecordMode() const;
     // The second channel of this recording carries a temperature.
     virtual bool isDoubleTemp() const;
-    // The options of `options` ({"name", "value"} maps) that this model offers for `key`.
-    virtual QList<QVariantMap> filterDict(const QString &key, const QList<QVariantMap> &options) const;
+    // The options of the DeviceDict table `key` that this model offers, in their order.
+    virtual QList<DeviceDictEntry> filterDict(const QString &key, const QList<DeviceDictEntry> &options) const;
     virtual bool versionSensor() const;
     virtual bool versionSensor33() const;
     virtual int tempMax() const;

@@ -1,5 +1,8 @@
 #include "devices/Device.h"
 
-void Device::parseShadowDataAgain(bool)
+#include "devices/statistics/StatisticsCalculator.h"
+
+void Device::parseShadowDataAgain(bool useInterval)
 {
+    StatisticsCalculator::parseShadowDataAgain(*statistics, *config, RecordList, hasHumidity(), useInterval);
 }

@@ -150,6 +150,38 @@ private slots:
         NotificationCenter::sharedInstance().removeObserver(&mainThreadPage);
     }
 
+    void completionCarriesRecomputedStatistics()
+    {
+        // A real read of a bridged KQ logger: the statistics the observer sees are those of
+        // the records it receives.
+        auto device = std::make_shared<KQ4T>();
+        device->config->Interval = 600;
+        device->config->TempAlarmHigh1 = 8.0;
+        device->config->TempAlarmLow1 = 2.0;
+        device->config->DeviceStatus = 9;
+        const QDateTime start(QDate(2026, 5, 4), QTime(6, 0), Qt::UTC);
+        device->statistics->StartRecordTime = start;
+        device->statistics->MaxTemp = 99.9f; // stale, as read from the logger before the records
+        const float temperatures[] = {4.0f, 9.5f, 12.0f, 6.0f};
+        for (int i = 0; i < 4; ++i) {
+            DeviceDataRecord record = sampleAt(start.addSecs(600 * i));
+            record.Temperature = temperatures[i];
+            device->RecordList.append(record);
+        }
+        QObject page;
+        std::optional<float> maxSeen;
+        NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, &page, [&](const Notification &n) {
+            maxSeen = n.object.value<DevicePtr>()->statistics->MaxTemp;
+        });
+        std::unique_ptr<QThread> reader(QThread::create([device] { device->readData(); }));
+        reader->start();
+        QVERIFY(reader->wait(5000));
+        QTRY_VERIFY(maxSeen.has_value());
+        QCOMPARE(*maxSeen, 12.0f);
+        QVERIFY(device->statistics->TH1Times.value_or(0) > 0);
+        NotificationCenter::sharedInstance().removeObserver(&page);
+    }
+
     void normalTimeOfAnEmptyOrOverrunRecording()
     {
         const Probe empty = probe<HDQ6GPro>();

@@ -428,12 +428,12 @@ private slots:
         QFETCH(QList<int>, kept);
         const auto device = make(className);
         device->config->comProtolVer = comProtolVer;
-        QList<QVariantMap> options;
+        QList<DeviceDictEntry> options;
         for (int code : {19, 21, 23, 25, 49})
-            options.append({{"name", QString::number(code)}, {"value", QString::number(code)}});
+            options.append({QString::number(code), code});
         QList<int> result;
-        for (const QVariantMap &option : device->filterDict(key, options))
-            result.append(option.value("value").toInt());
+        for (const DeviceDictEntry &option : device->filterDict(key, options))
+            result.append(option.value);
         QCOMPARE(result, kept);
         QCOMPARE(device->versionSensor(), comProtolVer == 1);
         QCOMPARE(device->versionSensor33(), comProtolVer == 2);
