@@ -296,7 +296,8 @@ private slots:
         device->version = 7;
         QCOMPARE(device->encode()->get(QStringLiteral("version")).toInteger(), std::optional<qint64>(1));
         QStringList keys;
-        const auto encoded = device->encode(); // the loop must not outlive the archive object
+        // Keep the encoded object alive while its fields are walked.
+        const auto encoded = device->encode();
         for (const auto &field : encoded->fields())
             keys << field.first;
         QCOMPARE(keys.mid(0, 7), (QStringList{"config", "statistics", "RecordList", "version", "TagRecordList",
