@@ -296,7 +296,7 @@ private slots:
         device->version = 7;
         QCOMPARE(device->encode()->get(QStringLiteral("version")).toInteger(), std::optional<qint64>(1));
         QStringList keys;
-        // The encoded object must outlive the loop: fields() refers into it.
+        // Keep the encoded object alive while its fields are walked.
         const auto encoded = device->encode();
         for (const auto &field : encoded->fields())
             keys << field.first;
