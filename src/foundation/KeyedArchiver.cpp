@@ -202,8 +202,14 @@ private:
         std::vector<Ref> &members = m_scratch[size_t(depth)];
         members.clear();
         const ArchiveValue::Dictionary &fields = object.fields();
-        for (const auto &field : fields)
+        for (const auto &field : fields) {
+            // "$class" and the archive's other "$" names would be misread as the layout's own.
+            if (field.first.startsWith(QLatin1Char('$'))) {
+                m_error = QStringLiteral("object of class %1 has the reserved key \"%2\"").arg(object.className(), field.first);
+                return uid;
+            }
             members.push_back(m_plist.addString(field.first));
+        }
         members.push_back(m_classKey);
         for (const auto &[key, value] : fields) {
             if (object.isInline(key))

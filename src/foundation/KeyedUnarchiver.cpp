@@ -333,6 +333,9 @@ private:
                 return false;
             if (*key == QLatin1StringView(ArchiveFormat::ClassKey))
                 continue;
+            // No class of ours has such keys, and the archiver could not write them back.
+            if (key->startsWith(QLatin1Char('$')))
+                return fail(QStringLiteral("object %1 of class %2 has the reserved key \"%3\"").arg(uid).arg(cls.name, *key));
             const bool duplicate = manyKeys ? (seen.contains(*key) || (seen.insert(*key), false)) : object->contains(*key);
             if (duplicate)
                 return fail(QStringLiteral("object %1 of class %2 has the key \"%3\" twice").arg(uid).arg(cls.name, *key));

@@ -351,6 +351,15 @@ private slots:
         object->set(QStringLiteral("self"), ArchiveValue()); // breaks the cycle so it is freed
     }
 
+    void refusesToWriteReservedKeys()
+    {
+        auto object = ArchiveObject::create(QStringLiteral("Holder"));
+        object->set(QStringLiteral("$class"), ArchiveValue::fromInteger(1));
+        QString error;
+        QVERIFY(KeyedArchiver::archivedData(ArchiveValue::fromObject(object), &error).isEmpty());
+        QVERIFY2(error.contains(QLatin1String("reserved key")), qPrintable(error));
+    }
+
     // The archiver refuses exactly the nesting the unarchiver would refuse.
     void writesNoDeeperThanItReads()
     {
@@ -502,6 +511,12 @@ private slots:
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Reading"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "temp", plist_new_uid(uint64_t(h.add(plist_new_string("warm")))));
             QTest::newRow("wrong kind under a key") << h.bytes(root) << "string under the key \"temp\"";
+        }
+        {
+            HandArchive h;
+            const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Holder"), QStringLiteral("NSObject")})));
+            plist_dict_set_item(h.entry(root), "$classname", plist_new_uint(1));
+            QTest::newRow("reserved key") << h.bytes(root) << "reserved key";
         }
         {
             HandArchive h;
