@@ -296,7 +296,10 @@ private slots:
         device->version = 7;
         QCOMPARE(device->encode()->get(QStringLiteral("version")).toInteger(), std::optional<qint64>(1));
         QStringList keys;
-        for (const auto &field : device->encode()->fields())
+        // Keep the encoded object alive: a range-for over a member of a temporary would
+        // walk freed memory.
+        const ArchiveObjectPtr encoded = device->encode();
+        for (const auto &field : encoded->fields())
             keys << field.first;
         QCOMPARE(keys.mid(0, 7), (QStringList{"config", "statistics", "RecordList", "version", "TagRecordList",
                                               "label", "log"}));
