@@ -295,6 +295,11 @@ void TestDeviceDataRecord::archiveWritesTheStoredKeysInOrder()
     QVERIFY(object->get("Humidity").isNull());
     QCOMPARE(object->get("isLowBattery"), ArchiveValue::fromBool(false));
     QCOMPARE(object->get("deviceType"), ArchiveValue::fromInteger(0));
+
+    // The BOOLs and the kind are plain values of the record, the rest objects of their own.
+    const QStringList inlineKeys = {"isLowBattery", "isHumError", "isTempError", "isExTempError", "deviceType"};
+    for (const QString &key : keys)
+        QVERIFY2(object->isInline(key) == inlineKeys.contains(key), qPrintable(key));
 }
 
 void TestDeviceDataRecord::archiveMissingKeysReadAsDefaults()

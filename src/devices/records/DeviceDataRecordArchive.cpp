@@ -2,7 +2,9 @@
 
 #include "foundation/KeyedArchiver.h"
 
-// Keys and their order are those of the stored data sets and ACVN files.
+// Keys and their order are those of the stored data sets and ACVN files. The four flags and
+// the kind are plain values of the record's own dictionary, everything else is an object of
+// its own (an absent one the archive's null), as the platform's archiver lays them out.
 namespace {
 
 const QString kDate = QStringLiteral("date");
@@ -71,27 +73,28 @@ const QString &DeviceDataRecord::archiveClassName()
 ArchiveObjectPtr DeviceDataRecord::toArchiveObject() const
 {
     auto object = ArchiveObject::create(archiveClassName());
-    object->set(kDate, ArchiveValue::fromOptionalDate(date));
-    object->set(kTemperature, ArchiveValue::fromOptionalReal32(Temperature));
-    object->set(kHumidity, ArchiveValue::fromOptionalReal32(Humidity));
-    object->set(kIsLowBattery, ArchiveValue::fromBool(isLowBattery));
-    object->set(kSignBit, flagValue(SignBit));
-    object->set(kPauseBit, flagValue(PauseBit));
-    object->set(kStopBit, flagValue(StopBit));
-    object->set(kSymbolBit, flagValue(SymbolBit));
-    object->set(kLightSymbolBit, flagValue(lightSymbolBit));
-    object->set(kShakeSymbolBit, flagValue(shakeSymbolBit));
-    object->set(kFaultSymbolBit, flagValue(faultSymbolBit));
-    object->set(kFault2SymbolBit, flagValue(fault2SymbolBit));
-    object->set(kHumiSymbolBit, flagValue(HumiSymbolBit));
-    object->set(kFakerTemperature, ArchiveValue::fromOptionalReal32(fakerTemperature));
-    object->set(kFakerHumidity, ArchiveValue::fromOptionalReal32(fakerHumidity));
-    object->set(kIsHumError, ArchiveValue::fromBool(isHumError));
-    object->set(kIsTempError, ArchiveValue::fromBool(isTempError));
-    object->set(kIsExTempError, ArchiveValue::fromBool(isExTempError));
-    object->set(kNumberOfPauseBit, numberOfPauseBit ? ArchiveValue::fromInteger(*numberOfPauseBit) : ArchiveValue());
-    object->set(kDeviceType, ArchiveValue::fromInteger(deviceType));
-    object->set(kPauseFlagBit, flagValue(PauseFlagBit));
+    object->append(kDate, ArchiveValue::fromOptionalDate(date));
+    object->append(kTemperature, ArchiveValue::fromOptionalReal32(Temperature));
+    object->append(kHumidity, ArchiveValue::fromOptionalReal32(Humidity));
+    object->append(kIsLowBattery, ArchiveValue::fromBool(isLowBattery), true);
+    object->append(kSignBit, flagValue(SignBit));
+    object->append(kPauseBit, flagValue(PauseBit));
+    object->append(kStopBit, flagValue(StopBit));
+    object->append(kSymbolBit, flagValue(SymbolBit));
+    object->append(kLightSymbolBit, flagValue(lightSymbolBit));
+    object->append(kShakeSymbolBit, flagValue(shakeSymbolBit));
+    object->append(kFaultSymbolBit, flagValue(faultSymbolBit));
+    object->append(kFault2SymbolBit, flagValue(fault2SymbolBit));
+    object->append(kHumiSymbolBit, flagValue(HumiSymbolBit));
+    object->append(kFakerTemperature, ArchiveValue::fromOptionalReal32(fakerTemperature));
+    object->append(kFakerHumidity, ArchiveValue::fromOptionalReal32(fakerHumidity));
+    object->append(kIsHumError, ArchiveValue::fromBool(isHumError), true);
+    object->append(kIsTempError, ArchiveValue::fromBool(isTempError), true);
+    object->append(kIsExTempError, ArchiveValue::fromBool(isExTempError), true);
+    object->append(kNumberOfPauseBit,
+                   numberOfPauseBit ? ArchiveValue::fromInteger(*numberOfPauseBit) : ArchiveValue());
+    object->append(kDeviceType, ArchiveValue::fromInteger(deviceType), true);
+    object->append(kPauseFlagBit, flagValue(PauseFlagBit));
     return object;
 }
 

@@ -2,6 +2,49 @@
 
 namespace AlarmZoneEvaluation {
 
+ZoneEvaluator::ZoneEvaluator(qint64 alarmType, qint64 interval, qint64 delay)
+    : m_type(alarmType)
+    , m_interval(interval)
+    , m_delay(delay)
+{
+}
+
+void ZoneEvaluator::beyond(qsizetype position)
+{
+    if (m_runLength == 0) {
+        if (!m_firstBeyond)
+            m_firstBeyond = position;
+        if (m_type == 0)
+            m_elapsed = 0;
+    }
+    ++m_runLength;
+    if (m_alarmAt)
+        return;
+    m_elapsed += m_interval;
+    if (m_elapsed >= m_delay)
+        m_alarmAt = position;
+}
+
+void ZoneEvaluator::within()
+{
+    if (m_runLength == 0)
+        return;
+    ++m_closedRuns;
+    m_closedSeconds += m_runLength * m_interval;
+    m_runLength = 0;
+}
+
+ZoneResult ZoneEvaluator::result() const
+{
+    ZoneResult r;
+    r.count = m_closedRuns + (m_runLength > 0 ? 1 : 0);
+    r.Outoflimit = m_closedSeconds + m_runLength * m_interval;
+    r.isAlarm = m_alarmAt.has_value();
+    r.first = m_alarmAt;
+    r.firstBeyond = m_firstBeyond;
+    return r;
+}
+
 std::vector<Run> filterDataArray(const std::vector<double> &values, double limit, bool isGT)
 {
     std::vector<Run> runs;
@@ -9,8 +52,8 @@ std::vector<Run> filterDataArray(const std::vector<double> &values, double limit
     const qsizetype n = qsizetype(values.size());
     for (qsizetype i = 0; i < n; ++i) {
         const double v = values[size_t(i)];
-        const bool beyond = isGT ? v > limit : v < limit;
-        if (beyond) {
+        const bool isBeyond = isGT ? v > limit : v < limit;
+        if (isBeyond) {
             if (current.length == 0)
                 current.first = i;
             ++current.length;
@@ -26,25 +69,13 @@ std::vector<Run> filterDataArray(const std::vector<double> &values, double limit
 
 ZoneResult caculateWithType(qint64 alarmType, const std::vector<Run> &runs, qint64 interval, qint64 delay)
 {
-    ZoneResult result;
-    result.count = qint64(runs.size());
-    qint64 cumulative = 0;
+    ZoneEvaluator zone(alarmType, interval, delay);
     for (const Run &run : runs) {
-        result.Outoflimit += run.length * interval;
-        if (result.isAlarm)
-            continue;
-        qint64 elapsed = alarmType == 0 ? 0 : cumulative;
-        for (qsizetype k = 0; k < run.length; ++k) {
-            elapsed += interval;
-            if (elapsed >= delay) {
-                result.isAlarm = true;
-                result.first = run.first + k;
-                break;
-            }
-        }
-        cumulative = elapsed;
+        for (qsizetype k = 0; k < run.length; ++k)
+            zone.beyond(run.first + k);
+        zone.within();
     }
-    return result;
+    return zone.result();
 }
 
 int GT(const std::optional<QDateTime> &a, const std::optional<QDateTime> &b)

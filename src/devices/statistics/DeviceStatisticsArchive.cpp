@@ -87,16 +87,16 @@ struct Writer
 {
     const S &stats;
     ArchiveObject &object;
-    void operator()(const DateKey &f) const { object.set(f.key, ArchiveValue::fromOptionalDate(stats.*f.member)); }
+    void operator()(const DateKey &f) const { object.append(f.key, ArchiveValue::fromOptionalDate(stats.*f.member)); }
     void operator()(const IntegerKey &f) const
     {
-        object.set(f.key, ArchiveValue::fromOptionalInteger(stats.*f.member));
+        object.append(f.key, ArchiveValue::fromOptionalInteger(stats.*f.member));
     }
-    void operator()(const RealKey &f) const { object.set(f.key, ArchiveValue::fromOptionalReal32(stats.*f.member)); }
+    void operator()(const RealKey &f) const { object.append(f.key, ArchiveValue::fromOptionalReal32(stats.*f.member)); }
     void operator()(const RecordKey &f) const
     {
         const auto &record = stats.*f.member;
-        object.set(f.key, record ? ArchiveValue::fromObject(record->toArchiveObject()) : ArchiveValue());
+        object.append(f.key, record ? ArchiveValue::fromObject(record->toArchiveObject()) : ArchiveValue());
     }
 };
 

@@ -6,80 +6,45 @@
 #include "devices/statistics/MeanKineticTemperature.h"
 #include "devices/statistics/SampleValidity.h"
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
-#include <numeric>
-#include <vector>
 
 namespace StatisticsCalculator {
 
 namespace {
 
-using namespace AlarmZoneEvaluation;
+using AlarmZoneEvaluation::ZoneEvaluator;
+using AlarmZoneEvaluation::ZoneResult;
 
 constexpr qint64 kDefaultZoneInterval = 3600;
 
-// The samples that enter minimum, maximum, average and the zones, aligned by position: a
-// record whose humidity does not count holds NaN there, which is never beyond a limit.
-struct Samples
-{
-    std::vector<double> temperatures;
-    std::vector<double> humidities;
-    std::vector<qsizetype> recordIndex;
-};
-
-Samples collect(const DeviceDataRecordList &records, const SampleValidity &validity)
-{
-    Samples s;
-    s.temperatures.reserve(size_t(records.size()));
-    s.humidities.reserve(size_t(records.size()));
-    s.recordIndex.reserve(size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const DeviceDataRecord &record = records[i];
-        if (record.PauseFlagBit == 1)
-            continue;
-        const auto t = validity.temperature(record);
-        if (!t)
-            continue;
-        const auto h = validity.humidity(record);
-        s.temperatures.push_back(*t);
-        s.humidities.push_back(h ? double(*h) : std::numeric_limits<double>::quiet_NaN());
-        s.recordIndex.push_back(i);
-    }
-    return s;
-}
-
-// Sets maximum, minimum and average from the values that are numbers; false when none is.
-bool storeFigures(const std::vector<double> &values, std::optional<float> &maxOut, std::optional<float> &minOut,
-                  std::optional<float> &avgOut)
+// Maximum, minimum and average of one channel, the sum in double precision.
+struct Figures
 {
     double max = -std::numeric_limits<double>::infinity();
     double min = std::numeric_limits<double>::infinity();
     double sum = 0.0;
     qint64 count = 0;
-    for (double v : values) {
-        if (std::isnan(v))
-            continue;
-        max = std::max(max, v);
-        min = std::min(min, v);
+
+    void add(double v)
+    {
+        if (v > max)
+            max = v;
+        if (v < min)
+            min = v;
         sum += v;
         ++count;
     }
-    if (count == 0)
-        return false;
-    maxOut = static_cast<float>(max);
-    minOut = static_cast<float>(min);
-    avgOut = static_cast<float>(sum / double(count));
-    return true;
-}
 
-// Limits are compared at the logger's single precision, so that a sample equal to its limit
-// (8.1 against 8.1) is not beyond it.
-double limitValue(const std::optional<double> &limit)
-{
-    return static_cast<double>(static_cast<float>(*limit));
-}
+    // Leaves the figures as they were when there was nothing to compute from.
+    void store(std::optional<float> &maxOut, std::optional<float> &minOut, std::optional<float> &avgOut) const
+    {
+        if (count == 0)
+            return;
+        maxOut = static_cast<float>(max);
+        minOut = static_cast<float>(min);
+        avgOut = static_cast<float>(sum / double(count));
+    }
+};
 
 struct ZoneRule
 {
@@ -108,12 +73,41 @@ const std::array<ZoneRule, 7> kZoneRules = {{
      &DeviceConfig::HumiAlarmLowDelay},
 }};
 
+// One zone followed through the recording. A zone without a limit has no excursions
+// (rather than a limit of 0).
+struct ZoneTrack
+{
+    const ZoneRule &rule;
+    bool hasLimit;
+    double limit;
+    ZoneEvaluator evaluator;
+
+    ZoneTrack(const ZoneRule &r, const DeviceConfig &config, qint64 interval)
+        : rule(r)
+        , hasLimit((config.*r.limit).has_value())
+        // Compared at the logger's single precision, so that a sample equal to its limit
+        // (8.1 against 8.1) is not beyond it.
+        , limit(hasLimit ? static_cast<double>(static_cast<float>(*(config.*r.limit))) : 0.0)
+        , evaluator((config.*r.type).value_or(0), interval, (config.*r.delay).value_or(0))
+    {
+    }
+
+    // A sample without a value for this zone's channel is never beyond.
+    void add(const std::optional<float> &value, qsizetype position)
+    {
+        if (hasLimit && value && (rule.above ? double(*value) > limit : double(*value) < limit))
+            evaluator.beyond(position);
+        else
+            evaluator.within();
+    }
+};
+
 // The alarm record of a channel from its upper and lower zone: the earlier of the two, the
 // upper one on a tie.
 const DeviceDataRecord *earlierAlarm(const DeviceDataRecord *upper, const DeviceDataRecord *lower)
 {
     if (upper && lower)
-        return GT(upper->date, lower->date) ? lower : upper;
+        return AlarmZoneEvaluation::GT(upper->date, lower->date) ? lower : upper;
     return upper ? upper : lower;
 }
 
@@ -123,45 +117,56 @@ void parseShadowDataAgain(DeviceStatistics &statistics, const DeviceConfig &conf
                           const DeviceDataRecordList &records, bool hasHumidity, bool useLoggerInterval)
 {
     const SampleValidity validity = SampleValidity::forConfig(&config);
-    const Samples samples = collect(records, validity);
-
-    if (storeFigures(samples.temperatures, statistics.MaxTemp, statistics.MinTemp, statistics.AvgTemp)) {
-        // Pause records are left out of the figures above but their temperatures, where
-        // they are readings, enter the kinetic mean.
-        MeanKineticTemperature kinetic(validity.isFahrenheit());
-        for (const DeviceDataRecord &record : records) {
-            if (const auto t = validity.temperature(record))
-                kinetic.add(*t);
-        }
-        statistics.MeanKineticTemp = kinetic.result();
-    }
-    if (hasHumidity)
-        storeFigures(samples.humidities, statistics.MaxHumi, statistics.MinHumi, statistics.AvgHumi);
-
     const qint64 status = config.DeviceStatus.value_or(-1);
     const qint64 interval = useLoggerInterval || status == 8 || status == 9 ? config.Interval.value_or(0)
                                                                              : kDefaultZoneInterval;
 
-    std::array<const DeviceDataRecord *, 7> alarmAt = {};
-    for (const ZoneRule &rule : kZoneRules) {
-        const std::vector<double> &values = rule.humidity ? samples.humidities : samples.temperatures;
-        // A zone without a limit has no excursions (rather than a limit of 0).
-        const std::optional<double> &limit = config.*rule.limit;
-        const std::vector<Run> runs = limit ? filterDataArray(values, limitValue(limit), rule.above)
-                                            : std::vector<Run>();
-        const ZoneResult result =
-            caculateWithType((config.*rule.type).value_or(0), runs, interval, (config.*rule.delay).value_or(0));
+    std::vector<ZoneTrack> zones;
+    zones.reserve(kZoneRules.size());
+    for (const ZoneRule &rule : kZoneRules)
+        zones.emplace_back(rule, config, interval);
 
-        auto zone = statistics.zone(rule.zone);
+    MeanKineticTemperature kinetic(validity.isFahrenheit());
+    Figures temperature;
+    Figures humidity;
+
+    // Positions in the record list name the records the zones found; records that carry no
+    // temperature reading, and pause records, are no samples and do not break a run.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const DeviceDataRecord &record = records[i];
+        const std::optional<float> t = validity.temperature(record);
+        if (!t)
+            continue;
+        // Pause records stay out of the figures and the zones; their temperatures, where
+        // they are readings, enter the kinetic mean.
+        kinetic.add(*t);
+        if (record.PauseFlagBit == 1)
+            continue;
+        const std::optional<float> h = validity.humidity(record);
+        temperature.add(*t);
+        if (h)
+            humidity.add(*h);
+        for (ZoneTrack &zone : zones)
+            zone.add(zone.rule.humidity ? h : t, i);
+    }
+
+    if (temperature.count > 0) {
+        temperature.store(statistics.MaxTemp, statistics.MinTemp, statistics.AvgTemp);
+        statistics.MeanKineticTemp = kinetic.result();
+    }
+    if (hasHumidity)
+        humidity.store(statistics.MaxHumi, statistics.MinHumi, statistics.AvgHumi);
+
+    std::array<const DeviceDataRecord *, 7> alarmAt = {};
+    for (const ZoneTrack &track : zones) {
+        const ZoneResult result = track.evaluator.result();
+        auto zone = statistics.zone(track.rule.zone);
         zone.Times = result.Outoflimit;
         zone.Count = result.count;
         zone.State = result.isAlarm ? 1 : 0;
-        if (runs.empty())
-            zone.StartTime = std::nullopt;
-        else
-            zone.StartTime = records[samples.recordIndex[size_t(runs.front().first)]].date;
+        zone.StartTime = result.firstBeyond ? records[*result.firstBeyond].date : std::nullopt;
         if (result.first)
-            alarmAt[size_t(rule.zone)] = &records[samples.recordIndex[size_t(*result.first)]];
+            alarmAt[size_t(track.rule.zone)] = &records[*result.first];
     }
 
     const auto at = [&](AlarmZone z) { return alarmAt[size_t(z)]; };

@@ -1,0 +1,135 @@
+// Statistics of a recording computed from its samples, at the sizes the loggers produce.
+// Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
+
+#include "devices/DeviceConfig.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/statistics/StatisticsCalculator.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr double kTargetMs = 20.0; // for 100,000 samples on one core
+
+DeviceDataRecordList recording(int size)
+{
+    QRandomGenerator rng(7);
+    DeviceDataRecordList records;
+    records.reserve(size);
+    QDateTime when(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < size; ++i) {
+        DeviceDataRecord r;
+        r.date = when.addSecs(qint64(i) * 60);
+        r.Temperature = float(rng.bounded(-50, 150)) / 10.0f; // excursions both ways
+        r.Humidity = float(rng.bounded(200, 900)) / 10.0f;
+        if (i % 997 == 0)
+            r.Temperature = -100.0f;
+        records.append(r);
+    }
+    return records;
+}
+
+DeviceConfig config()
+{
+    DeviceConfig c;
+    c.TempAlarmHigh1 = 8.0;
+    c.TempAlarmHigh2 = 12.0;
+    c.TempAlarmHigh3 = 14.0;
+    c.TempAlarmLow1 = 2.0;
+    c.TempAlarmLow2 = -4.0;
+    c.HumiAlarmHigh = 80.0;
+    c.HumiAlarmLow = 25.0;
+    c.TempAlarmHighDelay1 = 1800;
+    c.TH1Type = 1;
+    c.Interval = 60;
+    c.DeviceStatus = 8;
+    c.TempUnits = 0;
+    return c;
+}
+
+// Best of several runs, in milliseconds.
+double bestMs(const std::function<void()> &work, int runs)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void figure(const char *name, int size, double value, const char *unit)
+{
+    std::printf("%s_%d %.3f %s\n", name, size, value, unit);
+}
+
+void target(const char *name, int size, double value)
+{
+    std::printf("target %s_%d %.0f %s\n", name, size, kTargetMs, value < kTargetMs ? "pass" : "fail");
+}
+
+} // namespace
+
+int main()
+{
+    const DeviceConfig settings = config();
+    bool allPass = true;
+    for (int size : {100000, 1000000}) {
+        const DeviceDataRecordList records = recording(size);
+        const int runs = size > 100000 ? 3 : 10;
+
+        // The floor: one pass that only adds up the same values.
+        volatile double sink = 0;
+        const double bare = bestMs(
+            [&] {
+                double sum = 0;
+                for (const DeviceDataRecord &r : records)
+                    sum += r.Temperature.value_or(0.0f) + r.Humidity.value_or(0.0f);
+                sink = sink + sum;
+            },
+            runs);
+
+        const double endOfRead = bestMs(
+            [&] {
+                DeviceStatistics s;
+                s.config = std::make_shared<DeviceConfig>(settings);
+                s.fromData(records, false, 8.0f, 2.0f, 80.0f, 25.0f);
+            },
+            runs);
+
+        const double recompute = bestMs(
+            [&] {
+                DeviceStatistics s;
+                StatisticsCalculator::parseShadowDataAgain(s, settings, records, true, false);
+            },
+            runs);
+
+        const double archive = bestMs(
+            [&] {
+                qsizetype fields = 0;
+                for (const DeviceDataRecord &r : records)
+                    fields += r.toArchiveObject()->fields().size();
+                sink = sink + double(fields);
+            },
+            1);
+
+        figure("bare_sum", size, bare, "ms");
+        figure("fromData", size, endOfRead, "ms");
+        figure("fromData_to_bare_sum", size, endOfRead / bare, "ratio");
+        figure("parseShadowDataAgain", size, recompute, "ms");
+        figure("parseShadowDataAgain_to_bare_sum", size, recompute / bare, "ratio");
+        figure("record_archive_objects", size, archive, "ms");
+        if (size == 100000) {
+            target("fromData", size, endOfRead);
+            target("parseShadowDataAgain", size, recompute);
+            allPass = allPass && endOfRead < kTargetMs && recompute < kTargetMs;
+        }
+    }
+    return allPass ? 0 : 1;
+}
