@@ -15,7 +15,7 @@
 //
 // Keys: "fda", "trylogincount", "protecttime", "expiretime", "startGuide", "continueConfig",
 // "continueConfigDeviceName", "systemSetting", "cloudSetupArray", "isSyncLocalTimeZone".
-// Other Parts keep their own keys ("signretry", "lastusername", "dateFormat", ...); do not
+// Other modules keep their own keys ("signretry", "lastusername", "dateFormat", ...); do not
 // reuse them here.
 class QVUserManager
 {

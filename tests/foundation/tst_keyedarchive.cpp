@@ -118,6 +118,49 @@ private:
     plist_t m_objects = plist_new_array();
 };
 
+// A binary property list assembled byte by byte, for headers that no writer would produce:
+// each object is given as its raw bytes, references are one byte wide.
+QByteArray rawPlist(const QList<QByteArray> &objects)
+{
+    QByteArray out("bplist00");
+    QByteArray offsets;
+    for (const QByteArray &object : objects) {
+        offsets.append(char(out.size()));
+        out.append(object);
+    }
+    const char tableOffset = char(out.size());
+    out.append(offsets);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(1)); // offset width
+    out.append(char(1)); // reference width
+    out.append(QByteArray(7, '\0')).append(char(objects.size()));
+    out.append(QByteArray(8, '\0'));
+    out.append(QByteArray(7, '\0')).append(tableOffset);
+    return out;
+}
+
+QByteArray asciiObject(const char *text)
+{
+    const uint length = qstrlen(text);
+    const QByteArray marker = length < 15 ? QByteArray(1, char(0x50 | length)) : QByteArray("\x5f\x10") + char(length);
+    return marker + QByteArray(text);
+}
+
+// A keyed archive whose "$objects" array is `objectsArray` (object 8); `entries` follow as
+// objects 11, 12, ... and the root is entry 1.
+QByteArray rawArchive(const QByteArray &objectsArray, const QList<QByteArray> &entries)
+{
+    QList<QByteArray> objects{
+        QByteArray::fromHex("d4010305070204060" "8"),
+        asciiObject("$archiver"), asciiObject("NSKeyedArchiver"),
+        asciiObject("$version"), QByteArray::fromHex("12000186a0"),
+        asciiObject("$top"), QByteArray::fromHex("d1090a"),
+        asciiObject("$objects"), objectsArray,
+        asciiObject("root"), QByteArray::fromHex("8001"),
+    };
+    return rawPlist(objects + entries);
+}
+
 ArchiveValue roundTrip(const ArchiveValue &value, QString *error = nullptr)
 {
     const QByteArray bytes = KeyedArchiver::archivedData(value);
@@ -417,6 +460,18 @@ private slots:
         QByteArray badOffset = validBytes();
         badOffset.replace(badOffset.size() - 8, 8, QByteArray::fromHex("7fffffffffffffff"));
         QTest::newRow("offset table beyond the data") << badOffset << "trailer";
+        QTest::newRow("absurd array count")
+            << rawArchive(QByteArray::fromHex("af1300ffffffffffffff"), {asciiObject("$null")}) << "truncated";
+        QTest::newRow("absurd string length")
+            << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("5f137fffffffffffffff")})
+            << "truncated";
+        QTest::newRow("absurd dictionary count")
+            << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("df1240000000")})
+            << "truncated";
+        QTest::newRow("reference beyond the objects")
+            << rawArchive(QByteArray::fromHex("a20b7f"), {asciiObject("$null")}) << "out of range";
+        QTest::newRow("unknown object type")
+            << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("70")}) << "unknown type";
 
         {
             HandArchive h;
@@ -494,6 +549,14 @@ private slots:
             plist_dict_set_item(h.entry(root), "NS.objects", HandArchive::uidArray({0}));
             QTest::newRow("dictionary key not a string") << h.bytes(root) << "not a string";
         }
+    }
+
+    void readsAHandAssembledArchive()
+    {
+        QString error;
+        const auto decoded = KeyedUnarchiver::unarchive(rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), asciiObject("x")}), &error);
+        QVERIFY2(decoded, qPrintable(error));
+        QCOMPARE(decoded->toString(), QStringLiteral("x"));
     }
 
     void refusesBadArchives()

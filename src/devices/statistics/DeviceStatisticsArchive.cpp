@@ -2,7 +2,7 @@
 
 #include "foundation/KeyedArchiver.h"
 
-#include <functional>
+#include <variant>
 
 // The 45 keys, in the order the stored data sets and ACVN files list them. Every key is
 // written, with the archive's null value where the property is absent.

@@ -19,7 +19,9 @@ class StoreWorker;
 // so any thread may call any operation. The synchronous operations wait for their result;
 // saveInBackground() returns at once and reports on the main thread. Each save is one
 // transaction: it is either on disk when reported as done (synchronous=FULL), or not there
-// at all, and the caller is told why.
+// at all, and the caller is told why. A block runs on the store's thread and must reach the
+// store only through the StoreContext it is given; calling LocalStore from inside a block
+// fails.
 class LocalStore
 {
 public:
@@ -100,6 +102,7 @@ public:
     {
         return findFirst<E>(StoreQuery::byAttribute(attribute, value), result);
     }
+    // The number of matching entities, or -1 when the store could not be read.
     template<class E>
     qint64 count(const StoreQuery &query = {})
     {
