@@ -41,11 +41,13 @@ public:
     std::shared_ptr<Device> mutableCopy() const { return copy(); }
 
     // Keyed-archive form with the root keys "config", "statistics", "RecordList", "version",
-    // "TagRecordList", "label", "log".
+    // "TagRecordList", "label", "log", and "mode" and "comProtolVer" of the parameter set,
+    // which its own archive leaves out.
     ArchiveObjectPtr encode() const;
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr when the archive does not hold a Device.
     static std::shared_ptr<Device> decode(const ArchiveObject &archive);
+    // The binary keyed archive (ACVN file, stored data set) and back.
     static QByteArray archivedData(const Device &device);
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
 

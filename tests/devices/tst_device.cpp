@@ -294,11 +294,10 @@ private slots:
     {
         const auto device = filledRecording(QStringLiteral("HDQ_8A"));
         device->version = 7;
-        QCOMPARE(device->encode()->get(QStringLiteral("version")).toInteger(), std::optional<qint64>(1));
+        const ArchiveObjectPtr archive = device->encode();
+        QCOMPARE(archive->get(QStringLiteral("version")).toInteger(), std::optional<qint64>(1));
         QStringList keys;
-        // Keep the encoded object alive while its fields are walked.
-        const auto encoded = device->encode();
-        for (const auto &field : encoded->fields())
+        for (const auto &field : archive->fields())
             keys << field.first;
         QCOMPARE(keys.mid(0, 7), (QStringList{"config", "statistics", "RecordList", "version", "TagRecordList",
                                               "label", "log"}));
