@@ -209,7 +209,7 @@ void TestDeviceDict::everyChineseNameIsTranslated_data()
 void TestDeviceDict::everyChineseNameIsTranslated()
 {
     QFETCH(QString, language);
-    const auto strings = readStrings(QStringLiteral(CORVANE_SOURCE_DIR "/resources/translations/%1/deviceproperty.strings").arg(language));
+    const auto strings = readStrings(TestSupport::sourcePath(QStringLiteral("resources/translations/%1/deviceproperty.strings").arg(language)));
     QVERIFY(!strings.isEmpty());
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));
     const auto &tables = DeviceDict::sharedInstance()->dicts();

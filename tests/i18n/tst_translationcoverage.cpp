@@ -94,7 +94,7 @@ QList<SourceText> translatedLiterals(const QString &code, const QString &fileNam
 
 QList<SourceText> translatedLiteralsUnderSrc()
 {
-    const QString root = QStringLiteral(CORVANE_SOURCE_DIR "/src");
+    const QString root = TestSupport::sourcePath(QStringLiteral("src"));
     QList<SourceText> found;
     QDirIterator it(root, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -256,7 +256,7 @@ void TestTranslationCoverage::everyTranslatedSourceTextHasEntries()
 
 void TestTranslationCoverage::everyOptionNameHasEntries()
 {
-    QFile file(QStringLiteral(CORVANE_SOURCE_DIR "/resources/DeviceProperty.plist"));
+    QFile file(TestSupport::sourcePath(QStringLiteral("resources/DeviceProperty.plist")));
     if (!file.exists())
         QSKIP("the device property list is not in the tree");
     QVERIFY(file.open(QIODevice::ReadOnly));

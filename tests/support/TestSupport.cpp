@@ -10,6 +10,11 @@ QString testDataPath(const QString &relative)
     return QStringLiteral(CORVANE_TEST_DATA_DIR "/") + relative;
 }
 
+QString sourcePath(const QString &relative)
+{
+    return QStringLiteral(CORVANE_SOURCE_DIR "/") + relative;
+}
+
 void initTestApplication()
 {
     QStandardPaths::setTestModeEnabled(true);
