@@ -6,6 +6,7 @@
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/SettingsFieldRules.h"
 #include "devices/codecs/TextBytes.h"
+#include "devices/codecs/UsbSettingsBlock.h"
 
 using namespace NumberBytes;
 using namespace SettingsFieldRules;
@@ -20,24 +21,11 @@ constexpr qsizetype probeByte = 35;
 // Probe code 1 stands for probe type 2; without a code the type is bit 1 of byte 33.
 constexpr qint64 probeTypeWithCode = 2;
 
-std::optional<qint64> tenSecondsUnsigned(QByteArrayView buf, qsizetype at)
-{
-    const auto v = unsignedBE16(buf, at);
-    return v ? std::optional<qint64>(*v * 10) : std::nullopt;
-}
-
 } // namespace
 
 void DeviceConfig::hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi)
 {
-    TravelNum = TextBytes::initWithBytes(buf, 16, 13);
-    Serial = TextBytes::initWithBytes(buf, 2, 13);
-    TravelDesc = TextBytes::initWithBytes(buf, 152, 101);
-    deviceTime = DateBytes::initWithBytes(buf, 136);
-    Interval = tenSecondsUnsigned(buf, 76);
-    ConfigureTime = DateBytes::initWithBytes(buf, 40);
-    StartTime = DateBytes::initWithBytes(buf, 48);
-    StartDelay = tenSecondsUnsigned(buf, 64);
+    UsbSettingsBlock::readIdentityAndTimes(*this, buf);
     deviceProperties = bits(buf, 30, 0, 1);
     DeviceStatus = bits(buf, 37, 0, 5);
     StartMode = bits(buf, 32, 0, 3);
@@ -62,48 +50,10 @@ void DeviceConfig::hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi)
     TempAlarmType = bits(buf, 33, 4, 2);
     HumiAlarmType = bits(buf, 33, 6, 2);
 
-    const double s = limitSentinel();
-    TempAlarmHigh3 = fromTwoByteOfFloat(buf, 80, true);
-    applyLimitRule(TempAlarmHigh3, s);
-    TempAlarmHigh2 = fromTwoByteOfFloat(buf, 82, true);
-    applyLimitRule(TempAlarmHigh2, s);
-    TempAlarmHigh1 = fromTwoByteOfFloat(buf, 84, true);
-    applyLimitRule(TempAlarmHigh1, s);
-    TempAlarmLow1 = fromTwoByteOfFloat(buf, 86, true);
-    applyLimitRule(TempAlarmLow1, s);
-    TempAlarmLow2 = fromTwoByteOfFloat(buf, 88, true);
-    applyLimitRule(TempAlarmLow2, s);
-    TempAlarmHighDelay3 = fromTwoByteOfInt(buf, 96, 10.0f);
-    TempAlarmHighDelay2 = fromTwoByteOfInt(buf, 98, 10.0f);
-    TempAlarmHighDelay1 = fromTwoByteOfInt(buf, 100, 10.0f);
-    TempAlarmLowDelay1 = fromTwoByteOfInt(buf, 102, 10.0f);
-    TempAlarmLowDelay2 = fromTwoByteOfInt(buf, 104, 10.0f);
-    if (hasHumi) {
-        HumiAlarmHigh = fromTwoByteOfFloat(buf, 112, false);
-        applyLimitRule(HumiAlarmHigh, s);
-        HumiAlarmLow = fromTwoByteOfFloat(buf, 114, false);
-        applyLimitRule(HumiAlarmLow, s);
-        HumiAlarmHighDelay = fromTwoByteOfInt(buf, 120, 10.0f);
-        HumiAlarmLowDelay = fromTwoByteOfInt(buf, 122, 10.0f);
-        HHType = bits(buf, 34, 6, 1);
-        HLType = bits(buf, 34, 7, 1);
-    } else {
-        clearHumidity(*this);
-    }
-    TH3Type = bits(buf, 34, 0, 1);
-    TH2Type = bits(buf, 34, 1, 1);
-    TH1Type = bits(buf, 34, 2, 1);
-    TL1Type = bits(buf, 34, 3, 1);
-    TL2Type = bits(buf, 34, 4, 1);
-    TL3Type = bits(buf, 34, 5, 1);
-    isPasswordEnable = bits(buf, 33, 0, 1);
-    Password = TextBytes::initWithBytes(buf, 128, 6);
+    UsbSettingsBlock::readAlarmSettings(*this, buf, hasHumi);
     Capaticy = byteWithInt(buf, 66);
     actualNumber = byteWithInt(buf, 70);
-    KeyTone = unsignedByte(buf, 117);
-    Alarmtone = unsignedByte(buf, 124);
-    WarningInterval = unsignedByte(buf, 125);
-    IntervalShortened = unsignedByte(buf, 116);
+    UsbSettingsBlock::readTones(*this, buf);
     deviceName = trimBlanks(TextBytes::initWithBytes(buf, deviceNameAt, deviceNameWidth));
     sensor = bits(buf, 33, 1, 1);
     TimeShow = bits(buf, 38, 4, 4);
@@ -115,10 +65,7 @@ void DeviceConfig::hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi)
 
 void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf)
 {
-    intToTwoByte(mode, buf, 0, 1.0f);
-    TextBytes::writeText(TravelDesc, buf, 152, 101);
-    TextBytes::writeText(TravelNum, buf, 16, 13);
-    TextBytes::writeText(Serial, buf, 2, 13);
+    UsbSettingsBlock::writeIdentity(*this, buf);
     intToTwoByte(Interval, buf, 76, 0.1f);
     DateBytes::toBytes(StartTime, buf, 48);
     intToTwoByte(StartDelay, buf, 64, 0.1f);
@@ -137,34 +84,7 @@ void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf)
     intToTwoBit(TempAlarmType, buf, 33, 4);
     intToTwoBit(HumiAlarmType, buf, 33, 6);
 
-    const double s = limitSentinel();
-    applyLowLimitRule(TempAlarmLow1, s);
-    applyLowLimitRule(TempAlarmLow2, s);
-    applyLowLimitRule(HumiAlarmLow, s);
-    floatToTwoByte(TempAlarmHigh3, buf, 80, 10.0f, true);
-    floatToTwoByte(TempAlarmHigh2, buf, 82, 10.0f, true);
-    floatToTwoByte(TempAlarmHigh1, buf, 84, 10.0f, true);
-    floatToTwoByte(TempAlarmLow1, buf, 86, 10.0f, true);
-    floatToTwoByte(TempAlarmLow2, buf, 88, 10.0f, true);
-    intToTwoByte(TempAlarmHighDelay3, buf, 96, 0.1f);
-    intToTwoByte(TempAlarmHighDelay2, buf, 98, 0.1f);
-    intToTwoByte(TempAlarmHighDelay1, buf, 100, 0.1f);
-    intToTwoByte(TempAlarmLowDelay1, buf, 102, 0.1f);
-    intToTwoByte(TempAlarmLowDelay2, buf, 104, 0.1f);
-    floatToTwoByte(HumiAlarmHigh, buf, 112, 10.0f, true);
-    floatToTwoByte(HumiAlarmLow, buf, 114, 10.0f, true);
-    intToTwoByte(HumiAlarmHighDelay, buf, 120, 0.1f);
-    intToTwoByte(HumiAlarmLowDelay, buf, 122, 0.1f);
-    intToOneBit(TH3Type, buf, 34, 0);
-    intToOneBit(TH2Type, buf, 34, 1);
-    intToOneBit(TH1Type, buf, 34, 2);
-    intToOneBit(TL1Type, buf, 34, 3);
-    intToOneBit(TL2Type, buf, 34, 4);
-    intToOneBit(HHType, buf, 34, 6);
-    intToOneBit(HLType, buf, 34, 7);
-    intToOneBit(isCSVEnable, buf, 37, 4);
-    intToOneBit(isPasswordEnable, buf, 33, 0);
-    TextBytes::writeText(Password, buf, 128, 6);
+    UsbSettingsBlock::writeAlarmSettings(*this, buf);
     // These loggers keep their own clock as the configuration time.
     DateBytes::toBytes(deviceTime, buf, 40);
     intToFourBit(TimeShow, buf, 38, 4);
@@ -178,10 +98,7 @@ void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf)
     }
     intToOneBit(HProbeType, buf, 33, 2);
     intToFourByte(Capaticy, buf, 66, 1.0f);
-    intToByte(KeyTone, buf, 117);
-    intToByte(Alarmtone, buf, 124);
-    intToByte(WarningInterval, buf, 125);
-    intToByte(IntervalShortened, buf, 116);
+    UsbSettingsBlock::writeTones(*this, buf);
     TextBytes::writeText(deviceName, buf, deviceNameAt, deviceNameWidth);
     intToFourByte(actualNumber, buf, 70, 1.0f);
     // Written where the reader takes it from: upper half at 90-91, lower half at 74-75.

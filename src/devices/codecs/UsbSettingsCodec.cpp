@@ -7,6 +7,7 @@
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/SettingsFieldRules.h"
 #include "devices/codecs/TextBytes.h"
+#include "devices/codecs/UsbSettingsBlock.h"
 
 #include <QStringList>
 
@@ -45,12 +46,6 @@ const std::array tempDelays{&C::tempdelay1, &C::tempdelay2, &C::tempdelay3, &C::
 const std::array humSets{&C::humset1, &C::humset2, &C::humset3, &C::humset4, &C::humset5, &C::humset6};
 const std::array humValues{&C::humvalue1, &C::humvalue2, &C::humvalue3, &C::humvalue4, &C::humvalue5, &C::humvalue6};
 const std::array humDelays{&C::humdelay1, &C::humdelay2, &C::humdelay3, &C::humdelay4, &C::humdelay5, &C::humdelay6};
-
-std::optional<qint64> tenSecondsUnsigned(QByteArrayView buf, qsizetype at)
-{
-    const auto v = unsignedBE16(buf, at);
-    return v ? std::optional<qint64>(*v * 10) : std::nullopt;
-}
 
 DeviceConfig::Text customizedUrl(QByteArrayView buf)
 {
@@ -108,14 +103,7 @@ void DeviceConfig::fromBuf(QByteArrayView buf, bool hasHumi, const QString &orig
 
 void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName)
 {
-    TravelNum = TextBytes::initWithBytes(buf, 16, 13);
-    Serial = TextBytes::initWithBytes(buf, 2, 13);
-    TravelDesc = TextBytes::initWithBytes(buf, 152, 101);
-    deviceTime = DateBytes::initWithBytes(buf, 136);
-    Interval = tenSecondsUnsigned(buf, 76);
-    ConfigureTime = DateBytes::initWithBytes(buf, 40);
-    StartTime = DateBytes::initWithBytes(buf, 48);
-    StartDelay = tenSecondsUnsigned(buf, 64);
+    UsbSettingsBlock::readIdentityAndTimes(*this, buf);
 
     const bool pro = proReadNames.contains(originDeviceName);
     if (pro) {
@@ -134,10 +122,7 @@ void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QStr
         deviceRecordingMode = bits(buf, 36, 5, 3);
         DeviceStatus = bits(buf, 37, 0, 6);
         DailyExtremum6Pro = bits(buf, 119, 3, 4);
-        KeyTone = unsignedByte(buf, 117);
-        Alarmtone = unsignedByte(buf, 124);
-        WarningInterval = unsignedByte(buf, 125);
-        IntervalShortened = unsignedByte(buf, 116);
+        UsbSettingsBlock::readTones(*this, buf);
         StartDelay = fromTwoByteOfInt(buf, 64, 10.0f);
         AllowPause = bits(buf, 32, 3, 1);
         qCDebug(lcSettingsCodec) << "AllowPause" << AllowPause.value_or(-1);
@@ -181,44 +166,7 @@ void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QStr
     TempAlarmType = bits(buf, 33, 4, 2);
     HumiAlarmType = bits(buf, 33, 6, 2);
 
-    const double s = limitSentinel();
-    TempAlarmHigh3 = fromTwoByteOfFloat(buf, 80, true);
-    applyLimitRule(TempAlarmHigh3, s);
-    TempAlarmHigh2 = fromTwoByteOfFloat(buf, 82, true);
-    applyLimitRule(TempAlarmHigh2, s);
-    TempAlarmHigh1 = fromTwoByteOfFloat(buf, 84, true);
-    applyLimitRule(TempAlarmHigh1, s);
-    TempAlarmLow1 = fromTwoByteOfFloat(buf, 86, true);
-    applyLimitRule(TempAlarmLow1, s);
-    TempAlarmLow2 = fromTwoByteOfFloat(buf, 88, true);
-    applyLimitRule(TempAlarmLow2, s);
-    TempAlarmHighDelay3 = fromTwoByteOfInt(buf, 96, 10.0f);
-    TempAlarmHighDelay2 = fromTwoByteOfInt(buf, 98, 10.0f);
-    TempAlarmHighDelay1 = fromTwoByteOfInt(buf, 100, 10.0f);
-    TempAlarmLowDelay1 = fromTwoByteOfInt(buf, 102, 10.0f);
-    TempAlarmLowDelay2 = fromTwoByteOfInt(buf, 104, 10.0f);
-
-    if (hasHumi) {
-        HumiAlarmHigh = fromTwoByteOfFloat(buf, 112, false);
-        applyLimitRule(HumiAlarmHigh, s);
-        HumiAlarmLow = fromTwoByteOfFloat(buf, 114, false);
-        applyLimitRule(HumiAlarmLow, s);
-        HumiAlarmHighDelay = fromTwoByteOfInt(buf, 120, 10.0f);
-        HumiAlarmLowDelay = fromTwoByteOfInt(buf, 122, 10.0f);
-        HHType = bits(buf, 34, 6, 1);
-        HLType = bits(buf, 34, 7, 1);
-    } else {
-        clearHumidity(*this);
-    }
-
-    TH3Type = bits(buf, 34, 0, 1);
-    TH2Type = bits(buf, 34, 1, 1);
-    TH1Type = bits(buf, 34, 2, 1);
-    TL1Type = bits(buf, 34, 3, 1);
-    TL2Type = bits(buf, 34, 4, 1);
-    TL3Type = bits(buf, 34, 5, 1);
-    isPasswordEnable = bits(buf, 33, 0, 1);
-    Password = TextBytes::initWithBytes(buf, 128, 6);
+    UsbSettingsBlock::readAlarmSettings(*this, buf, hasHumi);
     TimeShow = bits(buf, 38, 4, 4);
     numberAfterStop = fromTwoByteOfInt(buf, 74, 1.0f);
 
@@ -252,10 +200,7 @@ void DeviceConfig::toBuf(QByteArray &buf, const QString &originDeviceName)
 
 void DeviceConfig::normalUSBTobuf(QByteArray &buf, const QString &originDeviceName)
 {
-    intToTwoByte(mode, buf, 0, 1.0f);
-    TextBytes::writeText(TravelDesc, buf, 152, 101);
-    TextBytes::writeText(TravelNum, buf, 16, 13);
-    TextBytes::writeText(Serial, buf, 2, 13);
+    UsbSettingsBlock::writeIdentity(*this, buf);
     intToOneBit(MultiBoot, buf, 32, 6);
     intToFourBit(deviceProperties, buf, 30, 0);
 
@@ -312,34 +257,7 @@ void DeviceConfig::normalUSBTobuf(QByteArray &buf, const QString &originDeviceNa
     writeCustomizedUrl(customizedURL, buf);
     TextBytes::writeText(deviceName, buf, deviceNameAt, deviceNameWidth);
 
-    const double s = limitSentinel();
-    applyLowLimitRule(TempAlarmLow1, s);
-    applyLowLimitRule(TempAlarmLow2, s);
-    applyLowLimitRule(HumiAlarmLow, s);
-    floatToTwoByte(TempAlarmHigh3, buf, 80, 10.0f, true);
-    floatToTwoByte(TempAlarmHigh2, buf, 82, 10.0f, true);
-    floatToTwoByte(TempAlarmHigh1, buf, 84, 10.0f, true);
-    floatToTwoByte(TempAlarmLow1, buf, 86, 10.0f, true);
-    floatToTwoByte(TempAlarmLow2, buf, 88, 10.0f, true);
-    intToTwoByte(TempAlarmHighDelay3, buf, 96, 0.1f);
-    intToTwoByte(TempAlarmHighDelay2, buf, 98, 0.1f);
-    intToTwoByte(TempAlarmHighDelay1, buf, 100, 0.1f);
-    intToTwoByte(TempAlarmLowDelay1, buf, 102, 0.1f);
-    intToTwoByte(TempAlarmLowDelay2, buf, 104, 0.1f);
-    floatToTwoByte(HumiAlarmHigh, buf, 112, 10.0f, true);
-    floatToTwoByte(HumiAlarmLow, buf, 114, 10.0f, true);
-    intToTwoByte(HumiAlarmHighDelay, buf, 120, 0.1f);
-    intToTwoByte(HumiAlarmLowDelay, buf, 122, 0.1f);
-    intToOneBit(TH3Type, buf, 34, 0);
-    intToOneBit(TH2Type, buf, 34, 1);
-    intToOneBit(TH1Type, buf, 34, 2);
-    intToOneBit(TL1Type, buf, 34, 3);
-    intToOneBit(TL2Type, buf, 34, 4);
-    intToOneBit(HHType, buf, 34, 6);
-    intToOneBit(HLType, buf, 34, 7);
-    intToOneBit(isCSVEnable, buf, 37, 4);
-    intToOneBit(isPasswordEnable, buf, 33, 0);
-    TextBytes::writeText(Password, buf, 128, 6);
+    UsbSettingsBlock::writeAlarmSettings(*this, buf);
     DateBytes::toBytes(configuresWithComputerTime(mode) ? std::optional(QDateTime::currentDateTime()) : deviceTime,
                        buf, 40);
     intToOneBit(TProbeType, buf, 33, 1);
@@ -347,10 +265,7 @@ void DeviceConfig::normalUSBTobuf(QByteArray &buf, const QString &originDeviceNa
     // The logger restarts its count of records made after the stop.
     intToTwoByte(qint64(0), buf, 74, 1.0f);
     intToFourByte(Capaticy, buf, 66, 1.0f);
-    intToByte(KeyTone, buf, 117);
-    intToByte(Alarmtone, buf, 124);
-    intToByte(WarningInterval, buf, 125);
-    intToByte(IntervalShortened, buf, 116);
+    UsbSettingsBlock::writeTones(*this, buf);
     qCDebug(lcSettingsCodec) << "writing" << deviceName.value_or(QString()) << "key tone" << KeyTone.value_or(-1)
                              << "alarm tone" << Alarmtone.value_or(-1);
 }
