@@ -47,6 +47,14 @@ struct Ops
         return std::nullopt;
     }
 
+    static std::optional<QString> stringValueAtIndex(const List &list, qint64 index)
+    {
+        const auto value = objectAtIndex(list, index);
+        if (!value || !TRWSafeMethod::isString(*value))
+            return std::nullopt;
+        return value->toString();
+    }
+
     static std::optional<List> subarray(const List &list, TRWRange range)
     {
         if (!TRWSafeMethod::checkValidRange(range) || !TRWSafeMethod::rangeFits(range, quint64(list.size())))
@@ -196,6 +204,30 @@ struct Ops
         return std::nullopt;
     }
 
+    static std::optional<QString> stringValueForKeyPath(const Map &map, const QString &keyPath)
+    {
+        const auto value = valueForKeyPath(map, keyPath, TRWValueKind::String);
+        return value ? std::optional<QString>(value->toString()) : std::nullopt;
+    }
+
+    static std::optional<double> numberValueForKeyPath(const Map &map, const QString &keyPath)
+    {
+        const auto value = valueForKeyPath(map, keyPath, TRWValueKind::Number);
+        return value ? std::optional<double>(T::toNumber(*value)) : std::nullopt;
+    }
+
+    static std::optional<List> arrayValueForKeyPath(const Map &map, const QString &keyPath)
+    {
+        const auto value = valueForKeyPath(map, keyPath, TRWValueKind::Array);
+        return value ? std::optional<List>(T::toList(*value)) : std::nullopt;
+    }
+
+    static std::optional<Map> dictionaryValueForKeyPath(const Map &map, const QString &keyPath)
+    {
+        const auto value = valueForKeyPath(map, keyPath, TRWValueKind::Dictionary);
+        return value ? std::optional<Map>(T::toMap(*value)) : std::nullopt;
+    }
+
     static void setObject(Map &map, const QString &key, const Value &value)
     {
         if (T::isPresent(value) && TRWSafeMethod::checkValidString(key))
@@ -223,6 +255,25 @@ struct Ops
             return;
         }
         if (TRWSafeMethod::isString(value))
+            setObject(map, key, value);
+    }
+
+    // Typed setters: a value of another kind leaves the map as it is.
+    static void setNumber(Map &map, const QString &key, const Value &value)
+    {
+        if (TRWSafeMethod::isNumber(value))
+            setObject(map, key, value);
+    }
+
+    static void setArray(Map &map, const QString &key, const Value &value)
+    {
+        if (TRWSafeMethod::isArray(value))
+            setObject(map, key, value);
+    }
+
+    static void setDictionary(Map &map, const QString &key, const Value &value)
+    {
+        if (TRWSafeMethod::isDictionary(value))
             setObject(map, key, value);
     }
 };

@@ -48,10 +48,7 @@ std::optional<QJsonValue> trw_objectAtIndex(const QJsonArray &array, qint64 inde
 
 std::optional<QString> trw_stringValueAtIndex(const QJsonArray &array, qint64 index)
 {
-    const auto value = Ops::objectAtIndex(array, index);
-    if (!value || !value->isString())
-        return std::nullopt;
-    return value->toString();
+    return Ops::stringValueAtIndex(array, index);
 }
 
 std::optional<double> trw_numberValueAtIndex(const QJsonArray &array, qint64 index)
@@ -123,26 +120,22 @@ std::optional<QJsonValue> trw_valueForKeyPath(const QJsonObject &object, const Q
 
 std::optional<QString> trw_stringValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::String);
-    return value ? std::optional<QString>(value->toString()) : std::nullopt;
+    return Ops::stringValueForKeyPath(object, keyPath);
 }
 
 std::optional<double> trw_numberValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Number);
-    return value ? std::optional<double>(JsonTraits::toNumber(*value)) : std::nullopt;
+    return Ops::numberValueForKeyPath(object, keyPath);
 }
 
 std::optional<QJsonArray> trw_arrayValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Array);
-    return value ? std::optional<QJsonArray>(value->toArray()) : std::nullopt;
+    return Ops::arrayValueForKeyPath(object, keyPath);
 }
 
 std::optional<QJsonObject> trw_dictionaryValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Dictionary);
-    return value ? std::optional<QJsonObject>(value->toObject()) : std::nullopt;
+    return Ops::dictionaryValueForKeyPath(object, keyPath);
 }
 
 void trw_setObject(QJsonObject &object, const QString &key, const QJsonValue &value) { Ops::setObject(object, key, value); }
@@ -157,16 +150,13 @@ void trw_setString(QJsonObject &object, const QString &key, const QJsonValue &va
 }
 void trw_setNumber(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    if (TRWSafeMethod::isNumber(value))
-        Ops::setObject(object, key, value);
+    Ops::setNumber(object, key, value);
 }
 void trw_setArray(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    if (value.isArray())
-        Ops::setObject(object, key, value);
+    Ops::setArray(object, key, value);
 }
 void trw_setDictionary(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    if (value.isObject())
-        Ops::setObject(object, key, value);
+    Ops::setDictionary(object, key, value);
 }

@@ -48,10 +48,7 @@ std::optional<QVariant> trw_objectAtIndex(const QVariantList &array, qint64 inde
 
 std::optional<QString> trw_stringValueAtIndex(const QVariantList &array, qint64 index)
 {
-    const auto value = Ops::objectAtIndex(array, index);
-    if (!value || !TRWSafeMethod::isString(*value))
-        return std::nullopt;
-    return value->toString();
+    return Ops::stringValueAtIndex(array, index);
 }
 
 std::optional<double> trw_numberValueAtIndex(const QVariantList &array, qint64 index)
@@ -131,26 +128,22 @@ std::optional<QVariant> trw_valueForKeyPath(const QVariantMap &object, const QSt
 
 std::optional<QString> trw_stringValueForKeyPath(const QVariantMap &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::String);
-    return value ? std::optional<QString>(value->toString()) : std::nullopt;
+    return Ops::stringValueForKeyPath(object, keyPath);
 }
 
 std::optional<double> trw_numberValueForKeyPath(const QVariantMap &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Number);
-    return value ? std::optional<double>(VariantTraits::toNumber(*value)) : std::nullopt;
+    return Ops::numberValueForKeyPath(object, keyPath);
 }
 
 std::optional<QVariantList> trw_arrayValueForKeyPath(const QVariantMap &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Array);
-    return value ? std::optional<QVariantList>(value->toList()) : std::nullopt;
+    return Ops::arrayValueForKeyPath(object, keyPath);
 }
 
 std::optional<QVariantMap> trw_dictionaryValueForKeyPath(const QVariantMap &object, const QString &keyPath)
 {
-    const auto value = Ops::valueForKeyPath(object, keyPath, TRWValueKind::Dictionary);
-    return value ? std::optional<QVariantMap>(value->toMap()) : std::nullopt;
+    return Ops::dictionaryValueForKeyPath(object, keyPath);
 }
 
 void trw_setObject(QVariantMap &object, const QString &key, const QVariant &value) { Ops::setObject(object, key, value); }
@@ -165,16 +158,13 @@ void trw_setString(QVariantMap &object, const QString &key, const QVariant &valu
 }
 void trw_setNumber(QVariantMap &object, const QString &key, const QVariant &value)
 {
-    if (TRWSafeMethod::isNumber(value))
-        Ops::setObject(object, key, value);
+    Ops::setNumber(object, key, value);
 }
 void trw_setArray(QVariantMap &object, const QString &key, const QVariant &value)
 {
-    if (TRWSafeMethod::isArray(value))
-        Ops::setObject(object, key, value);
+    Ops::setArray(object, key, value);
 }
 void trw_setDictionary(QVariantMap &object, const QString &key, const QVariant &value)
 {
-    if (TRWSafeMethod::isDictionary(value))
-        Ops::setObject(object, key, value);
+    Ops::setDictionary(object, key, value);
 }
