@@ -1,6 +1,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 
 #include "foundation/KeyedArchiver.h"
+#include "foundation/model/ArchivedText.h"
 
 namespace {
 
@@ -10,16 +11,6 @@ const QString kLabel = QStringLiteral("label");
 const QString kUsername = QStringLiteral("username");
 const QString kName = QStringLiteral("name");
 const QString kCreateTime = QStringLiteral("createTime");
-
-ArchiveValue textValue(const QString &text)
-{
-    return text.isNull() ? ArchiveValue() : ArchiveValue::fromString(text);
-}
-
-QString readText(const ArchiveObject &object, const QString &key)
-{
-    return object.get(key).toString().value_or(QString());
-}
 
 } // namespace
 
@@ -43,10 +34,10 @@ const QString &DeviceLabelModel::archiveClassName()
 ArchiveObjectPtr DeviceLabelModel::toArchiveObject() const
 {
     auto object = ArchiveObject::create(archiveClassName());
-    object->set(kLogid, textValue(logid));
-    object->set(kLabel, textValue(label));
-    object->set(kUsername, textValue(username));
-    object->set(kName, textValue(name));
+    object->set(kLogid, ArchivedText::toValue(logid));
+    object->set(kLabel, ArchivedText::toValue(label));
+    object->set(kUsername, ArchivedText::toValue(username));
+    object->set(kName, ArchivedText::toValue(name));
     object->set(kCreateTime, ArchiveValue::fromOptionalDate(createTime));
     return object;
 }
@@ -54,10 +45,10 @@ ArchiveObjectPtr DeviceLabelModel::toArchiveObject() const
 DeviceLabelModel DeviceLabelModel::fromArchiveObject(const ArchiveObject &object)
 {
     DeviceLabelModel model;
-    model.logid = readText(object, kLogid);
-    model.label = readText(object, kLabel);
-    model.username = readText(object, kUsername);
-    model.name = readText(object, kName);
+    model.logid = ArchivedText::read(object, kLogid);
+    model.label = ArchivedText::read(object, kLabel);
+    model.username = ArchivedText::read(object, kUsername);
+    model.name = ArchivedText::read(object, kName);
     model.createTime = object.get(kCreateTime).toDate();
     return model;
 }

@@ -1,6 +1,7 @@
 #include "foundation/model/UserLogModel.h"
 
 #include "foundation/KeyedArchiver.h"
+#include "foundation/model/ArchivedText.h"
 
 namespace {
 
@@ -11,16 +12,6 @@ const QString kOpt = QStringLiteral("opt");
 const QString kOpttype = QStringLiteral("opttype");
 const QString kType = QStringLiteral("type");
 const QString kUsername = QStringLiteral("username");
-
-ArchiveValue textValue(const QString &text)
-{
-    return text.isNull() ? ArchiveValue() : ArchiveValue::fromString(text);
-}
-
-QString readText(const ArchiveObject &object, const QString &key)
-{
-    return object.get(key).toString().value_or(QString());
-}
 
 } // namespace
 
@@ -50,11 +41,11 @@ ArchiveObjectPtr UserLogModel::toArchiveObject() const
 {
     auto object = ArchiveObject::create(archiveClassName());
     object->set(kCreateTime, ArchiveValue::fromOptionalDate(createTime));
-    object->set(kDetail, textValue(detail));
-    object->set(kOpt, textValue(opt));
+    object->set(kDetail, ArchivedText::toValue(detail));
+    object->set(kOpt, ArchivedText::toValue(opt));
     object->set(kOpttype, ArchiveValue::fromOptionalInteger(opttype));
     object->set(kType, ArchiveValue::fromOptionalInteger(type));
-    object->set(kUsername, textValue(username));
+    object->set(kUsername, ArchivedText::toValue(username));
     return object;
 }
 
@@ -62,11 +53,11 @@ UserLogModel UserLogModel::fromArchiveObject(const ArchiveObject &object)
 {
     UserLogModel model;
     model.createTime = object.get(kCreateTime).toDate();
-    model.detail = readText(object, kDetail);
-    model.opt = readText(object, kOpt);
+    model.detail = ArchivedText::read(object, kDetail);
+    model.opt = ArchivedText::read(object, kOpt);
     model.opttype = object.get(kOpttype).toInteger();
     model.type = object.get(kType).toInteger();
-    model.username = readText(object, kUsername);
+    model.username = ArchivedText::read(object, kUsername);
     return model;
 }
 
