@@ -1,6 +1,6 @@
 // Keyed archives of a large stored data set: 100,000 record objects of twelve keys each,
 // written and read back. Prints the time of each direction and the archive's size.
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 #include <algorithm>
 #include <cstdio>

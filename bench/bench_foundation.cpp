@@ -1,7 +1,7 @@
 // Figures for the date helpers that run once per record: a logger read decodes up to
 // 100 000 records, each asking the formatter cache for its formatter.
-#include "foundation/DateDisplay.h"
-#include "foundation/QVDateFormatManager.h"
+#include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/QVDateFormatManager.h"
 #include "foundation/Digests.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "app/LocalizedSubView.h"
 
 #include "app/ViewTag.h"
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 #include "app/QVAlertWndController.h"
 
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "app/StoreStartup.h"
 
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 
 #include <QCoreApplication>

@@ -178,14 +178,49 @@ int Device::alarmNoMin() const
 
 // ---- transport ------------------------------------------------------------------------
 
-int Device::read(unsigned char *, int)
+void Device::setTransport(std::unique_ptr<LoggerTransport> transport)
 {
-    return -1;
+    if (m_transport)
+        m_transport->close();
+    m_transport = std::move(transport);
 }
 
-int Device::write(const unsigned char *, int)
+bool Device::close()
 {
-    return -1;
+    if (!m_transport)
+        return false;
+    m_transport->close();
+    return true;
+}
+
+int Device::read(unsigned char *buffer, int length)
+{
+    if (!m_transport) {
+        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        return -1;
+    }
+    if (!buffer || length <= 0) {
+        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("no room to read into"), 0);
+        return -1;
+    }
+    qsizetype received = 0;
+    m_lastTransportStatus = m_transport->read(std::span<std::uint8_t>(buffer, size_t(length)), received, m_readTimeout);
+    return m_lastTransportStatus ? int(received) : -1;
+}
+
+int Device::write(const unsigned char *bytes, int length)
+{
+    if (!m_transport) {
+        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        return -1;
+    }
+    if (!bytes || length < 0) {
+        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("nothing to write"), 0);
+        return -1;
+    }
+    qsizetype written = 0;
+    m_lastTransportStatus = m_transport->write(QByteArrayView(bytes, length), &written);
+    return m_lastTransportStatus ? int(written) : -1;
 }
 
 qint64 Device::getActualRecords() const

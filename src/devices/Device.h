@@ -3,7 +3,8 @@
 #include "devices/DeviceDelegate.h"
 #include "devices/DeviceDict.h"
 #include "devices/records/DeviceDataRecord.h"
-#include "foundation/ArchiveValue.h"
+#include "devices/transport/LoggerTransport.h"
+#include "foundation/archive/ArchiveValue.h"
 
 #include <QList>
 #include <QMetaType>
@@ -97,10 +98,21 @@ public:
     virtual bool writeSetting() { return false; }
     virtual bool readStatistics() { return false; }
     virtual bool stopLogging() { return false; }
-    virtual bool close() { return false; }
+    // Closes the transport; false when there was none.
+    virtual bool close();
     virtual bool syncDeviceClock() { return false; }
+    // Byte I/O of the protocol operations, through the transport: the count of bytes read
+    // or written, -1 on any failure (lastTransportStatus() tells which). A read waits at most
+    // readTimeout() for a reply.
     virtual int read(unsigned char *buffer, int length);
     virtual int write(const unsigned char *bytes, int length);
+
+    // The stream to the logger; a data set from the store or a file has none. Not copied.
+    LoggerTransport *transport() const { return m_transport.get(); }
+    void setTransport(std::unique_ptr<LoggerTransport> transport);
+    const TransportStatus &lastTransportStatus() const { return m_lastTransportStatus; }
+    std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     // Transports read the records and then call this base version, which completes the
     // read; answers false.
     virtual bool readData();
@@ -170,6 +182,11 @@ private:
     void updateNormalTimes();
 
     std::atomic<DeviceDelegate *> m_delegate{nullptr};
+    std::unique_ptr<LoggerTransport> m_transport;
+    TransportStatus m_lastTransportStatus;
+    // A logger answers a request within a few hundred milliseconds; one that has not
+    // answered after two seconds is not going to.
+    std::chrono::milliseconds m_readTimeout{2000};
     bool m_hasHumidity = false;
     std::optional<QString> m_deviceName;
 };

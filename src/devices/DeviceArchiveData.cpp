@@ -3,7 +3,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 

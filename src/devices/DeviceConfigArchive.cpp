@@ -1,7 +1,7 @@
 #include "devices/DeviceConfig.h"
 
 #include "devices/codecs/NumberBytes.h"
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 #include <array>
 #include <variant>

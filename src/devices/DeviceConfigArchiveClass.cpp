@@ -1,6 +1,6 @@
 #include "devices/DeviceConfig.h"
 
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 void DeviceConfig::registerArchiveClass()
 {

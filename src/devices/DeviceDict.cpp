@@ -1,6 +1,6 @@
 #include "devices/DeviceDict.h"
 
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QFile>
 

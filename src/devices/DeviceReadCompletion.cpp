@@ -4,7 +4,7 @@
 #include "devices/ModelGroups.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/Constants.h"
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 

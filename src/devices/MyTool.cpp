@@ -3,9 +3,7 @@
 #include "devices/Device.h"
 #include "devices/ModelGroups.h"
 
-#include <QClipboard>
 #include <QDebug>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTimeZone>
@@ -48,11 +46,23 @@ bool MyTool::isDarkMode() const
     return QSettings().value(QStringLiteral("AppleInterfaceStyle")).toString() == QLatin1StringView("Dark");
 }
 
+namespace {
+std::function<void(const QString &)> &clipboardWriter()
+{
+    static std::function<void(const QString &)> writer;
+    return writer;
+}
+} // namespace
+
+void MyTool::setClipboardWriter(std::function<void(const QString &)> writer)
+{
+    clipboardWriter() = std::move(writer);
+}
+
 void MyTool::copyToClipboard(const QString &text)
 {
-    // Only a GUI application has a clipboard.
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::clipboard()->setText(text);
+    if (const auto &writer = clipboardWriter())
+        writer(text);
 }
 
 QDateTime MyTool::adjustDateForDST(const QDateTime &date)

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 class Device;
 
 // Model tests that pages, reports and readers ask before choosing a layout or a column,
@@ -24,7 +26,10 @@ public:
     static QString generatePasswordWithLength(int length);
 
     bool isDarkMode() const;
+    // The core has no clipboard of its own: the program installs one at start-up, and
+    // without it (tests, tools) copying does nothing.
     static void copyToClipboard(const QString &text);
+    static void setClipboardWriter(std::function<void(const QString &)> writer);
     static QDateTime adjustDateForDST(const QDateTime &date);
     static bool isDayLightSavingTime();
 

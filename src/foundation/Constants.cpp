@@ -1,7 +1,7 @@
 #include "foundation/Constants.h"
 
 #include "foundation/ComplianceMode.h"
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 
 #include <QLoggingCategory>

@@ -1,7 +1,7 @@
 #include "foundation/QVUserManager.h"
 
 #include "foundation/ComplianceMode.h"
-#include "foundation/PropertyListResource.h"
+#include "foundation/archive/PropertyListResource.h"
 
 #include <QLoggingCategory>
 #include <QSettings>

@@ -1,6 +1,6 @@
 #include "app/LocalizedSubView.h"
 #include "app/ViewTag.h"
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModels.h"
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "support/TestSupport.h"

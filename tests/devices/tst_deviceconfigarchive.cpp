@@ -1,5 +1,5 @@
 #include "devices/DeviceConfig.h"
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

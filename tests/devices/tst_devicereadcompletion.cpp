@@ -5,10 +5,10 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModels.h"
 #include "foundation/Constants.h"
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
-#include "store/StoreTestProfile.h"
+#include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 // Classes the fuzz target and the corpus replay register, so that fuzzed archives reach the
 // per-key kind checks, strict keys and ancestor resolution as well as the Foundation classes.

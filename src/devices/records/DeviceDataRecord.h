@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/ArchiveValue.h"
+#include "foundation/archive/ArchiveValue.h"
 
 #include <QDateTime>
 #include <QList>

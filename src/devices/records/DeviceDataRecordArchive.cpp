@@ -1,6 +1,6 @@
 #include "devices/records/DeviceDataRecord.h"
 
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 // Keys and their order are those of the stored data sets and ACVN files. The four flags and
 // the kind are plain values of the record's own dictionary, everything else is an object of

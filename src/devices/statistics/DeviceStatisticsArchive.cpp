@@ -1,6 +1,6 @@
 #include "devices/statistics/DeviceStatistics.h"
 
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 
 #include <variant>
 

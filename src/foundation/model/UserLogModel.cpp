@@ -1,6 +1,6 @@
 #include "foundation/model/UserLogModel.h"
 
-#include "foundation/KeyedArchiver.h"
+#include "foundation/archive/KeyedArchiver.h"
 #include "foundation/model/ArchivedText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "foundation/store/LocalStore.h"
 
-#include "foundation/LocalizedStringManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/StoreSchema.h"
 
 #include <QCoreApplication>

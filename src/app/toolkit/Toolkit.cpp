@@ -1,0 +1,1 @@
+// The widget kit: themes, controls, dialogs and base controllers.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "devices/transport/TransportStatus.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+// One open byte stream to one logger: an HID device (one input report per read, the report
+// ID as the first byte written) or a serial port. The device classes speak their frame
+// protocols on top of it and never touch a file descriptor or a library handle, so the same
+// protocol code runs against hardware and against the simulator in the tests.
+//
+// One operation at a time: a transport is used by one thread at once, which its owner
+// guarantees. Every wait is bounded by the timeout handed in.
+class LoggerTransport
+{
+public:
+    virtual ~LoggerTransport() = default;
+
+    // Opens the node (for example "/dev/hidraw3" or "/dev/ttyUSB0"). A failure names the
+    // node and the reason (permission denied, no such device, busy).
+    virtual TransportStatus open(const QString &path) = 0;
+    // Idempotent; later operations answer Closed.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Writes all of `bytes` (one report for HID). `written` receives the count written.
+    virtual TransportStatus write(QByteArrayView bytes, qsizetype *written = nullptr) = 0;
+    // Reads what is available, at most `buffer.size()` bytes (one report for HID), waiting
+    // at most `timeout` for the first byte. `received` is set on success.
+    virtual TransportStatus read(std::span<std::uint8_t> buffer, qsizetype &received,
+                                 std::chrono::milliseconds timeout) = 0;
+    // Discards input that arrived before the next request (a late reply to an earlier one).
+    virtual TransportStatus drain() = 0;
+
+    // The node this transport was opened on, for messages.
+    virtual QString path() const = 0;
+};

@@ -1,0 +1,231 @@
+#include "foundation/archive/BinaryPlistReader.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+constexpr quint64 HeaderSize = 8;
+constexpr quint64 TrailerSize = 32;
+
+void fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+}
+} // namespace
+
+quint64 BinaryPlistReader::bigEndian(const uchar *p, int width)
+{
+    quint64 v = 0;
+    for (int i = 0; i < width; ++i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+bool BinaryPlistReader::open(const QByteArray &data, QString *error)
+{
+    const quint64 size = quint64(data.size());
+    if (size < HeaderSize + 1 + 1 + TrailerSize || std::memcmp(data.constData(), "bplist00", 8) != 0) {
+        fail(error, QStringLiteral("not a binary property list"));
+        return false;
+    }
+    m_begin = reinterpret_cast<const uchar *>(data.constData());
+    const uchar *trailer = m_begin + size - TrailerSize;
+    m_offsetWidth = trailer[6];
+    m_refWidth = trailer[7];
+    m_objectCount = bigEndian(trailer + 8, 8);
+    m_topObject = bigEndian(trailer + 16, 8);
+    const quint64 tableOffset = bigEndian(trailer + 24, 8);
+    if (m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1 || m_refWidth > 8) {
+        fail(error, QStringLiteral("property list trailer has invalid integer widths"));
+        return false;
+    }
+    const quint64 tableEnd = size - TrailerSize;
+    if (m_objectCount == 0 || m_topObject >= m_objectCount || tableOffset <= HeaderSize
+        || tableOffset > tableEnd || m_objectCount > (tableEnd - tableOffset) / quint64(m_offsetWidth)) {
+        fail(error, QStringLiteral("property list trailer is inconsistent or the data is truncated"));
+        return false;
+    }
+    m_objectsEnd = tableOffset;
+    m_offsetTable = m_begin + tableOffset;
+    return true;
+}
+
+quint64 BinaryPlistReader::memberRef(const Object &container, quint64 index) const
+{
+    return bigEndian(container.body + index * quint64(m_refWidth), m_refWidth);
+}
+
+bool BinaryPlistReader::read(quint64 ref, Object *out, QString *error) const
+{
+    if (ref >= m_objectCount) {
+        fail(error, QStringLiteral("property list reference %1 out of range").arg(ref));
+        return false;
+    }
+    const quint64 offset = bigEndian(m_offsetTable + ref * quint64(m_offsetWidth), m_offsetWidth);
+    if (offset < HeaderSize || offset >= m_objectsEnd) {
+        fail(error, QStringLiteral("property list object %1 lies outside the data").arg(ref));
+        return false;
+    }
+    const auto truncated = [&] {
+        fail(error, QStringLiteral("property list object %1 is truncated").arg(ref));
+        return false;
+    };
+    const auto invalid = [&] {
+        fail(error, QStringLiteral("property list object %1 has an unknown type").arg(ref));
+        return false;
+    };
+
+    quint64 pos = offset;
+    const uchar marker = m_begin[pos++];
+    const int high = marker >> 4;
+    const int low = marker & 0x0F;
+    *out = Object();
+
+    // The count of a string, data or container: in the marker, or an integer after it.
+    quint64 count = quint64(low);
+    const bool counted = high == 0x4 || high == 0x5 || high == 0x6 || high == 0xA || high == 0xC || high == 0xD;
+    if (counted && low == 0x0F) {
+        if (pos >= m_objectsEnd)
+            return truncated();
+        const uchar intMarker = m_begin[pos++];
+        if ((intMarker >> 4) != 0x1 || (intMarker & 0x0F) > 3)
+            return invalid();
+        const int width = 1 << (intMarker & 0x0F);
+        if (m_objectsEnd - pos < quint64(width))
+            return truncated();
+        count = bigEndian(m_begin + pos, width);
+        pos += quint64(width);
+    }
+    const quint64 available = m_objectsEnd - pos;
+    const uchar *body = m_begin + pos;
+    out->body = body;
+    out->count = count;
+
+    switch (high) {
+    case 0x0:
+        if (low == 0x0)
+            out->type = Type::Null;
+        else if (low == 0x8 || low == 0x9) {
+            out->type = Type::Bool;
+            out->boolean = low == 0x9;
+        } else
+            return invalid();
+        return true;
+    case 0x1: {
+        if (low > 4)
+            return invalid();
+        const quint64 width = quint64(1) << low;
+        if (available < width)
+            return truncated();
+        out->type = Type::Integer;
+        if (width == 16) {
+            // Written for values beyond the signed range: accept it only when it fits.
+            const quint64 upper = bigEndian(body, 8);
+            const quint64 lower = bigEndian(body + 8, 8);
+            const bool fits = (upper == 0 && lower <= quint64(INT64_MAX))
+                || (upper == ~quint64(0) && lower > quint64(INT64_MAX));
+            if (!fits) {
+                fail(error, QStringLiteral("property list integer %1 does not fit 64 bits").arg(ref));
+                return false;
+            }
+            out->integer = qint64(lower);
+        } else {
+            // 1, 2 and 4 bytes are unsigned; 8 bytes are two's complement.
+            out->integer = qint64(bigEndian(body, int(width)));
+        }
+        return true;
+    }
+    case 0x2:
+        if (low == 2) {
+            if (available < 4)
+                return truncated();
+            out->type = Type::Real32;
+            out->real32 = qFromBigEndian<float>(body);
+            out->real = double(out->real32);
+            return true;
+        }
+        if (low == 3) {
+            if (available < 8)
+                return truncated();
+            out->type = Type::Real;
+            out->real = qFromBigEndian<double>(body);
+            return true;
+        }
+        return invalid();
+    case 0x3:
+        if (low != 3)
+            return invalid();
+        if (available < 8)
+            return truncated();
+        out->type = Type::Date;
+        out->real = qFromBigEndian<double>(body);
+        return true;
+    case 0x4:
+    case 0x5:
+        if (available < count)
+            return truncated();
+        out->type = high == 0x4 ? Type::Data : Type::AsciiString;
+        return true;
+    case 0x6:
+        if (available / 2 < count)
+            return truncated();
+        out->type = Type::Utf16String;
+        return true;
+    case 0x8: {
+        const quint64 width = quint64(low) + 1;
+        if (width > 8)
+            return invalid();
+        if (available < width)
+            return truncated();
+        const quint64 v = bigEndian(body, int(width));
+        if (v > quint64(INT64_MAX))
+            return invalid();
+        out->type = Type::Uid;
+        out->integer = qint64(v);
+        return true;
+    }
+    case 0xA:
+    case 0xC:
+    case 0xD: {
+        const quint64 perMember = quint64(m_refWidth) * (high == 0xD ? 2 : 1);
+        if (available / perMember < count)
+            return truncated();
+        out->type = high == 0xA ? Type::Array : high == 0xC ? Type::Set : Type::Dictionary;
+        return true;
+    }
+    default:
+        return invalid();
+    }
+}
+
+QString BinaryPlistReader::string(const Object &o)
+{
+    if (o.type == Type::AsciiString)
+        return QString::fromLatin1(reinterpret_cast<const char *>(o.body), qsizetype(o.count));
+    if (o.type != Type::Utf16String)
+        return {};
+    QString s(qsizetype(o.count), Qt::Uninitialized);
+    qFromBigEndian<quint16>(o.body, qsizetype(o.count), s.data());
+    return s;
+}
+
+QByteArray BinaryPlistReader::data(const Object &o)
+{
+    return QByteArray(reinterpret_cast<const char *>(o.body), qsizetype(o.count));
+}
+
+bool BinaryPlistReader::equals(const Object &o, QLatin1StringView text)
+{
+    if (o.type == Type::AsciiString)
+        return o.count == quint64(text.size()) && std::memcmp(o.body, text.data(), size_t(o.count)) == 0;
+    if (o.type == Type::Utf16String && o.count == quint64(text.size())) {
+        for (quint64 i = 0; i < o.count; ++i) {
+            if (qFromBigEndian<quint16>(o.body + 2 * i) != quint16(uchar(text[qsizetype(i)].toLatin1())))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,1 @@
+// The reports layer: PDF, spreadsheet, data files and the graph picture.

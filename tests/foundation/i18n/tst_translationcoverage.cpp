@@ -1,0 +1,300 @@
+// Guards the shipped translation tables against the code: every Chinese text that the code
+// hands to the translation functions, and every option name of the device property list,
+// must have a non-empty entry in each language's table; and every table file must parse,
+// because the loader leaves out a broken file as a whole.
+
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+#include <plist/plist.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QStringList kLanguages{u"en"_s, u"es"_s, u"pt"_s};
+const QString kTranslationsRoot = u":/translations"_s;
+
+struct SourceText
+{
+    QString text;
+    QString location;
+};
+
+bool containsChinese(const QString &text)
+{
+    static const QRegularExpression cjk(
+        u"[\\x{3000}-\\x{303F}\\x{3400}-\\x{4DBF}\\x{4E00}-\\x{9FFF}\\x{F900}-\\x{FAFF}\\x{FF00}-\\x{FFEF}]"_s);
+    return text.contains(cjk);
+}
+
+int hexDigit(QChar c)
+{
+    return QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+}
+
+// The text a C++ string literal's body stands for.
+QString unescapeLiteral(const QString &body)
+{
+    QString out;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body.at(i);
+        if (c != u'\\' || i + 1 >= body.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar e = body.at(++i);
+        const auto readHex = [&](int maxDigits) {
+            char32_t value = 0;
+            for (int n = 0; n < maxDigits && i + 1 < body.size() && hexDigit(body.at(i + 1)) >= 0; ++n)
+                value = value * 16 + char32_t(hexDigit(body.at(++i)));
+            return value;
+        };
+        switch (e.unicode()) {
+        case 'n': out.append(u'\n'); break;
+        case 't': out.append(u'\t'); break;
+        case 'r': out.append(u'\r'); break;
+        case 'u': out.append(QString::fromUcs4(std::array{readHex(4)}.data(), 1)); break;
+        case 'U': out.append(QString::fromUcs4(std::array{readHex(8)}.data(), 1)); break;
+        case 'x': out.append(QChar(char16_t(readHex(4)))); break;
+        default: out.append(e); break; // \" \\ \'
+        }
+    }
+    return out;
+}
+
+// The Chinese literals handed to localizedString (and its Char and Swift forms) in one
+// file's code: localizedString(QStringLiteral("…")), localizedString(u"…"_s) and
+// localizedString("…").
+QList<SourceText> translatedLiterals(const QString &code, const QString &fileName)
+{
+    static const QRegularExpression call(
+        uR"re(localizedString(?:Char|Swift)?\s*\(\s*(?:QStringLiteral\s*\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)|u"((?:[^"\\\n]|\\.)*)"_s|"((?:[^"\\\n]|\\.)*)"(?:_s)?)\s*\))re"_s);
+    QList<SourceText> found;
+    for (auto it = call.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        QString body;
+        for (int group = 1; group <= 3 && body.isNull(); ++group)
+            body = match.captured(group);
+        const QString text = unescapeLiteral(body);
+        if (!containsChinese(text))
+            continue;
+        const qsizetype line = code.left(match.capturedStart()).count(u'\n') + 1;
+        found.append({text, u"%1:%2"_s.arg(fileName).arg(line)});
+    }
+    return found;
+}
+
+QList<SourceText> translatedLiteralsUnderSrc()
+{
+    const QString root = TestSupport::sourcePath(QStringLiteral("src"));
+    QList<SourceText> found;
+    QDirIterator it(root, {u"*.cpp"_s, u"*.h"_s}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        found += translatedLiterals(QString::fromUtf8(file.readAll()), QDir(root).relativeFilePath(path));
+    }
+    return found;
+}
+
+std::optional<StringsTable> shippedTable(const QString &language)
+{
+    return LocalizedStringManager::loadTable(kTranslationsRoot + u'/' + language);
+}
+
+// Lists the texts that lack a non-empty entry in one of the tables, language by language.
+QStringList missingEntries(const QList<SourceText> &texts)
+{
+    QStringList missing;
+    for (const QString &language : kLanguages) {
+        const StringsTable table = shippedTable(language).value_or(StringsTable{});
+        for (const SourceText &source : texts) {
+            if (table.value(source.text).isEmpty())
+                missing.append(u"%1: \"%2\" (%3)"_s.arg(language, source.text, source.location));
+        }
+    }
+    missing.removeDuplicates();
+    return missing;
+}
+
+void collectOptionNames(plist_t node, QList<SourceText> &names)
+{
+    if (plist_get_node_type(node) == PLIST_DICT) {
+        if (plist_t name = plist_dict_get_item(node, "name"); name && plist_get_node_type(name) == PLIST_STRING) {
+            char *value = nullptr;
+            plist_get_string_val(name, &value);
+            const QString text = QString::fromUtf8(value);
+            free(value);
+            if (containsChinese(text))
+                names.append({text, u"DeviceProperty.plist"_s});
+        }
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        for (plist_t child = nullptr;;) {
+            char *key = nullptr;
+            plist_dict_next_item(node, iter, &key, &child);
+            free(key);
+            if (!child)
+                break;
+            collectOptionNames(child, names);
+        }
+        free(iter);
+    } else if (plist_get_node_type(node) == PLIST_ARRAY) {
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            collectOptionNames(plist_array_get_item(node, i), names);
+    }
+}
+
+} // namespace
+
+class TestTranslationCoverage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void scannerFindsEveryCallForm_data();
+    void scannerFindsEveryCallForm();
+    void everyTableFileParses();
+    void areaFilesDoNotContradictEachOther();
+    void everyTranslatedSourceTextHasEntries();
+    void everyOptionNameHasEntries();
+    void languagesTranslateTheSameTexts();
+};
+
+void TestTranslationCoverage::scannerFindsEveryCallForm_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("QStringLiteral") << uR"(x = localizedString(QStringLiteral("保存"));)"_s << QStringList{u"保存"_s};
+    QTest::newRow("_s literal") << uR"(localizedString(u"取消"_s).arg(1))"_s << QStringList{u"取消"_s};
+    QTest::newRow("plain literal") << uR"(localizedString("确定"))"_s << QStringList{u"确定"_s};
+    QTest::newRow("member call, spaced, multi-line")
+        << u"m->localizedString(\n    QStringLiteral( \"%1已连接\" ) )"_s << QStringList{u"%1已连接"_s};
+    QTest::newRow("Char and Swift forms")
+        << uR"(localizedStringChar(u"温度"_s); localizedStringSwift(QStringLiteral("湿度"));)"_s
+        << QStringList{u"温度"_s, u"湿度"_s};
+    QTest::newRow("escapes") << uR"(localizedString(QStringLiteral("\"报告\"\n")))"_s
+                             << QStringList{u"\"报告\"\n"_s};
+    QTest::newRow("ASCII only is not a source text") << uR"(localizedString(QStringLiteral("OK")))"_s
+                                                     << QStringList{};
+    QTest::newRow("variable argument") << uR"(localizedString(name))"_s << QStringList{};
+    QTest::newRow("full-width punctuation counts") << uR"(localizedString("："))"_s << QStringList{u"："_s};
+}
+
+void TestTranslationCoverage::scannerFindsEveryCallForm()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, texts);
+    QStringList found;
+    for (const SourceText &source : translatedLiterals(code, u"sample.cpp"_s))
+        found.append(source.text);
+    QCOMPARE(found, texts);
+}
+
+void TestTranslationCoverage::everyTableFileParses()
+{
+    QStringList broken;
+    for (const QString &language : kLanguages) {
+        const QDir dir(kTranslationsRoot + u'/' + language);
+        QVERIFY2(dir.exists(), qPrintable(u"no table folder for "_s + language));
+        for (const QString &name : dir.entryList({u"*.strings"_s}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QString error;
+            if (!parseStringsFile(file.readAll(), &error))
+                broken.append(u"resources/translations/%1/%2: %3"_s.arg(language, name, error));
+        }
+    }
+    QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+}
+
+void TestTranslationCoverage::areaFilesDoNotContradictEachOther()
+{
+    QStringList conflicts;
+    for (const QString &language : kLanguages) {
+        const QDir dir(kTranslationsRoot + u'/' + language);
+        QHash<QString, QPair<QString, QString>> seen; // text -> (translation, file)
+        for (const QString &name : dir.entryList({u"*.strings"_s}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const StringsTable table = parseStringsFile(file.readAll()).value_or(StringsTable{});
+            for (auto it = table.cbegin(); it != table.cend(); ++it) {
+                const auto earlier = seen.constFind(it.key());
+                if (earlier != seen.cend() && earlier->first != it.value())
+                    conflicts.append(u"%1: \"%2\" is \"%3\" in %4 but \"%5\" in %6"_s.arg(
+                        language, it.key(), earlier->first, earlier->second, it.value(), name));
+                else
+                    seen.insert(it.key(), {it.value(), name});
+            }
+        }
+    }
+    QVERIFY2(conflicts.isEmpty(), qPrintable(conflicts.join(u'\n')));
+}
+
+void TestTranslationCoverage::everyTranslatedSourceTextHasEntries()
+{
+    const QStringList missing = missingEntries(translatedLiteralsUnderSrc());
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(u"%1 texts lack a translation (add them to resources/translations/<language>/<area>.strings):\n%2"_s
+                            .arg(missing.size())
+                            .arg(missing.join(u'\n'))));
+}
+
+void TestTranslationCoverage::everyOptionNameHasEntries()
+{
+    QFile file(TestSupport::sourcePath(QStringLiteral("resources/DeviceProperty.plist")));
+    if (!file.exists())
+        QSKIP("the device property list is not in the tree");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    plist_t root = nullptr;
+    plist_from_memory(data.constData(), uint32_t(data.size()), &root);
+    QVERIFY2(root, "DeviceProperty.plist does not parse");
+    QList<SourceText> names;
+    collectOptionNames(root, names);
+    plist_free(root);
+    QVERIFY(!names.isEmpty());
+
+    const QStringList missing = missingEntries(names);
+    QVERIFY2(missing.isEmpty(), qPrintable(u"%1 option names lack a translation:\n%2"_s
+                                               .arg(missing.size())
+                                               .arg(missing.join(u'\n'))));
+}
+
+// Texts that reach the translation through a variable (tables of captions) escape the
+// source scan; a text translated for one language but not another still shows up here.
+void TestTranslationCoverage::languagesTranslateTheSameTexts()
+{
+    QSet<QString> keys;
+    for (const QString &language : kLanguages) {
+        const StringsTable table = shippedTable(language).value_or(StringsTable{});
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (containsChinese(it.key()))
+                keys.insert(it.key());
+        }
+    }
+    QList<SourceText> texts;
+    for (const QString &key : keys)
+        texts.append({key, u"in another table"_s});
+    QStringList missing = missingEntries(texts);
+    QVERIFY2(missing.isEmpty(), qPrintable(u"%1 texts are translated for some languages only:\n%2"_s
+                                               .arg(missing.size())
+                                               .arg(missing.join(u'\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestTranslationCoverage)
+#include "tst_translationcoverage.moc"

@@ -1,0 +1,402 @@
+#include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreSchema.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Gives every attribute a distinct, non-trivial value.
+struct FillEveryAttribute
+{
+    int index = 0;
+    void operator()(const char *, QString &v) { v = QStringLiteral("text %1 ü中").arg(++index); }
+    void operator()(const char *, QByteArray &v) { v = QByteArray("\x00\x01\xff", 3) + QByteArray::number(++index); }
+    void operator()(const char *, std::optional<QDateTime> &v)
+    {
+        v = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)).addSecs(++index);
+    }
+    template<class T>
+    void operator()(const char *, std::optional<T> &v)
+    {
+        ++index;
+        if constexpr (std::is_same_v<T, bool>)
+            v = true;
+        else if constexpr (std::is_floating_point_v<T>)
+            v = T(-index - 0.3); // not exact in binary: a float must still come back equal
+        else
+            v = T(-index * 1000 + 7);
+    }
+};
+
+template<class E>
+E filled()
+{
+    E entity;
+    EntityTraits<E>::fields(entity, FillEveryAttribute{});
+    return entity;
+}
+
+template<class E>
+void verifyRoundTrip()
+{
+    E entity = filled<E>();
+    QVERIFY(LocalStore::shared().save(entity));
+    QVERIFY(entity.rowId);
+    const QList<E> rows = LocalStore::shared().findAll<E>();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY2(rows.first() == entity, EntityTraits<E>::entityName);
+
+    E empty; // every attribute absent
+    QVERIFY(LocalStore::shared().save(empty));
+    const std::optional<E> back = LocalStore::shared().findFirst<E>(StoreQuery().orderBy(
+        StoreContext::attributeNames<E>().first(), true)); // NULL sorts first
+    QVERIFY(back);
+    QVERIFY2(*back == empty, EntityTraits<E>::entityName);
+}
+
+UserLog auditEntry(const QString &loginid, const QDateTime &when, const QString &detail)
+{
+    UserLog e;
+    e.loginid = loginid;
+    e.createTime = when;
+    e.detail = detail;
+    e.opttype = 7;
+    e.type = 0;
+    return e;
+}
+
+} // namespace
+
+class tst_LocalStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void opensVersionedWalFile()
+    {
+        StoreTestProfile profile;
+        QVERIFY(QFile::exists(profile.storePath()));
+        QCOMPARE(LocalStore::shared().filePath(), profile.storePath());
+        QString journal;
+        int version = -1;
+        QStringList indexes;
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.exec(QStringLiteral("PRAGMA journal_mode"));
+            q.next();
+            journal = q.value(0).toString();
+            version = StoreSchema::versionOf(ctx.database());
+            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+            while (q.next())
+                indexes.append(q.value(0).toString());
+        }));
+        QCOMPARE(journal, QStringLiteral("wal"));
+        QCOMPARE(version, StoreSchema::currentVersion());
+        for (const char *index : {"DeviceLog_logid", "DeviceLabel_logid", "SystemUser_username",
+                                  "UserLog_loginid", "UserLog_createTime", "SignLabel_labelid",
+                                  "UserSign_username"})
+            QVERIFY2(indexes.contains(QLatin1String(index)), index);
+    }
+
+    void openFailureNamesFileAndReason_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("not a database");
+        QTest::newRow("folder is a file") << QStringLiteral("folder") << QStringLiteral("cannot create the folder");
+        QTest::newRow("newer schema") << QStringLiteral("newer") << QStringLiteral("newer program");
+    }
+    void openFailureNamesFileAndReason()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        StoreTestProfile profile(false);
+        QString path = profile.storePath();
+        if (kind == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+        } else if (kind == QLatin1String("folder")) {
+            QFile f(profile.path() + QStringLiteral("/plain"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            path = profile.path() + QStringLiteral("/plain/database.db");
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot open")));
+        const StoreResult result = LocalStore::shared().open(path);
+        QVERIFY(!result);
+        QVERIFY2(result.error.contains(path), qPrintable(result.error));
+        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QVERIFY(!LocalStore::shared().isOpen());
+
+        Setting s;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not open")));
+        QVERIFY(!LocalStore::shared().save(s));
+        QVERIFY(!s.rowId);
+    }
+
+    void everyAttributeRoundTrips()
+    {
+        StoreTestProfile profile;
+        verifyRoundTrip<DeviceLog>();
+        verifyRoundTrip<DeviceLabel>();
+        verifyRoundTrip<SignLabel>();
+        verifyRoundTrip<UserSign>();
+        verifyRoundTrip<SystemUser>();
+        verifyRoundTrip<UserLog>();
+        verifyRoundTrip<Setting>();
+    }
+
+    void emptyTextStaysSetAndSurvivesReopen()
+    {
+        StoreTestProfile profile;
+        DeviceLog log;
+        log.logid = QStringLiteral("A");
+        log.comment = QStringLiteral("");
+        log.signDisabled = false;
+        log.recordCount = 0;
+        QVERIFY(LocalStore::shared().save(log));
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+
+        const std::optional<DeviceLog> back = LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("A"));
+        QVERIFY(back);
+        QVERIFY(!back->comment.isNull() && back->comment.isEmpty());
+        QVERIFY(back->cId.isNull());
+        QCOMPARE(back->signDisabled, std::optional<bool>(false));
+        QCOMPARE(back->recordCount, std::optional<qint32>(0));
+        QVERIFY(!back->readCount);
+        QVERIFY(back->data.isNull());
+    }
+
+    void findsByAttributeInOrder()
+    {
+        StoreTestProfile profile;
+        const QDateTime t0 = QDateTime::currentDateTime();
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            for (int i : {2, 0, 1}) {
+                UserLog e = auditEntry(QStringLiteral("run-1"), t0.addSecs(i), QString::number(i));
+                ctx.save(e);
+            }
+            UserLog other = auditEntry(QStringLiteral("run-2"), t0, QStringLiteral("other"));
+            return ctx.save(other);
+        }));
+        LocalStore &store = LocalStore::shared();
+        QStringList details;
+        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime")))
+            details.append(e.detail);
+        QCOMPARE(details, QStringList({"0", "1", "2"}));
+        details.clear();
+        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime"), false))
+            details.append(e.detail);
+        QCOMPARE(details, QStringList({"2", "1", "0"}));
+
+        std::optional<UserLog> first = store.findFirst<UserLog>(
+            StoreQuery().where(QStringLiteral("createTime"), StoreQuery::Op::Greater, t0).orderBy(QStringLiteral("createTime")));
+        QVERIFY(first);
+        QCOMPARE(first->detail, QStringLiteral("1"));
+        QCOMPARE(store.count<UserLog>(StoreQuery().where(QStringLiteral("detail"), StoreQuery::Op::Contains, QStringLiteral("th"))), 1);
+        QCOMPARE(store.count<UserLog>(StoreQuery::byAttribute(QStringLiteral("logid"), QVariant())), 4);
+        QVERIFY(!store.findFirst<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-3")));
+    }
+
+    void unknownAttributeIsAFailureNotAnEmptyResult()
+    {
+        StoreTestProfile profile;
+        StoreResult result;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
+        LocalStore::shared().findAll<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x"), {}, true, &result);
+        QVERIFY(!result);
+    }
+
+    void updatesAndDeletes()
+    {
+        StoreTestProfile profile;
+        LocalStore &store = LocalStore::shared();
+        SystemUser user;
+        user.username = QStringLiteral("anna");
+        user.type = 1;
+        QVERIFY(store.save(user));
+        user.status = 1;
+        QVERIFY(store.save(user)); // update, not a second row
+        QCOMPARE(store.count<SystemUser>(), 1);
+        QCOMPARE(store.findFirst<SystemUser>(QStringLiteral("username"), QStringLiteral("anna"))->status,
+                 std::optional<qint16>(1));
+
+        QVERIFY(store.remove(user));
+        QCOMPARE(store.count<SystemUser>(), 0);
+        QVERIFY(store.remove(user)); // already gone: still what was asked
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save failed")));
+        QVERIFY(!store.save(user)); // saving a deleted user must not look like success
+
+        QVERIFY(store.saveAndWait([](StoreContext &ctx) {
+            for (int i = 0; i < 3; ++i) {
+                UserSign s;
+                s.username = QStringLiteral("u%1").arg(i % 2);
+                ctx.save(s);
+            }
+            return ctx.removeAll<UserSign>(StoreQuery::byAttribute(QStringLiteral("username"), QStringLiteral("u0"))) == 2;
+        }));
+        QCOMPARE(store.count<UserSign>(), 1);
+    }
+
+    void keysAreUnique_data()
+    {
+        QTest::addColumn<bool>("deviceLog");
+        QTest::newRow("DeviceLog.logid") << true;
+        QTest::newRow("SystemUser.username") << false;
+    }
+    void keysAreUnique()
+    {
+        QFETCH(bool, deviceLog);
+        StoreTestProfile profile;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("UNIQUE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save failed")));
+        if (deviceLog) {
+            DeviceLog a, b;
+            a.logid = b.logid = QStringLiteral("same");
+            QVERIFY(LocalStore::shared().save(a));
+            QVERIFY(!LocalStore::shared().save(b));
+            QCOMPARE(LocalStore::shared().count<DeviceLog>(), 1);
+        } else {
+            SystemUser a, b;
+            a.username = b.username = QStringLiteral("admin");
+            QVERIFY(LocalStore::shared().save(a));
+            QVERIFY(!LocalStore::shared().save(b));
+            QCOMPARE(LocalStore::shared().count<SystemUser>(), 1);
+        }
+    }
+
+    void failedBlockSavesNothing()
+    {
+        StoreTestProfile profile;
+        LocalStore &store = LocalStore::shared();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("UNIQUE")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save failed")));
+        const StoreResult clash = store.saveAndWait([](StoreContext &ctx) {
+            DeviceLabel signature;
+            signature.logid = QStringLiteral("L");
+            ctx.save(signature);
+            DeviceLog a, b;
+            a.logid = b.logid = QStringLiteral("L");
+            ctx.save(a);
+            ctx.save(b);
+            return true;
+        });
+        QVERIFY(!clash);
+        QVERIFY(clash.error.contains(QLatin1String("UNIQUE")));
+        QCOMPARE(store.count<DeviceLabel>(), 0);
+        QCOMPARE(store.count<DeviceLog>(), 0);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("abandoned")));
+        QVERIFY(!store.saveAndWait([](StoreContext &ctx) {
+            SignLabel meaning;
+            meaning.label = QStringLiteral("审核");
+            ctx.save(meaning);
+            return false;
+        }));
+        QCOMPARE(store.count<SignLabel>(), 0);
+    }
+
+    void backgroundSaveReportsOnMainThread_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("success") << true;
+        QTest::newRow("failure") << false;
+    }
+    void backgroundSaveReportsOnMainThread()
+    {
+        QFETCH(bool, succeeds);
+        StoreTestProfile profile;
+        std::optional<StoreResult> outcome;
+        QThread *completionThread = nullptr;
+        if (!succeeds)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("background save failed")));
+        LocalStore::shared().saveInBackground(
+            [succeeds](StoreContext &ctx) {
+                SignLabel meaning;
+                meaning.label = QStringLiteral("批准");
+                return ctx.save(meaning) && succeeds;
+            },
+            [&](const StoreResult &r) {
+                outcome = r;
+                completionThread = QThread::currentThread();
+            });
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(completionThread, QCoreApplication::instance()->thread());
+        QCOMPARE(outcome->ok, succeeds);
+        QCOMPARE(LocalStore::shared().count<SignLabel>(), succeeds ? 1 : 0);
+    }
+
+    void backgroundSaveOnClosedStoreReportsFailure()
+    {
+        std::optional<StoreResult> outcome;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not open")));
+        LocalStore::shared().saveInBackground([](StoreContext &) { return true; },
+                                              [&](const StoreResult &r) { outcome = r; });
+        QTRY_VERIFY(outcome.has_value());
+        QVERIFY(!outcome->ok);
+    }
+
+    void closeFinishesQueuedSaves()
+    {
+        StoreTestProfile profile;
+        for (int i = 0; i < 20; ++i) {
+            LocalStore::shared().saveInBackground([i](StoreContext &ctx) {
+                Setting s;
+                s.name = QString::number(i);
+                return ctx.save(s);
+            });
+        }
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        QCOMPARE(LocalStore::shared().count<Setting>(), 20);
+    }
+
+    void anyThreadMaySave()
+    {
+        StoreTestProfile profile;
+        std::vector<std::thread> threads;
+        std::atomic<int> failures{0};
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([t, &failures] {
+                for (int i = 0; i < 25; ++i) {
+                    UserLog e = auditEntry(QString::number(t), QDateTime::currentDateTime(), QString::number(i));
+                    if (!LocalStore::shared().save(e))
+                        ++failures;
+                    if (!LocalStore::shared().findFirst<UserLog>(QStringLiteral("loginid"), QString::number(t)))
+                        ++failures;
+                }
+            });
+        }
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(failures.load(), 0);
+        QCOMPARE(LocalStore::shared().count<UserLog>(), 150);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_LocalStore)
+#include "tst_localstore.moc"
