@@ -1,8 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/QVAlertWndController.h"
 #include "app/StoreStartup.h"
+#include "devices/DeviceLayer.h"
+#include "devices/MyTool.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QVCorvaneLogSDK.h>
 
 int main(int argc, char *argv[])
@@ -12,6 +15,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
 
+    installDeviceLayerHooks();
+    MyTool::setClipboardWriter([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     if (!openLocalStoreForRun())
         return 1;
