@@ -1,0 +1,25 @@
+#pragma once
+
+#include "devices/transport/Sleeper.h"
+
+#include <QList>
+
+// Sleeps not at all and remembers every pause asked for.
+class RecordingSleeper : public Sleeper
+{
+public:
+    void sleep(std::chrono::milliseconds duration) override { m_pauses.append(duration); }
+
+    const QList<std::chrono::milliseconds> &pauses() const { return m_pauses; }
+    std::chrono::milliseconds total() const
+    {
+        std::chrono::milliseconds sum{0};
+        for (auto p : m_pauses)
+            sum += p;
+        return sum;
+    }
+    void clear() { m_pauses.clear(); }
+
+private:
+    QList<std::chrono::milliseconds> m_pauses;
+};
