@@ -83,10 +83,12 @@ public:
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<UsbDevice>(); }
 
-    // One request and its reply: drains stale input, writes `request`, reads one report
-    // into `reply` and checks it. The reply's count, or -1 with lastError set.
+    // One request and its reply: drains stale input, writes `request`, waits
+    // `pauseBeforeReply`, reads one report into `reply` and checks it. The reply's count, or
+    // -1 with lastError set.
     int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
-                 std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step);
+                 std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+                 std::chrono::microseconds pauseBeforeReply = {});
     void fail(const QString &step, const QString &reason);
     void clearError() { m_lastError.clear(); }
     bool isDisconnected() const;

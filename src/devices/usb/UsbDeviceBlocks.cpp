@@ -12,7 +12,7 @@ constexpr int SettingsRequests = 9;
 constexpr int SettingsRequestSize = 50;
 constexpr int StatisticsRequests = 12;
 constexpr qsizetype StatisticsBlockSize = 600;
-// The logger needs a moment around each statistics request.
+// The logger needs a moment before, within and after each statistics exchange.
 constexpr auto StatisticsPause = 50ms;
 
 } // namespace
@@ -32,7 +32,8 @@ bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
         std::uint8_t reply[UsbPacket::ReportSize];
         const UsbPacket::ReplyExpectation expectation{1, int(block.size()) - offset};
         const int count = exchange(QByteArrayView(request, sizeof request), expectation, reply,
-                                   QStringLiteral("reading the %1 at offset %2").arg(what).arg(offset));
+                                   QStringLiteral("reading the %1 at offset %2").arg(what).arg(offset),
+                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{});
         if (count < 0)
             return false;
         if (count == 0)

@@ -53,7 +53,8 @@ bool UsbDevice::isDisconnected() const
 }
 
 int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
-                        std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step)
+                        std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+                        std::chrono::microseconds pauseBeforeReply)
 {
     LoggerTransport *stream = transport();
     if (!stream) {
@@ -70,6 +71,8 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         fail(step, lastTransportStatus().message());
         return -1;
     }
+    if (pauseBeforeReply.count() > 0)
+        sleeper().sleep(pauseBeforeReply);
     std::fill(reply.begin(), reply.end(), std::uint8_t(0));
     const int received = read(reply.data(), int(reply.size()));
     if (received < 0) {

@@ -119,6 +119,9 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         return true;
 
     RecordList.clear();
+    // Logger records taken so far. Expanded pauses add entries to RecordList that the logger
+    // never counted, so the list's length would cut off the recording's last records.
+    qint64 taken = 0;
     for (qint64 frame = 0; frame < frames; ++frame) {
         if (cancelReadData) {
             for (qsizetype c = 0; c < RecordList.size(); ++c)
@@ -128,7 +131,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             return true;
         }
         // Nothing more to add: a looped memory may count more frames than it holds records.
-        if (RecordList.size() >= total)
+        if (taken >= total)
             break;
         const qint64 address = startAddress + frame * RecordsPerFrame;
         if (address > LastAddressableRecord) {
@@ -148,7 +151,8 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             return false;
         if (count == 0)
             break;
-        const qint64 n = std::min<qint64>(count, total - RecordList.size());
+        const qint64 n = std::min<qint64>(count, total - taken);
+        taken += n;
         for (qint64 r = 0; r < n; ++r) {
             const std::uint8_t *bytes = reply + UsbPacket::HeaderSize + r * CompactRecordSize;
             DeviceDataRecord record = *DeviceDataRecord::initWithByte(bytes, kind);
