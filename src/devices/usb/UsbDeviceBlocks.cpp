@@ -64,7 +64,6 @@ bool UsbDevice::readSetting()
 bool UsbDevice::readStatistics()
 {
     clearError();
-    TagRecordList.clear();
     QByteArray block(StatisticsBlockSize, '\0');
     // Twelve requests of 48 bytes, the third of 32: 560 bytes, the rest stays zero.
     if (!readBlock(UsbPacket::Command::ReadStatistics, block, StatisticsRequests,
@@ -75,6 +74,8 @@ bool UsbDevice::readStatistics()
                                                        ? DeviceStatistics::initWithBuf13(block, *config, name)
                                                        : DeviceStatistics::initWithBuf(block, *config, name));
     read->config = config;
+    // Replaced only now: a failed read leaves the previous statistics and marks in place.
+    TagRecordList.clear();
     for (const std::optional<DeviceDataRecord> *slot : read->tagRecordSlots()) {
         if (*slot)
             TagRecordList.append(**slot);

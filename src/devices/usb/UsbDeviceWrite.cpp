@@ -34,9 +34,10 @@ bool UsbDevice::writeSetting()
             SettingsFrameData,
             std::span(reinterpret_cast<const std::uint8_t *>(block.constData()) + offset, SettingsFrameData));
         std::uint8_t reply[UsbPacket::ReportSize];
-        // What the logger answers carries nothing to take over: only a count of 0, which
-        // means it wants no more pieces, matters.
-        const int count = exchange(QByteArrayView(request, sizeof request), {0, 0}, reply,
+        // The answer carries nothing to take over. Its count says how much of the piece
+        // the logger took: 0 means it wants no more, and more than was sent is no answer
+        // to this piece.
+        const int count = exchange(QByteArrayView(request, sizeof request), {0, SettingsFrameData}, reply,
                                    QStringLiteral("writing the settings at offset %1").arg(offset));
         if (count < 0)
             return false;

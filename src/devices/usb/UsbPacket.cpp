@@ -133,7 +133,7 @@ QByteArray firmwareEndFrame()
 
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply)
 {
-    const ReplyCheck check = checkReply(reply, ReplyExpectation{0, 0});
+    const ReplyCheck check = checkReply(reply, ReplyExpectation{0, 0xFFFF});
     return check.isOk() ? check.count : -1;
 }
 
@@ -151,12 +151,10 @@ ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectati
         return refuse(ReplyProblem::BadChecksum);
 
     const int count = report[9] * 256 + report[10];
-    if (expectation.unitSize > 0) {
-        if (count * expectation.unitSize > length - FrameOverhead)
-            return refuse(ReplyProblem::PayloadBeyondFrame);
-        if (count > expectation.room)
-            return refuse(ReplyProblem::PayloadBeyondRoom);
-    }
+    if (count * expectation.unitSize > length - FrameOverhead)
+        return refuse(ReplyProblem::PayloadBeyondFrame);
+    if (count > expectation.room)
+        return refuse(ReplyProblem::PayloadBeyondRoom);
     return ReplyCheck{ReplyProblem::None, count};
 }
 
@@ -174,7 +172,7 @@ QString ReplyCheck::describe() const
     case ReplyProblem::PayloadBeyondFrame:
         return QStringLiteral("the reply announces more data than its frame carries");
     case ReplyProblem::PayloadBeyondRoom:
-        return QStringLiteral("the reply carries more data than was asked for");
+        return QStringLiteral("the reply's count exceeds what the request asked for or carried");
     }
     return {};
 }

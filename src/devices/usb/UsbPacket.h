@@ -97,7 +97,7 @@ enum class ReplyProblem {
     ShorterThanFrame,   // fewer bytes arrived than the length field claims
     BadChecksum,
     PayloadBeyondFrame, // the count asks for more payload than the frame carries
-    PayloadBeyondRoom,  // more than the caller's block has room for
+    PayloadBeyondRoom,  // a count above what was asked for or carried
 };
 
 struct ReplyCheck
@@ -112,10 +112,11 @@ struct ReplyCheck
 struct ReplyExpectation
 {
     // Payload bytes per counted unit: 1 for block reads, 8 or 4 for records, 0 when the
-    // count carries no payload (the replies to written frames, whose count only says
-    // whether the logger wants more).
+    // count carries no payload (the replies to written frames, whose count says how much of
+    // the piece the logger took, 0 when it wants no more).
     int unitSize = 1;
-    // The most units the caller can take in; ignored when unitSize is 0.
+    // The highest count the exchange allows: what the caller can take in, or what the
+    // request carried.
     int room = MaxPayload;
 };
 

@@ -149,7 +149,9 @@ void TestUsbPacket::replyCheck_data()
     // Four records of 4 bytes announced, one carried.
     QTest::newRow("records beyond frame") << fourBytes << 64 << 4 << 12 << int(P::PayloadBeyondFrame) << -1;
     // A reply to a written piece that echoes the request's header: its count is no payload.
-    QTest::newRow("write echo") << padded(hex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 0 << int(P::None) << 50;
+    QTest::newRow("write echo") << padded(hex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 50 << int(P::None) << 50;
+    QTest::newRow("write, more than sent") << padded(hex("33 CC 00 0C 04 00 00 00 32 00 33 74")) << 64 << 0 << 50
+                                           << int(P::PayloadBeyondRoom) << -1;
 }
 
 void TestUsbPacket::replyCheck()

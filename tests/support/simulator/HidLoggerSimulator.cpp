@@ -134,12 +134,15 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
         m_unplugged = true;
         return TransportStatus::ok();
     }
-    if (fault == Fault::NoAnswer)
-        return TransportStatus::ok();
     const std::size_t before = m_reports.size();
     answer(request);
-    if (fault && m_reports.size() > before)
+    if (fault == Fault::NoAnswer) {
+        // It acts on the request but stays silent.
+        while (m_reports.size() > before)
+            m_reports.pop_back();
+    } else if (fault && m_reports.size() > before) {
         alterLastReport(*fault);
+    }
     return TransportStatus::ok();
 }
 

@@ -23,7 +23,7 @@ public:
         LengthZero,    // the reply's length field is 0
         LengthOver64,  // the reply's length field is 65
         OversizeCount, // the reply's count asks for more payload than its frame carries
-        NoAnswer,      // the logger stays silent
+        NoAnswer,      // the logger acts on the request but stays silent
         StaleReport,   // the logger answers twice: the second report is still waiting
         CablePulled,   // the logger is unplugged after taking the request
     };
