@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/hidraw.h>
 #include <mutex>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,15 +29,24 @@ QString hidapiError(hid_device *device)
     return text ? QString::fromWCharArray(text) : QString();
 }
 
-// hidapi reports why an open failed only as text; the node is opened here first so that
-// the user learns the system's own reason (permission denied, no such device, busy).
-int probeOpenError(const QByteArray &nativePath)
+// hidapi reports why an open failed only as text, and mishandles nodes that are not hidraw
+// devices (0.13 frees what it never allocated). The node is opened and asked here first, so
+// that the user learns the system's own reason (permission denied, no such device, busy)
+// and hidapi only ever sees a hidraw node.
+int probeNode(const QByteArray &nativePath)
 {
     const int fd = ::open(nativePath.constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno;
+    struct stat info {};
+    int descriptorSize = 0;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISCHR(info.st_mode) || ::ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) != 0)
+        error = ENOTTY;
     ::close(fd);
-    return 0;
+    return error;
 }
 
 } // namespace
@@ -50,8 +62,11 @@ TransportStatus HidTransport::open(const QString &path)
     m_path = path;
     initialiseHidapiOnce();
     const QByteArray nativePath = QFile::encodeName(path);
-    if (const int error = probeOpenError(nativePath))
+    if (const int error = probeNode(nativePath)) {
+        if (error == ENOTTY)
+            return TransportStatus::ioError(QStringLiteral("cannot open %1: not a HID device").arg(path), 0);
         return TransportStatus::ioError(QStringLiteral("cannot open %1").arg(path), error);
+    }
 
     m_device = hid_open_path(nativePath.constData());
     if (!m_device) {
