@@ -86,11 +86,13 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
     if (segmentedRead && total >= SegmentSize) {
         const qint64 fullSegments = total / SegmentSize;
         const qint64 rest = total % SegmentSize;
+        // Segments that start beyond the address field could not be read: they are not offered.
+        const qint64 addressable = LastAddressableRecord / SegmentSize + 1;
         QStringList labels;
-        for (qint64 k = 0; k < fullSegments; ++k)
+        for (qint64 k = 0; k < std::min(fullSegments, addressable); ++k)
             labels.append(spanLabel(startSeconds + k * SegmentSize * interval,
                                     startSeconds + (k * SegmentSize + SegmentSize - 1) * interval));
-        if (rest != 0)
+        if (rest != 0 && fullSegments < addressable)
             labels.append(spanLabel(startSeconds + (total - rest) * interval, startSeconds + (total - 1) * interval));
         labels.prepend(QStringLiteral("%1(%2)").arg(localizedString(QStringLiteral("全部数据")),
                                                     spanLabel(startSeconds, startSeconds + (total - 1) * interval)));

@@ -28,9 +28,10 @@ void SimulatedClock::advanceTo(Duration moment)
             m_virtual = moment;
         return;
     }
-    // Sleep most of the way and spin the rest: the scheduler's wake-up is too coarse for
-    // charging a millisecond per report precisely.
-    constexpr Duration spinMargin{200};
+    // Sleep most of a long wait and spin the rest: on a busy machine the scheduler wakes a
+    // sleeper a few hundred microseconds late, too coarse for charging a millisecond per
+    // report precisely.
+    constexpr Duration spinMargin{2000};
     const Duration remaining = moment - now();
     if (remaining > spinMargin)
         std::this_thread::sleep_for(remaining - spinMargin);
