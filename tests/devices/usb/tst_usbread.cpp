@@ -4,6 +4,8 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "foundation/store/StoreEntities.h"
+#include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -36,11 +38,14 @@ private slots:
     void dismissedSegmentListReadsNothing();
     void cancelKeepsWhatWasRead_data();
     void cancelKeepsWhatWasRead();
+    void oneAuditEntryPerRead_data();
+    void oneAuditEntryPerRead();
     void intervalShortening();
     void pauseMarkersExpandWithoutLosingRecords();
     void preStartShadowRecords();
     void loopedMemoryStartsLater();
     void recordingBeyondTheAddressRangeIsPartial();
+    void segmentsBeyondTheAddressRangeAreNotOffered();
     void staleReportIsDrained();
 };
 
@@ -395,6 +400,42 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QCOMPARE(rig.device().cancelReadData.load(), false);
 }
 
+void TestUsbRead::oneAuditEntryPerRead_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("0xD009") << QStringLiteral("HDQ_8A") << 0xD009 << false << QStringLiteral("HDQ-8A Read Data");
+    QTest::newRow("0xD009, cancelled") << QStringLiteral("HDQ_8A") << 0xD009 << true
+                                       << QStringLiteral("HDQ-8A Cancel Read Data");
+    QTest::newRow("Pro") << QStringLiteral("HDQ6GPro") << 0 << false
+                         << localizedString(QStringLiteral("%@读取数据")).replace(QStringLiteral("%@"), QStringLiteral("HDQ-6 Pro"));
+    QTest::newRow("8-byte") << QStringLiteral("KQ5") << 0 << false
+                            << localizedString(QStringLiteral("%@读取数据")).replace(QStringLiteral("%@"), QStringLiteral("DE-5+"));
+}
+
+void TestUsbRead::oneAuditEntryPerRead()
+{
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    QFETCH(bool, cancel);
+    QFETCH(QString, detail);
+    StoreTestProfile profile;
+    QSettings().setValue(QStringLiteral("fda"), true); // compliance mode: reads are audited
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 40, quint16(mode)));
+    QVERIFY(rig.open());
+    Progress progress;
+    progress.onProgress = [&](qint64, qint64) { rig.device().cancelReadData = cancel; };
+    rig.device().setDelegate(&progress);
+    QVERIFY(rig.device().readData());
+    const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
+    QCOMPARE(entries.first().detail, detail);
+    QCOMPARE(rig.completions(), 1);
+}
+
 void TestUsbRead::intervalShortening()
 {
     UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("HDQ6GPro"), 0);
@@ -503,6 +544,29 @@ void TestUsbRead::recordingBeyondTheAddressRangeIsPartial()
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::AddressRangeEnd);
     QVERIFY(rig.device().isPartialRead());
     QCOMPARE(rig.completions(), 1);
+}
+
+void TestUsbRead::segmentsBeyondTheAddressRangeAreNotOffered()
+{
+    // 100000 records: segments 1 to 6 start within record 65535, 7 to 9 beyond it. The sixth
+    // is read as far as it can be addressed.
+    SimulatedUsbLogger rig(QStringLiteral("HDQ_8A"), SimulatedUsbLogger::imageFor(QStringLiteral("HDQ_8A"), 100000, 0xD009));
+    QVERIFY(rig.open());
+    rig.logger().setKeepFrames(false);
+    QStringList labels;
+    rig.device().setSegmentChooser([&](const SegmentChoiceRequest &request, auto answer) {
+        labels = request.labels;
+        answer(SegmentChoice::chosen(6));
+    });
+    QVERIFY(rig.device().readData());
+    const LoggerMemory &memory = rig.logger().image().memory;
+    QCOMPARE(labels.size(), 7);
+    QVERIFY(labels.first().endsWith(format(memory.sampleTime(99999)) + QLatin1Char(')')));
+    QCOMPARE(labels.last(), QStringLiteral("%1 - %2").arg(format(memory.sampleTime(60000)), format(memory.sampleTime(71999))));
+    QCOMPARE(rig.device().RecordList.size(), 65544 - 60000);
+    QString why;
+    QVERIFY2(sameAsMemory(rig.device(), memory, 0, 5544, 60000, &why), qPrintable(why));
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::AddressRangeEnd);
 }
 
 void TestUsbRead::staleReportIsDrained()
