@@ -49,6 +49,11 @@ qint64 UsbDevice::getGroupSizeWithTotalRecords(qint64 total, qint64 groupSize, q
 
 bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
 {
+    if (kind != DeviceDataRecord::CompactRecordKind && kind != DeviceDataRecord::ProRecordKind) {
+        // Any other decoder reads 8 bytes per record, beyond the 4-byte records of a frame.
+        fail(QStringLiteral("reading 4-byte records"), QStringLiteral("no 4-byte record form %1").arg(kind));
+        return false;
+    }
     RecordList.clear();
     const qint64 deviceStatus = config->DeviceStatus.value_or(0);
     qint64 total = statistics->RecordCount.value_or(0);
@@ -208,10 +213,6 @@ void UsbDevice::assignDates(int kind, const QDateTime &baseDate, qint64 startSec
     if (kind == DeviceDataRecord::CompactRecordKind) {
         for (qsizetype m = 0; m < RecordList.size(); ++m)
             RecordList[m].date = atSeconds(startSeconds + m * interval);
-        return;
-    }
-    if (kind != DeviceDataRecord::ProRecordKind) {
-        qWarning() << "异常！！！未定义类型";
         return;
     }
     const qint64 highLimit = qint64(std::trunc(config->TempAlarmHigh1.value_or(0)));
