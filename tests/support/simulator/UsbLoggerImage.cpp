@@ -71,6 +71,30 @@ void UsbLoggerImage::render()
         putDate(statistics, StatStopRecordTime, memory.sampleTime(memory.samples.size() - 1));
     putBE16(statistics, StatRecordCount, quint16(qMin<qsizetype>(memory.samples.size(), 32767)));
     putBE32(statistics, StatPreShadow, quint32(memory.preShadow.size()));
+
+    m_records.clear();
+    m_records.reserve((memory.preShadow.size() + memory.samples.size()) * recordSize());
+    // Only the 8-byte form carries dates; working them out is what rendering costs.
+    const bool dated = form == UsbRecordForm::EightByte;
+    const qsizetype before = memory.preShadow.size();
+    for (qsizetype i = 0; i < before; ++i)
+        m_records.append(encodeRecord(memory.preShadow[i],
+                                      dated ? memory.startTime.addSecs(-(before - i) * memory.intervalSeconds) : QDateTime()));
+    for (qsizetype i = 0; i < memory.samples.size(); ++i)
+        m_records.append(encodeRecord(memory.samples[i], dated ? memory.sampleTime(i) : QDateTime()));
+}
+
+QByteArray UsbLoggerImage::encodeRecord(const LoggerSample &sample, const QDateTime &date) const
+{
+    switch (form) {
+    case UsbRecordForm::EightByte:
+        return eightByteRecord(sample, date);
+    case UsbRecordForm::Compact:
+        return compactRecord(sample);
+    case UsbRecordForm::Pro:
+        return proRecord(sample);
+    }
+    return {};
 }
 
 qsizetype UsbLoggerImage::recordCount(bool withPreShadow) const
@@ -78,27 +102,17 @@ qsizetype UsbLoggerImage::recordCount(bool withPreShadow) const
     return memory.samples.size() + (withPreShadow ? memory.preShadow.size() : 0);
 }
 
-QByteArray UsbLoggerImage::record(qsizetype index, bool withPreShadow) const
+QByteArrayView UsbLoggerImage::record(qsizetype index, bool withPreShadow) const
 {
-    const qsizetype before = withPreShadow ? memory.preShadow.size() : 0;
-    const bool kept = index < before;
-    const qsizetype own = index - before;
-    if (!kept) {
+    const qsizetype before = memory.preShadow.size();
+    const qsizetype own = withPreShadow ? index - before : index;
+    if (own >= 0) {
         const auto raw = recordOverrides.constFind(int(own));
         if (raw != recordOverrides.constEnd())
             return *raw;
     }
-    const LoggerSample &sample = kept ? memory.preShadow.at(index) : memory.samples.at(own);
-    switch (form) {
-    case UsbRecordForm::EightByte:
-        return eightByteRecord(sample, kept ? memory.startTime.addSecs(-(before - index) * memory.intervalSeconds)
-                                            : memory.sampleTime(own));
-    case UsbRecordForm::Compact:
-        return compactRecord(sample);
-    case UsbRecordForm::Pro:
-        return proRecord(sample);
-    }
-    return {};
+    const qsizetype slot = withPreShadow ? index : index + before;
+    return QByteArrayView(m_records).sliced(slot * recordSize(), recordSize());
 }
 
 void UsbLoggerImage::putBE16(QByteArray &block, int at, quint16 value)

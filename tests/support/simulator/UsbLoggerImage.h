@@ -35,13 +35,13 @@ public:
     // Raw bytes that replace the encoding of the recording's record at an index.
     QHash<int, QByteArray> recordOverrides;
 
-    // Renders both blocks again from `memory`.
+    // Renders both blocks and the records again from `memory`.
     void render();
     int recordSize() const { return form == UsbRecordForm::EightByte ? 8 : 4; }
     // Records the logger can address: the recording, preceded by the samples kept before the
     // start when `withPreShadow`.
     qsizetype recordCount(bool withPreShadow) const;
-    QByteArray record(qsizetype index, bool withPreShadow) const;
+    QByteArrayView record(qsizetype index, bool withPreShadow) const;
 
     // Byte forms of the tables.
     static void putBE16(QByteArray &block, int at, quint16 value);
@@ -52,4 +52,11 @@ public:
     static QByteArray eightByteRecord(const LoggerSample &sample, const QDateTime &date);
     static QByteArray compactRecord(const LoggerSample &sample);
     static QByteArray proRecord(const LoggerSample &sample);
+
+private:
+    QByteArray encodeRecord(const LoggerSample &sample, const QDateTime &date) const;
+
+    // The records as rendered, the ones kept before the start first, so that answering a
+    // request costs the simulator next to nothing.
+    QByteArray m_records;
 };
