@@ -25,6 +25,8 @@ private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
     void faultEndsTheOperation_data();
     void faultEndsTheOperation();
+    void slowLogger_data();
+    void slowLogger();
     void unanswerableNodeFailsToOpen();
 };
 
@@ -131,6 +133,30 @@ void TestUsbFaults::faultEndsTheOperation()
         QVERIFY(!device.transport()->isOpen());
         QVERIFY(!device.stopLogging());
     }
+}
+
+void TestUsbFaults::slowLogger_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("slow, within the timeout") << 1500 << true;
+    QTest::newRow("slower than the timeout") << 2500 << false;
+}
+
+void TestUsbFaults::slowLogger()
+{
+    QFETCH(int, delayMs);
+    QFETCH(bool, read);
+    SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 30));
+    QVERIFY(rig.open());
+    rig.logger().setReplyDelay(std::chrono::milliseconds(delayMs));
+    const auto before = rig.logger().clock().now();
+    QCOMPARE(rig.device().readData(), read);
+    const auto waited = rig.logger().clock().now() - before;
+    // Five frames of a reply each, or one read timeout.
+    QCOMPARE(waited, read ? std::chrono::microseconds(5 * std::chrono::milliseconds(delayMs)) : std::chrono::microseconds(2000ms));
+    QCOMPARE(rig.device().RecordList.size(), read ? 30 : 0);
+    QCOMPARE(rig.completions(), read ? 1 : 0);
 }
 
 void TestUsbFaults::unanswerableNodeFailsToOpen()
