@@ -87,6 +87,9 @@ std::optional<double> number(const QJsonValue &value)
 {
     if (value.isDouble())
         return value.toDouble();
+    // Other producers write switches as JSON booleans.
+    if (value.isBool())
+        return value.toBool() ? 1.0 : 0.0;
     if (value.isString())
         return trw_numberValue(value.toString());
     return std::nullopt;

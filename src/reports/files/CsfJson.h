@@ -34,7 +34,7 @@ QJsonArray positionalDecimals(const QList<std::optional<double>> &values, double
 
 // ---- reading ------------------------------------------------------------------------------
 
-// A JSON number, or a text holding a number; anything else is nothing.
+// A JSON number, a boolean as 0 or 1, or a text holding a number; anything else is nothing.
 std::optional<double> number(const QJsonValue &value);
 // number(), when it is a whole number that fits.
 std::optional<qint64> integer(const QJsonValue &value);

@@ -414,7 +414,8 @@ private slots:
         QJsonObject document = goldenDocument();
         document = withMember(document, QStringLiteral("Parameter.Interval"), QStringLiteral("900"));
         document = withMember(document, QStringLiteral("Parameter.DelayTime"), QJsonArray{1});
-        document = withMember(document, QStringLiteral("Parameter.RegulateT"), true);
+        document = withMember(document, QStringLiteral("Parameter.RegulateT"), QJsonValue::Null);
+        document = withMember(document, QStringLiteral("Parameter.KeyToneAllow"), true);
         document = withMember(document, QStringLiteral("Parameter.StartModel"), 1.5);
         document = withMember(document, QStringLiteral("Parameter.UpperLimitTemp"), QJsonObject{{QStringLiteral("0"), 8}});
         document = withMember(document, QStringLiteral("Parameter.LowerLimitTemp"), QJsonArray{QStringLiteral("x"), 1e300});
@@ -430,6 +431,7 @@ private slots:
         QVERIFY2(device, qPrintable(error));
         const DeviceConfig &c = *device->config;
         QCOMPARE(c.Interval, 900); // a text holding a number is that number
+        QCOMPARE(c.KeyTone, 1);     // and a switch written as a boolean is 0 or 1
         QVERIFY(!c.StartDelay && !c.CalibrationTemp && !c.StartMode && !c.TempAlarmHigh1 && !c.TempAlarmLow1);
         QCOMPARE(c.TempAlarmLow2, 1e300);
         QCOMPARE(c.TravelNum, QStringLiteral("4711"));
