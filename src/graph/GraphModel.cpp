@@ -339,7 +339,9 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
             const std::vector<double> ys = channelValues(true, 0.0f);
             GraphSeries s;
             s.identifier = id + QStringLiteral(":temp");
-            s.style = lineStyle(1.0, tempColor, {}, true);
+            // Stacked gradients of many recordings would bury the curves: the area is drawn
+            // for one recording only.
+            s.style = lineStyle(1.0, tempColor, {}, !several);
             s.title = several && d.config && d.config->Serial
                           ? *d.config->Serial
                           : localizedString(QStringLiteral("温度(%@)")).replace(QStringLiteral("%@"), m_tempUnits);
@@ -388,7 +390,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
             const std::vector<double> ys = channelValues(false, shift);
             GraphSeries s;
             s.identifier = id + QStringLiteral(":humi");
-            s.style = lineStyle(1.0, humiColor, {}, true);
+            s.style = lineStyle(1.0, humiColor);
             s.title = secondIsTemp ? localizedString(QStringLiteral("温度(%@)")).replace(QStringLiteral("%@"), m_tempUnits)
                                    : localizedString(QStringLiteral("湿度(%)"));
             s.x = xs;

@@ -124,7 +124,9 @@ private:
     bool m_minFirst = true;
 };
 
-// The pixel polylines of one series: one per unbroken run, reduced per column.
+// The pixel polylines of one series: one per visible run, reduced per column. A gap
+// narrower than a pixel column cannot be seen between its neighbours and would only
+// multiply the strokes, so a run breaks where the gap spans a column or more.
 QList<QPolygonF> polylines(const GraphSeries &s, const Mapping &m)
 {
     QList<QPolygonF> runs;
@@ -137,15 +139,47 @@ QList<QPolygonF> polylines(const GraphSeries &s, const Mapping &m)
         current = QPolygonF();
     };
     const size_t n = std::min(s.x.size(), s.y.size());
+    bool gap = false;
+    double lastX = 0.0;
     for (size_t i = 0; i < n; ++i) {
         if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
-            close();
+            gap = true;
             continue;
         }
-        reducer.add(m.px(s.x[i]), m.py(s.y[i]));
+        const double px = m.px(s.x[i]);
+        if (gap && !current.isEmpty() && std::fabs(px - lastX) >= 1.0)
+            close();
+        gap = false;
+        lastX = px;
+        reducer.add(px, m.py(s.y[i]));
     }
     close();
     return runs;
+}
+
+// Fault segments (pairs of points between breaks) as one path. A segment less than a pixel
+// wide joins two values of neighbouring columns, which the curve's own column spans already
+// cover, so it is left out.
+QPainterPath segmentPath(const GraphSeries &s, const Mapping &m)
+{
+    QPainterPath path;
+    const size_t n = std::min(s.x.size(), s.y.size());
+    bool haveStart = false;
+    QPointF start;
+    for (size_t i = 0; i < n; ++i) {
+        if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
+            haveStart = false;
+            continue;
+        }
+        const QPointF p(m.px(s.x[i]), m.py(s.y[i]));
+        if (haveStart && std::fabs(p.x() - start.x()) >= 1.0) {
+            path.moveTo(start);
+            path.lineTo(p);
+        }
+        start = p;
+        haveStart = true;
+    }
+    return path;
 }
 
 void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
@@ -230,6 +264,12 @@ void drawSeries(QPainter &p, const Mapping &m, const GraphSeries &s)
         }
         return;
     }
+    if (s.identifier.contains(QStringLiteral("fault"))) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(penOf(s.style));
+        p.drawPath(segmentPath(s, m));
+        return;
+    }
     const QList<QPolygonF> runs = polylines(s, m);
     if (s.style.fillBelow) {
         QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
@@ -251,12 +291,20 @@ void drawSeries(QPainter &p, const Mapping &m, const GraphSeries &s)
     }
     p.setBrush(Qt::NoBrush);
     p.setPen(penOf(s.style));
+    // A curve denser than its pixels is drawn as vertical spans per column, where smoothing
+    // shows nothing and costs most of the drawing time.
+    qsizetype points = 0;
+    for (const QPolygonF &run : runs)
+        points += run.size();
+    const bool dense = double(points) > m.area.width();
+    p.setRenderHint(QPainter::Antialiasing, !dense);
     for (const QPolygonF &run : runs) {
         if (run.size() == 1)
             p.drawPoint(run.first());
         else
             p.drawPolyline(run);
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
 }
 
 void drawLegend(QPainter &p, const QRectF &box, const GraphScene &scene)
@@ -372,5 +420,18 @@ void GraphRenderer::paint(QPainter &painter, const QRectF &bounds, const GraphSc
     }
     if (scene.marker)
         drawMarker(painter, m, *scene.marker);
+    painter.restore();
+}
+
+void GraphRenderer::paintMarker(QPainter &painter, const QRectF &bounds, const GraphScene &scene)
+{
+    if (!scene.marker)
+        return;
+    const Mapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
+    if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawMarker(painter, m, *scene.marker);
     painter.restore();
 }

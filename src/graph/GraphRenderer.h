@@ -35,6 +35,8 @@ public:
     static constexpr double kChipStripHeight = 32.0;
 
     static void paint(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
+    // The press marker alone, over curves drawn before.
+    static void paintMarker(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
     // The plot area inside `bounds` (without chips, paddings, axes and legend).
     static QRectF plotArea(const QRectF &bounds, const GraphScene &scene);
     // The x in plot coordinates of a horizontal position in the plot area.
