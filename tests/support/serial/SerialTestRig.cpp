@@ -1,0 +1,29 @@
+#include "support/serial/SerialTestRig.h"
+
+#include "devices/transport/SerialTransport.h"
+
+SerialTestRig::SerialTestRig(const QString &className)
+    : simulator(className)
+{
+}
+
+bool SerialTestRig::connect(QString *error)
+{
+    if (!simulator.start(error))
+        return false;
+    auto port = std::make_unique<SerialTransport>();
+    const TransportStatus opened = port->open(simulator.slavePath());
+    if (!opened) {
+        if (error)
+            *error = opened.message();
+        return false;
+    }
+    device = ComDevice::initWithHandle(simulator.loggerModel().typeByte, std::move(port));
+    if (!device) {
+        if (error)
+            *error = QStringLiteral("no model for type %1").arg(simulator.loggerModel().typeByte);
+        return false;
+    }
+    device->setSleeper(sleeper);
+    return true;
+}
