@@ -48,19 +48,6 @@ public:
     int count = 0;
 };
 
-// Connects the rig and reads settings and statistics, as identification does.
-bool prepare(SerialTestRig &rig)
-{
-    QString error;
-    if (!rig.connect(&error)) {
-        qWarning() << error;
-        return false;
-    }
-    const bool ok = rig.device->readSetting() && rig.device->readStatistics();
-    rig.sleeper.clear();
-    return ok;
-}
-
 std::optional<float> tenths(qint16 raw)
 {
     return raw == 8888 ? std::nullopt : std::optional<float>(float(raw) / 10.0f);
@@ -196,7 +183,7 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     const RawSamples samples = SerialLoggerSimulator::rampSamples(300);
     rig.simulator.setSamples(samples);
     rig.simulator.setReportedCount(250);
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     Progress progress;
     rig.device->setDelegate(&progress);
     FinishCounter finished(rig.device);
@@ -232,7 +219,7 @@ void TestComRead::requestsEveryGroupByItsIndex()
 {
     SerialTestRig rig(QStringLiteral("KQ4"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(6600));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
 
     const QList<QByteArray> requests = rig.simulator.framesWithCode(kGroup);
@@ -247,7 +234,7 @@ void TestComRead::requestsEveryGroupByItsIndex()
 void TestComRead::noRecordsNoGroups()
 {
     SerialTestRig rig(QStringLiteral("KQ4"));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     FinishCounter finished(rig.device);
     QVERIFY(rig.device->readData());
     QVERIFY(rig.simulator.framesWithCode(kGroup).isEmpty());
@@ -282,7 +269,7 @@ void TestComRead::retryCounter()
     QFETCH(bool, succeeds);
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(250));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     // Replies of the simulator arrive within a millisecond or two; empty ones cost the wait.
     rig.device->setReadTimeout(100ms);
     for (int fault : std::as_const(faults))
@@ -324,7 +311,7 @@ void TestComRead::shortGroups()
     const RawSamples samples = SerialLoggerSimulator::rampSamples(held);
     rig.simulator.setSamples(samples);
     rig.simulator.setReportedCount(250);
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     rig.simulator.injectFault(kGroup, Fault::ShortReply, shortReplies);
 
     QCOMPARE(rig.device->readData(), succeeds);
@@ -338,7 +325,7 @@ void TestComRead::cancelKeepsWhatWasRead()
 {
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     Progress progress;
     progress.onProgress = [&](qint64 current) {
         if (current == 210)
@@ -362,7 +349,7 @@ void TestComRead::groupIndexStaysWithinOneByte()
     SerialTestRig rig(QStringLiteral("KQ4"));
     const RawSamples samples = SerialLoggerSimulator::rampSamples(30000);
     rig.simulator.setSamples(samples);
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
 
     QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 256);
@@ -374,7 +361,7 @@ void TestComRead::unpluggedMidRead()
 {
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(250ms);
     rig.simulator.unplugAfter(kGroup, 2);
     FinishCounter finished(rig.device);
@@ -427,7 +414,7 @@ void TestComRead::recordRules()
     rig.simulator.setSamples({{qint16(rawTemperature), qint16(rawHumidity)}});
     rig.simulator.setSettingsBytes(151, QByteArray(1, char(unit)));
     rig.simulator.setAdditionalBytes(6, QByteArray(1, char(sensor)));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
     QCOMPARE(rig.device->RecordList.size(), 1);
 
@@ -468,7 +455,7 @@ void TestComRead::sampleTimes()
     intervalBytes[2] = char(interval % 60);
     rig.simulator.setSettingsBytes(5, intervalBytes);
     rig.simulator.setAdditionalBytes(7, QByteArray(1, char(shortened)));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
 
     const QDateTime start(QDate(2024, 6, 1), QTime(8, 0));

@@ -14,18 +14,6 @@ using Fault = SerialLoggerSimulator::Fault;
 
 namespace {
 
-bool prepare(SerialTestRig &rig)
-{
-    QString error;
-    if (!rig.connect(&error)) {
-        qWarning() << error;
-        return false;
-    }
-    const bool ok = rig.device->readSetting() && rig.device->readStatistics();
-    rig.sleeper.clear();
-    return ok;
-}
-
 // The operation codes of the frames the logger received after `skip` frames.
 QList<int> codesAfter(const SerialLoggerSimulator &logger, qsizetype skip)
 {
@@ -78,7 +66,7 @@ void TestComWrite::writeSettingSendsTripClockAndSettings()
     QFETCH(QString, className);
     QFETCH(int, settingsFrame);
     SerialTestRig rig(className);
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     const qsizetype before = rig.simulator.frames().size();
     DeviceConfig &config = *rig.device->config;
     config.Interval = 600;
@@ -138,7 +126,7 @@ void TestComWrite::writeSettingRetries()
     QFETCH(bool, succeeds);
     QFETCH(QList<int>, frames);
     SerialTestRig rig(QStringLiteral("HDQ6"));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(150ms);
     const qsizetype before = rig.simulator.frames().size();
     rig.simulator.injectFault(quint8(code), Fault(fault), times);
@@ -150,7 +138,7 @@ void TestComWrite::writeSettingRetries()
 void TestComWrite::clockIsSetToNow()
 {
     SerialTestRig rig(QStringLiteral("KQ61"));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QVERIFY(rig.device->syncDeviceClock());
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
@@ -165,7 +153,7 @@ void TestComWrite::clockIsSetToNow()
 void TestComWrite::stopUsesTheStation()
 {
     SerialTestRig rig(QStringLiteral("FNB61"));
-    QVERIFY(prepare(rig));
+    QVERIFY(rig.connectAndIdentify());
     rig.device->config->station = 0x12;
     QVERIFY(rig.device->stopLogging());
     QCOMPARE(rig.simulator.frames().last(), QByteArray::fromHex("33120800" "4d"));

@@ -2,6 +2,8 @@
 
 #include "devices/transport/SerialTransport.h"
 
+#include <QDebug>
+
 SerialTestRig::SerialTestRig(const QString &className)
     : simulator(className)
 {
@@ -26,4 +28,16 @@ bool SerialTestRig::connect(QString *error)
     }
     device->setSleeper(sleeper);
     return true;
+}
+
+bool SerialTestRig::connectAndIdentify()
+{
+    QString error;
+    if (!connect(&error)) {
+        qWarning().noquote() << error;
+        return false;
+    }
+    const bool identified = device->readSetting() && device->readStatistics();
+    sleeper.clear();
+    return identified;
 }

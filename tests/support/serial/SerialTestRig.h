@@ -16,6 +16,9 @@ public:
 
     // Starts the simulator and opens its port; false with the reason on failure.
     bool connect(QString *error = nullptr);
+    // Connects and reads the settings and the statistics, as identification does, then
+    // forgets the pauses so far.
+    bool connectAndIdentify();
 
     SerialLoggerSimulator simulator;
     RecordingSleeper sleeper;
