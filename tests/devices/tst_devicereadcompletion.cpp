@@ -126,7 +126,7 @@ private slots:
                                                          deliveredOn = QThread::currentThread();
                                                          delivered = n.object.value<DevicePtr>();
                                                          recomputesSeen = p.recomputes();
-                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>();
+                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>().value;
                                                      });
         std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->readData(); }));
         reader->start();
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(delivered, p.device);
         QCOMPARE(recomputesSeen, (BoolList{true, false}));
         QCOMPARE(auditEntriesSeen, qint64(1));
-        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
         QCOMPARE(entries.first().type, std::optional<qint16>(1));

@@ -1,6 +1,7 @@
 #include "devices/com/SerialRecords.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/records/SampleMarkers.h"
 #include "devices/statistics/TemperatureUnit.h"
 #include "foundation/dates/DateArithmetic.h"
 
@@ -13,13 +14,24 @@ constexpr qint64 kShortenedInterval = 60;
 // "No value" in a raw sample field.
 constexpr uchar kNoValue[2] = {0x22, 0xB8}; // 8888
 
-// The loggers' fault markers, in degrees Celsius (and %RH).
-constexpr float kProbeFault = -100.0f;
-constexpr float kNoReading = -1000.0f;
-
 float toFahrenheit(float celsius)
 {
     return static_cast<float>(TemperatureUnit::fahrenheitFromCelsius(static_cast<double>(celsius)));
+}
+
+// Of the loggers' markers, -100.0 (-148.0 converted) stands for a faulty probe on the models
+// that use it and is a reading on the others; -1000.0 is no reading on every model.
+bool isProbeFault(const std::optional<float> &value, bool fahrenheit)
+{
+    if (!value || !SampleMarkers::isNoValue(*value, fahrenheit))
+        return false;
+    const float marker = fahrenheit ? toFahrenheit(-100.0f) : -100.0f;
+    return qAbs(*value - marker) < 0.05f;
+}
+
+bool isNoReading(const std::optional<float> &value, bool fahrenheit)
+{
+    return value && SampleMarkers::isNoValue(*value, fahrenheit) && !isProbeFault(value, fahrenheit);
 }
 
 std::optional<float> single(const std::optional<double> &value)
@@ -77,28 +89,26 @@ DeviceDataRecord SerialRecordRules::record(QByteArrayView groupReply, qsizetype 
 
 void SerialRecordRules::applyFaultRules(DeviceDataRecord &record) const
 {
-    float probeFault = kProbeFault;
-    if (fahrenheit && record.Temperature) {
+    if (fahrenheit && record.Temperature)
         record.Temperature = toFahrenheit(*record.Temperature);
-        probeFault = toFahrenheit(kProbeFault);
-    }
-    if (secondIsTemperature && fahrenheit && record.Humidity)
+    const bool secondConverted = secondIsTemperature && fahrenheit;
+    if (secondConverted && record.Humidity)
         record.Humidity = toFahrenheit(*record.Humidity);
 
     // Only the marker values themselves are markers: -100.4 degrees is a reading.
-    const bool faulty = marksProbeFault && record.Temperature == probeFault;
-    if (faulty || record.Temperature == kNoReading || !record.Temperature) {
+    const bool faulty = marksProbeFault && isProbeFault(record.Temperature, fahrenheit);
+    if (faulty || isNoReading(record.Temperature, fahrenheit) || !record.Temperature) {
         record.isLowBattery = true;
         record.Temperature.reset();
     }
     if (hasHumidity && !secondIsTemperature) {
-        if (record.Humidity == kProbeFault || record.Humidity == kNoReading || !record.Humidity) {
+        if ((record.Humidity && SampleMarkers::isNoValue(*record.Humidity)) || !record.Humidity) {
             record.isLowBattery = true;
             record.Humidity.reset();
         }
     }
     if (secondIsTemperature) {
-        if (faulty || record.Humidity == kNoReading || !record.Humidity) {
+        if (faulty || isNoReading(record.Humidity, secondConverted) || !record.Humidity) {
             record.isLowBattery = true;
             record.Humidity.reset();
         }

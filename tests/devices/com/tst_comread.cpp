@@ -391,6 +391,7 @@ void TestComRead::recordRules_data()
     QTest::newRow("DE-5: -100.4 °C is a reading") << "KQ5Com" << 49 << 19 << -1004 << 0 << v(-100.4f) << none << false;
     QTest::newRow("other models: -100.0 °C is a reading") << "KQ4" << 49 << 19 << -1000 << 0 << v(-100.0f) << none << false;
     QTest::newRow("-1000.0 is no reading") << "KQ4HC" << 49 << 19 << -10000 << 500 << none << v(50.0f) << true;
+    QTest::newRow("-1000.0 °C in Fahrenheit is no reading") << "KQ4HC" << 19 << 19 << -10000 << 500 << none << v(50.0f) << true;
     QTest::newRow("8888: no temperature") << "KQ4HC" << 49 << 19 << 8888 << 500 << none << v(50.0f) << true;
     QTest::newRow("8888: no humidity, temperature kept") << "KQ4HC" << 49 << 19 << 250 << 8888 << v(25.0f) << none << true;
     QTest::newRow("humidity -100.0 is no reading") << "KQ4HC" << 49 << 19 << 250 << -1000 << v(25.0f) << none << true;
