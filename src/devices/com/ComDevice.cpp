@@ -170,6 +170,9 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
 
 bool ComDevice::readData()
 {
+    // A data set of a serial model from the store or a file has no port: its samples stay.
+    if (!transport() || !transport()->isOpen())
+        return false;
     RecordList.clear();
     statistics->config = config;
     const qint64 perGroup = getCountPerGroup();

@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
+#include "devices/com/ComModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -78,6 +79,7 @@ private slots:
     void cancelKeepsWhatWasRead();
     void groupIndexStaysWithinOneByte();
     void unpluggedMidRead();
+    void storedDataSetKeepsItsSamples();
     void recordRules_data();
     void recordRules();
     void sampleTimes_data();
@@ -369,6 +371,18 @@ void TestComRead::unpluggedMidRead()
     QVERIFY(!rig.device->readData());
     QCOMPARE(rig.device->lastTransportStatus().code(), TransportStatus::Code::Closed);
     QVERIFY(rig.device->lastTransportStatus().message().contains(rig.simulator.slavePath()));
+    QCOMPARE(finished.count, 0);
+}
+
+void TestComRead::storedDataSetKeepsItsSamples()
+{
+    KQ4 stored;
+    DeviceDataRecord sample;
+    sample.Temperature = 4.5f;
+    stored.RecordList = {sample};
+    FinishCounter finished(nullptr);
+    QVERIFY(!stored.readData());
+    QCOMPARE(stored.RecordList.size(), 1);
     QCOMPARE(finished.count, 0);
 }
 
