@@ -18,7 +18,8 @@ struct ComScanSettings
     QString directory = QStringLiteral("/dev");
     // Which USB device a node hangs off; nullptr: the system's device database.
     const SerialBridgeLookup *bridges = nullptr;
-    // nullptr: Sleeper::system().
+    // nullptr: Sleeper::system(). The device found keeps pausing through it, so it must
+    // outlive the device.
     Sleeper *sleeper = nullptr;
     std::chrono::milliseconds readTimeout{2000};
     // A new closed transport for a node; empty: the terminal-interface one.
