@@ -97,7 +97,8 @@ private slots:
         p.device->isReadShadowData = shadow;
         if (records)
             p.device->RecordList.append(sampleAt(QDateTime::currentDateTime()));
-        QCOMPARE(p.device->readData(), false);
+        // The common end of every read, whatever the model's transport reads before it.
+        QCOMPARE(p.device->Device::readData(), false);
         QCOMPARE(p.recomputes(), expected);
     }
 
@@ -128,7 +129,7 @@ private slots:
                                                          recomputesSeen = p.recomputes();
                                                          auditEntriesSeen = LocalStore::shared().count<UserLog>().value;
                                                      });
-        std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->readData(); }));
+        std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
         QTRY_COMPARE(completions, 1);
@@ -173,7 +174,7 @@ private slots:
         NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, &page, [&](const Notification &n) {
             maxSeen = n.object.value<DevicePtr>()->statistics->MaxTemp;
         });
-        std::unique_ptr<QThread> reader(QThread::create([device] { device->readData(); }));
+        std::unique_ptr<QThread> reader(QThread::create([device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
         QTRY_VERIFY(maxSeen.has_value());
@@ -186,7 +187,7 @@ private slots:
     {
         const Probe empty = probe<HDQ6GPro>();
         empty.device->statistics->TH1Times = 50;
-        empty.device->readData();
+        empty.device->Device::readData();
         QCOMPARE(empty.device->statistics->TempNormal, std::optional<qint64>(0));
         QCOMPARE(empty.device->statistics->HumiNormal, std::optional<qint64>(0));
     }
