@@ -33,6 +33,10 @@ PdfCanvas::FontEntry &PdfCanvas::fontFor(qreal size)
     if (it == m_fonts.end()) {
         QFont font(fontFamily());
         font.setPointSizeF(size);
+        // Shaping substitutes glyphs (digits after Latin letters, among others) that the
+        // PDF's text map cannot name, so such texts would not read back. The report's
+        // scripts need no shaping.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         QFontMetricsF metrics(font, m_device);
         const qreal descent = metrics.descent();
         it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, metrics, descent}));

@@ -1,12 +1,14 @@
 #include "reports/pdf/PdfProtection.h"
 
 #include "devices/DeviceConfig.h"
+#include "reports/pdf/PdfToUnicode.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 // This code uses no PointerHolder (qpdf's pre-C++11 smart pointer); say so before its headers.
 #define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -40,6 +42,23 @@ public:
 private:
     QSaveFile &m_file;
 };
+
+// Readers take the text of search and copy from each font's ToUnicode map.
+void repairTextMaps(QPDF &pdf)
+{
+    for (QPDFObjectHandle &object : pdf.getAllObjects()) {
+        if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
+            continue;
+        QPDFObjectHandle map = object.getKey("/ToUnicode");
+        if (!map.isStream())
+            continue;
+        const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+        const QByteArray cmap(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
+        const QByteArray repaired = PdfToUnicode::withIdeographs(cmap);
+        if (repaired != cmap)
+            map.replaceStreamData(repaired.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
+}
 
 } // namespace
 
@@ -76,6 +95,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         pdf.setSuppressWarnings(true);
         const std::string name = QFileInfo(destination).fileName().toStdString();
         pdf.processMemoryFile(name.c_str(), document.constData(), size_t(document.size()));
+        repairTextMaps(pdf);
 
         // The information holds the creator alone (the drawing library adds its own entries).
         QPDFObjectHandle trailer = pdf.getTrailer();
