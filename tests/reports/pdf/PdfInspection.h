@@ -114,15 +114,22 @@ inline Word findWord(const QList<Word> &words, const QString &prefix)
     return {};
 }
 
-// The page rendered at `dpi`; a null image when it could not be.
-inline QImage render(const QString &pdf, int page, int dpi, const QString &password = owner())
+// The page rendered at `dpi`; a null image when it could not be. Fine print needs a high
+// resolution to show its true colour; `top` limits the rendering to the upper part of the
+// page (in points), which is all such tests look at.
+inline QImage render(const QString &pdf, int page, int dpi, qreal top = 842)
 {
     QTemporaryDir dir;
     const QString prefix = dir.filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-opw"), password, QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
-         QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-         QStringLiteral("-singlefile"), pdf, prefix});
+    QStringList args = {QStringLiteral("-opw"), owner(), QStringLiteral("-png"), QStringLiteral("-r"),
+                        QString::number(dpi), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                        QString::number(page), QStringLiteral("-singlefile")};
+    if (top < 842) {
+        args << QStringLiteral("-x") << QStringLiteral("0") << QStringLiteral("-y") << QStringLiteral("0")
+             << QStringLiteral("-W") << QString::number(qCeil(595 * dpi / 72.0)) << QStringLiteral("-H")
+             << QString::number(qCeil(top * dpi / 72.0));
+    }
+    run(QStringLiteral("pdftoppm"), args << pdf << prefix);
     return QImage(prefix + QStringLiteral(".png"));
 }
 
@@ -140,7 +147,7 @@ inline Ink inkIn(const QImage &image, const QRectF &points, int dpi)
             const QColor c = image.pixelColor(x, y);
             if (c.red() > 200 && c.green() > 200 && c.blue() > 200)
                 continue; // paper
-            if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+            if (c.red() < 50 && c.green() < 50 && c.blue() < 50)
                 ++black;
             else if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
                 ++red;
@@ -166,3 +173,5 @@ inline Ink inkIn(const QImage &image, const QRectF &points, int dpi)
 }
 
 } // namespace PdfInspection
+
+Q_DECLARE_METATYPE(PdfInspection::Ink)
