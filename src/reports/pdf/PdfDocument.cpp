@@ -39,7 +39,7 @@ void PdfDocument::endPage()
     // Pages are closed by starting the next one or by finishing the document.
 }
 
-bool PdfDocument::finish(const PdfProtection &protection, const QString &destination)
+bool PdfDocument::end()
 {
     if (m_pages == 0) {
         m_error = QStringLiteral("the document has no page");
@@ -47,10 +47,15 @@ bool PdfDocument::finish(const PdfProtection &protection, const QString &destina
     }
     if (!m_valid)
         return false;
-    if (!m_painter.end()) {
+    if (m_painter.isActive() && !m_painter.end()) {
         m_error = QStringLiteral("cannot complete the PDF document");
         return false;
     }
     m_buffer.close();
-    return writeProtectedPdf(m_buffer.data(), protection, destination, &m_error);
+    return true;
+}
+
+bool PdfDocument::finish(const PdfProtection &protection, const QString &destination)
+{
+    return end() && writeProtectedPdf(m_buffer.data(), protection, destination, &m_error);
 }

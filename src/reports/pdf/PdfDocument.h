@@ -30,6 +30,9 @@ public:
 
     // Ends the drawing, protects the document and writes it to the destination.
     bool finish(const PdfProtection &protection, const QString &destination);
+    // Ends the drawing; the document, still unprotected, is then data().
+    bool end();
+    const QByteArray &data() const { return m_buffer.data(); }
 
     QString errorString() const { return m_error; }
 
