@@ -5,9 +5,12 @@
 
 #include "reports/pdf/PDFCreator.h"
 #include "reports/pdf/PdfDocument.h"
+#include "reports/pdf/PdfProtection.h"
 #include "reports/pdf/PdfToUnicode.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +81,26 @@ private slots:
         const Inspect::Word word = Inspect::findWord(Inspect::words(pdf, 1), QStringLiteral("Probe"));
         QCOMPARE(qRound(word.left()), 300);
         QVERIFY2(word.bottomUp() > 400 && word.bottomUp() < 406, qPrintable(QString::number(word.bottomUp())));
+    }
+
+    // The document is written beside the destination and renamed into place: a document
+    // that cannot be protected leaves the earlier file, and no stray file, behind.
+    void protectionFailureKeepsEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString destination = dir.filePath(QStringLiteral("report.pdf"));
+        {
+            QFile f(destination);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier report");
+        }
+        QString error;
+        QVERIFY(!writeProtectedPdf(QByteArray("%PDF-1.4 damaged"), {}, destination, &error));
+        QVERIFY(error.contains(QStringLiteral("report.pdf")));
+        QFile f(destination);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
     }
 
     // The map below is what the drawing library writes: glyph codes on the left, the text
