@@ -2,11 +2,14 @@
 
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReadingTexts.h"
+#include "reports/xlsx/DisplayDates.h"
 #include "reports/xlsx/OverviewWorkbook.h"
-#include "reports/xlsx/ReportContext.h"
+#include "reports/xlsx/ReadingFacts.h"
+#include "reports/xlsx/ReportFormats.h"
 #include "reports/xlsx/ReportHead.h"
 #include "reports/xlsx/ReportSideSheets.h"
 #include "reports/xlsx/ReportTables.h"
+#include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,11 @@
 #include "devices/codecs/DurationText.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/xlsx/ReportContext.h"
+#include "reports/xlsx/DisplayDates.h"
+#include "reports/xlsx/ReadingFacts.h"
+#include "reports/xlsx/ReportFormats.h"
+#include "reports/xlsx/ReportTexts.h"
+#include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
 using ReadingTexts::SampleState;

@@ -5,6 +5,7 @@
 #include "devices/DeviceDict.h"
 #include "devices/codecs/DurationText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/xlsx/ReportTexts.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "reports/xlsx/ReportContext.h"
+#include "reports/xlsx/DisplayDates.h"
+#include "reports/xlsx/ReadingFacts.h"
+#include "reports/xlsx/ReportFormats.h"
+#include "reports/xlsx/XlsxSheet.h"
 
 // The top of the data sheet of the one-reading workbook: title, creation time, then the
 // device, trip and configuration fields (USB loggers also their marked records).

@@ -5,6 +5,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/common/ReadingTexts.h"
+#include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "foundation/store/StoreEntities.h"
-#include "reports/xlsx/ReportContext.h"
+#include "reports/xlsx/DisplayDates.h"
+#include "reports/xlsx/ReportFormats.h"
 
 #include <QList>
 

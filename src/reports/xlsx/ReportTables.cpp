@@ -4,6 +4,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/xlsx/ReportTexts.h"
 
 #include <QSet>
 

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "devices/records/DeviceDataRecord.h"
-#include "reports/xlsx/ReportContext.h"
+#include "reports/xlsx/DisplayDates.h"
+#include "reports/xlsx/ReadingFacts.h"
+#include "reports/xlsx/ReportFormats.h"
+#include "reports/xlsx/XlsxSheet.h"
 
 // The tables below the report head of the one-reading workbook. Each starts on the row
 // after `row` (the row where the previous part ended) and returns its own last row.
