@@ -9,7 +9,7 @@
 // checked) or "absent" (no cell at all; text ignored).
 namespace XlsxChecks {
 
-struct FormatSpec
+struct ExpectedFormat
 {
     const char *name;
     const char *horizontal;
@@ -17,16 +17,16 @@ struct FormatSpec
     const char *colour;
 };
 
-inline const FormatSpec *formatSpec(const QString &name)
+inline const ExpectedFormat *expectedFormat(const QString &name)
 {
-    static const FormatSpec specs[] = {
+    static const ExpectedFormat formats[] = {
         {"title", "center", 18, "0000FF"}, {"creation", "right", 14, ""}, {"section", "left", 14, ""},
         {"body", "left", 10, ""},          {"high", "left", 10, "FF0000"}, {"low", "left", 10, "0000FF"},
         {"mark", "left", 10, "00FF00"},    {"number", "left", 10, ""},
     };
-    for (const FormatSpec &spec : specs) {
-        if (name == QLatin1StringView(spec.name))
-            return &spec;
+    for (const ExpectedFormat &look : formats) {
+        if (name == QLatin1StringView(look.name))
+            return &look;
     }
     return nullptr;
 }
@@ -49,10 +49,10 @@ inline void checkCell(const XlsxReader::Sheet &sheet, const QString &expectation
         QVERIFY2(cell->kind == XlsxReader::Cell::Text, qPrintable(ref + QStringLiteral(" is not a text")));
     if (format == QLatin1StringView("any"))
         return;
-    const FormatSpec *spec = formatSpec(format);
-    QVERIFY2(spec, qPrintable(QStringLiteral("unknown format ") + format));
-    QVERIFY2(cell->style.horizontal == QLatin1StringView(spec->horizontal) && cell->style.vertical == QLatin1StringView("center")
-                 && cell->style.fontSize == spec->size && cell->style.fontColour == QLatin1StringView(spec->colour),
+    const ExpectedFormat *look = expectedFormat(format);
+    QVERIFY2(look, qPrintable(QStringLiteral("unknown format ") + format));
+    QVERIFY2(cell->style.horizontal == QLatin1StringView(look->horizontal) && cell->style.vertical == QLatin1StringView("center")
+                 && cell->style.fontSize == look->size && cell->style.fontColour == QLatin1StringView(look->colour),
              qPrintable(ref + QStringLiteral(" is not in the ") + format + QStringLiteral(" format: ") + cell->style.horizontal + QStringLiteral(" ")
                         + QString::number(cell->style.fontSize) + QStringLiteral(" ") + cell->style.fontColour));
 }

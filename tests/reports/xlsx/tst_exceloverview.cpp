@@ -323,7 +323,7 @@ private slots:
                     d[1] = reading(u"HDQ6GPro"_s, u"SN-B"_s);
                     d[1]->config->NewProbeType = 7;
                 },
-                {u"D43|body|80.0℃"_s}, {u"F2|body|温度(℃)"_s, u"F3|body|60.0"_s});
+                {u"D43|body|80.0℃"_s, u"D24|body|7.0℃/60.0℃"_s}, {u"F2|body|温度(℃)"_s, u"F3|body|60.0"_s});
     }
     void overviewRows()
     {

@@ -614,6 +614,22 @@ private slots:
         QCOMPARE(old.readAll(), QByteArray("an older report"));
     }
 
+    // Leaving the signatures out unnoticed would make a report that looks complete.
+    void unreadableStore()
+    {
+        QTemporaryDir dir;
+        const DevicePtr d = reading(u"PRal10H"_s);
+        d->logid = u"LOG-SIGNED"_s;
+        LocalStore::shared().close();
+        QString reason;
+        const bool written = ExcelCreator().exportXls(dir.filePath(u"report.xlsx"_s), false, false, *d, m_picture,
+                                                      d->RecordList, &reason);
+        QVERIFY(LocalStore::shared().open(m_profile->storePath()));
+        QVERIFY(!written);
+        QVERIFY2(reason.startsWith(u"无法读取本地数据库"_s), qPrintable(reason));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     void replacesOlderReport()
     {
         QTemporaryDir dir;
