@@ -65,6 +65,11 @@ bool isLimitShown(const std::optional<double> &limit, double sentinel)
     return whole < sentinel && whole > -sentinel;
 }
 
+bool isLimitSwitchedOff(const std::optional<double> &limit, double sentinel)
+{
+    return !limit || !std::isfinite(*limit) || std::abs(std::trunc(*limit)) == sentinel;
+}
+
 QString probeText(const Device &device)
 {
     const DeviceConfig &config = *device.config;

@@ -28,9 +28,12 @@ bool hasSecondTemperature(const Device &device);
 // A statistic or reading counts when it exists, lies below the limit sentinel S and is
 // not one of the loggers' no-value markers.
 bool isPresentValue(const std::optional<float> &value, double sentinel, bool fahrenheit = false);
-// A limit shows (and alarms) when it exists and its whole part lies strictly between -S
-// and S: a switched-off upper limit holds S, a switched-off lower one S or -S.
+// A limit shows (and colours samples) when it exists and its whole part lies strictly
+// between -S and S: a switched-off upper limit holds S, a switched-off lower one S or -S.
 bool isLimitShown(const std::optional<double> &limit, double sentinel);
+// The alarm table's rule: a limit is switched off when it is absent or its whole part is
+// S on either side of zero.
+bool isLimitSwitchedOff(const std::optional<double> &limit, double sentinel);
 
 // "温度&湿度(内置)"-style probe text of the report head, or the HDQ-6 Pro sensor name.
 QString probeText(const Device &device);

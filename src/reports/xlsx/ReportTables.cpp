@@ -99,7 +99,7 @@ private:
     {
         ++R;
         const DeviceConfig::Decimal &limit = c.*(z.limit);
-        if (!ReadingTexts::isLimitShown(limit, facts.sentinel)) {
+        if (ReadingTexts::isLimitSwitchedOff(limit, facts.sentinel)) {
             s.text(R, A, z.label, f.body);
             return;
         }
@@ -272,21 +272,16 @@ private:
     void valueCell(lxw_row_t row, lxw_col_t col, const std::optional<float> &value, SampleState state,
                    const ColourLimits &limits, bool marked)
     {
-        if (state != SampleState::Reading && state != SampleState::NoValue) {
-            s.utf8(row, col, stateTexts[int(state)].constData(), marked ? f.mark : f.body);
-            return;
-        }
-        lxw_format *format = f.body;
-        if (marked)
-            format = f.mark;
-        else if (*value > limits.upper)
-            format = f.high;
-        else if (*value < limits.lower)
-            format = f.low;
-        if (state == SampleState::NoValue) {
+        lxw_format *format = marked ? f.mark : f.body;
+        // Only readings take the alarm colours: a "no value" mark is not below any limit.
+        if (state != SampleState::Reading) {
             s.utf8(row, col, stateTexts[int(state)].constData(), format);
             return;
         }
+        if (!marked && *value > limits.upper)
+            format = f.high;
+        else if (!marked && *value < limits.lower)
+            format = f.low;
         const QByteArray text = ReportTexts::oneDecimal(*value);
         s.utf8(row, col, text.constData(), format);
     }

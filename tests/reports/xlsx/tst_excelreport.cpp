@@ -449,8 +449,8 @@ private slots:
         addCase("above upper limit 1", "PRal10H", one(8.1f, 60.0f, high1), {u"C26|high|8.1"_s});
         addCase("on upper limit 1", "PRal10H", one(8.0f, 60.0f, high1), {u"C26|body|8.0"_s});
         addCase("below lower limit 1", "PRal10H", one(1.9f, 60.0f, low1), {u"C26|low|1.9"_s});
-        addCase("no-value mark -100", "PRal10H", one(-100.0f, 60.0f, low1), {u"C26|low|NC"_s});
-        addCase("no-value mark -1000", "PRal10H", one(-1000.0f, 60.0f, low1), {u"C26|low|NC"_s});
+        addCase("no-value mark -100", "PRal10H", one(-100.0f, 60.0f, low1), {u"C26|body|NC"_s});
+        addCase("no-value mark -1000", "PRal10H", one(-1000.0f, 60.0f, low1), {u"C26|body|NC"_s});
         addCase("switched-off limit colours nothing", "PRal10H",
                 one(250.0f, 60.0f, [](Case &k) { k.device->config->TempAlarmHigh1 = 300.0; }), {u"C26|body|250.0"_s});
         addCase("marked over the limit", "PRal10H",
