@@ -97,6 +97,7 @@ private slots:
         p.device->isReadShadowData = shadow;
         if (records)
             p.device->RecordList.append(sampleAt(QDateTime::currentDateTime()));
+        // The common end of every read, whatever the model's transport reads before it.
         QCOMPARE(p.device->Device::readData(), false);
         QCOMPARE(p.recomputes(), expected);
     }
@@ -126,7 +127,7 @@ private slots:
                                                          deliveredOn = QThread::currentThread();
                                                          delivered = n.object.value<DevicePtr>();
                                                          recomputesSeen = p.recomputes();
-                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>();
+                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>().value;
                                                      });
         std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->Device::readData(); }));
         reader->start();
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(delivered, p.device);
         QCOMPARE(recomputesSeen, (BoolList{true, false}));
         QCOMPARE(auditEntriesSeen, qint64(1));
-        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
         QCOMPARE(entries.first().type, std::optional<qint16>(1));

@@ -429,7 +429,7 @@ void TestUsbRead::oneAuditEntryPerRead()
     progress.onProgress = [&](qint64, qint64) { rig.device().cancelReadData = cancel; };
     rig.device().setDelegate(&progress);
     QVERIFY(rig.device().readData());
-    const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+    const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
     QCOMPARE(entries.first().detail, detail);
