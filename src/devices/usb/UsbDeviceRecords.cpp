@@ -2,6 +2,7 @@
 
 #include "devices/DeviceConfig.h"
 #include "devices/ModelGroups.h"
+#include "devices/records/SampleMarkers.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModelRules.h"
 
@@ -14,8 +15,6 @@ constexpr int EightByteRecordsPerFrame = 6;
 constexpr int EightByteRecordSize = 8;
 // The address field holds 16 bits: a frame cannot start beyond this record.
 constexpr qint64 LastAddressableRecord = 0xFFFF;
-// A KQ logger writes this temperature into a record whose probe failed.
-constexpr float KqFaultTemperature = -100.0f;
 
 // Humidities that only a failed sensor produces.
 bool isFaultHumidity(const std::optional<float> &humidity)
@@ -110,8 +109,9 @@ bool UsbDevice::readEightByteRecords()
             }
             DeviceDataRecord &record = *decoded;
             bool fault = record.faultSymbolBit == 1 && !ignoreFaultBit;
-            // Only the marker itself: a reading of -100.4 is a real temperature.
-            if (kqFaultMarker && record.Temperature == KqFaultTemperature)
+            // A KQ logger writes the no-value marker where its probe failed; only the marker
+            // itself, a reading of -100.4 is a real temperature.
+            if (kqFaultMarker && record.Temperature && SampleMarkers::isNoValue(*record.Temperature))
                 fault = true;
             if (fault) {
                 record.isLowBattery = true;
