@@ -1,5 +1,5 @@
-#include "app/LocalizedSubView.h"
-#include "app/ViewTag.h"
+#include "app/toolkit/LocalizedSubView.h"
+#include "app/toolkit/ViewTag.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "support/TestSupport.h"
 
@@ -122,7 +122,7 @@ private:
 void TestLocalizedSubView::textFieldsAndButtons()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
 
     QVERIFY(p.emptyField->text().isEmpty());
     QCOMPARE(p.emptyField->placeholderText(), u"名称"_s);
@@ -136,7 +136,7 @@ void TestLocalizedSubView::textFieldsAndButtons()
 void TestLocalizedSubView::skipMarkerLeavesWholeSubtree()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.taggedButton->text(), u"取消"_s);
     QCOMPARE(p.labelInTaggedPanel->text(), u"保存"_s);
 }
@@ -144,7 +144,7 @@ void TestLocalizedSubView::skipMarkerLeavesWholeSubtree()
 void TestLocalizedSubView::boxesAndTabsAreTranslatedAndEntered()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.box->title(), u"Parameters"_s);
     QCOMPARE(p.boxLabel->text(), u"Name"_s);
     QCOMPARE(p.boxField->text(), u"Device"_s);
@@ -156,7 +156,7 @@ void TestLocalizedSubView::boxesAndTabsAreTranslatedAndEntered()
 void TestLocalizedSubView::tablesTranslateHeadersOnly()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
 
     QCOMPARE(p.tableWidget->horizontalHeaderItem(0)->text(), u"Name"_s);
     QCOMPARE(p.tableWidget->horizontalHeaderItem(1)->text(), u"Time"_s);
@@ -174,7 +174,7 @@ void TestLocalizedSubView::tablesTranslateHeadersOnly()
 void TestLocalizedSubView::comboBoxes()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     // A pop-up shows its current item as its title: that item is translated in place,
     // no item is added.
     QCOMPARE(p.popUp->count(), 2);
@@ -186,20 +186,20 @@ void TestLocalizedSubView::comboBoxes()
 void TestLocalizedSubView::leavesRootWindowsAndEditorsAlone()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.root->title(), u"参数"_s);
     QCOMPARE(p.labelInDialog->text(), u"保存"_s);
     QCOMPARE(p.spinBox->suffix(), u"时间"_s);
     QCOMPARE(p.spinBox->specialValueText(), u"页面"_s);
 
-    localizedSubView(nullptr, english); // tolerated
+    localizedSubView(nullptr, LocalizationWalk::ViewController, english); // tolerated
 }
 
 void TestLocalizedSubView::simplifiedChineseChangesNothing()
 {
     const LocalizedStringManager chinese(QStringList{u"zh-Hans-CN"_s}, englishTable());
     Page p;
-    localizedSubView(p.root.get(), chinese);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, chinese);
     QCOMPARE(p.button->text(), u"保存"_s);
     QCOMPARE(p.box->title(), u"参数"_s);
     QCOMPARE(p.tabs->tabText(0), u"设备"_s);

@@ -1,0 +1,49 @@
+#include "app/toolkit/PZHeightCenterTextFieldCell.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+double pz_fontAscender(const QFont &font)
+{
+    return QFontMetricsF(font).ascent();
+}
+
+double pz_fontDescender(const QFont &font)
+{
+    return -QFontMetricsF(font).descent();
+}
+
+QRectF PZHeightCenterTextFieldCell::adjustedFrame(const QRectF &frame, double ascender, double descender,
+                                                  double leftPading)
+{
+    const double offset = std::floor(frame.height() / 2 - (ascender + descender));
+    return frame.adjusted(leftPading, offset, -leftPading, -offset);
+}
+
+QRectF PZHeightCenterTextFieldCell::adjustedFrameToVerticallyCenterText(const QRectF &frame, const QFont &font) const
+{
+    return adjustedFrame(frame, pz_fontAscender(font), pz_fontDescender(font), leftPading);
+}
+
+QRectF QVSecureTextFieldCell::adjustedFrame(const QRectF &frame, double boundingHeight, double leftPading)
+{
+    const double h = std::ceil(float(boundingHeight));
+    const double offset = std::floor((frame.height() - h) / 2);
+    return frame.adjusted(leftPading, offset, -leftPading, -offset);
+}
+
+QRectF QVSecureTextFieldCell::adjustedFrameToVerticallyCenterText(const QRectF &frame, const QFont &font) const
+{
+    return adjustedFrame(frame, QFontMetricsF(font).height(), leftPading);
+}
+
+QRectF QVSecureTextFieldCell::drawingRectForBounds(const QRectF &drawingRect, const QSizeF &cellSize)
+{
+    if (drawingRect.height() <= cellSize.height())
+        return drawingRect;
+    QRectF narrowed = drawingRect;
+    narrowed.moveTop(drawingRect.y() + (drawingRect.height() - cellSize.height()) / 2);
+    narrowed.setHeight(cellSize.height());
+    return narrowed;
+}

@@ -1,0 +1,137 @@
+#include "app/toolkit/QVCustomButton.h"
+
+#include "app/toolkit/ColorConvert.h"
+#include "app/toolkit/OMBFontManeger.h"
+#include "app/toolkit/PZColorManager.h"
+#include "app/toolkit/TitleText.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor hex(const char *digits)
+{
+    return colorWithStringForMac(QString::fromLatin1(digits), 1.0);
+}
+
+} // namespace
+
+QVCustomButton::QVCustomButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    setup();
+}
+
+QVCustomButton::QVCustomButton(const QString &title, QWidget *parent)
+    : QPushButton(title, parent)
+{
+    setup();
+}
+
+void QVCustomButton::setup()
+{
+    setFlat(true);
+    setAutoDefault(false);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QPushButton::clicked, this, &QVCustomButton::click);
+}
+
+QGradientStops QVCustomButton::gradient(const QColor &from, const QColor &to)
+{
+    return {{0.0, from}, {1.0, to}};
+}
+
+QGradientStops QVCustomButton::backgroundGradient() const
+{
+    return m_backgroundGradient ? *m_backgroundGradient : gradient(hex("EFF0F2"), hex("DBDDE3"));
+}
+
+QColor QVCustomButton::boardColor() const
+{
+    return m_boardColor.isValid() ? m_boardColor : hex("C6C7CE");
+}
+
+QColor QVCustomButton::titleColor() const
+{
+    return m_titleColor.isValid() ? m_titleColor : PZColorManager::sharedManager().mainTextColor();
+}
+
+QFont QVCustomButton::titleFont() const
+{
+    return m_titleFont ? *m_titleFont : OMBFontManeger::sharedInstance().fontPingfangMedium12();
+}
+
+void QVCustomButton::setCustomState(quint64 state)
+{
+    m_customState = state;
+    switch (state) {
+    case Secondary:
+        m_alphaValue = 1.0;
+        m_backgroundGradient = gradient(hex("EFF0F2"), hex("DBDDE3"));
+        m_titleColor = PZColorManager::sharedManager().mainTextColor();
+        m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium12();
+        m_boardColor = hex("C6C7CE");
+        break;
+    case Primary:
+        m_alphaValue = 1.0;
+        m_backgroundGradient = gradient(hex("7DA5E9"), hex("5B82E6"));
+        m_titleColor = hex("FFFFFF");
+        m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium14();
+        m_boardColor = hex("4372E3");
+        break;
+    case Inactive:
+        m_alphaValue = 0.5;
+        break;
+    default:
+        break;
+    }
+    repaint();
+}
+
+void QVCustomButton::click()
+{
+    if (m_customState == Inactive)
+        return;
+    if (m_clickCallback)
+        m_clickCallback();
+}
+
+void QVCustomButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange)
+        return;
+    const bool ownEnabled = !testAttribute(Qt::WA_ForceDisabled);
+    if (ownEnabled == m_ownEnabled)
+        return;
+    m_ownEnabled = ownEnabled;
+    setCustomState(ownEnabled ? Secondary : Inactive);
+}
+
+void QVCustomButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(bounds, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setOpacity(m_alphaValue);
+
+    const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+    QPainterPath face;
+    face.addRoundedRect(inner, 8, 8);
+    QLinearGradient fill(inner.topLeft(), inner.bottomLeft());
+    fill.setStops(backgroundGradient());
+    painter.fillPath(face, fill);
+    painter.setPen(QPen(boardColor(), 1));
+    painter.drawPath(face);
+
+    const QString title = TitleText::displayTitle(text());
+    const QFont font = titleFont();
+    const QRectF titleRect = TitleText::centredTitleRect(bounds, TitleText::measure(title, font), 2);
+    TitleText::draw(painter, titleRect, title, font, titleColor());
+}

@@ -1,0 +1,28 @@
+#include "app/toolkit/QVTableHeaderCell.h"
+
+#include "app/toolkit/PZColorManager.h"
+#include "app/toolkit/PZHeightCenterTextFieldCell.h"
+#include "app/toolkit/TitleText.h"
+
+#include <QPainter>
+
+QVTableHeaderCell::QVTableHeaderCell(QString title)
+    : title(std::move(title))
+{
+}
+
+QRectF QVTableHeaderCell::adjustedFrameToVerticallyCenterText(const QRectF &frame, const QFont &font) const
+{
+    return PZHeightCenterTextFieldCell::adjustedFrame(frame, pz_fontAscender(font), pz_fontDescender(font),
+                                                      leftPading);
+}
+
+void QVTableHeaderCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QFont &font) const
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(frame, PZColorManager::sharedManager().mainBackgroundColor());
+    painter.restore();
+    const QRectF textRect = adjustedFrameToVerticallyCenterText(frame, font);
+    TitleText::draw(painter, textRect, title, font, PZColorManager::sharedManager().mainTextColor());
+}
