@@ -84,10 +84,8 @@ void PZButton::paintEvent(QPaintEvent *)
     }
     const Look look = currentLook();
 
-    // The face replaces what is below it, so a clear face leaves the button see-through.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Nothing of the style's button is drawn, so a clear face leaves the button see-through.
     painter.fillRect(bounds, look.faceColor);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     const QString title = TitleText::displayTitle(text());
     const QSizeF measured = TitleText::measure(title, look.font);

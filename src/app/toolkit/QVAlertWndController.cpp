@@ -45,8 +45,11 @@ void present(const QString &title, const QString &message, const QString &cancel
     });
 }
 
-const QString kConfirm = QStringLiteral("确定");
-const QString kHint = QStringLiteral("提示");
+// Translated here as well as by the alert, so that the texts are found with the others.
+QString confirmTitle()
+{
+    return localizedString(QStringLiteral("确定"));
+}
 
 } // namespace
 
@@ -135,23 +138,23 @@ void QVAlertWndController::showWithTitle(const QString &title, const QString &me
 
 void QVAlertWndController::showInfoWithTitle(const QString &title, const QString &message)
 {
-    present(title, message, {}, {}, kConfirm, {}, Information);
+    present(title, message, {}, {}, confirmTitle(), {}, Information);
 }
 
 void QVAlertWndController::showInfoMessage(const QString &message)
 {
-    present(kHint, message, {}, {}, kConfirm, {}, Information);
+    present(localizedString(QStringLiteral("提示")), message, {}, {}, confirmTitle(), {}, Information);
 }
 
 void QVAlertWndController::showInfoWithTitle(const QString &title, const QString &message, Callback defineCallback)
 {
-    present(title, message, {}, {}, kConfirm, std::move(defineCallback), Information);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Information);
 }
 
 void QVAlertWndController::showWarningWithTitle(const QString &title, const QString &message,
                                                 Callback defineCallback)
 {
-    present(title, message, {}, {}, kConfirm, std::move(defineCallback), Warning);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Warning);
 }
 
 void QVAlertWndController::showWarningWithTitle(const QString &title, const QString &defineString,
@@ -163,5 +166,5 @@ void QVAlertWndController::showWarningWithTitle(const QString &title, const QStr
 
 void QVAlertWndController::showErrorWithTitle(const QString &title, const QString &message, Callback defineCallback)
 {
-    present(title, message, {}, {}, kConfirm, std::move(defineCallback), Error);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Error);
 }

@@ -99,8 +99,10 @@ void QVComboBox::applyTextLook()
     if (!editor)
         return;
     editor->setFont(m_normalFont);
+    editor->setAutoFillBackground(false);
     QPalette p = editor->palette();
     p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Window, Qt::transparent);
     p.setColor(QPalette::Active, QPalette::Text, m_normalTextColor);
     p.setColor(QPalette::Inactive, QPalette::Text, m_normalTextColor);
     p.setColor(QPalette::Disabled, QPalette::Text, m_disableTextColor.isValid() ? m_disableTextColor : m_normalTextColor);
@@ -130,7 +132,9 @@ void QVComboBox::resizeEvent(QResizeEvent *event)
 void QVComboBox::changeEvent(QEvent *event)
 {
     QComboBox::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange)
+    // The combo box hands its own palette to its editor when its palette changes (a new
+    // parent's included), so the editor's look is laid over it again.
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
         applyTextLook();
 }
 

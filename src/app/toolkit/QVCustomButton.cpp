@@ -116,9 +116,7 @@ void QVCustomButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(bounds, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Only the face is drawn: outside its rounded corners the button is see-through.
     painter.setOpacity(m_alphaValue);
 
     const QRectF inner = bounds.adjusted(1, 1, -1, -1);

@@ -19,10 +19,7 @@ QRectF QVTableHeaderCell::adjustedFrameToVerticallyCenterText(const QRectF &fram
 
 void QVTableHeaderCell::drawWithFrame(QPainter &painter, const QRectF &frame, const QFont &font) const
 {
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(frame, PZColorManager::sharedManager().mainBackgroundColor());
-    painter.restore();
     const QRectF textRect = adjustedFrameToVerticallyCenterText(frame, font);
     TitleText::draw(painter, textRect, title, font, PZColorManager::sharedManager().mainTextColor());
 }

@@ -21,6 +21,6 @@ public:
     bool isSelectable() const { return false; }
 
     QRectF adjustedFrameToVerticallyCenterText(const QRectF &frame, const QFont &font) const;
-    // Replaces the frame's pixels with the background, then draws the title.
+    // Covers the frame with the background, then draws the title.
     void drawWithFrame(QPainter &painter, const QRectF &frame, const QFont &font) const;
 };
