@@ -36,7 +36,7 @@ void QVCustomButton::setup()
     setFlat(true);
     setAutoDefault(false);
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QPushButton::clicked, this, &QVCustomButton::click);
+    connect(this, &QPushButton::clicked, this, &QVCustomButton::clickAction);
 }
 
 QGradientStops QVCustomButton::gradient(const QColor &from, const QColor &to)
@@ -91,7 +91,7 @@ void QVCustomButton::setCustomState(quint64 state)
     repaint();
 }
 
-void QVCustomButton::click()
+void QVCustomButton::clickAction()
 {
     if (m_customState == Inactive)
         return;
@@ -125,8 +125,11 @@ void QVCustomButton::paintEvent(QPaintEvent *)
     QLinearGradient fill(inner.topLeft(), inner.bottomLeft());
     fill.setStops(backgroundGradient());
     painter.fillPath(face, fill);
+    // The 1-point border runs along the inside of the face's edge, on whole pixels.
+    QPainterPath border;
+    border.addRoundedRect(inner.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
     painter.setPen(QPen(boardColor(), 1));
-    painter.drawPath(face);
+    painter.drawPath(border);
 
     const QString title = TitleText::displayTitle(text());
     const QFont font = titleFont();

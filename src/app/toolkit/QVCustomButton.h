@@ -54,7 +54,7 @@ protected:
 
 private:
     void setup();
-    void click();
+    void clickAction();
 
     quint64 m_customState = Secondary;
     std::optional<QGradientStops> m_backgroundGradient;
