@@ -279,7 +279,6 @@ void QVDialogWindowController::showEvent(QShowEvent *event)
 {
     QVBaseWindowController::showEvent(event);
     activateWindow();
-    raise();
     if (!focusWidget())
         setFocus(Qt::ActiveWindowFocusReason);
 }
