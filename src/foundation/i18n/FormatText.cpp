@@ -5,6 +5,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -227,15 +229,21 @@ QString formatReal(const Spec &spec, double value)
         return pad(withSign(text, value < 0, spec), spec, false);
     }
     const int precision = std::min(spec.precision.value_or(6), 60);
-    char kind = 'f';
+    std::chars_format kind = std::chars_format::fixed;
     if (c == u'e' || c == u'E')
-        kind = 'e';
+        kind = std::chars_format::scientific;
     else if (c == u'g' || c == u'G')
-        kind = 'g';
-    QString digits = QString::number(std::fabs(value), kind, kind == 'g' ? std::max(precision, 1) : precision);
+        kind = std::chars_format::general;
+    // Correctly rounded from the binary value, ties to even, and free of the C locale's
+    // decimal separator: what the platform's formatting writes.
+    std::array<char, 512> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value), kind,
+                                       kind == std::chars_format::general ? std::max(precision, 1) : precision);
+    QString digits = written.ec == std::errc() ? QString::fromLatin1(buffer.data(), written.ptr - buffer.data())
+                                               : QString::number(std::fabs(value), 'g', 17);
     if (c.isUpper())
         digits = digits.toUpper();
-    if (spec.alternate && precision == 0 && kind == 'f')
+    if (spec.alternate && precision == 0 && kind == std::chars_format::fixed)
         digits += u'.';
     return pad(withSign(digits, std::signbit(value), spec), spec, true);
 }

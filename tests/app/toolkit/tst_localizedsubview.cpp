@@ -1,6 +1,10 @@
 #include "app/toolkit/LocalizedSubView.h"
 #include "app/toolkit/ViewTag.h"
+#include "app/toolkit/QVBaseViewController.h"
+#include "app/toolkit/QVBaseWindowController.h"
+#include "app/toolkit/ViewControllerAlert.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -114,6 +118,12 @@ private slots:
     void leavesRootWindowsAndEditorsAlone();
     void simplifiedChineseChangesNothing();
     void viewTagDefaultsToZero();
+    void disabledButtonsOnPagesStayGrey();
+    void windowWalkTranslatesEverything();
+    void plainWalkLeavesTabPagesOfATabWidget();
+    void pageTranslatesOnEveryAppearance();
+    void windowTranslatesOnceWhenBuilt();
+    void plainControllerInChineseSetsOnlyTheWindowTitle();
 
 private:
     LocalizedStringManager english{QStringList{u"en-GB"_s}, englishTable()};
@@ -213,6 +223,157 @@ void TestLocalizedSubView::viewTagDefaultsToZero()
     setViewTag(&widget, kLocalizationSkipTag);
     QCOMPARE(widget.property("tag").toInt(), 10086);
     QCOMPARE(viewTag(nullptr), 0);
+}
+
+namespace {
+
+class CountingPage : public QVBaseViewController
+{
+public:
+    int loads = 0;
+    int appearances = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        QVBaseViewController::viewDidLoad();
+        ++loads;
+    }
+    void viewWillAppear() override
+    {
+        QVBaseViewController::viewWillAppear();
+        ++appearances;
+    }
+};
+
+} // namespace
+
+void TestLocalizedSubView::disabledButtonsOnPagesStayGrey()
+{
+    QWidget page;
+    auto *button = new QPushButton(u"保存"_s, &page);
+    button->setEnabled(false);
+    auto *popUp = new QComboBox(&page);
+    popUp->addItem(u"选项"_s);
+    popUp->setEnabled(false);
+    localizedSubView(&page, LocalizationWalk::ViewController, english);
+    QCOMPARE(button->text(), u"保存"_s);
+    QCOMPARE(button->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(170, 170, 170));
+    QCOMPARE(popUp->itemText(0), u"选项"_s);
+
+    button->setEnabled(true);
+    popUp->setEnabled(true);
+    localizedSubView(&page, LocalizationWalk::ViewController, english);
+    QCOMPARE(button->text(), u"Save"_s);
+    QCOMPARE(popUp->itemText(0), u"Option"_s);
+}
+
+void TestLocalizedSubView::windowWalkTranslatesEverything()
+{
+    Page p;
+    auto *disabled = new QPushButton(u"保存"_s, p.root.get());
+    disabled->setEnabled(false);
+    localizedSubView(p.root.get(), LocalizationWalk::Window, english);
+    QCOMPARE(p.taggedButton->text(), u"Cancel"_s);
+    QCOMPARE(p.labelInTaggedPanel->text(), u"Save"_s);
+    QCOMPARE(disabled->text(), u"Save"_s);
+    QCOMPARE(p.labelOnTab->text(), u"Save"_s);
+    QCOMPARE(p.tableWidget->item(0, 0)->text(), u"保存"_s);
+}
+
+void TestLocalizedSubView::plainWalkLeavesTabPagesOfATabWidget()
+{
+    QTabWidget root;
+    auto *inner = new QTabWidget;
+    auto *labelInInner = new QLabel(u"保存"_s);
+    inner->addTab(labelInInner, u"设备"_s);
+    root.addTab(inner, u"记录"_s);
+    localizedSubView(&root, LocalizationWalk::Plain, english);
+    QCOMPARE(inner->tabText(0), u"Device"_s);
+    QCOMPARE(labelInInner->text(), u"保存"_s);
+
+    QWidget plain;
+    auto *tabs = new QTabWidget(&plain);
+    auto *labelOnTab = new QLabel(u"保存"_s);
+    tabs->addTab(labelOnTab, u"设备"_s);
+    localizedSubView(&plain, LocalizationWalk::Plain, english);
+    QCOMPARE(labelOnTab->text(), u"Save"_s);
+}
+
+void TestLocalizedSubView::pageTranslatesOnEveryAppearance()
+{
+    const ScopedInterfaceLanguage language(englishTable());
+    CountingPage page;
+    page.setTitle(u"设备"_s);
+    auto *label = new QLabel(u"名称"_s, &page);
+    auto *tagged = new QLabel(u"名称"_s, &page);
+    setViewTag(tagged, kLocalizationSkipTag);
+    auto *button = new QPushButton(u"保存"_s, &page);
+    button->setEnabled(false);
+    QVERIFY(!page.isDidLoad());
+
+    page.show();
+    QCOMPARE(page.loads, 1);
+    QCOMPARE(page.appearances, 1);
+    QVERIFY(page.isDidLoad());
+    QCOMPARE(page.title(), u"Device"_s);
+    QCOMPARE(label->text(), u"Name"_s);
+    QCOMPARE(tagged->text(), u"名称"_s);
+    QCOMPARE(button->text(), u"保存"_s);
+
+    button->setEnabled(true);
+    page.hide();
+    page.show();
+    QCOMPARE(page.loads, 1);
+    QCOMPARE(page.appearances, 2);
+    QCOMPARE(button->text(), u"Save"_s);
+    QCOMPARE(label->text(), u"Name"_s);
+
+    CountingPage untitled;
+    untitled.show();
+    QVERIFY(untitled.title().isNull());
+}
+
+void TestLocalizedSubView::windowTranslatesOnceWhenBuilt()
+{
+    const ScopedInterfaceLanguage language(englishTable());
+    QVBaseWindowController window;
+    window.setWindowTitle(u"提示"_s);
+    auto *tagged = new QLabel(u"名称"_s, &window);
+    setViewTag(tagged, kLocalizationSkipTag);
+    auto *button = new QPushButton(u"保存"_s, &window);
+    button->setEnabled(false);
+    QVERIFY(!window.isWindowLoaded());
+    window.loadWindowIfNeeded();
+    QCOMPARE(window.windowTitle(), u"Hint"_s);
+    QCOMPARE(tagged->text(), u"Name"_s);
+    QCOMPARE(button->text(), u"Save"_s);
+
+    auto *later = new QLabel(u"名称"_s, &window);
+    window.show();
+    QCOMPARE(later->text(), u"名称"_s);
+    window.windowModelClose();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.result(), 0);
+}
+
+void TestLocalizedSubView::plainControllerInChineseSetsOnlyTheWindowTitle()
+{
+    QWidget controller;
+    auto *label = new QLabel(u"名称"_s, &controller);
+    ViewControllerAlert::localized(&controller, u"设备"_s);
+    QCOMPARE(controller.windowTitle(), u"设备"_s);
+    QCOMPARE(label->text(), u"名称"_s);
+    {
+        const ScopedInterfaceLanguage language(englishTable());
+        ViewControllerAlert::localized(&controller, u"设备"_s);
+        QCOMPARE(controller.windowTitle(), u"Device"_s);
+        QCOMPARE(label->text(), u"Name"_s);
+        // A controller inside another window leaves that window's title alone.
+        QWidget child(&controller);
+        ViewControllerAlert::localized(&child, u"记录"_s);
+        QCOMPARE(controller.windowTitle(), u"Device"_s);
+    }
 }
 
 QTEST_MAIN(TestLocalizedSubView)
