@@ -17,19 +17,6 @@ public:
     static QRectF adjustedFrame(const QRectF &frame, double ascender, double descender, double leftPading);
 };
 
-// The password fields' cell: centred by the height of the font's bounding box instead.
-class QVSecureTextFieldCell
-{
-public:
-    double leftPading = 0;
-
-    QRectF adjustedFrameToVerticallyCenterText(const QRectF &frame, const QFont &font) const;
-    // h = the bounding height rounded up, offset = floor((frame height - h) / 2).
-    static QRectF adjustedFrame(const QRectF &frame, double boundingHeight, double leftPading);
-    // A drawing rectangle taller than the cell's own height is narrowed to it, centred.
-    static QRectF drawingRectForBounds(const QRectF &drawingRect, const QSizeF &cellSize);
-};
-
 // Ascender and descender (negative below the baseline) of a font, in points.
 double pz_fontAscender(const QFont &font);
 double pz_fontDescender(const QFont &font);

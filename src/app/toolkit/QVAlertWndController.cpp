@@ -76,9 +76,9 @@ QVAlertWndController::QVAlertWndController(const QString &title, const QString &
 QString QVAlertWndController::iconNameForType(quint64 alertType)
 {
     switch (alertType) {
-    case Warning: return QStringLiteral("dialog_warning");
-    case Error: return QStringLiteral("dialog_error");
-    case Question: return QStringLiteral("dialog_ask");
+    case kWarning: return QStringLiteral("dialog_warning");
+    case kError: return QStringLiteral("dialog_error");
+    case kQuestion: return QStringLiteral("dialog_ask");
     default: return QStringLiteral("dialog_info");
     }
 }
@@ -116,11 +116,11 @@ void QVAlertWndController::styleConfirmButton(quint64 alertType)
 {
     QVCustomButton *button = defineButton();
     const auto hex = [](const char *digits) { return colorWithStringForMac(QString::fromLatin1(digits), 1.0); };
-    if (alertType == Warning) {
+    if (alertType == kWarning) {
         button->setBackgroundGradient(QVCustomButton::gradient(hex("E99F7D"), hex("E67E5B")));
         button->setTitleColor(hex("ffffff"));
         button->setBoardColor(hex("E37643"));
-    } else if (alertType == Error) {
+    } else if (alertType == kError) {
         button->setBackgroundGradient(QVCustomButton::gradient(hex("#E97D7D"), hex("#E65B5B")));
         button->setTitleColor(hex("ffffff"));
         button->setBoardColor(hex("#E34343"));
@@ -138,33 +138,33 @@ void QVAlertWndController::showWithTitle(const QString &title, const QString &me
 
 void QVAlertWndController::showInfoWithTitle(const QString &title, const QString &message)
 {
-    present(title, message, {}, {}, confirmTitle(), {}, Information);
+    present(title, message, {}, {}, confirmTitle(), {}, kInformation);
 }
 
 void QVAlertWndController::showInfoMessage(const QString &message)
 {
-    present(localizedString(QStringLiteral("提示")), message, {}, {}, confirmTitle(), {}, Information);
+    present(localizedString(QStringLiteral("提示")), message, {}, {}, confirmTitle(), {}, kInformation);
 }
 
 void QVAlertWndController::showInfoWithTitle(const QString &title, const QString &message, Callback defineCallback)
 {
-    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Information);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), kInformation);
 }
 
 void QVAlertWndController::showWarningWithTitle(const QString &title, const QString &message,
                                                 Callback defineCallback)
 {
-    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Warning);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), kWarning);
 }
 
 void QVAlertWndController::showWarningWithTitle(const QString &title, const QString &defineString,
                                                 const QString &cancelString, const QString &message,
                                                 Callback defineCallback)
 {
-    present(title, message, cancelString, {}, defineString, std::move(defineCallback), Warning);
+    present(title, message, cancelString, {}, defineString, std::move(defineCallback), kWarning);
 }
 
 void QVAlertWndController::showErrorWithTitle(const QString &title, const QString &message, Callback defineCallback)
 {
-    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), Error);
+    present(title, message, {}, {}, confirmTitle(), std::move(defineCallback), kError);
 }

@@ -26,7 +26,11 @@ class QVAlertWndController : public QVDialogWindowController
 public:
     using Callback = std::function<void()>;
 
-    enum AlertType : quint64 { Warning = 0, Error = 1, Information = 2, Question = 3 };
+    // Alert types; any other value shows as information.
+    static constexpr quint64 kWarning = 0;
+    static constexpr quint64 kError = 1;
+    static constexpr quint64 kInformation = 2;
+    static constexpr quint64 kQuestion = 3;
 
     QVAlertWndController(const QString &title, const QString &message, const QString &cancelTitle,
                          Callback cancelCallback, const QString &defineTitle, Callback defineCallback,

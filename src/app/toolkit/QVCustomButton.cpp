@@ -68,21 +68,21 @@ void QVCustomButton::setCustomState(quint64 state)
 {
     m_customState = state;
     switch (state) {
-    case Secondary:
+    case kSecondary:
         m_alphaValue = 1.0;
         m_backgroundGradient = gradient(hex("EFF0F2"), hex("DBDDE3"));
         m_titleColor = PZColorManager::sharedManager().mainTextColor();
         m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium12();
         m_boardColor = hex("C6C7CE");
         break;
-    case Primary:
+    case kPrimary:
         m_alphaValue = 1.0;
         m_backgroundGradient = gradient(hex("7DA5E9"), hex("5B82E6"));
         m_titleColor = hex("FFFFFF");
         m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium14();
         m_boardColor = hex("4372E3");
         break;
-    case Inactive:
+    case kInactive:
         m_alphaValue = 0.5;
         break;
     default:
@@ -93,7 +93,7 @@ void QVCustomButton::setCustomState(quint64 state)
 
 void QVCustomButton::clickAction()
 {
-    if (m_customState == Inactive)
+    if (m_customState == kInactive)
         return;
     if (m_clickCallback)
         m_clickCallback();
@@ -108,7 +108,7 @@ void QVCustomButton::changeEvent(QEvent *event)
     if (ownEnabled == m_ownEnabled)
         return;
     m_ownEnabled = ownEnabled;
-    setCustomState(ownEnabled ? Secondary : Inactive);
+    setCustomState(ownEnabled ? kSecondary : kInactive);
 }
 
 void QVCustomButton::paintEvent(QPaintEvent *)

@@ -21,7 +21,10 @@ class QVCustomButton : public QPushButton
 {
     Q_OBJECT
 public:
-    enum State : quint64 { Secondary = 0, Primary = 1, Inactive = 2 };
+    // Values of customState.
+    static constexpr quint64 kSecondary = 0;
+    static constexpr quint64 kPrimary = 1;
+    static constexpr quint64 kInactive = 2;
 
     explicit QVCustomButton(QWidget *parent = nullptr);
     explicit QVCustomButton(const QString &title, QWidget *parent = nullptr);
@@ -56,7 +59,7 @@ private:
     void setup();
     void clickAction();
 
-    quint64 m_customState = Secondary;
+    quint64 m_customState = kSecondary;
     std::optional<QGradientStops> m_backgroundGradient;
     QColor m_boardColor;
     QColor m_titleColor;

@@ -103,7 +103,7 @@ QVCustomButton *QVDialogWindowController::cancelButton()
 {
     if (!m_cancelButton) {
         m_cancelButton = new QVCustomButton(contentView());
-        m_cancelButton->setCustomState(QVCustomButton::Secondary);
+        m_cancelButton->setCustomState(QVCustomButton::kSecondary);
         m_cancelButton->hide();
         QPointer<QVDialogWindowController> self(this);
         m_cancelButton->setClickCallback([self] {
@@ -118,7 +118,7 @@ QVCustomButton *QVDialogWindowController::defineButton()
 {
     if (!m_defineButton) {
         m_defineButton = new QVCustomButton(contentView());
-        m_defineButton->setCustomState(QVCustomButton::Primary);
+        m_defineButton->setCustomState(QVCustomButton::kPrimary);
         m_defineButton->hide();
         QPointer<QVDialogWindowController> self(this);
         m_defineButton->setClickCallback([self] {
@@ -256,7 +256,7 @@ void QVDialogWindowController::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Enter:
         event->accept();
         if (m_defineButton && !m_defineTitle.isEmpty() && m_defineButton->isEnabled()
-            && m_defineButton->customState() != QVCustomButton::Inactive)
+            && m_defineButton->customState() != QVCustomButton::kInactive)
             defineButtonClick();
         return;
     default:

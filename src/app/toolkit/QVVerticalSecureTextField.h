@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkit/PZHeightCenterTextFieldCell.h"
+#include "app/toolkit/QVSecureTextFieldCell.h"
 
 #include <QLineEdit>
 

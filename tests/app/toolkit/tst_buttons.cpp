@@ -253,7 +253,7 @@ void TestButtons::customButtonStyles()
 void TestButtons::customButtonGradientRunsTopToBottom()
 {
     QVCustomButton button(u"确定"_s);
-    button.setCustomState(QVCustomButton::Primary);
+    button.setCustomState(QVCustomButton::kPrimary);
     button.resize(100, 38);
     const QImage shot = render(button);
     QVERIFY(near(shot.pixelColor(12, 3), colorWithStringForMac(u"7DA5E9"_s)));
@@ -272,11 +272,11 @@ void TestButtons::inactiveStateIgnoresClicks()
     button.setClickCallback([&] { ++clicks; });
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
-    button.setCustomState(QVCustomButton::Inactive);
+    button.setCustomState(QVCustomButton::kInactive);
     QVERIFY(button.isEnabled());
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(clicks, 1);
-    button.setCustomState(QVCustomButton::Primary);
+    button.setCustomState(QVCustomButton::kPrimary);
     button.click();
     QCOMPARE(clicks, 2);
 }
@@ -285,19 +285,19 @@ void TestButtons::enablingFollowsTheOwnFlag()
 {
     QWidget parent;
     auto *button = new QVCustomButton(u"确定"_s, &parent);
-    button->setCustomState(QVCustomButton::Primary);
+    button->setCustomState(QVCustomButton::kPrimary);
     button->setEnabled(false);
-    QCOMPARE(button->customState(), quint64(QVCustomButton::Inactive));
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kInactive));
     QCOMPARE(button->titleColor(), colorWithStringForMac(u"FFFFFF"_s)); // the blue style, half opaque
     button->setEnabled(true);
-    QCOMPARE(button->customState(), quint64(QVCustomButton::Secondary));
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kSecondary));
     QCOMPARE(button->titleColor(), PZColorManager::sharedManager().mainTextColor());
 
     // A parent being disabled leaves the button's style alone.
-    button->setCustomState(QVCustomButton::Primary);
+    button->setCustomState(QVCustomButton::kPrimary);
     parent.setEnabled(false);
     parent.setEnabled(true);
-    QCOMPARE(button->customState(), quint64(QVCustomButton::Primary));
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kPrimary));
 }
 
 QTEST_MAIN(TestButtons)

@@ -151,9 +151,9 @@ void TestDialogs::buttonRow()
     if (defineShown) {
         const int right = cancelShown ? dialog.cancelButton()->geometry().left() - 20 : 400 - 31;
         QCOMPARE(dialog.defineButton()->geometry(), QRect(right - 100, buttonTop, 100, 38));
-        QCOMPARE(dialog.defineButton()->customState(), quint64(QVCustomButton::Primary));
+        QCOMPARE(dialog.defineButton()->customState(), quint64(QVCustomButton::kPrimary));
     }
-    QCOMPARE(dialog.cancelButton()->customState(), quint64(QVCustomButton::Secondary));
+    QCOMPARE(dialog.cancelButton()->customState(), quint64(QVCustomButton::kSecondary));
     QCOMPARE(dialog.topLine()->backgroundColor(), colorWithStringForMac(u"979797"_s, 0.5));
     QCOMPARE(dialog.contentView()->cornerRadius(), 12.0);
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -262,7 +262,7 @@ void TestDialogs::keyboard()
         // Return does nothing while the confirm button is inactive, or when there is none.
         Dialog dialog(u"取消"_s, inactive ? u"确定"_s : QString());
         if (inactive)
-            dialog.defineButton()->setCustomState(QVCustomButton::Inactive);
+            dialog.defineButton()->setCustomState(QVCustomButton::kInactive);
         int confirmed = 0;
         dialog.setDefineClickCallback([&] { ++confirmed; });
         dialog.open();
@@ -372,7 +372,7 @@ void TestDialogs::classMethods()
         case 5: QVAlertWndController::showErrorWithTitle(title, message, onConfirm); break;
         case 6:
             QVAlertWndController::showWithTitle(title, message, cancelTitle, {}, defineTitle, onConfirm,
-                                                QVAlertWndController::Question);
+                                                QVAlertWndController::kQuestion);
             break;
         }
         QCOMPARE(shown.title, title);

@@ -3,6 +3,7 @@
 #include "app/toolkit/OMBFontManeger.h"
 #include "app/toolkit/PZColorManager.h"
 #include "app/toolkit/PZHeightCenterTextFieldCell.h"
+#include "app/toolkit/QVSecureTextFieldCell.h"
 #include "app/toolkit/PZTextField.h"
 #include "app/toolkit/PZView.h"
 #include "app/toolkit/QVComboBox.h"

@@ -10,6 +10,7 @@
 #include "app/toolkit/PopUpOptions.h"
 #include "app/toolkit/QVAlertWndController.h"
 #include "app/toolkit/QVComboBox.h"
+#include "app/toolkit/QVImageView.h"
 #include "app/toolkit/QVCustomButton.h"
 #include "app/toolkit/QVPopUpButton.h"
 #include "app/toolkit/QVTableHeaderView.h"
@@ -148,17 +149,17 @@ ToolkitGallery::ToolkitGallery(QWidget *parent)
 
     // QVCustomButton
     const QSize action(100, 38);
-    QVCustomButton *primaryInactive = customButton(QStringLiteral("确定"), QVCustomButton::Primary);
-    primaryInactive->setCustomState(QVCustomButton::Inactive);
-    QVCustomButton *secondaryInactive = customButton(QStringLiteral("取消"), QVCustomButton::Secondary);
-    secondaryInactive->setCustomState(QVCustomButton::Inactive);
-    QVCustomButton *disabledAction = customButton(QStringLiteral("保存"), QVCustomButton::Primary);
+    QVCustomButton *primaryInactive = customButton(QStringLiteral("确定"), QVCustomButton::kPrimary);
+    primaryInactive->setCustomState(QVCustomButton::kInactive);
+    QVCustomButton *secondaryInactive = customButton(QStringLiteral("取消"), QVCustomButton::kSecondary);
+    secondaryInactive->setCustomState(QVCustomButton::kInactive);
+    QVCustomButton *disabledAction = customButton(QStringLiteral("保存"), QVCustomButton::kPrimary);
     disabledAction->setEnabled(false);
-    QVCustomButton *warning = customButton(QStringLiteral("确定"), QVCustomButton::Primary);
+    QVCustomButton *warning = customButton(QStringLiteral("确定"), QVCustomButton::kPrimary);
     warning->setBackgroundGradient(QVCustomButton::gradient(colorWithStringForMac(QStringLiteral("E99F7D")),
                                                             colorWithStringForMac(QStringLiteral("E67E5B"))));
     warning->setBoardColor(colorWithStringForMac(QStringLiteral("E37643")));
-    QVCustomButton *error = customButton(QStringLiteral("确定"), QVCustomButton::Primary);
+    QVCustomButton *error = customButton(QStringLiteral("确定"), QVCustomButton::kPrimary);
     error->setBackgroundGradient(QVCustomButton::gradient(colorWithStringForMac(QStringLiteral("#E97D7D")),
                                                           colorWithStringForMac(QStringLiteral("#E65B5B"))));
     error->setBoardColor(colorWithStringForMac(QStringLiteral("#E34343")));
@@ -217,12 +218,19 @@ ToolkitGallery::ToolkitGallery(QWidget *parent)
     auto *cell = new QVTextFieldCell;
     cell->textLabel()->setText(QStringLiteral("25.3"));
     cell->setAutoFillBackground(true);
-    page->addWidget(row(QStringLiteral("QVTextField, QVVerticalSecureTextField, PZTextField, QVTextFieldCell"),
+    auto *imageView = new QVImageView;
+    imageView->setWmimage(pz_imageNamed(QStringLiteral("dialog_ask")));
+    auto *swatch = new PZView;
+    swatch->setBackgroundColor(PZColorManager::sharedManager().blueBackgroundColor());
+    swatch->setCornerRadius(6);
+    page->addWidget(row(QStringLiteral("QVTextField, QVVerticalSecureTextField, PZTextField, QVTextFieldCell, QVImageView, PZView"),
                         {sample(text, QStringLiteral("text field"), field), sample(empty, QStringLiteral("empty"), field),
                          sample(textDisabled, QStringLiteral("disabled"), field),
                          sample(secure, QStringLiteral("password"), field),
                          sample(title, QStringLiteral("title field"), QSize(120, 54)),
-                         sample(cell, QStringLiteral("table cell"), QSize(120, 40))}));
+                         sample(cell, QStringLiteral("table cell"), QSize(120, 40)),
+                         sample(imageView, QStringLiteral("image view"), QSize(48, 48)),
+                         sample(swatch, QStringLiteral("panel, radius 6"), QSize(60, 40))}));
 
     // Table, panel, overlays
     auto *table = new QVTableView;
@@ -265,13 +273,13 @@ ToolkitGallery::ToolkitGallery(QWidget *parent)
     // Dialogs
     const QString message = localizedString(QStringLiteral("数据开始记录时间"));
     QVAlertWndController info(QStringLiteral("提示"), message, {}, {}, QStringLiteral("确定"), {},
-                              QVAlertWndController::Information);
+                              QVAlertWndController::kInformation);
     QVAlertWndController warningAlert(QStringLiteral("提示"), message, {}, {}, QStringLiteral("确定"), {},
-                                      QVAlertWndController::Warning);
+                                      QVAlertWndController::kWarning);
     QVAlertWndController errorAlert(QStringLiteral("提示"), message, {}, {}, QStringLiteral("确定"), {},
-                                    QVAlertWndController::Error);
+                                    QVAlertWndController::kError);
     QVAlertWndController question(QStringLiteral("提示"), message, QStringLiteral("取消"), {},
-                                  QStringLiteral("确定"), {}, QVAlertWndController::Question);
+                                  QStringLiteral("确定"), {}, QVAlertWndController::kQuestion);
     auto *dialogs = new QWidget;
     auto *grid = new QGridLayout(dialogs);
     grid->setContentsMargins(0, 0, 0, 0);
