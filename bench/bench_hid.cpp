@@ -8,7 +8,9 @@
 //    of a USB full-speed frame (1 ms), so that on the wire the bus, not the program, sets
 //    the pace;
 //  - with a logger that takes 1 ms per report, the whole read takes at most 1.05 times
-//    frames x 1 ms.
+//    frames x 1 ms. The simulator charges that millisecond to its clock instead of sleeping
+//    it: the read's time is the program's own time plus the charged waits, free of the
+//    wake-up delays of a shared machine.
 
 #include "devices/DeviceConfig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -110,13 +112,16 @@ int main(int argc, char **argv)
         std::printf("%s %.4f fraction\n", fraction.c_str(), perExchangeMs / kUsbFrameMs);
         target(fraction.c_str(), perExchangeMs / kUsbFrameMs, kExchangeFractionTarget, &allPass);
 
-        // A logger that takes a millisecond per report, on the wall clock.
-        rig->logger().clock().setRealTime(true);
+        // A logger that takes a millisecond per report.
+        SimulatedClock &clock = rig->logger().clock();
+        clock.setCharged(true);
         rig->logger().setReplyDelay(1ms);
+        const auto before = clock.now();
         const Run slow = readOnce(*rig);
-        const double ratio = slow.ms / (slow.exchanges * kUsbFrameMs);
-        std::printf("%s_at_1ms_per_report %.1f ms\n", c.figure, slow.ms);
+        const double chargedMs = double((clock.now() - before).count()) / 1000.0;
+        std::printf("%s_at_1ms_per_report %.1f ms\n", c.figure, chargedMs);
         const std::string latency = std::string(c.figure) + "_latency_ratio";
+        const double ratio = chargedMs / (slow.exchanges * kUsbFrameMs);
         std::printf("%s %.4f ratio\n", latency.c_str(), ratio);
         target(latency.c_str(), ratio, kLatencyRatioTarget, &allPass);
     }

@@ -4,25 +4,29 @@
 
 #include <chrono>
 
-// The time a simulated logger lives in. Virtual by default: pauses and reply delays advance
-// it without waiting, so that tests check timing exactly and at full speed. In real time it
-// follows the steady clock and waits are spent, for benchmarks.
+// The time a simulated logger lives in.
+//  - Virtual (the default): only pauses and reply delays move it, without waiting, so that
+//    tests check timing exactly and at full speed.
+//  - Charged: it follows the steady clock, so the program's own work takes the time it
+//    takes, and every wait (a reply delay, a pause) is added to it at once instead of being
+//    slept. Benchmarks get the wall time a read would take against a slow logger, without
+//    the machine's wake-up delays and without waiting for it.
 class SimulatedClock
 {
 public:
     using Duration = std::chrono::microseconds;
 
-    void setRealTime(bool realTime);
-    bool isRealTime() const { return m_realTime; }
+    void setCharged(bool charged);
+    bool isCharged() const { return m_charged; }
     Duration now() const;
-    // Lets `duration` pass: advances the virtual time, or waits on the wall clock.
+    // Lets `duration` pass.
     void advance(Duration duration);
     // Lets time pass until `moment`, if it lies ahead.
     void advanceTo(Duration moment);
 
 private:
-    bool m_realTime = false;
-    Duration m_virtual{0};
+    bool m_charged = false;
+    Duration m_offset{0}; // virtual time, or the waits charged on top of the steady clock
     std::chrono::steady_clock::time_point m_origin = std::chrono::steady_clock::now();
 };
 
