@@ -123,33 +123,34 @@ QString fieldsText(const FieldDump::Fields &fields)
 // The outputs of one model, by name.
 QList<std::pair<QString, QString>> outputsOf(const Device &model)
 {
-    const QString name = model.deviceName().value_or(QString());
+    const ModelDescriptor *row = model.descriptor();
     const bool humidity = model.hasHumidity();
     QList<std::pair<QString, QString>> out;
 
     QByteArray written(kSettingsSize, '\0');
-    DeviceConfig parameters = fixedParameters();
-    parameters.toBuf(written, name);
+    const DeviceConfig parameters = fixedParameters();
+    parameters.toBuf(written, row);
     out.append({QStringLiteral("write"), QString::fromLatin1(written.toHex())});
-    out.append({QStringLiteral("writtenParameters"), fieldsText(FieldDump::of(parameters))});
+    // What the logger holds after the writing (the writers changed their receiver before).
+    out.append({QStringLiteral("writtenParameters"), fieldsText(FieldDump::of(parameters.forUsbWrite(row)))});
 
     QByteArray writtenD008(kSettingsSize, '\0');
     DeviceConfig d008 = fixedParameters();
     d008.mode = DeviceConfig::ModeD008;
-    d008.toBuf(writtenD008, name);
+    d008.toBuf(writtenD008, row);
     out.append({QStringLiteral("writeD008"), QString::fromLatin1(writtenD008.toHex())});
 
-    out.append({QStringLiteral("readWritten"), fieldsText(FieldDump::of(DeviceConfig::initWithBuf(written, humidity, name)))});
+    out.append({QStringLiteral("readWritten"), fieldsText(FieldDump::of(DeviceConfig::initWithBuf(written, humidity, row)))});
     QByteArray random = randomBlock(kSettingsSize, 20251112);
     random[0] = char(0x00);
     random[1] = char(0x45);
     random[32] = char((random[32] & 0xF8) | 0x02); // a delayed start, so the delay is read
     random[149] = char(40);
-    out.append({QStringLiteral("readRandom"), fieldsText(FieldDump::of(DeviceConfig::initWithBuf(random, humidity, name)))});
+    out.append({QStringLiteral("readRandom"), fieldsText(FieldDump::of(DeviceConfig::initWithBuf(random, humidity, row)))});
     random[0] = char(0xD0);
     random[1] = char(0x08);
     out.append({QStringLiteral("readRandomD008"),
-                fieldsText(FieldDump::of(DeviceConfig::initWithBuf(random, humidity, name)))});
+                fieldsText(FieldDump::of(DeviceConfig::initWithBuf(random, humidity, row)))});
 
     DeviceConfig counts;
     counts.actualNumber = 777;
@@ -157,9 +158,9 @@ QList<std::pair<QString, QString>> outputsOf(const Device &model)
     statistics[132] = char(0x01); // a block count of 300
     statistics[133] = char(0x2C);
     out.append({QStringLiteral("statistics"),
-                fieldsText(FieldDump::of(DeviceStatistics::initWithBuf(statistics, counts, name)))});
+                fieldsText(FieldDump::of(DeviceStatistics::initWithBuf(statistics, counts, row)))});
     out.append({QStringLiteral("statistics13"),
-                fieldsText(FieldDump::of(DeviceStatistics::initWithBuf13(statistics, counts, name)))});
+                fieldsText(FieldDump::of(DeviceStatistics::initWithBuf13(statistics, counts, row)))});
     return out;
 }
 
