@@ -51,6 +51,8 @@ const std::array kConfigFields{
 };
 #undef F
 
+bool datesInUtc = false;
+
 template <typename T>
 QString shortest(T value)
 {
@@ -134,9 +136,14 @@ QString text(const QString &value)
     return out + QLatin1Char('"');
 }
 
+void showDatesInUtc(bool utc)
+{
+    datesInUtc = utc;
+}
+
 QString date(const QDateTime &value)
 {
-    const QDateTime local = value.toLocalTime();
+    const QDateTime local = datesInUtc ? value.toUTC() : value.toLocalTime();
     return local.toString(local.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
                                               : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

@@ -19,7 +19,8 @@ class DeviceStatistics;
 // Value forms: integers in decimal; decimals and single-precision values as the shortest
 // text that reads back as the same number (25.3, -0.5, 1.12); texts in double quotes with
 // \\, \" and \xNN escapes; dates as local "yyyy-MM-dd HH:mm:ss" (".zzz" when there are
-// milliseconds); flags as true or false. Absent values are left out.
+// milliseconds; UTC after showDatesInUtc(true)); flags as true (false is left out). Absent
+// values are left out.
 namespace FieldDump {
 
 using Fields = QList<std::pair<QString, QString>>;
@@ -28,6 +29,9 @@ Fields of(const DeviceConfig &config);
 // Nested records appear under their property name ("tagRecord1.Temperature").
 Fields of(const DeviceStatistics &statistics);
 Fields of(const DeviceDataRecord &record, const QString &prefix = QString());
+
+// Dates of archives are instants: show them in UTC so that their fixtures hold in any zone.
+void showDatesInUtc(bool utc);
 
 QString integer(qint64 value);
 QString decimal(double value);
