@@ -104,7 +104,7 @@ struct ModelDescriptor
     ModelFamily family;
     quint16 vid; // getVid / getPid: 0 where the class answers its transport's identifiers
     quint16 pid;
-    const char *deviceName; // exact, blanks included: other code compares it
+    const char *deviceName; // exact, blanks included: pages, reports and archives show it
     ModelNameRule nameRule;
     std::optional<int> capacity; // absent: the Device default
     int probeType;
