@@ -210,7 +210,7 @@ const ModelDescriptor kModels[] = {
      NoLayout, EnableFormat},
     {"KQ5Com", Serial, 0, 0, "DE-5", Fixed, 32000, 0, 95, -45, false,
      DeviceDefaults,
-     NoLayout, EnableFormat | NoKeyTone | NoAlarmVoice, NoGroup, 500},
+     NoLayout, EnableFormat | NoKeyTone | NoAlarmVoice | MarksProbeFault, NoGroup, 500},
     {"KQ61", Serial, 0, 0, "RU-61", Fixed, 16000, 1, 95, -45, true,
      DeviceDefaults,
      NoLayout, EnableFormat | AdditionalSettings | SecondTemperatureCapable, NoGroup, 200, SensorOptions::Codes19_21_49},

@@ -94,6 +94,7 @@ enum Flag : quint32 {
     EnableFormat = 1u << 5,
     AdditionalSettings = 1u << 6,
     SecondTemperatureCapable = 1u << 7, // isSuportDoubleTemp
+    MarksProbeFault = 1u << 8, // a serial logger that writes -100.0 into a sample of a faulty probe
 };
 }
 

@@ -245,6 +245,7 @@ private slots:
         row("group Hdq6Pro", "HDQ6GPro");
         row("group Zi4Dad", "ZI4DadHUsb ZI4DadUsb");
         row("group BridgedKq", "KQ4T KQ4THC KQ5T");
+        row("MarksProbeFault", "KQ5Com");
     }
     void layoutsAndGroups()
     {
@@ -259,6 +260,7 @@ private slots:
             {"group Hdq6Pro", [](const ModelDescriptor &d) { return d.in(ModelGroup::Hdq6Pro); }},
             {"group Zi4Dad", [](const ModelDescriptor &d) { return d.in(ModelGroup::Zi4Dad); }},
             {"group BridgedKq", [](const ModelDescriptor &d) { return d.in(ModelGroup::BridgedKq); }},
+            {"MarksProbeFault", [](const ModelDescriptor &d) { return d.has(ModelQuirk::MarksProbeFault); }},
         };
         QVERIFY(flags.contains(flag));
         for (const QString &name : allModels()) {
