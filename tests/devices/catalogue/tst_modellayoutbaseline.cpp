@@ -13,8 +13,8 @@
 // Every catalogue model under one fixed parameter set and fixed blocks: the settings block it
 // writes, what it reads from blocks, and what it reads from a statistics block. The expected
 // outputs (tests/data/baseline/model-layouts.txt) were recorded once from the code as it was
-// before the model rules moved into the catalogue; they are a regression baseline, not a
-// specification. A difference means the bytes a model exchanges with its logger changed.
+// before the model rules moved into the catalogue; they are a regression baseline, not a rule
+// of what is right. A difference means the bytes a model exchanges with its logger changed.
 namespace {
 
 constexpr qsizetype kSettingsSize = DeviceConfig::UsbBlockSize;
