@@ -119,8 +119,13 @@ struct ModelDescriptor
     int countPerGroup = 0; // serial record group size; 0: ComDevice's
     SensorOptions sensorOptions = SensorOptions::All;
 
-    bool answer(ModelAnswer::Flag flag) const { return (answers & flag) != 0; }
     bool has(ModelLayout::Flag flag) const { return (layout & flag) != 0; }
     bool has(ModelQuirk::Flag flag) const { return (quirks & flag) != 0; }
     bool in(ModelGroup::Flag group) const { return (groups & group) != 0; }
 };
+
+// A layout flag of a logger's row; a recording without a model (nullptr) has none.
+inline bool modelHas(const ModelDescriptor *model, ModelLayout::Flag flag)
+{
+    return model && model->has(flag);
+}

@@ -17,11 +17,6 @@ using namespace SettingsFieldRules;
 
 namespace {
 
-bool hasLayout(const ModelDescriptor *model, ModelLayout::Flag flag)
-{
-    return model && model->has(flag);
-}
-
 // Models whose logger takes this computer's time as the configuration time.
 bool configuresWithComputerTime(const DeviceConfig::Integer &mode)
 {
@@ -101,7 +96,7 @@ void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const Mode
 {
     UsbSettingsBlock::readIdentityAndTimes(*this, buf);
 
-    if (hasLayout(model, ModelLayout::ProSettingsRead)) {
+    if (modelHas(model, ModelLayout::ProSettingsRead)) {
         deviceProperties = bits(buf, 30, 0, 4);
         lightDetection = bits(buf, 30, 4, 1);
         vibrationDetection = bits(buf, 30, 5, 1);
@@ -193,7 +188,7 @@ DeviceConfig DeviceConfig::forUsbWrite(const ModelDescriptor *model) const
     applyLowLimitRule(sent.TempAlarmLow2, s);
     applyLowLimitRule(sent.HumiAlarmLow, s);
     // The Pro loggers take these alarm types only.
-    if (mode != ModeD008 && hasLayout(model, ModelLayout::ProSettingsWrite)) {
+    if (mode != ModeD008 && modelHas(model, ModelLayout::ProSettingsWrite)) {
         sent.TempAlarmType = 2;
         sent.HumiAlarmType = 1;
     }
@@ -215,7 +210,7 @@ void DeviceConfig::normalUSBTobuf(QByteArray &buf, const ModelDescriptor *model)
     intToOneBit(MultiBoot, buf, 32, 6);
     intToFourBit(deviceProperties, buf, 30, 0);
 
-    if (hasLayout(model, ModelLayout::ProSettingsWrite)) {
+    if (modelHas(model, ModelLayout::ProSettingsWrite)) {
         intToOneBit(lightDetection, buf, 30, 4);
         intToOneBit(vibrationDetection, buf, 30, 5);
         intToOneBit(parameterUnlocking, buf, 30, 6);
@@ -231,7 +226,7 @@ void DeviceConfig::normalUSBTobuf(QByteArray &buf, const ModelDescriptor *model)
         intToOneBit(AllowPause, buf, 32, 3);
         qCDebug(lcSettingsCodec) << "AllowPause" << AllowPause.value_or(-1);
     } else {
-        if (hasLayout(model, ModelLayout::StatusAndLoopWrite)) {
+        if (modelHas(model, ModelLayout::StatusAndLoopWrite)) {
             intToOneBit(DeviceStatus, buf, 37, 0);
             intToOneBit(LoopWhenFull, buf, 30, 7);
         }

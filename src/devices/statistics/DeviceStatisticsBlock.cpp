@@ -54,11 +54,6 @@ constexpr std::array<ZoneOffset, 7> kZoneOffsets = {{
 
 constexpr quint8 kZoneWithoutData = 255;
 
-bool hasLayout(const ModelDescriptor *model, ModelLayout::Flag flag)
-{
-    return model && model->has(flag);
-}
-
 std::optional<float> tenths(QByteArrayView block, qsizetype at, bool signMagnitude)
 {
     if (signMagnitude) {
@@ -130,9 +125,9 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
         block = padded;
     }
 
-    const bool layout13 = is13 && hasLayout(model, ModelLayout::Statistics13Layout);
+    const bool layout13 = is13 && modelHas(model, ModelLayout::Statistics13Layout);
 
-    if (!layout13 && hasLayout(model, ModelLayout::RecordCountInStatistics))
+    if (!layout13 && modelHas(model, ModelLayout::RecordCountInStatistics))
         RecordCount = NumberBytes::signedBE16(block, kRecordCount);
     else
         RecordCount = deviceConfig.actualNumber;
