@@ -35,4 +35,9 @@ bool isBridgedKqModel(const Device &device)
     return inGroup(device, ModelGroup::BridgedKq);
 }
 
+bool isMirEx6Pte(const Device &device)
+{
+    return classIn(device, {"MirEx6Pte"});
+}
+
 } // namespace ModelGroups

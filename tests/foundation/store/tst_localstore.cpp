@@ -168,6 +168,34 @@ private slots:
         verifyRoundTrip<Setting>();
     }
 
+    // A file of the first schema keeps its rows; they read as not imported.
+    void firstSchemaGainsTheImportedMark()
+    {
+        StoreTestProfile profile(false);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
+            db.setDatabaseName(profile.storePath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLabel" (id INTEGER PRIMARY KEY, "logid" TEXT, "label" TEXT, "username" TEXT, "name" TEXT, "createTime" INTEGER))")));
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "UserLog" (id INTEGER PRIMARY KEY, "username" TEXT, "opttype" INTEGER, "type" INTEGER, "detail" TEXT, "createTime" INTEGER, "loginid" TEXT, "logid" TEXT, "opt" TEXT))")));
+            QVERIFY(q.exec(QStringLiteral(R"(INSERT INTO "UserLog" ("loginid", "detail") VALUES ('run-1', 'kept'))")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("first"));
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        const QList<UserLog> rows = LocalStore::shared().findAll<UserLog>().value;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).detail, QStringLiteral("kept"));
+        QCOMPARE(rows.at(0).imported, std::nullopt);
+        DeviceLabel label;
+        label.imported = true;
+        QVERIFY(LocalStore::shared().save(label));
+        QCOMPARE(LocalStore::shared().findFirst<DeviceLabel>(QStringLiteral("imported"), true).value->imported, true);
+    }
+
     void emptyTextStaysSetAndSurvivesReopen()
     {
         StoreTestProfile profile;
