@@ -115,7 +115,7 @@ const ModelDescriptor kModels[] = {
      RecordCountInStatistics, NoQuickReset | UnusedLimitAt400},
     {"MirEx6Pte", Usb, 0x0416, 0x3006, "MirEx 6PTE", Fixed, 16000, 0, 150, -95, false,
      SupportPassword | Disposable | SupportShadowData | SupportLoopWhenFull | RemoveShowTime,
-     RecordCountInStatistics, NoQuickReset | UnusedLimitAt400},
+     RecordCountInStatistics, NoQuickReset | UnusedLimitAt400, MirEx6Pte},
     {"MirEx8Ble", Usb, 0x0416, 0x3A01, "MirEx 8 BLE", Fixed, 16000, 0, 95, -45, false,
      SupportPassword | SupportShadowData | SupportLoopWhenFull | SupportMultiBoot | RemoveShowTime,
      RecordCountInStatistics},

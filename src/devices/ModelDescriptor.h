@@ -79,6 +79,7 @@ enum Flag : quint32 {
     Hdq6Pro = 1u << 0,   // the HDQ-6 Pro
     Zi4Dad = 1u << 1,    // the two USB variants of the ZI-4 Dad
     BridgedKq = 1u << 2, // the serial KQ loggers behind a HID bridge
+    MirEx6Pte = 1u << 3, // the MirEx 6PTE, whose probe is external whatever its probe type says
 };
 }
 

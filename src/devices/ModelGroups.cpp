@@ -37,7 +37,7 @@ bool isBridgedKqModel(const Device &device)
 
 bool isMirEx6Pte(const Device &device)
 {
-    return classIn(device, {"MirEx6Pte"});
+    return inGroup(device, ModelGroup::MirEx6Pte);
 }
 
 } // namespace ModelGroups

@@ -245,6 +245,7 @@ private slots:
         row("group Hdq6Pro", "HDQ6GPro");
         row("group Zi4Dad", "ZI4DadHUsb ZI4DadUsb");
         row("group BridgedKq", "KQ4T KQ4THC KQ5T");
+        row("group MirEx6Pte", "MirEx6Pte");
         row("MarksProbeFault", "KQ5Com");
     }
     void layoutsAndGroups()
@@ -260,6 +261,7 @@ private slots:
             {"group Hdq6Pro", [](const ModelDescriptor &d) { return d.in(ModelGroup::Hdq6Pro); }},
             {"group Zi4Dad", [](const ModelDescriptor &d) { return d.in(ModelGroup::Zi4Dad); }},
             {"group BridgedKq", [](const ModelDescriptor &d) { return d.in(ModelGroup::BridgedKq); }},
+            {"group MirEx6Pte", [](const ModelDescriptor &d) { return d.in(ModelGroup::MirEx6Pte); }},
             {"MarksProbeFault", [](const ModelDescriptor &d) { return d.has(ModelQuirk::MarksProbeFault); }},
         };
         QVERIFY(flags.contains(flag));
