@@ -37,7 +37,11 @@ public:
     }
 
 private:
-    KeyIds() { m_ids.insert(QString::fromLatin1(ArchiveFormat::ClassKey), ArchiveKeyTable::ClassKeyId); }
+    KeyIds()
+    {
+        m_ids.insert(QString::fromLatin1(ArchiveFormat::ClassKey), ArchiveKeyTable::ClassKeyId);
+        m_ids.insert(QString::fromLatin1(ArchiveFormat::TimeKey), ArchiveKeyTable::TimeKeyId);
+    }
 
     mutable QReadWriteLock m_lock;
     QHash<QString, int> m_ids;
@@ -121,7 +125,7 @@ void ArchiveKeyTable::read(const ArchiveObject &object, ArchiveFields *values) c
         if (admits(position, value))
             values->set(position, value);
         else
-            logWrongArchiveKind(object.className(), name, value);
+            logArchiveValueLeftOut(object.className(), name, value.kindName());
     }
 }
 
@@ -130,8 +134,8 @@ int ArchiveKeyTable::keyId(const QString &name)
     return KeyIds::instance().find(name);
 }
 
-void logWrongArchiveKind(const QString &className, const QString &key, const ArchiveValue &value)
+void logArchiveValueLeftOut(const QString &className, const QString &key, const QString &what)
 {
     qCWarning(lcArchive).noquote() << QStringLiteral("%1 holds %2 under the key \"%3\"; the value is left out")
-                                          .arg(className, value.kindName(), key);
+                                          .arg(className, what, key);
 }

@@ -75,8 +75,9 @@ public:
 
     // The id of a key name, or -1 when no table has that key. Reserved ids are below 0 too.
     static int keyId(const QString &name);
-    // The id of "$class", which every table knows without listing it.
+    // Ids of the layout's own keys, which no table lists: "$class", and "NS.time" of dates.
     static constexpr int ClassKeyId = 0;
+    static constexpr int TimeKeyId = 1;
 
 private:
     QString m_className;
@@ -86,5 +87,6 @@ private:
     std::vector<qint16> m_positionOfId;
 };
 
-// Logs that a stored value was left out because of its kind (category "corvane.archive").
-void logWrongArchiveKind(const QString &className, const QString &key, const ArchiveValue &value);
+// Logs that the value under a key of a class was left out; `what` says what it held
+// ("string", "object of another class" ...). Category "corvane.archive".
+void logArchiveValueLeftOut(const QString &className, const QString &key, const QString &what);
