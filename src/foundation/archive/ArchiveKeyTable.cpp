@@ -83,6 +83,8 @@ ArchiveKeyTable::ArchiveKeyTable(QString className, QStringList superclasses, QL
         if (size_t(id) >= m_positionOfId.size())
             m_positionOfId.resize(size_t(id) + 1, -1);
         m_positionOfId[size_t(id)] = qint16(position);
+        if (!m_keys[position].readOnly)
+            m_writtenSize = position + 1;
     }
 }
 
@@ -109,8 +111,8 @@ ArchiveClass ArchiveKeyTable::archiveClass() const
 ArchiveObjectPtr ArchiveKeyTable::toObject(const ArchiveFields &values) const
 {
     auto object = ArchiveObject::create(m_className, m_chain);
-    object->reserve(m_keys.size());
-    for (int position = 0; position < m_keys.size(); ++position)
+    object->reserve(m_writtenSize);
+    for (int position = 0; position < m_writtenSize; ++position)
         object->append(m_keys[position].name, values.value(position), m_keys[position].isInline);
     return object;
 }

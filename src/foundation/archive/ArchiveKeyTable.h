@@ -10,14 +10,16 @@
 
 #include <vector>
 
-// One key of an archived class: its stored name, the kinds the unarchiver accepts under it
-// and whether the value lies in the object's own dictionary (the platform's encodeInteger:,
-// encodeBool: ... forms) rather than in an entry of its own.
+// One key of an archived class: its stored name, the kinds the unarchiver accepts under it,
+// whether the value lies in the object's own dictionary (the platform's encodeInteger:,
+// encodeBool: ... forms) rather than in an entry of its own, and whether it is only read (a
+// spelling that files written elsewhere use; such keys come last in a table).
 struct ArchiveKey
 {
     QString name;
     ArchiveKinds kinds = ArchiveKinds(ArchiveKind::Any);
     bool isInline = false;
+    bool readOnly = false;
 };
 
 // The values of one archived object by position in its class's ArchiveKeyTable; a key the
@@ -54,6 +56,8 @@ public:
     // The class chain an archive records: the class, its superclasses, "NSObject".
     const QStringList &classChain() const { return m_chain; }
     int size() const { return int(m_keys.size()); }
+    // The keys an archive is written with: all but the read-only ones at the end.
+    int writtenSize() const { return m_writtenSize; }
     const ArchiveKey &key(int position) const { return m_keys[position]; }
     // -1 when the table has no such key.
     int position(const QString &name) const { return m_positionOfName.value(name, -1); }
@@ -68,7 +72,7 @@ public:
     // the key out, it does not refuse the archive.
     ArchiveClass archiveClass() const;
 
-    // The object form of `values`, every key written (absent ones as the null value).
+    // The object form of `values`, every written key present (absent ones as the null value).
     ArchiveObjectPtr toObject(const ArchiveFields &values) const;
     // The keys of `object` this table knows, a value of the wrong kind left out and logged.
     void read(const ArchiveObject &object, ArchiveFields *values) const;
@@ -85,6 +89,7 @@ private:
     QList<ArchiveKey> m_keys;
     QHash<QString, int> m_positionOfName;
     std::vector<qint16> m_positionOfId;
+    int m_writtenSize = 0;
 };
 
 // Logs that the value under a key of a class was left out; `what` says what it held

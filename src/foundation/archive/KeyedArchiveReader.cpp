@@ -844,7 +844,7 @@ KeyedArchiveReader::Ref KeyedArchiveReader::root() const
 
 std::optional<ArchiveValue> KeyedArchiveReader::value(Ref ref)
 {
-    if (failed())
+    if (failed() || ref == NoRef)
         return std::nullopt;
     Plist::Object v;
     if (!d->read(ref, &v))
@@ -871,7 +871,7 @@ std::optional<ArchiveValue> KeyedArchiveReader::value(Ref ref)
 
 bool KeyedArchiveReader::readObject(Ref ref, const ArchiveKeyTable &table, ArchiveFields *values, QStringList *classes)
 {
-    if (failed()) {
+    if (failed() || ref == NoRef) {
         values->reset(table.size());
         return false;
     }
@@ -880,7 +880,7 @@ bool KeyedArchiveReader::readObject(Ref ref, const ArchiveKeyTable &table, Archi
 
 bool KeyedArchiveReader::readObjectRefs(Ref ref, const ArchiveKeyTable &table, std::vector<Ref> *refs, QStringList *classes)
 {
-    if (failed()) {
+    if (failed() || ref == NoRef) {
         refs->assign(size_t(table.size()), NoRef);
         return false;
     }
@@ -889,11 +889,35 @@ bool KeyedArchiveReader::readObjectRefs(Ref ref, const ArchiveKeyTable &table, s
 
 bool KeyedArchiveReader::readList(Ref ref, std::vector<Ref> *members)
 {
-    if (failed()) {
+    if (failed() || ref == NoRef) {
         members->clear();
         return false;
     }
     return d->readList(ref, members);
+}
+
+bool KeyedArchiveReader::holdsNull(Ref ref)
+{
+    if (ref == NoRef)
+        return true;
+    if (failed())
+        return false;
+    Plist::Object v, entry;
+    if (!d->read(ref, &v))
+        return false;
+    if (v.type != Plist::Type::Uid)
+        return v.type == Plist::Type::Null;
+    const quint64 uid = quint64(v.integer);
+    if (uid == 0)
+        return true;
+    if (uid >= d->m_objects.count || !d->read(d->m_plist.memberRef(d->m_objects, uid), &entry))
+        return false;
+    if (entry.type == Plist::Type::Null)
+        return true;
+    if (entry.type != Plist::Type::Dictionary)
+        return false;
+    const ClassInfo *cls = d->classOf(entry, uid);
+    return cls && cls->foundation == Foundation::Null;
 }
 
 void KeyedArchiveReader::logLeftOut(const QString &className, const QString &key, const QString &what)

@@ -55,6 +55,8 @@ public:
     // The same, giving where each value lies (NoRef where the object lacks the key), for
     // values the caller reads itself, such as long lists.
     bool readObjectRefs(Ref ref, const ArchiveKeyTable &table, std::vector<Ref> *refs, QStringList *classes = nullptr);
+    // Whether `ref` is no value at all, or holds the archive's null value (or an NSNull).
+    bool holdsNull(Ref ref);
     // The members of the array or set at `ref`; false for anything else.
     bool readList(Ref ref, std::vector<Ref> *members);
 

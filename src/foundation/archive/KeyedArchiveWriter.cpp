@@ -288,8 +288,8 @@ public:
         auto it = m_tableKeys.find(&table);
         if (it == m_tableKeys.end()) {
             std::vector<Ref> refs;
-            refs.reserve(size_t(table.size()));
-            for (int position = 0; position < table.size(); ++position)
+            refs.reserve(size_t(table.writtenSize()));
+            for (int position = 0; position < table.writtenSize(); ++position)
                 refs.push_back(m_plist.addString(table.key(position).name));
             it = m_tableKeys.insert(&table, std::move(refs));
         }
@@ -322,10 +322,10 @@ KeyedArchiveWriter::ObjectScope KeyedArchiveWriter::beginObject(const ArchiveKey
     if (d->failed() || d->tooDeep(d->m_depth + 1))
         return scope;
     ++d->m_depth;
-    scope.entry = d->reserveEntry(quint32(table.size()) + 1);
+    scope.entry = d->reserveEntry(quint32(table.writtenSize()) + 1);
     d->m_unfinished.push_back(scope.entry);
     scope.members = d->buffer();
-    scope.members.reserve(size_t(table.size()) * 2 + 2);
+    scope.members.reserve(size_t(table.writtenSize()) * 2 + 2);
     const std::vector<Ref> &keys = d->tableKeys(table);
     scope.members.insert(scope.members.end(), keys.begin(), keys.end());
     scope.members.push_back(d->m_classKey);
@@ -352,7 +352,7 @@ Entry KeyedArchiveWriter::end(ObjectScope &scope)
     d->m_unfinished.removeOne(scope.entry);
     if (d->failed())
         return scope.entry;
-    Q_ASSERT(scope.members.size() == size_t(scope.table->size()) * 2 + 1);
+    Q_ASSERT(scope.members.size() == size_t(scope.table->writtenSize()) * 2 + 1);
     const bool ownChain = scope.classes.size() > 2;
     const Entry cls = d->classEntry(ownChain ? scope.classes : scope.table->classChain());
     scope.members.push_back(d->m_plist.addUid(cls));
@@ -364,7 +364,7 @@ Entry KeyedArchiveWriter::end(ObjectScope &scope)
 Entry KeyedArchiveWriter::object(const ArchiveKeyTable &table, const ArchiveFields &values, const QStringList &classes)
 {
     ObjectScope scope = beginObject(table, classes);
-    for (int position = 0; position < table.size(); ++position) {
+    for (int position = 0; position < table.writtenSize(); ++position) {
         if (table.key(position).isInline)
             addInline(scope, values.value(position));
         else

@@ -41,7 +41,7 @@ public:
     Entry object(const ArchiveKeyTable &table, const ArchiveFields &values, const QStringList &classes = {});
 
     // An object written key by key, for values that are produced while it is written (a
-    // list of records): add exactly one value per key of the table, in the table's order.
+    // list of records): add exactly one value per written key of the table, in its order.
     struct ObjectScope
     {
         Entry entry = 0;
