@@ -15,8 +15,8 @@ constexpr double TargetMs = 1000.0;
 void registerBenchClasses()
 {
     auto &registry = ArchiveClassRegistry::instance();
-    registry.registerClass({QStringLiteral("BenchRecordSet"), {}, {}, false});
-    registry.registerClass({QStringLiteral("BenchRecord"), {}, {}, false});
+    registry.registerClass({.name = QStringLiteral("BenchRecordSet")});
+    registry.registerClass({.name = QStringLiteral("BenchRecord")});
 }
 
 ArchiveValue makeDataSet()

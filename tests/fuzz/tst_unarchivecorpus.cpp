@@ -1,4 +1,4 @@
-#include "FuzzArchiveClasses.h"
+#include "UnarchiveCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::initTestApplication();
-        registerFuzzArchiveClasses();
+        registerArchiveTestClasses();
     }
 
     void replays_data()

@@ -41,9 +41,9 @@ inline constexpr ArchiveKinds operator|(ArchiveKinds a, ArchiveKind b) { return 
 // the object and logged.
 struct ArchiveClass
 {
-    QString name;
-    QStringList superclasses; // nearest first, without "NSObject"
-    QHash<QString, ArchiveKinds> keyKinds;
+    QString name{};
+    QStringList superclasses{}; // nearest first, without "NSObject"
+    QHash<QString, ArchiveKinds> keyKinds{};
     bool strictKeys = false;
     bool tolerant = false;
 };

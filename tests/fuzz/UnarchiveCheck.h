@@ -1,26 +1,7 @@
 #pragma once
 
 #include "foundation/archive/KeyedArchiver.h"
-
-// Classes the fuzz target and the corpus replay register, so that fuzzed archives reach the
-// per-key kind checks, strict keys and ancestor resolution as well as the Foundation classes.
-inline void registerFuzzArchiveClasses()
-{
-    static const bool once = [] {
-        auto &registry = ArchiveClassRegistry::instance();
-        registry.registerClass({QStringLiteral("Holder"), {}, {}, false});
-        registry.registerClass({QStringLiteral("Reading"),
-                                {QStringLiteral("Sample")},
-                                {{QStringLiteral("temp"), ArchiveKind::Real | ArchiveKind::Null},
-                                 {QStringLiteral("time"), ArchiveKinds(ArchiveKind::Date)},
-                                 {QStringLiteral("note"), ArchiveKind::String | ArchiveKind::Null},
-                                 {QStringLiteral("version"), ArchiveKinds(ArchiveKind::Integer)}},
-                                false});
-        registry.registerClass({QStringLiteral("Strict"), {}, {{QStringLiteral("a"), ArchiveKinds(ArchiveKind::Integer)}}, true});
-        return true;
-    }();
-    Q_UNUSED(once);
-}
+#include "support/ArchiveTestClasses.h"
 
 // What must hold for any input: it is refused with a reason, or what it decodes to can be
 // archived again and that archive decodes to a value that archives to the same bytes.
