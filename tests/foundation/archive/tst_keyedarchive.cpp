@@ -354,6 +354,40 @@ private slots:
         QVERIFY(r->isInline(QStringLiteral("version")));
     }
 
+    void archivesSharedCollectionsOnce_data()
+    {
+        QTest::addColumn<bool>("dictionaries");
+        QTest::newRow("arrays") << false;
+        QTest::newRow("dictionaries") << true;
+    }
+
+    // Twelve levels, each holding the level below 33 times: 33^12 leaves when expanded,
+    // twelve collections when each shared one is written once.
+    void archivesSharedCollectionsOnce()
+    {
+        QFETCH(bool, dictionaries);
+        ArchiveValue level = ArchiveValue::fromString(QStringLiteral("leaf"));
+        for (int depth = 0; depth < 12; ++depth) {
+            ArchiveValue::Array items;
+            ArchiveValue::Dictionary dict;
+            for (int i = 0; i < 33; ++i) {
+                items.append(level);
+                dict.append({QString::number(i), level});
+            }
+            level = dictionaries ? ArchiveValue::fromDictionary(dict) : ArchiveValue::fromArray(items);
+        }
+        QString error;
+        const QByteArray bytes = KeyedArchiver::archivedData(level, &error);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
+        const PlistPtr plist = parse(bytes);
+        const uint32_t entries = plist_array_get_size(plist_dict_get_item(plist.get(), "$objects"));
+        // "$null", the leaf, the class, twelve collections, and for dictionaries the 33 keys.
+        QCOMPARE(entries, dictionaries ? 3u + 12u + 33u : 3u + 12u);
+        const auto decoded = KeyedUnarchiver::unarchive(bytes, &error);
+        QVERIFY2(decoded, qPrintable(error));
+        QCOMPARE(KeyedArchiver::archivedData(*decoded), bytes);
+    }
+
     // A structure whose naive expansion is 2^60 nodes decodes through sharing, at once.
     void decodesSharedReferencesOnce()
     {
