@@ -263,16 +263,12 @@ DeviceConfig DeviceConfig::fromArchiveFields(const ArchiveFields &fields)
 
 ArchiveObjectPtr DeviceConfig::toArchiveObject() const
 {
-    ArchiveFields fields;
-    toArchiveFields(&fields);
-    return archiveKeyTable().toObject(fields);
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceConfig DeviceConfig::fromArchiveObject(const ArchiveObject &object)
 {
-    ArchiveFields fields;
-    archiveKeyTable().read(object, &fields);
-    return fromArchiveFields(fields);
+    return ArchiveTree::modelOf<DeviceConfig>(object);
 }
 
 QStringList DeviceConfig::archiveKeys()

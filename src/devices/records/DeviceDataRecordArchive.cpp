@@ -147,23 +147,15 @@ DeviceDataRecord DeviceDataRecord::fromArchiveFields(const ArchiveFields &fields
 
 ArchiveObjectPtr DeviceDataRecord::toArchiveObject() const
 {
-    ArchiveFields fields;
-    toArchiveFields(&fields);
-    return archiveKeyTable().toObject(fields);
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceDataRecord DeviceDataRecord::fromArchiveObject(const ArchiveObject &object)
 {
-    ArchiveFields fields;
-    archiveKeyTable().read(object, &fields);
-    return fromArchiveFields(fields);
+    return ArchiveTree::modelOf<DeviceDataRecord>(object);
 }
 
 void DeviceDataRecord::registerArchiveClass()
 {
-    static const bool once = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveKeyTable().archiveClass());
-        return true;
-    }();
-    Q_UNUSED(once);
+    archiveKeyTable().registerClass();
 }

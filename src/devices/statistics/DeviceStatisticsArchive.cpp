@@ -163,24 +163,16 @@ DeviceStatistics DeviceStatistics::fromArchiveFields(const ArchiveFields &values
 
 ArchiveObjectPtr DeviceStatistics::toArchiveObject() const
 {
-    ArchiveFields values;
-    toArchiveFields(&values);
-    return archiveKeyTable().toObject(values);
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceStatistics DeviceStatistics::fromArchiveObject(const ArchiveObject &object)
 {
-    ArchiveFields values;
-    archiveKeyTable().read(object, &values);
-    return fromArchiveFields(values);
+    return ArchiveTree::modelOf<DeviceStatistics>(object);
 }
 
 void DeviceStatistics::registerArchiveClass()
 {
     DeviceDataRecord::registerArchiveClass();
-    static const bool once = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveKeyTable().archiveClass());
-        return true;
-    }();
-    Q_UNUSED(once);
+    archiveKeyTable().registerClass();
 }

@@ -108,6 +108,11 @@ ArchiveClass ArchiveKeyTable::archiveClass() const
     return cls;
 }
 
+void ArchiveKeyTable::registerClass() const
+{
+    std::call_once(m_registered, [this] { ArchiveClassRegistry::instance().registerClass(archiveClass()); });
+}
+
 ArchiveObjectPtr ArchiveKeyTable::toObject(const ArchiveFields &values) const
 {
     auto object = ArchiveObject::create(m_className, m_chain);

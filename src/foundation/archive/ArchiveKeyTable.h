@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <mutex>
 #include <vector>
 
 // One key of an archived class: its stored name, the kinds the unarchiver accepts under it,
@@ -71,6 +72,8 @@ public:
     // The registry's description: a value of the wrong kind under one of these keys leaves
     // the key out, it does not refuse the archive.
     ArchiveClass archiveClass() const;
+    // Registers archiveClass() with ArchiveClassRegistry, the first time only.
+    void registerClass() const;
 
     // The object form of `values`, every written key present (absent ones as the null value).
     ArchiveObjectPtr toObject(const ArchiveFields &values) const;
@@ -90,7 +93,30 @@ private:
     QHash<QString, int> m_positionOfName;
     std::vector<qint16> m_positionOfId;
     int m_writtenSize = 0;
+    mutable std::once_flag m_registered;
 };
+
+// The object-tree forms of a model class that has archiveKeyTable(), toArchiveFields() and
+// fromArchiveFields(): what its toArchiveObject() and fromArchiveObject() answer.
+namespace ArchiveTree {
+
+template <class Model>
+ArchiveObjectPtr objectOf(const Model &model)
+{
+    ArchiveFields fields;
+    model.toArchiveFields(&fields);
+    return Model::archiveKeyTable().toObject(fields);
+}
+
+template <class Model>
+Model modelOf(const ArchiveObject &object)
+{
+    ArchiveFields fields;
+    Model::archiveKeyTable().read(object, &fields);
+    return Model::fromArchiveFields(fields);
+}
+
+} // namespace ArchiveTree
 
 // Logs that the value under a key of a class was left out; `what` says what it held
 // ("string", "object of another class" ...). Category "corvane.archive".

@@ -132,8 +132,17 @@ public:
 
     // The entry already written for a shared value, or 0. Objects reached again while they
     // are still being written contain themselves.
+    // A list is known by its data; empty lists have none of their own to tell them apart.
+    template <class List>
+    static const void *identityOf(const List &list)
+    {
+        return list.isEmpty() ? nullptr : list.constData();
+    }
+
     Entry sharedEntry(const void *identity, qsizetype size, const QString &className = {})
     {
+        if (!identity)
+            return 0;
         auto it = m_sharedEntries.constFind(identity);
         if (it == m_sharedEntries.constEnd() || it->size != size)
             return 0;
@@ -144,7 +153,7 @@ public:
 
     void share(const void *identity, qsizetype size, const ArchiveValue &owner, Entry entry)
     {
-        if (m_sharedEntries.contains(identity))
+        if (!identity || m_sharedEntries.contains(identity))
             return;
         m_sharedEntries.insert(identity, {entry, size});
         m_keptAlive.push_back(owner);
@@ -179,15 +188,11 @@ public:
     Entry array(const ArchiveValue &v, int depth)
     {
         const ArchiveValue::Array &items = *v.array();
-        // Empty lists have no data of their own to tell them apart.
-        const void *identity = items.isEmpty() ? nullptr : items.constData();
-        if (identity) {
-            if (const Entry entry = sharedEntry(identity, items.size()))
-                return entry;
-        }
+        const void *identity = identityOf(items);
+        if (const Entry known = sharedEntry(identity, items.size()))
+            return known;
         const Entry entry = reserveEntry(2);
-        if (identity)
-            share(identity, items.size(), v, entry);
+        share(identity, items.size(), v, entry);
         std::vector<Ref> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::ObjectsListKey))};
         std::vector<Ref> refs = buffer();
         refs.reserve(size_t(items.size()));
@@ -202,14 +207,11 @@ public:
     Entry dictionary(const ArchiveValue &v, int depth)
     {
         const ArchiveValue::Dictionary &dict = *v.dictionary();
-        const void *identity = dict.isEmpty() ? nullptr : dict.constData();
-        if (identity) {
-            if (const Entry entry = sharedEntry(identity, dict.size()))
-                return entry;
-        }
+        const void *identity = identityOf(dict);
+        if (const Entry known = sharedEntry(identity, dict.size()))
+            return known;
         const Entry entry = reserveEntry(3);
-        if (identity)
-            share(identity, dict.size(), v, entry);
+        share(identity, dict.size(), v, entry);
         std::vector<Ref> keys, values;
         keys.reserve(size_t(dict.size()));
         values.reserve(size_t(dict.size()));

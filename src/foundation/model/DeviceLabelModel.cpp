@@ -64,16 +64,12 @@ DeviceLabelModel DeviceLabelModel::fromArchiveFields(const ArchiveFields &fields
 
 ArchiveObjectPtr DeviceLabelModel::toArchiveObject() const
 {
-    ArchiveFields fields;
-    toArchiveFields(&fields);
-    return archiveKeyTable().toObject(fields);
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceLabelModel DeviceLabelModel::fromArchiveObject(const ArchiveObject &object)
 {
-    ArchiveFields fields;
-    archiveKeyTable().read(object, &fields);
-    return fromArchiveFields(fields);
+    return ArchiveTree::modelOf<DeviceLabelModel>(object);
 }
 
 ArchiveClass DeviceLabelModel::archiveClass()
@@ -83,9 +79,5 @@ ArchiveClass DeviceLabelModel::archiveClass()
 
 void DeviceLabelModel::registerArchiveClass()
 {
-    static const bool registered = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveClass());
-        return true;
-    }();
-    Q_UNUSED(registered);
+    archiveKeyTable().registerClass();
 }

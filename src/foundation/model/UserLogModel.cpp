@@ -73,16 +73,12 @@ UserLogModel UserLogModel::fromArchiveFields(const ArchiveFields &fields)
 
 ArchiveObjectPtr UserLogModel::toArchiveObject() const
 {
-    ArchiveFields fields;
-    toArchiveFields(&fields);
-    return archiveKeyTable().toObject(fields);
+    return ArchiveTree::objectOf(*this);
 }
 
 UserLogModel UserLogModel::fromArchiveObject(const ArchiveObject &object)
 {
-    ArchiveFields fields;
-    archiveKeyTable().read(object, &fields);
-    return fromArchiveFields(fields);
+    return ArchiveTree::modelOf<UserLogModel>(object);
 }
 
 ArchiveClass UserLogModel::archiveClass()
@@ -92,9 +88,5 @@ ArchiveClass UserLogModel::archiveClass()
 
 void UserLogModel::registerArchiveClass()
 {
-    static const bool registered = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveClass());
-        return true;
-    }();
-    Q_UNUSED(registered);
+    archiveKeyTable().registerClass();
 }
