@@ -6,9 +6,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    registerArchiveTestClasses();
+    registerUnarchiveCheckClasses();
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString problem = checkUnarchive(input);
+    QString problem = checkUnarchive(input);
+    if (problem.isEmpty())
+        problem = checkRecordingUnarchive(input);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         std::abort();
