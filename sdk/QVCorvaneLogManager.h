@@ -3,15 +3,11 @@
 #include <QString>
 #include <QVariant>
 
-#if defined(QVCORVANELOGSDK_BUILDING)
-#define QVCORVANELOGSDK_MANAGER_EXPORT __attribute__((visibility("default")))
-#else
-#define QVCORVANELOGSDK_MANAGER_EXPORT
-#endif
+#include "QVCorvaneLogExport.h"
 
 // Answers brand-dependent resources ("logo", "Software", "BaseApi") for the software type
 // that the program sets once at start-up. Answers are constant texts owned by the library.
-class QVCORVANELOGSDK_MANAGER_EXPORT QVCorvaneLogManager
+class QVCORVANELOGSDK_EXPORT QVCorvaneLogManager
 {
 public:
     static QVCorvaneLogManager *sharedManager();

@@ -2,11 +2,7 @@
 
 // Public face of the branding library: export macro and the two version symbols.
 
-#if defined(QVCORVANELOGSDK_BUILDING)
-#define QVCORVANELOGSDK_EXPORT __attribute__((visibility("default")))
-#else
-#define QVCORVANELOGSDK_EXPORT
-#endif
+#include "QVCorvaneLogExport.h"
 
 extern "C" {
 QVCORVANELOGSDK_EXPORT extern const double QVCorvaneLogSDKVersionNumber;

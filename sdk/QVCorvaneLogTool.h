@@ -1,12 +1,8 @@
 #pragma once
 
-#if defined(QVCORVANELOGSDK_BUILDING)
-#define QVCORVANELOGSDK_TOOL_EXPORT __attribute__((visibility("default")))
-#else
-#define QVCORVANELOGSDK_TOOL_EXPORT
-#endif
+#include "QVCorvaneLogExport.h"
 
 // Exported for binary compatibility with earlier releases of the library; it has no members.
-class QVCORVANELOGSDK_TOOL_EXPORT QVCorvaneLogTool
+class QVCORVANELOGSDK_EXPORT QVCorvaneLogTool
 {
 };

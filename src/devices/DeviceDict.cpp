@@ -1,76 +1,49 @@
 #include "devices/DeviceDict.h"
 
+#include "foundation/archive/PropertyListResource.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
-#include <QFile>
-
-#include <plist/plist.h>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
-struct PlistDeleter
-{
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-QString stringValue(plist_t node)
-{
-    char *raw = nullptr;
-    plist_get_string_val(node, &raw);
-    const QString text = QString::fromUtf8(raw);
-    std::free(raw);
-    return text;
-}
-
 // Codes are integers in the resource; a numeric text is accepted too, anything else is 0.
-qint32 codeValue(plist_t node)
+qint32 codeValue(const QVariant &value)
 {
-    if (!node)
-        return 0;
-    switch (plist_get_node_type(node)) {
-    case PLIST_UINT: {
-        uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return static_cast<qint32>(static_cast<qint64>(v));
-    }
-    case PLIST_REAL: {
-        double v = 0;
-        plist_get_real_val(node, &v);
-        return static_cast<qint32>(v);
-    }
-    case PLIST_BOOLEAN: {
-        uint8_t v = 0;
-        plist_get_bool_val(node, &v);
-        return v ? 1 : 0;
-    }
-    case PLIST_STRING: {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::QString: {
         bool ok = false;
-        const qint32 v = stringValue(node).trimmed().toInt(&ok);
+        const qint32 v = value.toString().trimmed().toInt(&ok);
         return ok ? v : 0;
     }
-    default:
-        return 0;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return static_cast<qint32>(value.toDouble());
+    default: {
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        return ok ? static_cast<qint32>(v) : 0;
+    }
     }
 }
 
-QList<DeviceDictEntry> readTable(plist_t array)
+QList<DeviceDictEntry> readTable(const QVariantList &array)
 {
     QList<DeviceDictEntry> entries;
-    const uint32_t size = plist_array_get_size(array);
-    for (uint32_t i = 0; i < size; ++i) {
-        plist_t item = plist_array_get_item(array, i);
-        if (plist_get_node_type(item) != PLIST_DICT)
+    for (const QVariant &item : array) {
+        if (item.typeId() != QMetaType::QVariantMap)
             continue;
+        const QVariantMap map = item.toMap();
         DeviceDictEntry entry;
-        plist_t name = plist_dict_get_item(item, "name");
-        if (name && plist_get_node_type(name) == PLIST_STRING)
-            entry.name = localizedString(stringValue(name));
-        entry.value = codeValue(plist_dict_get_item(item, "value"));
+        const QVariant name = map.value(QStringLiteral("name"));
+        if (name.typeId() == QMetaType::QString)
+            entry.name = localizedString(name.toString());
+        entry.value = codeValue(map.value(QStringLiteral("value")));
         entries.append(entry);
     }
     return entries;
@@ -91,30 +64,14 @@ DeviceDict::DeviceDict(const QString &plistPath)
 
 void DeviceDict::loadDict(const QString &plistPath)
 {
-    QFile file(plistPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QVariant> root = readPropertyList(plistPath);
+    if (!root || root->typeId() != QMetaType::QVariantMap)
         return;
-    const QByteArray xml = file.readAll();
-    plist_t rootRaw = nullptr;
-    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &rootRaw);
-    const PlistPtr root(rootRaw);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
-        return;
-
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(root.get(), &iter);
-    for (;;) {
-        char *key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(root.get(), iter, &key, &value);
-        if (!key)
-            break;
-        const QString tableKey = QString::fromUtf8(key);
-        std::free(key);
-        if (value && plist_get_node_type(value) == PLIST_ARRAY)
-            m_dicts.insert(tableKey, readTable(value));
+    const QVariantMap tables = root->toMap();
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QVariantList)
+            m_dicts.insert(it.key(), readTable(it.value().toList()));
     }
-    std::free(iter);
 }
 
 std::optional<QList<DeviceDictEntry>> DeviceDict::getDictArray(const QString &key) const

@@ -40,4 +40,9 @@ bool isBridgedKqModel(const Device &device)
     return classIn(device, {"KQ4T", "KQ4THC", "KQ5T"});
 }
 
+bool isMirEx6Pte(const Device &device)
+{
+    return classIn(device, {"MirEx6Pte"});
+}
+
 } // namespace ModelGroups

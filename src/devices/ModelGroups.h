@@ -12,5 +12,7 @@ bool isHDQ6GPro(const Device &device);
 bool isZI4Dad(const Device &device);
 // The serial-protocol KQ loggers behind a HID bridge (KQ- 4, VI- 4ZU, DE- 5).
 bool isBridgedKqModel(const Device &device);
+// The MirEx 6PTE: its probe is external although the model answers the built-in probe type.
+bool isMirEx6Pte(const Device &device);
 
 } // namespace ModelGroups

@@ -36,7 +36,7 @@ bool isRecordedInStore()
     LocalStore &store = LocalStore::shared();
     if (!store.isOpen())
         return false;
-    const std::optional<Setting> setting = store.findFirst<Setting>(QStringLiteral("name"), switchKey);
+    const std::optional<Setting> setting = store.findFirst<Setting>(QStringLiteral("name"), switchKey).value;
     return setting && setting->value == onValue;
 }
 

@@ -97,7 +97,8 @@ private slots:
         p.device->isReadShadowData = shadow;
         if (records)
             p.device->RecordList.append(sampleAt(QDateTime::currentDateTime()));
-        QCOMPARE(p.device->readData(), false);
+        // The common end of every read, whatever the model's transport reads before it.
+        QCOMPARE(p.device->Device::readData(), false);
         QCOMPARE(p.recomputes(), expected);
     }
 
@@ -126,9 +127,9 @@ private slots:
                                                          deliveredOn = QThread::currentThread();
                                                          delivered = n.object.value<DevicePtr>();
                                                          recomputesSeen = p.recomputes();
-                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>();
+                                                         auditEntriesSeen = LocalStore::shared().count<UserLog>().value;
                                                      });
-        std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->readData(); }));
+        std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
         QTRY_COMPARE(completions, 1);
@@ -138,7 +139,7 @@ private slots:
         QCOMPARE(delivered, p.device);
         QCOMPARE(recomputesSeen, (BoolList{true, false}));
         QCOMPARE(auditEntriesSeen, qint64(1));
-        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.first().opttype, std::optional<qint16>(17));
         QCOMPARE(entries.first().type, std::optional<qint16>(1));
@@ -173,7 +174,7 @@ private slots:
         NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, &page, [&](const Notification &n) {
             maxSeen = n.object.value<DevicePtr>()->statistics->MaxTemp;
         });
-        std::unique_ptr<QThread> reader(QThread::create([device] { device->readData(); }));
+        std::unique_ptr<QThread> reader(QThread::create([device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
         QTRY_VERIFY(maxSeen.has_value());
@@ -186,7 +187,7 @@ private slots:
     {
         const Probe empty = probe<HDQ6GPro>();
         empty.device->statistics->TH1Times = 50;
-        empty.device->readData();
+        empty.device->Device::readData();
         QCOMPARE(empty.device->statistics->TempNormal, std::optional<qint64>(0));
         QCOMPARE(empty.device->statistics->HumiNormal, std::optional<qint64>(0));
     }

@@ -2,12 +2,13 @@ cmake_policy(SET CMP0057 NEW)
 # Fails when a source includes from a layer above its own, or when a layer without devices
 # links a device, report or crypto library. Layers from the bottom up; each folder may
 # include from its own layer and those before it.
-set(upper_of_foundation devices reports app devicepage devicesetting history compliance cloud cloud_ui presets)
-set(upper_of_devices reports app devicepage devicesetting history compliance cloud_ui presets)
+set(upper_of_foundation devices graph reports app devicepage devicesetting history compliance cloud cloud_ui presets)
+set(upper_of_devices graph reports app devicepage devicesetting history compliance cloud_ui presets)
 set(upper_of_reports app devicepage devicesetting history compliance cloud_ui presets)
+set(upper_of_graph reports app devicepage devicesetting history compliance cloud_ui presets)
 
 set(failures "")
-foreach(layer foundation devices reports)
+foreach(layer foundation devices graph reports)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")

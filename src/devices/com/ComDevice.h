@@ -1,16 +1,107 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/transport/SerialBridgeLookup.h"
+#include "devices/transport/Sleeper.h"
 
-// The serial transport of loggers behind a USB-to-serial bridge.
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class ComDevice;
+struct SerialRecordRules;
+
+// Where the port scan looks for loggers and how it opens them; the defaults are the real ones.
+struct ComScanSettings
+{
+    QString directory = QStringLiteral("/dev");
+    // Which USB device a node hangs off; nullptr: the system's device database.
+    const SerialBridgeLookup *bridges = nullptr;
+    // nullptr: Sleeper::system(). The device found keeps pausing through it, so it must
+    // outlive the device.
+    Sleeper *sleeper = nullptr;
+    std::chrono::milliseconds readTimeout{2000};
+    // A new closed transport for a node; empty: the terminal-interface one.
+    std::function<std::unique_ptr<LoggerTransport>()> makeTransport;
+};
+
+// What the port scan found: the logger, opened, with its settings and statistics read; or
+// nothing, with one line per port that could not be used naming the node and the reason.
+struct ComScanResult
+{
+    std::shared_ptr<ComDevice> device;
+    QStringList problems;
+};
+
+// The serial transport of loggers behind a USB-to-serial bridge. Every exchange is one
+// request, a fixed pause that gives the logger time to answer, and one read of its reply.
 class ComDevice : public Device
 {
 public:
+    // The pauses the loggers need before their reply is read.
+    static constexpr std::chrono::milliseconds kReplyPause{500};
+    static constexpr std::chrono::milliseconds kRecordGroupPause{600};
+    // Before the port directory is listed a second time.
+    static constexpr std::chrono::milliseconds kRelistPause{1000};
+
     QString className() const override { return QStringLiteral("ComDevice"); }
 
     // Records per record group of the serial record read.
     virtual int getCountPerGroup() const;
 
+    // The node the port was opened on ("/dev/ttyUSB0"); empty without a port.
+    QString fileName() const;
+    // The pauses go through the sleeper (the system's by default).
+    void setSleeper(Sleeper &sleeper) { m_sleeper = &sleeper; }
+    Sleeper &sleeper() const { return *m_sleeper; }
+
+    // ---- finding and identifying a logger ----------------------------------------------
+    // The candidate nodes; when there is none, lists the directory once more after a pause
+    // (a node may still be appearing).
+    static QStringList deviceNameList(const ComScanSettings &settings = {});
+    // The first candidate port with a logger of a known type, as the model object with its
+    // settings and statistics read. A port whose logger reports an unknown type is closed
+    // and the next one tried.
+    static ComScanResult initWithCom(const ComScanSettings &settings = {});
+    // The model object of a logger of `typeByte` on an open port (nullptr for an unknown type).
+    static std::shared_ptr<ComDevice> initWithHandle(int typeByte, std::unique_ptr<LoggerTransport> port);
+
+    // True when the logger acknowledges the handshake.
+    bool handShark();
+    // The model type the logger reports (0 to 255), or -1 without a valid reply.
+    int getDeviceType();
+
+    // ---- operations --------------------------------------------------------------------
+    bool readSetting() override;
+    // The additional settings and the logger's statistics of the models that have them;
+    // without a valid reply the values of the settings reply stay.
+    void readAddition();
+    // Marks the limits, delays and zone types these loggers do not have as not in use.
+    void setUnuseProperty();
+    bool readStatistics() override;
+    bool readData() override;
+    bool writeUserinfo();
+    bool syncDeviceClock() override;
+    bool writeSetting() override;
+    bool stopLogging() override;
+    // Closes the port; always true.
+    bool close() override;
+
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<ComDevice>(); }
+
+private:
+    // One exchange: the frame goes out whole, the pause passes, then at most `room` bytes of
+    // the reply are read. Nothing when the frame did not go out whole; empty when nothing
+    // arrived.
+    std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room);
+    // Reads group `group` until it arrives whole with a matching sum or the read's retries
+    // (counted in `retries`) are used up. Nothing on failure.
+    std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
+                                              int &retries);
+    SerialRecordRules recordRules() const;
+    quint8 oldStationByte() const;
+
+    Sleeper *m_sleeper = &Sleeper::system();
 };

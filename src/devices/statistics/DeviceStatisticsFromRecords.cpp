@@ -1,5 +1,6 @@
 #include "devices/statistics/DeviceStatistics.h"
 
+#include "devices/statistics/ChannelFigures.h"
 #include "devices/statistics/MeanKineticTemperature.h"
 #include "devices/statistics/SampleValidity.h"
 
@@ -8,37 +9,6 @@
 // The statistics that the serial reader and the compact-record reader compute at the end of
 // a record read, over one pair of temperature limits and one pair of humidity limits.
 namespace {
-
-// Minimum, maximum and average of one channel. Sums are kept in double precision: a
-// single-precision sum of a long recording drifts by whole degrees.
-struct ChannelFigures
-{
-    float max = -std::numeric_limits<float>::infinity();
-    float min = std::numeric_limits<float>::infinity();
-    double sum = 0.0;
-    qint64 count = 0;
-
-    void add(float value)
-    {
-        if (value > max)
-            max = value;
-        if (value < min)
-            min = value;
-        sum += value;
-        ++count;
-    }
-
-    void store(std::optional<float> &maxOut, std::optional<float> &minOut, std::optional<float> &avgOut) const
-    {
-        if (count == 0) {
-            maxOut = minOut = avgOut = DeviceStatistics::kNoValue;
-            return;
-        }
-        maxOut = max;
-        minOut = min;
-        avgOut = static_cast<float>(sum / double(count));
-    }
-};
 
 // The earliest record offered for one channel's alarm; a tie keeps the first offered.
 struct EarliestRecord
@@ -137,7 +107,7 @@ void DeviceStatistics::fromData(const DeviceDataRecordList &records, bool onlyAl
     HHCount = aboveHumi;
     HLCount = belowHumi;
     if (!onlyAlarm) {
-        temperature.store(MaxTemp, MinTemp, AvgTemp);
-        humidity.store(MaxHumi, MinHumi, AvgHumi);
+        temperature.store(MaxTemp, MinTemp, AvgTemp, DeviceStatistics::kNoValue);
+        humidity.store(MaxHumi, MinHumi, AvgHumi, DeviceStatistics::kNoValue);
     }
 }

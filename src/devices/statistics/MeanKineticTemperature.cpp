@@ -34,7 +34,8 @@ float MeanKineticTemperature::result() const
     if (m_fahrenheit)
         mean = TemperatureUnit::fahrenheitFromCelsius(mean);
     const double rounded = std::round(mean);
-    if (!std::isfinite(rounded) || rounded >= 3000.0 || rounded <= -2000.0)
+    // A mean just below zero rounds to -0, which reports and tables would print as "-0".
+    if (!std::isfinite(rounded) || rounded >= 3000.0 || rounded <= -2000.0 || rounded == 0.0)
         return 0.0f;
     return static_cast<float>(rounded);
 }

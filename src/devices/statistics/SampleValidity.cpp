@@ -1,6 +1,7 @@
 #include "devices/statistics/SampleValidity.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/records/SampleMarkers.h"
 #include "devices/statistics/TemperatureUnit.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ constexpr double kAbsoluteZeroCelsius = -273.1;
 
 bool isMissingProbeValue(const DeviceDataRecord &record, float value)
 {
-    return record.missingProbe && std::fabs(std::trunc(double(value))) == 400.0;
+    return record.missingProbe && SampleMarkers::isNoProbe(value);
 }
 
 // Compact records carry the probe's fault bit with the value still in place.
@@ -58,9 +59,7 @@ bool SampleValidity::isValidValue(float value) const
     const double celsius = m_fahrenheit ? TemperatureUnit::celsiusFromFahrenheit(v) : v;
     if (!(celsius > kAbsoluteZeroCelsius))
         return false;
-    if (whole == -100.0 || whole == -400.0 || whole == -1000.0)
-        return false;
-    return !(m_fahrenheit && whole == -148.0);
+    return !SampleMarkers::isNoValue(value, m_fahrenheit);
 }
 
 std::optional<float> SampleValidity::temperature(const DeviceDataRecord &record) const

@@ -6,8 +6,7 @@ class DeviceConfig;
 
 // Which sample values enter statistics. A value counts when it is present, its channel is
 // not marked as faulted or as a missing probe, its whole part lies below the validity limit
-// S, it lies above absolute zero, and it is none of the loggers' fault markers (-100, -400,
-// -1000, and -148 on a Fahrenheit logger, which is -100 °C converted).
+// S, it lies above absolute zero, and it is none of the loggers' markers (SampleMarkers).
 class SampleValidity
 {
 public:

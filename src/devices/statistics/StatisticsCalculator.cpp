@@ -2,6 +2,7 @@
 
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/AlarmZoneEvaluation.h"
+#include "devices/statistics/ChannelFigures.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/statistics/MeanKineticTemperature.h"
 #include "devices/statistics/SampleValidity.h"
@@ -16,35 +17,6 @@ using AlarmZoneEvaluation::ZoneEvaluator;
 using AlarmZoneEvaluation::ZoneResult;
 
 constexpr qint64 kDefaultZoneInterval = 3600;
-
-// Maximum, minimum and average of one channel, the sum in double precision.
-struct Figures
-{
-    double max = -std::numeric_limits<double>::infinity();
-    double min = std::numeric_limits<double>::infinity();
-    double sum = 0.0;
-    qint64 count = 0;
-
-    void add(double v)
-    {
-        if (v > max)
-            max = v;
-        if (v < min)
-            min = v;
-        sum += v;
-        ++count;
-    }
-
-    // Leaves the figures as they were when there was nothing to compute from.
-    void store(std::optional<float> &maxOut, std::optional<float> &minOut, std::optional<float> &avgOut) const
-    {
-        if (count == 0)
-            return;
-        maxOut = static_cast<float>(max);
-        minOut = static_cast<float>(min);
-        avgOut = static_cast<float>(sum / double(count));
-    }
-};
 
 struct ZoneRule
 {
@@ -127,8 +99,8 @@ void parseShadowDataAgain(DeviceStatistics &statistics, const DeviceConfig &conf
         zones.emplace_back(rule, config, interval);
 
     MeanKineticTemperature kinetic(validity.isFahrenheit());
-    Figures temperature;
-    Figures humidity;
+    ChannelFigures temperature;
+    ChannelFigures humidity;
 
     // Positions in the record list name the records the zones found; records that carry no
     // temperature reading, and pause records, are no samples and do not break a run.
@@ -150,12 +122,13 @@ void parseShadowDataAgain(DeviceStatistics &statistics, const DeviceConfig &conf
             zone.add(zone.rule.humidity ? h : t, i);
     }
 
+    // Nothing to compute from leaves the figures as they were.
     if (temperature.count > 0) {
-        temperature.store(statistics.MaxTemp, statistics.MinTemp, statistics.AvgTemp);
+        temperature.store(statistics.MaxTemp, statistics.MinTemp, statistics.AvgTemp, std::nullopt);
         statistics.MeanKineticTemp = kinetic.result();
     }
-    if (hasHumidity)
-        humidity.store(statistics.MaxHumi, statistics.MinHumi, statistics.AvgHumi);
+    if (hasHumidity && humidity.count > 0)
+        humidity.store(statistics.MaxHumi, statistics.MinHumi, statistics.AvgHumi, std::nullopt);
 
     std::array<const DeviceDataRecord *, 7> alarmAt = {};
     for (const ZoneTrack &track : zones) {

@@ -48,7 +48,7 @@ struct EntityTraits<DeviceLabel>
     static void fields(Entity &e, Visitor &&v)
     {
         CORVANE_FIELD(logid); CORVANE_FIELD(label); CORVANE_FIELD(username);
-        CORVANE_FIELD(name); CORVANE_FIELD(createTime);
+        CORVANE_FIELD(name); CORVANE_FIELD(createTime); CORVANE_FIELD(imported);
     }
 };
 
@@ -98,7 +98,7 @@ struct EntityTraits<UserLog>
     {
         CORVANE_FIELD(username); CORVANE_FIELD(opttype); CORVANE_FIELD(type);
         CORVANE_FIELD(detail); CORVANE_FIELD(createTime); CORVANE_FIELD(loginid);
-        CORVANE_FIELD(logid); CORVANE_FIELD(opt);
+        CORVANE_FIELD(logid); CORVANE_FIELD(opt); CORVANE_FIELD(imported);
     }
 };
 

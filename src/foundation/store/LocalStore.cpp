@@ -1,4 +1,5 @@
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreLog.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/StoreSchema.h"
@@ -17,7 +18,6 @@
 #include <deque>
 #include <future>
 
-Q_LOGGING_CATEGORY(lcStore, "corvane.store")
 
 namespace {
 

@@ -72,50 +72,43 @@ public:
         return saveAndWait([&entity](StoreContext &ctx) { return ctx.remove(entity); });
     }
     template<class E>
-    QList<E> findAll(const StoreQuery &query = {}, StoreResult *result = nullptr)
+    StoreFetch<QList<E>> findAll(const StoreQuery &query = {})
     {
-        QList<E> rows;
-        report(read([&](StoreContext &ctx) { rows = ctx.findAll<E>(query); }), result);
-        return rows;
+        return fetch<QList<E>>([&](StoreContext &ctx) { return ctx.findAll<E>(query); });
     }
     template<class E>
-    QList<E> findAll(const QString &attribute, const QVariant &value, const QString &orderBy = {},
-                     bool ascending = true, StoreResult *result = nullptr)
+    StoreFetch<QList<E>> findAll(const QString &attribute, const QVariant &value, const QString &orderBy = {},
+                                 bool ascending = true)
     {
-        QList<E> rows;
-        report(read([&](StoreContext &ctx) {
-                   rows = ctx.findAll<E>(attribute, value, orderBy, ascending);
-               }),
-               result);
-        return rows;
+        return fetch<QList<E>>([&](StoreContext &ctx) {
+            return ctx.findAll<E>(attribute, value, orderBy, ascending);
+        });
+    }
+    // Succeeds with no value when nothing matches.
+    template<class E>
+    StoreFetch<std::optional<E>> findFirst(const StoreQuery &query)
+    {
+        return fetch<std::optional<E>>([&](StoreContext &ctx) { return ctx.findFirst<E>(query); });
     }
     template<class E>
-    std::optional<E> findFirst(const StoreQuery &query, StoreResult *result = nullptr)
+    StoreFetch<std::optional<E>> findFirst(const QString &attribute, const QVariant &value)
     {
-        std::optional<E> row;
-        report(read([&](StoreContext &ctx) { row = ctx.findFirst<E>(query); }), result);
-        return row;
+        return findFirst<E>(StoreQuery::byAttribute(attribute, value));
     }
+    // The number of matching entities.
     template<class E>
-    std::optional<E> findFirst(const QString &attribute, const QVariant &value,
-                               StoreResult *result = nullptr)
+    StoreFetch<qint64> count(const StoreQuery &query = {})
     {
-        return findFirst<E>(StoreQuery::byAttribute(attribute, value), result);
-    }
-    // The number of matching entities, or -1 when the store could not be read.
-    template<class E>
-    qint64 count(const StoreQuery &query = {})
-    {
-        qint64 n = -1;
-        read([&](StoreContext &ctx) { n = ctx.count<E>(query); });
-        return n;
+        return fetch<qint64>([&](StoreContext &ctx) { return ctx.count<E>(query); });
     }
 
 private:
-    static void report(const StoreResult &outcome, StoreResult *result)
+    template<class T, class Fetch>
+    StoreFetch<T> fetch(const Fetch &query)
     {
-        if (result)
-            *result = outcome;
+        T value{};
+        const StoreResult outcome = read([&](StoreContext &ctx) { value = query(ctx); });
+        return outcome ? StoreFetch<T>::found(std::move(value)) : StoreFetch<T>::failed(outcome);
     }
 
     using Job = std::function<StoreResult(QSqlDatabase &)>;

@@ -1,9 +1,8 @@
 #include "foundation/store/StoreContext.h"
+#include "foundation/store/StoreLog.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
-
-Q_LOGGING_CATEGORY(lcStoreContext, "corvane.store")
 
 namespace {
 
@@ -37,7 +36,7 @@ bool StoreContext::fail(const QString &reason)
 {
     if (m_result.ok)
         m_result = StoreResult::failure(reason);
-    qCWarning(lcStoreContext).noquote() << reason;
+    qCWarning(lcStore).noquote() << reason;
     return false;
 }
 

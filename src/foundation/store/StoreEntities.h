@@ -90,6 +90,9 @@ struct DeviceLabel
     QString username;
     QString name;
     std::optional<QDateTime> createTime;
+    // True for a signature taken over from an imported data file: made on another
+    // installation, not by a user of this one.
+    std::optional<bool> imported;
 
     friend bool operator==(const DeviceLabel &, const DeviceLabel &) = default;
 };
@@ -152,6 +155,9 @@ struct UserLog
     QString loginid;
     QString logid;
     QString opt;
+    // True for an entry taken over from an imported data file: it belongs to the audit
+    // trail of another installation, never to this one's own runs.
+    std::optional<bool> imported;
 
     friend bool operator==(const UserLog &, const UserLog &) = default;
 };

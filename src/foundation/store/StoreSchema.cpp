@@ -68,6 +68,12 @@ const QList<QStringList> &migrationSteps()
                 id INTEGER PRIMARY KEY, "name" TEXT, "value" TEXT))"),
             QStringLiteral(R"(CREATE UNIQUE INDEX "Setting_name" ON "Setting" ("name"))"),
         },
+        // 2: signatures and audit entries taken over from imported data files are marked,
+        // so that they are never mistaken for this installation's own
+        {
+            QStringLiteral(R"(ALTER TABLE "DeviceLabel" ADD COLUMN "imported" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "UserLog" ADD COLUMN "imported" INTEGER)"),
+        },
     };
     return steps;
 }

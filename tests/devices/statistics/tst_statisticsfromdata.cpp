@@ -110,7 +110,9 @@ void TestStatisticsFromData::sampleValidity_data()
     QTest::newRow("-50.0 reading") << -50.0f << 0u << qint64(0) << true;
     QTest::newRow("-99.9 reading") << -99.9f << 0u << qint64(0) << true;
     QTest::newRow("corrected: -100 marker") << -100.0f << 0u << qint64(0) << false;
-    QTest::newRow("corrected: -100.5 marker") << -100.5f << 0u << qint64(0) << false;
+    // Only the exact markers: an ultra-low freezer's -100.4 or -100.5 is a reading.
+    QTest::newRow("corrected: -100.4 reading") << -100.4f << 0u << qint64(0) << true;
+    QTest::newRow("corrected: -100.5 reading") << -100.5f << 0u << qint64(0) << true;
     QTest::newRow("corrected: -400 marker") << -400.0f << 2u << qint64(0) << false;
     QTest::newRow("corrected: -1000 marker with S 300") << -1000.0f << 0u << qint64(0) << false;
     QTest::newRow("corrected: -1000 marker with S 400") << -1000.0f << 2u << qint64(0) << false;
@@ -121,6 +123,7 @@ void TestStatisticsFromData::sampleValidity_data()
     QTest::newRow("-148 °C is a reading") << -148.0f << 0u << qint64(0) << true;
     QTest::newRow("-460 °F below absolute zero") << -460.0f << 0u << qint64(19) << false;
     QTest::newRow("-300 °F reading") << -300.0f << 0u << qint64(19) << true;
+    QTest::newRow("-148.5 °F reading") << -148.5f << 0u << qint64(19) << true;
 }
 
 void TestStatisticsFromData::sampleValidity()
@@ -295,6 +298,7 @@ void TestStatisticsFromData::meanKineticTemperature_data()
     QTest::newRow("corrected: Fahrenheit computed in Celsius (USB)") << QList<float>{68.0f, 86.0f} << qint64(1)
                                                                      << 79.0f;
     QTest::newRow("single Fahrenheit value") << QList<float>{77.0f} << qint64(19) << 77.0f;
+    QTest::newRow("corrected: just below zero is 0, not -0") << QList<float>{-0.4f} << qint64(0) << 0.0f;
 }
 
 void TestStatisticsFromData::meanKineticTemperature()
@@ -306,7 +310,9 @@ void TestStatisticsFromData::meanKineticTemperature()
     DeviceDataRecordList records;
     for (float v : values)
         records.append(sample(at(3, int(records.size())), v));
-    QCOMPARE(figuresOf(records, 0, units).MeanKineticTemp, std::optional<float>(mkt));
+    const std::optional<float> result = figuresOf(records, 0, units).MeanKineticTemp;
+    QCOMPARE(result, std::optional<float>(mkt));
+    QVERIFY2(!std::signbit(*result) || mkt < 0, "a mean kinetic temperature of -0 prints as \"-0\"");
 }
 
 void TestStatisticsFromData::withoutConfigTheLimitIs300()

@@ -59,7 +59,7 @@ private slots:
 
         QVERIFY(LocalStore::shared().open(profile.storePath()));
         QSet<QString> stored;
-        for (const UserLog &e : LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), reported.loginid))
+        for (const UserLog &e : LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), reported.loginid).value)
             stored.insert(e.detail);
         for (int n : reported.written)
             QVERIFY2(stored.contains(QStringLiteral("entry %1").arg(n)), qPrintable(QString::number(n)));
@@ -89,7 +89,7 @@ private slots:
 
         QVERIFY(LocalStore::shared().open(profile.storePath()));
         for (const QString &id : loginids)
-            QCOMPARE(LocalStore::shared().count<UserLog>(StoreQuery::byAttribute(QStringLiteral("loginid"), id)), 3);
+            QCOMPARE(LocalStore::shared().count<UserLog>(StoreQuery::byAttribute(QStringLiteral("loginid"), id)).value, 3);
     }
 };
 

@@ -114,7 +114,7 @@ private slots:
             QVERIFY(Constants::addLog(7, 0, QStringLiteral("entry %1").arg(i)));
             QVERIFY(Constants::addLog(QStringLiteral("System"), 8, 0, QStringLiteral("entry")));
         }
-        QCOMPARE(LocalStore::shared().count<UserLog>(), 0);
+        QCOMPARE(LocalStore::shared().count<UserLog>().value, 0);
     }
 
     void complianceOnCommitsEntryBeforeReturning()
@@ -125,7 +125,7 @@ private slots:
         QVERIFY(Constants::addLog(17, 1, QStringLiteral("读取数据 KQ5")));
         const QDateTime after = QDateTime::currentDateTime();
 
-        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>();
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
         QCOMPARE(entries.size(), 1);
         const UserLog &entry = entries.first();
         QVERIFY(entry.username.isNull()); // nobody logged in
@@ -149,7 +149,7 @@ private slots:
         QVERIFY(Constants::addLog(QStringLiteral("System"), 7, 0, QStringLiteral("failed login")));
 
         const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>(
-            QStringLiteral("loginid"), Constants::getInstance()->loginid(), QStringLiteral("createTime"));
+            QStringLiteral("loginid"), Constants::getInstance()->loginid(), QStringLiteral("createTime")).value;
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0).username, QStringLiteral("admin"));
         QCOMPARE(entries.at(1).username, QStringLiteral("System"));
@@ -167,7 +167,7 @@ private slots:
         QSettings().remove(QStringLiteral("fda"));
         QVERIFY(ComplianceMode::isOn());
         QVERIFY(Constants::addLog(1, 2, QStringLiteral("connected")));
-        QCOMPARE(LocalStore::shared().count<UserLog>(), 1);
+        QCOMPARE(LocalStore::shared().count<UserLog>().value, 1);
     }
 
     void failedWriteIsReported()
@@ -184,7 +184,7 @@ private slots:
         StoreTestProfile profile;
         QSettings().setValue(QStringLiteral("fda"), true);
         QVERIFY(Constants::addLog(QString(), 65536 + 5, 2, QStringLiteral("x")));
-        const std::optional<UserLog> entry = LocalStore::shared().findFirst<UserLog>(StoreQuery());
+        const std::optional<UserLog> entry = LocalStore::shared().findFirst<UserLog>(StoreQuery()).value;
         QVERIFY(entry);
         QCOMPARE(entry->opttype, std::optional<qint16>(5));
     }

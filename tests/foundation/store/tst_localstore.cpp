@@ -54,14 +54,14 @@ void verifyRoundTrip()
     E entity = filled<E>();
     QVERIFY(LocalStore::shared().save(entity));
     QVERIFY(entity.rowId);
-    const QList<E> rows = LocalStore::shared().findAll<E>();
+    const QList<E> rows = LocalStore::shared().findAll<E>().value;
     QCOMPARE(rows.size(), 1);
     QVERIFY2(rows.first() == entity, EntityTraits<E>::entityName);
 
     E empty; // every attribute absent
     QVERIFY(LocalStore::shared().save(empty));
     const std::optional<E> back = LocalStore::shared().findFirst<E>(StoreQuery().orderBy(
-        StoreContext::attributeNames<E>().first(), true)); // NULL sorts first
+        StoreContext::attributeNames<E>().first(), true)).value; // NULL sorts first
     QVERIFY(back);
     QVERIFY2(*back == empty, EntityTraits<E>::entityName);
 }
@@ -168,6 +168,34 @@ private slots:
         verifyRoundTrip<Setting>();
     }
 
+    // A file of the first schema keeps its rows; they read as not imported.
+    void firstSchemaGainsTheImportedMark()
+    {
+        StoreTestProfile profile(false);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first"));
+            db.setDatabaseName(profile.storePath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLabel" (id INTEGER PRIMARY KEY, "logid" TEXT, "label" TEXT, "username" TEXT, "name" TEXT, "createTime" INTEGER))")));
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "UserLog" (id INTEGER PRIMARY KEY, "username" TEXT, "opttype" INTEGER, "type" INTEGER, "detail" TEXT, "createTime" INTEGER, "loginid" TEXT, "logid" TEXT, "opt" TEXT))")));
+            QVERIFY(q.exec(QStringLiteral(R"(INSERT INTO "UserLog" ("loginid", "detail") VALUES ('run-1', 'kept'))")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("first"));
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        const QList<UserLog> rows = LocalStore::shared().findAll<UserLog>().value;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.at(0).detail, QStringLiteral("kept"));
+        QCOMPARE(rows.at(0).imported, std::nullopt);
+        DeviceLabel label;
+        label.imported = true;
+        QVERIFY(LocalStore::shared().save(label));
+        QCOMPARE(LocalStore::shared().findFirst<DeviceLabel>(QStringLiteral("imported"), true).value->imported, true);
+    }
+
     void emptyTextStaysSetAndSurvivesReopen()
     {
         StoreTestProfile profile;
@@ -180,7 +208,7 @@ private slots:
         LocalStore::shared().close();
         QVERIFY(LocalStore::shared().open(profile.storePath()));
 
-        const std::optional<DeviceLog> back = LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("A"));
+        const std::optional<DeviceLog> back = LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("A")).value;
         QVERIFY(back);
         QVERIFY(!back->comment.isNull() && back->comment.isEmpty());
         QVERIFY(back->cId.isNull());
@@ -204,30 +232,35 @@ private slots:
         }));
         LocalStore &store = LocalStore::shared();
         QStringList details;
-        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime")))
+        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime")).value)
             details.append(e.detail);
         QCOMPARE(details, QStringList({"0", "1", "2"}));
         details.clear();
-        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime"), false))
+        for (const UserLog &e : store.findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-1"), QStringLiteral("createTime"), false).value)
             details.append(e.detail);
         QCOMPARE(details, QStringList({"2", "1", "0"}));
 
         std::optional<UserLog> first = store.findFirst<UserLog>(
-            StoreQuery().where(QStringLiteral("createTime"), StoreQuery::Op::Greater, t0).orderBy(QStringLiteral("createTime")));
+            StoreQuery().where(QStringLiteral("createTime"), StoreQuery::Op::Greater, t0).orderBy(QStringLiteral("createTime"))).value;
         QVERIFY(first);
         QCOMPARE(first->detail, QStringLiteral("1"));
-        QCOMPARE(store.count<UserLog>(StoreQuery().where(QStringLiteral("detail"), StoreQuery::Op::Contains, QStringLiteral("th"))), 1);
-        QCOMPARE(store.count<UserLog>(StoreQuery::byAttribute(QStringLiteral("logid"), QVariant())), 4);
-        QVERIFY(!store.findFirst<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-3")));
+        QCOMPARE(store.count<UserLog>(StoreQuery().where(QStringLiteral("detail"), StoreQuery::Op::Contains, QStringLiteral("th"))).value, 1);
+        QCOMPARE(store.count<UserLog>(StoreQuery::byAttribute(QStringLiteral("logid"), QVariant())).value, 4);
+        QVERIFY(!store.findFirst<UserLog>(QStringLiteral("loginid"), QStringLiteral("run-3")).value);
     }
 
     void unknownAttributeIsAFailureNotAnEmptyResult()
     {
         StoreTestProfile profile;
-        StoreResult result;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
-        LocalStore::shared().findAll<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x"), {}, true, &result);
-        QVERIFY(!result);
+        const auto rows = LocalStore::shared().findAll<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x"));
+        QVERIFY(!rows);
+        QVERIFY(rows.error.contains(QStringLiteral("logId")));
+        // A failed count or look-up is a failure too, never 0 or "not found".
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
+        QVERIFY(!LocalStore::shared().count<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logId"), 1)));
+        QVERIFY(!LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x")));
     }
 
     void updatesAndDeletes()
@@ -240,12 +273,12 @@ private slots:
         QVERIFY(store.save(user));
         user.status = 1;
         QVERIFY(store.save(user)); // update, not a second row
-        QCOMPARE(store.count<SystemUser>(), 1);
-        QCOMPARE(store.findFirst<SystemUser>(QStringLiteral("username"), QStringLiteral("anna"))->status,
+        QCOMPARE(store.count<SystemUser>().value, 1);
+        QCOMPARE(store.findFirst<SystemUser>(QStringLiteral("username"), QStringLiteral("anna")).value->status,
                  std::optional<qint16>(1));
 
         QVERIFY(store.remove(user));
-        QCOMPARE(store.count<SystemUser>(), 0);
+        QCOMPARE(store.count<SystemUser>().value, 0);
         QVERIFY(store.remove(user)); // already gone: still what was asked
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save failed")));
@@ -259,7 +292,7 @@ private slots:
             }
             return ctx.removeAll<UserSign>(StoreQuery::byAttribute(QStringLiteral("username"), QStringLiteral("u0"))) == 2;
         }));
-        QCOMPARE(store.count<UserSign>(), 1);
+        QCOMPARE(store.count<UserSign>().value, 1);
     }
 
     void keysAreUnique_data()
@@ -279,13 +312,13 @@ private slots:
             a.logid = b.logid = QStringLiteral("same");
             QVERIFY(LocalStore::shared().save(a));
             QVERIFY(!LocalStore::shared().save(b));
-            QCOMPARE(LocalStore::shared().count<DeviceLog>(), 1);
+            QCOMPARE(LocalStore::shared().count<DeviceLog>().value, 1);
         } else {
             SystemUser a, b;
             a.username = b.username = QStringLiteral("admin");
             QVERIFY(LocalStore::shared().save(a));
             QVERIFY(!LocalStore::shared().save(b));
-            QCOMPARE(LocalStore::shared().count<SystemUser>(), 1);
+            QCOMPARE(LocalStore::shared().count<SystemUser>().value, 1);
         }
     }
 
@@ -307,8 +340,8 @@ private slots:
         });
         QVERIFY(!clash);
         QVERIFY(clash.error.contains(QLatin1String("UNIQUE")));
-        QCOMPARE(store.count<DeviceLabel>(), 0);
-        QCOMPARE(store.count<DeviceLog>(), 0);
+        QCOMPARE(store.count<DeviceLabel>().value, 0);
+        QCOMPARE(store.count<DeviceLog>().value, 0);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("abandoned")));
         QVERIFY(!store.saveAndWait([](StoreContext &ctx) {
@@ -317,7 +350,7 @@ private slots:
             ctx.save(meaning);
             return false;
         }));
-        QCOMPARE(store.count<SignLabel>(), 0);
+        QCOMPARE(store.count<SignLabel>().value, 0);
     }
 
     void backgroundSaveReportsOnMainThread_data()
@@ -347,7 +380,7 @@ private slots:
         QTRY_VERIFY(outcome.has_value());
         QCOMPARE(completionThread, QCoreApplication::instance()->thread());
         QCOMPARE(outcome->ok, succeeds);
-        QCOMPARE(LocalStore::shared().count<SignLabel>(), succeeds ? 1 : 0);
+        QCOMPARE(LocalStore::shared().count<SignLabel>().value, succeeds ? 1 : 0);
     }
 
     void backgroundSaveOnClosedStoreReportsFailure()
@@ -372,7 +405,7 @@ private slots:
         }
         LocalStore::shared().close();
         QVERIFY(LocalStore::shared().open(profile.storePath()));
-        QCOMPARE(LocalStore::shared().count<Setting>(), 20);
+        QCOMPARE(LocalStore::shared().count<Setting>().value, 20);
     }
 
     void anyThreadMaySave()
@@ -386,7 +419,7 @@ private slots:
                     UserLog e = auditEntry(QString::number(t), QDateTime::currentDateTime(), QString::number(i));
                     if (!LocalStore::shared().save(e))
                         ++failures;
-                    if (!LocalStore::shared().findFirst<UserLog>(QStringLiteral("loginid"), QString::number(t)))
+                    if (!LocalStore::shared().findFirst<UserLog>(QStringLiteral("loginid"), QString::number(t)).value)
                         ++failures;
                 }
             });
@@ -394,7 +427,7 @@ private slots:
         for (std::thread &t : threads)
             t.join();
         QCOMPARE(failures.load(), 0);
-        QCOMPARE(LocalStore::shared().count<UserLog>(), 150);
+        QCOMPARE(LocalStore::shared().count<UserLog>().value, 150);
     }
 };
 

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
         if (!answer.open(QIODevice::WriteOnly))
             return 1;
         answer.write(QByteArray::number(store.count<Setting>(StoreQuery::byAttribute(
-            QStringLiteral("name"), QStringLiteral("before-relaunch")))));
+            QStringLiteral("name"), QStringLiteral("before-relaunch"))).value));
         return 0;
     }
     if (!marker.open(QIODevice::WriteOnly))

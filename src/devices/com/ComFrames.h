@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class DeviceConfig;
+
+// The frames of the serial loggers' protocol. A read request is the 5-byte `ComRequest`
+// (CC 00 code argument sum); every write is a `ComWritePacket` (33 station operation 00,
+// the payload, then the 8-bit sum of all bytes before it). Replies carry no length: a read
+// reply starts with 0x55, a write reply has its status in byte 1, and a record group ends
+// with the sum of the bytes before it.
+namespace ComFrames {
+
+enum Request : quint8 {
+    StatisticsRequest = 0x01,
+    RecordGroupRequest = 0x02,
+    SettingsRequest = 0x06, // also answers the model type
+    HandshakeRequest = 0x0A,
+    AdditionalSettingsRequest = 0x0C,
+};
+
+enum WriteOperation : quint8 {
+    SettingsWrite = 0x05,
+    ClockWrite = 0x07,
+    StopWrite = 0x08,
+    UserInfoWrite = 0x09,
+};
+
+constexpr quint8 kReadReplyMarker = 0x55;
+// Byte 1 of an accepted reply.
+constexpr quint8 kHandshakeAccepted = 0xA5;
+constexpr quint8 kSettingsWritten = 0xA0;
+constexpr quint8 kClockWritten = 0xA3;
+constexpr quint8 kStopped = 0xAA;
+constexpr quint8 kUserInfoWritten = 0xAB;
+
+// Bytes of the trip description in the user-information frame.
+constexpr qsizetype kTripDescriptionBytes = 100;
+
+// The 8-bit sum of the bytes.
+quint8 sum8(QByteArrayView bytes);
+// Stores the sum of bytes 0 .. length-1 at `length` (the buffer grows when it must).
+void checkSum(QByteArray &buffer, qsizetype length);
+
+// CC 00 code argument sum.
+QByteArray comRequest(quint8 code, quint8 argument = 0);
+// The request of record group `group` (its low 8 bits).
+QByteArray recordGroupRequest(int group);
+
+// 33 station operation 00, the payload, the sum.
+QByteArray comWritePacket(quint8 station, quint8 operation, QByteArrayView payload);
+// The trip description as UTF-8 in 100 bytes, cut at a character boundary, zero-padded.
+QByteArray userInfoWrite(quint8 station, const std::optional<QString> &tripDescription);
+// The date's local wall-clock reading: year (big-endian), month, day, hour, minute, second.
+QByteArray clockWrite(quint8 station, const QDateTime &now);
+QByteArray stopWrite(quint8 station);
+// The settings frame of the parameter set, with its sum.
+QByteArray settingsWrite(const DeviceConfig &config, bool isSupportAdditional);
+
+// A read reply: at least one byte, the first 0x55.
+bool isReadReply(QByteArrayView reply);
+// A write (or handshake) reply: at least two bytes, byte 1 the given status.
+bool hasStatus(QByteArrayView reply, quint8 status);
+// A record group: its last byte is the sum of the bytes before it.
+bool groupSumMatches(QByteArrayView reply);
+
+} // namespace ComFrames

@@ -1,0 +1,145 @@
+#include "devices/manager/QVDeviceManager.h"
+
+#include "devices/DeviceConfig.h"
+#include "devices/manager/DeviceFactory.h"
+#include "foundation/AlertPresenter.h"
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
+#include <QDebug>
+
+QVDeviceManager::QVDeviceManager(QList<DeviceListEntry> deviceList, DeviceFactory factory, DeviceMonitor *monitor,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_deviceList(std::move(deviceList))
+    , m_factory(factory ? std::move(factory) : DeviceFactory(&createDevice))
+    , m_monitor(monitor)
+{
+    m_timer.setInterval(1000);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &QVDeviceManager::deviceChange);
+    m_timer.start();
+}
+
+QVDeviceManager::~QVDeviceManager()
+{
+    if (m_monitor && m_monitor->delegate() == this)
+        m_monitor->setDelegate(nullptr);
+}
+
+QVDeviceManager &QVDeviceManager::shareInstance()
+{
+    static QVDeviceManager *manager = new QVDeviceManager;
+    return *manager;
+}
+
+void QVDeviceManager::start()
+{
+    DeviceMonitor &monitor = m_monitor ? *m_monitor : DeviceMonitor::shareInstance();
+    m_monitor = &monitor;
+    monitor.setDelegate(this);
+    monitor.start(m_deviceList);
+}
+
+bool QVDeviceManager::checkLocalPassword() const
+{
+    if (!m_device || !m_device->config)
+        return true;
+    const DeviceConfig &config = *m_device->config;
+    if (config.isPasswordEnable != 1)
+        return true;
+    return !m_password.isNull() && config.Password && m_password == *config.Password;
+}
+
+void QVDeviceManager::deviceChange()
+{
+    if (!m_device) {
+        m_password = QStringLiteral("");
+        return;
+    }
+    std::optional<QDateTime> &clock = m_device->config->deviceTime;
+    if (clock)
+        clock = clock->addSecs(1);
+    NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceTimeChange),
+                                              clock ? QVariant(*clock) : QVariant());
+}
+
+void QVDeviceManager::didDeviceConnected(qint32 pid, qint32 vid, quint32 locationID, const QString &path)
+{
+    enqueue(Arrival{pid, vid, locationID, path});
+}
+
+void QVDeviceManager::didDeviceDisconnected(quint32 locationID)
+{
+    enqueue(Removal{locationID});
+}
+
+void QVDeviceManager::enqueue(Event event)
+{
+    m_pending.push_back(std::move(event));
+    if (m_handling)
+        return;
+    m_handling = true;
+    while (!m_pending.empty()) {
+        const Event next = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (const auto *arrival = std::get_if<Arrival>(&next))
+            handleArrival(*arrival);
+        else
+            handleRemoval(std::get<Removal>(next));
+    }
+    m_handling = false;
+}
+
+void QVDeviceManager::notifyStatus(const std::shared_ptr<Device> &device)
+{
+    if (m_statusChangeCallback)
+        m_statusChangeCallback(device);
+}
+
+void QVDeviceManager::handleArrival(const Arrival &a)
+{
+    qDebug() << "收到连接通知";
+    const DeviceListEntry *entry = findDeviceListEntry(m_deviceList, a.vid, a.pid);
+    if (!entry)
+        return;
+    const quint64 type = entry->isHid() ? 1 : 0;
+    std::shared_ptr<Device> device = m_factory(a.pid, a.vid, type, a.location, a.path);
+    qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
+    if (!device) {
+        m_device.reset();
+        deviceChange();
+        notifyStatus(nullptr);
+        return;
+    }
+
+    const QString name = device->deviceName().value_or(QString());
+    Constants::addLog(1, 2, localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
+
+    QVUserManager &settings = *QVUserManager::shareInstance();
+    if (settings.isContinueConfig() && settings.continueConfigDeviceName() != name) {
+        settings.setIsContinueConfig(false);
+        AlertPresenter::shared().showWarningWithTitle(localizedString(QStringLiteral("警告")),
+                                                      localizedString(QStringLiteral("重要:连续配置模式已退出")), {});
+    }
+
+    // The previous logger is only let go: whoever still reads it keeps it alive until done.
+    m_device = std::move(device);
+    deviceChange();
+    notifyStatus(m_device);
+}
+
+void QVDeviceManager::handleRemoval(const Removal &r)
+{
+    const quint32 connected = m_device ? quint32(m_device->location) : 0;
+    if (r.location != connected)
+        return;
+    m_device.reset();
+    deviceChange();
+    NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect),
+                                              QString::number(r.location));
+    notifyStatus(nullptr);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "devices/Device.h"
+#include "devices/manager/DeviceList.h"
+#include "devices/manager/DeviceMonitor.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <variant>
+
+// Turns the facts of a plug-in event into an opened logger of the right model, or nothing.
+// Type 1 is an HID logger, 0 a serial logger behind a bridge.
+using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 vid, quint64 type, quint32 location,
+                                                            const QString &path)>;
+
+// The owner of the one connected logger: identifies what the monitor reports, writes the
+// audit entry, tells its observer about every change, announces removals, ticks the logger
+// clock once a second and checks the device password. Lives on the main thread.
+class QVDeviceManager : public QObject, public DeviceMonitorDelegate
+{
+    Q_OBJECT
+
+public:
+    using StatusChangeCallback = std::function<void(std::shared_ptr<Device>)>;
+
+    // The list comes from the resources unless given; the factory is the catalogue's unless
+    // given; the monitor is the shared one unless given.
+    explicit QVDeviceManager(QList<DeviceListEntry> deviceList = loadDeviceList(), DeviceFactory factory = {},
+                             DeviceMonitor *monitor = nullptr, QObject *parent = nullptr);
+    ~QVDeviceManager() override;
+
+    static QVDeviceManager &shareInstance();
+
+    void setStatusChangeCallback(StatusChangeCallback callback) { m_statusChangeCallback = std::move(callback); }
+    // Makes the manager the monitor's delegate and starts it.
+    void start();
+
+    const std::shared_ptr<Device> &device() const { return m_device; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+    const QList<DeviceListEntry> &deviceList() const { return m_deviceList; }
+
+    // Whether the connected logger may be used with the typed password.
+    bool checkLocalPassword() const;
+    // The one-second tick: advances the logger clock, or forgets the password.
+    void deviceChange();
+
+    // DeviceMonitorDelegate. Reports that arrive while one is being handled (a modal alert
+    // runs the event loop) wait their turn instead of being handled inside it.
+    void didDeviceConnected(qint32 pid, qint32 vid, quint32 locationID, const QString &path) override;
+    void didDeviceDisconnected(quint32 locationID) override;
+
+private:
+    struct Arrival
+    {
+        qint32 pid;
+        qint32 vid;
+        quint32 location;
+        QString path;
+    };
+    struct Removal
+    {
+        quint32 location;
+    };
+    using Event = std::variant<Arrival, Removal>;
+
+    void enqueue(Event event);
+    void handleArrival(const Arrival &arrival);
+    void handleRemoval(const Removal &removal);
+    void notifyStatus(const std::shared_ptr<Device> &device);
+
+    QList<DeviceListEntry> m_deviceList;
+    DeviceFactory m_factory;
+    DeviceMonitor *m_monitor;
+    StatusChangeCallback m_statusChangeCallback;
+    std::shared_ptr<Device> m_device;
+    QString m_password;
+    QTimer m_timer;
+    std::deque<Event> m_pending;
+    bool m_handling = false;
+};

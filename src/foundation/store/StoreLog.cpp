@@ -1,0 +1,3 @@
+#include "foundation/store/StoreLog.h"
+
+Q_LOGGING_CATEGORY(lcStore, "corvane.store")

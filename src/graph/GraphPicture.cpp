@@ -1,0 +1,51 @@
+#include "graph/GraphPicture.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace GraphPicture {
+
+QImage render(const GraphScene &scene, const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    GraphRenderer::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene);
+    return image;
+}
+
+bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size, QString *error)
+{
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const char *format = nullptr;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        format = "JPEG";
+    else if (suffix == QLatin1String("png"))
+        format = "PNG";
+    else
+        return fail(QStringLiteral("%1: a picture is written as .jpg or .png").arg(path));
+    if (size.isEmpty())
+        return fail(QStringLiteral("%1: the picture has no size").arg(path));
+
+    GraphScene withoutMarker = scene;
+    withoutMarker.marker.reset();
+    const QImage image = render(withoutMarker, size);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    if (!image.save(&file, format, 90)) {
+        file.cancelWriting();
+        return fail(QStringLiteral("%1: the picture could not be encoded").arg(path));
+    }
+    if (!file.commit())
+        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace GraphPicture

@@ -1,0 +1,437 @@
+#include "graph/GraphRenderer.h"
+
+#include "graph/GraphPalette.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPadLeft = 60.0;
+constexpr double kPadRight = 60.0;
+constexpr double kPadBottom = 50.0;
+constexpr double kPadTop = 8.0;
+constexpr double kLegendRowHeight = 18.0;
+constexpr double kAreaBase = 20.0;
+
+struct Mapping
+{
+    QRectF area;
+    GraphRange x;
+    GraphRange y;
+
+    double px(double v) const { return area.left() + (v - x.location) / x.length * area.width(); }
+    double py(double v) const { return area.bottom() - (v - y.location) / y.length * area.height(); }
+};
+
+bool isLegendSeries(const GraphSeries &s)
+{
+    return !s.identifier.contains(QStringLiteral("alarm")) && !s.identifier.contains(QStringLiteral("fault"));
+}
+
+int legendRows(const GraphScene &scene)
+{
+    if (!scene.model || scene.model->deviceList().size() < 2)
+        return 0;
+    int entries = 0;
+    for (const GraphSeries &s : scene.plots)
+        entries += isLegendSeries(s) && !s.title.isEmpty() ? 1 : 0;
+    return std::clamp((entries + 9) / 10, 1, 3);
+}
+
+// Nice steps for automatic labelling: 1, 2 or 5 times a power of ten, about `count` of them.
+double niceStep(double length, int count)
+{
+    if (!(length > 0.0))
+        return 1.0;
+    const double raw = length / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0, 10.0}) {
+        if (raw <= m * power)
+            return m * power;
+    }
+    return 10.0 * power;
+}
+
+QPen penOf(const GraphLineStyle &style)
+{
+    QPen pen(style.color, style.width);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    if (!style.dash.isEmpty())
+        pen.setDashPattern(QList<qreal>(style.dash.cbegin(), style.dash.cend()));
+    return pen;
+}
+
+// Reduces a run of points to what each pixel column needs and appends it to `out`.
+class ColumnReducer
+{
+public:
+    explicit ColumnReducer(QPolygonF &out) : m_out(out) {}
+
+    void add(double x, double y)
+    {
+        const long column = std::lround(std::floor(x));
+        if (!m_open || column != m_column) {
+            flush();
+            m_open = true;
+            m_column = column;
+            m_first = m_last = m_min = m_max = {x, y};
+            m_minFirst = true;
+            return;
+        }
+        m_last = {x, y};
+        if (y < m_min.y())
+            m_min = {x, y};
+        if (y > m_max.y())
+            m_max = {x, y};
+        // Pixel y grows downwards: keep the two extremes in the order they were drawn.
+        m_minFirst = m_min.x() <= m_max.x();
+    }
+
+    void flush()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        append(m_first);
+        if (m_minFirst) {
+            append(m_min);
+            append(m_max);
+        } else {
+            append(m_max);
+            append(m_min);
+        }
+        append(m_last);
+    }
+
+private:
+    void append(const QPointF &p)
+    {
+        if (m_out.isEmpty() || m_out.last() != p)
+            m_out.append(p);
+    }
+
+    QPolygonF &m_out;
+    bool m_open = false;
+    long m_column = 0;
+    QPointF m_first, m_last, m_min, m_max;
+    bool m_minFirst = true;
+};
+
+// The pixel polylines of one series: one per visible run, reduced per column. A gap
+// narrower than a pixel column cannot be seen between its neighbours and would only
+// multiply the strokes, so a run breaks where the gap spans a column or more.
+QList<QPolygonF> polylines(const GraphSeries &s, const Mapping &m)
+{
+    QList<QPolygonF> runs;
+    QPolygonF current;
+    ColumnReducer reducer(current);
+    const auto close = [&] {
+        reducer.flush();
+        if (!current.isEmpty())
+            runs.append(current);
+        current = QPolygonF();
+    };
+    const size_t n = std::min(s.x.size(), s.y.size());
+    bool gap = false;
+    double lastX = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
+            gap = true;
+            continue;
+        }
+        const double px = m.px(s.x[i]);
+        if (gap && !current.isEmpty() && std::fabs(px - lastX) >= 1.0)
+            close();
+        gap = false;
+        lastX = px;
+        reducer.add(px, m.py(s.y[i]));
+    }
+    close();
+    return runs;
+}
+
+// Fault segments (pairs of points between breaks) as one path. A segment less than a pixel
+// wide joins two values of neighbouring columns, which the curve's own column spans already
+// cover, so it is left out.
+QPainterPath segmentPath(const GraphSeries &s, const Mapping &m)
+{
+    QPainterPath path;
+    const size_t n = std::min(s.x.size(), s.y.size());
+    bool haveStart = false;
+    QPointF start;
+    for (size_t i = 0; i < n; ++i) {
+        if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
+            haveStart = false;
+            continue;
+        }
+        const QPointF p(m.px(s.x[i]), m.py(s.y[i]));
+        if (haveStart && std::fabs(p.x() - start.x()) >= 1.0) {
+            path.moveTo(start);
+            path.lineTo(p);
+        }
+        start = p;
+        haveStart = true;
+    }
+    return path;
+}
+
+void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
+{
+    QFont font = p.font();
+    font.setPixelSize(14);
+    font.setWeight(QFont::Medium);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    double x = strip.left();
+    for (const GraphChip &chip : GraphRenderer::uniqueChips(chips)) {
+        const double width = 18 + metrics.horizontalAdvance(chip.name) + 4 + 15;
+        p.setPen(Qt::NoPen);
+        p.setBrush(chip.color);
+        p.drawRoundedRect(QRectF(x, strip.top() + 15, 18, 10), 2, 2);
+        p.setPen(GraphPalette::hex(QStringLiteral("#1B1B2B")));
+        p.drawText(QRectF(x + 22, strip.top(), width - 22, strip.height() + 8), Qt::AlignVCenter | Qt::AlignLeft,
+                   chip.name);
+        x += width;
+    }
+}
+
+void drawAxes(QPainter &p, const Mapping &m, const GraphScene &scene)
+{
+    QFont font = p.font();
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    const QPen major(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.75f), 0.2);
+
+    // Value axes: about eight labelled steps; the right axis reads the same heights with the
+    // second channel's offset.
+    const double yStep = niceStep(m.y.length, 8);
+    for (double v = std::ceil(m.y.location / yStep) * yStep; v <= m.y.end() + yStep * 1e-9; v += yStep) {
+        const double y = m.py(v);
+        p.setPen(major);
+        p.drawLine(QPointF(m.area.left(), y), QPointF(m.area.right(), y));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(m.area.left() - kPadLeft, y - 8, kPadLeft - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
+                   scene.axes.left.stringForObjectValue(v));
+        p.drawText(QRectF(m.area.right() + 4, y - 8, kPadRight - 4, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                   scene.axes.right.stringForObjectValue(v));
+    }
+
+    // The x axis: fixed steps of the major interval on the time axis, automatic ones by
+    // record number; labels that would overlap are thinned.
+    double xStep = scene.axes.timeLabels ? double(std::max<qint64>(scene.axes.xMajorInterval, 1)) : niceStep(m.x.length, 8);
+    const double labelWidth = scene.axes.timeLabels ? metrics.horizontalAdvance(QStringLiteral("0000-00-00 ")) + 8 : 40;
+    while (m.area.width() * xStep / m.x.length < labelWidth && xStep < m.x.length * 1e6)
+        xStep *= 2;
+    const double first = std::ceil(m.x.location / xStep) * xStep;
+    for (double v = first; v <= m.x.end() + xStep * 1e-9; v += xStep) {
+        const double x = m.px(v);
+        p.setPen(Qt::black);
+        QString label;
+        if (scene.axes.timeLabels && scene.model)
+            label = timeAxisLabel(*scene.model, scene.axes, v).replace(QStringLiteral(" \n "), QStringLiteral("\n"));
+        else
+            label = QString::number(std::llround(v));
+        p.drawText(QRectF(x - labelWidth, m.area.bottom() + 4, 2 * labelWidth, kPadBottom - 6),
+                   Qt::AlignHCenter | Qt::AlignTop, label);
+    }
+}
+
+void drawSeries(QPainter &p, const Mapping &m, const GraphSeries &s)
+{
+    if (s.kind == GraphSeries::Kind::Bars) {
+        p.setPen(penOf(s.style));
+        QFont font = p.font();
+        font.setPixelSize(10);
+        p.setFont(font);
+        for (size_t i = 0; i < s.x.size(); ++i) {
+            if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.high[i]) || GraphSeries::isNone(s.low[i]))
+                continue;
+            const double x = m.px(s.x[i]);
+            const double top = std::min(m.py(s.high[i]), m.py(s.low[i]));
+            const double bottom = std::max(m.py(s.high[i]), m.py(s.low[i]));
+            p.fillRect(QRectF(x - 0.5, top, 1.0, std::max(1.0, bottom - top)), Qt::blue);
+            if (i < size_t(s.labels.size()))
+                p.drawText(QRectF(x - 80, top - 10 - 30, 160, 30), Qt::AlignHCenter | Qt::AlignBottom, s.labels.at(qsizetype(i)));
+        }
+        return;
+    }
+    if (s.identifier.contains(QStringLiteral("fault"))) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(penOf(s.style));
+        p.drawPath(segmentPath(s, m));
+        return;
+    }
+    const QList<QPolygonF> runs = polylines(s, m);
+    if (s.style.fillBelow) {
+        QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
+        QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
+        top.setAlphaF(0.15f);
+        QColor bottom = top;
+        bottom.setAlphaF(0.0f);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
+        const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        for (const QPolygonF &run : runs) {
+            QPolygonF area = run;
+            area.append(QPointF(run.last().x(), base));
+            area.append(QPointF(run.first().x(), base));
+            p.drawPolygon(area);
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(penOf(s.style));
+    // A curve denser than its pixels is drawn as vertical spans per column, where smoothing
+    // shows nothing and costs most of the drawing time.
+    qsizetype points = 0;
+    for (const QPolygonF &run : runs)
+        points += run.size();
+    const bool dense = double(points) > m.area.width();
+    p.setRenderHint(QPainter::Antialiasing, !dense);
+    for (const QPolygonF &run : runs) {
+        if (run.size() == 1)
+            p.drawPoint(run.first());
+        else
+            p.drawPolyline(run);
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+void drawLegend(QPainter &p, const QRectF &box, const GraphScene &scene)
+{
+    QList<const GraphSeries *> entries;
+    for (const GraphSeries &s : scene.plots) {
+        if (isLegendSeries(s) && !s.title.isEmpty() && entries.size() < 30)
+            entries.append(&s);
+    }
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(box, 5, 5);
+    QFont font = p.font();
+    font.setPixelSize(10);
+    p.setFont(font);
+    const double cell = box.width() / 10.0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const double x = box.left() + double(i % 10) * cell + 4;
+        const double y = box.top() + double(i / 10) * kLegendRowHeight + 3;
+        p.setPen(penOf(entries[i]->style));
+        p.drawLine(QPointF(x, y + 7), QPointF(x + 14, y + 7));
+        p.setPen(Qt::black);
+        p.drawText(QRectF(x + 18, y, cell - 22, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(font).elidedText(entries[i]->title, Qt::ElideRight, cell - 22));
+    }
+}
+
+void drawMarker(QPainter &p, const Mapping &m, const GraphMarkerHit &hit)
+{
+    const double x = m.px(hit.x);
+    p.setPen(QPen(Qt::blue, 1));
+    p.drawLine(QPointF(x, m.area.top()), QPointF(x, m.area.bottom()));
+    QFont font = p.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    const QColor accent = GraphPalette::hex(QStringLiteral("#5B82E6"));
+    const QRectF text = QFontMetricsF(font).boundingRect(QRectF(0, 0, 400, 200), Qt::AlignLeft, hit.text);
+    QRectF box(x + 4, m.area.center().y() - text.height() / 2 - 2, text.width() + 4, text.height() + 4);
+    if (box.right() > m.area.right())
+        box.moveRight(x - 4);
+    QColor fill = accent;
+    fill.setAlphaF(0.1f);
+    p.setPen(QPen(accent, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(box, 3, 3);
+    p.setPen(accent);
+    p.drawText(box.adjusted(2, 2, -2, -2), Qt::AlignLeft | Qt::AlignTop, hit.text);
+}
+
+} // namespace
+
+GraphScene GraphScene::fromModel(const GraphModel &model)
+{
+    GraphScene scene;
+    scene.model = &model;
+    scene.plots = model.getPlotLine(&scene.chips);
+    scene.axes = getAxis(model);
+    scene.space.fit(scene.plots);
+    return scene;
+}
+
+QList<GraphChip> GraphRenderer::uniqueChips(const QList<GraphChip> &chips)
+{
+    QList<GraphChip> unique;
+    for (const GraphChip &chip : chips) {
+        const bool seen = std::any_of(unique.cbegin(), unique.cend(),
+                                      [&](const GraphChip &c) { return c.name == chip.name; });
+        if (!seen)
+            unique.append(chip);
+    }
+    return unique;
+}
+
+QRectF GraphRenderer::plotArea(const QRectF &bounds, const GraphScene &scene)
+{
+    const double top = bounds.top() + (scene.chips.isEmpty() ? 0.0 : kChipStripHeight) + kPadTop;
+    const double legend = legendRows(scene) * kLegendRowHeight + (legendRows(scene) ? 10.0 : 0.0);
+    return QRectF(QPointF(bounds.left() + kPadLeft, top),
+                  QPointF(bounds.right() - kPadRight, bounds.bottom() - kPadBottom - legend));
+}
+
+double GraphRenderer::xAt(const QRectF &bounds, const GraphScene &scene, double pixelX)
+{
+    const QRectF area = plotArea(bounds, scene);
+    if (area.width() <= 0)
+        return GraphSeries::none();
+    return scene.space.x.location + (pixelX - area.left()) / area.width() * scene.space.x.length;
+}
+
+void GraphRenderer::paint(QPainter &painter, const QRectF &bounds, const GraphScene &scene)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillRect(bounds, Qt::white);
+    if (!scene.chips.isEmpty())
+        drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), kChipStripHeight), scene.chips);
+    const Mapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
+    if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0)) {
+        painter.restore();
+        return;
+    }
+    drawAxes(painter, m, scene);
+    painter.save();
+    painter.setClipRect(m.area.adjusted(-1, -1, 1, 1));
+    for (const GraphSeries &s : scene.plots)
+        drawSeries(painter, m, s);
+    painter.restore();
+    if (const int rows = legendRows(scene)) {
+        const QRectF box(m.area.left(), bounds.bottom() - rows * kLegendRowHeight - 6, m.area.width(),
+                         rows * kLegendRowHeight + 4);
+        drawLegend(painter, box, scene);
+    }
+    if (scene.marker)
+        drawMarker(painter, m, *scene.marker);
+    painter.restore();
+}
+
+void GraphRenderer::paintMarker(QPainter &painter, const QRectF &bounds, const GraphScene &scene)
+{
+    if (!scene.marker)
+        return;
+    const Mapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
+    if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    drawMarker(painter, m, *scene.marker);
+    painter.restore();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "graph/GraphAxes.h"
+#include "graph/GraphModel.h"
+#include "graph/GraphPlotSpace.h"
+
+#include <QList>
+#include <QPainter>
+#include <QRectF>
+
+#include <optional>
+
+// Everything one drawing of the graph needs: the series, axes and visible ranges, the
+// legend chips above it, and the marker of the last press.
+struct GraphScene
+{
+    const GraphModel *model = nullptr;
+    QList<GraphSeries> plots;
+    GraphAxes axes;
+    GraphPlotSpace space;
+    QList<GraphChip> chips;
+    std::optional<GraphMarkerHit> marker;
+
+    // Builds the scene of the model's current state, fitted to its curves.
+    static GraphScene fromModel(const GraphModel &model);
+};
+
+// One QPainter renderer for the screen, the picture and the report. Each series is reduced
+// to at most four points per pixel column (first, lowest, highest, last), so a peak or an
+// alarm stays visible at any zoom and a long recording draws in time proportional to its
+// width rather than its length.
+class GraphRenderer
+{
+public:
+    static constexpr double kChipStripHeight = 32.0;
+
+    static void paint(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
+    // The press marker alone, over curves drawn before.
+    static void paintMarker(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
+    // The plot area inside `bounds` (without chips, paddings, axes and legend).
+    static QRectF plotArea(const QRectF &bounds, const GraphScene &scene);
+    // The x in plot coordinates of a horizontal position in the plot area.
+    static double xAt(const QRectF &bounds, const GraphScene &scene, double pixelX);
+
+    // The distinct chips, the first colour of each name winning.
+    static QList<GraphChip> uniqueChips(const QList<GraphChip> &chips);
+};

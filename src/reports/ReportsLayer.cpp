@@ -1,1 +1,0 @@
-// The reports layer: PDF, spreadsheet, data files and the graph picture.

@@ -1,0 +1,121 @@
+#include "reports/files/AcvnFile.h"
+
+#include "devices/Device.h"
+#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/model/UserLogModel.h"
+#include "reports/files/AtomicFile.h"
+#include "reports/files/DataSetEntries.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+// Lends the export's records, signatures and audit entries to the object and takes them
+// back however the export ends.
+class LentParts
+{
+public:
+    explicit LentParts(Device &device)
+        : m_device(device)
+        , m_records(device.RecordList)
+        , m_userLog(device.userLog)
+        , m_deviceLabel(device.deviceLabel)
+    {
+    }
+    ~LentParts()
+    {
+        m_device.RecordList = std::move(m_records);
+        m_device.userLog = std::move(m_userLog);
+        m_device.deviceLabel = std::move(m_deviceLabel);
+    }
+    LentParts(const LentParts &) = delete;
+    LentParts &operator=(const LentParts &) = delete;
+
+private:
+    Device &m_device;
+    DeviceDataRecordList m_records;
+    std::optional<QList<std::shared_ptr<UserLogModel>>> m_userLog;
+    std::optional<QList<std::shared_ptr<DeviceLabelModel>>> m_deviceLabel;
+};
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+} // namespace
+
+namespace AcvnFile {
+
+bool hasAcvnExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().compare(QLatin1StringView("acvn"), Qt::CaseInsensitive) == 0;
+}
+
+bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList &records, QString *error)
+{
+    const StoreFetch<QList<UserLog>> entries = DataSetEntries::runAuditEntries();
+    const StoreFetch<QList<DeviceLabel>> signatures =
+        entries ? DataSetEntries::signatures(device.logid) : StoreFetch<QList<DeviceLabel>>::failed(entries);
+    if (!signatures)
+        return fail(error, localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + signatures.error);
+
+    QByteArray archive;
+    {
+        const LentParts lent(device);
+        device.RecordList = records;
+        if (!entries.value.isEmpty()) {
+            QList<std::shared_ptr<UserLogModel>> models;
+            for (const UserLog &entry : entries.value)
+                models.append(std::make_shared<UserLogModel>(UserLogModel::fromUserLog(entry)));
+            device.userLog = std::move(models);
+        }
+        if (!signatures.value.isEmpty()) {
+            QList<std::shared_ptr<DeviceLabelModel>> models;
+            for (const DeviceLabel &signature : signatures.value)
+                models.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature)));
+            device.deviceLabel = std::move(models);
+        }
+        archive = Device::archivedData(device);
+    }
+    if (archive.isEmpty())
+        return fail(error, localizedString(QStringLiteral("数据序列化失败")));
+    return AtomicFile::write(path, archive, error);
+}
+
+std::shared_ptr<Device> read(const QString &path, QString *error)
+{
+    if (!hasAcvnExtension(path)) {
+        fail(error, localizedString(QStringLiteral("不是ACVN文件")) + QStringLiteral(": ") + path);
+        return nullptr;
+    }
+    QFile file(path);
+    const qint64 limit = UnarchiveLimits().maxBytes;
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        return nullptr;
+    }
+    if (file.size() > limit) {
+        fail(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (larger than %2 bytes)").arg(path).arg(limit));
+        return nullptr;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        return nullptr;
+    }
+    QString reason;
+    std::shared_ptr<Device> device = Device::unarchive(data, &reason);
+    if (!device)
+        fail(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (%2)").arg(path, reason));
+    return device;
+}
+
+} // namespace AcvnFile

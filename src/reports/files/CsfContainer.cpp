@@ -1,0 +1,169 @@
+#include "reports/files/QVCommonFileCreator.h"
+
+#include "foundation/Digests.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/files/ByteComplement.h"
+#include "reports/files/CsfHeader.h"
+#include "reports/files/MemoryZip.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcCsf, "corvane.csf")
+
+namespace {
+
+const QByteArray kMemberName = QByteArrayLiteral("csf.data");
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+// JSON has no form for them: the serialiser would silently write null instead.
+bool allNumbersFinite(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Double:
+        return std::isfinite(value.toDouble());
+    case QJsonValue::Array:
+        for (const QJsonValue &element : value.toArray()) {
+            if (!allNumbersFinite(element))
+                return false;
+        }
+        return true;
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            if (!allNumbersFinite(it.value()))
+                return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+QString zipFailureText(MemoryZip::Failure failure)
+{
+    switch (failure) {
+    case MemoryZip::Failure::NoDocument:
+        return localizedString(QStringLiteral("CSF文件中没有数据"));
+    case MemoryZip::Failure::TooLarge:
+        return localizedString(QStringLiteral("CSF文件中的数据过大"));
+    default:
+        return localizedString(QStringLiteral("CSF文件的压缩数据已损坏"));
+    }
+}
+
+} // namespace
+
+quint8 QVCommonFileCreator::DecryptionEncryption1(quint8 byte)
+{
+    return ByteComplement::byte(byte);
+}
+
+std::optional<QByteArray> QVCommonFileCreator::encodeCSF(const QJsonValue &document, QString *error)
+{
+    if ((!document.isObject() && !document.isArray()) || !allNumbersFinite(document)) {
+        qCWarning(lcCsf) << "数据序列化失败";
+        fail(error, localizedString(QStringLiteral("数据序列化失败")));
+        return std::nullopt;
+    }
+    const QJsonDocument json = document.isObject() ? QJsonDocument(document.toObject())
+                                                   : QJsonDocument(document.toArray());
+    return encodeCSFText(json.toJson(QJsonDocument::Indented), error);
+}
+
+std::optional<QByteArray> QVCommonFileCreator::encodeCSFText(QByteArrayView jsonText, QString *error,
+                                                             const QDateTime &created)
+{
+    MemoryZip::Failure failure = MemoryZip::Failure::None;
+    std::optional<QByteArray> payload = MemoryZip::zipOne(kMemberName, jsonText, created, &failure);
+    // The header holds the payload length in 32 bits.
+    if (!payload || payload->size() > qsizetype(0xFFFFFFFFLL)) {
+        qCWarning(lcCsf) << "zip error";
+        fail(error, localizedString(QStringLiteral("CSF文件压缩失败")));
+        return std::nullopt;
+    }
+    ByteComplement::complementInPlace(*payload);
+    QByteArray file = CsfHeader::build(quint32(payload->size()), crc32ToInt(*payload), created.toMSecsSinceEpoch());
+    file.append(*payload);
+    return file;
+}
+
+std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file, QString *error,
+                                                             const CsfLimits &limits)
+{
+    const std::optional<CsfHeader::Fields> header = CsfHeader::read(file);
+    if (!header) {
+        fail(error, localizedString(QStringLiteral("CSF文件不完整：缺少文件头")));
+        return std::nullopt;
+    }
+    // 64-bit arithmetic: a length near 2^32 must not wrap round to a small number.
+    const qint64 end = qint64(CsfHeader::Size) + qint64(header->payloadLength);
+    if (end > qint64(file.size())) {
+        fail(error, localizedString(QStringLiteral("CSF文件不完整：数据比文件头所写的短")));
+        return std::nullopt;
+    }
+    QByteArray payload(file.data() + CsfHeader::Size, qsizetype(header->payloadLength));
+    if (header->complemented == 1)
+        ByteComplement::complementInPlace(payload);
+
+    if (header->zipped == 0) {
+        if (payload.size() > limits.maxDocumentBytes) {
+            fail(error, zipFailureText(MemoryZip::Failure::TooLarge));
+            return std::nullopt;
+        }
+        return payload;
+    }
+    MemoryZip::Failure failure = MemoryZip::Failure::None;
+    std::optional<QByteArray> text = MemoryZip::readDocument(payload, kMemberName, limits.maxDocumentBytes, &failure);
+    if (!text)
+        fail(error, zipFailureText(failure));
+    return text;
+}
+
+std::optional<QJsonValue> QVCommonFileCreator::decodeCSF(QByteArrayView file, QString *error, const CsfLimits &limits)
+{
+    const std::optional<QByteArray> text = decodeCSFText(file, error, limits);
+    if (!text)
+        return std::nullopt;
+    QJsonParseError parseError{};
+    const QJsonDocument json = QJsonDocument::fromJson(*text, &parseError);
+    if (json.isNull()) {
+        fail(error, localizedString(QStringLiteral("CSF文件中的数据不是有效的JSON"))
+                        + QStringLiteral(" (%1)").arg(parseError.errorString()));
+        return std::nullopt;
+    }
+    return json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array());
+}
+
+std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path, QString *error,
+                                                             const CsfLimits &limits)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    // The payload is deflated JSON, never larger than the document it holds.
+    if (file.size() > CsfHeader::Size + limits.maxDocumentBytes) {
+        fail(error, zipFailureText(MemoryZip::Failure::TooLarge));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        return std::nullopt;
+    }
+    return decodeCSF(bytes, error, limits);
+}

@@ -1,0 +1,228 @@
+#include "reports/files/QVCommonFileCreator.h"
+
+#include "devices/Device.h"
+#include "devices/DeviceClasses.h"
+#include "devices/DeviceConfig.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "foundation/Constants.h"
+#include "foundation/dates/DateParsing.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/files/CsfJson.h"
+#include "reports/files/CsfModelCodes.h"
+#include "reports/files/DataSetEntries.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <cmath>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCsf)
+
+using namespace CsfJson;
+
+namespace {
+
+// Audit operation codes and categories of the entries the import writes.
+constexpr int kImportOperation = 20;
+constexpr int kDataCategory = 1;
+
+QString unrecognisedModel()
+{
+    return localizedString(QStringLiteral("未识别当前导入设备型号"));
+}
+
+int modelCode(const QJsonObject &deviceInfo)
+{
+    const std::optional<double> code = number(deviceInfo.value(QStringLiteral("Model")));
+    if (!code || !std::isfinite(*code) || std::fabs(*code) > 2147483647.0)
+        return 0;
+    return int(*code);
+}
+
+// Whether an object of `className` with the file's customisation shows the file's model name.
+bool showsModelName(const QString &className, const QJsonObject &deviceInfo)
+{
+    const std::optional<QString> modelName = text(deviceInfo.value(QStringLiteral("ModelDesc")));
+    if (!modelName)
+        return false;
+    const std::shared_ptr<Device> probe = DeviceClasses::create(className);
+    probe->config->deviceProperties = integer(deviceInfo.value(QStringLiteral("ProductProperty")));
+    probe->config->customizedProductModel = text(deviceInfo.value(QStringLiteral("CustomModellDesc")));
+    return probe->deviceName() == modelName;
+}
+
+enum class ClassChoice { Found, Unrecognised, NotInThisProgram };
+
+// The class of a file's model: the one of the code's classes that shows the file's model
+// name, else the first one. Code 0 stands for our models the table gives no code; only the
+// name can tell those apart.
+ClassChoice chooseClass(const QJsonObject &deviceInfo, QString *className)
+{
+    const int code = modelCode(deviceInfo);
+    const QStringList named = code ? CsfModelCodes::classesForCode(code) : CsfModelCodes::classesWithoutCode();
+    if (named.isEmpty())
+        return ClassChoice::Unrecognised;
+    QStringList ours;
+    for (const QString &name : named) {
+        if (DeviceClasses::create(name))
+            ours.append(name);
+    }
+    if (ours.isEmpty())
+        return ClassChoice::NotInThisProgram;
+    for (const QString &name : ours) {
+        if (showsModelName(name, deviceInfo)) {
+            *className = name;
+            return ClassChoice::Found;
+        }
+    }
+    if (code == 0)
+        return ClassChoice::Unrecognised;
+    *className = ours.constFirst();
+    return ClassChoice::Found;
+}
+
+QString textOrNull(const QJsonValue &value)
+{
+    return text(value).value_or(QString());
+}
+
+std::optional<qint16> shortInteger(const QJsonValue &value)
+{
+    const std::optional<qint64> n = integer(value);
+    if (!n || *n < -32768 || *n > 32767)
+        return std::nullopt;
+    return qint16(*n);
+}
+
+// The category the other platform's writer leaves out, from the operation code.
+std::optional<qint16> categoryOf(int code)
+{
+    if (code == 1 || code == 16)
+        return 2;
+    if (code >= 2 && code <= 15)
+        return 0;
+    if (code > 16)
+        return 1;
+    return std::nullopt;
+}
+
+UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, const std::optional<QString> &fileLogid,
+                       bool fromWindows)
+{
+    UserLog log;
+    log.username = textOrNull(entry.value(QStringLiteral("Username")));
+    log.detail = textOrNull(entry.value(QStringLiteral("Details")));
+    // The wall-clock text of the writing machine with that machine's offset ("UTC +08:00"
+    // becomes +0800); without an offset it counts as UTC.
+    const QJsonValue zoneValue = entry.value(QStringLiteral("TimeZone"));
+    QString zone = isBlank(zoneValue) ? QStringLiteral("UTC +00:00") : textOrNull(zoneValue);
+    zone.remove(QStringLiteral("UTC ")).remove(QLatin1Char(':'));
+    if (const std::optional<QString> created = text(entry.value(QStringLiteral("CreatedAt"))))
+        log.createTime = formatCSFDate(*created + zone);
+    if (fromWindows) {
+        const int code = Constants::action2logOpt(textOrNull(entry.value(QStringLiteral("Action"))));
+        log.opttype = qint16(code);
+        log.type = categoryOf(code);
+    } else {
+        log.opttype = shortInteger(entry.value(QStringLiteral("opttype")));
+        log.type = shortInteger(entry.value(QStringLiteral("type")));
+    }
+    log.loginid = session;
+    log.logid = fileLogid.value_or(QString());
+    return log;
+}
+
+DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet)
+{
+    DeviceLabel signature;
+    signature.username = textOrNull(entry.value(QStringLiteral("Username")));
+    signature.name = textOrNull(entry.value(QStringLiteral("Fullname")));
+    signature.label = textOrNull(entry.value(QStringLiteral("Meaning")));
+    if (const std::optional<QString> created = text(entry.value(QStringLiteral("Time"))))
+        signature.createTime = formatToGeneralDate(*created);
+    signature.logid = dataSet;
+    return signature;
+}
+
+QJsonArray arrayMember(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue member = object.value(key);
+    return member.isArray() ? member.toArray() : QJsonArray();
+}
+
+} // namespace
+
+QString QVCommonFileCreator::GetUUID()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const std::optional<QJsonValue> &document,
+                                                                          QString *errorString) const
+{
+    const QJsonObject top = document && document->isObject() ? document->toObject() : QJsonObject();
+    const QJsonObject deviceInfo = objectMember(top, QStringLiteral("Device"));
+
+    QString className;
+    switch (chooseClass(deviceInfo, &className)) {
+    case ClassChoice::Unrecognised:
+        if (errorString)
+            *errorString = unrecognisedModel();
+        return nullptr;
+    case ClassChoice::NotInThisProgram:
+        qCWarning(lcCsf) << "the file's model code names a model this program has no class for";
+        return nullptr;
+    case ClassChoice::Found:
+        break;
+    }
+    std::shared_ptr<Device> device = DeviceClasses::create(className);
+
+    const bool fromWindows = text(objectMember(top, QStringLiteral("GenInfo")).value(QStringLiteral("Platform")))
+                             == QStringLiteral("Windows");
+    const QJsonObject parameter = objectMember(top, QStringLiteral("Parameter"));
+    const QJsonValue logidValue = parameter.value(QStringLiteral("logid"));
+    const QJsonValue loginidValue = parameter.value(QStringLiteral("loginid"));
+    const std::optional<QString> fileLogid = text(logidValue);
+    device->logid = fileLogid;
+    device->loginid = isBlank(loginidValue) ? GetUUID() : text(loginidValue);
+
+    QList<UserLog> auditEntries;
+    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Logs"))) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject entry = value.toObject();
+        const QJsonValue session = entry.value(QStringLiteral("loginid"));
+        auditEntries.append(auditEntryFrom(entry, isBlank(session) ? *device->loginid : textOrNull(session),
+                                           fileLogid, fromWindows));
+    }
+    if (isBlank(logidValue))
+        device->logid = GetUUID();
+    QList<DeviceLabel> signatures;
+    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Signs"))) {
+        if (!value.isObject())
+            continue;
+        const QJsonObject entry = value.toObject();
+        const QJsonValue dataSet = entry.value(QStringLiteral("logid"));
+        signatures.append(signatureFrom(entry, isBlank(dataSet) ? *device->logid : textOrNull(dataSet)));
+    }
+
+    device->config = convertToDeviceConfigWithDict(parameter);
+    device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
+    device->statistics->config = device->config;
+    device->RecordList = convertRecords(top.value(QStringLiteral("Records")));
+    device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
+    extreDeviceConfigInfo(*device, deviceInfo);
+
+    const StoreResult stored = DataSetEntries::storeImported(std::move(signatures), std::move(auditEntries));
+    if (!stored) {
+        if (errorString)
+            *errorString = localizedString(QStringLiteral("保存签名和审计记录失败")) + QStringLiteral(": ") + stored.error;
+        return nullptr;
+    }
+    const QString detail = localizedString(QStringLiteral("%@导入数据"))
+                               .replace(QLatin1StringView("%@"), device->deviceName().value_or(QString()));
+    if (!Constants::addLog(kImportOperation, kDataCategory, detail))
+        qCWarning(lcCsf) << "the audit entry of an import could not be written";
+    return device;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Zip archives of one document, built and read in memory through minizip: no file is
+// written, so concurrent exports and uploads cannot see each other's data and no copy of a
+// reading is left behind.
+namespace MemoryZip {
+
+enum class Failure {
+    None,
+    Compress,     // the archive could not be built or closed
+    NotAnArchive, // no zip archive (or a truncated one)
+    NoDocument,   // neither the named member nor a single member to take
+    TooLarge,     // the member inflates beyond the limit
+    Damaged,      // the member cannot be inflated, is encrypted or fails its CRC
+};
+
+// A zip archive holding `content` as its only member `memberName`, deflated at the default
+// level and stamped with `modified` (local wall-clock time).
+std::optional<QByteArray> zipOne(const QByteArray &memberName, QByteArrayView content, const QDateTime &modified,
+                                 Failure *failure = nullptr);
+
+// The content of the member named exactly `memberName`, or of the only file in the archive
+// when none has that name. Member names are compared, never used as paths. The member may
+// not inflate to more than `maxBytes`, whatever its header declares.
+std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray &memberName, qint64 maxBytes,
+                                       Failure *failure = nullptr);
+
+} // namespace MemoryZip

@@ -1,0 +1,27 @@
+#include "reports/pdf/PdfPageFrame.h"
+
+#include "foundation/dates/DateDisplay.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/ReportValues.h"
+#include "reports/pdf/PdfCanvas.h"
+
+namespace PdfPageFrame {
+
+void drawCreationHeader(PdfCanvas &canvas, const PdfPageContext &context)
+{
+    canvas.drawHLine(QPointF(60, 805), QPointF(540, 805), 1, PdfCanvas::Colors::black());
+    const QString created = ReportValues::fillPlaceholders(localizedString(QStringLiteral("文件创建于:%@")),
+                                                           {format(context.creationTime)});
+    canvas.drawText(created, 8, context.rightTextX(), 810);
+}
+
+void drawFooter(PdfCanvas &canvas, const PdfPageContext &context, qsizetype pageNumber)
+{
+    canvas.drawHLine(QPointF(60, 30), QPointF(540, 30), 1, PdfCanvas::Colors::black());
+    canvas.drawText(QStringLiteral("%1/%2").arg(pageNumber).arg(context.totalPages), 8, 300, 15);
+    const QString name =
+        ReportValues::fillPlaceholders(localizedString(QStringLiteral("文件名:%@")), {context.fileName});
+    canvas.drawText(name, 8, context.rightTextX(), 15);
+}
+
+} // namespace PdfPageFrame

@@ -1,0 +1,131 @@
+#include "reports/pdf/PdfProtection.h"
+
+#include "devices/DeviceConfig.h"
+#include "reports/pdf/PdfToUnicode.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+// This code uses no PointerHolder (qpdf's pre-C++11 smart pointer); say so before its headers.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/Pipeline.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// Streams qpdf's output into the file being saved; qpdf itself stops at the first failed
+// write, so the reason is kept for the caller.
+class SaveFilePipeline : public Pipeline
+{
+public:
+    explicit SaveFilePipeline(QSaveFile &file)
+        : Pipeline("report file", nullptr)
+        , m_file(file)
+    {
+    }
+
+    void write(unsigned char const *data, size_t len) override
+    {
+        if (len == 0)
+            return;
+        if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
+            throw std::runtime_error(m_file.errorString().toStdString());
+    }
+    void finish() override {}
+
+private:
+    QSaveFile &m_file;
+};
+
+// Readers take the text of search and copy from each font's ToUnicode map.
+void repairTextMaps(QPDF &pdf)
+{
+    for (QPDFObjectHandle &object : pdf.getAllObjects()) {
+        if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
+            continue;
+        QPDFObjectHandle map = object.getKey("/ToUnicode");
+        if (!map.isStream())
+            continue;
+        const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
+        const QByteArray cmap(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
+        const QByteArray repaired = PdfToUnicode::withIdeographs(cmap);
+        if (repaired != cmap)
+            map.replaceStreamData(repaired.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    }
+}
+
+} // namespace
+
+QString PdfProtection::ownerPassword()
+{
+    return QStringLiteral("Tq7#wLz2Kd!x9Rf@");
+}
+
+std::optional<QString> PdfProtection::userPasswordFor(const DeviceConfig *config)
+{
+    if (!config || config->isPasswordEnable != 1 || !config->Password || config->Password->isEmpty())
+        return std::nullopt;
+    return config->Password;
+}
+
+bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protection, const QString &destination,
+                       QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (destination.isEmpty())
+        return fail(QStringLiteral("no destination file given"));
+
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write \"%1\": %2").arg(destination, file.errorString()));
+
+    // qpdf reports every failure by exception; none leaves this function.
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        const std::string name = QFileInfo(destination).fileName().toStdString();
+        pdf.processMemoryFile(name.c_str(), document.constData(), size_t(document.size()));
+        repairTextMaps(pdf);
+
+        // The information holds the creator alone (the drawing library adds its own entries).
+        QPDFObjectHandle trailer = pdf.getTrailer();
+        if (protection.creator) {
+            QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+            info.replaceKey("/Creator", QPDFObjectHandle::newUnicodeString(protection.creator->toStdString()));
+            trailer.replaceKey("/Info", pdf.makeIndirectObject(info));
+        } else {
+            trailer.removeKey("/Info");
+        }
+
+        SaveFilePipeline pipeline(file);
+        QPDFWriter writer(pdf);
+        writer.setOutputPipeline(&pipeline);
+        // The drawing library's streams are already compressed: pass them through.
+        writer.setDecodeLevel(qpdf_dl_none);
+        const std::string user = protection.userPassword.value_or(QString()).toStdString();
+        const std::string owner = PdfProtection::ownerPassword().toStdString();
+        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
+                                         /*allow_accessibility*/ true, /*allow_extract*/ false,
+                                         /*allow_assemble*/ true, /*allow_annotate_and_form*/ true,
+                                         /*allow_form_filling*/ true, /*allow_modify_other*/ true, qpdf_r3p_full,
+                                         /*encrypt_metadata_aes*/ true);
+        writer.write();
+    } catch (const std::exception &e) {
+        file.cancelWriting();
+        return fail(QStringLiteral("cannot protect \"%1\": %2").arg(destination, QString::fromUtf8(e.what())));
+    }
+
+    if (!file.commit())
+        return fail(QStringLiteral("cannot write \"%1\": %2").arg(destination, file.errorString()));
+    return true;
+}

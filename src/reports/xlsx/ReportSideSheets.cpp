@@ -1,0 +1,109 @@
+#include "reports/xlsx/ReportSideSheets.h"
+
+#include "devices/Device.h"
+#include "foundation/Constants.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+#include "reports/common/ReadingTexts.h"
+#include "reports/xlsx/XlsxSheet.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString storeFailure(const StoreResult &result)
+{
+    return ReadingTexts::fillFormat(localizedString(u"无法读取本地数据库：%@"_s), {result.error});
+}
+
+} // namespace
+
+bool StoredTrail::fetch(const Device &device, QString *error)
+{
+    LocalStore &store = LocalStore::shared();
+    signatures.clear();
+    auditEntries.clear();
+    // A reading that was never saved has no data set to be signed.
+    if (device.logid && !device.logid->isEmpty()) {
+        const auto found = store.findAll<DeviceLabel>(
+            StoreQuery::byAttribute(u"logid"_s, *device.logid).orderBy(u"createTime"_s));
+        if (!found) {
+            if (error)
+                *error = storeFailure(found);
+            return false;
+        }
+        signatures = found.value;
+    }
+    // Entries of the run the reading came from; a live reading belongs to this run.
+    const QString loginid = (device.loginid && !device.loginid->isEmpty()) ? *device.loginid
+                                                                          : Constants::getInstance()->loginid();
+    const auto entries = store.findAll<UserLog>(StoreQuery::byAttribute(u"loginid"_s, loginid).orderBy(u"createTime"_s));
+    if (!entries) {
+        if (error)
+            *error = storeFailure(entries);
+        return false;
+    }
+    auditEntries = entries.value;
+    return true;
+}
+
+void writePictureSheet(XlsxBook &book, const QString &imgPath, bool protect)
+{
+    XlsxSheet sheet(book, book.addSheet(localizedString(u"曲线"_s)));
+    if (protect)
+        sheet.protect();
+    sheet.insertPicture(imgPath);
+}
+
+void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates &dates,
+                         const QList<DeviceLabel> &signatures)
+{
+    if (signatures.isEmpty())
+        return;
+    XlsxSheet s(book, book.addSheet(localizedString(u"签名信息"_s)));
+    s.text(0, 0, localizedString(u"序号"_s), f.body);
+    s.text(0, 1, localizedString(u"用户名"_s), f.body);
+    s.text(0, 2, localizedString(u"真实姓名"_s), f.body);
+    s.text(0, 3, localizedString(u"签注"_s), f.body);
+    s.text(0, 4, localizedString(u"签名时间"_s), f.body);
+    lxw_row_t row = 0;
+    for (const DeviceLabel &signature : signatures) {
+        ++row;
+        s.number(row, 0, double(row), f.body);
+        s.text(row, 1, signature.username, f.body);
+        s.text(row, 2, signature.name, f.body);
+        s.text(row, 3, signature.label, f.body);
+        s.text(row, 4, dates.text(signature.createTime), f.body);
+    }
+}
+
+void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates &dates, const QList<UserLog> &entries,
+                     bool protect)
+{
+    if (entries.isEmpty())
+        return;
+    XlsxSheet s(book, book.addSheet(localizedString(u"审计信息"_s)));
+    if (protect)
+        s.protect();
+    s.setColumns(0, 4, 25);
+    s.text(0, 0, localizedString(u"时间"_s), f.body);
+    s.text(0, 1, localizedString(u"用户名"_s), f.body);
+    s.text(0, 2, localizedString(u"操作"_s), f.body);
+    s.text(0, 3, localizedString(u"详情"_s), f.body);
+    const QList<LogOperation> &operations = Constants::getInstance()->userLogOpt();
+    lxw_row_t row = 0;
+    for (const UserLog &entry : entries) {
+        ++row;
+        QString caption;
+        for (const LogOperation &operation : operations) {
+            if (entry.opttype && operation.value == *entry.opttype) {
+                caption = operation.name;
+                break;
+            }
+        }
+        s.text(row, 0, dates.text(entry.createTime), f.body);
+        s.text(row, 1, entry.username, f.body);
+        s.text(row, 2, caption, f.body);
+        s.text(row, 3, entry.detail, f.body);
+    }
+}

@@ -1,0 +1,126 @@
+#include "reports/xlsx/XlsxBook.h"
+
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/ReadingTexts.h"
+#include "reports/xlsx/SheetName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcXlsx, "corvane.xlsx")
+
+namespace {
+
+QString cannotWrite(const QString &path, const QString &reason)
+{
+    return ReadingTexts::fillFormat(localizedString(u"无法写入文件%@：%@"_s), {QDir::toNativeSeparators(path), reason});
+}
+
+} // namespace
+
+XlsxBook::XlsxBook(const QString &path, bool constantMemory)
+    : m_path(path)
+{
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        m_error = cannotWrite(path, localizedString(u"这是一个文件夹"_s));
+        return;
+    }
+    // Beside the destination, so that the rename stays on one file system.
+    const QString part = target.dir().filePath(u".%1.%2.part"_s.arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    QFile probe(part);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        m_error = cannotWrite(path, probe.errorString());
+        return;
+    }
+    probe.close();
+    m_partPath = part;
+
+    const QByteArray file = QFile::encodeName(part);
+    lxw_workbook_options options = {};
+    options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+    m_workbook = workbook_new_opt(file.constData(), &options);
+    if (!m_workbook) {
+        m_error = cannotWrite(path, localizedString(u"内存不足"_s));
+        discard();
+    }
+}
+
+XlsxBook::~XlsxBook()
+{
+    if (m_workbook) {
+        workbook_close(m_workbook);
+        m_workbook = nullptr;
+    }
+    discard();
+}
+
+void XlsxBook::discard()
+{
+    if (!m_partPath.isEmpty())
+        QFile::remove(m_partPath);
+    m_partPath.clear();
+}
+
+lxw_worksheet *XlsxBook::addSheet(const QString &name)
+{
+    const QByteArray sheetName = SheetName::acceptable(name, m_sheetNames).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, sheetName.constData());
+    if (!sheet)
+        noteError(LXW_ERROR_PARAMETER_VALIDATION, "add a sheet");
+    return sheet;
+}
+
+lxw_format *XlsxBook::addFormat(lxw_format_alignments horizontal, double fontSize, int fontColour)
+{
+    lxw_format *format = workbook_add_format(m_workbook);
+    if (!format) {
+        noteError(LXW_ERROR_MEMORY_MALLOC_FAILED, "add a format");
+        return nullptr;
+    }
+    format_set_align(format, horizontal);
+    format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    if (fontColour >= 0)
+        format_set_font_color(format, lxw_color_t(fontColour));
+    format_set_font_size(format, fontSize);
+    return format;
+}
+
+void XlsxBook::noteError(lxw_error error, const char *what)
+{
+    if (error == LXW_NO_ERROR || m_firstError != LXW_NO_ERROR)
+        return;
+    m_firstError = error;
+    qCWarning(lcXlsx) << "could not" << what << "in" << m_path << ":" << lxw_strerror(error);
+}
+
+bool XlsxBook::close()
+{
+    if (!m_workbook)
+        return false;
+    const lxw_error closed = workbook_close(m_workbook);
+    m_workbook = nullptr;
+    const lxw_error failure = m_firstError != LXW_NO_ERROR ? m_firstError : closed;
+    if (failure != LXW_NO_ERROR) {
+        m_error = cannotWrite(m_path, QString::fromUtf8(lxw_strerror(failure)));
+        discard();
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(QFile::encodeName(m_partPath).toStdString(), QFile::encodeName(m_path).toStdString(), renamed);
+    if (renamed) {
+        m_error = cannotWrite(m_path, QString::fromLocal8Bit(renamed.message()));
+        discard();
+        return false;
+    }
+    m_partPath.clear();
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComFrames.h"
+
+#include <QTest>
+
+// The write frames of the serial loggers, compared with frames written out by hand from the
+// frame tables (the sums worked out apart from the code).
+class TestComFrames : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userInfoFrame_data();
+    void userInfoFrame();
+    void clockFrameCarriesTheLocalWallClock();
+    void stopFrame();
+    void settingsFrameLength_data();
+    void settingsFrameLength();
+    void groupSum_data();
+    void groupSum();
+};
+
+void TestComFrames::userInfoFrame_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<quint8>("sum");
+
+    const QByteArray alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const QByteArray alphabets = alphabet.repeated(5);
+    QTest::newRow("120 bytes are cut to 100") << true << QString::fromLatin1(alphabets.left(120))
+                                              << alphabets.left(100) << quint8(0x5d);
+    // 34 characters of three bytes each: the 34th would straddle the end of the field.
+    const QString cold = QString(u'冷').repeated(34);
+    QTest::newRow("cut at a character boundary")
+        << true << cold << cold.left(33).toUtf8() + QByteArray(1, '\0') << quint8(0xa5);
+    QTest::newRow("no description") << false << QString() << QByteArray(100, '\0') << quint8(0x43);
+}
+
+void TestComFrames::userInfoFrame()
+{
+    QFETCH(bool, present);
+    QFETCH(QString, description);
+    QFETCH(QByteArray, payload);
+    QFETCH(quint8, sum);
+
+    const QByteArray frame = ComFrames::userInfoWrite(0x07, present ? std::optional<QString>(description) : std::nullopt);
+    QCOMPARE(frame.size(), 105);
+    QCOMPARE(frame.left(4), QByteArray::fromHex("33070900"));
+    QCOMPARE(frame.mid(4, 100), payload);
+    QCOMPARE(quint8(frame[104]), sum);
+}
+
+void TestComFrames::clockFrameCarriesTheLocalWallClock()
+{
+    const QDateTime now(QDate(2024, 6, 1), QTime(12, 34, 56));
+    QCOMPARE(ComFrames::clockWrite(0x07, now), QByteArray::fromHex("33070700" "07e806010c2238" "9d"));
+    // The same instant handed over in another zone is still written as this computer's time.
+    QCOMPARE(ComFrames::clockWrite(0x07, now.toUTC()), QByteArray::fromHex("33070700" "07e806010c2238" "9d"));
+}
+
+void TestComFrames::stopFrame()
+{
+    QCOMPARE(ComFrames::stopWrite(0x12), QByteArray::fromHex("33120800" "4d"));
+}
+
+void TestComFrames::settingsFrameLength_data()
+{
+    QTest::addColumn<bool>("additional");
+    QTest::addColumn<int>("firmware");
+    QTest::addColumn<int>("length");
+    QTest::newRow("plain") << false << 27 << 25;
+    QTest::newRow("additional, generation 0") << true << 26 << 30;
+    QTest::newRow("additional, generation 1") << true << 27 << 31;
+}
+
+void TestComFrames::settingsFrameLength()
+{
+    QFETCH(bool, additional);
+    QFETCH(int, firmware);
+    QFETCH(int, length);
+
+    QByteArray reply(512, char(0xFF));
+    reply[0] = char(0x55);
+    reply[1] = 0x21;
+    reply[4] = char(firmware);
+    DeviceConfig config;
+    config.fromComBuf(reply, true);
+    config.dailyExtremum = 19;
+
+    const QByteArray frame = ComFrames::settingsWrite(config, additional);
+    QCOMPARE(frame.size(), length);
+    QCOMPARE(frame.left(4), QByteArray::fromHex("33210500"));
+    quint8 sum = 0;
+    for (qsizetype i = 0; i < length - 1; ++i)
+        sum = quint8(sum + quint8(frame[i]));
+    QCOMPARE(quint8(frame.back()), sum);
+    if (length == 31)
+        QCOMPARE(int(frame[29]), 19);
+}
+
+void TestComFrames::groupSum_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("two records") << QByteArray::fromHex("5500fa0320ffce01f4" "34") << true;
+    QTest::newRow("sum off by one") << QByteArray::fromHex("5500fa0320ffce01f4" "35") << false;
+    QTest::newRow("one byte") << QByteArray::fromHex("55") << false;
+    QTest::newRow("nothing") << QByteArray() << false;
+}
+
+void TestComFrames::groupSum()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, matches);
+    QCOMPARE(ComFrames::groupSumMatches(reply), matches);
+}
+
+QTEST_GUILESS_MAIN(TestComFrames)
+#include "tst_comframes.moc"

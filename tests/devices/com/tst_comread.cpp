@@ -1,0 +1,484 @@
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComDevice.h"
+#include "devices/com/ComModels.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/serial/SerialTestRig.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace std::chrono_literals;
+using Fault = SerialLoggerSimulator::Fault;
+using RawSamples = QList<SerialLoggerSimulator::RawSample>;
+
+namespace {
+
+constexpr quint8 kGroup = 0x02;
+
+// Receives the progress of a read and may act on it (cancel, change the logger).
+class Progress : public DeviceDelegate
+{
+public:
+    void readDataProgress(qint64 total, qint64 current) override
+    {
+        calls.append({total, current});
+        if (onProgress)
+            onProgress(current);
+    }
+    QList<std::pair<qint64, qint64>> calls;
+    std::function<void(qint64)> onProgress;
+};
+
+// Counts the end-of-read notifications for one device.
+class FinishCounter : public QObject
+{
+public:
+    explicit FinishCounter(const DevicePtr &device)
+    {
+        NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, this,
+                                                     [this, device](const Notification &n) {
+                                                         if (n.object.value<DevicePtr>() == device)
+                                                             ++count;
+                                                     });
+    }
+    int count = 0;
+};
+
+std::optional<float> tenths(qint16 raw)
+{
+    return raw == 8888 ? std::nullopt : std::optional<float>(float(raw) / 10.0f);
+}
+
+} // namespace
+
+// The serial reads over a real pseudo-terminal: settings, statistics and the record groups
+// with their retries, the record rules and the sample times.
+class TestComRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsSettingsAndStatistics_data();
+    void readsSettingsAndStatistics();
+    void refusedReplies_data();
+    void refusedReplies();
+    void readsGroupsUpToTheRecordCount_data();
+    void readsGroupsUpToTheRecordCount();
+    void requestsEveryGroupByItsIndex();
+    void noRecordsNoGroups();
+    void retryCounter_data();
+    void retryCounter();
+    void shortGroups_data();
+    void shortGroups();
+    void cancelKeepsWhatWasRead();
+    void groupIndexStaysWithinOneByte();
+    void unpluggedMidRead();
+    void storedDataSetKeepsItsSamples();
+    void recordRules_data();
+    void recordRules();
+    void sampleTimes_data();
+    void sampleTimes();
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+void TestComRead::initTestCase()
+{
+    TestSupport::initTestApplication();
+    m_profile = std::make_unique<StoreTestProfile>();
+}
+
+void TestComRead::readsSettingsAndStatistics_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("humidity and additional settings") << QStringLiteral("HDQ8");
+    QTest::newRow("temperature only") << QStringLiteral("KQ4");
+}
+
+void TestComRead::readsSettingsAndStatistics()
+{
+    QFETCH(QString, className);
+    SerialTestRig rig(className);
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(77));
+    rig.simulator.setRecordingStart(QDateTime(QDate(2024, 5, 30), QTime(7, 15, 30)));
+    QVERIFY(rig.connect());
+    const DeviceConfig &config = *rig.device->config;
+    const bool additional = rig.simulator.loggerModel().additionalSettings;
+
+    QVERIFY(rig.device->readSetting());
+    QCOMPARE(config.station, std::optional<qint64>(7));
+    QCOMPARE(config.Interval, std::optional<qint64>(300));
+    QCOMPARE(config.TempAlarmHigh1, std::optional<double>(25.0));
+    QCOMPARE(config.TempAlarmLow1, std::optional<double>(-5.0));
+    QCOMPARE(config.deviceTime, std::optional<QDateTime>(QDateTime(QDate(2024, 6, 1), QTime(12, 0))));
+    // Without a humidity channel the humidity limits are not in use.
+    QCOMPARE(config.HumiAlarmHigh, std::optional<double>(rig.device->hasHumidity() ? 80.0 : 300.0));
+    // The limits, delays and zone types serial loggers lack.
+    QCOMPARE(config.TempAlarmHigh2, std::optional<double>(300));
+    QCOMPARE(config.TempAlarmLow2, std::optional<double>(300));
+    QCOMPARE(config.TH1Type, std::optional<qint64>(0));
+    QCOMPARE(config.HumiAlarmLowDelay, std::optional<qint64>(0));
+    // The additional settings and the logger's own statistics, where the model has them.
+    QCOMPARE(config.sensorType, additional ? std::optional<qint64>(19) : std::nullopt);
+    QCOMPARE(config.TimeShow, additional ? std::optional<qint64>(19) : std::nullopt);
+    QCOMPARE(rig.device->statistics->MaxTemp, additional ? std::optional<float>(30.5f) : std::nullopt);
+    QCOMPARE(rig.simulator.framesWithCode(0x0C).size(), additional ? 1 : 0);
+
+    QVERIFY(rig.device->readStatistics());
+    QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
+    QCOMPARE(rig.device->statistics->StartRecordTime,
+             std::optional<QDateTime>(QDateTime(QDate(2024, 5, 30), QTime(7, 15, 30))));
+}
+
+void TestComRead::refusedReplies_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("settingsRead");
+    QTest::addColumn<bool>("statisticsRead");
+    QTest::newRow("no settings reply") << 0x06 << int(Fault::NoAnswer) << false << true;
+    QTest::newRow("settings reply without its marker") << 0x06 << int(Fault::WrongStatus) << false << true;
+    QTest::newRow("statistics reply without its marker") << 0x01 << int(Fault::WrongStatus) << true << false;
+    // The settings of the first reply stay; the read still counts.
+    QTest::newRow("no additional settings") << 0x0C << int(Fault::NoAnswer) << true << true;
+}
+
+void TestComRead::refusedReplies()
+{
+    QFETCH(int, code);
+    QFETCH(int, fault);
+    QFETCH(bool, settingsRead);
+    QFETCH(bool, statisticsRead);
+    SerialTestRig rig(QStringLiteral("HDQ6"));
+    QVERIFY(rig.connect());
+    rig.device->setReadTimeout(200ms);
+    rig.simulator.injectFault(quint8(code), Fault(fault));
+
+    QCOMPARE(rig.device->readSetting(), settingsRead);
+    QCOMPARE(rig.device->readStatistics(), statisticsRead);
+    if (code == 0x0C) {
+        QCOMPARE(rig.device->config->IntervalShortened, std::optional<qint64>(49));
+        QCOMPARE(rig.device->config->sensorType, std::nullopt);
+        QCOMPARE(rig.device->statistics->MaxTemp, std::nullopt);
+    }
+}
+
+void TestComRead::readsGroupsUpToTheRecordCount_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::newRow("4-byte records") << QStringLiteral("KQ4HC");
+    QTest::newRow("2-byte records") << QStringLiteral("KQ4");
+}
+
+void TestComRead::readsGroupsUpToTheRecordCount()
+{
+    QFETCH(QString, className);
+    SerialTestRig rig(className);
+    // The logger holds more than it reports: the read stops at the count.
+    const RawSamples samples = SerialLoggerSimulator::rampSamples(300);
+    rig.simulator.setSamples(samples);
+    rig.simulator.setReportedCount(250);
+    QVERIFY(rig.connectAndIdentify());
+    Progress progress;
+    rig.device->setDelegate(&progress);
+    FinishCounter finished(rig.device);
+
+    QVERIFY(rig.device->readData());
+
+    QCOMPARE(rig.simulator.framesWithCode(kGroup),
+             (QList<QByteArray>{QByteArray::fromHex("cc000200ce"), QByteArray::fromHex("cc000201cf"),
+                                QByteArray::fromHex("cc000202d0")}));
+    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::milliseconds>(3, 600ms));
+    const DeviceDataRecordList &records = rig.device->RecordList;
+    QCOMPARE(records.size(), 250);
+    const bool humidity = rig.device->hasHumidity();
+    const QDateTime start(QDate(2024, 6, 1), QTime(8, 0));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QCOMPARE(records[i].Temperature, tenths(samples[i].temperature));
+        QCOMPARE(records[i].Humidity, humidity ? tenths(samples[i].humidity) : std::nullopt);
+        QVERIFY(!records[i].isLowBattery);
+        QCOMPARE(records[i].date, std::optional<QDateTime>(start.addSecs(300 * i)));
+    }
+    QCOMPARE(progress.calls.size(), 250);
+    QCOMPARE(progress.calls.first(), std::make_pair(qint64(250), qint64(1)));
+    QCOMPARE(progress.calls.last(), std::make_pair(qint64(250), qint64(250)));
+
+    // Statistics recomputed from the samples: 25.1 to 29.9 lie above 25.0 in each of the
+    // first two hundreds, none of 20.0 to 24.9 in the last fifty.
+    QCOMPARE(rig.device->statistics->TH1Count, std::optional<qint64>(98));
+    QCOMPARE(rig.device->statistics->MaxTemp, std::optional<float>(29.9f));
+    QCOMPARE(finished.count, 1);
+}
+
+void TestComRead::requestsEveryGroupByItsIndex()
+{
+    SerialTestRig rig(QStringLiteral("KQ4"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(6600));
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY(rig.device->readData());
+
+    const QList<QByteArray> requests = rig.simulator.framesWithCode(kGroup);
+    QCOMPARE(requests.size(), 66);
+    QCOMPARE(requests[3], QByteArray::fromHex("cc000203d1"));
+    QCOMPARE(requests[0x40], QByteArray::fromHex("cc0002400e"));
+    for (qsizetype g = 0; g < requests.size(); ++g)
+        QCOMPARE(int(quint8(requests[g][3])), int(g));
+    QCOMPARE(rig.device->RecordList.size(), 6600);
+}
+
+void TestComRead::noRecordsNoGroups()
+{
+    SerialTestRig rig(QStringLiteral("KQ4"));
+    QVERIFY(rig.connectAndIdentify());
+    FinishCounter finished(rig.device);
+    QVERIFY(rig.device->readData());
+    QVERIFY(rig.simulator.framesWithCode(kGroup).isEmpty());
+    QVERIFY(rig.device->RecordList.isEmpty());
+    QCOMPARE(rig.device->statistics->MaxTemp, std::optional<float>(DeviceStatistics::kNoValue));
+    QCOMPARE(finished.count, 1);
+}
+
+void TestComRead::retryCounter_data()
+{
+    QTest::addColumn<QList<int>>("faults"); // met by group 0, in order
+    QTest::addColumn<bool>("later");        // one more empty reply at group 2
+    QTest::addColumn<bool>("succeeds");
+    const int empty = int(Fault::NoAnswer);
+    const int badSum = int(Fault::BadSum);
+    QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true;
+    QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false;
+    QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true;
+    QTest::newRow("the 7th bad sum fails") << QList<int>(7, badSum) << false << false;
+    QTest::newRow("one counter: 5 empty, then 1 bad sum pass")
+        << (QList<int>(5, empty) << badSum) << false << true;
+    QTest::newRow("one counter: 5 empty, then 2 bad sums fail")
+        << (QList<int>(5, empty) << badSum << badSum) << false << false;
+    QTest::newRow("one counter for the whole read: a later empty reply fails") << QList<int>(5, empty) << true
+                                                                               << false;
+}
+
+void TestComRead::retryCounter()
+{
+    QFETCH(QList<int>, faults);
+    QFETCH(bool, later);
+    QFETCH(bool, succeeds);
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(250));
+    QVERIFY(rig.connectAndIdentify());
+    // Replies of the simulator arrive within a millisecond or two; empty ones cost the wait.
+    rig.device->setReadTimeout(100ms);
+    for (int fault : std::as_const(faults))
+        rig.simulator.injectFault(kGroup, Fault(fault));
+    Progress progress;
+    progress.onProgress = [&](qint64 current) {
+        if (later && current == 150)
+            rig.simulator.injectFault(kGroup, Fault::NoAnswer);
+    };
+    rig.device->setDelegate(&progress);
+    FinishCounter finished(rig.device);
+
+    QCOMPARE(rig.device->readData(), succeeds);
+    QCOMPARE(rig.device->RecordList.size(), succeeds ? 250 : later ? 200 : 0);
+    // A failed read ends without the statistics and without the end-of-read notification.
+    QCOMPARE(finished.count, succeeds ? 1 : 0);
+    if (succeeds)
+        QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
+}
+
+void TestComRead::shortGroups_data()
+{
+    QTest::addColumn<int>("shortReplies");
+    QTest::addColumn<int>("held"); // samples the logger holds of the 250 it reports
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("records");
+    QTest::newRow("a short group is read again") << 1 << 250 << true << 250;
+    QTest::newRow("short groups to the end: no samples") << 7 << 250 << false << 0;
+    QTest::newRow("the last group lacks samples: none invented") << 0 << 240 << false << 200;
+}
+
+void TestComRead::shortGroups()
+{
+    QFETCH(int, shortReplies);
+    QFETCH(int, held);
+    QFETCH(bool, succeeds);
+    QFETCH(int, records);
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    const RawSamples samples = SerialLoggerSimulator::rampSamples(held);
+    rig.simulator.setSamples(samples);
+    rig.simulator.setReportedCount(250);
+    QVERIFY(rig.connectAndIdentify());
+    rig.simulator.injectFault(kGroup, Fault::ShortReply, shortReplies);
+
+    QCOMPARE(rig.device->readData(), succeeds);
+    const DeviceDataRecordList &read = rig.device->RecordList;
+    QCOMPARE(read.size(), records);
+    for (qsizetype i = 0; i < read.size(); ++i)
+        QCOMPARE(read[i].Temperature, tenths(samples[i].temperature));
+}
+
+void TestComRead::cancelKeepsWhatWasRead()
+{
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
+    QVERIFY(rig.connectAndIdentify());
+    Progress progress;
+    progress.onProgress = [&](qint64 current) {
+        if (current == 210)
+            rig.device->cancelReadData = true;
+    };
+    rig.device->setDelegate(&progress);
+    FinishCounter finished(rig.device);
+
+    QVERIFY(rig.device->readData());
+    QCOMPARE(rig.device->RecordList.size(), 210);
+    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 3);
+    QCOMPARE(rig.device->statistics->TH1Count, std::optional<qint64>(98));
+    QCOMPARE(finished.count, 1);
+    QVERIFY(!rig.device->cancelReadData);
+}
+
+void TestComRead::groupIndexStaysWithinOneByte()
+{
+    // 300 groups of 100 would need group indexes beyond 255; the index would wrap and the
+    // first groups' samples would be read again as later ones.
+    SerialTestRig rig(QStringLiteral("KQ4"));
+    const RawSamples samples = SerialLoggerSimulator::rampSamples(30000);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY(rig.device->readData());
+
+    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 256);
+    QCOMPARE(rig.device->RecordList.size(), 25600);
+    QCOMPARE(rig.device->RecordList.last().Temperature, tenths(samples[25599].temperature));
+}
+
+void TestComRead::unpluggedMidRead()
+{
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
+    QVERIFY(rig.connectAndIdentify());
+    rig.device->setReadTimeout(250ms);
+    rig.simulator.unplugAfter(kGroup, 2);
+    FinishCounter finished(rig.device);
+
+    QVERIFY(!rig.device->readData());
+    QCOMPARE(rig.device->lastTransportStatus().code(), TransportStatus::Code::Closed);
+    QVERIFY(rig.device->lastTransportStatus().message().contains(rig.simulator.slavePath()));
+    QCOMPARE(finished.count, 0);
+}
+
+void TestComRead::storedDataSetKeepsItsSamples()
+{
+    KQ4 stored;
+    DeviceDataRecord sample;
+    sample.Temperature = 4.5f;
+    stored.RecordList = {sample};
+    FinishCounter finished(nullptr);
+    QVERIFY(!stored.readData());
+    QCOMPARE(stored.RecordList.size(), 1);
+    QCOMPARE(finished.count, 0);
+}
+
+void TestComRead::recordRules_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("unit");   // 49 Celsius, 19 Fahrenheit
+    QTest::addColumn<int>("sensor"); // 21: the second channel is a temperature
+    QTest::addColumn<int>("rawTemperature");
+    QTest::addColumn<int>("rawHumidity");
+    QTest::addColumn<QVariant>("temperature"); // invalid: none
+    QTest::addColumn<QVariant>("humidity");
+    QTest::addColumn<bool>("flagged");
+    const QVariant none;
+    const auto v = [](float value) { return QVariant(value); };
+
+    QTest::newRow("Fahrenheit: 25.0 °C reads 77.0") << "KQ4HC" << 19 << 19 << 250 << 500 << v(77.0f) << v(50.0f) << false;
+    QTest::newRow("DE-5: -100.0 °C marks a faulty probe") << "KQ5Com" << 49 << 19 << -1000 << 0 << none << none << true;
+    QTest::newRow("DE-5 in Fahrenheit: -148.0 marks it") << "KQ5Com" << 19 << 19 << -1000 << 0 << none << none << true;
+    QTest::newRow("DE-5: -100.4 °C is a reading") << "KQ5Com" << 49 << 19 << -1004 << 0 << v(-100.4f) << none << false;
+    QTest::newRow("other models: -100.0 °C is a reading") << "KQ4" << 49 << 19 << -1000 << 0 << v(-100.0f) << none << false;
+    QTest::newRow("-1000.0 is no reading") << "KQ4HC" << 49 << 19 << -10000 << 500 << none << v(50.0f) << true;
+    QTest::newRow("-1000.0 °C in Fahrenheit is no reading") << "KQ4HC" << 19 << 19 << -10000 << 500 << none << v(50.0f) << true;
+    QTest::newRow("8888: no temperature") << "KQ4HC" << 49 << 19 << 8888 << 500 << none << v(50.0f) << true;
+    QTest::newRow("8888: no humidity, temperature kept") << "KQ4HC" << 49 << 19 << 250 << 8888 << v(25.0f) << none << true;
+    QTest::newRow("humidity -100.0 is no reading") << "KQ4HC" << 49 << 19 << 250 << -1000 << v(25.0f) << none << true;
+    QTest::newRow("second temperature converted") << "HDQ6" << 19 << 21 << 250 << 100 << v(77.0f) << v(50.0f) << false;
+    QTest::newRow("second temperature -100.0 is a reading") << "HDQ6" << 49 << 21 << 250 << -1000 << v(25.0f) << v(-100.0f) << false;
+    QTest::newRow("second temperature -1000.0 is no reading") << "HDQ6" << 49 << 21 << 250 << -10000 << v(25.0f) << none << true;
+}
+
+void TestComRead::recordRules()
+{
+    QFETCH(QString, className);
+    QFETCH(int, unit);
+    QFETCH(int, sensor);
+    QFETCH(int, rawTemperature);
+    QFETCH(int, rawHumidity);
+    QFETCH(QVariant, temperature);
+    QFETCH(QVariant, humidity);
+    QFETCH(bool, flagged);
+
+    SerialTestRig rig(className);
+    rig.simulator.setSamples({{qint16(rawTemperature), qint16(rawHumidity)}});
+    rig.simulator.setSettingsBytes(151, QByteArray(1, char(unit)));
+    rig.simulator.setAdditionalBytes(6, QByteArray(1, char(sensor)));
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY(rig.device->readData());
+    QCOMPARE(rig.device->RecordList.size(), 1);
+
+    const DeviceDataRecord &record = rig.device->RecordList.first();
+    const auto asVariant = [](const std::optional<float> &value) { return value ? QVariant(*value) : QVariant(); };
+    QCOMPARE(asVariant(record.Temperature), temperature);
+    QCOMPARE(asVariant(record.Humidity), humidity);
+    QCOMPARE(record.isLowBattery, flagged);
+}
+
+void TestComRead::sampleTimes_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("shortened");
+    QTest::addColumn<int>("rawTemperature"); // of the first sample; limits 25.0 and 80.0 %RH
+    QTest::addColumn<int>("rawHumidity");
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::newRow("shortened to 60 s after an alarm") << 300 << 19 << 300 << 500 << QList<int>{0, 60, 360};
+    QTest::newRow("a humidity alarm shortens it too") << 300 << 19 << 200 << 900 << QList<int>{0, 60, 360};
+    QTest::newRow("no alarm, no shortening") << 300 << 19 << 200 << 500 << QList<int>{0, 300, 600};
+    QTest::newRow("not shortened when switched off") << 300 << 49 << 300 << 500 << QList<int>{0, 300, 600};
+    QTest::newRow("an interval of 30 s stays") << 30 << 19 << 300 << 500 << QList<int>{0, 30, 60};
+}
+
+void TestComRead::sampleTimes()
+{
+    QFETCH(int, interval);
+    QFETCH(int, shortened);
+    QFETCH(int, rawTemperature);
+    QFETCH(int, rawHumidity);
+    QFETCH(QList<int>, offsets);
+
+    SerialTestRig rig(QStringLiteral("HDQ8"));
+    rig.simulator.setSamples({{qint16(rawTemperature), qint16(rawHumidity)}, {200, 500}, {200, 500}});
+    QByteArray intervalBytes(3, '\0');
+    intervalBytes[0] = char(interval / 3600);
+    intervalBytes[1] = char(interval % 3600 / 60);
+    intervalBytes[2] = char(interval % 60);
+    rig.simulator.setSettingsBytes(5, intervalBytes);
+    rig.simulator.setAdditionalBytes(7, QByteArray(1, char(shortened)));
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY(rig.device->readData());
+
+    const QDateTime start(QDate(2024, 6, 1), QTime(8, 0));
+    QList<int> read;
+    for (const DeviceDataRecord &record : std::as_const(rig.device->RecordList))
+        read.append(int(start.secsTo(record.date.value())));
+    QCOMPARE(read, offsets);
+}
+
+QTEST_GUILESS_MAIN(TestComRead)
+#include "tst_comread.moc"

@@ -1,0 +1,269 @@
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComDevice.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/transport/SerialTransport.h"
+#include "support/RecordingSleeper.h"
+#include "support/serial/SerialLoggerSimulator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Fault = SerialLoggerSimulator::Fault;
+
+namespace {
+
+constexpr UsbParent kWch{0x1a86, 0x7523};
+
+// Answers for the nodes of a test directory as the device database would for real bridges.
+class FakeBridges : public SerialBridgeLookup
+{
+public:
+    std::optional<UsbParent> usbParentOf(const QString &path) const override
+    {
+        const QString name = QFileInfo(path).fileName();
+        return parents.contains(name) ? std::optional<UsbParent>(parents.value(name)) : std::nullopt;
+    }
+    QHash<QString, UsbParent> parents;
+};
+
+// A directory standing in for /dev, its nodes links to the simulators' terminals.
+struct PortDirectory
+{
+    QTemporaryDir dir;
+    FakeBridges bridges;
+    RecordingSleeper sleeper;
+
+    void addBridge(const QString &name, const QString &target, UsbParent parent = kWch)
+    {
+        QVERIFY(QFile::link(target, dir.filePath(name)));
+        bridges.parents.insert(name, parent);
+    }
+    ComScanSettings settings(std::chrono::milliseconds readTimeout = 2000ms)
+    {
+        ComScanSettings s;
+        s.directory = dir.path();
+        s.bridges = &bridges;
+        s.sleeper = &sleeper;
+        s.readTimeout = readTimeout;
+        return s;
+    }
+};
+
+QByteArray request(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
+
+} // namespace
+
+// Finding serial loggers: which nodes are candidates, the handshake and the type query on
+// each, and the model object of the logger found, all over real pseudo-terminals.
+class TestComScan : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void candidatesAreUsbSerialNodesOfKnownBridges();
+    void nodesWithoutABridgeAreNeverWritten();
+    void secondListingFindsANodeThatAppeared();
+    void typeTable_data();
+    void typeTable();
+    void refusedHandshakeMovesOnToTheNextPort_data();
+    void refusedHandshakeMovesOnToTheNextPort();
+    void unknownTypeDoesNotHideALoggerOnAnotherPort();
+    void portThatCannotBeOpenedIsReported();
+};
+
+void TestComScan::candidatesAreUsbSerialNodesOfKnownBridges()
+{
+    PortDirectory ports;
+    const QHash<QString, UsbParent> entries = {
+        {QStringLiteral("ttyUSB10"), {0x0403, 0x6001}}, // FTDI
+        {QStringLiteral("ttyUSB2"), {0x10c4, 0xea60}},  // Silicon Labs
+        {QStringLiteral("ttyACM1"), {0x067b, 0x2303}},  // Prolific
+        {QStringLiteral("ttyUSB0"), kWch},
+        {QStringLiteral("ttyUSB3"), {0x2341, 0x0043}},  // a board that is no logger bridge
+        {QStringLiteral("ttyS0"), kWch},
+        {QStringLiteral("ttyUSB0.lock"), kWch},
+        {QStringLiteral("tty.usbserial-1410"), kWch},
+    };
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        QFile node(ports.dir.filePath(it.key()));
+        QVERIFY(node.open(QIODevice::WriteOnly));
+        ports.bridges.parents.insert(it.key(), it.value());
+    }
+    QFile unknown(ports.dir.filePath(QStringLiteral("ttyUSB4"))); // no USB parent at all
+    QVERIFY(unknown.open(QIODevice::WriteOnly));
+
+    const QStringList expected = {ports.dir.filePath(QStringLiteral("ttyACM1")),
+                                  ports.dir.filePath(QStringLiteral("ttyUSB0")),
+                                  ports.dir.filePath(QStringLiteral("ttyUSB2")),
+                                  ports.dir.filePath(QStringLiteral("ttyUSB10"))};
+    QCOMPARE(ComDevice::deviceNameList(ports.settings()), expected);
+    QVERIFY(ports.sleeper.pauses().isEmpty());
+}
+
+void TestComScan::nodesWithoutABridgeAreNeverWritten()
+{
+    // A pseudo-terminal has no USB parent in the device database: as a modem or a GPS
+    // receiver on a serial port, it must not receive the scan's frames.
+    SerialLoggerSimulator logger(QStringLiteral("KQ4"));
+    QVERIFY(logger.start());
+    PortDirectory ports;
+    QVERIFY(QFile::link(logger.slavePath(), ports.dir.filePath(QStringLiteral("ttyUSB0"))));
+    ComScanSettings settings = ports.settings();
+    settings.bridges = nullptr; // the system's lookup
+
+    const ComScanResult result = ComDevice::initWithCom(settings);
+    QVERIFY(!result.device);
+    QVERIFY(logger.frames().isEmpty());
+    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::milliseconds>{1000ms});
+}
+
+void TestComScan::secondListingFindsANodeThatAppeared()
+{
+    SerialLoggerSimulator logger(QStringLiteral("KQ4"));
+    QVERIFY(logger.start());
+
+    // The node is created while the scan waits before listing again.
+    class AppearingNode : public RecordingSleeper
+    {
+    public:
+        std::function<void()> onSleep;
+        void sleep(std::chrono::milliseconds duration) override
+        {
+            RecordingSleeper::sleep(duration);
+            if (onSleep)
+                std::exchange(onSleep, nullptr)();
+        }
+    } sleeper;
+    PortDirectory ports;
+    sleeper.onSleep = [&] { ports.addBridge(QStringLiteral("ttyUSB0"), logger.slavePath()); };
+    ComScanSettings settings = ports.settings();
+    settings.sleeper = &sleeper;
+
+    QCOMPARE(ComDevice::deviceNameList(settings), QStringList{ports.dir.filePath(QStringLiteral("ttyUSB0"))});
+    QCOMPARE(sleeper.pauses(), QList<std::chrono::milliseconds>{1000ms});
+}
+
+void TestComScan::typeTable_data()
+{
+    QTest::addColumn<QString>("className");
+    for (const SerialLoggerSimulator::Model &model : SerialLoggerSimulator::models())
+        QTest::newRow(model.className) << QString::fromLatin1(model.className);
+}
+
+void TestComScan::typeTable()
+{
+    QFETCH(QString, className);
+    SerialLoggerSimulator logger(className);
+    QVERIFY(logger.start());
+    logger.setSamples(SerialLoggerSimulator::rampSamples(123));
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings());
+    QVERIFY2(result.device, qPrintable(result.problems.join(u'\n')));
+    QCOMPARE(result.device->className(), className);
+    QCOMPARE(result.device->fileName(), ports.dir.filePath(QStringLiteral("ttyUSB0")));
+
+    // Handshake and type query, then the settings (with the additional settings of the
+    // models that have them) and the statistics, each after its pause.
+    QList<QByteArray> expected = {request("cc000a00d6"), request("cc000600d2"), request("cc000600d2")};
+    if (logger.loggerModel().additionalSettings)
+        expected.append(request("cc000c00d8"));
+    expected.append(request("cc000100cd"));
+    QCOMPARE(logger.frames(), expected);
+    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::milliseconds>(expected.size(), 500ms));
+
+    QCOMPARE(result.device->config->Serial, std::optional<QString>(QStringLiteral("EFA1234")));
+    QCOMPARE(result.device->config->TravelDesc, std::optional<QString>(QStringLiteral("Cold chain trip")));
+    QCOMPARE(result.device->statistics->RecordCount, std::optional<qint64>(123));
+    QVERIFY(result.device->transport()->isOpen());
+}
+
+void TestComScan::refusedHandshakeMovesOnToTheNextPort_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("one-byte reply") << int(Fault::ShortReply);
+    QTest::newRow("byte 1 is not A5") << int(Fault::WrongStatus);
+    QTest::newRow("no reply") << int(Fault::NoAnswer);
+}
+
+void TestComScan::refusedHandshakeMovesOnToTheNextPort()
+{
+    QFETCH(int, fault);
+    SerialLoggerSimulator mute(QStringLiteral("KQ4"));
+    SerialLoggerSimulator logger(QStringLiteral("HDQ6"));
+    QVERIFY(mute.start());
+    QVERIFY(logger.start());
+    mute.injectFault(0x0A, Fault(fault));
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), mute.slavePath());
+    ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings(200ms));
+    QVERIFY(result.device);
+    QCOMPARE(result.device->className(), QStringLiteral("HDQ6"));
+    QCOMPARE(mute.frames(), QList<QByteArray>{request("cc000a00d6")});
+    QCOMPARE(result.problems.size(), 1);
+    QVERIFY2(result.problems[0].startsWith(ports.dir.filePath(QStringLiteral("ttyUSB0"))),
+             qPrintable(result.problems[0]));
+
+    // The refused port was let go.
+    SerialTransport again;
+    QVERIFY(again.open(ports.dir.filePath(QStringLiteral("ttyUSB0"))));
+}
+
+void TestComScan::unknownTypeDoesNotHideALoggerOnAnotherPort()
+{
+    SerialLoggerSimulator stranger(QStringLiteral("KQ4"));
+    SerialLoggerSimulator silent(QStringLiteral("KQ4"));
+    SerialLoggerSimulator logger(QStringLiteral("HDQ8"));
+    for (SerialLoggerSimulator *s : {&stranger, &silent, &logger})
+        QVERIFY(s->start());
+    stranger.setTypeByte(0x99);
+    silent.injectFault(0x06, Fault::NoAnswer);
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), stranger.slavePath());
+    ports.addBridge(QStringLiteral("ttyUSB1"), silent.slavePath());
+    ports.addBridge(QStringLiteral("ttyUSB2"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings(200ms));
+    QVERIFY(result.device);
+    QCOMPARE(result.device->className(), QStringLiteral("HDQ8"));
+    QCOMPARE(result.problems.size(), 2);
+    QVERIFY2(result.problems[0].contains(QStringLiteral("unknown logger type 0x99")), qPrintable(result.problems[0]));
+    QVERIFY2(result.problems[1].contains(QStringLiteral("does not report its logger type")),
+             qPrintable(result.problems[1]));
+    // Neither port of the two was read any further.
+    QCOMPARE(stranger.frames().size(), 2);
+    QCOMPARE(silent.frames().size(), 2);
+}
+
+void TestComScan::portThatCannotBeOpenedIsReported()
+{
+    SerialLoggerSimulator logger(QStringLiteral("KQ5Com"));
+    QVERIFY(logger.start());
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), ports.dir.filePath(QStringLiteral("gone"))); // a node that vanished
+    ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings());
+    QVERIFY(result.device);
+    QCOMPARE(result.device->className(), QStringLiteral("KQ5Com"));
+    QCOMPARE(result.problems.size(), 1);
+    QVERIFY2(result.problems[0].contains(ports.dir.filePath(QStringLiteral("ttyUSB0"))), qPrintable(result.problems[0]));
+
+    // Nothing found at all: no device, and why.
+    PortDirectory empty;
+    const ComScanResult none = ComDevice::initWithCom(empty.settings());
+    QVERIFY(!none.device);
+    QVERIFY(none.problems.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestComScan)
+#include "tst_comscan.moc"

@@ -1,0 +1,201 @@
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComModels.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "support/RecordingSleeper.h"
+#include "support/ScriptedTransport.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/serial/SerialTestRig.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Fault = SerialLoggerSimulator::Fault;
+
+namespace {
+
+// The operation codes of the frames the logger received after `skip` frames.
+QList<int> codesAfter(const SerialLoggerSimulator &logger, qsizetype skip)
+{
+    QList<int> codes;
+    const QList<QByteArray> frames = logger.frames();
+    for (qsizetype i = skip; i < frames.size(); ++i)
+        codes.append(quint8(frames[i][2]));
+    return codes;
+}
+
+} // namespace
+
+// The serial writes over a real pseudo-terminal: the settings write's three exchanges with
+// their retries, the clock, and stopping.
+class TestComWrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void writeSettingSendsTripClockAndSettings_data();
+    void writeSettingSendsTripClockAndSettings();
+    void writeSettingRetries_data();
+    void writeSettingRetries();
+    void clockIsSetToNow();
+    void stopUsesTheStation();
+    void frameThatDoesNotGoOutWholeEndsTheOperation_data();
+    void frameThatDoesNotGoOutWholeEndsTheOperation();
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+void TestComWrite::initTestCase()
+{
+    TestSupport::initTestApplication();
+    m_profile = std::make_unique<StoreTestProfile>();
+}
+
+void TestComWrite::writeSettingSendsTripClockAndSettings_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("settingsFrame");
+    QTest::newRow("additional settings, generation 1") << QStringLiteral("HDQ8") << 31;
+    QTest::newRow("no additional settings") << QStringLiteral("KQ4") << 25;
+}
+
+void TestComWrite::writeSettingSendsTripClockAndSettings()
+{
+    QFETCH(QString, className);
+    QFETCH(int, settingsFrame);
+    SerialTestRig rig(className);
+    QVERIFY(rig.connectAndIdentify());
+    const qsizetype before = rig.simulator.frames().size();
+    DeviceConfig &config = *rig.device->config;
+    config.Interval = 600;
+    config.TravelDesc = QStringLiteral("Vaccines to Lyon");
+    config.TempAlarmHigh1 = 8.0;
+    config.station = 9; // a new station takes effect with this write; the frames go to the old one
+
+    const QDateTime sent = QDateTime::currentDateTime();
+    QVERIFY(rig.device->writeSetting());
+
+    const QList<QByteArray> frames = rig.simulator.frames().mid(before);
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames[0].size(), 105);
+    QCOMPARE(frames[0].left(4), QByteArray::fromHex("33070900"));
+    QCOMPARE(frames[1].size(), 12);
+    QCOMPARE(frames[1].left(4), QByteArray::fromHex("33070700"));
+    QCOMPARE(frames[2].size(), settingsFrame);
+    QCOMPARE(frames[2].left(4), QByteArray::fromHex("33070500"));
+    QCOMPARE(int(frames[2][11]), 9);
+    // A pause after each frame, one between the exchanges and one at the end.
+    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::milliseconds>(6, 500ms));
+
+    QVERIFY(rig.simulator.clock());
+    QVERIFY(qAbs(rig.simulator.clock()->secsTo(sent)) <= 5);
+
+    // Read back, the logger holds what was written.
+    QVERIFY(rig.device->readSetting());
+    QCOMPARE(config.Interval, std::optional<qint64>(600));
+    QCOMPARE(config.TravelDesc, std::optional<QString>(QStringLiteral("Vaccines to Lyon")));
+    QCOMPARE(config.TempAlarmHigh1, std::optional<double>(8.0));
+    QCOMPARE(config.station, std::optional<qint64>(9));
+}
+
+void TestComWrite::writeSettingRetries_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<QList<int>>("frames");
+    const int refused = int(Fault::WrongStatus);
+    const int unanswered = int(Fault::NoAnswer);
+    QTest::newRow("trip refused once, sent again") << 0x09 << refused << 1 << true << QList<int>{9, 9, 7, 5};
+    QTest::newRow("trip unanswered once, sent again") << 0x09 << unanswered << 1 << true << QList<int>{9, 9, 7, 5};
+    QTest::newRow("trip refused twice") << 0x09 << refused << 2 << false << QList<int>{9, 9};
+    QTest::newRow("clock refused once, sent again") << 0x07 << refused << 1 << true << QList<int>{9, 7, 7, 5};
+    QTest::newRow("clock refused twice") << 0x07 << refused << 2 << false << QList<int>{9, 7, 7};
+    QTest::newRow("settings refused: not sent again") << 0x05 << refused << 1 << false << QList<int>{9, 7, 5};
+    QTest::newRow("settings unanswered") << 0x05 << unanswered << 1 << false << QList<int>{9, 7, 5};
+}
+
+void TestComWrite::writeSettingRetries()
+{
+    QFETCH(int, code);
+    QFETCH(int, fault);
+    QFETCH(int, times);
+    QFETCH(bool, succeeds);
+    QFETCH(QList<int>, frames);
+    SerialTestRig rig(QStringLiteral("HDQ6"));
+    QVERIFY(rig.connectAndIdentify());
+    rig.device->setReadTimeout(150ms);
+    const qsizetype before = rig.simulator.frames().size();
+    rig.simulator.injectFault(quint8(code), Fault(fault), times);
+
+    QCOMPARE(rig.device->writeSetting(), succeeds);
+    QCOMPARE(codesAfter(rig.simulator, before), frames);
+}
+
+void TestComWrite::clockIsSetToNow()
+{
+    SerialTestRig rig(QStringLiteral("KQ61"));
+    QVERIFY(rig.connectAndIdentify());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QVERIFY(rig.device->syncDeviceClock());
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    QVERIFY(rig.simulator.clock());
+    QVERIFY(*rig.simulator.clock() >= before && *rig.simulator.clock() <= after);
+    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::milliseconds>{500ms});
+
+    rig.simulator.injectFault(0x07, Fault::WrongStatus);
+    QVERIFY(!rig.device->syncDeviceClock());
+}
+
+void TestComWrite::stopUsesTheStation()
+{
+    SerialTestRig rig(QStringLiteral("FNB61"));
+    QVERIFY(rig.connectAndIdentify());
+    rig.device->config->station = 0x12;
+    QVERIFY(rig.device->stopLogging());
+    QCOMPARE(rig.simulator.frames().last(), QByteArray::fromHex("33120800" "4d"));
+    QVERIFY(rig.simulator.isStopped());
+
+    rig.simulator.injectFault(0x08, Fault::WrongStatus);
+    QVERIFY(!rig.device->stopLogging());
+}
+
+void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("settings read") << 0;
+    QTest::newRow("statistics read") << 1;
+    QTest::newRow("record read") << 2;
+    QTest::newRow("settings write") << 3;
+    QTest::newRow("stop") << 4;
+}
+
+void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation()
+{
+    QFETCH(int, operation);
+    HDQ6 device;
+    auto port = std::make_unique<ScriptedTransport>();
+    ScriptedTransport *fake = port.get();
+    fake->open(QStringLiteral("/dev/ttyUSB0"));
+    fake->failWritesAfter(0);
+    device.setTransport(std::move(port));
+    RecordingSleeper sleeper;
+    device.setSleeper(sleeper);
+    device.statistics->RecordCount = 10;
+
+    const std::function<bool()> operations[] = {
+        [&] { return device.readSetting(); },  [&] { return device.readStatistics(); },
+        [&] { return device.readData(); },     [&] { return device.writeSetting(); },
+        [&] { return device.stopLogging(); },
+    };
+    QVERIFY(!operations[operation]());
+    QCOMPARE(fake->readCount(), 0);
+    QVERIFY(sleeper.pauses().isEmpty());
+    QCOMPARE(device.lastTransportStatus().code(), TransportStatus::Code::IoError);
+}
+
+QTEST_GUILESS_MAIN(TestComWrite)
+#include "tst_comwrite.moc"

@@ -1,0 +1,149 @@
+#include "graph/GraphPicture.h"
+#include "GraphFixture.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using GraphFixture::recording;
+
+namespace {
+
+constexpr double N = std::numeric_limits<double>::quiet_NaN();
+
+QByteArray head(const QString &path, int n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// A day of samples every minute with two faults, an excursion and a mark.
+std::shared_ptr<Device> busyRecording(const QString &id, double offset = 0.0)
+{
+    QList<double> temps, humis;
+    for (int i = 0; i < 1440; ++i) {
+        temps << 5.0 + offset + 2.5 * std::sin(i / 120.0) + (i > 700 && i < 760 ? 4.0 : 0.0);
+        humis << 50.0 + 10.0 * std::cos(i / 200.0);
+    }
+    for (int i = 300; i < 320; ++i)
+        temps[i] = N;
+    temps[900] = -1000.0;
+    auto d = recording(id, temps, humis);
+    d->statistics->TH1Count = 1;
+    d->TagRecordList.append(d->RecordList.at(1000));
+    return d;
+}
+
+} // namespace
+
+class TestGraphPicture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void formatFollowsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::newRow("jpg") << "graph.jpg" << QByteArray::fromHex("ffd8ff");
+        QTest::newRow("JPEG") << "graph.JPEG" << QByteArray::fromHex("ffd8ff");
+        QTest::newRow("png") << "graph.png" << QByteArray::fromHex("89504e47");
+    }
+
+    void formatFollowsTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, signature);
+        GraphModel model;
+        auto d = busyRecording("A");
+        model.setDevice(d);
+        model.setDeviceList({d});
+        model.filterData(std::nullopt, std::nullopt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QString error;
+        QVERIFY2(GraphPicture::saveToFile(GraphScene::fromModel(model), path, QSize(800, 500), &error), qPrintable(error));
+        QCOMPARE(head(path, int(signature.size())), signature);
+    }
+
+    void failuresLeaveTheOldFile()
+    {
+        GraphModel model;
+        auto d = busyRecording("A");
+        model.setDevice(d);
+        model.setDeviceList({d});
+        model.filterData(std::nullopt, std::nullopt);
+        const GraphScene scene = GraphScene::fromModel(model);
+        QString error;
+        QVERIFY(!GraphPicture::saveToFile(scene, "/nonexistent-dir/graph.jpg", QSize(100, 100), &error));
+        QVERIFY(error.contains("/nonexistent-dir/graph.jpg"));
+        QTemporaryDir dir;
+        const QString bmp = dir.filePath("graph.bmp");
+        QVERIFY(!GraphPicture::saveToFile(scene, bmp, QSize(100, 100), &error));
+        QVERIFY(!QFile::exists(bmp));
+    }
+
+    void markerIsNotInThePicture()
+    {
+        GraphModel model;
+        auto d = busyRecording("A");
+        model.setDevice(d);
+        model.setDeviceList({d});
+        model.filterData(std::nullopt, std::nullopt);
+        GraphScene scene = GraphScene::fromModel(model);
+        const QImage without = GraphPicture::render(scene, QSize(600, 400));
+        scene.marker = markerAt(model, 3000, scene.space.x.location, scene.space.x.length);
+        QVERIFY(scene.marker);
+        QVERIFY(GraphPicture::render(scene, QSize(600, 400)) != without);
+        QTemporaryDir dir;
+        QVERIFY(GraphPicture::saveToFile(scene, dir.filePath("g.png"), QSize(600, 400)));
+        QCOMPARE(QImage(dir.filePath("g.png")).convertToFormat(QImage::Format_RGB32), without);
+    }
+
+    // Pictures to look at: CORVANE_SCREENSHOT_DIR=<folder> writes them there.
+    void pictures()
+    {
+        const QString out = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("set CORVANE_SCREENSHOT_DIR to write the pictures");
+        GraphModel one;
+        auto d = busyRecording("A");
+        one.setDevice(d);
+        one.setDeviceList({d});
+        one.setTempUnits(QStringLiteral("℃"));
+        one.filterData(std::nullopt, std::nullopt);
+        GraphScene scene = GraphScene::fromModel(one);
+        scene.marker = markerAt(one, 42000, scene.space.x.location, scene.space.x.length);
+        QVERIFY(GraphPicture::render(scene, QSize(1200, 600)).save(out + "/graph-one-logger.png"));
+
+        auto dual = busyRecording("D");
+        dual->config->sensorType = 21;
+        GraphModel twin;
+        twin.setDevice(dual);
+        twin.setDeviceList({dual});
+        twin.setTempUnits(QStringLiteral("℃"));
+        twin.setChannels(GraphChannels::Temperature);
+        twin.filterData(std::nullopt, std::nullopt);
+        QVERIFY(GraphPicture::render(GraphScene::fromModel(twin), QSize(1200, 600)).save(out + "/graph-dual-temperature.png"));
+
+        QList<std::shared_ptr<Device>> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << busyRecording(QString::number(i), i * 0.7);
+        GraphModel several;
+        several.setDevice(twelve.first());
+        several.setDeviceList(twelve);
+        several.setTempUnits(QStringLiteral("℃"));
+        several.setChannels(GraphChannels::Temperature);
+        several.filterData(std::nullopt, std::nullopt);
+        QVERIFY(GraphPicture::render(GraphScene::fromModel(several), QSize(1200, 650)).save(out + "/graph-twelve-data-sets.png"));
+    }
+};
+
+QTEST_MAIN(TestGraphPicture)
+#include "tst_graphpicture.moc"

@@ -1,0 +1,296 @@
+#include "ReadingFixture.h"
+
+#include "foundation/Constants.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/model/UserLogModel.h"
+#include "foundation/store/LocalStore.h"
+#include "reports/files/AcvnFile.h"
+#include "support/StoreTestProfile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <plist/plist.h>
+
+using ReadingFixture::local;
+
+namespace {
+
+void addEntries(Device &device)
+{
+    auto entry = std::make_shared<UserLogModel>();
+    entry->createTime = local(5, 1, 9, 30);
+    entry->detail = QStringLiteral("carried entry");
+    entry->opttype = 17;
+    entry->type = 1;
+    entry->username = QStringLiteral("qa");
+    device.userLog = QList<std::shared_ptr<UserLogModel>>{entry};
+    auto signature = std::make_shared<DeviceLabelModel>();
+    signature->logid = QStringLiteral("log-golden");
+    signature->label = QStringLiteral("审核");
+    signature->username = QStringLiteral("qa");
+    signature->name = QStringLiteral("carried signature");
+    signature->createTime = local(5, 1, 9, 40);
+    device.deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{signature};
+}
+
+std::shared_ptr<Device> writtenAndRead(Device &device, const DeviceDataRecordList &records,
+                                       const QString &name = QStringLiteral("reading.acvn"))
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString error;
+    if (!AcvnFile::exportAcvn(path, device, records, &error))
+        qFatal("export failed: %s", qPrintable(error));
+    const std::shared_ptr<Device> read = AcvnFile::read(path, &error);
+    if (!read)
+        qFatal("read failed: %s", qPrintable(error));
+    return read;
+}
+
+UserLog auditEntry(const QString &session, const QDateTime &when, const QString &detail, bool imported = false)
+{
+    UserLog e;
+    e.loginid = session;
+    e.createTime = when;
+    e.detail = detail;
+    e.opttype = 25;
+    e.type = 1;
+    if (imported)
+        e.imported = true;
+    return e;
+}
+
+DeviceLabel signature(const QString &logid, const QString &name, const QDateTime &when)
+{
+    DeviceLabel s;
+    s.logid = logid;
+    s.name = name;
+    s.label = QStringLiteral("审核");
+    s.createTime = when;
+    return s;
+}
+
+using PlistPtr = std::unique_ptr<void, decltype(&plist_free)>;
+
+QString plistString(plist_t node)
+{
+    char *text = nullptr;
+    plist_get_string_val(node, &text);
+    const QString result = QString::fromUtf8(text);
+    free(text);
+    return result;
+}
+
+plist_t objectAt(plist_t objects, plist_t uidNode)
+{
+    uint64_t uid = 0;
+    plist_get_uid_val(uidNode, &uid);
+    return plist_array_get_item(objects, uint32_t(uid));
+}
+
+} // namespace
+
+class tst_AcvnFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void everyModelReadsBackEqual_data()
+    {
+        QTest::addColumn<QString>("className");
+        for (const QString &name : DeviceClasses::modelClassNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void everyModelReadsBackEqual()
+    {
+        QFETCH(QString, className);
+        StoreTestProfile profile;
+        const std::shared_ptr<Device> source = ReadingFixture::reading(className);
+        source->config->mode = 0xD009;
+        source->config->comProtolVer = 1;
+        addEntries(*source);
+        const std::shared_ptr<Device> read = writtenAndRead(*source, source->RecordList);
+        QCOMPARE(read->className(), className);
+        QCOMPARE(*read->encode(), *source->encode());
+        QCOMPARE(read->userLog->first()->detail, QStringLiteral("carried entry"));
+    }
+
+    // The platform's keyed-archive layout, read with libplist: the model class at the root
+    // with its chain of classes up to Device.
+    void archiveLayout_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QStringList>("classes");
+        QTest::newRow("USB") << "KQ5" << QStringList{"KQ5", "UsbDevice", "Device", "NSObject"};
+        QTest::newRow("serial") << "KQ4" << QStringList{"KQ4", "ComDevice", "Device", "NSObject"};
+        QTest::newRow("bridged") << "HDQ6GPro"
+                                 << QStringList{"HDQ6GPro", "ComToUsbDevice", "UsbDevice", "Device", "NSObject"};
+    }
+    void archiveLayout()
+    {
+        QFETCH(QString, className);
+        QFETCH(QStringList, classes);
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reading.acvn"));
+        const std::shared_ptr<Device> device = ReadingFixture::reading(className);
+        QString error;
+        QVERIFY2(AcvnFile::exportAcvn(path, *device, device->RecordList, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.startsWith("bplist00"));
+
+        plist_t top = nullptr;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &top);
+        const PlistPtr guard(top, &plist_free);
+        QVERIFY(top);
+        QCOMPARE(plistString(plist_dict_get_item(top, "$archiver")), QStringLiteral("NSKeyedArchiver"));
+        uint64_t version = 0;
+        plist_get_uint_val(plist_dict_get_item(top, "$version"), &version);
+        QCOMPARE(version, uint64_t(100000));
+        plist_t objects = plist_dict_get_item(top, "$objects");
+        QCOMPARE(plistString(plist_array_get_item(objects, 0)), QStringLiteral("$null"));
+        plist_t root = objectAt(objects, plist_dict_get_item(plist_dict_get_item(top, "$top"), "root"));
+        QVERIFY(root && plist_get_node_type(root) == PLIST_DICT);
+        plist_t cls = objectAt(objects, plist_dict_get_item(root, "$class"));
+        QCOMPARE(plistString(plist_dict_get_item(cls, "$classname")), className);
+        plist_t chain = plist_dict_get_item(cls, "$classes");
+        QStringList names;
+        for (uint32_t i = 0; i < plist_array_get_size(chain); ++i)
+            names.append(plistString(plist_array_get_item(chain, i)));
+        QCOMPARE(names, classes);
+        uint64_t archiveVersion = 0;
+        plist_get_uint_val(objectAt(objects, plist_dict_get_item(root, "version")), &archiveVersion);
+        QCOMPARE(archiveVersion, uint64_t(1));
+        for (const char *key : {"config", "statistics", "RecordList", "TagRecordList", "label", "log"})
+            QVERIFY2(plist_dict_get_item(root, key), key);
+    }
+
+    // Only the records handed in, every mark, and the object handed back as it came.
+    void filteredExport()
+    {
+        StoreTestProfile profile;
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        device->TagRecordList.append(device->RecordList.at(2));
+        device->version = 7;
+        addEntries(*device);
+        const auto userLog = device->userLog;
+        const auto deviceLabel = device->deviceLabel;
+        const std::shared_ptr<Device> read = writtenAndRead(*device, {device->RecordList.at(1)});
+        QCOMPARE(read->RecordList.size(), 1);
+        QCOMPARE(read->RecordList.at(0).date, local(5, 1, 8, 10));
+        QCOMPARE(read->TagRecordList.size(), 2);
+        QCOMPARE(read->version, 1);
+        QCOMPARE(device->RecordList.size(), 3);
+        QCOMPARE(device->userLog, userLog);
+        QCOMPARE(device->deviceLabel, deviceLabel);
+    }
+
+    // From the store: this run's own audit entries and the data set's signatures, newest
+    // first; what the object carries only when the store has none.
+    void entriesFromTheStore()
+    {
+        StoreTestProfile profile;
+        const QString run = Constants::getInstance()->loginid();
+        QList<UserLog> entries{auditEntry(run, local(5, 1, 10, 0), QStringLiteral("older")),
+                               auditEntry(run, local(5, 1, 11, 0), QStringLiteral("newer")),
+                               auditEntry(QStringLiteral("earlier-run"), local(5, 1, 12, 0), QStringLiteral("earlier")),
+                               auditEntry(run, local(5, 1, 13, 0), QStringLiteral("imported"), true)};
+        QList<DeviceLabel> labels{signature(QStringLiteral("log-golden"), QStringLiteral("first"), local(5, 1, 10, 0)),
+                                  signature(QStringLiteral("log-golden"), QStringLiteral("second"), local(5, 1, 11, 0)),
+                                  signature(QStringLiteral("log-other"), QStringLiteral("other"), local(5, 1, 12, 0))};
+        for (UserLog &e : entries)
+            QVERIFY(LocalStore::shared().save(e));
+        for (DeviceLabel &s : labels)
+            QVERIFY(LocalStore::shared().save(s));
+
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        addEntries(*device);
+        const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
+        QCOMPARE(read->userLog->size(), 2);
+        QCOMPARE(read->userLog->at(0)->detail, QStringLiteral("newer"));
+        QCOMPARE(read->userLog->at(1)->createTime, local(5, 1, 10, 0));
+        QCOMPARE(read->deviceLabel->size(), 2);
+        QCOMPARE(read->deviceLabel->at(0)->name, QStringLiteral("second"));
+        QCOMPARE(read->deviceLabel->at(1)->name, QStringLiteral("first"));
+
+        // A data set the store has no signatures of, with none of its own: no list at all.
+        const std::shared_ptr<Device> unsigned_ = ReadingFixture::reading();
+        unsigned_->logid = QStringLiteral("log-unsigned");
+        const std::shared_ptr<Device> readUnsigned = writtenAndRead(*unsigned_, unsigned_->RecordList, QStringLiteral("u.ACVN"));
+        QVERIFY(!readUnsigned->deviceLabel);
+        QCOMPARE(readUnsigned->userLog->size(), 2);
+    }
+
+    void failedWritesLeaveNoFile()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        QString error;
+        QVERIFY(!AcvnFile::exportAcvn(dir.path(), *device, device->RecordList, &error));
+        QVERIFY2(error.contains(QStringLiteral("文件写入失败")), qPrintable(error));
+        const QString missing = dir.filePath(QStringLiteral("missing/reading.acvn"));
+        QVERIFY(!AcvnFile::exportAcvn(missing, *device, device->RecordList, &error));
+        QVERIFY(!QFile::exists(missing));
+
+        const QString path = dir.filePath(QStringLiteral("reading.acvn"));
+        QVERIFY(AcvnFile::exportAcvn(path, *device, device->RecordList, &error));
+        const QFileInfo before(path);
+        LocalStore::shared().close();
+        QVERIFY(!AcvnFile::exportAcvn(path, *device, {}, &error));
+        QVERIFY2(error.contains(QStringLiteral("读取签名和审计记录失败")), qPrintable(error));
+        QCOMPARE(QFileInfo(path).size(), before.size());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("reading.acvn")});
+        QCOMPARE(device->RecordList.size(), 3);
+    }
+
+    void readAcceptsTheExtensionInAnyCase_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("lower") << "a.acvn" << true;
+        QTest::newRow("upper") << "a.ACVN" << true;
+        QTest::newRow("mixed") << "a.AcVn" << true;
+        QTest::newRow("CSF") << "a.csf" << false;
+        QTest::newRow("no dot") << "aacvn" << false;
+        QTest::newRow("backup") << "a.acvn.bak" << false;
+    }
+    void readAcceptsTheExtensionInAnyCase()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        QVERIFY(AcvnFile::exportAcvn(path, *device, device->RecordList));
+        QCOMPARE(AcvnFile::hasAcvnExtension(path), accepted);
+        QString error;
+        QCOMPARE(bool(AcvnFile::read(path, &error)), accepted);
+        QCOMPARE(error.isEmpty(), accepted);
+    }
+
+    void readRefusesWhatIsNoReading()
+    {
+        QTemporaryDir dir;
+        const QString garbage = dir.filePath(QStringLiteral("garbage.acvn"));
+        QFile file(garbage);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("bplist00 but nothing else");
+        file.close();
+        QString error;
+        QVERIFY(!AcvnFile::read(garbage, &error));
+        QVERIFY2(error.contains(QStringLiteral("ACVN文件无法读取")) && error.contains(garbage), qPrintable(error));
+        QVERIFY(!AcvnFile::read(dir.filePath(QStringLiteral("missing.acvn")), &error));
+        QVERIFY2(error.contains(QStringLiteral("文件读取失败")), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_AcvnFile)
+#include "tst_acvnfile.moc"

@@ -1,0 +1,311 @@
+// The data report and the audit-trail PDF as documents: protection, page sequence and page
+// numbering, and what happens when an export cannot be completed.
+
+#include "PdfInspection.h"
+#include "ReportFixtures.h"
+
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/store/LocalStore.h"
+#include "reports/pdf/PDFCreator.h"
+#include "reports/pdf/PdfPagePlan.h"
+#include "support/StoreTestProfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ReportFixtures;
+namespace Inspect = PdfInspection;
+
+namespace {
+
+QList<UserLog> auditEntries(int count, const QString &loginid, int opttype = 25)
+{
+    QList<UserLog> list;
+    for (int i = 0; i < count; ++i) {
+        UserLog e;
+        e.username = QStringLiteral("user%1").arg(i + 1);
+        e.opttype = qint16(opttype);
+        e.type = 1;
+        e.detail = QStringLiteral("detail-%1").arg(i + 1);
+        e.createTime = at(2, 9, 0).addSecs(i);
+        e.loginid = loginid;
+        list.append(e);
+    }
+    return list;
+}
+
+void storeSignatures(int count, const QString &logid)
+{
+    for (int i = 0; i < count; ++i) {
+        DeviceLabel s;
+        s.logid = logid;
+        s.label = QStringLiteral("审核");
+        s.username = QStringLiteral("signer%1").arg(i + 1);
+        s.name = QStringLiteral("Signer %1").arg(i + 1);
+        // Saved newest first: the report lists them oldest first all the same.
+        s.createTime = at(3, 10, 0).addSecs(count - i);
+        QVERIFY(LocalStore::shared().save(s));
+    }
+}
+
+void storeAuditEntries(int count, const QString &loginid)
+{
+    for (UserLog e : auditEntries(count, loginid))
+        QVERIFY(LocalStore::shared().save(e));
+}
+
+} // namespace
+
+class tst_PdfReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    // Every case starts with its own settings and store, the compliance mode off.
+    void init() { m_profile = std::make_unique<StoreTestProfile>(); }
+    void cleanup() { m_profile.reset(); }
+
+    // AES-256 with the fixed owner password; the logger's password opens the document only
+    // when it is enabled and not empty; copying is refused in every document.
+    void protection_data()
+    {
+        QTest::addColumn<bool>("auditTrail");
+        QTest::addColumn<int>("passwordEnable");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("needsPassword");
+        QTest::newRow("report, password off") << false << 0 << "1234" << false;
+        QTest::newRow("report, password on") << false << 1 << "1234" << true;
+        QTest::newRow("report, password on but empty") << false << 1 << "" << false;
+        QTest::newRow("audit trail, password on") << true << 1 << "5678" << true;
+        QTest::newRow("audit trail, password off") << true << 0 << "5678" << false;
+    }
+    void protection()
+    {
+        QFETCH(bool, auditTrail);
+        QFETCH(int, passwordEnable);
+        QFETCH(QString, password);
+        QFETCH(bool, needsPassword);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("protected.pdf"));
+        const DevicePtr device = usbReading();
+        device->config->isPasswordEnable = passwordEnable;
+        device->config->Password = password;
+        PDFCreator creator;
+        const bool written = auditTrail
+                                 ? creator.exportPDFLogWithDevice(device.get(), pdf, at(2, 9, 0), auditEntries(3, "r"))
+                                 : creator.exportPDF(pdf, false, *device, graphPicture(), device->RecordList);
+        QVERIFY2(written, qPrintable(creator.errorString()));
+
+        const auto check = Inspect::run(QStringLiteral("qpdf"),
+                                        {QStringLiteral("--check"), QStringLiteral("--password=") + Inspect::owner(), pdf});
+        QVERIFY2(check.exitCode == 0, qPrintable(check.out + check.err));
+        const QString encryption = Inspect::run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"),
+                                                                          QStringLiteral("--password=") + Inspect::owner(),
+                                                                          pdf})
+                                       .out;
+        QVERIFY2(encryption.contains(QStringLiteral("R = 6")), qPrintable(encryption));
+        QVERIFY2(encryption.contains(QStringLiteral("Supplied password is owner password")), qPrintable(encryption));
+        QVERIFY2(encryption.contains(QStringLiteral("extract for any purpose: not allowed")), qPrintable(encryption));
+
+        const int status = Inspect::run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"), pdf}).exitCode;
+        QCOMPARE(status, needsPassword ? 0 : 3);
+        if (needsPassword) {
+            const auto opened = Inspect::run(QStringLiteral("qpdf"), {QStringLiteral("--requires-password"),
+                                                                      QStringLiteral("--password=") + password, pdf});
+            QCOMPARE(opened.exitCode, 3);
+        }
+
+        // The report names the program that made it; the audit trail carries no information.
+        const QString info = Inspect::run(QStringLiteral("pdfinfo"), {QStringLiteral("-opw"), Inspect::owner(), pdf}).out;
+        QCOMPARE(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+CorvaneLog v" CORVANE_VERSION))),
+                 !auditTrail);
+        QVERIFY2(!info.contains(QStringLiteral("Producer:")), qPrintable(info));
+    }
+
+    void pagePlan_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("signatures");
+        QTest::addColumn<int>("audit");
+        QTest::addColumn<int>("recordPages");
+        QTest::addColumn<int>("firstSignaturePage");
+        QTest::addColumn<int>("firstAuditPage");
+        QTest::addColumn<int>("total");
+        QTest::newRow("nothing") << 0 << 0 << 0 << 0 << 2 << 2 << 1;
+        QTest::newRow("355 records") << 355 << 0 << 0 << 1 << 3 << 3 << 2;
+        QTest::newRow("356 records") << 356 << 0 << 0 << 2 << 4 << 4 << 3;
+        QTest::newRow("100,000 records") << 100000 << 0 << 0 << 282 << 284 << 284 << 283;
+        QTest::newRow("40 signatures") << 10 << 40 << 0 << 1 << 3 << 4 << 3;
+        QTest::newRow("41 signatures, 81 entries") << 10 << 41 << 81 << 1 << 3 << 5 << 7;
+        QTest::newRow("audit only") << 356 << 0 << 1 << 2 << 4 << 4 << 4;
+    }
+    void pagePlan()
+    {
+        QFETCH(int, records);
+        QFETCH(int, signatures);
+        QFETCH(int, audit);
+        const PdfPagePlan plan = PdfPagePlan::forCounts(records, signatures, audit);
+        QTEST(int(plan.recordPages), "recordPages");
+        QTEST(int(plan.firstSignaturePage()), "firstSignaturePage");
+        QTEST(int(plan.firstAuditPage()), "firstAuditPage");
+        QTEST(int(plan.total()), "total");
+    }
+
+    // The documents themselves: kinds of pages in order, and every footer "k/T" with the
+    // file name. Signatures and audit entries appear only in compliance mode.
+    void pageSequence_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("compliance");
+        QTest::addColumn<int>("signatures");
+        QTest::addColumn<int>("audit");
+        QTest::addColumn<QString>("kinds"); // S summary, R records, G signatures, A audit
+        QTest::newRow("0 records") << 0 << false << 0 << 0 << "S";
+        QTest::newRow("355 records") << 355 << false << 0 << 0 << "SR";
+        QTest::newRow("356 records") << 356 << false << 0 << 0 << "SRR";
+        QTest::newRow("compliance off ignores stored entries") << 10 << false << 41 << 5 << "SR";
+        QTest::newRow("no signature: audit follows records") << 10 << true << 0 << 3 << "SRA";
+        QTest::newRow("40 signatures") << 10 << true << 40 << 1 << "SRGA";
+        QTest::newRow("41 signatures") << 0 << true << 41 << 41 << "SGGAA";
+    }
+    void pageSequence()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, compliance);
+        QFETCH(int, signatures);
+        QFETCH(int, audit);
+        QFETCH(QString, kinds);
+        if (compliance)
+            QVERIFY(ComplianceMode::switchOn());
+        const DevicePtr device = usbReading(records);
+        device->logid = QStringLiteral("log-1");
+        storeSignatures(signatures, *device->logid);
+        storeSignatures(2, QStringLiteral("another data set"));
+        // A reading of this run lists this run's audit entries.
+        storeAuditEntries(audit, Constants::getInstance()->loginid());
+        storeAuditEntries(2, QStringLiteral("another run"));
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("trip 7.pdf"));
+        PDFCreator creator;
+        QVERIFY2(creator.exportPDF(pdf, false, *device, graphPicture(), device->RecordList),
+                 qPrintable(creator.errorString()));
+
+        const QStringList pages = Inspect::pages(pdf);
+        QCOMPARE(pages.size(), kinds.size());
+        QCOMPARE(Inspect::pageCount(pdf), kinds.size());
+        const QString total = QString::number(kinds.size());
+        for (int i = 0; i < pages.size(); ++i) {
+            const QString &page = pages.at(i);
+            QVERIFY2(page.contains(QStringLiteral("%1/%2").arg(i + 1).arg(total)), qPrintable(page));
+            QVERIFY2(page.contains(QStringLiteral("文件名:trip 7.pdf")), qPrintable(page));
+            const QChar kind = kinds.at(i);
+            QCOMPARE(page.contains(QStringLiteral("数据报告")), kind == u'S');
+            QCOMPARE(page.contains(QStringLiteral("签名信息")), kind == u'G');
+            QCOMPARE(page.contains(QStringLiteral("审计信息")), kind == u'A');
+        }
+        QVERIFY(!Inspect::text(pdf).contains(QStringLiteral("another")));
+        if (kinds.count(u'G') > 1) {
+            // Numbering runs on across pages, oldest signature first.
+            const int second = kinds.indexOf(u'G') + 1;
+            QVERIFY(pages.at(second).contains(QStringLiteral("41")));
+            QVERIFY(pages.at(second).contains(QStringLiteral("signer1")));
+            QVERIFY(pages.at(second - 1).contains(QStringLiteral("signer41")));
+        }
+    }
+
+    void storedDataSetListsItsOwnRun()
+    {
+        QVERIFY(ComplianceMode::switchOn());
+        storeAuditEntries(2, QStringLiteral("run-of-the-data-set"));
+        storeAuditEntries(3, Constants::getInstance()->loginid());
+        const DevicePtr device = usbReading(1);
+        device->loginid = QStringLiteral("run-of-the-data-set");
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
+        QVERIFY(PDFCreator().exportPDF(pdf, false, *device, graphPicture(), device->RecordList));
+        const QString audit = Inspect::pages(pdf).constLast();
+        QVERIFY(audit.contains(QStringLiteral("user2")));
+        QVERIFY(!audit.contains(QStringLiteral("user3")));
+    }
+
+    // 40 entries a page, numbered 1/T on; an operation the table lacks leaves its column
+    // empty; an empty list is refused rather than written as a file without pages.
+    void auditTrail()
+    {
+        QTemporaryDir dir;
+        const QString one = dir.filePath(QStringLiteral("one.pdf"));
+        const QString two = dir.filePath(QStringLiteral("two.pdf"));
+        PDFCreator creator;
+        QVERIFY(creator.exportPDFLogWithDevice(nullptr, one, at(2, 9, 0), auditEntries(40, "r")));
+        QList<UserLog> entries = auditEntries(41, "r");
+        entries[40].opttype = 23; // no such operation
+        QVERIFY(creator.exportPDFLogWithDevice(nullptr, two, at(2, 9, 0), entries));
+
+        const QStringList onePages = Inspect::pages(one);
+        QCOMPARE(onePages.size(), 1);
+        QVERIFY(onePages.at(0).contains(QStringLiteral("1/1")));
+        QVERIFY(onePages.at(0).contains(QStringLiteral("导出数据")));
+        const QStringList twoPages = Inspect::pages(two);
+        QCOMPARE(twoPages.size(), 2);
+        QVERIFY(twoPages.at(0).contains(QStringLiteral("1/2")));
+        QVERIFY(twoPages.at(1).contains(QStringLiteral("2/2")));
+        QVERIFY(twoPages.at(1).contains(QStringLiteral("detail-41")));
+        QVERIFY(!twoPages.at(1).contains(QStringLiteral("导出数据")));
+        const auto created = Inspect::findWord(Inspect::words(two, 2), QStringLiteral("文件创建于:"));
+        QVERIFY(!created.text.isEmpty());
+
+        const QString empty = dir.filePath(QStringLiteral("empty.pdf"));
+        QVERIFY(!creator.exportPDFLogWithDevice(nullptr, empty, at(2, 9, 0), {}));
+        QVERIFY(!creator.errorString().isEmpty());
+        QVERIFY(!QFile::exists(empty));
+    }
+
+    // A report that cannot be written in full is reported as failed, and whatever was at
+    // the destination before stays as it was.
+    void failures()
+    {
+        QTemporaryDir dir;
+        const DevicePtr device = usbReading();
+        PDFCreator creator;
+
+        const QString missingFolder = dir.filePath(QStringLiteral("no such folder/r.pdf"));
+        QVERIFY(!creator.exportPDF(missingFolder, false, *device, graphPicture(), device->RecordList));
+        QVERIFY(creator.errorString().contains(QStringLiteral("no such folder")));
+        QVERIFY(!creator.exportPDF(dir.path(), false, *device, graphPicture(), device->RecordList));
+
+        const QString existing = dir.filePath(QStringLiteral("existing.pdf"));
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier report");
+        }
+        // Compliance mode on, but the store cannot be read: signatures and audit entries
+        // would be missing, so nothing is written.
+        QVERIFY(ComplianceMode::switchOn());
+        LocalStore::shared().close();
+        QVERIFY(!creator.exportPDF(existing, false, *device, graphPicture(), device->RecordList));
+        QVERIFY(!creator.errorString().isEmpty());
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("existing.pdf")});
+
+        // A picture that cannot be read only leaves the picture out.
+        const QString noPicture = dir.filePath(QStringLiteral("no picture.pdf"));
+        m_profile.reset();
+        m_profile = std::make_unique<StoreTestProfile>();
+        QVERIFY(creator.exportPDF(noPicture, false, *device, dir.filePath(QStringLiteral("missing.jpg")),
+                                  device->RecordList));
+        QVERIFY(Inspect::text(noPicture, 1).contains(QStringLiteral("统计信息")));
+    }
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+QTEST_MAIN(tst_PdfReport)
+#include "tst_pdfreport.moc"

@@ -1,0 +1,495 @@
+#include "support/serial/SerialLoggerSimulator.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint8 kRequest = 0xCC;
+constexpr quint8 kWrite = 0x33;
+constexpr quint8 kReadReply = 0x55;
+
+// Offsets of the settings reply (request 0x06).
+constexpr int kSettingsSize = 159;
+constexpr int kStationAt = 1;
+constexpr int kTypeAt = 3;
+constexpr int kFirmwareAt = 4;
+constexpr int kStatusAt = 19;
+constexpr int kClockAt = 31;
+constexpr int kTripAt = 38;
+constexpr int kTripBytes = 100;
+constexpr int kAdditionalSize = 31;
+
+// Serial device states: 1 recording, 2 stopped.
+constexpr char kStopped = 2;
+
+quint8 sum8(const QByteArray &bytes)
+{
+    quint8 sum = 0;
+    for (const char byte : bytes)
+        sum = quint8(sum + quint8(byte));
+    return sum;
+}
+
+void putBE16(QByteArray &bytes, int at, int value)
+{
+    bytes[at] = char((value >> 8) & 0xFF);
+    bytes[at + 1] = char(value & 0xFF);
+}
+
+void putDate(QByteArray &bytes, int at, const QDateTime &date)
+{
+    putBE16(bytes, at, date.date().year());
+    bytes[at + 2] = char(date.date().month());
+    bytes[at + 3] = char(date.date().day());
+    bytes[at + 4] = char(date.time().hour());
+    bytes[at + 5] = char(date.time().minute());
+    bytes[at + 6] = char(date.time().second());
+}
+
+QByteArray defaultSettings(const SerialLoggerSimulator::Model &model)
+{
+    QByteArray s(kSettingsSize, '\0');
+    s[0] = char(kReadReply);
+    s[kStationAt] = 0x07;
+    s[kTypeAt] = char(model.typeByte);
+    s[kFirmwareAt] = 27; // firmware 2.7: protocol generation 1
+    s.replace(5, 3, QByteArray::fromHex("000500")); // 300 s
+    putBE16(s, 8, 250);                             // 25.0
+    putBE16(s, 10, -50);                            // -5.0
+    s[kStatusAt] = 1;
+    s[28] = 90;
+    putDate(s, kClockAt, QDateTime(QDate(2024, 6, 1), QTime(12, 0)));
+    s.replace(kTripAt, 15, "Cold chain trip");
+    s.replace(138, 5, "A1234");
+    s[149] = 19;
+    s[150] = 19;
+    s[151] = 49; // Celsius
+    putBE16(s, 153, 800);
+    putBE16(s, 155, 200);
+    return s;
+}
+
+QByteArray defaultAdditional()
+{
+    QByteArray a(kAdditionalSize, '\0');
+    a[0] = char(kReadReply);
+    a[5] = 49;
+    a[6] = 19;
+    a[7] = 49;
+    const int figures[] = {305, -20, 123, 131, 850, 400, 600, 610};
+    for (int i = 0; i < 8; ++i)
+        putBE16(a, 12 + 2 * i, figures[i]);
+    a[28] = 19;
+    a[29] = 1;
+    a[30] = 49;
+    return a;
+}
+
+} // namespace
+
+const QList<SerialLoggerSimulator::Model> &SerialLoggerSimulator::models()
+{
+    static const QList<Model> table = {
+        {"KQ61", 0x3D, true, 200, true},   {"KQ4", 0x28, false, 100, false},  {"KQ4HA", 0x29, true, 100, false},
+        {"KQ4HC", 0x2A, true, 100, false}, {"KQ5Com", 0x32, false, 500, false}, {"HDQ6", 0x3E, true, 200, true},
+        {"KQ61g", 0x3F, true, 200, true},  {"HDQ6g", 0x40, true, 200, true},  {"FNB61", 0xBD, true, 200, true},
+        {"HDQ8", 0x50, true, 200, true},
+    };
+    return table;
+}
+
+std::optional<SerialLoggerSimulator::Model> SerialLoggerSimulator::model(const QString &className)
+{
+    for (const Model &m : models()) {
+        if (className == QLatin1StringView(m.className))
+            return m;
+    }
+    return std::nullopt;
+}
+
+SerialLoggerSimulator::SerialLoggerSimulator(const QString &className)
+    : m_model(model(className).value_or(Model{"KQ4", 0x28, false, 100, false}))
+    , m_settings(defaultSettings(m_model))
+    , m_additional(defaultAdditional())
+    , m_start(QDateTime(QDate(2024, 6, 1), QTime(8, 0)))
+{
+}
+
+SerialLoggerSimulator::~SerialLoggerSimulator()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake[1], &byte, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (int fd : {m_master, m_slave, m_wake[0], m_wake[1]}) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+bool SerialLoggerSimulator::start(QString *error)
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0 || ::pipe(m_wake) != 0) {
+        if (error)
+            *error = QStringLiteral("openpty: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    // Raw from the start: an echoing terminal would hand our replies back to us as requests.
+    termios settings = {};
+    ::tcgetattr(m_slave, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(m_slave, TCSANOW, &settings);
+    m_slavePath = QString::fromLocal8Bit(name);
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void SerialLoggerSimulator::run()
+{
+    QByteArray pending;
+    char buffer[4096];
+    while (!m_stop) {
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        pending.append(buffer, n);
+        serve(pending);
+        if (m_master < 0)
+            return; // unplugged
+    }
+}
+
+qsizetype SerialLoggerSimulator::frameLength(const QByteArray &pending) const
+{
+    const quint8 marker = quint8(pending[0]);
+    if (marker == kRequest)
+        return 5;
+    if (marker != kWrite)
+        return -1;
+    if (pending.size() < 3)
+        return 0;
+    switch (quint8(pending[2])) {
+    case 0x09:
+        return 105;
+    case 0x07:
+        return 12;
+    case 0x08:
+        return 5;
+    case 0x05: {
+        if (!m_model.additionalSettings)
+            return 25;
+        std::lock_guard lock(m_mutex);
+        return qint8(m_settings[kFirmwareAt]) >= 27 ? 31 : 30;
+    }
+    default:
+        return -1;
+    }
+}
+
+void SerialLoggerSimulator::serve(QByteArray &pending)
+{
+    while (!pending.isEmpty() && m_master >= 0) {
+        const qsizetype length = frameLength(pending);
+        if (length < 0) {
+            pending.remove(0, 1); // line noise
+            continue;
+        }
+        if (length == 0 || pending.size() < length)
+            return;
+        const QByteArray frame = pending.left(length);
+        pending.remove(0, length);
+        const quint8 code = quint8(frame[2]);
+        {
+            std::lock_guard lock(m_mutex);
+            m_frames.append(frame);
+        }
+        if (sum8(frame.left(length - 1)) != quint8(frame.back()))
+            continue; // a logger ignores a frame whose sum is wrong
+        const QByteArray reply = answer(frame, code);
+        if (reply.isEmpty())
+            continue;
+        sendReply(reply);
+
+        std::lock_guard lock(m_mutex);
+        const int sent = ++m_replies[code];
+        if (m_unplugAfter.contains(code) && sent >= m_unplugAfter.value(code)) {
+            ::close(m_master);
+            m_master = -1;
+        }
+    }
+}
+
+std::optional<SerialLoggerSimulator::Fault> SerialLoggerSimulator::takeFault(quint8 code)
+{
+    std::lock_guard lock(m_mutex);
+    QList<Fault> &queue = m_faults[code];
+    if (queue.isEmpty())
+        return std::nullopt;
+    return queue.takeFirst();
+}
+
+QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
+{
+    const bool request = quint8(frame[0]) == kRequest;
+    const std::optional<Fault> fault = takeFault(code);
+    if (fault == Fault::NoAnswer)
+        return {};
+
+    QByteArray reply;
+    quint8 status = 0;
+    if (request) {
+        std::lock_guard lock(m_mutex);
+        switch (code) {
+        case 0x0A:
+            reply = QByteArray::fromHex("55A5");
+            break;
+        case 0x06:
+            reply = m_settings;
+            break;
+        case 0x0C:
+            reply = m_additional;
+            break;
+        case 0x01:
+            reply = QByteArray(10, '\0');
+            reply[0] = char(kReadReply);
+            putBE16(reply, 1, m_reportedCount.value_or(qint16(m_samples.size())));
+            putDate(reply, 3, m_start);
+            break;
+        default:
+            break;
+        }
+    } else {
+        switch (code) {
+        case 0x09: {
+            std::lock_guard lock(m_mutex);
+            m_settings.replace(kTripAt, kTripBytes, frame.mid(4, kTripBytes));
+            status = 0xAB;
+            break;
+        }
+        case 0x07:
+            applyClockWrite(frame);
+            status = 0xA3;
+            break;
+        case 0x08: {
+            std::lock_guard lock(m_mutex);
+            m_settings[kStatusAt] = kStopped;
+            status = 0xAA;
+            break;
+        }
+        case 0x05:
+            applySettingsWrite(frame);
+            status = 0xA0;
+            break;
+        default:
+            break;
+        }
+        if (status)
+            reply = QByteArray(1, char(kReadReply)) + char(status);
+    }
+    if (request && code == 0x02)
+        reply = recordGroup(quint8(frame[3]));
+    if (reply.isEmpty())
+        return {};
+
+    const bool group = request && code == 0x02;
+    switch (fault.value_or(Fault::NoAnswer)) {
+    case Fault::ShortReply:
+        if (group && reply.size() > 2) {
+            reply.chop(1 + (m_model.hasHumidity ? 4 : 2));
+            reply.append(char(sum8(reply)));
+        } else {
+            reply.truncate(1);
+        }
+        break;
+    case Fault::BadSum:
+        reply.back() = char(quint8(reply.back()) + 1);
+        break;
+    case Fault::WrongStatus:
+        reply[request && code != 0x0A ? 0 : 1] = char(0x00);
+        break;
+    case Fault::NoAnswer:
+        break;
+    }
+    return reply;
+}
+
+QByteArray SerialLoggerSimulator::recordGroup(int group) const
+{
+    std::lock_guard lock(m_mutex);
+    QByteArray reply(1, char(kReadReply));
+    const qsizetype first = qsizetype(group) * m_model.countPerGroup;
+    const qsizetype end = qMin<qsizetype>(first + m_model.countPerGroup, m_samples.size());
+    for (qsizetype i = first; i < end; ++i) {
+        const RawSample &sample = m_samples[i];
+        reply.append(char((sample.temperature >> 8) & 0xFF)).append(char(sample.temperature & 0xFF));
+        if (m_model.hasHumidity)
+            reply.append(char((sample.humidity >> 8) & 0xFF)).append(char(sample.humidity & 0xFF));
+    }
+    reply.append(char(sum8(reply)));
+    return reply;
+}
+
+void SerialLoggerSimulator::applySettingsWrite(const QByteArray &frame)
+{
+    std::lock_guard lock(m_mutex);
+    const auto copy = [&](QByteArray &image, int to, int from, int width) {
+        if (from + width <= frame.size() - 1)
+            image.replace(to, width, frame.mid(from, width));
+    };
+    copy(m_settings, 5, 4, 3);   // interval
+    copy(m_settings, 8, 7, 4);   // limits
+    copy(m_settings, kStationAt, 11, 1);
+    copy(m_settings, 27, 12, 1); // pause allowed
+    copy(m_settings, 148, 13, 5); // start delay, key tone, alarm tone, unit, calibration
+    copy(m_settings, 153, 18, 6); // humidity limits and calibration
+    if (m_model.additionalSettings) {
+        copy(m_additional, 5, 24, 3);  // storage mode, sensor, shortened interval
+        copy(m_additional, 28, 27, 2); // time display, warning interval
+        copy(m_additional, 30, 29, 1); // daily extremes (generation 1 only)
+    }
+}
+
+void SerialLoggerSimulator::applyClockWrite(const QByteArray &frame)
+{
+    const auto byte = [&](int at) { return int(quint8(frame[at])); };
+    const QDate date((byte(4) << 8) | byte(5), byte(6), byte(7));
+    const QTime time(byte(8), byte(9), byte(10));
+    std::lock_guard lock(m_mutex);
+    m_clock = QDateTime(date, time);
+    m_settings.replace(kClockAt, 7, frame.mid(4, 7));
+}
+
+void SerialLoggerSimulator::sendReply(const QByteArray &reply)
+{
+    qsizetype sent = 0;
+    while (sent < reply.size()) {
+        const ssize_t n = ::write(m_master, reply.constData() + sent, size_t(reply.size() - sent));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        sent += n;
+    }
+    m_bytesSent += sent;
+}
+
+void SerialLoggerSimulator::setTypeByte(quint8 type)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings[kTypeAt] = char(type);
+}
+
+void SerialLoggerSimulator::setSettingsBytes(int offset, const QByteArray &bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_settings.size() < offset + bytes.size())
+        m_settings.resize(offset + bytes.size(), '\0');
+    m_settings.replace(offset, bytes.size(), bytes);
+}
+
+void SerialLoggerSimulator::setAdditionalBytes(int offset, const QByteArray &bytes)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_additional.size() < offset + bytes.size())
+        m_additional.resize(offset + bytes.size(), '\0');
+    m_additional.replace(offset, bytes.size(), bytes);
+}
+
+QByteArray SerialLoggerSimulator::settingsImage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+QByteArray SerialLoggerSimulator::additionalImage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_additional;
+}
+
+void SerialLoggerSimulator::setSamples(const QList<RawSample> &samples)
+{
+    std::lock_guard lock(m_mutex);
+    m_samples = samples;
+}
+
+void SerialLoggerSimulator::setReportedCount(qint16 count)
+{
+    std::lock_guard lock(m_mutex);
+    m_reportedCount = count;
+}
+
+void SerialLoggerSimulator::setRecordingStart(const QDateTime &start)
+{
+    std::lock_guard lock(m_mutex);
+    m_start = start;
+}
+
+QList<SerialLoggerSimulator::RawSample> SerialLoggerSimulator::rampSamples(int count)
+{
+    QList<RawSample> samples;
+    samples.reserve(count);
+    for (int i = 0; i < count; ++i)
+        samples.append({qint16(200 + i % 100), qint16(400 + i % 300)});
+    return samples;
+}
+
+void SerialLoggerSimulator::injectFault(quint8 code, Fault fault, int times)
+{
+    std::lock_guard lock(m_mutex);
+    for (int i = 0; i < times; ++i)
+        m_faults[code].append(fault);
+}
+
+void SerialLoggerSimulator::unplugAfter(quint8 code, int replies)
+{
+    std::lock_guard lock(m_mutex);
+    m_unplugAfter[code] = replies;
+}
+
+QList<QByteArray> SerialLoggerSimulator::frames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frames;
+}
+
+QList<QByteArray> SerialLoggerSimulator::framesWithCode(quint8 code) const
+{
+    QList<QByteArray> matching;
+    for (const QByteArray &frame : frames()) {
+        if (frame.size() > 2 && quint8(frame[2]) == code)
+            matching.append(frame);
+    }
+    return matching;
+}
+
+std::optional<QDateTime> SerialLoggerSimulator::clock() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_clock;
+}
+
+bool SerialLoggerSimulator::isStopped() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_settings[kStatusAt] == kStopped;
+}

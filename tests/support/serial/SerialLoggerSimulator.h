@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+// A serial logger at the far end of a pseudo-terminal. The product opens the terminal's
+// node (slavePath()) like any serial port, through its real terminal-interface transport;
+// the simulator answers on the master side from its own thread, as the logger model it was
+// made for would: handshake, type and settings, additional settings, statistics, record
+// groups, and the user-information, clock, settings and stop writes, which change its memory.
+//
+// The models' protocol facts (type byte, record size, group size, additional settings) are
+// written down here from the protocol tables, apart from the product's catalogue, so that a
+// wrong entry there shows.
+class SerialLoggerSimulator
+{
+public:
+    struct Model
+    {
+        const char *className;
+        quint8 typeByte;
+        bool hasHumidity;
+        int countPerGroup;
+        bool additionalSettings;
+    };
+    // The ten serial models.
+    static const QList<Model> &models();
+    static std::optional<Model> model(const QString &className);
+
+    enum class Fault {
+        NoAnswer,    // the request is taken and never answered
+        ShortReply,  // a record group loses its last record (with a sum that matches what is
+                     // sent); any other reply is cut to its first byte
+        BadSum,      // the record group's sum byte is off by one
+        WrongStatus, // byte 1 of a handshake or write reply, byte 0 of a read reply, is wrong
+    };
+
+    struct RawSample
+    {
+        qint16 temperature; // tenths, 8888: no value
+        qint16 humidity;
+    };
+
+    explicit SerialLoggerSimulator(const QString &className);
+    ~SerialLoggerSimulator();
+    SerialLoggerSimulator(const SerialLoggerSimulator &) = delete;
+    SerialLoggerSimulator &operator=(const SerialLoggerSimulator &) = delete;
+
+    // Opens the pseudo-terminal and starts answering. False with the reason on failure.
+    bool start(QString *error = nullptr);
+    // The node the product opens.
+    QString slavePath() const { return m_slavePath; }
+    const Model &loggerModel() const { return m_model; }
+
+    // ---- the logger's memory (may be changed while running) -----------------------------
+    // The type byte reported (byte 3 of the settings reply).
+    void setTypeByte(quint8 type);
+    // Bytes of the settings reply (request 0x06) and of the additional-settings reply
+    // (request 0x0C), byte 0 being the reply marker.
+    void setSettingsBytes(int offset, const QByteArray &bytes);
+    void setAdditionalBytes(int offset, const QByteArray &bytes);
+    QByteArray settingsImage() const;
+    QByteArray additionalImage() const;
+    // The samples held, and the count and start the statistics reply reports (by default the
+    // number of samples held).
+    void setSamples(const QList<RawSample> &samples);
+    void setReportedCount(qint16 count);
+    void setRecordingStart(const QDateTime &start);
+    // `count` samples of distinct values.
+    static QList<RawSample> rampSamples(int count);
+
+    // The next `times` requests (or writes) with this code meet the fault.
+    void injectFault(quint8 code, Fault fault, int times = 1);
+    // The cable is pulled right after the `replies`-th reply to requests of this code.
+    void unplugAfter(quint8 code, int replies);
+
+    // ---- what the product sent ----------------------------------------------------------
+    // Every complete frame received, in order (those with a wrong sum included).
+    QList<QByteArray> frames() const;
+    QList<QByteArray> framesWithCode(quint8 code) const;
+    // The clock the last clock write set; nothing before one.
+    std::optional<QDateTime> clock() const;
+    bool isStopped() const;
+    // Bytes of every reply sent so far.
+    qint64 bytesSent() const { return m_bytesSent.load(); }
+
+private:
+    void run();
+    // Takes the complete frames off the front of `pending` and answers each.
+    void serve(QByteArray &pending);
+    // The frame's length from its first bytes; 0 while unknown, -1 for a byte that starts no frame.
+    qsizetype frameLength(const QByteArray &pending) const;
+    // The reply to one frame (empty: none), with the memory changed by a write.
+    QByteArray answer(const QByteArray &frame, quint8 code);
+    QByteArray recordGroup(int group) const;
+    void applySettingsWrite(const QByteArray &frame);
+    void applyClockWrite(const QByteArray &frame);
+    std::optional<Fault> takeFault(quint8 code);
+    void sendReply(const QByteArray &reply);
+
+    Model m_model;
+    QString m_slavePath;
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake[2] = {-1, -1};
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_bytesSent{0};
+
+    mutable std::mutex m_mutex;
+    QByteArray m_settings;
+    QByteArray m_additional;
+    QList<RawSample> m_samples;
+    std::optional<qint16> m_reportedCount;
+    QDateTime m_start;
+    std::optional<QDateTime> m_clock;
+    QList<QByteArray> m_frames;
+    QHash<quint8, QList<Fault>> m_faults;
+    QHash<quint8, int> m_unplugAfter;
+    QHash<quint8, int> m_replies;
+};
