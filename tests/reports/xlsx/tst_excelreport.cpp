@@ -173,13 +173,13 @@ private slots:
         QVERIFY(QFile::copy(TestSupport::testDataPath(u"data/graph.png"_s), m_picture));
 
         LocalStore &store = LocalStore::shared();
-        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, at(9, 0, 2)};
-        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, at(18, 0, 1)};
+        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, at(9, 0, 2), {}};
+        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, at(18, 0, 1), {}};
         QVERIFY(store.save(newer));
         QVERIFY(store.save(older));
-        UserLog exported{{}, u"alice"_s, 25, 1, u"export"_s, at(10, 0, 2), u"RUN-OLD"_s, {}, {}};
-        UserLog saved{{}, u"alice"_s, 18, 1, u"save"_s, at(8, 0, 2), u"RUN-OLD"_s, {}, {}};
-        UserLog live{{}, u"carol"_s, 17, 1, u"live"_s, at(11, 0, 2), Constants::getInstance()->loginid(), {}, {}};
+        UserLog exported{{}, u"alice"_s, 25, 1, u"export"_s, at(10, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
+        UserLog saved{{}, u"alice"_s, 18, 1, u"save"_s, at(8, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
+        UserLog live{{}, u"carol"_s, 17, 1, u"live"_s, at(11, 0, 2), Constants::getInstance()->loginid(), {}, {}, {}};
         QVERIFY(store.save(exported));
         QVERIFY(store.save(saved));
         QVERIFY(store.save(live));

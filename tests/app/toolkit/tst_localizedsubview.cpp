@@ -1,6 +1,10 @@
-#include "app/LocalizedSubView.h"
-#include "app/ViewTag.h"
+#include "app/toolkit/LocalizedSubView.h"
+#include "app/toolkit/ViewTag.h"
+#include "app/toolkit/QVBaseViewController.h"
+#include "app/toolkit/QVBaseWindowController.h"
+#include "app/toolkit/ViewControllerAlert.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -114,6 +118,12 @@ private slots:
     void leavesRootWindowsAndEditorsAlone();
     void simplifiedChineseChangesNothing();
     void viewTagDefaultsToZero();
+    void disabledButtonsOnPagesStayGrey();
+    void windowWalkTranslatesEverything();
+    void plainWalkLeavesTabPagesOfATabWidget();
+    void pageTranslatesOnEveryAppearance();
+    void windowTranslatesOnceWhenBuilt();
+    void plainControllerInChineseSetsOnlyTheWindowTitle();
 
 private:
     LocalizedStringManager english{QStringList{u"en-GB"_s}, englishTable()};
@@ -122,7 +132,7 @@ private:
 void TestLocalizedSubView::textFieldsAndButtons()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
 
     QVERIFY(p.emptyField->text().isEmpty());
     QCOMPARE(p.emptyField->placeholderText(), u"名称"_s);
@@ -136,7 +146,7 @@ void TestLocalizedSubView::textFieldsAndButtons()
 void TestLocalizedSubView::skipMarkerLeavesWholeSubtree()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.taggedButton->text(), u"取消"_s);
     QCOMPARE(p.labelInTaggedPanel->text(), u"保存"_s);
 }
@@ -144,7 +154,7 @@ void TestLocalizedSubView::skipMarkerLeavesWholeSubtree()
 void TestLocalizedSubView::boxesAndTabsAreTranslatedAndEntered()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.box->title(), u"Parameters"_s);
     QCOMPARE(p.boxLabel->text(), u"Name"_s);
     QCOMPARE(p.boxField->text(), u"Device"_s);
@@ -156,7 +166,7 @@ void TestLocalizedSubView::boxesAndTabsAreTranslatedAndEntered()
 void TestLocalizedSubView::tablesTranslateHeadersOnly()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
 
     QCOMPARE(p.tableWidget->horizontalHeaderItem(0)->text(), u"Name"_s);
     QCOMPARE(p.tableWidget->horizontalHeaderItem(1)->text(), u"Time"_s);
@@ -174,7 +184,7 @@ void TestLocalizedSubView::tablesTranslateHeadersOnly()
 void TestLocalizedSubView::comboBoxes()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     // A pop-up shows its current item as its title: that item is translated in place,
     // no item is added.
     QCOMPARE(p.popUp->count(), 2);
@@ -186,20 +196,20 @@ void TestLocalizedSubView::comboBoxes()
 void TestLocalizedSubView::leavesRootWindowsAndEditorsAlone()
 {
     Page p;
-    localizedSubView(p.root.get(), english);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
     QCOMPARE(p.root->title(), u"参数"_s);
     QCOMPARE(p.labelInDialog->text(), u"保存"_s);
     QCOMPARE(p.spinBox->suffix(), u"时间"_s);
     QCOMPARE(p.spinBox->specialValueText(), u"页面"_s);
 
-    localizedSubView(nullptr, english); // tolerated
+    localizedSubView(nullptr, LocalizationWalk::ViewController, english); // tolerated
 }
 
 void TestLocalizedSubView::simplifiedChineseChangesNothing()
 {
     const LocalizedStringManager chinese(QStringList{u"zh-Hans-CN"_s}, englishTable());
     Page p;
-    localizedSubView(p.root.get(), chinese);
+    localizedSubView(p.root.get(), LocalizationWalk::ViewController, chinese);
     QCOMPARE(p.button->text(), u"保存"_s);
     QCOMPARE(p.box->title(), u"参数"_s);
     QCOMPARE(p.tabs->tabText(0), u"设备"_s);
@@ -213,6 +223,157 @@ void TestLocalizedSubView::viewTagDefaultsToZero()
     setViewTag(&widget, kLocalizationSkipTag);
     QCOMPARE(widget.property("tag").toInt(), 10086);
     QCOMPARE(viewTag(nullptr), 0);
+}
+
+namespace {
+
+class CountingPage : public QVBaseViewController
+{
+public:
+    int loads = 0;
+    int appearances = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        QVBaseViewController::viewDidLoad();
+        ++loads;
+    }
+    void viewWillAppear() override
+    {
+        QVBaseViewController::viewWillAppear();
+        ++appearances;
+    }
+};
+
+} // namespace
+
+void TestLocalizedSubView::disabledButtonsOnPagesStayGrey()
+{
+    QWidget page;
+    auto *button = new QPushButton(u"保存"_s, &page);
+    button->setEnabled(false);
+    auto *popUp = new QComboBox(&page);
+    popUp->addItem(u"选项"_s);
+    popUp->setEnabled(false);
+    localizedSubView(&page, LocalizationWalk::ViewController, english);
+    QCOMPARE(button->text(), u"保存"_s);
+    QCOMPARE(button->palette().color(QPalette::Disabled, QPalette::ButtonText), QColor(170, 170, 170));
+    QCOMPARE(popUp->itemText(0), u"选项"_s);
+
+    button->setEnabled(true);
+    popUp->setEnabled(true);
+    localizedSubView(&page, LocalizationWalk::ViewController, english);
+    QCOMPARE(button->text(), u"Save"_s);
+    QCOMPARE(popUp->itemText(0), u"Option"_s);
+}
+
+void TestLocalizedSubView::windowWalkTranslatesEverything()
+{
+    Page p;
+    auto *disabled = new QPushButton(u"保存"_s, p.root.get());
+    disabled->setEnabled(false);
+    localizedSubView(p.root.get(), LocalizationWalk::Window, english);
+    QCOMPARE(p.taggedButton->text(), u"Cancel"_s);
+    QCOMPARE(p.labelInTaggedPanel->text(), u"Save"_s);
+    QCOMPARE(disabled->text(), u"Save"_s);
+    QCOMPARE(p.labelOnTab->text(), u"Save"_s);
+    QCOMPARE(p.tableWidget->item(0, 0)->text(), u"保存"_s);
+}
+
+void TestLocalizedSubView::plainWalkLeavesTabPagesOfATabWidget()
+{
+    QTabWidget root;
+    auto *inner = new QTabWidget;
+    auto *labelInInner = new QLabel(u"保存"_s);
+    inner->addTab(labelInInner, u"设备"_s);
+    root.addTab(inner, u"记录"_s);
+    localizedSubView(&root, LocalizationWalk::Plain, english);
+    QCOMPARE(inner->tabText(0), u"Device"_s);
+    QCOMPARE(labelInInner->text(), u"保存"_s);
+
+    QWidget plain;
+    auto *tabs = new QTabWidget(&plain);
+    auto *labelOnTab = new QLabel(u"保存"_s);
+    tabs->addTab(labelOnTab, u"设备"_s);
+    localizedSubView(&plain, LocalizationWalk::Plain, english);
+    QCOMPARE(labelOnTab->text(), u"Save"_s);
+}
+
+void TestLocalizedSubView::pageTranslatesOnEveryAppearance()
+{
+    const ScopedInterfaceLanguage language(englishTable());
+    CountingPage page;
+    page.setTitle(u"设备"_s);
+    auto *label = new QLabel(u"名称"_s, &page);
+    auto *tagged = new QLabel(u"名称"_s, &page);
+    setViewTag(tagged, kLocalizationSkipTag);
+    auto *button = new QPushButton(u"保存"_s, &page);
+    button->setEnabled(false);
+    QVERIFY(!page.isDidLoad());
+
+    page.show();
+    QCOMPARE(page.loads, 1);
+    QCOMPARE(page.appearances, 1);
+    QVERIFY(page.isDidLoad());
+    QCOMPARE(page.title(), u"Device"_s);
+    QCOMPARE(label->text(), u"Name"_s);
+    QCOMPARE(tagged->text(), u"名称"_s);
+    QCOMPARE(button->text(), u"保存"_s);
+
+    button->setEnabled(true);
+    page.hide();
+    page.show();
+    QCOMPARE(page.loads, 1);
+    QCOMPARE(page.appearances, 2);
+    QCOMPARE(button->text(), u"Save"_s);
+    QCOMPARE(label->text(), u"Name"_s);
+
+    CountingPage untitled;
+    untitled.show();
+    QVERIFY(untitled.title().isNull());
+}
+
+void TestLocalizedSubView::windowTranslatesOnceWhenBuilt()
+{
+    const ScopedInterfaceLanguage language(englishTable());
+    QVBaseWindowController window;
+    window.setWindowTitle(u"提示"_s);
+    auto *tagged = new QLabel(u"名称"_s, &window);
+    setViewTag(tagged, kLocalizationSkipTag);
+    auto *button = new QPushButton(u"保存"_s, &window);
+    button->setEnabled(false);
+    QVERIFY(!window.isWindowLoaded());
+    window.loadWindowIfNeeded();
+    QCOMPARE(window.windowTitle(), u"Hint"_s);
+    QCOMPARE(tagged->text(), u"Name"_s);
+    QCOMPARE(button->text(), u"Save"_s);
+
+    auto *later = new QLabel(u"名称"_s, &window);
+    window.show();
+    QCOMPARE(later->text(), u"名称"_s);
+    window.windowModelClose();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.result(), 0);
+}
+
+void TestLocalizedSubView::plainControllerInChineseSetsOnlyTheWindowTitle()
+{
+    QWidget controller;
+    auto *label = new QLabel(u"名称"_s, &controller);
+    ViewControllerAlert::localized(&controller, u"设备"_s);
+    QCOMPARE(controller.windowTitle(), u"设备"_s);
+    QCOMPARE(label->text(), u"名称"_s);
+    {
+        const ScopedInterfaceLanguage language(englishTable());
+        ViewControllerAlert::localized(&controller, u"设备"_s);
+        QCOMPARE(controller.windowTitle(), u"Device"_s);
+        QCOMPARE(label->text(), u"Name"_s);
+        // A controller inside another window leaves that window's title alone.
+        QWidget child(&controller);
+        ViewControllerAlert::localized(&child, u"记录"_s);
+        QCOMPARE(controller.windowTitle(), u"Device"_s);
+    }
 }
 
 QTEST_MAIN(TestLocalizedSubView)

@@ -9,3 +9,7 @@ inline constexpr char kViewTagProperty[] = "tag";
 
 int viewTag(const QObject *view);
 void setViewTag(QObject *view, int tag);
+
+// Views tagged with this value are left out of a page's translation walk with everything
+// inside them: user data, numbers and names that must not be looked up.
+inline constexpr int kLocalizationSkipTag = 10086;

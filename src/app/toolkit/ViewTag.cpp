@@ -1,4 +1,4 @@
-#include "app/ViewTag.h"
+#include "app/toolkit/ViewTag.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "app/LocalizedSubView.h"
+#include "app/toolkit/LocalizedSubView.h"
 
-#include "app/ViewTag.h"
+#include "app/toolkit/ViewTag.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QAbstractButton>
@@ -16,6 +16,16 @@
 #include <QTreeView>
 
 namespace {
+
+// The platform's light grey (white 2/3), in which a page shows a disabled button's text.
+const QColor kDisabledTitleColor = QColor::fromRgbF(2.0f / 3, 2.0f / 3, 2.0f / 3);
+
+struct Walk
+{
+    LocalizationWalk kind;
+    const LocalizedStringManager &manager;
+    bool enterTabWidgets = true;
+};
 
 // Writes only when the text changes, so untranslated fields keep their cursor, undo
 // history and signals quiet.
@@ -42,9 +52,18 @@ void translateHeader(QAbstractItemView *table, const LocalizedStringManager &man
     }
 }
 
-// Returns true when the walk goes on inside the widget.
-bool translateWidget(QWidget *widget, const LocalizedStringManager &manager)
+void greyDisabledTitle(QAbstractButton *button)
 {
+    QPalette palette = button->palette();
+    for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, kDisabledTitleColor);
+    button->setPalette(palette);
+}
+
+// Returns true when the walk goes on inside the widget.
+bool translateWidget(QWidget *widget, const Walk &walk)
+{
+    const LocalizedStringManager &manager = walk.manager;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         translateText(label->text(), manager, [label](const QString &t) { label->setText(t); });
         return false;
@@ -55,9 +74,8 @@ bool translateWidget(QWidget *widget, const LocalizedStringManager &manager)
     }
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         if (combo->isEditable()) {
-            translateText(combo->currentText(), manager,
-                          [combo](const QString &t) { combo->setEditText(t); });
-        } else if (combo->currentIndex() >= 0) {
+            translateText(combo->currentText(), manager, [combo](const QString &t) { combo->setEditText(t); });
+        } else if (combo->currentIndex() >= 0 && (combo->isEnabled() || walk.kind != LocalizationWalk::ViewController)) {
             const int index = combo->currentIndex();
             translateText(combo->itemText(index), manager,
                           [combo, index](const QString &t) { combo->setItemText(index, t); });
@@ -65,7 +83,10 @@ bool translateWidget(QWidget *widget, const LocalizedStringManager &manager)
         return false;
     }
     if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
-        translateText(button->text(), manager, [button](const QString &t) { button->setText(t); });
+        if (walk.kind == LocalizationWalk::ViewController && !button->isEnabled())
+            greyDisabledTitle(button);
+        else
+            translateText(button->text(), manager, [button](const QString &t) { button->setText(t); });
         return false;
     }
     if (qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QMenuBar *>(widget))
@@ -73,7 +94,7 @@ bool translateWidget(QWidget *widget, const LocalizedStringManager &manager)
     if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
         for (int i = 0; i < tabs->count(); ++i)
             translateText(tabs->tabText(i), manager, [tabs, i](const QString &t) { tabs->setTabText(i, t); });
-        return true;
+        return walk.enterTabWidgets;
     }
     if (auto *box = qobject_cast<QGroupBox *>(widget)) {
         translateText(box->title(), manager, [box](const QString &t) { box->setTitle(t); });
@@ -86,22 +107,31 @@ bool translateWidget(QWidget *widget, const LocalizedStringManager &manager)
     return true;
 }
 
-} // namespace
-
-void localizedSubView(QWidget *view, const LocalizedStringManager &manager)
+void walkChildren(QWidget *view, const Walk &walk)
 {
-    if (!view)
-        return;
     const QList<QWidget *> children = view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     for (QWidget *child : children) {
-        if (child->isWindow() || viewTag(child) == kLocalizationSkipTag)
+        if (child->isWindow())
             continue;
-        if (translateWidget(child, manager))
-            localizedSubView(child, manager);
+        if (walk.kind == LocalizationWalk::ViewController && viewTag(child) == kLocalizationSkipTag)
+            continue;
+        if (translateWidget(child, walk))
+            walkChildren(child, walk);
     }
 }
 
-void localizedSubView(QWidget *view)
+} // namespace
+
+void localizedSubView(QWidget *view, LocalizationWalk walk, const LocalizedStringManager &manager)
 {
-    localizedSubView(view, *LocalizedStringManager::sharedInstance());
+    if (!view)
+        return;
+    Walk state{walk, manager};
+    state.enterTabWidgets = !(walk == LocalizationWalk::Plain && qobject_cast<QTabWidget *>(view));
+    walkChildren(view, state);
+}
+
+void localizedSubView(QWidget *view, LocalizationWalk walk)
+{
+    localizedSubView(view, walk, *LocalizedStringManager::sharedInstance());
 }
