@@ -88,13 +88,27 @@ ArchiveKeyTable::ArchiveKeyTable(QString className, QStringList superclasses, QL
     }
 }
 
+ArchiveKind archiveKindOf(const ArchiveValue &value)
+{
+    switch (value.kind()) {
+    case ArchiveValue::Kind::Null: return ArchiveKind::Null;
+    case ArchiveValue::Kind::Bool: return ArchiveKind::Bool;
+    case ArchiveValue::Kind::Integer: return ArchiveKind::Integer;
+    case ArchiveValue::Kind::Real:
+    case ArchiveValue::Kind::Real32: return ArchiveKind::Real;
+    case ArchiveValue::Kind::String: return ArchiveKind::String;
+    case ArchiveValue::Kind::Data: return ArchiveKind::Data;
+    case ArchiveValue::Kind::Date: return ArchiveKind::Date;
+    case ArchiveValue::Kind::Array: return ArchiveKind::Array;
+    case ArchiveValue::Kind::Dictionary: return ArchiveKind::Dictionary;
+    case ArchiveValue::Kind::Object: return ArchiveKind::Object;
+    }
+    return ArchiveKind::Null;
+}
+
 bool ArchiveKeyTable::admits(int position, const ArchiveValue &value) const
 {
-    static constexpr ArchiveKind kinds[] = {ArchiveKind::Null, ArchiveKind::Bool, ArchiveKind::Integer,
-                                            ArchiveKind::Real, ArchiveKind::Real, ArchiveKind::String,
-                                            ArchiveKind::Data, ArchiveKind::Date, ArchiveKind::Array,
-                                            ArchiveKind::Dictionary, ArchiveKind::Object};
-    return (m_keys[position].kinds & unsigned(kinds[int(value.kind())])) != 0;
+    return (m_keys[position].kinds & unsigned(archiveKindOf(value))) != 0;
 }
 
 ArchiveClass ArchiveKeyTable::archiveClass() const

@@ -32,6 +32,8 @@ enum class ArchiveKind : unsigned {
     Any = 0x3FFu,
 };
 using ArchiveKinds = unsigned;
+// The kind a value counts as (both real widths are Real).
+ArchiveKind archiveKindOf(const ArchiveValue &value);
 inline constexpr ArchiveKinds operator|(ArchiveKind a, ArchiveKind b) { return unsigned(a) | unsigned(b); }
 inline constexpr ArchiveKinds operator|(ArchiveKinds a, ArchiveKind b) { return a | unsigned(b); }
 
