@@ -31,5 +31,10 @@ std::optional<QString> cloudBaseUrl(const QString &address, const QString &port)
         return std::nullopt;
     if (!port.isEmpty())
         url.setPort(port.toInt());
-    return url.adjusted(QUrl::StripTrailingSlash).toString();
+    // Request paths start with "/", so the prefix must not end in one.
+    QString path = url.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path);
+    return url.toString();
 }
