@@ -82,7 +82,10 @@ void QVSystemSettingCloundViewController::buildView()
     grid->addWidget(m_portTF, 1, 1);
     grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 2, 0);
     grid->addLayout(modes, 2, 1, 1, 2);
-    grid->addWidget(m_upAlertBtn, 3, 1, 1, 2);
+    auto *ask = new QHBoxLayout;
+    ask->addWidget(m_upAlertBtn);
+    ask->addStretch();
+    grid->addLayout(ask, 3, 1, 1, 2);
 
     connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
     connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
