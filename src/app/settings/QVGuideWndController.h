@@ -33,7 +33,8 @@ public:
     void setCallback(Callback callback) { m_callback = std::move(callback); }
     void showGuideWindow();
 
-    // The application's name; the translated fallback when the application has none.
+    // The application's name; the translated fallback when the application has none (Qt
+    // falls back to the program file's name first, so only an empty one gets there).
     static QString getAppName();
 
     // The one-shot timer that ends the guide; none before the window loads and after the
