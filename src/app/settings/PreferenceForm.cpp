@@ -14,7 +14,9 @@ QGridLayout *makeGrid(QWidget *page)
     grid->setContentsMargins(30, 30, 30, 30);
     grid->setHorizontalSpacing(20);
     grid->setVerticalSpacing(18);
-    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Free space goes to the right and below the rows, never between caption and control.
+    grid->setColumnStretch(kFillColumn, 1);
+    grid->setRowStretch(kFillRow, 1);
     return grid;
 }
 
