@@ -118,7 +118,7 @@ void QVSystemSettingViewController::selectTab(int index)
 QVSystemSettingRightViewController *QVSystemSettingViewController::rightVC()
 {
     if (!m_rightVC)
-        m_rightVC = new QVSystemSettingRightViewController;
+        m_rightVC = new QVSystemSettingRightViewController(m_rightColumn);
     return m_rightVC;
 }
 
