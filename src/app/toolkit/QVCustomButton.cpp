@@ -102,13 +102,8 @@ void QVCustomButton::clickAction()
 void QVCustomButton::changeEvent(QEvent *event)
 {
     QPushButton::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange)
-        return;
-    const bool ownEnabled = !testAttribute(Qt::WA_ForceDisabled);
-    if (ownEnabled == m_ownEnabled)
-        return;
-    m_ownEnabled = ownEnabled;
-    setCustomState(ownEnabled ? kSecondary : kInactive);
+    if (m_enabledWatch.flipped(*this, *event))
+        setCustomState(m_enabledWatch.ownEnabled() ? kSecondary : kInactive);
 }
 
 void QVCustomButton::paintEvent(QPaintEvent *)

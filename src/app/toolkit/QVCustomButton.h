@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/toolkit/OwnEnabledWatch.h"
+
 #include <QColor>
 #include <QFont>
 #include <QGradientStops>
@@ -66,5 +68,5 @@ private:
     std::optional<QFont> m_titleFont;
     std::function<void()> m_clickCallback;
     double m_alphaValue = 1.0;
-    bool m_ownEnabled = true;
+    OwnEnabledWatch m_enabledWatch;
 };

@@ -44,13 +44,8 @@ void QVTextField::setCornerRadius(double radius)
 void QVTextField::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
-    if (event->type() != QEvent::EnabledChange)
-        return;
-    const bool ownEnabled = !testAttribute(Qt::WA_ForceDisabled);
-    if (ownEnabled == m_ownEnabled)
-        return;
-    m_ownEnabled = ownEnabled;
-    setup();
+    if (m_enabledWatch.flipped(*this, *event))
+        setup();
 }
 
 void QVTextField::paintEvent(QPaintEvent *event)

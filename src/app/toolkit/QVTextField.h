@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/toolkit/OwnEnabledWatch.h"
+
 #include <QColor>
 #include <QLineEdit>
 
@@ -37,5 +39,5 @@ private:
     QColor m_backgroundColor;
     QColor m_borderColor;
     std::function<void(const QString &)> m_editCallback;
-    bool m_ownEnabled = true;
+    OwnEnabledWatch m_enabledWatch;
 };
