@@ -1,5 +1,6 @@
 #include "app/toolkit/QVPopUpButton.h"
 
+#include "app/toolkit/ChoiceFieldLook.h"
 #include "app/toolkit/ColorConvert.h"
 #include "app/toolkit/OMBFontManeger.h"
 #include "app/toolkit/TitleText.h"
@@ -51,19 +52,12 @@ void QVPopUpButton::setDisableTextColor(const QColor &color)
 
 QColor QVPopUpButton::currentTextColor() const
 {
-    if (!isEnabled() && m_disableTextColor.isValid())
-        return m_disableTextColor;
-    return m_normalTextColor;
+    return ChoiceFieldLook::textColor(isEnabled(), m_normalTextColor, m_disableTextColor);
 }
 
 QRectF QVPopUpButton::rightImageRect() const
 {
-    if (m_rightImage.isNull())
-        return {};
-    const QSizeF size = m_rightImage.deviceIndependentSize();
-    const double h = std::min(size.height(), height() - 6.0);
-    const double w = size.height() > 0 ? size.width() / size.height() * h : 0;
-    return {width() - w - m_rightPading, (height() - h) / 2, w, h};
+    return ChoiceFieldLook::arrowRect(size(), m_rightImage, m_rightPading);
 }
 
 QRectF QVPopUpButton::titleRect() const
