@@ -5,6 +5,7 @@
 #include "app/toolkit/QVCustomButton.h"
 #include "app/toolkit/TitleText.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -25,20 +26,12 @@ void hover(QWidget *widget, bool inside)
     }
 }
 
-// Within 3 of each component: antialiasing and gradients end between pixels.
 bool near(const QColor &actual, const QColor &expected)
 {
-    return std::abs(actual.red() - expected.red()) <= 3 && std::abs(actual.green() - expected.green()) <= 3
-           && std::abs(actual.blue() - expected.blue()) <= 3;
+    return WidgetPixels::near(actual, expected, 3);
 }
 
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using WidgetPixels::render;
 
 } // namespace
 

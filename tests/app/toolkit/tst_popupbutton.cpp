@@ -5,6 +5,7 @@
 #include "app/toolkit/TitleText.h"
 #include "devices/DeviceDict.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QTest>
 
@@ -20,13 +21,7 @@ QList<DeviceDictEntry> options(std::initializer_list<std::pair<const char *, int
     return entries;
 }
 
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using WidgetPixels::render;
 
 } // namespace
 

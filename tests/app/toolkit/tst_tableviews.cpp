@@ -4,6 +4,7 @@
 #include "app/toolkit/QVTableRowView.h"
 #include "app/toolkit/QVTableView.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,8 +30,7 @@ QColor over(const QColor &colour, const QColor &below)
 
 bool near(const QColor &actual, const QColor &expected)
 {
-    return std::abs(actual.red() - expected.red()) <= 2 && std::abs(actual.green() - expected.green()) <= 2
-           && std::abs(actual.blue() - expected.blue()) <= 2;
+    return WidgetPixels::near(actual, expected, 2);
 }
 
 void moveMouse(QVTableView &table, int y)

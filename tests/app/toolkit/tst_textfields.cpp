@@ -14,6 +14,7 @@
 #include "app/toolkit/QVVerticalSecureTextField.h"
 #include "app/toolkit/ViewLayout.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -26,13 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QImage render(QWidget &widget)
-{
-    QImage image(widget.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
+using WidgetPixels::render;
 
 } // namespace
 
