@@ -1,7 +1,7 @@
+#include "CorpusReplay.h"
 #include "HidReplyFuzz.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QtTest>
 
 // Replays the HID reply inputs: the seeds written from the frame table ("valid-*", "refused-*")
@@ -13,15 +13,7 @@ class TestHidReplyCorpus : public QObject
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
 
-    void replays_data()
-    {
-        QTest::addColumn<QString>("path");
-        const QDir corpus(TestSupport::testDataPath(QStringLiteral("fuzz/hidreply-corpus")));
-        const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
-        QVERIFY2(files.size() > 1, "the corpus is missing");
-        for (const QString &file : files)
-            QTest::newRow(qPrintable(file)) << corpus.filePath(file);
-    }
+    void replays_data() { CorpusReplay::addRows(QStringLiteral("fuzz/hidreply-corpus")); }
 
     void replays()
     {

@@ -1,7 +1,7 @@
+#include "CorpusReplay.h"
 #include "UnarchiveCheck.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QtTest>
 
 // Replays the inputs the fuzzer found and the seed archives: none may crash, hang or break
@@ -17,15 +17,7 @@ private slots:
         registerUnarchiveCheckClasses();
     }
 
-    void replays_data()
-    {
-        QTest::addColumn<QString>("path");
-        const QDir corpus(TestSupport::testDataPath(QStringLiteral("fuzz/corpus")));
-        const QStringList files = corpus.entryList(QDir::Files, QDir::Name);
-        QVERIFY2(files.size() > 1, "the corpus is missing");
-        for (const QString &file : files)
-            QTest::newRow(qPrintable(file)) << corpus.filePath(file);
-    }
+    void replays_data() { CorpusReplay::addRows(QStringLiteral("fuzz/corpus")); }
 
     void replays()
     {
