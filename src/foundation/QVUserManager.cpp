@@ -61,6 +61,17 @@ bool write(const QString &key, const QVariant &value)
     return true;
 }
 
+// Keeps the value in memory only once it is stored, so memory never claims what the file
+// does not hold.
+template <typename T>
+bool writeAndKeep(const QString &key, const T &value, T &kept)
+{
+    if (!write(key, value))
+        return false;
+    kept = value;
+    return true;
+}
+
 } // namespace
 
 QVUserManager::QVUserManager()
@@ -125,58 +136,37 @@ bool QVUserManager::setFdaEnable(bool on)
 
 bool QVUserManager::setTryLoginCount(int count)
 {
-    if (!write(kTryLoginCount, count))
-        return false;
-    m_tryLoginCount = count;
-    return true;
+    return writeAndKeep(kTryLoginCount, count, m_tryLoginCount);
 }
 
 bool QVUserManager::setProtectTime(int minutes)
 {
-    if (!write(kProtectTime, minutes))
-        return false;
-    m_protectTime = minutes;
-    return true;
+    return writeAndKeep(kProtectTime, minutes, m_protectTime);
 }
 
 bool QVUserManager::setExpireTime(int days)
 {
-    if (!write(kExpireTime, days))
-        return false;
-    m_expireTime = days;
-    return true;
+    return writeAndKeep(kExpireTime, days, m_expireTime);
 }
 
 bool QVUserManager::setSkipGuide(bool skip)
 {
-    if (!write(kStartGuide, skip))
-        return false;
-    m_skipGuide = skip;
-    return true;
+    return writeAndKeep(kStartGuide, skip, m_skipGuide);
 }
 
 bool QVUserManager::setIsSyncLocalTimeZone(bool sync)
 {
-    if (!write(kIsSyncLocalTimeZone, sync))
-        return false;
-    m_isSyncLocalTimeZone = sync;
-    return true;
+    return writeAndKeep(kIsSyncLocalTimeZone, sync, m_isSyncLocalTimeZone);
 }
 
 bool QVUserManager::setSettingConfigMap(const QVariantMap &map)
 {
-    if (!write(kSystemSetting, map))
-        return false;
-    m_settingConfigMap = map;
-    return true;
+    return writeAndKeep(kSystemSetting, map, m_settingConfigMap);
 }
 
 bool QVUserManager::setCloudSetupArray(const QVariantList &servers)
 {
-    if (!write(kCloudSetupArray, servers))
-        return false;
-    m_cloudSetupArray = servers;
-    return true;
+    return writeAndKeep(kCloudSetupArray, servers, m_cloudSetupArray);
 }
 
 bool QVUserManager::setIsContinueConfig(bool on)
