@@ -38,6 +38,15 @@ std::shared_ptr<Device> busyRecording(const QString &id, double offset = 0.0)
     return d;
 }
 
+// The model shows busyRecording("A") alone, every sample of it.
+void showBusyRecording(GraphModel &model)
+{
+    auto d = busyRecording("A");
+    model.setDevice(d);
+    model.setDeviceList({d});
+    model.filterData(std::nullopt, std::nullopt);
+}
+
 } // namespace
 
 class TestGraphPicture : public QObject
@@ -61,10 +70,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, signature);
         GraphModel model;
-        auto d = busyRecording("A");
-        model.setDevice(d);
-        model.setDeviceList({d});
-        model.filterData(std::nullopt, std::nullopt);
+        showBusyRecording(model);
         QTemporaryDir dir;
         const QString path = dir.filePath(name);
         QString error;
@@ -75,10 +81,7 @@ private slots:
     void failuresLeaveTheOldFile()
     {
         GraphModel model;
-        auto d = busyRecording("A");
-        model.setDevice(d);
-        model.setDeviceList({d});
-        model.filterData(std::nullopt, std::nullopt);
+        showBusyRecording(model);
         const GraphScene scene = GraphScene::fromModel(model);
         QString error;
         QVERIFY(!GraphPicture::saveToFile(scene, "/nonexistent-dir/graph.jpg", QSize(100, 100), &error));
@@ -92,10 +95,7 @@ private slots:
     void markerIsNotInThePicture()
     {
         GraphModel model;
-        auto d = busyRecording("A");
-        model.setDevice(d);
-        model.setDeviceList({d});
-        model.filterData(std::nullopt, std::nullopt);
+        showBusyRecording(model);
         GraphScene scene = GraphScene::fromModel(model);
         const QImage without = GraphPicture::render(scene, QSize(600, 400));
         scene.marker = markerAt(model, 3000, scene.space.x.location, scene.space.x.length);
