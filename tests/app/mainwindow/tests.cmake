@@ -17,3 +17,9 @@ if(CORVANE_BUILD_APP AND TARGET tst_mainwindowscreen)
     endforeach()
   endif()
 endif()
+
+# Pictures of the window and its pages for docs/screenshots (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(shell_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/shell_screenshots.cpp)
+  target_link_libraries(shell_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()
