@@ -1,12 +1,12 @@
-#include "app/MainWindow.h"
+#include "app/DesktopUrlOpener.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/startup/QVAppDelegate.h"
 #include "app/toolkit/QVAlertWndController.h"
-#include "app/StoreStartup.h"
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QVCorvaneLogSDK.h>
 
 int main(int argc, char *argv[])
 {
@@ -14,18 +14,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.CorvaneLog"));
+    QGuiApplication::setQuitOnLastWindowClosed(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     installDeviceLayerHooks();
     MyTool::setClipboardWriter([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
-    if (!openLocalStoreForRun())
+    UrlOpener::install(std::make_unique<DesktopUrlOpener>());
+
+    QVAppDelegate delegate;
+    if (!delegate.applicationWillFinishLaunching())
         return 1;
-
-    // The second call holds: the program runs against the test deployment of the cloud.
-    QVCorvaneLogManager::sharedManager()->setSoftwareType(1001);
-    QVCorvaneLogManager::sharedManager()->setSoftwareType(1002);
-
-    MainWindow window;
-    window.show();
-    return app.exec();
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
+    // The start guide, the login and the first-administrator dialog run their own modal
+    // loops from here, before the program's loop starts.
+    delegate.applicationDidFinishLaunching();
+    const int status = app.exec();
+    QVMainWindowManager::shareInstance().releaseMainWindow();
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "app/settings/QVSystemSettingProtocol.h"
 #include "app/settings/QVSystemSettingRightViewController.h"
 #include "app/settings/SettingsTabStrip.h"
+#include "devicepage/status/QVDeviceInfoLeftViewController.h"
 #include "app/toolkit/PZColorManager.h"
 #include "app/toolkit/PZView.h"
 #include "app/toolkit/QVAlertWndController.h"
@@ -54,7 +55,7 @@ QVSystemSettingViewController::QVSystemSettingViewController(QWidget *parent)
 
 QVSystemSettingViewController::QVSystemSettingViewController(const QList<QVBaseViewController *> &tabs,
                                                              QWidget *parent)
-    : QVBaseViewController(parent)
+    : QVOperatorBaseViewController(parent)
     , m_tabs(tabs)
 {
     buildColumns();
@@ -122,9 +123,16 @@ QVSystemSettingRightViewController *QVSystemSettingViewController::rightVC()
     return m_rightVC;
 }
 
+void QVSystemSettingViewController::addBusinessVC()
+{
+    auto *pin = new QVBoxLayout(m_leftColumn);
+    pin->setContentsMargins(0, 0, 0, 0);
+    pin->addWidget(leftVC());
+}
+
 void QVSystemSettingViewController::viewDidLoad()
 {
-    QVBaseViewController::viewDidLoad();
+    QVOperatorBaseViewController::viewDidLoad();
     setAutoFillBackground(true);
     m_tabStrip->setTitles(tabTitles());
     selectTab(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkit/QVBaseViewController.h"
+#include "app/operator/QVOperatorBaseViewController.h"
 
 #include <QList>
 #include <QStringList>
@@ -12,7 +12,7 @@ class SettingsTabStrip;
 
 // The system settings page, the fifth page of the main window. Its centre column shows the
 // preference tabs (general, cloud, e-mail) under a strip of their titles, its right column
-// the Save button (rightVC), its left column is left to the page frame that hosts it.
+// the Save button (rightVC), its left column holds the status panel of every page.
 //
 // Save asks every tab that takes part (QVSystemSettingProtocol) to store its settings, in
 // order; the first refusal ends it with nothing more written. When all stored, one audit
@@ -22,7 +22,7 @@ class SettingsTabStrip;
 //    (by then the settings and the audit entry are on disk); or
 //  - otherwise "保存成功" is shown and "system_setting_change" posted once it is closed,
 //    so that the pages re-read the settings.
-class QVSystemSettingViewController : public QVBaseViewController
+class QVSystemSettingViewController : public QVOperatorBaseViewController
 {
     Q_OBJECT
 public:
@@ -32,7 +32,7 @@ public:
     explicit QVSystemSettingViewController(const QList<QVBaseViewController *> &tabs, QWidget *parent = nullptr);
 
     // Where the standard tabs and their order come from.
-    static QString storyboardName() { return QStringLiteral("SystemSetting"); }
+    QString storyboardName() const override { return QStringLiteral("SystemSetting"); }
 
     const QList<QVBaseViewController *> &tabViewControllers() const { return m_tabs; }
     // The tabs' titles in order; a tab without a title has no entry, so the strip can have
@@ -48,6 +48,10 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The page lays out its own columns (built with the page, so the tabs exist before it
+    // is shown); the status panel goes into its left column.
+    void setupView() override {}
+    void addBusinessVC() override;
 
 private:
     void buildColumns();

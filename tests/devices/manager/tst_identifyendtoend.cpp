@@ -8,6 +8,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
 #include "support/StoreTestProfile.h"
+#include "support/RecordingSleeper.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -45,12 +46,15 @@ struct SimulatedBus
             if (fault)
                 simulator->injectFault(*fault, 0x03, 0);
             ++openings;
+            // The loggers' pauses are kept, but not waited for.
+            logger->setSleeper(sleeper);
             return logger->openLogger(std::move(simulator), path);
         });
     }
     ~SimulatedBus() { setHidOpener({}); }
 
     UsbLoggerImage image;
+    RecordingSleeper sleeper;
     std::optional<HidLoggerSimulator::Fault> fault;
     int openings = 0;
 };
@@ -106,6 +110,42 @@ private slots:
         QVERIFY(!statuses.last());
         // Whoever still holds the logger keeps a usable object.
         QCOMPARE(device->className(), QStringLiteral("MirEX1TH"));
+    }
+
+    // Behind the bridge dispatcher: the serial-protocol models are marked for the alarm
+    // zones they lack after every settings read; a USB model behind it keeps what it read.
+    void bridgedModelsAreMarked_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("KQ4T") << "KQ4T" << 0x0040 << true;
+        QTest::newRow("HDQ6GPro") << "HDQ6GPro" << 0xD006 << true;
+        QTest::newRow("KQ17") << "KQ17" << 0x0011 << false;
+    }
+
+    void bridgedModelsAreMarked()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, mode);
+        QFETCH(bool, marked);
+        StoreTestProfile profile;
+        SimulatedBus bus(SimulatedUsbLogger::imageFor(model, 5, quint16(mode)));
+        const std::shared_ptr<Device> device = createDevice(0x9001, 0x246C, 1, 1, QStringLiteral("/dev/hidraw-sim"));
+        QVERIFY(device);
+        QCOMPARE(device->className(), model);
+        const DeviceConfig &c = *device->config;
+        if (marked) {
+            // Marked with the logger's own "not in use" value.
+            const double unused = device->alarmNoMax();
+            QCOMPARE(c.TempAlarmHigh2, std::optional<double>(unused));
+            QCOMPARE(c.TempAlarmLow2, std::optional<double>(unused));
+            QVERIFY(!c.isLimitInUse(c.TempAlarmHigh3));
+            QCOMPARE(c.TH3Type, std::optional<qint64>(0));
+            QCOMPARE(c.HumiAlarmLowDelay, std::optional<qint64>(0));
+        } else {
+            QVERIFY(c.TempAlarmHigh2 != std::optional<double>(device->alarmNoMax()) || c.TH2Type != std::optional<qint64>(0));
+        }
     }
 
     void muteLoggerIsReportedAndReleased()

@@ -1,0 +1,154 @@
+// Start-up to a shown and painted main window, against a bare Qt Widgets program that shows
+// an empty QMainWindow, both measured in the same run as whole processes (this program run
+// again with --bare or --shell) from launch to the first paint of the window.
+//
+// Prints "<figure> <value> <unit>" lines and "target startup_ratio 2.5 <pass|fail>".
+// The shell starts as a user's program does (local store, branding, start guide stand-in,
+// main window with its five pages) in a throw-away home, with the store already made by a
+// warm-up run. The offscreen platform is used unless a display is given.
+
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/startup/QVAppDelegate.h"
+#include "devices/DeviceLayer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 9;
+constexpr double kTargetRatio = 2.5;
+
+// Ends the run at the first paint of the watched window.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+int runBare(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QMainWindow window;
+    FirstPaint paint;
+    window.installEventFilter(&paint);
+    window.resize(1450, 1000);
+    window.show();
+    return app.exec();
+}
+
+int runShell(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
+    installDeviceLayerHooks();
+    QVAppDelegate delegate;
+    if (!delegate.applicationWillFinishLaunching())
+        return 1;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
+    FirstPaint paint;
+    QVMainWindowManager &manager = QVMainWindowManager::shareInstance();
+    delegate.applicationDidFinishLaunching();
+    if (!manager.mainWC())
+        return 1;
+    manager.mainWC()->installEventFilter(&paint);
+    const int status = app.exec();
+    manager.releaseMainWindow();
+    return status;
+}
+
+// Milliseconds from launch to exit of this program in `mode`; negative when it failed.
+double timeProcess(const QString &mode, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QCoreApplication::applicationFilePath(), {mode});
+    const bool finished = process.waitForFinished(60000);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "bench_startup: the %s run failed: %s\n%s", qPrintable(mode),
+                     qPrintable(process.errorString()), process.readAllStandardError().constData());
+        return -1;
+    }
+    return ms;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return runBare(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--shell") == 0)
+        return runShell(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("DISPLAY")) && !environment.contains(QStringLiteral("WAYLAND_DISPLAY")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QString runtime = home.filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.info=false;*.debug=false"));
+    environment.remove(QStringLiteral("CORVANE_SOFTWARE_TYPE"));
+
+    // Warm-up: the first shell run makes the store; both warm the file cache.
+    const QString bareMode = QStringLiteral("--bare");
+    const QString shellMode = QStringLiteral("--shell");
+    if (timeProcess(shellMode, environment) < 0 || timeProcess(bareMode, environment) < 0)
+        return 1;
+    std::vector<double> bare;
+    std::vector<double> shell;
+    for (int i = 0; i < kRuns; ++i) {
+        const double b = timeProcess(bareMode, environment);
+        const double s = timeProcess(shellMode, environment);
+        if (b < 0 || s < 0)
+            return 1;
+        bare.push_back(b);
+        shell.push_back(s);
+    }
+    const double bareMs = median(bare);
+    const double shellMs = median(shell);
+    const double ratio = shellMs / bareMs;
+    std::printf("startup_bare_window %.1f ms\n", bareMs);
+    std::printf("startup_main_window %.1f ms\n", shellMs);
+    std::printf("startup_ratio %.2f x\n", ratio);
+    std::printf("target startup_ratio %.1f %s\n", kTargetRatio, ratio <= kTargetRatio ? "pass" : "fail");
+    return 0;
+}

@@ -1,0 +1,49 @@
+#include "app/help/HelpManual.h"
+
+#include "app/toolkit/QVAlertWndController.h"
+#include "foundation/UrlOpener.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+QString HelpManual::documentName(bool languageZh)
+{
+    return languageZh ? QStringLiteral("帮助") : QStringLiteral("help");
+}
+
+HelpManual::Document HelpManual::documentFile(bool languageZh)
+{
+    const QString name = documentName(languageZh) + QStringLiteral(".pdf");
+    QFile resource(QStringLiteral(":/help/") + name);
+    if (!resource.open(QIODevice::ReadOnly))
+        return {std::nullopt, localizedFormat(QStringLiteral("程序中缺少帮助文档%@"), {name})};
+    const QByteArray content = resource.readAll();
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile existing(path);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content)
+        return {path, QString()};
+
+    if (!QDir().mkpath(folder))
+        return {std::nullopt, localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder})};
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, file.errorString()})};
+    return {path, QString()};
+}
+
+void HelpManual::showHelp()
+{
+    const Document document = documentFile(LocalizedStringManager::sharedInstance()->languageZh());
+    QString error = document.error;
+    if (document.path && !UrlOpener::shared().openUrl(QUrl::fromLocalFile(*document.path)))
+        error = localizedFormat(QStringLiteral("没有可以打开%@的程序"), {*document.path});
+    if (!error.isEmpty())
+        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开帮助文档"), error);
+}

@@ -1,0 +1,23 @@
+#include "app/mainwindow/QVMainWindowManager.h"
+
+#include "app/mainwindow/QVMainWndController.h"
+
+QVMainWindowManager &QVMainWindowManager::shareInstance()
+{
+    // Never destroyed at exit: a window left to a static destructor would outlive the
+    // application object. The program releases the window itself before it ends.
+    static QVMainWindowManager *manager = new QVMainWindowManager;
+    return *manager;
+}
+
+void QVMainWindowManager::showMainWindow()
+{
+    if (!m_mainWC)
+        m_mainWC = std::make_unique<QVMainWndController>();
+    m_mainWC->showMainPageWindow();
+}
+
+void QVMainWindowManager::releaseMainWindow()
+{
+    m_mainWC.reset();
+}

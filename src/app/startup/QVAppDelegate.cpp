@@ -1,0 +1,116 @@
+#include "app/startup/QVAppDelegate.h"
+
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/services/ShellServices.h"
+#include "app/toolkit/QVAlertWndController.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <QVCorvaneLogSDK.h>
+
+Q_LOGGING_CATEGORY(lcStartup, "corvane.startup")
+
+QVAppDelegate::Hooks QVAppDelegate::Hooks::real()
+{
+    Hooks hooks;
+    hooks.openStore = [] { return LocalStore::shared().openDefault(); };
+    hooks.closeStore = [] { LocalStore::shared().close(); };
+    hooks.setSoftwareType = [](qint64 type) { QVCorvaneLogManager::sharedManager()->setSoftwareType(type); };
+    hooks.findAdministrator = [] {
+        return LocalStore::shared().findFirst<SystemUser>(QStringLiteral("type"), 0);
+    };
+    hooks.showMainWindow = [] { QVMainWindowManager::shareInstance().showMainWindow(); };
+    hooks.showStartupFailure = [](const QString &reason) {
+        QVAlertWndController::showErrorWithTitle(QStringLiteral("无法启动"), reason, {});
+    };
+    hooks.endRun = [](int code) { QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); }); };
+    return hooks;
+}
+
+QVAppDelegate::QVAppDelegate(Hooks hooks)
+    : m_hooks(std::move(hooks))
+{
+}
+
+QList<qint64> QVAppDelegate::softwareTypeOrder(const QString &setting)
+{
+    if (setting == QString::number(kTestType))
+        return {kProductionType, kTestType};
+    if (!setting.isEmpty())
+        qCWarning(lcStartup) << "CORVANE_SOFTWARE_TYPE" << setting << "is not 1002; the production cloud is used";
+    return {kTestType, kProductionType};
+}
+
+QString QVAppDelegate::applicationFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+bool QVAppDelegate::applicationWillFinishLaunching()
+{
+    const StoreResult opened = m_hooks.openStore();
+    if (!opened) {
+        // Nothing could be saved or audited: stop before any window, and before any logger
+        // is read.
+        qCCritical(lcStartup).noquote() << opened.error;
+        m_hooks.showStartupFailure(opened.error);
+        return false;
+    }
+    qCInfo(lcStartup).noquote() << QStringLiteral("数据库:%1").arg(LocalStore::shared().filePath());
+
+    const QString folder = applicationFolder();
+    qCInfo(lcStartup).noquote() << QStringLiteral("存储目录:%1").arg(folder);
+    if (!QDir().mkpath(folder))
+        qCWarning(lcStartup) << "cannot create the application folder" << folder;
+
+    for (qint64 type : softwareTypeOrder(qEnvironmentVariable("CORVANE_SOFTWARE_TYPE")))
+        m_hooks.setSoftwareType(type);
+
+    ShellServices::shared().firmwareList->getCorvaneLogDeviceUpdateList();
+    return true;
+}
+
+void QVAppDelegate::applicationDidFinishLaunching()
+{
+    QSettings().remove(QStringLiteral("signretry"));
+    if (QVUserManager::shareInstance()->skipGuide()) {
+        startEngin();
+        return;
+    }
+    ShellServices::shared().startGuide->showGuideFinish([this] { startEngin(); });
+}
+
+void QVAppDelegate::startEngin()
+{
+    ShellServices &services = ShellServices::shared();
+    services.networkStatus->startMonitor();
+    if (!QVUserManager::shareInstance()->fdaEnable()) {
+        m_hooks.showMainWindow();
+        return;
+    }
+    const StoreFetch<std::optional<SystemUser>> administrator = m_hooks.findAdministrator();
+    if (!administrator) {
+        // Offering to create a first administrator over a store that could not be read
+        // would let anyone in; the run ends instead.
+        qCCritical(lcStartup).noquote() << administrator.error;
+        m_hooks.showStartupFailure(administrator.error);
+        m_hooks.endRun(1);
+        return;
+    }
+    if (administrator.value)
+        services.localLogin->showLoginWithType(0);
+    else
+        services.firstAdministrator->showDialogWindow();
+}
+
+void QVAppDelegate::applicationWillTerminate()
+{
+    m_hooks.closeStore();
+}

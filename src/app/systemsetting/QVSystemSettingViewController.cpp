@@ -1,0 +1,11 @@
+#include "app/systemsetting/QVSystemSettingViewController.h"
+
+QVSystemSettingViewController::QVSystemSettingViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+
+QString QVSystemSettingViewController::storyboardName() const
+{
+    return QStringLiteral("SystemSetting");
+}

@@ -1,0 +1,7 @@
+#include "devicepage/QVDeviceInfoViewController.h"
+
+QVDeviceInfoViewController::QVDeviceInfoViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+

@@ -1,0 +1,6 @@
+#include "devicepage/status/QVDeviceInfoLeftViewController.h"
+
+QVDeviceInfoLeftViewController::QVDeviceInfoLeftViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+}

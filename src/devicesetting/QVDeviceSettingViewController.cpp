@@ -1,0 +1,7 @@
+#include "devicesetting/QVDeviceSettingViewController.h"
+
+QVDeviceSettingViewController::QVDeviceSettingViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+

@@ -1,0 +1,41 @@
+#include "foundation/UrlOpener.h"
+
+#include <QLoggingCategory>
+
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcUrlOpener, "corvane.urlopener")
+
+namespace {
+
+class LoggingUrlOpener : public UrlOpener
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        qCInfo(lcUrlOpener) << "not opened (no desktop opener installed):" << url.toString();
+        return false;
+    }
+};
+
+std::mutex openerMutex;
+
+std::unique_ptr<UrlOpener> &installed()
+{
+    static std::unique_ptr<UrlOpener> opener = std::make_unique<LoggingUrlOpener>();
+    return opener;
+}
+
+} // namespace
+
+UrlOpener &UrlOpener::shared()
+{
+    std::lock_guard lock(openerMutex);
+    return *installed();
+}
+
+void UrlOpener::install(std::unique_ptr<UrlOpener> opener)
+{
+    std::lock_guard lock(openerMutex);
+    installed() = opener ? std::move(opener) : std::make_unique<LoggingUrlOpener>();
+}
