@@ -62,21 +62,21 @@ QToolButton *toolButton(GraphToolIcons::Kind kind, const QString &tip, QWidget *
     button->setIcon(GraphToolIcons::icon(kind));
     button->setIconSize(QSize(20, 20));
     button->setAutoRaise(true);
-    button->setToolTip(localizedString(tip));
+    button->setToolTip(tip);
     button->setFixedSize(32, 32);
     return button;
 }
 
 QRadioButton *radio(const QString &title, QWidget *parent)
 {
-    auto *button = new QRadioButton(localizedString(title), parent);
+    auto *button = new QRadioButton(title, parent);
     button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
     return button;
 }
 
 QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
 {
-    auto *button = new QVCustomButton(localizedString(title), parent);
+    auto *button = new QVCustomButton(title, parent);
     button->setCustomState(state);
     button->setFixedSize(100, 38);
     return button;
@@ -107,11 +107,11 @@ void QVDeviceInfoDataBoardViewController::buildView()
 
     auto *toolBar = new QHBoxLayout;
     toolBar->setSpacing(12);
-    m_timeRadio = radio(QStringLiteral("时间"), this);
-    m_snRadio = radio(QStringLiteral("序号"), this);
-    m_tempRadio = radio(QStringLiteral("温度"), this);
-    m_humiRadio = radio(QStringLiteral("湿度"), this);
-    m_tempAndHumiRadio = radio(QStringLiteral("温湿度"), this);
+    m_timeRadio = radio(localizedString(QStringLiteral("时间")), this);
+    m_snRadio = radio(localizedString(QStringLiteral("序号")), this);
+    m_tempRadio = radio(localizedString(QStringLiteral("温度")), this);
+    m_humiRadio = radio(localizedString(QStringLiteral("湿度")), this);
+    m_tempAndHumiRadio = radio(localizedString(QStringLiteral("温湿度")), this);
     m_axisGroup = new QButtonGroup(this);
     m_axisGroup->addButton(m_timeRadio);
     m_axisGroup->addButton(m_snRadio);
@@ -130,13 +130,13 @@ void QVDeviceInfoDataBoardViewController::buildView()
     toolBar->addStretch(1);
 
     using Kind = GraphToolIcons::Kind;
-    m_xZoomOutButton = toolButton(Kind::XStretch, QStringLiteral("横轴拉伸"), this);
-    m_xZoomInButton = toolButton(Kind::XCompress, QStringLiteral("横轴压缩"), this);
-    m_zoomOutButton = toolButton(Kind::ZoomIn, QStringLiteral("放大"), this);
-    m_zoomInButton = toolButton(Kind::ZoomOut, QStringLiteral("缩小"), this);
-    m_zoomFitButton = toolButton(Kind::Fit, QStringLiteral("还原"), this);
-    m_editButton = toolButton(Kind::EditLimits, QStringLiteral("阈值编辑"), this);
-    m_saveImageButton = toolButton(Kind::SavePicture, QStringLiteral("导出曲线图"), this);
+    m_xZoomOutButton = toolButton(Kind::XStretch, localizedString(QStringLiteral("横轴拉伸")), this);
+    m_xZoomInButton = toolButton(Kind::XCompress, localizedString(QStringLiteral("横轴压缩")), this);
+    m_zoomOutButton = toolButton(Kind::ZoomIn, localizedString(QStringLiteral("放大")), this);
+    m_zoomInButton = toolButton(Kind::ZoomOut, localizedString(QStringLiteral("缩小")), this);
+    m_zoomFitButton = toolButton(Kind::Fit, localizedString(QStringLiteral("还原")), this);
+    m_editButton = toolButton(Kind::EditLimits, localizedString(QStringLiteral("阈值编辑")), this);
+    m_saveImageButton = toolButton(Kind::SavePicture, localizedString(QStringLiteral("导出曲线图")), this);
     for (QToolButton *button : {m_xZoomOutButton, m_xZoomInButton, m_zoomOutButton, m_zoomInButton, m_zoomFitButton,
                                 m_editButton, m_saveImageButton})
         toolBar->addWidget(button);
@@ -161,11 +161,11 @@ void QVDeviceInfoDataBoardViewController::buildView()
         companion->hide();
         buttons->addWidget(companion);
     }
-    m_cancelFilterButton = pageButton(QStringLiteral("取消筛选"), QVCustomButton::kSecondary, this);
+    m_cancelFilterButton = pageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
     m_cancelFilterButton->hide();
-    m_filterButton = pageButton(QStringLiteral("数据筛选"), QVCustomButton::kSecondary, this);
-    m_exportButton = pageButton(QStringLiteral("导出"), QVCustomButton::kPrimary, this);
-    m_signButton = pageButton(QStringLiteral("数字签名"), QVCustomButton::kSecondary, this);
+    m_filterButton = pageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
+    m_exportButton = pageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
+    m_signButton = pageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, this);
     buttons->addWidget(m_cancelFilterButton);
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);
@@ -207,9 +207,10 @@ void QVDeviceInfoDataBoardViewController::setSecondChannelTitles(bool secondIsTe
 {
     // The titles follow the logger shown, so a humidity logger after a dual-temperature one
     // reads "湿度" again.
-    m_humiRadio->setText(localizedString(secondIsTemperature ? QStringLiteral("温度2") : QStringLiteral("湿度")));
-    m_tempAndHumiRadio->setText(
-        localizedString(secondIsTemperature ? QStringLiteral("双温度") : QStringLiteral("温湿度")));
+    m_humiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("温度2"))
+                                             : localizedString(QStringLiteral("湿度")));
+    m_tempAndHumiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("双温度"))
+                                                    : localizedString(QStringLiteral("温湿度")));
 }
 
 void QVDeviceInfoDataBoardViewController::setDevice(DevicePtr device)
