@@ -151,6 +151,11 @@ public:
     std::atomic<bool> canReadShadowData{false};
     // Set from the user interface, polled by the reading thread.
     std::atomic<bool> cancelReadData{false};
+    // How far the last record read got. A read that stopped early keeps what it read and
+    // says so here, so that it is never taken for the whole recording.
+    enum class ReadExtent { Whole, Cancelled, AddressRangeEnd };
+    ReadExtent readExtent = ReadExtent::Whole;
+    bool isPartialRead() const { return readExtent != ReadExtent::Whole; }
 
     DeviceDelegate *delegate() const { return m_delegate.load(); }
     // Not owned: its owner keeps it alive while reads run.
@@ -168,7 +173,8 @@ protected:
     void completeRead();
 
 private:
-    bool catalogueAnswer(int index, bool base) const;
+    // The model's answer (a ModelAnswer flag), or `base` without a model.
+    bool catalogueAnswer(quint32 flag, bool base) const;
     bool hasQuirk(quint32 flag) const;
     // The sentinel S of unused limits: 400 for protocol generations 1 to 3, else 300.
     int protocolLimitSentinel() const;
