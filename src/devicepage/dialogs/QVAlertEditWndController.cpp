@@ -131,8 +131,10 @@ void QVAlertEditWndController::buildRows()
     if (m_serial) {
         m_boxes[H3]->setText(localizedString(u"高于1(温度)"_s));
         m_boxes[H2]->setText(localizedString(u"低于1(温度)"_s));
-        m_boxes[H1]->setText(secondTemperature ? localizedString(u"高于1(温度)"_s) : localizedString(u"高于1(湿度)"_s));
-        m_boxes[L1]->setText(secondTemperature ? localizedString(u"低于1(温度)"_s) : localizedString(u"低于1(湿度)"_s));
+        m_boxes[H1]->setText(secondTemperature ? localizedString(u"高于1(温度)"_s)
+                                               : localizedString(u"高于1(湿度)"_s));
+        m_boxes[L1]->setText(secondTemperature ? localizedString(u"低于1(温度)"_s)
+                                               : localizedString(u"低于1(湿度)"_s));
         for (Row hidden : {L2, HH, HL}) {
             m_boxes[hidden]->hide();
             m_fields[hidden]->hide();
@@ -223,8 +225,9 @@ std::optional<QString> QVAlertEditWndController::checkErrorString() const
         range.max = range.max * 1.8f + 32.0f;
     }
     range.unit = DeviceDict::sharedInstance()->getTempUnits(qint32(units));
-    return usbThresholdError({formRow(H1), formRow(H2), formRow(H3), formRow(L1), formRow(L2), formRow(HH), formRow(HL)},
-                             range);
+    const UsbThresholdForm form{formRow(H1), formRow(H2), formRow(H3), formRow(L1),
+                                formRow(L2), formRow(HH), formRow(HL)};
+    return usbThresholdError(form, range);
 }
 
 void QVAlertEditWndController::getConfig()

@@ -80,11 +80,13 @@ std::optional<QString> checkHumidityLevel(const ThresholdRow &row, const QString
 std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const ThresholdRange &range)
 {
     if (f.H1.on) {
-        if (auto error = checkTemperatureLevel(f.H1, localizedString(u"请设置温度高于1报警值"_s), localizedString(u"高于1"_s), range))
+        if (auto error = checkTemperatureLevel(f.H1, localizedString(u"请设置温度高于1报警值"_s),
+                                               localizedString(u"高于1"_s), range))
             return error;
     }
     if (f.L1.on) {
-        if (auto error = checkTemperatureLevel(f.L1, localizedString(u"请设置温度低于1报警值"_s), localizedString(u"低于1"_s), range))
+        if (auto error = checkTemperatureLevel(f.L1, localizedString(u"请设置温度低于1报警值"_s),
+                                               localizedString(u"低于1"_s), range))
             return error;
         if (f.H1.on && valueOf(f.H1) <= valueOf(f.L1))
             return localizedString(u"温度高于1报警值不能小于温度低于1报警值"_s);
@@ -96,7 +98,8 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
             return localizedString(u"请设置温度高于2报警值"_s);
         if (f.H1.on && valueOf(f.H2) <= valueOf(f.H1))
             return localizedString(u"温度高于2报警值不能小于温度高于1报警值"_s);
-        if (auto error = checkTemperatureLevel(f.H2, localizedString(u"请设置温度高于2报警值"_s), localizedString(u"高于2"_s), range))
+        if (auto error = checkTemperatureLevel(f.H2, localizedString(u"请设置温度高于2报警值"_s),
+                                               localizedString(u"高于2"_s), range))
             return error;
     }
     if (f.L2.on) {
@@ -104,7 +107,8 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
             return localizedString(u"请设置温度低于2报警值"_s);
         if (f.L1.on && valueOf(f.L2) > valueOf(f.L1))
             return localizedString(u"温度低于2报警值不能大于温度低于1报警值"_s);
-        if (auto error = checkTemperatureLevel(f.L2, localizedString(u"请设置温度低于2报警值"_s), localizedString(u"低于2"_s), range))
+        if (auto error = checkTemperatureLevel(f.L2, localizedString(u"请设置温度低于2报警值"_s),
+                                               localizedString(u"低于2"_s), range))
             return error;
     }
     if (f.H3.on) {
@@ -112,15 +116,18 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
             return localizedString(u"请设置温度高于3报警值"_s);
         if (f.H2.on && valueOf(f.H3) <= valueOf(f.H2))
             return localizedString(u"温度高于3报警值不能小于温度高于2报警值"_s);
-        if (auto error = checkTemperatureLevel(f.H3, localizedString(u"请设置温度高于3报警值"_s), localizedString(u"高于3"_s), range))
+        if (auto error = checkTemperatureLevel(f.H3, localizedString(u"请设置温度高于3报警值"_s),
+                                               localizedString(u"高于3"_s), range))
             return error;
     }
     if (f.HH.on) {
-        if (auto error = checkHumidityLevel(f.HH, localizedString(u"请设置湿度高于1报警值"_s), localizedString(u"高于1"_s)))
+        if (auto error = checkHumidityLevel(f.HH, localizedString(u"请设置湿度高于1报警值"_s),
+                                            localizedString(u"高于1"_s)))
             return error;
     }
     if (f.HL.on) {
-        if (auto error = checkHumidityLevel(f.HL, localizedString(u"请设置湿度低于1报警值"_s), localizedString(u"低于1"_s)))
+        if (auto error = checkHumidityLevel(f.HL, localizedString(u"请设置湿度低于1报警值"_s),
+                                            localizedString(u"低于1"_s)))
             return error;
     }
     // Compared only when both limits are in force: a humidity limit that is off has no
@@ -133,7 +140,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
 namespace {
 
 // The channel name is filled into the translated text, and the result is looked up once
-// more, as the messages are listed whole in the strings tables too.
+// more, so a strings table may also translate a filled message whole.
 QString withChannel(const QString &translated, const QString &channel)
 {
     return localizedString(formatText(translated, {channel}));

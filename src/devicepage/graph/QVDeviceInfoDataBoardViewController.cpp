@@ -161,7 +161,8 @@ void QVDeviceInfoDataBoardViewController::buildView()
         companion->hide();
         buttons->addWidget(companion);
     }
-    m_cancelFilterButton = pageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
+    m_cancelFilterButton =
+        pageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
     m_cancelFilterButton->hide();
     m_filterButton = pageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
     m_exportButton = pageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
@@ -465,7 +466,9 @@ bool QVDeviceInfoDataBoardViewController::saveToFile(const QString &path, QStrin
 std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
 {
     m_pictureError.clear();
-    auto file = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-graph-XXXXXX.jpg")));
+    // QTemporaryFile creates the file readable by the user only, under a name of its own.
+    const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-graph-XXXXXX.jpg"));
+    auto file = std::make_unique<QTemporaryFile>(pattern);
     if (!file->open()) {
         m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), file->errorString());
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
@@ -473,7 +476,8 @@ std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
     }
     const QImage image = GraphPicture::render(pictureScene(), pictureSize());
     if (!image.save(file.get(), "JPEG", 90) || !file->flush()) {
-        m_pictureError = QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());
+        m_pictureError =
+            QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }
@@ -492,5 +496,6 @@ void QVDeviceInfoDataBoardViewController::savePNG(QObject *)
         path += QStringLiteral(".jpg");
     QString why;
     if (!saveToFile(path, &why))
-        OrvHud::showError(localizedString(QStringLiteral("图片保存失败")) + QStringLiteral("\n") + why, m_hostView, 3);
+        OrvHud::showError(localizedString(QStringLiteral("图片保存失败")) + QStringLiteral("\n") + why, m_hostView,
+                          3);
 }

@@ -87,7 +87,8 @@ private slots:
         QTest::newRow("humidity logger") << QList<DevicePtr>{humidity()} << true << true << u"both"_s;
         QTest::newRow("dual temperature") << QList<DevicePtr>{dual()} << false << false << u"temp"_s;
         QTest::newRow("temperature only") << QList<DevicePtr>{plain()} << false << false << u"temp"_s;
-        QTest::newRow("several, one with humidity") << QList<DevicePtr>{plain(), humidity()} << true << false << u"temp"_s;
+        QTest::newRow("several, one with humidity") << QList<DevicePtr>{plain(), humidity()} << true << false
+                                                    << u"temp"_s;
         QTest::newRow("several without humidity") << QList<DevicePtr>{plain(), plain()} << false << false << u"temp"_s;
     }
 
