@@ -3,6 +3,8 @@
 // the device page's own table widgets. Prints "<figure> <value> <unit>" and
 // "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "app/toolkit/QVTableView.h"
 #include "devicepage/table/QVDataTableView.h"
 #include "devicepage/table/QVDeviceInfoDataTableViewController.h"
@@ -10,13 +12,10 @@
 #include "devices/DeviceConfig.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -44,21 +43,15 @@ std::shared_ptr<Device> recording(int size)
 
 double bestMs(int runs, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return Bench::best(runs, work).wallMs;
 }
 
 void report(const char *name, double ms, double limitFrames)
 {
-    const double frames = ms / kFrameMs;
-    std::printf("%s %.2f ms\n%s_frames %.3f frames\ntarget %s_frames %.0f %s\n", name, ms, name, frames, name,
-                limitFrames, frames <= limitFrames ? "pass" : "fail");
+    const QByteArray frames = QByteArray(name) + "_frames";
+    Bench::figure(name, ms, "ms");
+    Bench::figure(frames.constData(), ms / kFrameMs, "frames");
+    Bench::target(frames.constData(), ms / kFrameMs, limitFrames);
 }
 
 } // namespace
@@ -93,10 +86,7 @@ int main(int argc, char **argv)
     QList<DevicePtr> devices;
     for (int i = 0; i < 30; ++i)
         devices.append(recording(64000));
-    double thirty = 1e300;
-    for (int run = 0; run < 2; ++run) {
-        QElapsedTimer t;
-        t.start();
+    const double thirty = bestMs(2, [&] {
         QVDeviceListInfoDataTableViewController strip;
         strip.setDeviceList(devices);
         strip.resize(1000, 700);
@@ -105,8 +95,7 @@ int main(int argc, char **argv)
             strip.contentScrollView()->ensureWidgetVisible(view);
             (void)strip.grab();
         }
-        thirty = std::min(thirty, double(t.nsecsElapsed()) / 1e6);
-    }
+    });
     report("tables_30x64k_shown", thirty, 120);
     return 0;
 }
