@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class DeviceConfig;
@@ -112,6 +113,9 @@ public:
     LoggerTransport *transport() const { return m_transport.get(); }
     void setTransport(std::unique_ptr<LoggerTransport> transport);
     const TransportStatus &lastTransportStatus() const { return m_lastTransportStatus; }
+    // Held for one request and its reply, so that two threads working the same logger (a
+    // record read and a stop from the window) never take each other's replies.
+    std::unique_lock<std::mutex> lockExchange() const { return std::unique_lock<std::mutex>(m_exchangeMutex); }
     std::chrono::milliseconds readTimeout() const { return m_readTimeout; }
     void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
     // Transports read the records and then call this base version, which completes the
@@ -185,6 +189,7 @@ private:
 
     std::atomic<DeviceDelegate *> m_delegate{nullptr};
     std::unique_ptr<LoggerTransport> m_transport;
+    mutable std::mutex m_exchangeMutex;
     TransportStatus m_lastTransportStatus;
     // A logger answers a request within a few hundred milliseconds; one that has not
     // answered after two seconds is not going to.

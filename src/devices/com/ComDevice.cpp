@@ -60,6 +60,7 @@ bool ComDevice::close()
 
 std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room)
 {
+    const auto exchangeLock = lockExchange();
     // A reply that came too late for an earlier request must not pass for this one's.
     if (LoggerTransport *port = transport())
         port->drain();

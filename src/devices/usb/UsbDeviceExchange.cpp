@@ -56,6 +56,7 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                         std::chrono::microseconds pauseBeforeReply)
 {
+    const auto exchangeLock = lockExchange();
     LoggerTransport *stream = transport();
     if (!stream) {
         fail(step, QStringLiteral("no logger is open"));
@@ -96,7 +97,12 @@ int UsbDevice::sendData(const unsigned char *bytes, int length)
     // The logger may be busy writing its flash; it gets three more chances, each later.
     constexpr std::chrono::milliseconds retryWaits[] = {500ms, 800ms, 2000ms};
     for (std::size_t attempt = 0;; ++attempt) {
-        if (write(bytes, length) == length)
+        bool sent = false;
+        {
+            const auto exchangeLock = lockExchange();
+            sent = write(bytes, length) == length;
+        }
+        if (sent)
             return 0;
         if (attempt == std::size(retryWaits)) {
             fail(QStringLiteral("sending a report"), lastTransportStatus().message());
@@ -108,6 +114,7 @@ int UsbDevice::sendData(const unsigned char *bytes, int length)
 
 bool UsbDevice::sendFWOver()
 {
+    const auto exchangeLock = lockExchange();
     LoggerTransport *stream = transport();
     const QString step = QStringLiteral("ending the firmware image");
     if (!stream || !stream->drain()) {

@@ -48,6 +48,7 @@ bool UsbDevice::writeSetting()
     const QByteArray commit = UsbPacket::commitSettingsFrame();
     std::uint8_t frame[UsbPacket::ReportSize] = {};
     std::copy(commit.begin(), commit.end(), frame);
+    const auto exchangeLock = lockExchange();
     if (LoggerTransport *stream = transport())
         stream->drain();
     if (write(frame, UsbPacket::ReportSize) < 0) {
@@ -64,6 +65,7 @@ bool UsbDevice::writeSetting()
 bool UsbDevice::stopLogging()
 {
     clearError();
+    const auto exchangeLock = lockExchange();
     if (LoggerTransport *stream = transport())
         stream->drain();
     const QByteArray frame = UsbPacket::stopRecordingFrame();

@@ -1,0 +1,7 @@
+#include "cloud/QVCloundUser.h"
+
+QVCloundUser *QVCloundUser::sharedClient()
+{
+    static QVCloundUser *instance = new QVCloundUser;
+    return instance;
+}
