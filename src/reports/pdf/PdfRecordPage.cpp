@@ -10,6 +10,7 @@
 #include "reports/pdf/PdfPageFrame.h"
 
 using Colors = PdfCanvas::Colors;
+using ReportValues::SampleState;
 using ReportValues::SampleText;
 
 namespace {
@@ -31,17 +32,12 @@ QColor readingColor(bool marked, ReportValues::Band band)
 
 // Only readings take the alarm colours; the markers' words print black (green when the
 // record is marked), and a missing probe's "--" always black.
-QColor sampleColor(const SampleText &sample, bool marked, float value, double high, double low)
+QColor sampleColor(const SampleText &sample, bool marked, float value, float high, float low)
 {
-    switch (sample.kind) {
-    case SampleText::Kind::Reading:
+    if (sample.isReading())
         return readingColor(marked, ReportValues::bandOf(value, high, low));
-    case SampleText::Kind::NoProbe:
+    if (sample.state == SampleState::NoProbe)
         return Colors::black();
-    case SampleText::Kind::NoValue:
-    case SampleText::Kind::Missing:
-        break;
-    }
     return marked ? Colors::green() : Colors::black();
 }
 
@@ -57,13 +53,13 @@ void drawFrame(PdfCanvas &canvas)
 } // namespace
 
 PdfRecordPage::PdfRecordPage(const Device &device)
-    : m_device(device)
-    , m_unit(ReportValues::temperatureUnit(*device.config))
+    : m_unit(ReportValues::temperatureUnit(*device.config))
     , m_secondChannel(MyTool::supportHumidity(device))
+    , m_rules(ReportValues::SampleRules::forDevice(device))
     , m_limits(ReportValues::ColourLimits::forConfig(*device.config))
     , m_marks(device.TagRecordList)
 {
-    if (device.isDoubleTemp())
+    if (m_rules.secondTemperature)
         m_secondTitle = m_unit;
     else if (m_secondChannel)
         m_secondTitle = QStringLiteral("%RH");
@@ -116,14 +112,14 @@ void PdfRecordPage::draw(PdfDocument &document, const PdfPageContext &context, i
         previousDay = day;
 
         const bool marked = m_marks.contains(record);
-        const SampleText temperature = ReportValues::temperatureText(m_device, record);
+        const SampleText temperature = ReportValues::temperatureText(record, m_rules);
         canvas.drawText(temperature.text,
                         sampleColor(temperature, marked, record.Temperature.value_or(0), m_limits.temperatureHigh,
                                     m_limits.temperatureLow),
-                        5, QPointF(x0 + (temperature.kind == SampleText::Kind::Missing ? 51 : 52), y));
+                        5, QPointF(x0 + (temperature.isMissing() ? 51 : 52), y));
 
         if (m_secondChannel) {
-            const SampleText humidity = ReportValues::humidityText(m_device, record);
+            const SampleText humidity = ReportValues::humidityText(record, m_rules);
             canvas.drawText(humidity.text,
                             sampleColor(humidity, marked, record.Humidity.value_or(0), m_limits.humidityHigh,
                                         m_limits.humidityLow),
