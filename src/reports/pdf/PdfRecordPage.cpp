@@ -6,6 +6,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/QVDateFormatManager.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/pdf/PdfDocument.h"
 #include "reports/pdf/PdfPageFrame.h"
 
@@ -75,17 +76,14 @@ void PdfRecordPage::draw(PdfDocument &document, const PdfPageContext &context, i
     const QString datePattern = userDatePattern();
     const auto dateFormatter = QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(datePattern);
     const auto timeFormatter = QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(QStringLiteral("HH:mm:ss"));
-    const auto dateTimeFormatter =
-        QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(datePattern + QStringLiteral(" HH:mm:ss"));
 
     // Header: the creation time and the period of this page's records.
     PdfPageFrame::drawCreationHeader(canvas, context);
     if (!records.empty()) {
-        const auto text = [&](const DeviceDataRecord &r) {
-            return r.date ? dateTimeFormatter->stringFromDate(*r.date) : QString();
-        };
+        const DisplayDates dates;
         const QString period = ReportValues::fillPlaceholders(localizedString(QStringLiteral("从%@至%@")),
-                                                              {text(records.front()), text(records.back())});
+                                                              {dates.text(records.front().date),
+                                                               dates.text(records.back().date)});
         canvas.drawText(period, 8, 60, 810);
     }
 

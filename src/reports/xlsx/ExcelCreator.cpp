@@ -1,8 +1,8 @@
 #include "reports/xlsx/ExcelCreator.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/common/ReportValues.h"
-#include "reports/xlsx/DisplayDates.h"
 #include "reports/xlsx/OverviewWorkbook.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"

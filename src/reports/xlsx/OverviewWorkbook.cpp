@@ -6,7 +6,7 @@
 #include "devices/codecs/DurationText.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"
 #include "reports/xlsx/XlsxSheet.h"
