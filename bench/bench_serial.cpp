@@ -27,9 +27,9 @@ constexpr double kLineBytesPerSecond = 115200.0 / 10.0;
 class ScaledSleeper : public Sleeper
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override
+    void sleep(std::chrono::microseconds duration) override
     {
-        const auto scaled = std::chrono::microseconds(duration) / kScale;
+        const auto scaled = duration / kScale;
         m_scaled += scaled;
         m_real += duration;
         const auto before = std::chrono::steady_clock::now();
@@ -39,11 +39,11 @@ public:
     // What the system really slept: more than asked, by its timer slack and scheduling.
     double sleptSeconds() const { return double(m_slept.count()) / 1e6; }
     double scaledSeconds() const { return double(m_scaled.count()) / 1e6; }
-    double realSeconds() const { return double(m_real.count()) / 1e3; }
+    double realSeconds() const { return double(m_real.count()) / 1e6; }
 
 private:
     std::chrono::microseconds m_scaled{0};
-    std::chrono::milliseconds m_real{0};
+    std::chrono::microseconds m_real{0};
     std::chrono::microseconds m_slept{0};
 };
 

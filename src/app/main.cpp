@@ -1,5 +1,5 @@
 #include "app/MainWindow.h"
-#include "app/QVAlertWndController.h"
+#include "app/toolkit/QVAlertWndController.h"
 #include "app/StoreStartup.h"
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"

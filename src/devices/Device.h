@@ -151,6 +151,11 @@ public:
     std::atomic<bool> canReadShadowData{false};
     // Set from the user interface, polled by the reading thread.
     std::atomic<bool> cancelReadData{false};
+    // How far the last record read got. A read that stopped early keeps what it read and
+    // says so here, so that it is never taken for the whole recording.
+    enum class ReadExtent { Whole, Cancelled, AddressRangeEnd };
+    ReadExtent readExtent = ReadExtent::Whole;
+    bool isPartialRead() const { return readExtent != ReadExtent::Whole; }
 
     DeviceDelegate *delegate() const { return m_delegate.load(); }
     // Not owned: its owner keeps it alive while reads run.

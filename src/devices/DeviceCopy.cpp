@@ -54,6 +54,7 @@ std::shared_ptr<Device> Device::copy() const
     t.deviceLabel = deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>());
     t.logName = logName;
     t.cancelReadData = cancelReadData.load();
+    t.readExtent = readExtent;
     // The delegate stays with the source: a copy is not being read.
     return target;
 }

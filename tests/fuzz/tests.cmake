@@ -1,8 +1,12 @@
-# The unarchiver's fuzz target, built only by scripts/fuzz-archive (clang with libFuzzer);
-# the corpus it found is replayed by tst_unarchivecorpus in every build.
+# The fuzz targets, built only by scripts/fuzz-archive and scripts/fuzz-hidreply (clang with
+# libFuzzer); the corpora they found are replayed by tst_unarchivecorpus and tst_hidreplycorpus
+# in every build.
 option(CORVANE_BUILD_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 if(CORVANE_BUILD_FUZZ)
   add_executable(fuzz_unarchive ${CMAKE_CURRENT_LIST_DIR}/fuzz_unarchive.cpp)
   target_link_libraries(fuzz_unarchive PRIVATE corvane_core)
   target_link_options(fuzz_unarchive PRIVATE -fsanitize=fuzzer)
+  add_executable(fuzz_hidreply ${CMAKE_CURRENT_LIST_DIR}/fuzz_hidreply.cpp)
+  target_link_libraries(fuzz_hidreply PRIVATE corvane_core)
+  target_link_options(fuzz_hidreply PRIVATE -fsanitize=fuzzer)
 endif()

@@ -8,12 +8,12 @@
 class RecordingSleeper : public Sleeper
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override { m_pauses.append(duration); }
+    void sleep(std::chrono::microseconds duration) override { m_pauses.append(duration); }
 
-    const QList<std::chrono::milliseconds> &pauses() const { return m_pauses; }
-    std::chrono::milliseconds total() const
+    const QList<std::chrono::microseconds> &pauses() const { return m_pauses; }
+    std::chrono::microseconds total() const
     {
-        std::chrono::milliseconds sum{0};
+        std::chrono::microseconds sum{0};
         for (auto p : m_pauses)
             sum += p;
         return sum;
@@ -21,5 +21,5 @@ public:
     void clear() { m_pauses.clear(); }
 
 private:
-    QList<std::chrono::milliseconds> m_pauses;
+    QList<std::chrono::microseconds> m_pauses;
 };

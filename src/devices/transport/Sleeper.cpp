@@ -7,7 +7,7 @@ namespace {
 class ThreadSleeper final : public Sleeper
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override
+    void sleep(std::chrono::microseconds duration) override
     {
         if (duration.count() > 0)
             std::this_thread::sleep_for(duration);

@@ -9,7 +9,9 @@ class Sleeper
 {
 public:
     virtual ~Sleeper() = default;
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    // Microseconds: some pauses are shorter than a millisecond (the firmware chunk pace).
+    // Durations in milliseconds or seconds convert to it as they are.
+    virtual void sleep(std::chrono::microseconds duration) = 0;
 
     // The real one: blocks the calling thread.
     static Sleeper &system();

@@ -1,10 +1,22 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/transport/Sleeper.h"
+#include "devices/usb/SegmentChooser.h"
+#include "devices/usb/UsbPacket.h"
+
+#include <QUrl>
 
 #include <atomic>
+#include <functional>
+#include <span>
 
-// The HID transport of USB loggers.
+// The HID transport of USB loggers: every operation is a sequence of request and reply
+// frames (UsbPacket) over the device's transport. Pauses go through a sleeper so that the
+// loggers get their time while tests run at full speed.
+//
+// Failures: an operation answers false (or -1, or FirmwareOutcome::Failed) and lastError()
+// says which step failed and why, naming the node.
 class UsbDevice : public Device
 {
 public:
@@ -16,9 +28,80 @@ public:
     // The transport kind: 1 for HID.
     int getDeviceType() const { return 1; }
 
+    // ---- opening ------------------------------------------------------------------------
+    // Opens the /dev/hidrawN node, reads the settings block (a failure closes the logger
+    // again) and then the statistics block, whose failure does not stop the opening.
+    bool openLogger(const QString &path);
+    // The same over a given transport (the simulator in tests).
+    bool openLogger(std::unique_ptr<LoggerTransport> transport, const QString &path);
+
+    // ---- reading ------------------------------------------------------------------------
+    bool readSetting() override;
+    bool readStatistics() override;
+    // Reads every record into RecordList by the model's record form; see readExtent for how
+    // far it got.
+    bool readData() override;
+    // The 4-byte record read: kind 1 (loggers of mode 0xD009) or 2 (the Pro models); with
+    // `segmentedRead`, long recordings are offered in segments of 12000 records.
+    bool readSpecialData(int kind, bool segmentedRead);
+    // Size of group `groupIndex` when `total` records are cut into groups of `groupSize`.
+    static qint64 getGroupSizeWithTotalRecords(qint64 total, qint64 groupSize, qint64 groupIndex);
+
+    // ---- writing ------------------------------------------------------------------------
+    bool writeSetting() override;
+    // False when the stop frame could not be written.
+    bool stopLogging() override;
+
+    enum class FirmwareOutcome { Done, Failed, Cancelled };
+    // (ok, progress): after every chunk (true, fraction of chunks sent); at the end (true,
+    // 1.0) once the logger acknowledged the image, or (false, 1.0) when the transfer failed
+    // or was cancelled.
+    using FirmwareProgress = std::function<void(bool ok, double progress)>;
+    // Streams the image file to the logger on the calling (background) thread. Set
+    // cancelFwDown to stop it between chunks.
+    FirmwareOutcome FWDownLoader(const QUrl &imageFile, const FirmwareProgress &progress);
     // Set from the user interface to stop a running firmware transfer.
     std::atomic<bool> cancelFwDown{false};
 
+    // An output report with up to three retries, 0.5 s, 0.8 s and 2 s apart: 0 when it went
+    // out, -1 when it did not.
+    int sendData(const unsigned char *bytes, int length);
+    // The firmware end frame and its reply; true when the reply arrived.
+    bool sendFWOver();
+
+    // ---- what the operations use --------------------------------------------------------
+    void setSleeper(Sleeper &sleeper) { m_sleeper = &sleeper; }
+    Sleeper &sleeper() const { return *m_sleeper; }
+    // Asked when a long recording is read in segments; the program's default when unset.
+    void setSegmentChooser(SegmentChooser chooser) { m_segmentChooser = std::move(chooser); }
+    // What the last failed operation ran into.
+    const QString &lastError() const { return m_lastError; }
+
+    // Posts "notification_read_data_finish" for this device.
+    void finish_read_data();
+
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<UsbDevice>(); }
+
+    // One request and its reply: drains stale input, writes `request`, waits
+    // `pauseBeforeReply`, reads one report into `reply` and checks it. The reply's count, or
+    // -1 with lastError set.
+    int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
+                 std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+                 std::chrono::microseconds pauseBeforeReply = {});
+    void fail(const QString &step, const QString &reason);
+    void clearError() { m_lastError.clear(); }
+    bool isDisconnected() const;
+
+private:
+    bool readBlock(std::uint8_t command, QByteArray &block, int requests, const std::function<int(int)> &countOf,
+                   const QString &what, bool pause);
+    bool readEightByteRecords();
+    // Gives the records of a 4-byte read their dates, by the kind's rule.
+    void assignDates(int kind, const QDateTime &baseDate, qint64 startSeconds, qint64 interval);
+    void completeSegmentedRead(int kind, const QString &auditDetail);
+
+    Sleeper *m_sleeper = &Sleeper::system();
+    SegmentChooser m_segmentChooser;
+    QString m_lastError;
 };

@@ -195,7 +195,7 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     QCOMPARE(rig.simulator.framesWithCode(kGroup),
              (QList<QByteArray>{QByteArray::fromHex("cc000200ce"), QByteArray::fromHex("cc000201cf"),
                                 QByteArray::fromHex("cc000202d0")}));
-    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::milliseconds>(3, 600ms));
+    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>(3, 600ms));
     const DeviceDataRecordList &records = rig.device->RecordList;
     QCOMPARE(records.size(), 250);
     const bool humidity = rig.device->hasHumidity();

@@ -120,7 +120,7 @@ void TestComScan::nodesWithoutABridgeAreNeverWritten()
     const ComScanResult result = ComDevice::initWithCom(settings);
     QVERIFY(!result.device);
     QVERIFY(logger.frames().isEmpty());
-    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::milliseconds>{1000ms});
+    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::microseconds>{1000ms});
 }
 
 void TestComScan::secondListingFindsANodeThatAppeared()
@@ -133,7 +133,7 @@ void TestComScan::secondListingFindsANodeThatAppeared()
     {
     public:
         std::function<void()> onSleep;
-        void sleep(std::chrono::milliseconds duration) override
+        void sleep(std::chrono::microseconds duration) override
         {
             RecordingSleeper::sleep(duration);
             if (onSleep)
@@ -146,7 +146,7 @@ void TestComScan::secondListingFindsANodeThatAppeared()
     settings.sleeper = &sleeper;
 
     QCOMPARE(ComDevice::deviceNameList(settings), QStringList{ports.dir.filePath(QStringLiteral("ttyUSB0"))});
-    QCOMPARE(sleeper.pauses(), QList<std::chrono::milliseconds>{1000ms});
+    QCOMPARE(sleeper.pauses(), QList<std::chrono::microseconds>{1000ms});
 }
 
 void TestComScan::typeTable_data()
@@ -177,7 +177,7 @@ void TestComScan::typeTable()
         expected.append(request("cc000c00d8"));
     expected.append(request("cc000100cd"));
     QCOMPARE(logger.frames(), expected);
-    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::milliseconds>(expected.size(), 500ms));
+    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::microseconds>(expected.size(), 500ms));
 
     QCOMPARE(result.device->config->Serial, std::optional<QString>(QStringLiteral("EFA1234")));
     QCOMPARE(result.device->config->TravelDesc, std::optional<QString>(QStringLiteral("Cold chain trip")));

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+// A message laid over a view: a dark rounded box in the middle of its host holding a main
+// line, a smaller detail line that wraps, and in the spinner mode a spinning indicator.
+// It covers the whole host and follows its size. A text overlay lets clicks through to the
+// host; a spinner overlay holds them until it is hidden. Hiding removes it from the host.
+class HudOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { Text, Spinner };
+
+    HudOverlay(QWidget *host, Mode mode);
+
+    Mode mode() const { return m_mode; }
+    QString labelText() const;
+    void setLabelText(const QString &text);
+    QString detailsLabelText() const;
+    void setDetailsLabelText(const QString &text);
+    // The box in the overlay's coordinates.
+    QRect boxRect() const;
+
+    // Hides the overlay and removes it from its host (it is deleted).
+    void hideOverlay();
+    // Hides it after the delay in seconds, unless it was hidden before.
+    void hideAfter(double seconds);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relayout();
+
+    Mode m_mode;
+    QLabel *m_label;
+    QLabel *m_detailsLabel;
+    QTimer *m_spinTimer = nullptr;
+    int m_spinStep = 0;
+    bool m_hidden = false;
+};

@@ -1,1 +1,0 @@
-// The widget kit: themes, controls, dialogs and base controllers.

@@ -1,0 +1,85 @@
+#include "devices/usb/UsbDevice.h"
+
+#include "devices/DeviceConfig.h"
+#include "devices/MyTool.h"
+#include "devices/statistics/DeviceStatistics.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int SettingsRequests = 9;
+constexpr int SettingsRequestSize = 50;
+constexpr int StatisticsRequests = 12;
+constexpr qsizetype StatisticsBlockSize = 600;
+// The logger needs a moment before, within and after each statistics exchange.
+constexpr auto StatisticsPause = 50ms;
+
+} // namespace
+
+// Reads `requests` pieces of a block into `block` (which stays zero where nothing came).
+// A reply count of 0 means the logger has nothing more. False on a failed exchange.
+bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
+                          const std::function<int(int)> &countOf, const QString &what, bool pause)
+{
+    int offset = 0;
+    for (int i = 0; i < requests; ++i) {
+        std::uint8_t request[UsbPacket::FrameOverhead];
+        UsbPacket::initializePacket(request, command, UsbPacket::SubCommand::None, std::uint32_t(offset),
+                                    std::uint32_t(countOf(i)));
+        if (pause)
+            sleeper().sleep(StatisticsPause);
+        std::uint8_t reply[UsbPacket::ReportSize];
+        const UsbPacket::ReplyExpectation expectation{1, int(block.size()) - offset};
+        const int count = exchange(QByteArrayView(request, sizeof request), expectation, reply,
+                                   QStringLiteral("reading the %1 at offset %2").arg(what).arg(offset),
+                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{});
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        std::copy_n(reply + UsbPacket::HeaderSize, count, block.begin() + offset);
+        offset += count;
+        if (pause)
+            sleeper().sleep(StatisticsPause);
+    }
+    return true;
+}
+
+bool UsbDevice::readSetting()
+{
+    clearError();
+    QByteArray block(DeviceConfig::UsbBlockSize, '\0');
+    if (!readBlock(UsbPacket::Command::ReadSettings, block, SettingsRequests,
+                   [](int) { return SettingsRequestSize; }, QStringLiteral("settings block"), false))
+        return false;
+    // The raw block holds the logger's password, so it is not dumped to a file.
+    const bool humidity = MyTool::isHDQ6GPro(*this) || hasHumidity();
+    config = std::make_shared<DeviceConfig>(DeviceConfig::initWithBuf(block, humidity, deviceName().value_or(QString())));
+    statistics->config = config;
+    setHasHumidity(MyTool::supportHumidity(*this));
+    return true;
+}
+
+bool UsbDevice::readStatistics()
+{
+    clearError();
+    QByteArray block(StatisticsBlockSize, '\0');
+    // Twelve requests of 48 bytes, the third of 32: 560 bytes, the rest stays zero.
+    if (!readBlock(UsbPacket::Command::ReadStatistics, block, StatisticsRequests,
+                   [](int i) { return i == 2 ? 32 : 48; }, QStringLiteral("statistics block"), true))
+        return false;
+    const QString name = deviceName().value_or(QString());
+    auto read = std::make_shared<DeviceStatistics>(DeviceStatistics::isFirmware13(*config)
+                                                       ? DeviceStatistics::initWithBuf13(block, *config, name)
+                                                       : DeviceStatistics::initWithBuf(block, *config, name));
+    read->config = config;
+    // Replaced only now: a failed read leaves the previous statistics and marks in place.
+    TagRecordList.clear();
+    for (const std::optional<DeviceDataRecord> *slot : read->tagRecordSlots()) {
+        if (*slot)
+            TagRecordList.append(**slot);
+    }
+    statistics = std::move(read);
+    return true;
+}

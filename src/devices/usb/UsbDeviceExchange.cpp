@@ -1,0 +1,134 @@
+#include "devices/usb/UsbDevice.h"
+
+#include "devices/transport/HidTransport.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+bool UsbDevice::openLogger(const QString &path)
+{
+    return openLogger(std::make_unique<HidTransport>(), path);
+}
+
+bool UsbDevice::openLogger(std::unique_ptr<LoggerTransport> transport, const QString &path)
+{
+    clearError();
+    if (!transport) {
+        fail(QStringLiteral("opening %1").arg(path), QStringLiteral("no transport"));
+        return false;
+    }
+    const TransportStatus opened = transport->open(path);
+    if (!opened) {
+        fail(QStringLiteral("opening the logger"), opened.message());
+        return false;
+    }
+    setTransport(std::move(transport));
+    if (!readSetting()) {
+        close();
+        return false;
+    }
+    // A logger whose statistics cannot be read is still usable: its settings can be shown
+    // and written.
+    if (!readStatistics())
+        qWarning().noquote() << "the statistics of" << path << "could not be read:" << m_lastError;
+    // hidapi's global state stays: other loggers may be opened from other threads meanwhile.
+    return true;
+}
+
+void UsbDevice::fail(const QString &step, const QString &reason)
+{
+    m_lastError = QStringLiteral("%1 failed: %2").arg(step, reason);
+    qWarning().noquote() << m_lastError;
+}
+
+bool UsbDevice::isDisconnected() const
+{
+    const LoggerTransport *stream = transport();
+    return !stream || !stream->isOpen() || lastTransportStatus().code() == TransportStatus::Code::Closed;
+}
+
+int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
+                        std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+                        std::chrono::microseconds pauseBeforeReply)
+{
+    LoggerTransport *stream = transport();
+    if (!stream) {
+        fail(step, QStringLiteral("no logger is open"));
+        return -1;
+    }
+    // A reply that came too late for an earlier request would otherwise be taken for the
+    // answer to this one.
+    if (const TransportStatus drained = stream->drain(); !drained) {
+        fail(step, drained.message());
+        return -1;
+    }
+    if (write(reinterpret_cast<const unsigned char *>(request.data()), int(request.size())) < 0) {
+        fail(step, lastTransportStatus().message());
+        return -1;
+    }
+    if (pauseBeforeReply.count() > 0)
+        sleeper().sleep(pauseBeforeReply);
+    std::fill(reply.begin(), reply.end(), std::uint8_t(0));
+    const int received = read(reply.data(), int(reply.size()));
+    if (received < 0) {
+        fail(step, lastTransportStatus().message());
+        return -1;
+    }
+    const UsbPacket::ReplyCheck check = UsbPacket::checkReply(reply.first(std::size_t(received)), expectation);
+    if (!check.isOk()) {
+        fail(step, QStringLiteral("%1: %2").arg(stream->path(), check.describe()));
+        return -1;
+    }
+    return check.count;
+}
+
+int UsbDevice::sendData(const unsigned char *bytes, int length)
+{
+    if (isDisconnected()) {
+        fail(QStringLiteral("sending a report"), QStringLiteral("the logger is not connected"));
+        return -1;
+    }
+    // The logger may be busy writing its flash; it gets three more chances, each later.
+    constexpr std::chrono::milliseconds retryWaits[] = {500ms, 800ms, 2000ms};
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (write(bytes, length) == length)
+            return 0;
+        if (attempt == std::size(retryWaits)) {
+            fail(QStringLiteral("sending a report"), lastTransportStatus().message());
+            return -1;
+        }
+        sleeper().sleep(retryWaits[attempt]);
+    }
+}
+
+bool UsbDevice::sendFWOver()
+{
+    LoggerTransport *stream = transport();
+    const QString step = QStringLiteral("ending the firmware image");
+    if (!stream || !stream->drain()) {
+        fail(step, QStringLiteral("the logger is not connected"));
+        return false;
+    }
+    const QByteArray frame = UsbPacket::firmwareEndFrame();
+    if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
+        fail(step, lastTransportStatus().message());
+        return false;
+    }
+    unsigned char reply[UsbPacket::ReportSize] = {};
+    if (read(reply, UsbPacket::ReportSize) < 0) {
+        fail(step, lastTransportStatus().message());
+        return false;
+    }
+    return true;
+}
+
+void UsbDevice::finish_read_data()
+{
+    NotificationCenter::sharedInstance().post(NotificationName::ReadDataFinish,
+                                              QVariant::fromValue(weak_from_this().lock()));
+}

@@ -1,0 +1,133 @@
+#include "devices/usb/UsbDevice.h"
+
+#include "devices/DeviceConfig.h"
+#include "devices/ModelGroups.h"
+#include "devices/records/SampleMarkers.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbModelRules.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 ModeD009 = 0xD009;
+constexpr int EightByteRecordsPerFrame = 6;
+constexpr int EightByteRecordSize = 8;
+// The address field holds 16 bits: a frame cannot start beyond this record.
+constexpr qint64 LastAddressableRecord = 0xFFFF;
+
+// Humidities that only a failed sensor produces.
+bool isFaultHumidity(const std::optional<float> &humidity)
+{
+    const qint64 h = humidity ? qint64(std::trunc(*humidity)) : 0;
+    return h > 100 || h == -100 || h == -1000;
+}
+
+} // namespace
+
+bool UsbDevice::readData()
+{
+    clearError();
+    readExtent = ReadExtent::Whole;
+    if (config->mode == ModeD009) {
+        cancelReadData = false;
+        return readSpecialData(DeviceDataRecord::CompactRecordKind, true);
+    }
+    if (ModelGroups::isProModel(*this)) {
+        cancelReadData = false;
+        const bool ok = readSpecialData(DeviceDataRecord::ProRecordKind, false);
+        // One completion per read: the 4-byte read leaves it to the common one here.
+        if (ok)
+            completeRead();
+        return ok;
+    }
+    return readEightByteRecords();
+}
+
+bool UsbDevice::readEightByteRecords()
+{
+    RecordList.clear();
+    qint64 total = statistics->RecordCount.value_or(0);
+    if (isReadShadowData) {
+        total += config->numberAfterStop.value_or(0);
+        if (total < 1)
+            total += statistics->PreShadowData.value_or(0);
+    }
+    const qint64 frames = (total + EightByteRecordsPerFrame - 1) / EightByteRecordsPerFrame;
+    if (frames <= 0) {
+        completeRead();
+        return true;
+    }
+    const qint64 interval = config->Interval.value_or(0);
+    const std::optional<QDateTime> startTime =
+        statistics->StartRecordTime ? statistics->StartRecordTime : statistics->StartTime;
+    const bool kqFaultMarker = UsbModelRules::marksFaultWithMinus100(*this);
+    const bool ignoreFaultBit = UsbModelRules::ignoresRecordFaultBit(*this);
+
+    bool finished = true;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        if (cancelReadData) {
+            finished = false;
+            break;
+        }
+        const qint64 address = frame * EightByteRecordsPerFrame;
+        if (address > LastAddressableRecord) {
+            // Beyond the address field the logger would answer early records again.
+            readExtent = ReadExtent::AddressRangeEnd;
+            break;
+        }
+        std::uint8_t request[UsbPacket::FrameOverhead];
+        UsbPacket::initializeReadDataPacket(request, UsbPacket::Command::ReadRecords, UsbPacket::SubCommand::None,
+                                            std::uint32_t(address), EightByteRecordsPerFrame);
+        std::uint8_t reply[UsbPacket::ReportSize];
+        const int count = exchange(QByteArrayView(request, sizeof request),
+                                   {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
+                                   QStringLiteral("reading records from %1").arg(address));
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        const qint64 n = std::min<qint64>(count, total - RecordList.size());
+        for (qint64 j = 0; j < n; ++j) {
+            if (cancelReadData) {
+                finished = false;
+                break;
+            }
+            const std::uint8_t *bytes = reply + UsbPacket::HeaderSize + j * EightByteRecordSize;
+            std::optional<DeviceDataRecord> decoded = DeviceDataRecord::initWithByte(bytes, DeviceDataRecord::UsbRecordKind);
+            if (!decoded) {
+                // A record whose date does not decode keeps its place, one interval after the
+                // record before it.
+                DeviceDataRecord placeholder;
+                placeholder.date = startTime;
+                if (!RecordList.isEmpty()) {
+                    const std::optional<QDateTime> &previous = RecordList.constLast().date;
+                    placeholder.date = previous ? std::optional(previous->addSecs(interval)) : std::nullopt;
+                }
+                RecordList.append(placeholder);
+                continue;
+            }
+            DeviceDataRecord &record = *decoded;
+            bool fault = record.faultSymbolBit == 1 && !ignoreFaultBit;
+            // A KQ logger writes the no-value marker where its probe failed; only the marker
+            // itself, a reading of -100.4 is a real temperature.
+            if (kqFaultMarker && record.Temperature && SampleMarkers::isNoValue(*record.Temperature))
+                fault = true;
+            if (fault) {
+                record.isLowBattery = true;
+                record.Temperature.reset();
+                if (isFaultHumidity(record.Humidity))
+                    record.Humidity.reset();
+            }
+            RecordList.append(record);
+        }
+        if (DeviceDelegate *progress = delegate())
+            progress->readDataProgress(total, RecordList.size());
+        if (!finished)
+            break;
+    }
+    if (!finished)
+        readExtent = ReadExtent::Cancelled;
+    completeRead();
+    return true;
+}

@@ -1,0 +1,79 @@
+#include "devices/usb/UsbDevice.h"
+
+#include "devices/DeviceConfig.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int SettingsFrames = 9;
+constexpr int SettingsFrameData = 50;
+// The logger stores each piece before it takes the next.
+constexpr auto SettingsFramePause = 80ms;
+
+} // namespace
+
+bool UsbDevice::writeSetting()
+{
+    clearError();
+    if (isDisconnected()) {
+        fail(QStringLiteral("writing the settings"), QStringLiteral("the logger is not connected"));
+        return false;
+    }
+    // The encoder adjusts the parameter set it writes (unused low limits, forced alarm types);
+    // the device's own stays as the user left it until the settings are read back.
+    DeviceConfig written = *config;
+    QByteArray block(DeviceConfig::UsbBlockSize, '\0');
+    written.toBuf(block, deviceName().value_or(QString()));
+
+    for (int i = 0; i < SettingsFrames; ++i) {
+        const int offset = i * SettingsFrameData;
+        std::uint8_t request[UsbPacket::ReportSize] = {};
+        UsbPacket::initializePacket(
+            request, UsbPacket::Command::WriteSettings, UsbPacket::SubCommand::None, std::uint32_t(offset),
+            SettingsFrameData,
+            std::span(reinterpret_cast<const std::uint8_t *>(block.constData()) + offset, SettingsFrameData));
+        std::uint8_t reply[UsbPacket::ReportSize];
+        // The answer carries nothing to take over. Its count says how much of the piece
+        // the logger took: 0 means it wants no more, and more than was sent is no answer
+        // to this piece.
+        const int count = exchange(QByteArrayView(request, sizeof request), {0, SettingsFrameData}, reply,
+                                   QStringLiteral("writing the settings at offset %1").arg(offset));
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        sleeper().sleep(SettingsFramePause);
+    }
+
+    const QByteArray commit = UsbPacket::commitSettingsFrame();
+    std::uint8_t frame[UsbPacket::ReportSize] = {};
+    std::copy(commit.begin(), commit.end(), frame);
+    if (LoggerTransport *stream = transport())
+        stream->drain();
+    if (write(frame, UsbPacket::ReportSize) < 0) {
+        fail(QStringLiteral("committing the settings"), lastTransportStatus().message());
+        return false;
+    }
+    // Many loggers leave the bus as soon as they have stored the settings, so a missing
+    // answer to the commit is no failure.
+    unsigned char reply[UsbPacket::ReportSize];
+    read(reply, UsbPacket::ReportSize);
+    return true;
+}
+
+bool UsbDevice::stopLogging()
+{
+    clearError();
+    if (LoggerTransport *stream = transport())
+        stream->drain();
+    const QByteArray frame = UsbPacket::stopRecordingFrame();
+    if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
+        fail(QStringLiteral("stopping the recording"), lastTransportStatus().message());
+        return false;
+    }
+    // The answer says nothing the program uses.
+    unsigned char reply[UsbPacket::ReportSize];
+    read(reply, UsbPacket::ReportSize);
+    return true;
+}

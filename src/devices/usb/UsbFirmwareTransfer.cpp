@@ -1,0 +1,83 @@
+#include "devices/usb/UsbDevice.h"
+
+#include "devices/usb/UsbModelRules.h"
+
+#include <QDebug>
+#include <QFile>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The logger prepares its flash after the properties frame.
+constexpr auto PropertiesPause = 2000ms;
+// The transfer is paced, not acknowledged: the logger must have stored a chunk before the
+// next one arrives.
+constexpr auto ChunkPace = 500us;
+constexpr auto SlowChunkPace = 35ms;
+
+} // namespace
+
+UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const FirmwareProgress &progress)
+{
+    clearError();
+    const QString step = QStringLiteral("transferring the firmware");
+    const auto report = [&](bool ok, double fraction) {
+        if (progress)
+            progress(ok, fraction);
+    };
+    const auto failed = [&](const QString &reason) {
+        fail(step, reason);
+        report(false, 1.0);
+        return FirmwareOutcome::Failed;
+    };
+
+    if (isDisconnected())
+        return failed(QStringLiteral("the logger is not connected"));
+
+    // The whole image is checked before the first frame goes out: a logger left with half an
+    // image, or with properties read from beyond the image, may not start again.
+    const QString path = imageFile.isLocalFile() ? imageFile.toLocalFile() : QString();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return failed(QStringLiteral("the image %1 cannot be read: %2")
+                          .arg(imageFile.toDisplayString(), path.isEmpty() ? QStringLiteral("not a local file") : file.errorString()));
+    const QByteArray image = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return failed(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.errorString()));
+    if (image.size() < UsbPacket::FirmwareMinimumImageSize)
+        return failed(QStringLiteral("the image %1 holds %2 bytes, too few to be firmware").arg(path).arg(image.size()));
+
+    const auto pace = UsbModelRules::hasSlowFirmwarePace(*this) ? std::chrono::microseconds(SlowChunkPace)
+                                                                 : std::chrono::microseconds(ChunkPace);
+
+    std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
+    UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
+    if (write(properties, UsbPacket::FirmwarePropertiesSize) < 0)
+        return failed(lastTransportStatus().message());
+    sleeper().sleep(PropertiesPause);
+
+    const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
+    for (qsizetype k = 0; k < chunks; ++k) {
+        if (cancelFwDown) {
+            qDebug() << "cancel Fw Down";
+            fail(step, QStringLiteral("cancelled after %1 of %2 chunks").arg(k).arg(chunks));
+            report(false, 1.0);
+            return FirmwareOutcome::Cancelled;
+        }
+        const qsizetype offset = k * UsbPacket::FirmwareChunkSize;
+        const int n = int(std::min<qsizetype>(UsbPacket::FirmwareChunkSize, image.size() - offset));
+        std::uint8_t frame[UsbPacket::FirmwareChunkSize + UsbPacket::FirmwareFrameOverhead];
+        UsbPacket::initializeFWFilePacket(frame, int(k), std::span(bytes + offset, std::size_t(n)));
+        if (sendData(frame, n + UsbPacket::FirmwareFrameOverhead) != 0)
+            return failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(m_lastError));
+        sleeper().sleep(pace);
+        report(true, double(k + 1) / double(chunks));
+    }
+
+    if (!sendFWOver())
+        return failed(m_lastError);
+    report(true, 1.0);
+    return FirmwareOutcome::Done;
+}

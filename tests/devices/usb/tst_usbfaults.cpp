@@ -1,0 +1,174 @@
+#include "devices/DeviceConfig.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+using namespace std::chrono_literals;
+using Fault = HidLoggerSimulator::Fault;
+
+Q_DECLARE_METATYPE(HidLoggerSimulator::Fault)
+
+// A logger that misbehaves in the middle of an operation: whatever it does, the operation
+// ends with a failure that names the node, waits no longer than the read timeout, completes
+// nothing, and leaves what it had already read in place rather than passing a part off as
+// the whole.
+class TestUsbFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void faultEndsTheOperation_data();
+    void faultEndsTheOperation();
+    void slowLogger_data();
+    void slowLogger();
+    void unanswerableNodeFailsToOpen();
+};
+
+namespace {
+
+struct Operation
+{
+    const char *name;
+    const char *className;
+    quint16 mode;
+    quint8 command;
+    int occurrence; // of that command's frames, counted from the opening
+};
+
+// The opening reads 9 settings and 12 statistics pieces.
+const Operation operations[] = {
+    {"opening", "MirEX8TH", 0, 0x03, 4},
+    {"settings again", "MirEX8TH", 0, 0x03, 9 + 4},
+    {"statistics", "MirEX8TH", 0, 0x05, 12 + 5},
+    {"8-byte records", "MirEX8TH", 0, 0x01, 2},
+    {"0xD009 records", "HDQ_8A", 0xD009, 0x01, 2},
+    {"Pro records", "ZI4DadHUsb", 0, 0x01, 2},
+    {"settings write", "MirEX8TH", 0, 0x04, 3},
+};
+
+} // namespace
+
+void TestUsbFaults::faultEndsTheOperation_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("operation");
+    const std::pair<Fault, const char *> faults[] = {
+        {Fault::BadChecksum, "bad sum"},        {Fault::LengthZero, "length 0"},
+        {Fault::LengthOver64, "length 65"},     {Fault::OversizeCount, "oversize count"},
+        {Fault::NoAnswer, "no answer"},         {Fault::CablePulled, "cable pulled"},
+    };
+    for (const auto &[fault, faultName] : faults) {
+        for (int i = 0; i < int(std::size(operations)); ++i)
+            QTest::addRow("%s, %s", operations[i].name, faultName) << fault << i;
+    }
+}
+
+void TestUsbFaults::faultEndsTheOperation()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, operation);
+    const Operation &op = operations[operation];
+    const QString className = QString::fromLatin1(op.className);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60, op.mode));
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    logger.injectFault(fault, op.command, op.occurrence);
+
+    const bool opening = operation == 0;
+    if (!opening)
+        QVERIFY(rig.open());
+    const auto configBefore = device.config;
+    const auto statisticsBefore = device.statistics;
+    const QByteArray settingsBefore = logger.image().settings;
+    const auto clockBefore = logger.clock().now();
+    const auto pausedBefore = rig.sleeper().total();
+
+    bool ok = true;
+    switch (operation) {
+    case 0:
+        ok = rig.open();
+        break;
+    case 1:
+        ok = device.readSetting();
+        break;
+    case 2:
+        ok = device.readStatistics();
+        break;
+    case 6:
+        ok = device.writeSetting();
+        break;
+    default:
+        ok = device.readData();
+        break;
+    }
+
+    QVERIFY(!ok);
+    QVERIFY2(device.lastError().contains(SimulatedUsbLogger::NodePath), qPrintable(device.lastError()));
+    QCOMPARE(rig.completions(), 0);
+    // Nothing half-read replaces what the device held.
+    QCOMPARE(device.config, configBefore);
+    QCOMPARE(device.statistics, statisticsBefore);
+    if (opening) {
+        QVERIFY(!device.transport() || !device.transport()->isOpen());
+        return;
+    }
+    if (operation >= 3 && operation <= 5) {
+        // The records read before the fault stay, and are no more than the frames before it.
+        QVERIFY(device.RecordList.size() <= op.occurrence * 12);
+    }
+    if (operation == 6) {
+        QCOMPARE(logger.framesOf(0xC0, 0x02), 0);
+        QCOMPARE(logger.image().settings, settingsBefore);
+    }
+    // A silent logger costs one read timeout, nothing more.
+    const auto waited = (logger.clock().now() - clockBefore) - (rig.sleeper().total() - pausedBefore);
+    QCOMPARE(waited, fault == Fault::NoAnswer ? std::chrono::microseconds(2000ms) : std::chrono::microseconds(0));
+    if (fault == Fault::CablePulled) {
+        QVERIFY(!device.transport()->isOpen());
+        QVERIFY(!device.stopLogging());
+    }
+}
+
+void TestUsbFaults::slowLogger_data()
+{
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("slow, within the timeout") << 1500 << true;
+    QTest::newRow("slower than the timeout") << 2500 << false;
+}
+
+void TestUsbFaults::slowLogger()
+{
+    QFETCH(int, delayMs);
+    QFETCH(bool, read);
+    SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 30));
+    QVERIFY(rig.open());
+    rig.logger().setReplyDelay(std::chrono::milliseconds(delayMs));
+    const auto before = rig.logger().clock().now();
+    QCOMPARE(rig.device().readData(), read);
+    const auto waited = rig.logger().clock().now() - before;
+    // Five frames of a reply each, or one read timeout.
+    QCOMPARE(waited, read ? std::chrono::microseconds(5 * std::chrono::milliseconds(delayMs)) : std::chrono::microseconds(2000ms));
+    QCOMPARE(rig.device().RecordList.size(), read ? 30 : 0);
+    QCOMPARE(rig.completions(), read ? 1 : 0);
+}
+
+void TestUsbFaults::unanswerableNodeFailsToOpen()
+{
+    SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 0));
+    rig.logger().failOpenWith(EACCES);
+    QVERIFY(!rig.open());
+    QVERIFY(rig.device().lastError().contains(SimulatedUsbLogger::NodePath));
+    QVERIFY2(rig.device().lastError().contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+             qPrintable(rig.device().lastError()));
+    QVERIFY(!rig.device().transport());
+}
+
+QTEST_GUILESS_MAIN(TestUsbFaults)
+#include "tst_usbfaults.moc"

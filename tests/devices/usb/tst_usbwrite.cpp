@@ -1,0 +1,303 @@
+#include "devices/DeviceConfig.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+#include "support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Fault = HidLoggerSimulator::Fault;
+using Pauses = QList<std::chrono::microseconds>;
+using Calls = QList<QPair<bool, double>>;
+
+// Writing to a HID logger against the simulator: the settings block in nine pieces and its
+// commit, stopping a recording, and the firmware transfer with its pacing, cancel and
+// outcome.
+class TestUsbWrite : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void settingsWrite_data();
+    void settingsWrite();
+    void settingsArriveAsEncoded();
+    void stop_data();
+    void stop();
+    void firmware_data();
+    void firmware();
+    void firmwareFramesAndPace_data();
+    void firmwareFramesAndPace();
+    void reportRetries();
+};
+
+namespace {
+
+QByteArray imageOf(int size)
+{
+    QByteArray image(size, '\0');
+    for (int i = 0; i < size; ++i)
+        image[i] = char((i * 7 + 3) & 0xFF);
+    return image;
+}
+
+QUrl writeImage(const QTemporaryDir &dir, const QByteArray &image)
+{
+    const QString path = dir.filePath(QStringLiteral("firmware.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return {};
+    return QUrl::fromLocalFile(path);
+}
+
+bool closeTo(const Calls &actual, const Calls &expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (qsizetype i = 0; i < actual.size(); ++i) {
+        if (actual[i].first != expected[i].first || std::abs(actual[i].second - expected[i].second) > 1e-9)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const Calls &calls)
+{
+    QStringList parts;
+    for (const auto &[ok, progress] : calls)
+        parts.append(QStringLiteral("(%1, %2)").arg(ok ? "yes" : "no").arg(progress));
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void TestUsbWrite::settingsWrite_data()
+{
+    QTest::addColumn<int>("setup"); // 0 plain, 1 logger takes 2 pieces, 2 bad sum on the third, 3 commit unanswered
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("commits");
+    QTest::newRow("nine pieces and commit") << 0 << true << 9 << 1;
+    // The logger answers the third piece with a count of 0: it wants no more, and the commit
+    // follows.
+    QTest::newRow("early commit") << 1 << true << 3 << 1;
+    QTest::newRow("bad sum, no commit") << 2 << false << 3 << 0;
+    // Loggers leave the bus once they stored the settings; a silent commit is no failure.
+    QTest::newRow("commit unanswered") << 3 << true << 9 << 1;
+}
+
+void TestUsbWrite::settingsWrite()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, result);
+    QFETCH(int, pieces);
+    QFETCH(int, commits);
+    SimulatedUsbLogger rig(QStringLiteral("MirEX8TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX8TH"), 10));
+    if (setup == 1)
+        rig.logger().stopTakingSettingsAfter(2);
+    if (setup == 2)
+        rig.logger().injectFault(Fault::BadChecksum, 0x04, 2);
+    if (setup == 3)
+        rig.logger().injectFault(Fault::NoAnswer, 0xC0, 0);
+    QVERIFY(rig.open());
+    rig.sleeper().clear();
+
+    QCOMPARE(rig.device().writeSetting(), result);
+    const QList<HidLoggerSimulator::Frame> written = rig.logger().framesOfCommand(0x04);
+    QCOMPARE(written.size(), pieces);
+    for (int i = 0; i < written.size(); ++i) {
+        QCOMPARE(written[i].bytes.size(), 64);
+        QCOMPARE(quint8(written[i].bytes[3]), quint8(62));
+        QCOMPARE((quint8(written[i].bytes[7]) << 8) | quint8(written[i].bytes[8]), i * 50);
+    }
+    QCOMPARE(rig.logger().framesOf(0xC0, 0x02), commits);
+    QCOMPARE(rig.logger().commits(), commits);
+    if (commits) {
+        const QByteArray commit = rig.logger().frames().last().bytes;
+        QCOMPARE(commit.size(), 64);
+        QCOMPARE(commit.left(13).toHex(' '), QByteArray("33 cc 00 0d c0 02 00 00 00 00 01 02 d1"));
+    }
+    // 80 ms after every piece the logger took, the ninth included.
+    const int taken = setup == 1 ? 2 : (setup == 2 ? 2 : 9);
+    QCOMPARE(rig.sleeper().pauses(), Pauses(taken, 80ms));
+}
+
+void TestUsbWrite::settingsArriveAsEncoded()
+{
+    SimulatedUsbLogger rig(QStringLiteral("MirEX8TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX8TH"), 10));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    device.config->TravelDesc = QStringLiteral("Frozen peas to Lyon");
+    device.config->TempAlarmLow1 = 400.0; // not in use: goes to the logger as -400
+    QVERIFY(device.writeSetting());
+
+    QByteArray joined;
+    for (const HidLoggerSimulator::Frame &frame : rig.logger().framesOfCommand(0x04))
+        joined += frame.bytes.mid(11, 50);
+    QCOMPARE(joined.size(), 450);
+    QCOMPARE(rig.logger().image().settings, joined);
+    QCOMPARE(joined.mid(152, 20), QByteArray("Frozen peas to Lyon\0", 20));
+    QCOMPARE(joined.mid(86, 2).toHex(), QByteArray("8fa0"));
+    // The write changes nothing in the device; reading back gives what was written.
+    QCOMPARE(device.config->TempAlarmLow1, std::optional<double>(400.0));
+    QVERIFY(device.readSetting());
+    QCOMPARE(device.config->TravelDesc, std::optional<QString>(QStringLiteral("Frozen peas to Lyon")));
+}
+
+void TestUsbWrite::stop_data()
+{
+    QTest::addColumn<int>("setup"); // 0 answered, 1 unanswered, 2 unplugged before
+    QTest::addColumn<bool>("result");
+    QTest::newRow("answered") << 0 << true;
+    QTest::newRow("unanswered") << 1 << true;
+    QTest::newRow("frame not written") << 2 << false;
+}
+
+void TestUsbWrite::stop()
+{
+    QFETCH(int, setup);
+    QFETCH(bool, result);
+    SimulatedUsbLogger rig(QStringLiteral("KQ55"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ55"), 10));
+    if (setup == 1)
+        rig.logger().injectFault(Fault::NoAnswer, 0xC0, 0);
+    if (setup == 2)
+        rig.logger().injectFault(Fault::CablePulled, 0x05, 11);
+    QVERIFY(rig.open());
+    QCOMPARE(rig.device().stopLogging(), result);
+    QCOMPARE(rig.logger().stopped(), result);
+    if (result) {
+        QCOMPARE(rig.logger().frames().last().bytes.toHex(' '), QByteArray("33 cc 00 0d c0 03 00 00 00 00 01 00 d0"));
+    } else {
+        QVERIFY(rig.device().lastError().contains(SimulatedUsbLogger::NodePath));
+    }
+}
+
+void TestUsbWrite::firmware_data()
+{
+    QTest::addColumn<int>("size"); // -1: no such file
+    QTest::addColumn<int>("setup"); // 0 plain, 1 cancel first, 2 cable pulled, 3 end unanswered
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QList<int>>("chunks");
+    QTest::addColumn<Calls>("calls");
+    QTest::addColumn<int>("ends");
+    using O = UsbDevice::FirmwareOutcome;
+    const double third = 1.0 / 3.0;
+
+    QTest::newRow("100 bytes") << 100 << 0 << int(O::Done) << QList<int>{48, 48, 4}
+                               << Calls{{true, third}, {true, 2 * third}, {true, 1.0}, {true, 1.0}} << 1;
+    QTest::newRow("96 bytes") << 96 << 0 << int(O::Done) << QList<int>{48, 48}
+                              << Calls{{true, 0.5}, {true, 1.0}, {true, 1.0}} << 1;
+    // After a cancel or a failure no end frame goes out and nothing reports success.
+    QTest::newRow("cancel before the first chunk") << 100 << 1 << int(O::Cancelled) << QList<int>{} << Calls{{false, 1.0}} << 0;
+    // The cable goes with the second chunk: the third cannot be sent, even after retries.
+    QTest::newRow("cable pulled") << 100 << 2 << int(O::Failed) << QList<int>{48, 48}
+                                  << Calls{{true, third}, {true, 2 * third}, {false, 1.0}} << 0;
+    QTest::newRow("end unanswered") << 100 << 3 << int(O::Failed) << QList<int>{48, 48, 4}
+                                    << Calls{{true, third}, {true, 2 * third}, {true, 1.0}, {false, 1.0}} << 1;
+    // Refused before the first frame: the properties frame needs image bytes 8 to 11.
+    QTest::newRow("11 bytes") << 11 << 0 << int(O::Failed) << QList<int>{} << Calls{{false, 1.0}} << 0;
+    QTest::newRow("unreadable") << -1 << 0 << int(O::Failed) << QList<int>{} << Calls{{false, 1.0}} << 0;
+}
+
+void TestUsbWrite::firmware()
+{
+    QFETCH(int, size);
+    QFETCH(int, setup);
+    QFETCH(int, outcome);
+    QFETCH(QList<int>, chunks);
+    QFETCH(Calls, calls);
+    QFETCH(int, ends);
+    QTemporaryDir dir;
+    const QByteArray image = imageOf(qMax(size, 0));
+    const QUrl file = size < 0 ? QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.bin"))) : writeImage(dir, image);
+
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    if (setup == 2)
+        rig.logger().injectFault(Fault::CablePulled, 0x11, 2);
+    if (setup == 3)
+        rig.logger().injectFault(Fault::NoAnswer, 0x11, 4);
+    QVERIFY(rig.open());
+    const int framesBefore = rig.logger().frameCount();
+    UsbDevice &device = rig.device();
+    device.cancelFwDown = setup == 1;
+
+    Calls seen;
+    const auto result = device.FWDownLoader(file, [&](bool ok, double progress) { seen.append({ok, progress}); });
+    QCOMPARE(int(result), outcome);
+    QVERIFY2(closeTo(seen, calls), qPrintable(describe(seen)));
+
+    const QList<HidLoggerSimulator::Frame> data = rig.logger().framesOfCommand(0x11, 0x02);
+    QList<int> sizes;
+    for (const HidLoggerSimulator::Frame &frame : data)
+        sizes.append(frame.bytes.size() - 16);
+    QCOMPARE(sizes, chunks);
+    QCOMPARE(rig.logger().firmwareEndFrames(), ends);
+    if (outcome == int(UsbDevice::FirmwareOutcome::Done))
+        QCOMPARE(rig.logger().firmwareReceived(), image);
+    if (size < 12)
+        QCOMPARE(rig.logger().frameCount(), framesBefore);
+    if (outcome != int(UsbDevice::FirmwareOutcome::Done))
+        QVERIFY(!device.lastError().isEmpty());
+}
+
+void TestUsbWrite::firmwareFramesAndPace_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<qint64>("paceMicroseconds");
+    QTest::newRow("most models") << QStringLiteral("Mirex5TH") << qint64(500);
+    QTest::newRow("Pral") << QStringLiteral("PRal10") << qint64(35000);
+}
+
+void TestUsbWrite::firmwareFramesAndPace()
+{
+    QFETCH(QString, className);
+    QFETCH(qint64, paceMicroseconds);
+    const std::chrono::microseconds pace(paceMicroseconds);
+    QTemporaryDir dir;
+    QByteArray image = imageOf(100);
+    image[8] = char(0x11);
+    image[9] = char(0x22);
+    image[10] = char(0x33);
+    image[11] = char(0x44);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 10));
+    QVERIFY(rig.open());
+    rig.sleeper().clear();
+    QCOMPARE(rig.device().FWDownLoader(writeImage(dir, image), {}), UsbDevice::FirmwareOutcome::Done);
+
+    const QList<HidLoggerSimulator::Frame> frames = rig.logger().framesOfCommand(0x11);
+    QCOMPARE(frames.size(), 5);
+    QCOMPARE(frames[0].bytes.toHex(' '), QByteArray("33 cc 00 14 11 01 00 00 00 00 08 00 00 00 64 44 33 22 11 3b"));
+    QCOMPARE(rig.logger().firmwareAnnouncedSize(), std::optional<quint32>(100));
+    // The last chunk: 20 bytes, 8 following the count field, 4 of them image.
+    const QByteArray last = frames[3].bytes;
+    QCOMPARE(last.size(), 20);
+    QCOMPARE(last.mid(9, 2).toHex(), QByteArray("0008"));
+    QCOMPARE(last.mid(11, 4).toHex(), QByteArray("00020004"));
+    QCOMPARE(last.mid(15, 4), image.mid(96, 4));
+    QCOMPARE(frames[4].bytes.toHex(' '), QByteArray("33 cc 00 08 11 03 00 1b"));
+
+    // Two seconds for the logger to prepare, then the pace after every chunk.
+    QCOMPARE(rig.sleeper().pauses(), (Pauses{2000ms, pace, pace, pace}));
+    QCOMPARE(frames[1].at - frames[0].at, std::chrono::microseconds(2000ms));
+    QCOMPARE(frames[2].at - frames[1].at, pace);
+    QCOMPARE(frames[3].at - frames[2].at, pace);
+}
+
+void TestUsbWrite::reportRetries()
+{
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    QVERIFY(rig.open());
+    const unsigned char report[20] = {0x33, 0xCC, 0x00, 0x14};
+    rig.sleeper().clear();
+    rig.logger().failNextWrites(3);
+    QCOMPARE(rig.device().sendData(report, 20), 0);
+    QCOMPARE(rig.sleeper().pauses(), (Pauses{500ms, 800ms, 2000ms}));
+
+    rig.sleeper().clear();
+    rig.logger().failNextWrites(4);
+    QCOMPARE(rig.device().sendData(report, 20), -1);
+    QCOMPARE(rig.sleeper().total(), std::chrono::microseconds(3300ms));
+}
+
+QTEST_GUILESS_MAIN(TestUsbWrite)
+#include "tst_usbwrite.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/i18n/LocalizedStringManager.h"
+
+// Switches the run's shared translation to a non-Chinese interface with the given table for
+// the life of the object, for tests of code that translates through the shared manager.
+class ScopedInterfaceLanguage
+{
+public:
+    explicit ScopedInterfaceLanguage(StringsTable table, qint32 type = LocalizedStringManager::TypeEnglish)
+        : m_manager(*LocalizedStringManager::sharedInstance())
+        , m_strings(m_manager.strings())
+        , m_languageZh(m_manager.languageZh())
+        , m_type(m_manager.type())
+    {
+        m_manager.setStrings(std::move(table));
+        m_manager.setLanguageZh(false);
+        m_manager.setType(type);
+    }
+    ~ScopedInterfaceLanguage()
+    {
+        m_manager.setStrings(m_strings);
+        m_manager.setLanguageZh(m_languageZh);
+        m_manager.setType(m_type);
+    }
+    ScopedInterfaceLanguage(const ScopedInterfaceLanguage &) = delete;
+    ScopedInterfaceLanguage &operator=(const ScopedInterfaceLanguage &) = delete;
+
+private:
+    LocalizedStringManager &m_manager;
+    std::optional<StringsTable> m_strings;
+    bool m_languageZh;
+    qint32 m_type;
+};

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "devices/transport/LoggerTransport.h"
+#include "support/simulator/SimulatedTime.h"
+#include "support/simulator/UsbLoggerImage.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <deque>
+#include <optional>
+
+// The logger's side of the HID protocol, behind the transport interface hidapi sits behind.
+// It answers the requests the program sends (settings and statistics reads, record reads in
+// both forms, settings writes and their commit, stop, firmware transfer) from a
+// UsbLoggerImage, checks every request it receives, counts frames and when they came, and
+// can be told to misbehave.
+class HidLoggerSimulator : public LoggerTransport
+{
+public:
+    enum class Fault {
+        BadChecksum,   // the reply's checksum is off by one
+        LengthZero,    // the reply's length field is 0
+        LengthOver64,  // the reply's length field is 65
+        OversizeCount, // the reply's count asks for more payload than its frame carries
+        NoAnswer,      // the logger acts on the request but stays silent
+        StaleReport,   // the logger answers twice: the second report is still waiting
+        CablePulled,   // the logger is unplugged after taking the request
+    };
+
+    struct Frame
+    {
+        QByteArray bytes;
+        SimulatedClock::Duration at;
+    };
+
+    explicit HidLoggerSimulator(UsbLoggerImage image);
+
+    UsbLoggerImage &image() { return m_image; }
+    const UsbLoggerImage &image() const { return m_image; }
+    SimulatedClock &clock() { return m_clock; }
+
+    // ---- behaviour ----------------------------------------------------------------------
+    // Time between a request and its report.
+    void setReplyDelay(SimulatedClock::Duration delay) { m_replyDelay = delay; }
+    // Misbehaves on the `occurrence`-th frame (from 0) of `command`.
+    void injectFault(Fault fault, quint8 command, int occurrence);
+    // The next `count` writes fail with an I/O error (a logger busy writing its flash).
+    void failNextWrites(int count) { m_failingWrites = count; }
+    // Refuses to open with this errno.
+    void failOpenWith(int error) { m_openError = error; }
+    // Answers written settings pieces from this one on with a count of 0: "no more".
+    void stopTakingSettingsAfter(int pieces) { m_settingsPiecesTaken = pieces; }
+    // Keeps a copy of every frame (costs time; off in benchmarks).
+    void setKeepFrames(bool keep) { m_keepFrames = keep; }
+
+    // ---- what the logger saw ------------------------------------------------------------
+    const QList<Frame> &frames() const { return m_frames; }
+    // Frames of a command (and sub-command, when given).
+    int framesOf(quint8 command, int subCommand = -1) const;
+    QList<Frame> framesOfCommand(quint8 command, int subCommand = -1) const;
+    int frameCount() const { return m_frameCount; }
+    int reportsSent() const { return m_reportsSent; }
+    int malformedFrames() const { return m_malformed; }
+    int reads() const { return m_reads; }
+    int commits() const { return m_commits; }
+    bool stopped() const { return m_stopped; }
+    bool unplugged() const { return m_unplugged; }
+    // The firmware image as far as it arrived, its announced size and word, and whether the
+    // end frame came.
+    const QByteArray &firmwareReceived() const { return m_firmware; }
+    std::optional<quint32> firmwareAnnouncedSize() const { return m_firmwareSize; }
+    std::optional<quint32> firmwareAnnouncedWord() const { return m_firmwareWord; }
+    int firmwareEndFrames() const { return m_firmwareEnds; }
+
+    // ---- LoggerTransport ----------------------------------------------------------------
+    TransportStatus open(const QString &path) override;
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open && !m_unplugged; }
+    TransportStatus write(QByteArrayView bytes, qsizetype *written = nullptr) override;
+    TransportStatus read(std::span<std::uint8_t> buffer, qsizetype &received,
+                         std::chrono::milliseconds timeout) override;
+    TransportStatus drain() override;
+    QString path() const override { return m_path; }
+
+private:
+    struct Report
+    {
+        QByteArray bytes;
+        SimulatedClock::Duration readyAt;
+    };
+    struct PlannedFault
+    {
+        Fault fault;
+        quint8 command;
+        int occurrence;
+    };
+
+    std::optional<Fault> faultFor(quint8 command);
+    void answer(const QByteArray &request);
+    QByteArray blockReply(const QByteArray &request, const QByteArray &block) const;
+    QByteArray recordReply(const QByteArray &request) const;
+    QByteArray settingsWriteReply(const QByteArray &request);
+    void takeFirmwareFrame(const QByteArray &request);
+    // Misbehaves with the report just produced.
+    void alterLastReport(Fault fault);
+    TransportStatus gone() const;
+
+    UsbLoggerImage m_image;
+    SimulatedClock m_clock;
+    QString m_path;
+    bool m_open = false;
+    bool m_unplugged = false;
+    int m_openError = 0;
+    int m_failingWrites = 0;
+    SimulatedClock::Duration m_replyDelay{0};
+    std::deque<Report> m_reports;
+    QList<PlannedFault> m_faults;
+    QHash<quint8, int> m_seenPerCommand;
+
+    bool m_keepFrames = true;
+    QList<Frame> m_frames;
+    QHash<quint16, int> m_countPerCommand; // command << 8 | sub-command
+    int m_frameCount = 0;
+    int m_reportsSent = 0;
+    int m_malformed = 0;
+    int m_reads = 0;
+
+    QByteArray m_staged; // settings pieces written, applied on commit
+    int m_settingsPiecesTaken = -1;
+    int m_settingsPieces = 0;
+    int m_commits = 0;
+    bool m_stopped = false;
+
+    QByteArray m_firmware;
+    std::optional<quint32> m_firmwareSize;
+    std::optional<quint32> m_firmwareWord;
+    int m_firmwareEnds = 0;
+};
