@@ -25,10 +25,10 @@ std::shared_ptr<Device> Device::makeEmpty() const
 
 // ---- capability queries ---------------------------------------------------------------
 
-bool Device::catalogueAnswer(int index, bool base) const
+bool Device::catalogueAnswer(quint32 flag, bool base) const
 {
     const ModelDescriptor *d = descriptor();
-    return d ? d->answer(static_cast<ModelAnswer::Index>(index)) : base;
+    return d ? (d->answers & flag) != 0 : base;
 }
 
 bool Device::hasQuirk(quint32 flag) const

@@ -173,7 +173,8 @@ protected:
     void completeRead();
 
 private:
-    bool catalogueAnswer(int index, bool base) const;
+    // The model's answer (a ModelAnswer flag), or `base` without a model.
+    bool catalogueAnswer(quint32 flag, bool base) const;
     bool hasQuirk(quint32 flag) const;
     // The sentinel S of unused limits: 400 for protocol generations 1 to 3, else 300.
     int protocolLimitSentinel() const;

@@ -11,6 +11,7 @@
 #include <optional>
 
 struct ArchiveClass;
+struct ModelDescriptor;
 
 // The parameter set of one logger, or of one stored reading of a logger.
 //
@@ -20,8 +21,8 @@ struct ArchiveClass;
 // durations are seconds (the serial start delay is a packed code, see serialStartDelaySeconds).
 //
 // A temperature or humidity limit that the logger does not use is held as the sentinel S
-// (limitSentinel()), positive for upper and lower limits alike; after a USB write the
-// lower limits hold -S.
+// (limitSentinel()), positive for upper and lower limits alike; a USB write sends unused
+// lower limits as -S (forUsbWrite()).
 //
 // Decimals carry the value the logger's single-precision arithmetic produced, written as
 // the shortest decimal that reproduces it (25.3, not 25.299999237); the codecs convert to
@@ -189,17 +190,22 @@ public:
     DeviceConfig copy() const;
 
     // ---- USB settings block (450 bytes) ----
+    // `model` is the connected logger's catalogue row (Device::descriptor()); its layout
+    // flags choose the Pro form and the extra fields of the normal layout. Without a row the
+    // plain form is used. The display name plays no part: a customised product keeps its
+    // model's layout.
     // Readers accept any buffer; fields that lie outside it stay absent.
-    static DeviceConfig initWithBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName);
-    void fromBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName);
-    void normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName);
+    static DeviceConfig initWithBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model);
+    void fromBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model);
+    void normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model);
     void hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi);
-    // Writers change only the bytes and bits of their own fields; callers hand 450 bytes of
-    // zero. They also change the receiver: lower limits equal to S become -S, and the
-    // "HDQ-6 Pro" writing forces TempAlarmType 2 and HumiAlarmType 1.
-    void toBuf(QByteArray &buf, const QString &originDeviceName);
-    void normalUSBTobuf(QByteArray &buf, const QString &originDeviceName);
-    void hdq8AUSBTobuf(QByteArray &buf);
+    // Encodes forUsbWrite(model), leaving the receiver as it is. Changes only the bytes and
+    // bits of the layout's own fields; callers hand 450 bytes of zero.
+    void toBuf(QByteArray &buf, const ModelDescriptor *model) const;
+    // The parameter set as a USB writing sends it, and so as the logger holds it afterwards:
+    // lower limits equal to S go as -S, and a model that writes the Pro form gets
+    // TempAlarmType 2 and HumiAlarmType 1.
+    DeviceConfig forUsbWrite(const ModelDescriptor *model) const;
 
     // ---- Serial settings buffers ----
     void fromComBuf(QByteArrayView buf, bool hasHumi);
@@ -222,4 +228,9 @@ public:
     static const QString &archiveClassName();
     // The archive's keys in the order they are written.
     static QStringList archiveKeys();
+
+private:
+    // The two layouts' writers encode exactly what they hold: toBuf applies the model rules.
+    void normalUSBTobuf(QByteArray &buf, const ModelDescriptor *model) const;
+    void hdq8AUSBTobuf(QByteArray &buf) const;
 };

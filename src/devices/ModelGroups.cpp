@@ -1,19 +1,14 @@
 #include "devices/ModelGroups.h"
 
 #include "devices/Device.h"
-
-#include <QStringList>
+#include "devices/ModelDescriptor.h"
 
 namespace {
 
-bool classIn(const Device &device, std::initializer_list<const char *> names)
+bool inGroup(const Device &device, quint32 groups)
 {
-    const QString cls = device.className();
-    for (const char *name : names) {
-        if (cls == QLatin1StringView(name))
-            return true;
-    }
-    return false;
+    const ModelDescriptor *model = device.descriptor();
+    return model && (model->groups & groups) != 0;
 }
 
 } // namespace
@@ -22,27 +17,27 @@ namespace ModelGroups {
 
 bool isHDQ6GPro(const Device &device)
 {
-    return classIn(device, {"HDQ6GPro"});
+    return inGroup(device, ModelGroup::Hdq6Pro);
 }
 
 bool isZI4Dad(const Device &device)
 {
-    return classIn(device, {"ZI4DadUsb", "ZI4DadHUsb"});
+    return inGroup(device, ModelGroup::Zi4Dad);
 }
 
 bool isProModel(const Device &device)
 {
-    return isHDQ6GPro(device) || isZI4Dad(device);
+    return inGroup(device, ModelGroup::Hdq6Pro | ModelGroup::Zi4Dad);
 }
 
 bool isBridgedKqModel(const Device &device)
 {
-    return classIn(device, {"KQ4T", "KQ4THC", "KQ5T"});
+    return inGroup(device, ModelGroup::BridgedKq);
 }
 
 bool isMirEx6Pte(const Device &device)
 {
-    return classIn(device, {"MirEx6Pte"});
+    return inGroup(device, ModelGroup::MirEx6Pte);
 }
 
 } // namespace ModelGroups

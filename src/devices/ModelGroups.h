@@ -2,8 +2,8 @@
 
 class Device;
 
-// Groups of models that other code treats alike. Membership goes by model class, never by
-// display name: customised products may answer any name.
+// Groups of models that other code treats alike. Membership is a flag of the model's
+// catalogue row, never a display name: customised products may answer any name.
 namespace ModelGroups {
 
 // HDQ-6 Pro and the two ZI-4 Dad variants: the "Pro" settings layout and 4-byte records.

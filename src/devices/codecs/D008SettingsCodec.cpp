@@ -63,7 +63,7 @@ void DeviceConfig::hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi)
     qCDebug(lcSettingsCodec) << "0xD008 settings read" << deviceName.value_or(QString());
 }
 
-void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf)
+void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf) const
 {
     UsbSettingsBlock::writeIdentity(*this, buf);
     intToTwoByte(Interval, buf, 76, 0.1f);

@@ -82,12 +82,8 @@ void readAlarmSettings(DeviceConfig &config, QByteArrayView buf, bool hasHumi)
     config.Password = TextBytes::initWithBytes(buf, 128, 6);
 }
 
-void writeAlarmSettings(DeviceConfig &config, QByteArray &buf)
+void writeAlarmSettings(const DeviceConfig &config, QByteArray &buf)
 {
-    const double s = config.limitSentinel();
-    applyLowLimitRule(config.TempAlarmLow1, s);
-    applyLowLimitRule(config.TempAlarmLow2, s);
-    applyLowLimitRule(config.HumiAlarmLow, s);
     floatToTwoByte(config.TempAlarmHigh3, buf, 80, 10.0f, true);
     floatToTwoByte(config.TempAlarmHigh2, buf, 82, 10.0f, true);
     floatToTwoByte(config.TempAlarmHigh1, buf, 84, 10.0f, true);

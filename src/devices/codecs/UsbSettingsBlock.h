@@ -18,8 +18,7 @@ void writeIdentity(const DeviceConfig &config, QByteArray &buf);
 
 // Temperature and humidity limits with their delays and types, and the password.
 void readAlarmSettings(DeviceConfig &config, QByteArrayView buf, bool hasHumi);
-// Also moves unused lower limits of the receiver to -S before writing them.
-void writeAlarmSettings(DeviceConfig &config, QByteArray &buf);
+void writeAlarmSettings(const DeviceConfig &config, QByteArray &buf);
 
 // Key tone, alarm tone, warning interval and shortened interval.
 void readTones(DeviceConfig &config, QByteArrayView buf);

@@ -3,13 +3,12 @@
 
 #include "devices/DeviceConfig.h"
 
+#include "devices/ModelDescriptor.h"
 #include "devices/codecs/DateBytes.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/SettingsFieldRules.h"
 #include "devices/codecs/TextBytes.h"
 #include "devices/codecs/UsbSettingsBlock.h"
-
-#include <QStringList>
 
 #include <array>
 
@@ -17,14 +16,6 @@ using namespace NumberBytes;
 using namespace SettingsFieldRules;
 
 namespace {
-
-// The models that keep a richer form of a few bytes. Reading matches the model's display
-// name exactly; writing looks for the one Pro name inside it.
-const QStringList proReadNames{QStringLiteral("ZI-4Dad"), QStringLiteral("ZA-4VUde"), QStringLiteral("HDQ-6 Pro")};
-const QString proWriteName = QStringLiteral("HDQ-6 Pro");
-// Non-Pro models that also take the state bit and the loop-recording bit.
-const QStringList secondWriteGroupNames{QStringLiteral("DI-17"), QStringLiteral("Minipod"), QStringLiteral("DA-19"),
-                                        QStringLiteral("ZI-4Dad"), QStringLiteral("ZA-4VUde")};
 
 // Models whose logger takes this computer's time as the configuration time.
 bool configuresWithComputerTime(const DeviceConfig::Integer &mode)
@@ -82,14 +73,14 @@ double proFirmwareFromNibbles(qint64 upper, qint64 lower)
 
 } // namespace
 
-DeviceConfig DeviceConfig::initWithBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName)
+DeviceConfig DeviceConfig::initWithBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model)
 {
     DeviceConfig config;
-    config.fromBuf(buf, hasHumi, originDeviceName);
+    config.fromBuf(buf, hasHumi, model);
     return config;
 }
 
-void DeviceConfig::fromBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName)
+void DeviceConfig::fromBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model)
 {
     protolVerNum = unsignedByte(buf, 149);
     protolVer = protolVerNum ? protolVerFromNumber(*protolVerNum) : 0;
@@ -98,15 +89,14 @@ void DeviceConfig::fromBuf(QByteArrayView buf, bool hasHumi, const QString &orig
     if (mode == ModeD008)
         hDQ8AUSBWithBuf(buf, hasHumi);
     else
-        normalUSBWithBuf(buf, hasHumi, originDeviceName);
+        normalUSBWithBuf(buf, hasHumi, model);
 }
 
-void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QString &originDeviceName)
+void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const ModelDescriptor *model)
 {
     UsbSettingsBlock::readIdentityAndTimes(*this, buf);
 
-    const bool pro = proReadNames.contains(originDeviceName);
-    if (pro) {
+    if (modelHas(model, ModelLayout::ProSettingsRead)) {
         deviceProperties = bits(buf, 30, 0, 4);
         lightDetection = bits(buf, 30, 4, 1);
         vibrationDetection = bits(buf, 30, 5, 1);
@@ -190,22 +180,37 @@ void DeviceConfig::normalUSBWithBuf(QByteArrayView buf, bool hasHumi, const QStr
         StartDelay.reset();
 }
 
-void DeviceConfig::toBuf(QByteArray &buf, const QString &originDeviceName)
+DeviceConfig DeviceConfig::forUsbWrite(const ModelDescriptor *model) const
 {
-    if (mode == ModeD008)
-        hdq8AUSBTobuf(buf);
-    else
-        normalUSBTobuf(buf, originDeviceName);
+    DeviceConfig sent = *this;
+    const double s = limitSentinel();
+    applyLowLimitRule(sent.TempAlarmLow1, s);
+    applyLowLimitRule(sent.TempAlarmLow2, s);
+    applyLowLimitRule(sent.HumiAlarmLow, s);
+    // The Pro loggers take these alarm types only.
+    if (mode != ModeD008 && modelHas(model, ModelLayout::ProSettingsWrite)) {
+        sent.TempAlarmType = 2;
+        sent.HumiAlarmType = 1;
+    }
+    return sent;
 }
 
-void DeviceConfig::normalUSBTobuf(QByteArray &buf, const QString &originDeviceName)
+void DeviceConfig::toBuf(QByteArray &buf, const ModelDescriptor *model) const
+{
+    const DeviceConfig sent = forUsbWrite(model);
+    if (mode == ModeD008)
+        sent.hdq8AUSBTobuf(buf);
+    else
+        sent.normalUSBTobuf(buf, model);
+}
+
+void DeviceConfig::normalUSBTobuf(QByteArray &buf, const ModelDescriptor *model) const
 {
     UsbSettingsBlock::writeIdentity(*this, buf);
     intToOneBit(MultiBoot, buf, 32, 6);
     intToFourBit(deviceProperties, buf, 30, 0);
 
-    const bool pro = originDeviceName.contains(proWriteName);
-    if (pro) {
+    if (modelHas(model, ModelLayout::ProSettingsWrite)) {
         intToOneBit(lightDetection, buf, 30, 4);
         intToOneBit(vibrationDetection, buf, 30, 5);
         intToOneBit(parameterUnlocking, buf, 30, 6);
@@ -220,12 +225,8 @@ void DeviceConfig::normalUSBTobuf(QByteArray &buf, const QString &originDeviceNa
         intToTwoByte(StartDelay, buf, 64, 0.1f);
         intToOneBit(AllowPause, buf, 32, 3);
         qCDebug(lcSettingsCodec) << "AllowPause" << AllowPause.value_or(-1);
-        TempAlarmType = 2;
-        HumiAlarmType = 1;
     } else {
-        const bool secondGroup = std::any_of(secondWriteGroupNames.cbegin(), secondWriteGroupNames.cend(),
-                                             [&](const QString &name) { return originDeviceName.contains(name); });
-        if (secondGroup) {
+        if (modelHas(model, ModelLayout::StatusAndLoopWrite)) {
             intToOneBit(DeviceStatus, buf, 37, 0);
             intToOneBit(LoopWhenFull, buf, 30, 7);
         }

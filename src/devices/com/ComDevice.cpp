@@ -6,7 +6,6 @@
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/SerialUnusedFields.h"
 #include "devices/com/ComFrames.h"
-#include "devices/com/SerialModelTypes.h"
 #include "devices/com/SerialRecords.h"
 #include "devices/statistics/DeviceStatistics.h"
 
@@ -136,8 +135,9 @@ bool ComDevice::readStatistics()
 
 SerialRecordRules ComDevice::recordRules() const
 {
-    const SerialModelType *type = SerialModelTypes::forClass(className());
-    return SerialRecordRules::of(*config, hasHumidity(), isDoubleTemp(), type && type->marksProbeFault);
+    const ModelDescriptor *model = descriptor();
+    return SerialRecordRules::of(*config, hasHumidity(), isDoubleTemp(),
+                                 model && model->has(ModelQuirk::MarksProbeFault));
 }
 
 std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expectedRecords,

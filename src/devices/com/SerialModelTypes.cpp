@@ -5,16 +5,16 @@
 namespace {
 
 constexpr SerialModelType kTypes[] = {
-    {0x3D, "KQ61", false},
-    {0x28, "KQ4", false},
-    {0x29, "KQ4HA", false},
-    {0x2A, "KQ4HC", false},
-    {0x32, "KQ5Com", true},
-    {0x3E, "HDQ6", false},
-    {0x3F, "KQ61g", false},
-    {0x40, "HDQ6g", false},
-    {0xBD, "FNB61", false},
-    {0x50, "HDQ8", false},
+    {0x3D, "KQ61"},
+    {0x28, "KQ4"},
+    {0x29, "KQ4HA"},
+    {0x2A, "KQ4HC"},
+    {0x32, "KQ5Com"},
+    {0x3E, "HDQ6"},
+    {0x3F, "KQ61g"},
+    {0x40, "HDQ6g"},
+    {0xBD, "FNB61"},
+    {0x50, "HDQ8"},
 };
 
 } // namespace

@@ -5,14 +5,11 @@
 
 #include <span>
 
-// The serial logger models by the type byte they report to the type query, and what the
-// record reader must know of each beyond its catalogue row.
+// The serial logger models by the type byte they report to the type query.
 struct SerialModelType
 {
     quint8 typeByte;
     const char *className;
-    // The logger writes -100.0 degrees into a sample when its probe is faulty.
-    bool marksProbeFault;
 };
 
 namespace SerialModelTypes {

@@ -11,6 +11,7 @@
 #include <optional>
 
 class DeviceConfig;
+struct ModelDescriptor;
 
 // The seven alarm zones, in the order the logger's statistics and the archives list them.
 enum class AlarmZone { TH1, TH2, TH3, TL1, TL2, HH, HL };
@@ -129,13 +130,15 @@ public:
 
     // The 600-byte USB statistics block, general layout (a shorter buffer reads as if
     // zero-filled). The parameter set is read for `actualNumber` only; `config` is not set.
+    // `model` is the logger's catalogue row: its layout flags say whether the block carries
+    // the record count and whether firmware 1.3 has a layout of its own.
     static DeviceStatistics initWithBuf(QByteArrayView block, const DeviceConfig &deviceConfig,
-                                        const QString &deviceName);
-    // The same block as firmware 1.3 of the "HDQ-8A" lays it out; other models read the
-    // general layout.
+                                        const ModelDescriptor *model);
+    // The same block as firmware 1.3 lays it out on the models that have a 1.3 layout; other
+    // models read the general layout.
     static DeviceStatistics initWithBuf13(QByteArrayView block, const DeviceConfig &deviceConfig,
-                                          const QString &deviceName);
-    void fromBuf(QByteArrayView block, bool is13, const DeviceConfig &deviceConfig, const QString &deviceName);
+                                          const ModelDescriptor *model);
+    void fromBuf(QByteArrayView block, bool is13, const DeviceConfig &deviceConfig, const ModelDescriptor *model);
     // Whether a logger's firmware is version 1.3, which selects `initWithBuf13`.
     static bool isFirmware13(const DeviceConfig &deviceConfig);
 

@@ -1,12 +1,12 @@
 #include "devices/statistics/DeviceStatistics.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/ModelDescriptor.h"
 #include "devices/codecs/DateBytes.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/statistics/TemperatureUnit.h"
 
 #include <QByteArray>
-#include <QStringList>
 
 #include <cmath>
 
@@ -54,26 +54,6 @@ constexpr std::array<ZoneOffset, 7> kZoneOffsets = {{
 
 constexpr quint8 kZoneWithoutData = 255;
 
-// Models whose block carries its own record count; the others take the settings' count.
-// Matched as substrings, blanks included ("KQ- 4" does not match "KQ-4"). The "VI- 4ZU" is
-// the humidity sibling of the "KQ- 4" and counts the same way.
-bool countsRecordsInBlock(const QString &deviceName)
-{
-    static const QStringList names = {
-        QStringLiteral("Pral"),      QStringLiteral("MirEx"),   QStringLiteral("MirEX"),
-        QStringLiteral("PRal"),      QStringLiteral("SunVik"),  QStringLiteral("DE-5+"),
-        QStringLiteral("DE- 5"),     QStringLiteral("KQ- 4"),   QStringLiteral("KQ-51"),
-        QStringLiteral("KQ-18"),     QStringLiteral("FNB-51"),  QStringLiteral("FNB-51H"),
-        QStringLiteral("SunVik20"),  QStringLiteral("SunVik20H"), QStringLiteral("SunVik ST5"),
-        QStringLiteral("VI- 4ZU"),
-    };
-    for (const QString &name : names) {
-        if (deviceName.contains(name))
-            return true;
-    }
-    return false;
-}
-
 std::optional<float> tenths(QByteArrayView block, qsizetype at, bool signMagnitude)
 {
     if (signMagnitude) {
@@ -109,18 +89,18 @@ qint64 normalSeconds(const DeviceStatistics &s, const std::optional<qint64> &abo
 } // namespace
 
 DeviceStatistics DeviceStatistics::initWithBuf(QByteArrayView block, const DeviceConfig &deviceConfig,
-                                               const QString &deviceName)
+                                               const ModelDescriptor *model)
 {
     DeviceStatistics s;
-    s.fromBuf(block, false, deviceConfig, deviceName);
+    s.fromBuf(block, false, deviceConfig, model);
     return s;
 }
 
 DeviceStatistics DeviceStatistics::initWithBuf13(QByteArrayView block, const DeviceConfig &deviceConfig,
-                                                 const QString &deviceName)
+                                                 const ModelDescriptor *model)
 {
     DeviceStatistics s;
-    s.fromBuf(block, true, deviceConfig, deviceName);
+    s.fromBuf(block, true, deviceConfig, model);
     return s;
 }
 
@@ -134,7 +114,7 @@ bool DeviceStatistics::isFirmware13(const DeviceConfig &deviceConfig)
 }
 
 void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConfig &deviceConfig,
-                               const QString &deviceName)
+                               const ModelDescriptor *model)
 {
     // The reader hands a zero-filled 600 bytes; a shorter buffer reads the same way.
     QByteArray padded;
@@ -145,9 +125,9 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
         block = padded;
     }
 
-    const bool layout13 = is13 && deviceName == QLatin1String("HDQ-8A");
+    const bool layout13 = is13 && modelHas(model, ModelLayout::Statistics13Layout);
 
-    if (!layout13 && countsRecordsInBlock(deviceName))
+    if (!layout13 && modelHas(model, ModelLayout::RecordCountInStatistics))
         RecordCount = NumberBytes::signedBE16(block, kRecordCount);
     else
         RecordCount = deviceConfig.actualNumber;

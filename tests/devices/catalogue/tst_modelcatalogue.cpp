@@ -6,12 +6,14 @@
 #include "devices/usb/UsbModels.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <functional>
 
-// The catalogue as the product tables give it, written out here on its own so that a
-// slip in the model table shows up as a difference.
+// The catalogue as the product tables give it, kept apart from the model table (identity in
+// tests/data/catalogue/models.txt, the answers below by question) so that a slip in the
+// model table shows up as a difference.
 namespace {
 
 using Query = std::function<bool(const Device &)>;
@@ -80,86 +82,36 @@ private slots:
         QTest::addColumn<int>("tempMax");
         QTest::addColumn<int>("tempMin");
         QTest::addColumn<bool>("humidity");
-        const auto row = [](const char *cls, const char *transport, int vid, int pid, const char *name, int capacity,
-                            int probe, int tempMax, int tempMin, bool humidity) {
-            QTest::newRow(cls) << QString::fromLatin1(cls) << QString::fromLatin1(transport) << vid << pid
-                               << QString::fromUtf8(name) << capacity << probe << tempMax << tempMin << humidity;
-        };
-        row("ZI4DadHUsb", "UsbDevice", 0x0000, 0x0000, "ZA-4VUde", 64000, 0, 95, -45, true);
-        row("ZI4DadUsb", "UsbDevice", 0x0000, 0x0000, "ZI-4Dad", 64000, 0, 95, -45, false);
-        row("KQ5", "UsbDevice", 0x04D8, 0x3005, "DE-5+", 32000, 0, 70, -35, false);
-        row("KQ11", "UsbDevice", 0x04D8, 0xF5BB, "KQ-11", 8000, 0, 95, -45, true);
-        row("KQ17", "UsbDevice", 0x0000, 0x0000, "DI-17", 16000, 0, 95, -45, false);
-        row("KQ17N", "UsbDevice", 0x0000, 0x0000, "DI-17N", 16000, 0, 95, -45, false);
-        row("KQ18", "UsbDevice", 0x04D8, 0x0012, "KQ-18", 16000, 0, 95, -45, false);
-        row("KQ19", "UsbDevice", 0x04D8, 0x0013, "DA-19", 16000, 0, 95, -45, false);
-        row("KQ19N", "UsbDevice", 0x04D8, 0x0013, "DA-19N", 16000, 0, 95, -45, false);
-        row("KQ21Device", "UsbDevice", 0x04D8, 0x0015, "KQ21", 16000 /* the Device default */, 0, 95, -45, true);
-        row("KQ51", "UsbDevice", 0x04D8, 0x0033, "KQ-51", 32000, 0, 95, -45, false);
-        row("KQ51H", "UsbDevice", 0x04D8, 0x0133, "KQ-51H", 32000, 0, 95, -45, true);
-        row("KQ55", "UsbDevice", 0x04D8, 0x0037, "KQ-55", 32000, 0, 95, -45, false);
-        row("Minipod", "UsbDevice", 0x0000, 0x0000, "Minipod-10", 10000, 0, 70, -30, false);
-        row("SunVik20", "UsbDevice", 0x04D8, 0x1014, "SunVik20", 32000, 0, 95, -45, false);
-        row("SunVik20H", "UsbDevice", 0x04D8, 0x1114, "SunVik20H", 32000, 0, 95, -45, true);
-        row("SunVikST5", "UsbDevice", 0x04D8, 0x1005, "SunVik ST5", 32000, 0, 95, -45, false);
-        row("FNB51", "UsbDevice", 0x04D8, 0x2033, "FNB-51", 32000, 0, 95, -45, false);
-        row("FNB51H", "UsbDevice", 0x04D8, 0x2133, "FNB-51H", 32000, 0, 95, -45, true);
-        row("MirEX1", "UsbDevice", 0x04D8, 0x0201, "MirEx 1", 32000, 0, 95, -45, false);
-        row("MirEX1B", "UsbDevice", 0x04D8, 0x0201, "MirEx1 Bio", 32000, 0, 95, -45, false);
-        row("MirEx1Fresh", "UsbDevice", 0x0000, 0x0000, "MirEx1Fresh", 32000, 0, 95, -45, false);
-        row("MirEX1TH", "UsbDevice", 0x04D8, 0x0101, "MirEx1 TH", 32000, 0, 95, -45, true);
-        row("MirEx1THFresh", "UsbDevice", 0x0000, 0x0000, "MirEx1THFresh", 32000, 0, 95, -45, false);
-        row("Mirex5T", "UsbDevice", 0x0000, 0x0000, "MirEx 5T", 32000, 0, 70, -30, false);
-        row("Mirex5TE", "UsbDevice", 0x0000, 0x0000, "MirEx 5TE", 32000, 1, 85, -40, false);
-        row("Mirex5TH", "UsbDevice", 0x0000, 0x0000, "MirEx 5TH", 32000, 0, 70, -30, true);
-        row("Mirex5THE", "UsbDevice", 0x0000, 0x0000, "MirEx 5THE", 32000, 1, 85, -40, true);
-        row("Mirex5TLE", "UsbDevice", 0x0000, 0x0000, "MirEx 5TLE", 32000, 1, 200, -200, false);
-        row("MirEx6PT", "UsbDevice", 0x0416, 0x3006, "MirEx 6PT", 16000, 0, 70, -90, false);
-        row("MirEx6Pte", "UsbDevice", 0x0416, 0x3006, "MirEx 6PTE", 16000, 0, 150, -95, false);
-        row("MirEx8Ble", "UsbDevice", 0x0416, 0x3A01, "MirEx 8 BLE", 16000, 0, 95, -45, false);
-        row("Mirex8Device", "UsbDevice", 0x0416, 0x3008, "MirEx 8F", 16000, 0, 95, -45, false);
-        row("MirEx8Gle", "UsbDevice", 0x0000, 0x0000, "MirEx 8 GLE", 16000, 0, 95, -45, false);
-        row("MirEx8Pte", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 PTE", 16000, 1, 150, -95, false);
-        row("MirEx8S", "UsbDevice", 0x0416, 0x4208, "MirEx 8 Life Science", 16000, 0, 95, -45, true);
-        row("MirEX8T", "UsbDevice", 0x04D8, 0xF564, "MirEX8", 16000, 0, 95, -45, false);
-        row("MirEX8TE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 TE", 16000, 0, 95, -45, false);
-        row("MirEX8TH", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 TH", 16000, 0, 95, -45, true);
-        row("MirEX8THE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 THE", 16000, 0, 85, -40, true);
-        row("MirEX8UTE", "UsbDevice", 0x04D8, 0xF564, "MirEx 8 UTE", 16000, 0, 150, -196, false);
-        row("MirEx_6", "UsbDevice", 0x0416, 0x3006, "MirEx 6", 16000, 0, 95, -45, false);
-        row("PRal10", "UsbDevice", 0x0000, 0x0000, "Pral 10", 32000, 0, 70, -30, false);
-        row("Pral10E", "UsbDevice", 0x0000, 0x0000, "Pral10E", 32000, 1, 85, -40, false);
-        row("Pral10EH", "UsbDevice", 0x0000, 0x0000, "Pral10EH", 32000, 1, 85, -40, true);
-        row("PRal10H", "UsbDevice", 0x0416, 0x3006, "Pral10H", 32000, 0, 70, -30, true);
-        row("Pral100", "UsbDevice", 0x0416, 0x3006, "Pral 100", 32000, 0, 95, -45, false);
-        row("Pral100E", "UsbDevice", 0x0416, 0x3006, "Pral 100 E", 32000, 1, 85, -85, false);
-        row("Pral100EC", "UsbDevice", 0x0416, 0x3006, "Pral 100 EC", 32000, 1, 100, -85, false);
-        row("Pral100EH", "UsbDevice", 0x0416, 0x3006, "Pral 100 EH", 32000, 1, 85, -85, true);
-        row("Pral100EL", "UsbDevice", 0x0416, 0x3006, "Pral 100 EL", 32000, 1, 200, -200, false);
-        row("Pral100Gle", "UsbDevice", 0x0416, 0x3006, "Pral 100 Gle", 32000, 1, 85, -40, false);
-        row("Pral100H", "UsbDevice", 0x0416, 0x3006, "Pral 100H", 32000, 0, 95, -45, true);
-        row("PRalB100", "UsbDevice", 0x0416, 0x3006, "PralB100", 32000, 0, 85, -45, false);
-        row("PRalB100E", "UsbDevice", 0x0416, 0x3006, "PRalB100E", 32000, 1, 95, -45, false);
-        row("PRalB100EH", "UsbDevice", 0x0416, 0x3006, "PRalB100EH", 32000, 1, 95, -45, true);
-        row("PRalB100H", "UsbDevice", 0x0416, 0x3006, "PralB100H", 32000, 0, 95, -45, true);
-        row("HDQ_8A", "UsbDevice", 0x0416, 0x3006, "HDQ-8A", 100000, 1, 95, -45, false);
-        row("KQ4", "ComDevice", 0, 0, "KQ-4", 16000, 0, 95, -45, false);
-        row("KQ4HA", "ComDevice", 0, 0, "ZE-4VE", 8000, 0, 95, -45, true);
-        row("KQ4HC", "ComDevice", 0, 0, "KQ-4HC", 16000, 0, 95, -45, true);
-        row("KQ5Com", "ComDevice", 0, 0, "DE-5", 32000, 0, 95, -45, false);
-        row("KQ61", "ComDevice", 0, 0, "RU-61", 16000, 1, 95, -45, true);
-        row("KQ61g", "ComDevice", 0, 0, "RU-61g", 16000, 1, 95, -45, true);
-        row("HDQ6", "ComDevice", 0, 0, "HDQ-6", 16000, 1, 95, -45, true);
-        row("HDQ6g", "ComDevice", 0, 0, "HDQ-6G", 16000, 1, 95, -45, true);
-        row("HDQ8", "ComDevice", 0, 0, "HDQ-8", 32000, 1, 95, -45, true);
-        row("FNB61", "ComDevice", 0, 0, "FNB-61", 16000, 1, 95, -45, true);
-        row("KQ4T", "ComToUsbDevice", 0, 0, "KQ- 4", 16000, 0, 85, -35, false);
-        row("KQ4THC", "ComToUsbDevice", 0, 0, "VI- 4ZU", 16000, 0, 85, -35, true);
-        row("KQ5T", "ComToUsbDevice", 0, 0, "DE- 5", 32000, 0, 85, -35, false);
-        row("HDQ6GPro", "ComToUsbDevice", 0, 0, "HDQ-6 Pro", 100000, 0, 65, -35, true);
-        // Not a model: the base answers.
-        row("Device", "", 0, 0, "", 16000, 0, 95, -45, false);
-        row("ComToUsbDevice", "UsbDevice", 0, 0, "", 16000, 0, 95, -45, false);
+
+        QFile file(TestSupport::testDataPath(QStringLiteral("data/catalogue/models.txt")));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            qFatal("cannot open %s", qPrintable(file.fileName()));
+        QStringList listed;
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            QStringList cells = line.split(QLatin1Char('|'));
+            for (QString &cell : cells)
+                cell = cell.trimmed();
+            const QStringList ids = cells.value(2).split(QLatin1Char(':'));
+            const QString quoted = cells.value(3);
+            if (cells.size() != 9 || ids.size() != 2 || quoted.size() < 2 || !quoted.startsWith(QLatin1Char('"'))
+                || !quoted.endsWith(QLatin1Char('"')))
+                qFatal("unreadable row: %s", qPrintable(line));
+            const QString &cls = cells[0];
+            listed << cls;
+            QTest::newRow(qPrintable(cls)) << cls << (cells[1] == QLatin1String("-") ? QString() : cells[1])
+                                           << ids[0].toInt(nullptr, 16) << ids[1].toInt(nullptr, 16)
+                                           << quoted.mid(1, quoted.size() - 2) << cells[4].toInt()
+                                           << cells[5].toInt() << cells[6].toInt() << cells[7].toInt()
+                                           << (cells[8] == QLatin1String("Y"));
+        }
+        // Every model class is in the table, once.
+        for (const QString &cls : allModels()) {
+            if (listed.count(cls) != 1)
+                qFatal("%s is listed %lld times", qPrintable(cls), qint64(listed.count(cls)));
+        }
     }
     void identity()
     {
@@ -271,6 +223,52 @@ private slots:
             const bool expected = yes.contains(name);
             QVERIFY2(queries.value(query)(*make(name)) == expected,
                      qPrintable(QStringLiteral("%1 of %2 should be %3").arg(query, name, expected ? "YES" : "NO")));
+        }
+    }
+
+    // What tells the byte layouts and the model groups apart, by question.
+    void layoutsAndGroups_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<QStringList>("yes");
+        const auto row = [](const char *flag, const char *yes) { QTest::newRow(flag) << QString::fromLatin1(flag) << split(yes); };
+        row("ProSettingsRead", "ZI4DadHUsb ZI4DadUsb HDQ6GPro");
+        row("ProSettingsWrite", "HDQ6GPro");
+        row("StatusAndLoopWrite", "ZI4DadHUsb ZI4DadUsb KQ17 KQ17N KQ19 KQ19N Minipod");
+        row("RecordCountInStatistics",
+            "KQ5 KQ18 KQ51 KQ51H SunVik20 SunVik20H SunVikST5 FNB51 FNB51H MirEX1 MirEX1B MirEx1Fresh MirEX1TH "
+            "MirEx1THFresh Mirex5T Mirex5TE Mirex5TH Mirex5THE Mirex5TLE MirEx6PT MirEx6Pte MirEx8Ble Mirex8Device "
+            "MirEx8Gle MirEx8Pte MirEx8S MirEX8T MirEX8TE MirEX8TH MirEX8THE MirEX8UTE MirEx_6 PRal10 Pral10E Pral10EH "
+            "PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH "
+            "PRalB100H KQ4T KQ4THC KQ5T");
+        row("Statistics13Layout", "HDQ_8A");
+        row("group Hdq6Pro", "HDQ6GPro");
+        row("group Zi4Dad", "ZI4DadHUsb ZI4DadUsb");
+        row("group BridgedKq", "KQ4T KQ4THC KQ5T");
+        row("group MirEx6Pte", "MirEx6Pte");
+        row("MarksProbeFault", "KQ5Com");
+    }
+    void layoutsAndGroups()
+    {
+        QFETCH(QString, flag);
+        QFETCH(QStringList, yes);
+        static const QHash<QString, std::function<bool(const ModelDescriptor &)>> flags = {
+            {"ProSettingsRead", [](const ModelDescriptor &d) { return d.has(ModelLayout::ProSettingsRead); }},
+            {"ProSettingsWrite", [](const ModelDescriptor &d) { return d.has(ModelLayout::ProSettingsWrite); }},
+            {"StatusAndLoopWrite", [](const ModelDescriptor &d) { return d.has(ModelLayout::StatusAndLoopWrite); }},
+            {"RecordCountInStatistics", [](const ModelDescriptor &d) { return d.has(ModelLayout::RecordCountInStatistics); }},
+            {"Statistics13Layout", [](const ModelDescriptor &d) { return d.has(ModelLayout::Statistics13Layout); }},
+            {"group Hdq6Pro", [](const ModelDescriptor &d) { return d.in(ModelGroup::Hdq6Pro); }},
+            {"group Zi4Dad", [](const ModelDescriptor &d) { return d.in(ModelGroup::Zi4Dad); }},
+            {"group BridgedKq", [](const ModelDescriptor &d) { return d.in(ModelGroup::BridgedKq); }},
+            {"group MirEx6Pte", [](const ModelDescriptor &d) { return d.in(ModelGroup::MirEx6Pte); }},
+            {"MarksProbeFault", [](const ModelDescriptor &d) { return d.has(ModelQuirk::MarksProbeFault); }},
+        };
+        QVERIFY(flags.contains(flag));
+        for (const QString &name : allModels()) {
+            const bool expected = yes.contains(name);
+            QVERIFY2(flags.value(flag)(*make(name)->descriptor()) == expected,
+                     qPrintable(QStringLiteral("%1 of %2 should be %3").arg(flag, name, expected ? "set" : "clear")));
         }
     }
 

@@ -278,6 +278,9 @@ void TestSerialSettingsCodec::additionalReply_data()
     QTest::newRow("0x05 keeps the old value") << 0x05 << qint64(49);
     QTest::newRow("0x13 sets 19") << 0x13 << qint64(19);
     QTest::newRow("0x31 sets 49") << 0x31 << qint64(49);
+    // The whole byte is compared: 19 or 49 with the top bit set is neither.
+    QTest::newRow("0x93 keeps the old value") << 0x93 << qint64(49);
+    QTest::newRow("0xB1 keeps the old value") << 0xB1 << qint64(49);
 }
 
 void TestSerialSettingsCodec::additionalReply()

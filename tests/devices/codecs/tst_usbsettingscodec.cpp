@@ -1,4 +1,7 @@
+#include "devices/Device.h"
+#include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "devices/ModelCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -7,6 +10,15 @@
 namespace {
 
 constexpr qsizetype blockSize = DeviceConfig::UsbBlockSize;
+
+// The catalogue row of a model class.
+const ModelDescriptor *model(const char *className)
+{
+    const ModelDescriptor *row = ModelCatalogue::find(QString::fromLatin1(className));
+    if (!row)
+        qFatal("no model %s", className);
+    return row;
+}
 
 QByteArray zeroBlock()
 {
@@ -164,17 +176,17 @@ DeviceConfig fullConfig()
     return c;
 }
 
-QByteArray encoded(DeviceConfig c, const QString &name, char fill)
+QByteArray encoded(const DeviceConfig &c, const ModelDescriptor *row, char fill)
 {
     QByteArray block(blockSize, fill);
-    c.toBuf(block, name);
+    c.toBuf(block, row);
     return block;
 }
 
-void verifyOnlyOwnedBitsChange(const DeviceConfig &c, const QString &name, const OwnedBits &owned)
+void verifyOnlyOwnedBitsChange(const DeviceConfig &c, const ModelDescriptor *row, const OwnedBits &owned)
 {
-    const QByteArray ones = encoded(c, name, char(0xFF));
-    const QByteArray zeros = encoded(c, name, '\0');
+    const QByteArray ones = encoded(c, row, char(0xFF));
+    const QByteArray zeros = encoded(c, row, '\0');
     for (qsizetype i = 0; i < blockSize; ++i) {
         const quint8 mask = owned.at(i);
         const quint8 one = quint8(ones[i]);
@@ -219,8 +231,11 @@ private slots:
     void withoutHumidityLimitsAreUnused();
     void startDelayAbsentWithoutDelayedStart();
     void readersTakeAnyBuffer();
-    void proFormChosenByModelName_data();
-    void proFormChosenByModelName();
+    void proFormChosenByModel_data();
+    void proFormChosenByModel();
+    void customisedNameKeepsTheModelsLayout();
+    void encoderLeavesItsInputAsItWas_data();
+    void encoderLeavesItsInputAsItWas();
     void lowLimitRuleOnWriting();
     void computerTimeAsConfigurationTime_data();
     void computerTimeAsConfigurationTime();
@@ -264,7 +279,7 @@ void TestUsbSettingsCodec::protocolGenerationAndSentinel()
     block[149] = char(number);
     block[84] = char(0x0B); // 300.0
     block[85] = char(0xB8);
-    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, QStringLiteral("Logger"));
+    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(c.protolVerNum, std::optional<qint64>(number));
     QCOMPARE(c.protolVer, generation);
     QCOMPARE(c.limitSentinel(), sentinel);
@@ -292,7 +307,7 @@ void TestUsbSettingsCodec::limitRule()
     for (const qsizetype at : {80, 82, 84, 86, 88}) {
         QByteArray block = zeroBlock();
         block.replace(at, 2, bytes);
-        const DeviceConfig c = DeviceConfig::initWithBuf(block, true, QString());
+        const DeviceConfig c = DeviceConfig::initWithBuf(block, true, nullptr);
         const std::optional<double> read[] = {c.TempAlarmHigh3, c.TempAlarmHigh2, c.TempAlarmHigh1,
                                               c.TempAlarmLow1, c.TempAlarmLow2};
         QCOMPARE(read[(at - 80) / 2], std::optional<double>(limit));
@@ -301,7 +316,7 @@ void TestUsbSettingsCodec::limitRule()
     QByteArray block = zeroBlock();
     block[114] = char(0xFF);
     block[115] = char(0xFF);
-    const DeviceConfig c = DeviceConfig::initWithBuf(block, true, QString());
+    const DeviceConfig c = DeviceConfig::initWithBuf(block, true, nullptr);
     QCOMPARE(c.HumiAlarmLow, std::optional<double>(-0.1));
 }
 
@@ -312,7 +327,7 @@ void TestUsbSettingsCodec::withoutHumidityLimitsAreUnused()
         block[i] = char(0x11);
     block[34] = char(0xC0);
     block[380] = char(7);
-    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, QString());
+    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(c.HumiAlarmHigh, std::optional<double>(300.0));
     QCOMPARE(c.HumiAlarmLow, std::optional<double>(300.0));
     QCOMPARE(c.HumiAlarmHighDelay, std::optional<qint64>(0));
@@ -321,7 +336,7 @@ void TestUsbSettingsCodec::withoutHumidityLimitsAreUnused()
     QCOMPARE(c.HLType, std::optional<qint64>(0));
     QVERIFY(!c.humset1);
 
-    const DeviceConfig humid = DeviceConfig::initWithBuf(block, true, QString());
+    const DeviceConfig humid = DeviceConfig::initWithBuf(block, true, nullptr);
     QCOMPARE(humid.HHType, std::optional<qint64>(1));
     QCOMPARE(humid.humset1, std::optional<qint64>(7));
     QCOMPARE(humid.HumiAlarmHigh, std::optional<double>(300.0)); // 0x1111 tenths is beyond S
@@ -331,20 +346,20 @@ void TestUsbSettingsCodec::startDelayAbsentWithoutDelayedStart()
 {
     QByteArray block = zeroBlock();
     block[65] = char(60);
-    QVERIFY(!DeviceConfig::initWithBuf(block, false, QString()).StartDelay);
+    QVERIFY(!DeviceConfig::initWithBuf(block, false, nullptr).StartDelay);
     block[32] = char(1);
-    QCOMPARE(DeviceConfig::initWithBuf(block, false, QString()).StartDelay, std::optional<qint64>(600));
+    QCOMPARE(DeviceConfig::initWithBuf(block, false, nullptr).StartDelay, std::optional<qint64>(600));
 }
 
 void TestUsbSettingsCodec::readersTakeAnyBuffer()
 {
     // Every length and byte pattern decodes; fields beyond the end stay absent.
-    const DeviceConfig empty = DeviceConfig::initWithBuf(QByteArrayView(), true, QString());
+    const DeviceConfig empty = DeviceConfig::initWithBuf(QByteArrayView(), true, nullptr);
     QVERIFY(!empty.mode && !empty.Serial && !empty.TempAlarmHigh1 && !empty.deviceName);
     QCOMPARE(empty.protolVer, 0u);
 
     QByteArray shortBlock = QByteArray::fromHex("D0 08 41 42");
-    const DeviceConfig d008Prefix = DeviceConfig::initWithBuf(shortBlock, true, QString());
+    const DeviceConfig d008Prefix = DeviceConfig::initWithBuf(shortBlock, true, nullptr);
     QCOMPARE(d008Prefix.mode, std::optional<qint64>(0xD008));
     QVERIFY(!d008Prefix.Serial);
 
@@ -357,45 +372,47 @@ void TestUsbSettingsCodec::readersTakeAnyBuffer()
             block[0] = char(0xD0);
             block[1] = char(0x08);
         }
-        const QStringList names{QString(), QStringLiteral("HDQ-6 Pro"), QStringLiteral("ZI-4Dad")};
-        DeviceConfig c = DeviceConfig::initWithBuf(block, round % 3 == 0, names[round % 3]);
+        const ModelDescriptor *const rows[] = {nullptr, model("HDQ6GPro"), model("ZI4DadUsb")};
+        DeviceConfig c = DeviceConfig::initWithBuf(block, round % 3 == 0, rows[round % 3]);
         QByteArray out = zeroBlock();
-        c.toBuf(out, names[round % 3]);
+        c.toBuf(out, rows[round % 3]);
         QCOMPARE(out.size(), blockSize);
     }
-    const DeviceConfig ones = DeviceConfig::initWithBuf(QByteArray(blockSize, char(0xFF)), true, QString());
+    const DeviceConfig ones = DeviceConfig::initWithBuf(QByteArray(blockSize, char(0xFF)), true, nullptr);
     QCOMPARE(ones.TempAlarmHigh1, std::optional<double>(400.0));
     QVERIFY(!ones.deviceTime && !ones.StartTime && !ones.ConfigureTime);
     QCOMPARE(ones.Serial, std::optional<QString>(QString()));
 }
 
-void TestUsbSettingsCodec::proFormChosenByModelName_data()
+void TestUsbSettingsCodec::proFormChosenByModel_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
     QTest::addColumn<bool>("readsPro");
     QTest::addColumn<bool>("writesPro");
     QTest::addColumn<bool>("writesSecondGroup");
-    QTest::newRow("ZI-4Dad") << "ZI-4Dad" << true << false << true;
-    QTest::newRow("ZA-4VUde") << "ZA-4VUde" << true << false << true;
-    QTest::newRow("HDQ-6 Pro") << "HDQ-6 Pro" << true << true << false;
-    QTest::newRow("longer name with HDQ-6 Pro") << "HDQ-6 Pro X" << false << true << false;
+    QTest::newRow("ZI4DadUsb") << "ZI4DadUsb" << true << false << true;
+    QTest::newRow("ZI4DadHUsb") << "ZI4DadHUsb" << true << false << true;
+    QTest::newRow("HDQ6GPro") << "HDQ6GPro" << true << true << false;
     QTest::newRow("Minipod") << "Minipod" << false << false << true;
-    QTest::newRow("other") << "KQ-5" << false << false << false;
+    QTest::newRow("KQ19N") << "KQ19N" << false << false << true;
+    QTest::newRow("KQ5") << "KQ5" << false << false << false;
+    QTest::newRow("no model") << QString() << false << false << false;
 }
 
-void TestUsbSettingsCodec::proFormChosenByModelName()
+void TestUsbSettingsCodec::proFormChosenByModel()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, className);
     QFETCH(bool, readsPro);
     QFETCH(bool, writesPro);
     QFETCH(bool, writesSecondGroup);
+    const ModelDescriptor *row = className.isEmpty() ? nullptr : model(qPrintable(className));
 
     QByteArray block = zeroBlock();
     block[31] = char(0x1C);  // nibbles 1 and 12
     block[32] = char(0x88);  // pause bit 3 and bit 7
     block[35] = char(0x37);  // backlight 3, probe code 7
     block[119] = char(0x58); // Pro daily extremum 11, or a mark-key byte
-    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, name);
+    const DeviceConfig c = DeviceConfig::initWithBuf(block, false, row);
     if (readsPro) {
         QCOMPARE(c.FirmwareVer, std::optional<double>(1.12));
         QCOMPARE(c.NewProbeType, std::optional<qint64>(7));
@@ -419,14 +436,40 @@ void TestUsbSettingsCodec::proFormChosenByModelName()
     w.StopMode = 7;
     w.TagSwitch = 0xAA;
     QByteArray out = zeroBlock();
-    w.toBuf(out, name);
-    QCOMPARE(w.TempAlarmType, std::optional<qint64>(writesPro ? 2 : 0));
-    QCOMPARE(w.HumiAlarmType, std::optional<qint64>(writesPro ? 1 : 0));
+    w.toBuf(out, row);
     QCOMPARE(int(quint8(out[33])), writesPro ? 0x60 : 0x00);
     QCOMPARE(int(quint8(out[32])), writesPro ? 0x00 : 0x38);
     QCOMPARE(int(quint8(out[119])), writesPro ? 0x00 : 0xAA);
     QCOMPARE(int(quint8(out[37])), writesSecondGroup ? 0x01 : 0x00);
     QCOMPARE(int(quint8(out[30])), writesSecondGroup ? 0x80 : 0x00);
+    // The alarm types the Pro loggers take are what goes to the logger, not a change of the
+    // parameter set that was written.
+    QCOMPARE(w.TempAlarmType, std::optional<qint64>(0));
+    QCOMPARE(w.HumiAlarmType, std::optional<qint64>(0));
+    QCOMPARE(w.forUsbWrite(row).TempAlarmType, std::optional<qint64>(writesPro ? 2 : 0));
+    QCOMPARE(w.forUsbWrite(row).HumiAlarmType, std::optional<qint64>(writesPro ? 1 : 0));
+}
+
+void TestUsbSettingsCodec::customisedNameKeepsTheModelsLayout()
+{
+    // A customised product answers the customer's model text; that text may be any name,
+    // another model's included, and must not choose the bytes.
+    const auto logger = DeviceClasses::create(QStringLiteral("Mirex5T"));
+    logger->config->deviceProperties = 2;
+    logger->config->customizedProductModel = QStringLiteral("HDQ-6 Pro");
+    QCOMPARE(logger->deviceName(), std::optional<QString>(QStringLiteral("HDQ-6 Pro")));
+
+    QByteArray block = zeroBlock();
+    block[31] = char(0x1C);
+    const DeviceConfig read = DeviceConfig::initWithBuf(block, false, logger->descriptor());
+    QCOMPARE(read.FirmwareVer, std::optional<double>(2.2));
+    QVERIFY(!read.DailyExtremum6Pro);
+
+    DeviceConfig w = fullConfig();
+    QByteArray out = zeroBlock();
+    w.toBuf(out, logger->descriptor());
+    QCOMPARE(out.toHex(), encoded(w, model("Mirex5T"), '\0').toHex());
+    QCOMPARE(int(quint8(out[33]) >> 4), 0xB); // the parameter set's own alarm types 3 and 2
 }
 
 void TestUsbSettingsCodec::lowLimitRuleOnWriting()
@@ -437,16 +480,17 @@ void TestUsbSettingsCodec::lowLimitRuleOnWriting()
     c.TempAlarmHigh1 = 300.0;
     c.HumiAlarmLow = 300.0;
     QByteArray block = zeroBlock();
-    c.toBuf(block, QStringLiteral("Logger"));
+    c.toBuf(block, nullptr);
     QCOMPARE(bytesAt(block, 86, 2), QByteArray("8b b8"));
     QCOMPARE(bytesAt(block, 84, 2), QByteArray("0b b8"));
     QCOMPARE(bytesAt(block, 88, 2), QByteArray("00 c8"));
     QCOMPARE(bytesAt(block, 114, 2), QByteArray("8b b8"));
-    QCOMPARE(c.TempAlarmLow1, std::optional<double>(-300.0));
-    QCOMPARE(c.HumiAlarmLow, std::optional<double>(-300.0));
-    QCOMPARE(c.TempAlarmHigh1, std::optional<double>(300.0));
+    const DeviceConfig sent = c.forUsbWrite(nullptr);
+    QCOMPARE(sent.TempAlarmLow1, std::optional<double>(-300.0));
+    QCOMPARE(sent.HumiAlarmLow, std::optional<double>(-300.0));
+    QCOMPARE(sent.TempAlarmHigh1, std::optional<double>(300.0));
     // Reading it back: both ends mean "not in use".
-    const DeviceConfig back = DeviceConfig::initWithBuf(block, true, QString());
+    const DeviceConfig back = DeviceConfig::initWithBuf(block, true, nullptr);
     QCOMPARE(back.TempAlarmLow1, std::optional<double>(300.0));
     QCOMPARE(back.HumiAlarmLow, std::optional<double>(300.0));
 
@@ -456,9 +500,43 @@ void TestUsbSettingsCodec::lowLimitRuleOnWriting()
     g2.TempAlarmLow1 = 300.0;
     g2.TempAlarmLow2 = 400.0;
     block = zeroBlock();
-    g2.toBuf(block, QString());
-    QCOMPARE(g2.TempAlarmLow1, std::optional<double>(300.0));
-    QCOMPARE(g2.TempAlarmLow2, std::optional<double>(-400.0));
+    g2.toBuf(block, nullptr);
+    QCOMPARE(bytesAt(block, 86, 2), QByteArray("0b b8"));
+    QCOMPARE(bytesAt(block, 88, 2), QByteArray("8f a0"));
+    QCOMPARE(g2.forUsbWrite(nullptr).TempAlarmLow1, std::optional<double>(300.0));
+    QCOMPARE(g2.forUsbWrite(nullptr).TempAlarmLow2, std::optional<double>(-400.0));
+}
+
+void TestUsbSettingsCodec::encoderLeavesItsInputAsItWas_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<qint64>("mode");
+    QTest::newRow("plain") << "KQ5" << qint64(0x45);
+    QTest::newRow("second group") << "KQ17" << qint64(0x45);
+    QTest::newRow("Pro") << "HDQ6GPro" << qint64(0xD006);
+    QTest::newRow("0xD008") << "HDQ_8A" << qint64(0xD008);
+}
+
+void TestUsbSettingsCodec::encoderLeavesItsInputAsItWas()
+{
+    QFETCH(QString, className);
+    QFETCH(qint64, mode);
+    DeviceConfig c = fullConfig();
+    c.mode = mode;
+    c.TempAlarmLow1 = 300.0;
+    c.TempAlarmLow2 = 300.0;
+    c.HumiAlarmLow = 300.0;
+    const DeviceConfig before = c;
+    QByteArray first = zeroBlock();
+    c.toBuf(first, model(qPrintable(className)));
+    QVERIFY(c == before);
+    // Nothing carried over from one writing to the next.
+    QByteArray second = zeroBlock();
+    c.toBuf(second, model(qPrintable(className)));
+    if (mode != 0xD006) // that model's configuration time is the computer's clock
+        QCOMPARE(second.toHex(), first.toHex());
+    QCOMPARE(bytesAt(first, 86, 2), QByteArray("8b b8"));
+    QCOMPARE(bytesAt(first, 114, 2), QByteArray("8b b8"));
 }
 
 void TestUsbSettingsCodec::computerTimeAsConfigurationTime_data()
@@ -482,9 +560,9 @@ void TestUsbSettingsCodec::computerTimeAsConfigurationTime()
     c.deviceTime = loggerClock;
     QByteArray block = zeroBlock();
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, QString());
+    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, nullptr);
     QVERIFY(back.ConfigureTime);
     if (computerTime) {
         QVERIFY(*back.ConfigureTime >= before.addMSecs(-before.time().msec()) && *back.ConfigureTime <= after);
@@ -501,11 +579,11 @@ void TestUsbSettingsCodec::textFieldsCutAtTheirWidth()
     c.Serial = QStringLiteral("1234567890ABCDEF");
     c.deviceName = QStringLiteral("  A name longer than twenty-five\t");
     QByteArray block(blockSize, char(0x55));
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(block.mid(253, 12), QByteArray("ABCDEFGHIJKL"));
     QCOMPARE(quint8(block[265]), quint8(0x55));
     QCOMPARE(quint8(block[15]), quint8(0x55));
-    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, QString());
+    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(back.ConfigureCode, std::optional<QString>(QStringLiteral("ABCDEFGHIJKL")));
     QCOMPARE(back.Serial, std::optional<QString>(QStringLiteral("1234567890ABC")));
     // Blanks at both ends are not part of the name.
@@ -516,8 +594,8 @@ void TestUsbSettingsCodec::textFieldsCutAtTheirWidth()
     p.Password = QStringLiteral("xyz");
     QByteArray reused = zeroBlock();
     reused.replace(128, 6, "abcdef");
-    p.toBuf(reused, QString());
-    QCOMPARE(DeviceConfig::initWithBuf(reused, false, QString()).Password, std::optional<QString>(QStringLiteral("xyz")));
+    p.toBuf(reused, nullptr);
+    QCOMPARE(DeviceConfig::initWithBuf(reused, false, nullptr).Password, std::optional<QString>(QStringLiteral("xyz")));
 }
 
 void TestUsbSettingsCodec::customizedUrlIsSplitAndJoined()
@@ -527,12 +605,12 @@ void TestUsbSettingsCodec::customizedUrlIsSplitAndJoined()
     c.customizedURL = url;
     c.customizedProductModel = QStringLiteral("MODEL");
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(block.mid(265, 24), QByteArray("abcdefghijklmnopqrstuvwx"));
     QCOMPARE(block.mid(300, 6), QByteArray("ABCDEF"));
     QCOMPARE(block.mid(306, 10), QByteArray(10, '\0'));
     QCOMPARE(block.mid(289, 11), QByteArray("MODEL\0\0\0\0\0\0", 11));
-    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, QString());
+    const DeviceConfig back = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(back.customizedURL, std::optional<QString>(url));
     QCOMPARE(back.customizedProductModel, std::optional<QString>(QStringLiteral("MODEL")));
 }
@@ -554,8 +632,8 @@ void TestUsbSettingsCodec::intervalInTenSecondUnits()
     DeviceConfig c;
     c.Interval = seconds;
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
-    QCOMPARE(DeviceConfig::initWithBuf(block, false, QString()).Interval, std::optional<qint64>(readBack));
+    c.toBuf(block, nullptr);
+    QCOMPARE(DeviceConfig::initWithBuf(block, false, nullptr).Interval, std::optional<qint64>(readBack));
 }
 
 void TestUsbSettingsCodec::absentFieldsAreNotWritten()
@@ -563,7 +641,7 @@ void TestUsbSettingsCodec::absentFieldsAreNotWritten()
     // Only the restarted after-stop count is written for an empty parameter set.
     DeviceConfig c;
     QByteArray block(blockSize, char(0xFF));
-    c.toBuf(block, QStringLiteral("HDQ-6 Pro"));
+    c.toBuf(block, model("HDQ6GPro"));
     QByteArray expected(blockSize, char(0xFF));
     expected[74] = 0;
     expected[75] = 0;
@@ -573,17 +651,17 @@ void TestUsbSettingsCodec::absentFieldsAreNotWritten()
 
 void TestUsbSettingsCodec::writersTouchOnlyOwnedBits_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
     QTest::addColumn<qint64>("mode");
-    QTest::newRow("plain") << "KQ-5" << qint64(0x45);
-    QTest::newRow("second group") << "DI-17" << qint64(0x45);
-    QTest::newRow("Pro") << "HDQ-6 Pro" << qint64(0x45);
-    QTest::newRow("0xD008") << "HDQ-8A" << qint64(0xD008);
+    QTest::newRow("plain") << "KQ5" << qint64(0x45);
+    QTest::newRow("second group") << "KQ17" << qint64(0x45);
+    QTest::newRow("Pro") << "HDQ6GPro" << qint64(0x45);
+    QTest::newRow("0xD008") << "HDQ_8A" << qint64(0xD008);
 }
 
 void TestUsbSettingsCodec::writersTouchOnlyOwnedBits()
 {
-    QFETCH(QString, name);
+    QFETCH(QString, className);
     QFETCH(qint64, mode);
     DeviceConfig c = fullConfig();
     c.mode = mode;
@@ -593,14 +671,14 @@ void TestUsbSettingsCodec::writersTouchOnlyOwnedBits()
                             : tag == QLatin1String("second group") ? secondGroupBits()
                             : tag == QLatin1String("Pro")          ? proBits()
                                                                    : d008Bits();
-    verifyOnlyOwnedBitsChange(c, name, owned);
+    verifyOnlyOwnedBitsChange(c, model(qPrintable(className)), owned);
 }
 
 void TestUsbSettingsCodec::normalLayoutRoundTrip()
 {
     DeviceConfig sent = fullConfig();
     sent.deviceProperties = 13;
-    const QString name = QStringLiteral("DI-17");
+    const ModelDescriptor *const name = model("KQ17");
     QByteArray block = zeroBlock();
     sent.toBuf(block, name);
     const DeviceConfig read = DeviceConfig::initWithBuf(block, true, name);
@@ -615,19 +693,19 @@ void TestUsbSettingsCodec::normalLayoutRoundTrip()
 void TestUsbSettingsCodec::proLayoutRoundTrip()
 {
     DeviceConfig sent = fullConfig();
-    const QString name = QStringLiteral("HDQ-6 Pro");
+    const ModelDescriptor *const name = model("HDQ6GPro");
     sent.StartDelay = 65530; // read back signed in the Pro form
     QByteArray block = zeroBlock();
     sent.toBuf(block, name);
-    QCOMPARE(sent.TempAlarmType, std::optional<qint64>(2));
-    QCOMPARE(sent.HumiAlarmType, std::optional<qint64>(1));
     DeviceConfig read = DeviceConfig::initWithBuf(block, true, name);
     QCOMPARE(read.StartDelay, std::optional<qint64>(65530));
+    QCOMPARE(read.TempAlarmType, std::optional<qint64>(2));
+    QCOMPARE(read.HumiAlarmType, std::optional<qint64>(1));
     sent.StartDelay = 600;
     block = zeroBlock();
     sent.toBuf(block, name);
     read = DeviceConfig::initWithBuf(block, true, name);
-    verifyCommonFields(sent, read);
+    verifyCommonFields(sent.forUsbWrite(name), read);
     SAME(lightDetection); SAME(vibrationDetection); SAME(parameterUnlocking); SAME(StorageModeUSB);
     SAME(FirmwareVerHightBit); SAME(FirmwareVerLowBit); SAME(TL3Type); SAME(backLightTimeShow); SAME(NewProbeType);
     SAME(deviceRecordingMode); SAME(DailyExtremum6Pro); SAME(KeyTone); SAME(Alarmtone); SAME(WarningInterval);
@@ -653,8 +731,8 @@ void TestUsbSettingsCodec::chineseTextsSurvive()
     c.deviceName = QString::fromUtf8("冷库三号");
     QByteArray block = zeroBlock();
     DeviceConfig sent = c;
-    sent.toBuf(block, QString());
-    DeviceConfig read = DeviceConfig::initWithBuf(block, false, QString());
+    sent.toBuf(block, nullptr);
+    DeviceConfig read = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(read.TravelDesc, c.TravelDesc);
     QCOMPARE(read.deviceName, c.deviceName);
 
@@ -662,8 +740,8 @@ void TestUsbSettingsCodec::chineseTextsSurvive()
     c.TravelDesc = QString(40, QChar(0x4E2D));
     block = zeroBlock();
     sent = c;
-    sent.toBuf(block, QString());
-    read = DeviceConfig::initWithBuf(block, false, QString());
+    sent.toBuf(block, nullptr);
+    read = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(read.TravelDesc, std::optional<QString>(QString(33, QChar(0x4E2D))));
     QCOMPARE(quint8(block[152 + 99]), quint8(0));
 }
@@ -695,9 +773,9 @@ void TestUsbSettingsCodec::d008ProbeType()
     c.sensor = sensor;
     c.backLightTimeShow = backlight;
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(int(quint8(block[35])), byte35);
-    const DeviceConfig read = DeviceConfig::initWithBuf(block, false, QString());
+    const DeviceConfig read = DeviceConfig::initWithBuf(block, false, nullptr);
     QCOMPARE(read.TProbeType, std::optional<qint64>(probeRead));
     QCOMPARE(read.backLightTimeShow, std::optional<qint64>(backlight));
     QCOMPARE(read.sensor, std::optional<qint64>(sensor));
@@ -709,10 +787,10 @@ void TestUsbSettingsCodec::d008ShortDeviceName()
     c.mode = DeviceConfig::ModeD008;
     c.deviceName = QStringLiteral("HDQ-8A 001");
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(block.mid(306, 10), QByteArray("HDQ-8A 001"));
     QCOMPARE(block.mid(316, 25), QByteArray(25, '\0'));
-    QCOMPARE(DeviceConfig::initWithBuf(block, false, QString()).deviceName, c.deviceName);
+    QCOMPARE(DeviceConfig::initWithBuf(block, false, nullptr).deviceName, c.deviceName);
 }
 
 void TestUsbSettingsCodec::d008ConfigurationTimeIsTheLoggerClock()
@@ -720,11 +798,11 @@ void TestUsbSettingsCodec::d008ConfigurationTimeIsTheLoggerClock()
     DeviceConfig c;
     c.mode = DeviceConfig::ModeD008;
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(block.mid(40, 7), QByteArray(7, '\0'));
     c.deviceTime = loggerClock;
-    c.toBuf(block, QString());
-    QCOMPARE(DeviceConfig::initWithBuf(block, false, QString()).ConfigureTime, std::optional<QDateTime>(loggerClock));
+    c.toBuf(block, nullptr);
+    QCOMPARE(DeviceConfig::initWithBuf(block, false, nullptr).ConfigureTime, std::optional<QDateTime>(loggerClock));
 }
 
 void TestUsbSettingsCodec::d008NumberAfterStopIsWrittenWhereItIsRead()
@@ -733,10 +811,10 @@ void TestUsbSettingsCodec::d008NumberAfterStopIsWrittenWhereItIsRead()
     c.mode = DeviceConfig::ModeD008;
     c.numberAfterStop = 0x00A34567;
     QByteArray block = zeroBlock();
-    c.toBuf(block, QString());
+    c.toBuf(block, nullptr);
     QCOMPARE(bytesAt(block, 90, 4), QByteArray("00 a3 00 00"));
     QCOMPARE(bytesAt(block, 74, 2), QByteArray("45 67"));
-    QCOMPARE(DeviceConfig::initWithBuf(block, false, QString()).numberAfterStop, c.numberAfterStop);
+    QCOMPARE(DeviceConfig::initWithBuf(block, false, nullptr).numberAfterStop, c.numberAfterStop);
 }
 
 void TestUsbSettingsCodec::d008RoundTrip()
@@ -747,8 +825,8 @@ void TestUsbSettingsCodec::d008RoundTrip()
     sent.deviceName = QStringLiteral("A name of thirty-five characters.!!");
     sent.StartMode = 0; // the delay is kept whatever the start mode in this layout
     QByteArray block = zeroBlock();
-    sent.toBuf(block, QString());
-    const DeviceConfig read = DeviceConfig::initWithBuf(block, true, QString());
+    sent.toBuf(block, nullptr);
+    const DeviceConfig read = DeviceConfig::initWithBuf(block, true, nullptr);
     verifyCommonFields(sent, read);
     SAME(mode); SAME(LoopWhenFull); SAME(StopMode); SAME(TProbeType); SAME(sensor); SAME(backLightTimeShow);
     SAME(actualNumber); SAME(numberAfterStop); SAME(KeyTone); SAME(Alarmtone); SAME(WarningInterval);

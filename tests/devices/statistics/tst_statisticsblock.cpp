@@ -1,4 +1,7 @@
+#include "devices/DeviceClasses.h"
+#include "devices/Device.h"
 #include "devices/DeviceConfig.h"
+#include "devices/ModelCatalogue.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/TestSupport.h"
 
@@ -66,6 +69,15 @@ private:
     QByteArray m_bytes;
 };
 
+// The catalogue row of a model class.
+const ModelDescriptor *model(const char *className)
+{
+    const ModelDescriptor *row = ModelCatalogue::find(QString::fromLatin1(className));
+    if (!row)
+        qFatal("no model %s", className);
+    return row;
+}
+
 DeviceConfig configWithCount(std::optional<qint64> actualNumber)
 {
     DeviceConfig c;
@@ -117,7 +129,7 @@ private slots:
     void startTimeFallsBackToFirstRecordTime();
     void tagSlotsWithoutValidRecordsStayAbsent();
     void firmware13Layout();
-    void firmware13LayoutOnlyForHDQ8A();
+    void firmware13LayoutOnlyForModelsThatHaveIt();
     void firmware13LayoutWithZeroAndNegativeCounts();
     void firmware13NormalTimeNeverNegative();
     void shortBlockReadsAsZeroFilled();
@@ -129,7 +141,7 @@ private slots:
 
 void TestStatisticsBlock::generalLayoutReadsEveryField()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), "MirEx 8 PTE");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("MirEx8Pte"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(288));
     QCOMPARE(s.StartTime, std::optional<QDateTime>(at(1, 8)));
     QCOMPARE(s.StartRecordTime, std::optional<QDateTime>(at(1, 9)));
@@ -163,7 +175,7 @@ void TestStatisticsBlock::generalLayoutReadsEveryField()
 
 void TestStatisticsBlock::emptyLoggerStopsEarly()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(0), "DI-17");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(0), model("KQ17"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(0));
     QCOMPARE(s.PreShadowData, std::optional<qint64>(17));
     for (AlarmZone which : kAlarmZones) {
@@ -175,26 +187,39 @@ void TestStatisticsBlock::emptyLoggerStopsEarly()
     QVERIFY(!s.lastRecord && !s.TempNormal && !s.ElapsedTime);
 
     // No count at all reads as an empty logger too.
-    QCOMPARE(DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(std::nullopt), "DI-17").RecordCount,
+    QCOMPARE(DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(std::nullopt), model("KQ17")).RecordCount,
              std::optional<qint64>(0));
 }
 
 void TestStatisticsBlock::recordCountSource_data()
 {
-    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("customName");
     QTest::addColumn<qint64>("count");
-    for (const char *model : {"VI- 4ZU", "MirEx 8 PTE", "PRalB100E", "MirEX-1", "Pral2", "SunVik ST5", "DE- 5",
-                              "KQ- 4", "KQ-51", "KQ-18", "FNB-51H", "DE-5+"})
-        QTest::newRow(model) << QString::fromLatin1(model) << qint64(288);
-    for (const char *model : {"DI-17", "ZI-4Dad", "HDQ-6 Pro", "KQ-4", "DE-5", "mirex", "HDQ-8A"})
-        QTest::newRow(model) << QString::fromLatin1(model) << qint64(5);
+    const QString none;
+    for (const char *cls : {"KQ4THC", "MirEx8Pte", "PRalB100E", "MirEX1", "PRal10", "SunVikST5", "KQ5T", "KQ4T",
+                            "KQ51", "KQ51H", "KQ18", "FNB51H", "KQ5"})
+        QTest::newRow(cls) << QString::fromLatin1(cls) << none << qint64(288);
+    for (const char *cls : {"KQ17", "ZI4DadUsb", "HDQ6GPro", "KQ4", "KQ5Com", "HDQ_8A", "KQ55", "Minipod"})
+        QTest::newRow(cls) << QString::fromLatin1(cls) << none << qint64(5);
+    QTest::newRow("no model") << QString() << none << qint64(5);
+    // A customised name never moves the count: the model's row decides.
+    QTest::newRow("Mirex5T named DI-17") << "Mirex5T" << "DI-17" << qint64(288);
+    QTest::newRow("KQ5 named Cold box") << "KQ5" << "Cold box" << qint64(288);
 }
 
 void TestStatisticsBlock::recordCountSource()
 {
-    QFETCH(QString, model);
+    QFETCH(QString, className);
+    QFETCH(QString, customName);
     QFETCH(qint64, count);
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model);
+    std::shared_ptr<Device> logger = className.isEmpty() ? std::make_shared<Device>() : DeviceClasses::create(className);
+    if (!customName.isEmpty()) {
+        logger->config->deviceProperties = 2;
+        logger->config->customizedProductModel = customName;
+        QCOMPARE(logger->deviceName(), std::optional<QString>(customName));
+    }
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), logger->descriptor());
     QCOMPARE(s.RecordCount, std::optional<qint64>(count));
 }
 
@@ -216,7 +241,7 @@ void TestStatisticsBlock::blockCountOfDE5Plus()
     QFETCH(bool, read);
     Block b = fullBlock();
     b.bytes(132, countBytes.constData());
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(999), "DE-5+");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(999), model("KQ5"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(count));
     QCOMPARE(bool(s.MaxTemp), read);
 }
@@ -241,14 +266,14 @@ void TestStatisticsBlock::temperatureAndHumidityTenths()
     QFETCH(float, humidity);
     Block b = fullBlock();
     b.bytes(144, tempBytes.constData()).bytes(176, humiBytes.constData());
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), "DI-17");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
     QCOMPARE(s.MaxTemp, std::optional<float>(temperature));
     QCOMPARE(s.MaxHumi, std::optional<float>(humidity));
 }
 
 void TestStatisticsBlock::zoneWithoutDataReadsAsZero()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), "DI-17");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("KQ17"));
     QCOMPARE(s.TH3State, std::optional<qint64>(0));
     QCOMPARE(s.TH3Times, std::optional<qint64>(0));
     QCOMPARE(s.TH3Count, std::optional<qint64>(0));
@@ -259,7 +284,7 @@ void TestStatisticsBlock::zoneWithoutDataReadsAsZero()
     // A zone state of 255 leaves a start time the object already had.
     DeviceStatistics kept;
     kept.TH3StartTime = at(9, 9);
-    kept.fromBuf(fullBlock().data(), false, configWithCount(5), "DI-17");
+    kept.fromBuf(fullBlock().data(), false, configWithCount(5), model("KQ17"));
     QCOMPARE(kept.TH3StartTime, std::optional<QDateTime>(at(9, 9)));
 }
 
@@ -267,19 +292,19 @@ void TestStatisticsBlock::startTimeFallsBackToFirstRecordTime()
 {
     Block b = fullBlock();
     b.bytes(1, "00000000000000");
-    DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), "DI-17");
+    DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
     QCOMPARE(s.StartTime, std::optional<QDateTime>(at(1, 9)));
     QCOMPARE(s.StartTime, s.StartRecordTime);
 
     b.bytes(8, "180D0101000000"); // month 13
-    s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), "DI-17");
+    s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
     QVERIFY(!s.StartTime);
     QVERIFY(!s.StartRecordTime);
 }
 
 void TestStatisticsBlock::tagSlotsWithoutValidRecordsStayAbsent()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), "DI-17");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("KQ17"));
     QVERIFY(s.tagRecord1 && s.tagRecord2 && s.tagRecord3);
     QCOMPARE(s.tagRecord3->Temperature, 5.2f);
     for (const auto *slot : {&s.tagRecord4, &s.tagRecord5, &s.tagRecord6, &s.tagRecord7, &s.tagRecord8,
@@ -291,7 +316,7 @@ void TestStatisticsBlock::tagSlotsWithoutValidRecordsStayAbsent()
 
 void TestStatisticsBlock::firmware13Layout()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), "HDQ-8A");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), model("HDQ_8A"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(5));
     QVERIFY(!s.PreShadowData);
     QCOMPARE(s.HHStartTime, std::optional<QDateTime>(at(2, 20)));
@@ -305,33 +330,33 @@ void TestStatisticsBlock::firmware13Layout()
     QCOMPARE(s.HumiNormal, std::optional<qint64>(172800 - 111 - 170000));
 }
 
-void TestStatisticsBlock::firmware13LayoutOnlyForHDQ8A()
+void TestStatisticsBlock::firmware13LayoutOnlyForModelsThatHaveIt()
 {
-    const DeviceStatistics without = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), "HDQ-8A");
+    const DeviceStatistics without = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("HDQ_8A"));
     QCOMPARE(without.HHTimes, std::optional<qint64>(3000));
     QCOMPARE(without.PreShadowData, std::optional<qint64>(17));
     QCOMPARE(without.TempNormal, std::optional<qint64>(160000));
 
-    const DeviceStatistics other = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), "HDQ-8A ");
+    const DeviceStatistics other = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), model("HDQ6GPro"));
     QCOMPARE(other.HHTimes, std::optional<qint64>(3000));
     QCOMPARE(other.TempNormal, std::optional<qint64>(160000));
 }
 
 void TestStatisticsBlock::firmware13LayoutWithZeroAndNegativeCounts()
 {
-    const DeviceStatistics zero = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(0), "HDQ-8A");
+    const DeviceStatistics zero = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(0), model("HDQ_8A"));
     QCOMPARE(zero.RecordCount, std::optional<qint64>(0));
     QVERIFY(zero.MaxTemp);
     QCOMPARE(zero.HHTimes, std::optional<qint64>(111));
 
-    const DeviceStatistics negative = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(-1), "HDQ-8A");
+    const DeviceStatistics negative = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(-1), model("HDQ_8A"));
     QCOMPARE(negative.RecordCount, std::optional<qint64>(0));
     QVERIFY(!negative.MaxTemp);
     QCOMPARE(negative.HHCount, std::optional<qint64>(0));
 
     // No count in the settings: the block is read and the count stays absent.
     const DeviceStatistics absent =
-        DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(std::nullopt), "HDQ-8A");
+        DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(std::nullopt), model("HDQ_8A"));
     QVERIFY(!absent.RecordCount);
     QVERIFY(absent.MaxTemp);
 }
@@ -342,7 +367,7 @@ void TestStatisticsBlock::firmware13NormalTimeNeverNegative()
     // minus the time beyond the limits.
     Block b = fullBlock();
     b.bytes(18, "00000000000000");
-    const DeviceStatistics s = DeviceStatistics::initWithBuf13(b.data(), configWithCount(5), "HDQ-8A");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf13(b.data(), configWithCount(5), model("HDQ_8A"));
     QVERIFY(!s.StopRecordTime);
     QCOMPARE(s.TempNormal, std::optional<qint64>(0));
     QCOMPARE(s.HumiNormal, std::optional<qint64>(0));
@@ -351,14 +376,14 @@ void TestStatisticsBlock::firmware13NormalTimeNeverNegative()
 void TestStatisticsBlock::shortBlockReadsAsZeroFilled()
 {
     const QByteArray shortBlock = fullBlock().data().left(150);
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(shortBlock, configWithCount(5), "DI-17");
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(shortBlock, configWithCount(5), model("KQ17"));
     QCOMPARE(s.MaxTemp, std::optional<float>(30.0f));
     QCOMPARE(s.MinTemp, std::optional<float>(0.0f));
     QCOMPARE(s.TH1State, std::optional<qint64>(0));
     QVERIFY(!s.TH1StartTime);
     QVERIFY(!s.lastRecord);
 
-    const DeviceStatistics none = DeviceStatistics::initWithBuf(QByteArray(), configWithCount(5), "DI-17");
+    const DeviceStatistics none = DeviceStatistics::initWithBuf(QByteArray(), configWithCount(5), model("KQ17"));
     QCOMPARE(none.RecordCount, std::optional<qint64>(5));
     QVERIFY(!none.StartRecordTime);
 }
