@@ -95,7 +95,9 @@ enum Flag : quint32 {
     EnableFormat = 1u << 5,
     AdditionalSettings = 1u << 6,
     SecondTemperatureCapable = 1u << 7, // isSuportDoubleTemp
-    MarksProbeFault = 1u << 8, // a serial logger that writes -100.0 into a sample of a faulty probe
+    MarksProbeFault = 1u << 8, // writes exactly -100.0 into a sample of a faulty probe
+    SlowFirmwarePace = 1u << 9,      // needs the longer pause between firmware frames
+    IgnoresRecordFaultBit = 1u << 10, // its records' fault bit carries no meaning
 };
 }
 
@@ -127,6 +129,12 @@ struct ModelDescriptor
 
 // A layout flag of a logger's row; a recording without a model (nullptr) has none.
 inline bool modelHas(const ModelDescriptor *model, ModelLayout::Flag flag)
+{
+    return model && model->has(flag);
+}
+
+// A quirk of a logger's row; a recording without a model has none.
+inline bool modelHas(const ModelDescriptor *model, ModelQuirk::Flag flag)
 {
     return model && model->has(flag);
 }

@@ -55,7 +55,7 @@ bool UsbDevice::readSetting()
         return false;
     // The raw block holds the logger's password, so it is not dumped to a file.
     const bool humidity = MyTool::isHDQ6GPro(*this) || hasHumidity();
-    config = std::make_shared<DeviceConfig>(DeviceConfig::initWithBuf(block, humidity, deviceName().value_or(QString())));
+    config = std::make_shared<DeviceConfig>(DeviceConfig::initWithBuf(block, humidity, descriptor()));
     statistics->config = config;
     setHasHumidity(MyTool::supportHumidity(*this));
     return true;
@@ -69,10 +69,10 @@ bool UsbDevice::readStatistics()
     if (!readBlock(UsbPacket::Command::ReadStatistics, block, StatisticsRequests,
                    [](int i) { return i == 2 ? 32 : 48; }, QStringLiteral("statistics block"), true))
         return false;
-    const QString name = deviceName().value_or(QString());
+    const ModelDescriptor *model = descriptor();
     auto read = std::make_shared<DeviceStatistics>(DeviceStatistics::isFirmware13(*config)
-                                                       ? DeviceStatistics::initWithBuf13(block, *config, name)
-                                                       : DeviceStatistics::initWithBuf(block, *config, name));
+                                                       ? DeviceStatistics::initWithBuf13(block, *config, model)
+                                                       : DeviceStatistics::initWithBuf(block, *config, model));
     read->config = config;
     // Replaced only now: a failed read leaves the previous statistics and marks in place.
     TagRecordList.clear();

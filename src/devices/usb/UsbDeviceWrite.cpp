@@ -20,11 +20,10 @@ bool UsbDevice::writeSetting()
         fail(QStringLiteral("writing the settings"), QStringLiteral("the logger is not connected"));
         return false;
     }
-    // The encoder adjusts the parameter set it writes (unused low limits, forced alarm types);
-    // the device's own stays as the user left it until the settings are read back.
-    DeviceConfig written = *config;
+    // The encoder writes the model's form of the parameter set (unused low limits, forced
+    // alarm types) and leaves the device's own as the user left it until it is read back.
     QByteArray block(DeviceConfig::UsbBlockSize, '\0');
-    written.toBuf(block, deviceName().value_or(QString()));
+    config->toBuf(block, descriptor());
 
     for (int i = 0; i < SettingsFrames; ++i) {
         const int offset = i * SettingsFrameData;

@@ -2,8 +2,8 @@
 
 class Device;
 
-// Model rules that only the HID transport applies. Membership goes by model class, never by
-// display name: a customised product may answer any name.
+// Model rules that only the HID transport applies, read from the model's catalogue row
+// (never from a display name: a customised product may answer any name).
 namespace UsbModelRules {
 
 // Models whose firmware chunks need 35 ms to settle instead of 0.5 ms (the Pral family).

@@ -246,7 +246,10 @@ private slots:
         row("group Zi4Dad", "ZI4DadHUsb ZI4DadUsb");
         row("group BridgedKq", "KQ4T KQ4THC KQ5T");
         row("group MirEx6Pte", "MirEx6Pte");
-        row("MarksProbeFault", "KQ5Com");
+        row("MarksProbeFault", "KQ5Com KQ11 KQ18 KQ21Device KQ51 KQ51H KQ55 KQ4T");
+        row("SlowFirmwarePace", "PRal10 Pral10E Pral10EH PRal10H Pral100 Pral100E Pral100EC Pral100EH Pral100EL "
+                                "Pral100Gle Pral100H PRalB100 PRalB100E PRalB100EH PRalB100H");
+        row("IgnoresRecordFaultBit", "KQ4T");
     }
     void layoutsAndGroups()
     {
@@ -263,6 +266,8 @@ private slots:
             {"group BridgedKq", [](const ModelDescriptor &d) { return d.in(ModelGroup::BridgedKq); }},
             {"group MirEx6Pte", [](const ModelDescriptor &d) { return d.in(ModelGroup::MirEx6Pte); }},
             {"MarksProbeFault", [](const ModelDescriptor &d) { return d.has(ModelQuirk::MarksProbeFault); }},
+            {"SlowFirmwarePace", [](const ModelDescriptor &d) { return d.has(ModelQuirk::SlowFirmwarePace); }},
+            {"IgnoresRecordFaultBit", [](const ModelDescriptor &d) { return d.has(ModelQuirk::IgnoresRecordFaultBit); }},
         };
         QVERIFY(flags.contains(flag));
         for (const QString &name : allModels()) {
