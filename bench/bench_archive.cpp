@@ -1,11 +1,11 @@
 // Keyed archives of a large stored data set: 100,000 record objects of twelve keys each,
-// written and read back. Prints the time of each direction and the archive's size.
+// written and read back as object trees. Prints the time of each direction, libplist's parse
+// of the same bytes beside them, and the archive's size.
+#include "BenchSupport.h"
+
 #include "foundation/archive/KeyedArchiver.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
-#include <vector>
 
 namespace {
 
@@ -15,8 +15,8 @@ constexpr double TargetMs = 1000.0;
 void registerBenchClasses()
 {
     auto &registry = ArchiveClassRegistry::instance();
-    registry.registerClass({QStringLiteral("BenchRecordSet"), {}, {}, false});
-    registry.registerClass({QStringLiteral("BenchRecord"), {}, {}, false});
+    registry.registerClass({.name = QStringLiteral("BenchRecordSet")});
+    registry.registerClass({.name = QStringLiteral("BenchRecord")});
 }
 
 ArchiveValue makeDataSet()
@@ -45,36 +45,6 @@ ArchiveValue makeDataSet()
     return ArchiveValue::fromObject(set);
 }
 
-// CPU time of this thread: the work is single-threaded, and the figure should not depend on
-// what else the machine is doing.
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-double wallMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-struct Timing
-{
-    std::vector<double> cpu, wall;
-    void add(double cpuMs, double wallMsValue) { cpu.push_back(cpuMs); wall.push_back(wallMsValue); }
-    double bestCpu() const { return *std::min_element(cpu.begin(), cpu.end()); }
-    double bestWall() const { return *std::min_element(wall.begin(), wall.end()); }
-};
-
-void report(const char *figure, double value, const char *unit, double limit)
-{
-    std::printf("%s %.1f %s\n", figure, value, unit);
-    std::printf("target %s %.0f %s\n", figure, limit, value <= limit ? "pass" : "fail");
-}
-
 } // namespace
 
 int main()
@@ -82,31 +52,31 @@ int main()
     registerBenchClasses();
     const ArchiveValue dataSet = makeDataSet();
 
-    Timing write, read;
+    Bench::Timing write, read;
+    double plistMs = 1e300;
     QByteArray bytes;
     bool intact = true;
     for (int run = 0; run < 5; ++run) {
-        double cpu = threadMs(), wall = wallMs();
-        bytes = KeyedArchiver::archivedData(dataSet);
-        write.add(threadMs() - cpu, wallMs() - wall);
-
-        cpu = threadMs();
-        wall = wallMs();
+        Bench::time(write, [&] { bytes = KeyedArchiver::archivedData(dataSet); });
         QString error;
-        const auto decoded = KeyedUnarchiver::unarchive(bytes, &error);
-        read.add(threadMs() - cpu, wallMs() - wall);
+        std::optional<ArchiveValue> decoded;
+        Bench::time(read, [&] { decoded = KeyedUnarchiver::unarchive(bytes, &error); });
         if (!decoded || decoded->object()->get(QStringLiteral("records")).array()->size() != RecordCount) {
             std::fprintf(stderr, "unarchive failed: %s\n", qPrintable(error));
             intact = false;
         }
+        plistMs = std::min(plistMs, Bench::plistFromBinMs(bytes));
     }
 
     // Best of five runs; the target is on CPU time, wall time is shown beside it.
-    report("archive_100k_records_ms", write.bestCpu(), "ms", TargetMs);
-    std::printf("archive_100k_records_wall_ms %.1f ms\n", write.bestWall());
-    report("unarchive_100k_records_ms", read.bestCpu(), "ms", TargetMs);
-    std::printf("unarchive_100k_records_wall_ms %.1f ms\n", read.bestWall());
-    std::printf("archive_100k_records_size %.2f MB\n", double(bytes.size()) / (1024.0 * 1024.0));
-    std::printf("archive_bytes_per_record %.1f bytes\n", double(bytes.size()) / RecordCount);
+    Bench::figure("archive_100k_records_ms", write.cpuMs, "ms");
+    intact = Bench::target("archive_100k_records_ms", write.cpuMs, TargetMs) && intact;
+    Bench::figure("archive_100k_records_wall_ms", write.wallMs, "ms");
+    Bench::figure("unarchive_100k_records_ms", read.cpuMs, "ms");
+    intact = Bench::target("unarchive_100k_records_ms", read.cpuMs, TargetMs) && intact;
+    Bench::figure("unarchive_100k_records_wall_ms", read.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_records_ms", plistMs, "ms");
+    Bench::figure("archive_100k_records_size", double(bytes.size()) / (1024.0 * 1024.0), "MB");
+    Bench::figure("archive_bytes_per_record", double(bytes.size()) / RecordCount, "bytes");
     return intact ? 0 : 1;
 }

@@ -1,53 +1,23 @@
 // A stored data set of a full 100 000-record reading is archived when the reading is saved
-// and unarchived whenever the history or an import opens it.
+// and unarchived whenever the history or an import opens it. Both are measured against
+// libplist's bare parse of the same bytes (plist_from_bin), in the same run: unarchiving
+// targets at most half of it, archiving at most all of it. Memory is the peak above the
+// reading itself while one archive, or one unarchived copy, is made.
+#include "BenchSupport.h"
+
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 
-#include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 namespace {
 
 constexpr int records = 100000;
-
-void figure(const char *name, double value, const char *unit)
-{
-    std::printf("%s %.3f %s\n", name, value, unit);
-}
-
-void target(const char *name, double value, double limit)
-{
-    std::printf("target %s %.3f %s\n", name, limit, value <= limit ? "pass" : "fail");
-}
-
-// CPU time of this thread: the work is single-threaded, and the figure should not depend on
-// what else the machine is doing. Wall time is printed beside it.
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// Peak resident memory of this process so far, in MiB.
-double peakMemoryMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return 0;
-}
+constexpr int runs = 5;
 
 std::shared_ptr<Device> fullReading()
 {
@@ -75,44 +45,61 @@ std::shared_ptr<Device> fullReading()
     return device;
 }
 
+// Peak memory above what is resident before `work`, in MiB. Measured on the first run of
+// each direction, before memory freed by earlier runs can be reused unseen.
+double peakAbove(const std::function<void()> &work)
+{
+    Bench::resetPeakMemory();
+    const double before = Bench::residentMemoryMiB();
+    work();
+    return Bench::peakMemoryMiB() - before;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::shared_ptr<Device> reading = fullReading();
-    const double baseline = peakMemoryMiB();
 
-    // Best of three runs of each direction.
-    double archiveCpu = 1e12, archiveWall = 1e12, unarchiveCpu = 1e12, unarchiveWall = 1e12;
     QByteArray data;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer wall;
-        wall.start();
-        double cpu = threadMs();
-        data = Device::archivedData(*reading);
-        archiveCpu = std::min(archiveCpu, threadMs() - cpu);
-        archiveWall = std::min(archiveWall, double(wall.nsecsElapsed()) / 1e6);
-
-        wall.restart();
-        cpu = threadMs();
-        QString error;
-        const std::shared_ptr<Device> restored = Device::unarchive(data, &error);
-        unarchiveCpu = std::min(unarchiveCpu, threadMs() - cpu);
-        unarchiveWall = std::min(unarchiveWall, double(wall.nsecsElapsed()) / 1e6);
-        if (!restored || restored->RecordList.size() != records) {
-            std::fprintf(stderr, "unarchive failed: %s\n", qPrintable(error));
-            return 1;
-        }
+    const double archivePeak = peakAbove([&] { data = Device::archivedData(*reading); });
+    QString error;
+    std::shared_ptr<Device> restored;
+    const double unarchivePeak = peakAbove([&] { restored = Device::unarchive(data, &error); });
+    if (!restored || restored->RecordList.size() != records) {
+        std::fprintf(stderr, "unarchive failed: %s\n", qPrintable(error));
+        return 1;
     }
-    figure("device_archive_100k", archiveCpu, "ms");
-    target("device_archive_100k", archiveCpu, 1000);
-    figure("device_archive_100k_wall", archiveWall, "ms");
-    figure("device_unarchive_100k", unarchiveCpu, "ms");
-    target("device_unarchive_100k", unarchiveCpu, 1000);
-    figure("device_unarchive_100k_wall", unarchiveWall, "ms");
-    figure("device_archive_100k_size", double(data.size()) / (1024.0 * 1024.0), "MiB");
-    figure("device_archive_peak_memory", peakMemoryMiB(), "MiB");
-    figure("device_archive_peak_memory_over_reading", peakMemoryMiB() - baseline, "MiB");
-    return 0;
+    restored.reset();
+
+    // Interleaved, so that all three meet the same load; best of each.
+    Bench::Timing archive, unarchive, libplist;
+    double plistMs = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        Bench::time(archive, [&] { data = Device::archivedData(*reading); });
+        Bench::time(unarchive, [&] { restored = Device::unarchive(data); });
+        restored.reset();
+        plistMs = std::min(plistMs, Bench::plistFromBinMs(data));
+    }
+
+    const double sizeMiB = double(data.size()) / (1024.0 * 1024.0);
+    Bench::figure("device_archive_100k_size", sizeMiB, "MiB");
+    Bench::figure("plist_from_bin_100k", plistMs, "ms");
+    Bench::figure("device_archive_100k", archive.cpuMs, "ms");
+    Bench::figure("device_archive_100k_wall", archive.wallMs, "ms");
+    Bench::figure("device_unarchive_100k", unarchive.cpuMs, "ms");
+    Bench::figure("device_unarchive_100k_wall", unarchive.wallMs, "ms");
+    Bench::figure("device_archive_to_plist_from_bin", archive.cpuMs / plistMs, "ratio");
+    Bench::figure("device_unarchive_to_plist_from_bin", unarchive.cpuMs / plistMs, "ratio");
+    Bench::figure("device_archive_peak_memory_over_reading", archivePeak, "MiB");
+    Bench::figure("device_unarchive_peak_memory_over_reading", unarchivePeak, "MiB");
+    Bench::figure("device_archive_peak_memory_to_size", archivePeak / sizeMiB, "ratio");
+    Bench::figure("device_unarchive_peak_memory_to_size", unarchivePeak / sizeMiB, "ratio");
+
+    bool pass = Bench::target("device_archive_to_plist_from_bin", archive.cpuMs / plistMs, 1.0);
+    pass = Bench::target("device_unarchive_to_plist_from_bin", unarchive.cpuMs / plistMs, 0.5) && pass;
+    pass = Bench::target("device_archive_peak_memory_to_size", archivePeak / sizeMiB, 2.0) && pass;
+    pass = Bench::target("device_unarchive_peak_memory_to_size", unarchivePeak / sizeMiB, 2.0) && pass;
+    return pass ? 0 : 1;
 }

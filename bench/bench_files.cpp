@@ -3,6 +3,8 @@
 // text (the container's own work: zip member, complement, header, CRC; target at most twice
 // the bare figure), and the whole export and import of the reading beside them. ACVN: the
 // reading written and read back.
+#include "BenchSupport.h"
+
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
@@ -56,31 +58,16 @@ std::shared_ptr<Device> makeReading()
     return device;
 }
 
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
 // Best CPU time of `Runs` runs of `work`.
-template <class Work>
-double bestMs(Work &&work)
+double bestMs(const std::function<void()> &work)
 {
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        const double start = threadMs();
-        work();
-        times.push_back(threadMs() - start);
-    }
-    return *std::min_element(times.begin(), times.end());
+    return Bench::best(Runs, work).cpuMs;
 }
 
 void ratio(const char *figure, double value, double baseline)
 {
-    const double r = value / baseline;
-    std::printf("%s %.2f ratio\n", figure, r);
-    std::printf("target %s %.1f %s\n", figure, TargetRatio, r <= TargetRatio ? "pass" : "fail");
+    Bench::figure(figure, value / baseline, "ratio");
+    Bench::target(figure, value / baseline, TargetRatio);
 }
 
 } // namespace

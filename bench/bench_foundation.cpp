@@ -1,5 +1,7 @@
 // Figures for the date helpers that run once per record: a logger read decodes up to
 // 100 000 records, each asking the formatter cache for its formatter.
+#include "BenchSupport.h"
+
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/QVDateFormatManager.h"
 #include "foundation/Digests.h"
@@ -14,17 +16,10 @@ namespace {
 
 constexpr int records = 100000;
 
-void figure(const char *name, double value, const char *unit)
-{
-    std::printf("%s %.3f %s\n", name, value, unit);
-}
-
-void target(const char *name, double value, double limit)
-{
-    std::printf("target %s %.3f %s\n", name, limit, value <= limit ? "pass" : "fail");
-}
-
 } // namespace
+
+using Bench::figure;
+using Bench::target;
 
 int main(int argc, char **argv)
 {

@@ -3,11 +3,12 @@
 // together. Times are also given in 60 Hz frames (16.7 ms). Prints "<figure> <value> <unit>"
 // and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devices/DeviceConfig.h"
 #include "graph/GraphCanvas.h"
 #include "graph/GraphRenderer.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -49,24 +50,23 @@ std::shared_ptr<Device> recording(const QString &id, int size, double offset)
 
 double bestMs(int runs, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return Bench::best(runs, work).wallMs;
+}
+
+QByteArray frames(const char *name)
+{
+    return QByteArray(name) + "_frames";
 }
 
 void figure(const char *name, double ms)
 {
-    std::printf("%s %.2f ms\n%s_frames %.3f frames\n", name, ms, name, ms / kFrameMs);
+    Bench::figure(name, ms, "ms");
+    Bench::figure(frames(name).constData(), ms / kFrameMs, "frames");
 }
 
-void target(const char *name, double frames, double limitFrames)
+void target(const char *name, double frameCount, double limitFrames)
 {
-    std::printf("target %s_frames %.0f %s\n", name, limitFrames, frames <= limitFrames ? "pass" : "fail");
+    Bench::target(frames(name).constData(), frameCount, limitFrames);
 }
 
 } // namespace

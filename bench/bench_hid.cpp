@@ -12,12 +12,13 @@
 //    it: the read's time is the program's own time plus the charged waits, free of the
 //    wake-up delays of a shared machine.
 
+#include "BenchSupport.h"
+
 #include "devices/DeviceConfig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -48,11 +49,10 @@ struct Run
 Run readOnce(SimulatedUsbLogger &rig)
 {
     const int before = rig.logger().framesOf(0x01);
-    QElapsedTimer timer;
-    timer.start();
+    const double start = Bench::wallMs();
     const bool ok = rig.device().readData();
     Run run;
-    run.ms = double(timer.nsecsElapsed()) / 1e6;
+    run.ms = Bench::wallMs() - start;
     run.exchanges = rig.logger().framesOf(0x01) - before;
     run.records = ok ? rig.device().RecordList.size() : -1;
     return run;
@@ -71,9 +71,7 @@ std::unique_ptr<SimulatedUsbLogger> connect(const Case &c)
 
 void target(const char *figure, double value, double limit, bool *allPass)
 {
-    const bool pass = value <= limit;
-    *allPass = *allPass && pass;
-    std::printf("target %s %.3f %s\n", figure, limit, pass ? "pass" : "fail");
+    *allPass = Bench::target(figure, value, limit) && *allPass;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 // protection) in the same run.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
@@ -18,7 +20,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
@@ -70,14 +71,7 @@ DevicePtr reading(int size)
 
 double bestMs(const std::function<void()> &work, int runs)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return Bench::best(runs, work).wallMs;
 }
 
 // The record texts of every record, drawn one after the other: 355 a page, at their rows.
@@ -134,11 +128,6 @@ QByteArray drawnReport(const Device &device)
     return document.data();
 }
 
-void target(const char *figure, double value, double limit)
-{
-    std::printf("target %s %.2f %s\n", figure, limit, value <= limit ? "pass" : "fail");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,8 +178,8 @@ int main(int argc, char **argv)
         std::printf("pdf_protection_ratio_%d %.2f x\n", size, protectionRatio);
         const QByteArray reportFigure = QByteArray("pdf_report_ratio_") + QByteArray::number(size);
         const QByteArray protectionFigure = QByteArray("pdf_protection_ratio_") + QByteArray::number(size);
-        target(reportFigure.constData(), reportRatio, kReportRatioTarget);
-        target(protectionFigure.constData(), protectionRatio, kProtectionRatioTarget);
+        Bench::target(reportFigure.constData(), reportRatio, kReportRatioTarget);
+        Bench::target(protectionFigure.constData(), protectionRatio, kProtectionRatioTarget);
     }
     return ok ? 0 : 1;
 }

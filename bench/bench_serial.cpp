@@ -4,6 +4,8 @@
 // those pauses; the figure is how much longer the whole read takes than its pauses did.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devices/com/ComDevice.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialLoggerSimulator.h"
@@ -53,12 +55,9 @@ public:
     std::optional<UsbParent> usbParentOf(const QString &) const override { return UsbParent{0x1a86, 0x7523}; }
 };
 
-void figure(const char *name, double value, const char *unit)
-{
-    std::printf("%s %.6g %s\n", name, value, unit);
-}
-
 } // namespace
+
+using Bench::figure;
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,12 @@
 // Statistics of a recording computed from its samples, at the sizes the loggers produce.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/statistics/StatisticsCalculator.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -54,24 +55,22 @@ DeviceConfig config()
 // Best of several runs, in milliseconds.
 double bestMs(const std::function<void()> &work, int runs)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return Bench::best(runs, work).wallMs;
+}
+
+QByteArray sized(const char *name, int size)
+{
+    return QByteArray(name) + '_' + QByteArray::number(size);
 }
 
 void figure(const char *name, int size, double value, const char *unit)
 {
-    std::printf("%s_%d %.3f %s\n", name, size, value, unit);
+    Bench::figure(sized(name, size).constData(), value, unit);
 }
 
-void target(const char *name, int size, double value)
+bool target(const char *name, int size, double value)
 {
-    std::printf("target %s_%d %.0f %s\n", name, size, kTargetMs, value < kTargetMs ? "pass" : "fail");
+    return Bench::target(sized(name, size).constData(), value, kTargetMs);
 }
 
 } // namespace
@@ -126,9 +125,8 @@ int main()
         figure("parseShadowDataAgain_to_bare_sum", size, recompute / bare, "ratio");
         figure("record_archive_objects", size, archive, "ms");
         if (size == 100000) {
-            target("fromData", size, endOfRead);
-            target("parseShadowDataAgain", size, recompute);
-            allPass = allPass && endOfRead < kTargetMs && recompute < kTargetMs;
+            allPass = target("fromData", size, endOfRead) && allPass;
+            allPass = target("parseShadowDataAgain", size, recompute) && allPass;
         }
     }
     return allPass ? 0 : 1;

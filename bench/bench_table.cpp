@@ -2,11 +2,12 @@
 // 100,000 samples shown, thirty of 64,000 side by side, and scrolling one page. Prints
 // "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devicepage/table/DataTableModel.h"
 #include "devices/DeviceConfig.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -42,21 +43,15 @@ std::shared_ptr<Device> recording(int size)
 
 double bestMs(int runs, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    return Bench::best(runs, work).wallMs;
 }
 
 void report(const char *name, double ms, double limitFrames)
 {
-    const double frames = ms / kFrameMs;
-    std::printf("%s %.2f ms\n%s_frames %.3f frames\ntarget %s_frames %.0f %s\n", name, ms, name, frames, name,
-                limitFrames, frames <= limitFrames ? "pass" : "fail");
+    const QByteArray frames = QByteArray(name) + "_frames";
+    Bench::figure(name, ms, "ms");
+    Bench::figure(frames.constData(), ms / kFrameMs, "frames");
+    Bench::target(frames.constData(), ms / kFrameMs, limitFrames);
 }
 
 } // namespace

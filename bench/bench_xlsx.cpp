@@ -2,6 +2,8 @@
 // the same record cells bare in a loop, and the memory the export needs at its peak.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
+#include "BenchSupport.h"
+
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
@@ -10,7 +12,6 @@
 #include "reports/xlsx/ExcelCreator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -86,35 +87,7 @@ bool bare(const QString &path, const DeviceDataRecordList &records)
 
 double bestMs(const std::function<bool()> &work, int runs, bool &ok)
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        ok = work() && ok;
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
-// Kilobytes of a field of /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Makes the peak resident size start again from the present one.
-bool resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+    return Bench::best(runs, [&] { ok = work() && ok; }).wallMs;
 }
 
 } // namespace
@@ -141,11 +114,11 @@ int main(int argc, char **argv)
     }
 
     bool ok = true;
-    const long before = statusKb("VmRSS");
-    const bool peakReset = resetPeak();
+    const bool peakReset = Bench::resetPeakMemory();
+    const double before = Bench::residentMemoryMiB();
     const double exportMs = bestMs([&] { return ExcelCreator().exportXls(report, false, false, *device, picture, device->RecordList); },
                                    1, ok);
-    const long peak = statusKb("VmHWM");
+    const double peak = Bench::peakMemoryMiB();
     const double exportBest = std::min(exportMs, bestMs([&] {
         return ExcelCreator().exportXls(report, false, false, *device, picture, device->RecordList);
     }, 2, ok));
@@ -161,9 +134,9 @@ int main(int argc, char **argv)
     std::printf("xlsx_bare_cells_%d %.1f ms\n", kRecords, bareMs);
     std::printf("xlsx_report_to_bare_%d %.2f ratio\n", kRecords, ratio);
     std::printf("xlsx_report_size_%d %lld bytes\n", kRecords, qint64(QFile(report).size()));
-    if (peakReset && peak >= 0 && before >= 0)
-        std::printf("xlsx_report_peak_extra_rss_%d %ld kB\n", kRecords, peak - before);
-    std::printf("xlsx_process_peak_rss %ld kB\n", statusKb("VmHWM"));
+    if (peakReset && peak > 0 && before > 0)
+        std::printf("xlsx_report_peak_extra_rss_%d %.0f kB\n", kRecords, (peak - before) * 1024.0);
+    std::printf("xlsx_process_peak_rss %.0f kB\n", Bench::peakMemoryMiB() * 1024.0);
     std::printf("target xlsx_report_to_bare_%d %.1f %s\n", kRecords, kTargetRatio, ratio <= kTargetRatio ? "pass" : "fail");
     return ratio <= kTargetRatio ? 0 : 1;
 }

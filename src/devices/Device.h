@@ -41,16 +41,17 @@ public:
     std::shared_ptr<Device> copy() const;
     std::shared_ptr<Device> mutableCopy() const { return copy(); }
 
-    // Keyed-archive form with the root keys "config", "statistics", "RecordList", "version",
-    // "TagRecordList", "label", "log", and "mode" and "comProtolVer" of the parameter set,
-    // which its own archive leaves out.
-    ArchiveObjectPtr encode() const;
-    // An object of the archived class (or of its nearest known ancestor) filled from the
-    // archive; nullptr when the archive does not hold a Device.
-    static std::shared_ptr<Device> decode(const ArchiveObject &archive);
-    // The binary keyed archive (ACVN file, stored data set) and back.
+    // The binary keyed archive (ACVN file, stored data set) with the root keys "config",
+    // "statistics", "RecordList", "version", "TagRecordList", "label", "log", and "mode" and
+    // "comProtolVer" of the parameter set, which its own archive leaves out.
     static QByteArray archivedData(const Device &device);
+    // An object of the archived class (or of its nearest known ancestor) filled from the
+    // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
+    // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
+    // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
+    ArchiveObjectPtr encode() const;
+    static std::shared_ptr<Device> decode(const ArchiveObject &archive);
 
     // ---- capability queries -------------------------------------------------------------
     virtual bool hasTemperature() const { return true; }
@@ -179,11 +180,6 @@ private:
     // The sentinel S of unused limits: 400 for protocol generations 1 to 3, else 300.
     int protocolLimitSentinel() const;
 
-    // Keys "log" and "label" of the archive.
-    ArchiveValue encodeAuditEntries() const;
-    ArchiveValue encodeSignatures() const;
-    void decodeAuditEntries(const ArchiveValue &value);
-    void decodeSignatures(const ArchiveValue &value);
     // Seconds within the limits, from the span of the records and the alarm-zone times.
     void updateNormalTimes();
 

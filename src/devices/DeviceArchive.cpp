@@ -1,95 +1,145 @@
 #include "devices/Device.h"
 
+#include "devices/DeviceArchiveKeys.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/archive/ArchiveKeyTable.h"
+#include "foundation/archive/KeyedArchiveWriter.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/model/UserLogModel.h"
+
+#include <mutex>
+
+// Writing a recording's archive. Records go straight from the list into the archive, one
+// at a time: a full reading holds too many of them to build an object tree first.
 
 namespace {
 
-const QString kConfig = QStringLiteral("config");
-const QString kStatistics = QStringLiteral("statistics");
-const QString kRecordList = QStringLiteral("RecordList");
-const QString kVersion = QStringLiteral("version");
-const QString kTagRecordList = QStringLiteral("TagRecordList");
-const QString kLabel = QStringLiteral("label");
-const QString kLog = QStringLiteral("log");
-// Kept beside the parameter set, whose own archive leaves them out: without them a stored
-// 0xD008/0xD009 recording or a serial logger's sensor generation would be lost.
-const QString kMode = QStringLiteral("mode");
-const QString kComProtolVer = QStringLiteral("comProtolVer");
+using Entry = KeyedArchiveWriter::Entry;
 
-ArchiveValue recordsValue(const DeviceDataRecordList &records)
+Entry writeRecords(KeyedArchiveWriter &writer, const DeviceDataRecordList &records)
 {
-    ArchiveValue::Array array;
-    array.reserve(records.size());
-    for (const DeviceDataRecord &record : records)
-        array.append(ArchiveValue::fromObject(record.toArchiveObject()));
-    return ArchiveValue::fromArray(std::move(array));
+    const ArchiveKeyTable &keys = DeviceDataRecord::archiveKeyTable();
+    ArchiveFields fields;
+    KeyedArchiveWriter::ArrayScope list = writer.beginArray();
+    for (const DeviceDataRecord &record : records) {
+        record.toArchiveFields(&fields);
+        writer.add(list, writer.object(keys, fields));
+    }
+    return writer.end(list);
 }
 
-DeviceDataRecordList recordsFrom(const ArchiveValue &value)
+template <class Model>
+Entry writeEntries(KeyedArchiveWriter &writer, const std::optional<QList<std::shared_ptr<Model>>> &entries)
 {
-    DeviceDataRecordList records;
-    const ArchiveValue::Array *array = value.array();
-    if (!array)
-        return records;
-    records.reserve(array->size());
-    for (const ArchiveValue &element : *array) {
-        if (const ArchiveObjectPtr object = element.object())
-            records.append(DeviceDataRecord::fromArchiveObject(*object));
+    if (!entries)
+        return 0;
+    ArchiveFields fields;
+    KeyedArchiveWriter::ArrayScope list = writer.beginArray();
+    for (const std::shared_ptr<Model> &entry : *entries) {
+        if (!entry)
+            continue;
+        entry->toArchiveFields(&fields);
+        writer.add(list, writer.object(Model::archiveKeyTable(), fields));
     }
-    return records;
+    return writer.end(list);
+}
+
+QStringList classChain(const QString &className)
+{
+    QStringList chain = DeviceClasses::superclasses(className);
+    chain.prepend(className);
+    chain.append(QStringLiteral("NSObject"));
+    return chain;
 }
 
 } // namespace
 
+namespace DeviceArchiveKeys {
+
+const ArchiveKeyTable &table()
+{
+    const ArchiveKinds list = ArchiveKind::Array | ArchiveKind::Null;
+    const ArchiveKinds object = ArchiveKind::Object | ArchiveKind::Null;
+    const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {},
+                                      {
+                                          {QStringLiteral("config"), object},
+                                          {QStringLiteral("statistics"), object},
+                                          {QStringLiteral("RecordList"), list},
+                                          {QStringLiteral("version"), number},
+                                          {QStringLiteral("TagRecordList"), list},
+                                          {QStringLiteral("label"), list},
+                                          {QStringLiteral("log"), list},
+                                          {QStringLiteral("mode"), number},
+                                          {QStringLiteral("comProtolVer"), number},
+                                      });
+    return keys;
+}
+
+} // namespace DeviceArchiveKeys
+
+namespace DeviceClasses {
+
+void registerArchiveClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ArchiveClassRegistry &archiveClasses = ArchiveClassRegistry::instance();
+        const QStringList names = QStringList{QStringLiteral("Device"), QStringLiteral("UsbDevice"),
+                                              QStringLiteral("ComDevice"), QStringLiteral("ComToUsbDevice"),
+                                              QStringLiteral("ZI4DAD")}
+                                  + modelClassNames();
+        ArchiveClass cls = DeviceArchiveKeys::table().archiveClass();
+        for (const QString &name : names) {
+            cls.name = name;
+            cls.superclasses = superclasses(name);
+            archiveClasses.registerClass(cls);
+        }
+        // What a recording holds.
+        DeviceConfig::registerArchiveClass();
+        DeviceStatistics::registerArchiveClass();
+        DeviceDataRecord::registerArchiveClass();
+        UserLogModel::registerArchiveClass();
+        DeviceLabelModel::registerArchiveClass();
+    });
+}
+
+} // namespace DeviceClasses
+
+QByteArray Device::archivedData(const Device &device)
+{
+    using namespace DeviceArchiveKeys;
+    DeviceClasses::registerArchiveClasses();
+    KeyedArchiveWriter writer;
+    ArchiveFields fields;
+    KeyedArchiveWriter::ObjectScope root = writer.beginObject(table(), classChain(device.className()));
+    device.config->toArchiveFields(&fields);
+    writer.add(root, writer.object(DeviceConfig::archiveKeyTable(), fields));
+    device.statistics->toArchiveFields(&fields);
+    writer.add(root, writer.object(DeviceStatistics::archiveKeyTable(), fields));
+    writer.add(root, writeRecords(writer, device.RecordList));
+    // The format number, whatever an unarchived recording read back.
+    writer.add(root, writer.value(ArchiveValue::fromInteger(1)));
+    writer.add(root, writeRecords(writer, device.TagRecordList));
+    writer.add(root, writeEntries(writer, device.deviceLabel));
+    writer.add(root, writeEntries(writer, device.userLog));
+    writer.add(root, writer.value(ArchiveValue::fromOptionalInteger(device.config->mode)));
+    writer.add(root, writer.value(ArchiveValue::fromInteger(device.config->comProtolVer)));
+    return writer.finish(writer.end(root));
+}
+
+// The tree forms are the archive read back whole, so that they and the archive never differ.
 ArchiveObjectPtr Device::encode() const
 {
-    QStringList chain = DeviceClasses::superclasses(className());
-    chain.prepend(className());
-    ArchiveObjectPtr object = ArchiveObject::create(className(), chain);
-
-    object->set(kConfig, ArchiveValue::fromObject(config->toArchiveObject()));
-    object->set(kStatistics, ArchiveValue::fromObject(statistics->toArchiveObject()));
-    object->set(kRecordList, recordsValue(RecordList));
-    object->set(kVersion, ArchiveValue::fromInteger(1));
-    object->set(kTagRecordList, recordsValue(TagRecordList));
-    object->set(kLabel, encodeSignatures());
-    object->set(kLog, encodeAuditEntries());
-    object->set(kMode, ArchiveValue::fromOptionalInteger(config->mode));
-    object->set(kComProtolVer, ArchiveValue::fromInteger(config->comProtolVer));
-    return object;
+    const std::optional<ArchiveValue> tree = KeyedUnarchiver::unarchive(archivedData(*this));
+    return tree ? tree->object() : nullptr;
 }
 
 std::shared_ptr<Device> Device::decode(const ArchiveObject &archive)
 {
-    // The archived class, or the nearest class of its chain that we know.
-    std::shared_ptr<Device> device = DeviceClasses::create(archive.className());
-    for (const QString &name : archive.classes()) {
-        if (device)
-            break;
-        device = DeviceClasses::create(name);
-    }
-    if (!device)
-        return nullptr;
-
-    // A missing parameter set or statistics reads as an empty one: every caller asks them.
-    if (const ArchiveObjectPtr object = archive.get(kConfig).object())
-        device->config = std::make_shared<DeviceConfig>(DeviceConfig::fromArchiveObject(*object));
-    if (const ArchiveObjectPtr object = archive.get(kStatistics).object())
-        device->statistics = std::make_shared<DeviceStatistics>(DeviceStatistics::fromArchiveObject(*object));
-    device->statistics->config = device->config;
-
-    device->RecordList = recordsFrom(archive.get(kRecordList));
-    device->version = archive.get(kVersion).toInteger();
-    device->TagRecordList = recordsFrom(archive.get(kTagRecordList));
-    device->decodeAuditEntries(archive.get(kLog));
-    device->decodeSignatures(archive.get(kLabel));
-
-    if (archive.contains(kMode))
-        device->config->mode = archive.get(kMode).toInteger();
-    if (const std::optional<qint64> generation = archive.get(kComProtolVer).toInteger();
-        generation && *generation >= 0 && *generation <= 0xFFFFFFFFLL)
-        device->config->comProtolVer = static_cast<quint32>(*generation);
-    return device;
+    DeviceClasses::registerArchiveClasses();
+    // A shallow copy: the fields' lists are shared, not copied.
+    return unarchive(KeyedArchiver::archivedData(ArchiveValue::fromObject(std::make_shared<ArchiveObject>(archive))));
 }

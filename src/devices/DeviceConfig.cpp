@@ -146,6 +146,7 @@ DeviceConfig DeviceConfig::copy() const
     c.station = station;
     c.sensorType = sensorType;
     c.protolVer = protolVer;
+    c.archivedIntegerDecimals = archivedIntegerDecimals;
     c.protolVerNum = protolVerNum;
     c.dailyExtremum = dailyExtremum;
     c.LedFlashing = LedFlashing;

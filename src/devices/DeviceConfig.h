@@ -12,6 +12,8 @@
 
 struct ArchiveClass;
 struct ModelDescriptor;
+class ArchiveFields;
+class ArchiveKeyTable;
 
 // The parameter set of one logger, or of one stored reading of a logger.
 //
@@ -148,6 +150,10 @@ public:
     Integer sensor;
     bool isSave = false;
     Integer sensorType;
+    // Decimal properties that an archive held as integers (e.g. an unused limit stored as
+    // 300), one bit per archived decimal in archive order. They are archived again as
+    // integers while they hold whole numbers, so the stored kind survives a round trip.
+    quint32 archivedIntegerDecimals = 0;
 
     bool operator==(const DeviceConfig &other) const = default;
 
@@ -217,6 +223,10 @@ public:
     qsizetype comWriteLength(bool isSupportAddition) const;
 
     // ---- Keyed archive (class name "DeviceConfig"; also the whole of an "edct" template) ----
+    // The archive's keys; the values by position of this table are what an archive holds.
+    static const ArchiveKeyTable &archiveKeyTable();
+    void toArchiveFields(ArchiveFields *fields) const;
+    static DeviceConfig fromArchiveFields(const ArchiveFields &fields);
     ArchiveObjectPtr toArchiveObject() const;
     // Takes what it can from any object; keys missing or holding another kind stay absent.
     static DeviceConfig fromArchiveObject(const ArchiveObject &object);

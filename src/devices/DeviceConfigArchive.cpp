@@ -1,9 +1,10 @@
 #include "devices/DeviceConfig.h"
 
 #include "devices/codecs/NumberBytes.h"
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 
 #include <array>
+#include <cmath>
 #include <variant>
 
 // The keyed-archive form of a parameter set. Its keys are a stored format shared with the
@@ -119,22 +120,58 @@ const std::array keysAfterProtolVer{
     Key{"DaylightSaving", &C::DaylightSaving},
 };
 
-ArchiveValue encode(const DeviceConfig &c, const Field &field)
+// Every key in archive order with the property it carries ("protolVer" carries none: it is
+// a plain integer handled apart), and for decimals the bit that remembers an integer kind.
+struct ArchivedKey
+{
+    QString name;
+    const Field *field;
+    int integerBit; // -1 unless a decimal
+};
+
+const std::vector<ArchivedKey> &archivedKeys()
+{
+    static const std::vector<ArchivedKey> list = [] {
+        std::vector<ArchivedKey> keys;
+        int decimals = 0;
+        const auto add = [&](const Key &key) {
+            const bool decimal = std::holds_alternative<DeviceConfig::Decimal DeviceConfig::*>(key.field);
+            keys.push_back({QLatin1String(key.name), &key.field, decimal ? decimals++ : -1});
+        };
+        for (const Key &key : keysBeforeProtolVer)
+            add(key);
+        keys.push_back({QLatin1String(protolVerKey), nullptr, -1});
+        for (const Key &key : keysAfterProtolVer)
+            add(key);
+        Q_ASSERT(decimals <= 32);
+        return keys;
+    }();
+    return list;
+}
+
+// The largest whole number a double holds exactly.
+constexpr double MaxExactInteger = 9007199254740992.0;
+
+ArchiveValue encode(const DeviceConfig &c, const ArchivedKey &key)
 {
     return std::visit(
-        [&c](auto member) -> ArchiveValue {
+        [&c, &key](auto member) -> ArchiveValue {
             const auto &value = c.*member;
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, DeviceConfig::Integer>)
+            if constexpr (std::is_same_v<T, DeviceConfig::Integer>) {
                 return ArchiveValue::fromOptionalInteger(value);
-            else if constexpr (std::is_same_v<T, DeviceConfig::Decimal>)
+            } else if constexpr (std::is_same_v<T, DeviceConfig::Decimal>) {
+                const bool wasInteger = (c.archivedIntegerDecimals >> key.integerBit) & 1u;
+                if (wasInteger && value && std::trunc(*value) == *value && std::fabs(*value) < MaxExactInteger)
+                    return ArchiveValue::fromInteger(qint64(*value));
                 return ArchiveValue::fromOptionalReal(value);
-            else if constexpr (std::is_same_v<T, DeviceConfig::Text>)
+            } else if constexpr (std::is_same_v<T, DeviceConfig::Text>) {
                 return ArchiveValue::fromOptionalString(value);
-            else
+            } else {
                 return ArchiveValue::fromOptionalDate(value);
+            }
         },
-        field);
+        *key.field);
 }
 
 // A 32-bit real stored by an earlier version holds the logger's single-precision value;
@@ -152,22 +189,25 @@ std::optional<double> decimalOf(const ArchiveValue &v)
 
 // A value of another kind than the property's leaves the property absent rather than
 // inventing a number from a text or the reverse.
-void decode(DeviceConfig &c, const Field &field, const ArchiveValue &v)
+void decode(DeviceConfig &c, const ArchivedKey &key, const ArchiveValue &v)
 {
     std::visit(
-        [&c, &v](auto member) {
+        [&c, &v, &key](auto member) {
             auto &value = c.*member;
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, DeviceConfig::Integer>)
+            if constexpr (std::is_same_v<T, DeviceConfig::Integer>) {
                 value = v.toInteger();
-            else if constexpr (std::is_same_v<T, DeviceConfig::Decimal>)
+            } else if constexpr (std::is_same_v<T, DeviceConfig::Decimal>) {
                 value = decimalOf(v);
-            else if constexpr (std::is_same_v<T, DeviceConfig::Text>)
+                if (v.kind() == ArchiveValue::Kind::Integer)
+                    c.archivedIntegerDecimals |= 1u << key.integerBit;
+            } else if constexpr (std::is_same_v<T, DeviceConfig::Text>) {
                 value = v.toString();
-            else
+            } else {
                 value = v.toDate();
+            }
         },
-        field);
+        *key.field);
 }
 
 } // namespace
@@ -178,51 +218,68 @@ const QString &DeviceConfig::archiveClassName()
     return name;
 }
 
+const ArchiveKeyTable &DeviceConfig::archiveKeyTable()
+{
+    static const ArchiveKeyTable table = [] {
+        // Any scalar or null under every key, so that an archive holding an unexpected kind
+        // under one key still opens (that property stays absent).
+        const ArchiveKinds scalar = ArchiveKind::Null | ArchiveKind::Number | ArchiveKind::String | ArchiveKind::Date;
+        QList<ArchiveKey> keys;
+        for (const ArchivedKey &key : archivedKeys())
+            // Earlier versions encoded "protolVer" as a plain integer in the object itself.
+            keys.append({key.name, scalar, key.field == nullptr});
+        return ArchiveKeyTable(archiveClassName(), {}, keys);
+    }();
+    return table;
+}
+
+void DeviceConfig::toArchiveFields(ArchiveFields *fields) const
+{
+    const std::vector<ArchivedKey> &keys = archivedKeys();
+    fields->reset(int(keys.size()));
+    for (size_t position = 0; position < keys.size(); ++position) {
+        const ArchivedKey &key = keys[position];
+        fields->set(int(position), key.field ? encode(*this, key) : ArchiveValue::fromInteger(protolVer));
+    }
+}
+
+DeviceConfig DeviceConfig::fromArchiveFields(const ArchiveFields &fields)
+{
+    DeviceConfig c;
+    const std::vector<ArchivedKey> &keys = archivedKeys();
+    for (size_t position = 0; position < keys.size(); ++position) {
+        if (keys[position].field)
+            decode(c, keys[position], fields.value(int(position)));
+    }
+    const ArchiveKeyTable &table = archiveKeyTable();
+    // Archives written before the backlight time had its own key hold it under "TimeShow".
+    if (!fields.get(table.position(QStringLiteral("backLightTimeShow"))))
+        c.backLightTimeShow = fields.value(table.position(QStringLiteral("TimeShow"))).toInteger();
+
+    const auto protol = fields.value(table.position(QLatin1String(protolVerKey))).toInteger();
+    c.protolVer = (protol && *protol >= 0 && *protol <= 0xFFFFFFFFLL) ? static_cast<quint32>(*protol) : 0;
+    return c;
+}
+
 ArchiveObjectPtr DeviceConfig::toArchiveObject() const
 {
-    auto object = ArchiveObject::create(archiveClassName());
-    for (const Key &key : keysBeforeProtolVer)
-        object->set(QLatin1String(key.name), encode(*this, key.field));
-    // Earlier versions encoded it as a plain integer in the object itself, not as an object.
-    object->setInline(QLatin1String(protolVerKey), ArchiveValue::fromInteger(protolVer));
-    for (const Key &key : keysAfterProtolVer)
-        object->set(QLatin1String(key.name), encode(*this, key.field));
-    return object;
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceConfig DeviceConfig::fromArchiveObject(const ArchiveObject &object)
 {
-    DeviceConfig c;
-    for (const Key &key : keysBeforeProtolVer)
-        decode(c, key.field, object.get(QLatin1String(key.name)));
-    for (const Key &key : keysAfterProtolVer)
-        decode(c, key.field, object.get(QLatin1String(key.name)));
-    // Archives written before the backlight time had its own key hold it under "TimeShow".
-    if (!object.contains(QStringLiteral("backLightTimeShow")))
-        c.backLightTimeShow = object.get(QStringLiteral("TimeShow")).toInteger();
-
-    const auto protol = object.get(QLatin1String(protolVerKey)).toInteger();
-    c.protolVer = (protol && *protol >= 0 && *protol <= 0xFFFFFFFFLL) ? static_cast<quint32>(*protol) : 0;
-    return c;
+    return ArchiveTree::modelOf<DeviceConfig>(object);
 }
 
 QStringList DeviceConfig::archiveKeys()
 {
     QStringList keys;
-    for (const Key &key : keysBeforeProtolVer)
-        keys << QLatin1String(key.name);
-    keys << QLatin1String(protolVerKey);
-    for (const Key &key : keysAfterProtolVer)
-        keys << QLatin1String(key.name);
+    for (const ArchivedKey &key : archivedKeys())
+        keys << key.name;
     return keys;
 }
 
 ArchiveClass DeviceConfig::archiveClass()
 {
-    const ArchiveKinds scalar = ArchiveKind::Null | ArchiveKind::Number | ArchiveKind::String | ArchiveKind::Date;
-    ArchiveClass cls;
-    cls.name = archiveClassName();
-    for (const QString &key : archiveKeys())
-        cls.keyKinds.insert(key, scalar);
-    return cls;
+    return archiveKeyTable().archiveClass();
 }

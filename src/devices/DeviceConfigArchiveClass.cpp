@@ -1,12 +1,8 @@
 #include "devices/DeviceConfig.h"
 
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 
 void DeviceConfig::registerArchiveClass()
 {
-    static const bool registered = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveClass());
-        return true;
-    }();
-    Q_UNUSED(registered);
+    archiveKeyTable().registerClass();
 }

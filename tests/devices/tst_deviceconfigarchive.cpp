@@ -2,6 +2,7 @@
 #include "foundation/archive/KeyedArchiver.h"
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -104,6 +105,8 @@ private slots:
     void loggerStateIsNotArchived();
     void renamedKeys();
     void numbersKeepTheirKind();
+    void integersInDecimalPropertiesKeepTheirKind_data();
+    void integersInDecimalPropertiesKeepTheirKind();
     void protocolGenerationIsAPlainInteger();
     void displayAndBacklightTimesKeptApart();
     void archivesOfEarlierVersionsDecode();
@@ -111,7 +114,7 @@ private slots:
     void classDescription();
     void throughTheKeyedArchiver_data();
     void throughTheKeyedArchiver();
-    void archiveWithAnObjectUnderAKeyIsRefused();
+    void archiveWithAnObjectUnderAKeyLeavesItOut();
 };
 
 void TestDeviceConfigArchive::emptyParameterSetArchivesEveryKeyAsNull()
@@ -188,6 +191,46 @@ void TestDeviceConfigArchive::numbersKeepTheirKind()
     QCOMPARE(back.StorageMode, std::optional<qint64>(49));
     QCOMPARE(back.StorageModeUSB, std::optional<qint64>(1));
     QCOMPARE(back.deviceProperties, std::optional<qint64>(2));
+}
+
+void TestDeviceConfigArchive::integersInDecimalPropertiesKeepTheirKind_data()
+{
+    QTest::addColumn<ArchiveValue>("stored");
+    QTest::addColumn<double>("changedTo"); // NaN: left as read
+    QTest::addColumn<ArchiveValue>("rewritten");
+    const double unchanged = qQNaN();
+    QTest::newRow("unused upper limit") << ArchiveValue::fromInteger(300) << unchanged << ArchiveValue::fromInteger(300);
+    QTest::newRow("unused lower limit") << ArchiveValue::fromInteger(-300) << unchanged << ArchiveValue::fromInteger(-300);
+    QTest::newRow("set to a fraction") << ArchiveValue::fromInteger(300) << 8.5 << ArchiveValue::fromReal(8.5);
+    QTest::newRow("set to a whole number") << ArchiveValue::fromInteger(300) << 8.0 << ArchiveValue::fromInteger(8);
+    QTest::newRow("a real stays a real") << ArchiveValue::fromReal(300.0) << unchanged << ArchiveValue::fromReal(300.0);
+    QTest::newRow("a 32-bit real reads as its decimal") << ArchiveValue::fromReal32(25.3f) << unchanged
+                                                       << ArchiveValue::fromReal(25.3);
+}
+
+// A stored number keeps its kind through a read, a copy for an export and a write.
+void TestDeviceConfigArchive::integersInDecimalPropertiesKeepTheirKind()
+{
+    QFETCH(ArchiveValue, stored);
+    QFETCH(double, changedTo);
+    QFETCH(ArchiveValue, rewritten);
+    DeviceConfig::registerArchiveClass();
+    ArchiveObjectPtr object = DeviceConfig().toArchiveObject();
+    object->set("TempAlarmLow1", stored);
+    object->set("HumiAlarmHigh", ArchiveValue::fromInteger(80));
+    object->set("CalibrationTemp", ArchiveValue::fromReal(0.5));
+    const auto root = KeyedUnarchiver::unarchive(KeyedArchiver::archivedData(ArchiveValue::fromObject(object)));
+    QVERIFY(root);
+    DeviceConfig read = DeviceConfig::fromArchiveObject(*root->object());
+    QVERIFY(read.TempAlarmLow1);
+    if (!qIsNaN(changedTo))
+        read.TempAlarmLow1 = changedTo;
+    const ArchiveObjectPtr written = read.copy().toArchiveObject();
+    QCOMPARE(written->get("TempAlarmLow1"), rewritten);
+    // The kind is remembered per property.
+    QCOMPARE(written->get("HumiAlarmHigh"), ArchiveValue::fromInteger(80));
+    QCOMPARE(written->get("CalibrationTemp"), ArchiveValue::fromReal(0.5));
+    QCOMPARE(written->get("TempAlarmHigh1"), ArchiveValue());
 }
 
 void TestDeviceConfigArchive::protocolGenerationIsAPlainInteger()
@@ -291,13 +334,21 @@ void TestDeviceConfigArchive::throughTheKeyedArchiver()
     QVERIFY(DeviceConfig::fromArchiveObject(*object) == c);
 }
 
-void TestDeviceConfigArchive::archiveWithAnObjectUnderAKeyIsRefused()
+void TestDeviceConfigArchive::archiveWithAnObjectUnderAKeyLeavesItOut()
 {
     DeviceConfig::registerArchiveClass();
-    ArchiveObjectPtr object = DeviceConfig().toArchiveObject();
+    DeviceConfig config;
+    config.deviceName = QStringLiteral("KQ5");
+    config.Interval = 60;
+    ArchiveObjectPtr object = config.toArchiveObject();
     object->set("deviceName", ArchiveValue::fromObject(ArchiveObject::create(QStringLiteral("DeviceConfig"))));
     const QByteArray data = KeyedArchiver::archivedData(ArchiveValue::fromObject(object));
-    QVERIFY(!KeyedUnarchiver::unarchive(data));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^DeviceConfig holds object under the key \"deviceName\""));
+    const auto root = KeyedUnarchiver::unarchive(data);
+    QVERIFY(root);
+    const DeviceConfig decoded = DeviceConfig::fromArchiveObject(*root->object());
+    QVERIFY(!decoded.deviceName);
+    QCOMPARE(decoded.Interval, std::optional<qint64>(60));
 }
 
 QTEST_GUILESS_MAIN(TestDeviceConfigArchive)

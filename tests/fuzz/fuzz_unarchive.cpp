@@ -1,14 +1,16 @@
 // libFuzzer entry point for the keyed unarchiver; built only by scripts/fuzz-archive.
-#include "FuzzArchiveClasses.h"
+#include "UnarchiveCheck.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    registerFuzzArchiveClasses();
+    registerUnarchiveCheckClasses();
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QString problem = checkUnarchive(input);
+    QString problem = checkUnarchive(input);
+    if (problem.isEmpty())
+        problem = checkRecordingUnarchive(input);
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         std::abort();

@@ -1,4 +1,4 @@
-#include "FuzzArchiveClasses.h"
+#include "UnarchiveCheck.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -14,7 +14,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::initTestApplication();
-        registerFuzzArchiveClasses();
+        registerUnarchiveCheckClasses();
     }
 
     void replays_data()
@@ -33,8 +33,11 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         bool accepted = false;
-        const QString problem = checkUnarchive(file.readAll(), &accepted);
+        const QByteArray input = file.readAll();
+        const QString problem = checkUnarchive(input, &accepted);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QString recordingProblem = checkRecordingUnarchive(input);
+        QVERIFY2(recordingProblem.isEmpty(), qPrintable(recordingProblem));
         if (QFileInfo(path).fileName().startsWith(QLatin1String("valid-")))
             QVERIFY(accepted);
     }

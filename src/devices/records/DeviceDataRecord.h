@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class ArchiveFields;
+class ArchiveKeyTable;
 
 // One sample of a recording: its time, its values in tenths resolution and the event and
 // fault bits the logger stored with it. Held by value; a data set holds up to a million of
@@ -66,6 +68,10 @@ public:
     QString debugDescription() const { return description(); }
 
     static const QString &archiveClassName();
+    // The archive's keys; the values by position of this table are what an archive holds.
+    static const ArchiveKeyTable &archiveKeyTable();
+    void toArchiveFields(ArchiveFields *fields) const;
+    static DeviceDataRecord fromArchiveFields(const ArchiveFields &fields);
     ArchiveObjectPtr toArchiveObject() const;
     static DeviceDataRecord fromArchiveObject(const ArchiveObject &object);
     // Registers the class and its keys with ArchiveClassRegistry (idempotent); call before

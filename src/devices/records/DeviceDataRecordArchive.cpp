@@ -1,65 +1,56 @@
 #include "devices/records/DeviceDataRecord.h"
 
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 
 // Keys and their order are those of the stored data sets and ACVN files. The four flags and
 // the kind are plain values of the record's own dictionary, everything else is an object of
 // its own (an absent one the archive's null), as the platform's archiver lays them out.
 namespace {
 
-const QString kDate = QStringLiteral("date");
-const QString kTemperature = QStringLiteral("Temperature");
-const QString kHumidity = QStringLiteral("Humidity");
-const QString kIsLowBattery = QStringLiteral("isLowBattery");
-const QString kSignBit = QStringLiteral("SignBit");
-const QString kPauseBit = QStringLiteral("PauseBit");
-const QString kStopBit = QStringLiteral("StopBit");
-const QString kSymbolBit = QStringLiteral("SymbolBit");
-const QString kLightSymbolBit = QStringLiteral("lightSymbolBit");
-const QString kShakeSymbolBit = QStringLiteral("shakeSymbolBit");
-const QString kFaultSymbolBit = QStringLiteral("faultSymbolBit");
-const QString kFault2SymbolBit = QStringLiteral("fault2SymbolBit");
-const QString kHumiSymbolBit = QStringLiteral("HumiSymbolBit");
-const QString kFakerTemperature = QStringLiteral("fakerTemperature");
-const QString kFakerHumidity = QStringLiteral("fakerHumidity");
-const QString kIsHumError = QStringLiteral("isHumError");
-const QString kIsTempError = QStringLiteral("isTempError");
-const QString kIsExTempError = QStringLiteral("isExTempError");
-const QString kNumberOfPauseBit = QStringLiteral("numberOfPauseBit");
-const QString kDeviceType = QStringLiteral("deviceType");
-const QString kPauseFlagBit = QStringLiteral("PauseFlagBit");
+enum Key {
+    kDate,
+    kTemperature,
+    kHumidity,
+    kIsLowBattery,
+    kSignBit,
+    kPauseBit,
+    kStopBit,
+    kSymbolBit,
+    kLightSymbolBit,
+    kShakeSymbolBit,
+    kFaultSymbolBit,
+    kFault2SymbolBit,
+    kHumiSymbolBit,
+    kFakerTemperature,
+    kFakerHumidity,
+    kIsHumError,
+    kIsTempError,
+    kIsExTempError,
+    kNumberOfPauseBit,
+    kDeviceType,
+    kPauseFlagBit,
+};
 
 ArchiveValue flagValue(const std::optional<qint8> &flag)
 {
     return flag ? ArchiveValue::fromInteger(*flag) : ArchiveValue();
 }
 
-std::optional<qint8> readFlag(const ArchiveObject &object, const QString &key)
+std::optional<qint8> readFlag(const ArchiveFields &fields, Key key)
 {
-    const ArchiveValue *value = object.value(key);
-    if (!value)
-        return std::nullopt;
-    const auto number = value->toInteger();
-    if (!number)
-        return std::nullopt;
-    return static_cast<qint8>(*number);
+    const auto number = fields.value(key).toInteger();
+    return number ? std::optional<qint8>(static_cast<qint8>(*number)) : std::nullopt;
 }
 
-std::optional<float> readReal(const ArchiveObject &object, const QString &key)
+std::optional<float> readReal(const ArchiveFields &fields, Key key)
 {
-    const ArchiveValue *value = object.value(key);
-    if (!value)
-        return std::nullopt;
-    const auto number = value->toReal();
-    if (!number)
-        return std::nullopt;
-    return static_cast<float>(*number);
+    const auto number = fields.value(key).toReal();
+    return number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
 }
 
-bool readBool(const ArchiveObject &object, const QString &key)
+bool readBool(const ArchiveFields &fields, Key key)
 {
-    const ArchiveValue *value = object.value(key);
-    return value && value->toBool().value_or(false);
+    return fields.value(key).toBool().value_or(false);
 }
 
 } // namespace
@@ -70,81 +61,101 @@ const QString &DeviceDataRecord::archiveClassName()
     return name;
 }
 
+const ArchiveKeyTable &DeviceDataRecord::archiveKeyTable()
+{
+    const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
+    static const ArchiveKeyTable table(archiveClassName(), {},
+                                       {
+                                           {QStringLiteral("date"), ArchiveKind::Date | ArchiveKind::Null},
+                                           {QStringLiteral("Temperature"), number},
+                                           {QStringLiteral("Humidity"), number},
+                                           {QStringLiteral("isLowBattery"), number, true},
+                                           {QStringLiteral("SignBit"), number},
+                                           {QStringLiteral("PauseBit"), number},
+                                           {QStringLiteral("StopBit"), number},
+                                           {QStringLiteral("SymbolBit"), number},
+                                           {QStringLiteral("lightSymbolBit"), number},
+                                           {QStringLiteral("shakeSymbolBit"), number},
+                                           {QStringLiteral("faultSymbolBit"), number},
+                                           {QStringLiteral("fault2SymbolBit"), number},
+                                           {QStringLiteral("HumiSymbolBit"), number},
+                                           {QStringLiteral("fakerTemperature"), number},
+                                           {QStringLiteral("fakerHumidity"), number},
+                                           {QStringLiteral("isHumError"), number, true},
+                                           {QStringLiteral("isTempError"), number, true},
+                                           {QStringLiteral("isExTempError"), number, true},
+                                           {QStringLiteral("numberOfPauseBit"), number},
+                                           {QStringLiteral("deviceType"), number, true},
+                                           {QStringLiteral("PauseFlagBit"), number},
+                                       });
+    return table;
+}
+
+void DeviceDataRecord::toArchiveFields(ArchiveFields *fields) const
+{
+    fields->reset(archiveKeyTable().size());
+    fields->set(kDate, ArchiveValue::fromOptionalDate(date));
+    fields->set(kTemperature, ArchiveValue::fromOptionalReal32(Temperature));
+    fields->set(kHumidity, ArchiveValue::fromOptionalReal32(Humidity));
+    fields->set(kIsLowBattery, ArchiveValue::fromBool(isLowBattery));
+    fields->set(kSignBit, flagValue(SignBit));
+    fields->set(kPauseBit, flagValue(PauseBit));
+    fields->set(kStopBit, flagValue(StopBit));
+    fields->set(kSymbolBit, flagValue(SymbolBit));
+    fields->set(kLightSymbolBit, flagValue(lightSymbolBit));
+    fields->set(kShakeSymbolBit, flagValue(shakeSymbolBit));
+    fields->set(kFaultSymbolBit, flagValue(faultSymbolBit));
+    fields->set(kFault2SymbolBit, flagValue(fault2SymbolBit));
+    fields->set(kHumiSymbolBit, flagValue(HumiSymbolBit));
+    fields->set(kFakerTemperature, ArchiveValue::fromOptionalReal32(fakerTemperature));
+    fields->set(kFakerHumidity, ArchiveValue::fromOptionalReal32(fakerHumidity));
+    fields->set(kIsHumError, ArchiveValue::fromBool(isHumError));
+    fields->set(kIsTempError, ArchiveValue::fromBool(isTempError));
+    fields->set(kIsExTempError, ArchiveValue::fromBool(isExTempError));
+    fields->set(kNumberOfPauseBit, numberOfPauseBit ? ArchiveValue::fromInteger(*numberOfPauseBit) : ArchiveValue());
+    fields->set(kDeviceType, ArchiveValue::fromInteger(deviceType));
+    fields->set(kPauseFlagBit, flagValue(PauseFlagBit));
+}
+
+DeviceDataRecord DeviceDataRecord::fromArchiveFields(const ArchiveFields &fields)
+{
+    DeviceDataRecord record;
+    record.date = fields.value(kDate).toDate();
+    record.Temperature = readReal(fields, kTemperature);
+    record.Humidity = readReal(fields, kHumidity);
+    record.isLowBattery = readBool(fields, kIsLowBattery);
+    record.SignBit = readFlag(fields, kSignBit);
+    record.PauseBit = readFlag(fields, kPauseBit);
+    record.StopBit = readFlag(fields, kStopBit);
+    record.SymbolBit = readFlag(fields, kSymbolBit);
+    record.lightSymbolBit = readFlag(fields, kLightSymbolBit);
+    record.shakeSymbolBit = readFlag(fields, kShakeSymbolBit);
+    record.faultSymbolBit = readFlag(fields, kFaultSymbolBit);
+    record.fault2SymbolBit = readFlag(fields, kFault2SymbolBit);
+    record.HumiSymbolBit = readFlag(fields, kHumiSymbolBit);
+    record.fakerTemperature = readReal(fields, kFakerTemperature);
+    record.fakerHumidity = readReal(fields, kFakerHumidity);
+    record.isHumError = readBool(fields, kIsHumError);
+    record.isTempError = readBool(fields, kIsTempError);
+    record.isExTempError = readBool(fields, kIsExTempError);
+    if (const auto number = fields.value(kNumberOfPauseBit).toInteger())
+        record.numberOfPauseBit = static_cast<int>(*number);
+    record.deviceType = static_cast<int>(fields.value(kDeviceType).toInteger().value_or(0));
+    record.PauseFlagBit = readFlag(fields, kPauseFlagBit);
+    return record;
+}
+
 ArchiveObjectPtr DeviceDataRecord::toArchiveObject() const
 {
-    auto object = ArchiveObject::create(archiveClassName());
-    object->append(kDate, ArchiveValue::fromOptionalDate(date));
-    object->append(kTemperature, ArchiveValue::fromOptionalReal32(Temperature));
-    object->append(kHumidity, ArchiveValue::fromOptionalReal32(Humidity));
-    object->append(kIsLowBattery, ArchiveValue::fromBool(isLowBattery), true);
-    object->append(kSignBit, flagValue(SignBit));
-    object->append(kPauseBit, flagValue(PauseBit));
-    object->append(kStopBit, flagValue(StopBit));
-    object->append(kSymbolBit, flagValue(SymbolBit));
-    object->append(kLightSymbolBit, flagValue(lightSymbolBit));
-    object->append(kShakeSymbolBit, flagValue(shakeSymbolBit));
-    object->append(kFaultSymbolBit, flagValue(faultSymbolBit));
-    object->append(kFault2SymbolBit, flagValue(fault2SymbolBit));
-    object->append(kHumiSymbolBit, flagValue(HumiSymbolBit));
-    object->append(kFakerTemperature, ArchiveValue::fromOptionalReal32(fakerTemperature));
-    object->append(kFakerHumidity, ArchiveValue::fromOptionalReal32(fakerHumidity));
-    object->append(kIsHumError, ArchiveValue::fromBool(isHumError), true);
-    object->append(kIsTempError, ArchiveValue::fromBool(isTempError), true);
-    object->append(kIsExTempError, ArchiveValue::fromBool(isExTempError), true);
-    object->append(kNumberOfPauseBit,
-                   numberOfPauseBit ? ArchiveValue::fromInteger(*numberOfPauseBit) : ArchiveValue());
-    object->append(kDeviceType, ArchiveValue::fromInteger(deviceType), true);
-    object->append(kPauseFlagBit, flagValue(PauseFlagBit));
-    return object;
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceDataRecord DeviceDataRecord::fromArchiveObject(const ArchiveObject &object)
 {
-    DeviceDataRecord record;
-    if (const ArchiveValue *value = object.value(kDate))
-        record.date = value->toDate();
-    record.Temperature = readReal(object, kTemperature);
-    record.Humidity = readReal(object, kHumidity);
-    record.isLowBattery = readBool(object, kIsLowBattery);
-    record.SignBit = readFlag(object, kSignBit);
-    record.PauseBit = readFlag(object, kPauseBit);
-    record.StopBit = readFlag(object, kStopBit);
-    record.SymbolBit = readFlag(object, kSymbolBit);
-    record.lightSymbolBit = readFlag(object, kLightSymbolBit);
-    record.shakeSymbolBit = readFlag(object, kShakeSymbolBit);
-    record.faultSymbolBit = readFlag(object, kFaultSymbolBit);
-    record.fault2SymbolBit = readFlag(object, kFault2SymbolBit);
-    record.HumiSymbolBit = readFlag(object, kHumiSymbolBit);
-    record.fakerTemperature = readReal(object, kFakerTemperature);
-    record.fakerHumidity = readReal(object, kFakerHumidity);
-    record.isHumError = readBool(object, kIsHumError);
-    record.isTempError = readBool(object, kIsTempError);
-    record.isExTempError = readBool(object, kIsExTempError);
-    if (const ArchiveValue *value = object.value(kNumberOfPauseBit)) {
-        if (const auto number = value->toInteger())
-            record.numberOfPauseBit = static_cast<int>(*number);
-    }
-    if (const ArchiveValue *value = object.value(kDeviceType))
-        record.deviceType = static_cast<int>(value->toInteger().value_or(0));
-    record.PauseFlagBit = readFlag(object, kPauseFlagBit);
-    return record;
+    return ArchiveTree::modelOf<DeviceDataRecord>(object);
 }
 
 void DeviceDataRecord::registerArchiveClass()
 {
-    static const bool once = [] {
-        const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
-        ArchiveClass cls;
-        cls.name = archiveClassName();
-        for (const QString *key :
-             {&kTemperature, &kHumidity, &kIsLowBattery, &kSignBit, &kPauseBit, &kStopBit, &kSymbolBit,
-              &kLightSymbolBit, &kShakeSymbolBit, &kFaultSymbolBit, &kFault2SymbolBit, &kHumiSymbolBit,
-              &kFakerTemperature, &kFakerHumidity, &kIsHumError, &kIsTempError, &kIsExTempError,
-              &kNumberOfPauseBit, &kDeviceType, &kPauseFlagBit})
-            cls.keyKinds.insert(*key, number);
-        cls.keyKinds.insert(kDate, ArchiveKind::Date | ArchiveKind::Null);
-        ArchiveClassRegistry::instance().registerClass(cls);
-        return true;
-    }();
-    Q_UNUSED(once);
+    archiveKeyTable().registerClass();
 }

@@ -161,6 +161,10 @@ public:
     // --- Archive -----------------------------------------------------------------------------
 
     static const QString &archiveClassName();
+    // The archive's keys; the values by position of this table are what an archive holds.
+    static const ArchiveKeyTable &archiveKeyTable();
+    void toArchiveFields(ArchiveFields *fields) const;
+    static DeviceStatistics fromArchiveFields(const ArchiveFields &fields);
     ArchiveObjectPtr toArchiveObject() const;
     static DeviceStatistics fromArchiveObject(const ArchiveObject &object);
     // Registers the class and its keys with ArchiveClassRegistry (idempotent); call before

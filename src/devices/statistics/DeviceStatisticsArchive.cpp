@@ -1,6 +1,6 @@
 #include "devices/statistics/DeviceStatistics.h"
 
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 
 #include <variant>
 
@@ -10,51 +10,37 @@ namespace {
 
 using S = DeviceStatistics;
 
-const QString kStartRecordTime = QStringLiteral("StartRecordTime");
-// Files written elsewhere carry this key with a trailing blank.
-const QString kStartRecordTimeBlank = QStringLiteral("StartRecordTime ");
+using DateMember = std::optional<QDateTime> S::*;
+using IntegerMember = std::optional<qint64> S::*;
+using RealMember = std::optional<float> S::*;
+using RecordMember = std::optional<DeviceDataRecord> S::*;
+using Member = std::variant<DateMember, IntegerMember, RealMember, RecordMember>;
 
-struct DateKey
+struct Field
 {
     QString key;
-    std::optional<QDateTime> S::*member;
+    Member member;
 };
-struct IntegerKey
-{
-    QString key;
-    std::optional<qint64> S::*member;
-};
-struct RealKey
-{
-    QString key;
-    std::optional<float> S::*member;
-};
-struct RecordKey
-{
-    QString key;
-    std::optional<DeviceDataRecord> S::*member;
-};
-using Field = std::variant<DateKey, IntegerKey, RealKey, RecordKey>;
 
 const QList<Field> &fields()
 {
     static const QList<Field> list = [] {
         QList<Field> f = {
-            DateKey{kStartRecordTime, &S::StartRecordTime},
-            DateKey{QStringLiteral("StopRecordTime"), &S::StopRecordTime},
-            RecordKey{QStringLiteral("Record1"), &S::Record1},
-            IntegerKey{QStringLiteral("RecordCount"), &S::RecordCount},
-            RealKey{QStringLiteral("MeanKineticTemp"), &S::MeanKineticTemp},
-            IntegerKey{QStringLiteral("ElapsedTime"), &S::ElapsedTime},
-            RealKey{QStringLiteral("MaxTemp"), &S::MaxTemp},
-            RealKey{QStringLiteral("MinTemp"), &S::MinTemp},
-            RealKey{QStringLiteral("AvgTemp"), &S::AvgTemp},
-            RealKey{QStringLiteral("MaxHumi"), &S::MaxHumi},
-            RealKey{QStringLiteral("MinHumi"), &S::MinHumi},
-            RealKey{QStringLiteral("AvgHumi"), &S::AvgHumi},
-            RecordKey{QStringLiteral("lastRecord"), &S::lastRecord},
+            {QStringLiteral("StartRecordTime"), &S::StartRecordTime},
+            {QStringLiteral("StopRecordTime"), &S::StopRecordTime},
+            {QStringLiteral("Record1"), &S::Record1},
+            {QStringLiteral("RecordCount"), &S::RecordCount},
+            {QStringLiteral("MeanKineticTemp"), &S::MeanKineticTemp},
+            {QStringLiteral("ElapsedTime"), &S::ElapsedTime},
+            {QStringLiteral("MaxTemp"), &S::MaxTemp},
+            {QStringLiteral("MinTemp"), &S::MinTemp},
+            {QStringLiteral("AvgTemp"), &S::AvgTemp},
+            {QStringLiteral("MaxHumi"), &S::MaxHumi},
+            {QStringLiteral("MinHumi"), &S::MinHumi},
+            {QStringLiteral("AvgHumi"), &S::AvgHumi},
+            {QStringLiteral("lastRecord"), &S::lastRecord},
         };
-        const std::array<std::array<std::optional<qint64> S::*, 3>, 7> numbers = {{
+        const std::array<std::array<IntegerMember, 3>, 7> numbers = {{
             {&S::TH1State, &S::TH1Times, &S::TH1Count},
             {&S::TH2State, &S::TH2Times, &S::TH2Count},
             {&S::TH3State, &S::TH3Times, &S::TH3Count},
@@ -63,40 +49,51 @@ const QList<Field> &fields()
             {&S::HHState, &S::HHTimes, &S::HHCount},
             {&S::HLState, &S::HLTimes, &S::HLCount},
         }};
-        const std::array<std::optional<QDateTime> S::*, 7> starts = {
+        const std::array<DateMember, 7> starts = {
             &S::TH1StartTime, &S::TH2StartTime, &S::TH3StartTime, &S::TL1StartTime,
             &S::TL2StartTime, &S::HHStartTime,  &S::HLStartTime,
         };
         for (size_t i = 0; i < kAlarmZones.size(); ++i) {
             const QString name = S::zoneName(kAlarmZones[i]);
-            f.append(IntegerKey{name + QStringLiteral("State"), numbers[i][0]});
-            f.append(DateKey{name + QStringLiteral("StartTime"), starts[i]});
-            f.append(IntegerKey{name + QStringLiteral("Times"), numbers[i][1]});
-            f.append(IntegerKey{name + QStringLiteral("Count"), numbers[i][2]});
+            f.append({name + QStringLiteral("State"), numbers[i][0]});
+            f.append({name + QStringLiteral("StartTime"), starts[i]});
+            f.append({name + QStringLiteral("Times"), numbers[i][1]});
+            f.append({name + QStringLiteral("Count"), numbers[i][2]});
         }
-        f.append(IntegerKey{QStringLiteral("TempNormal"), &S::TempNormal});
-        f.append(IntegerKey{QStringLiteral("HumiNormal"), &S::HumiNormal});
-        f.append(RecordKey{QStringLiteral("TempAlarmRecord"), &S::tempAlarmRecord});
-        f.append(RecordKey{QStringLiteral("HumiAlarmRecord"), &S::humiAlarmRecord});
+        f.append({QStringLiteral("TempNormal"), &S::TempNormal});
+        f.append({QStringLiteral("HumiNormal"), &S::HumiNormal});
+        f.append({QStringLiteral("TempAlarmRecord"), &S::tempAlarmRecord});
+        f.append({QStringLiteral("HumiAlarmRecord"), &S::humiAlarmRecord});
         return f;
     }();
     return list;
 }
 
+// Files written elsewhere carry the first key with a trailing blank; it is read after the
+// 45 keys, in place of "StartRecordTime" when that is missing.
+const int StartRecordTimePosition = 0;
+const QString kStartRecordTimeBlank = QStringLiteral("StartRecordTime ");
+
+struct KindsOf
+{
+    ArchiveKinds operator()(DateMember) const { return ArchiveKind::Date | ArchiveKind::Null; }
+    ArchiveKinds operator()(IntegerMember) const { return ArchiveKind::Number | ArchiveKind::Null; }
+    ArchiveKinds operator()(RealMember) const { return ArchiveKind::Number | ArchiveKind::Null; }
+    ArchiveKinds operator()(RecordMember) const { return ArchiveKind::Object | ArchiveKind::Null; }
+};
+
 struct Writer
 {
     const S &stats;
-    ArchiveObject &object;
-    void operator()(const DateKey &f) const { object.append(f.key, ArchiveValue::fromOptionalDate(stats.*f.member)); }
-    void operator()(const IntegerKey &f) const
+    ArchiveFields &values;
+    int position;
+    void operator()(DateMember m) const { values.set(position, ArchiveValue::fromOptionalDate(stats.*m)); }
+    void operator()(IntegerMember m) const { values.set(position, ArchiveValue::fromOptionalInteger(stats.*m)); }
+    void operator()(RealMember m) const { values.set(position, ArchiveValue::fromOptionalReal32(stats.*m)); }
+    void operator()(RecordMember m) const
     {
-        object.append(f.key, ArchiveValue::fromOptionalInteger(stats.*f.member));
-    }
-    void operator()(const RealKey &f) const { object.append(f.key, ArchiveValue::fromOptionalReal32(stats.*f.member)); }
-    void operator()(const RecordKey &f) const
-    {
-        const auto &record = stats.*f.member;
-        object.append(f.key, record ? ArchiveValue::fromObject(record->toArchiveObject()) : ArchiveValue());
+        const auto &record = stats.*m;
+        values.set(position, record ? ArchiveValue::fromObject(record->toArchiveObject()) : ArchiveValue());
     }
 };
 
@@ -104,36 +101,23 @@ struct Reader
 {
     S &stats;
     const ArchiveValue &value;
-    void operator()(const DateKey &f) const { stats.*f.member = value.toDate(); }
-    void operator()(const IntegerKey &f) const { stats.*f.member = value.toInteger(); }
-    void operator()(const RealKey &f) const
+    void operator()(DateMember m) const { stats.*m = value.toDate(); }
+    void operator()(IntegerMember m) const { stats.*m = value.toInteger(); }
+    void operator()(RealMember m) const
     {
         const auto number = value.toReal();
-        stats.*f.member = number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
+        stats.*m = number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
     }
-    void operator()(const RecordKey &f) const
+    void operator()(RecordMember m) const
     {
+        // A subclass of the record that this program does not know reads as the record.
         const ArchiveObjectPtr object = value.object();
-        if (object && object->className() == DeviceDataRecord::archiveClassName())
-            stats.*f.member = DeviceDataRecord::fromArchiveObject(*object);
+        if (object && object->classes().contains(DeviceDataRecord::archiveClassName()))
+            stats.*m = DeviceDataRecord::fromArchiveObject(*object);
         else
-            stats.*f.member = std::nullopt;
+            stats.*m = std::nullopt;
     }
 };
-
-// What the unarchiver accepts under each key.
-struct KindsOf
-{
-    ArchiveKinds operator()(const DateKey &) const { return ArchiveKind::Date | ArchiveKind::Null; }
-    ArchiveKinds operator()(const IntegerKey &) const { return ArchiveKind::Number | ArchiveKind::Null; }
-    ArchiveKinds operator()(const RealKey &) const { return ArchiveKind::Number | ArchiveKind::Null; }
-    ArchiveKinds operator()(const RecordKey &) const { return ArchiveKind::Object | ArchiveKind::Null; }
-};
-
-QString keyOf(const Field &field)
-{
-    return std::visit([](const auto &f) { return f.key; }, field);
-}
 
 } // namespace
 
@@ -143,39 +127,52 @@ const QString &DeviceStatistics::archiveClassName()
     return name;
 }
 
+const ArchiveKeyTable &DeviceStatistics::archiveKeyTable()
+{
+    static const ArchiveKeyTable table = [] {
+        QList<ArchiveKey> keys;
+        for (const Field &field : fields())
+            keys.append({field.key, std::visit(KindsOf{}, field.member)});
+        keys.append({kStartRecordTimeBlank, ArchiveKind::Date | ArchiveKind::Null, false, true});
+        return ArchiveKeyTable(archiveClassName(), {}, keys);
+    }();
+    return table;
+}
+
+void DeviceStatistics::toArchiveFields(ArchiveFields *values) const
+{
+    values->reset(archiveKeyTable().size());
+    const QList<Field> &list = fields();
+    for (int position = 0; position < list.size(); ++position)
+        std::visit(Writer{*this, *values, position}, list[position].member);
+}
+
+DeviceStatistics DeviceStatistics::fromArchiveFields(const ArchiveFields &values)
+{
+    DeviceStatistics stats;
+    const QList<Field> &list = fields();
+    for (int position = 0; position < list.size(); ++position) {
+        const ArchiveValue *value = values.get(position);
+        if (!value && position == StartRecordTimePosition)
+            value = values.get(archiveKeyTable().position(kStartRecordTimeBlank));
+        if (value)
+            std::visit(Reader{stats, *value}, list[position].member);
+    }
+    return stats;
+}
+
 ArchiveObjectPtr DeviceStatistics::toArchiveObject() const
 {
-    auto object = ArchiveObject::create(archiveClassName());
-    for (const Field &field : fields())
-        std::visit(Writer{*this, *object}, field);
-    return object;
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceStatistics DeviceStatistics::fromArchiveObject(const ArchiveObject &object)
 {
-    DeviceStatistics stats;
-    for (const Field &field : fields()) {
-        const QString key = keyOf(field);
-        const ArchiveValue *value = object.value(key);
-        if (!value && key == kStartRecordTime)
-            value = object.value(kStartRecordTimeBlank);
-        if (value)
-            std::visit(Reader{stats, *value}, field);
-    }
-    return stats;
+    return ArchiveTree::modelOf<DeviceStatistics>(object);
 }
 
 void DeviceStatistics::registerArchiveClass()
 {
     DeviceDataRecord::registerArchiveClass();
-    static const bool once = [] {
-        ArchiveClass cls;
-        cls.name = archiveClassName();
-        for (const Field &field : fields())
-            cls.keyKinds.insert(keyOf(field), std::visit(KindsOf{}, field));
-        cls.keyKinds.insert(kStartRecordTimeBlank, ArchiveKind::Date | ArchiveKind::Null);
-        ArchiveClassRegistry::instance().registerClass(cls);
-        return true;
-    }();
-    Q_UNUSED(once);
+    archiveKeyTable().registerClass();
 }

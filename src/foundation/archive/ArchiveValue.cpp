@@ -51,6 +51,13 @@ bool ArchiveValue::isNumber() const
     return k == Kind::Integer || k == Kind::Real || k == Kind::Real32 || k == Kind::Bool;
 }
 
+QString ArchiveValue::kindName() const
+{
+    static const char *const names[] = {"null", "boolean", "integer", "real", "real", "string",
+                                        "data", "date", "array", "dictionary", "object"};
+    return QString::fromLatin1(names[int(kind())]);
+}
+
 std::optional<bool> ArchiveValue::toBool() const
 {
     if (const auto *b = std::get_if<bool>(&m_value))

@@ -47,6 +47,8 @@ public:
     Kind kind() const { return static_cast<Kind>(m_value.index()); }
     bool isNull() const { return kind() == Kind::Null; }
     bool isNumber() const;
+    // "integer", "string" ... for messages.
+    QString kindName() const;
 
     // Typed readers: nullopt (or an empty value) when the kind does not fit.
     std::optional<bool> toBool() const;       // Bool, or a number (non-zero is true)

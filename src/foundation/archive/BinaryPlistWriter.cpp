@@ -6,6 +6,12 @@
 
 namespace {
 
+using Ref = BinaryPlistWriter::Ref;
+
+constexpr Ref NoRef = Ref(-1);
+// Width of member references until the object count is known.
+constexpr int WideRef = 4;
+
 // Bytes needed to hold `v` as an unsigned big-endian number: 1, 2, 4 or 8.
 int unsignedWidth(quint64 v)
 {
@@ -46,28 +52,7 @@ enum Marker : quint8 {
     Dict = 0xD0,
 };
 
-} // namespace
-
-BinaryPlistWriter::BinaryPlistWriter()
-{
-    m_bools[0] = m_bools[1] = Ref(-1);
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::beginScalar()
-{
-    const Ref ref = Ref(m_objects.size());
-    m_objects.push_back({Shape::Scalar, 0, quint64(m_scalars.size()), 0});
-    return ref;
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::endScalar(Ref ref)
-{
-    Entry &e = m_objects[ref];
-    e.size = quint32(quint64(m_scalars.size()) - e.offset);
-    return ref;
-}
-
-void BinaryPlistWriter::appendMarker(QByteArray &out, quint8 kind, quint64 count) const
+void appendMarker(QByteArray &out, quint8 kind, quint64 count)
 {
     if (count < 15) {
         out.append(char(kind | quint8(count)));
@@ -79,65 +64,94 @@ void BinaryPlistWriter::appendMarker(QByteArray &out, quint8 kind, quint64 count
     appendBigEndian(out, count, width);
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addBool(bool v)
+// Bytes of a container's marker and count, as appendMarker() writes them.
+int markerSize(quint64 count)
+{
+    return count < 15 ? 1 : 2 + unsignedWidth(count);
+}
+
+void putRef(char *p, Ref r, int width)
+{
+    if (width == 1)
+        *p = char(r);
+    else if (width == 2)
+        qToBigEndian<quint16>(quint16(r), p);
+    else
+        qToBigEndian<quint32>(r, p);
+}
+
+} // namespace
+
+BinaryPlistWriter::BinaryPlistWriter()
+    : m_out("bplist00", 8)
+{
+    m_bools[0] = m_bools[1] = NoRef;
+}
+
+Ref BinaryPlistWriter::begin()
+{
+    m_offsets.push_back(quint64(m_out.size()));
+    return Ref(m_offsets.size() - 1);
+}
+
+Ref BinaryPlistWriter::addBool(bool v)
 {
     Ref &slot = m_bools[v ? 1 : 0];
-    if (slot == Ref(-1)) {
-        slot = beginScalar();
-        m_scalars.append(char(v ? True : False));
-        endScalar(slot);
+    if (slot == NoRef) {
+        slot = begin();
+        m_out.append(char(v ? True : False));
     }
     return slot;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addInteger(qint64 v)
+Ref BinaryPlistWriter::addInteger(qint64 v)
 {
     auto it = m_integers.constFind(v);
     if (it != m_integers.constEnd())
         return *it;
-    const Ref ref = beginScalar();
+    const Ref ref = begin();
     // Negative numbers are only readable as the signed 8-byte form.
     const int width = v < 0 ? 8 : unsignedWidth(quint64(v));
-    m_scalars.append(char(Int | log2Width(width)));
-    appendBigEndian(m_scalars, quint64(v), width);
+    m_out.append(char(Int | log2Width(width)));
+    appendBigEndian(m_out, quint64(v), width);
     m_integers.insert(v, ref);
-    return endScalar(ref);
+    return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addReal(double v)
+Ref BinaryPlistWriter::addReal(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     auto it = m_reals.constFind(bits);
     if (it != m_reals.constEnd())
         return *it;
-    const Ref ref = beginScalar();
-    m_scalars.append(char(Real | 3));
-    appendBigEndian(m_scalars, bits, 8);
+    const Ref ref = begin();
+    m_out.append(char(Real | 3));
+    appendBigEndian(m_out, bits, 8);
     m_reals.insert(bits, ref);
-    return endScalar(ref);
+    return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addReal32(float v)
+Ref BinaryPlistWriter::addReal32(float v)
 {
     quint32 bits;
     std::memcpy(&bits, &v, sizeof bits);
     auto it = m_reals32.constFind(bits);
     if (it != m_reals32.constEnd())
         return *it;
-    const Ref ref = beginScalar();
-    m_scalars.append(char(Real | 2));
-    appendBigEndian(m_scalars, bits, 4);
+    const Ref ref = begin();
+    m_out.append(char(Real | 2));
+    appendBigEndian(m_out, bits, 4);
     m_reals32.insert(bits, ref);
-    return endScalar(ref);
+    return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addString(const QString &v)
+Ref BinaryPlistWriter::addString(const QString &v)
 {
     auto it = m_strings.constFind(v);
     if (it != m_strings.constEnd())
         return *it;
-    const Ref ref = beginScalar();
+    const Ref ref = begin();
     bool ascii = true;
     for (QChar c : v) {
         if (c.unicode() >= 0x80) {
@@ -146,121 +160,134 @@ BinaryPlistWriter::Ref BinaryPlistWriter::addString(const QString &v)
         }
     }
     if (ascii) {
-        appendMarker(m_scalars, Ascii, quint64(v.size()));
-        m_scalars.append(v.toLatin1());
+        appendMarker(m_out, Ascii, quint64(v.size()));
+        m_out.append(v.toLatin1());
     } else {
-        appendMarker(m_scalars, Utf16, quint64(v.size()));
-        const qsizetype start = m_scalars.size();
-        m_scalars.resize(start + v.size() * 2);
-        qToBigEndian<quint16>(v.utf16(), v.size(), m_scalars.data() + start);
+        appendMarker(m_out, Utf16, quint64(v.size()));
+        const qsizetype start = m_out.size();
+        m_out.resize(start + v.size() * 2);
+        qToBigEndian<quint16>(v.utf16(), v.size(), m_out.data() + start);
     }
     m_strings.insert(v, ref);
-    return endScalar(ref);
+    return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addData(const QByteArray &v)
+Ref BinaryPlistWriter::addData(const QByteArray &v)
 {
     auto it = m_data.constFind(v);
     if (it != m_data.constEnd())
         return *it;
-    const Ref ref = beginScalar();
-    appendMarker(m_scalars, Data, quint64(v.size()));
-    m_scalars.append(v);
+    const Ref ref = begin();
+    appendMarker(m_out, Data, quint64(v.size()));
+    m_out.append(v);
     m_data.insert(v, ref);
-    return endScalar(ref);
+    return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addUid(quint64 v)
+Ref BinaryPlistWriter::addUid(quint64 v)
 {
-    auto it = m_uids.constFind(v);
-    if (it != m_uids.constEnd())
-        return *it;
-    const Ref ref = beginScalar();
+    if (v < m_uids.size() && m_uids[size_t(v)] != NoRef)
+        return m_uids[size_t(v)];
+    if (v >= m_uids.size())
+        m_uids.resize(std::max<size_t>(size_t(v) + 1, m_uids.size() * 2), NoRef);
+    const Ref ref = begin();
     const int width = unsignedWidth(v);
-    m_scalars.append(char(Uid | (width - 1)));
-    appendBigEndian(m_scalars, v, width);
-    m_uids.insert(v, ref);
-    return endScalar(ref);
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::addContainer(Shape shape, const std::vector<Ref> &members)
-{
-    const Ref ref = Ref(m_objects.size());
-    const quint32 count = quint32(shape == Shape::Dictionary ? members.size() / 2 : members.size());
-    m_objects.push_back({shape, count, quint64(m_members.size()), 0});
-    m_members.insert(m_members.end(), members.begin(), members.end());
+    m_out.append(char(Uid | (width - 1)));
+    appendBigEndian(m_out, v, width);
+    m_uids[size_t(v)] = ref;
     return ref;
 }
 
-BinaryPlistWriter::Ref BinaryPlistWriter::addArray(const std::vector<Ref> &members)
+Ref BinaryPlistWriter::addContainer(quint8 marker, const Ref *members, size_t count, size_t pairs)
 {
-    return addContainer(Shape::Array, members);
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::addDictionary(const std::vector<Ref> &members)
-{
-    return addContainer(Shape::Dictionary, members);
-}
-
-BinaryPlistWriter::Ref BinaryPlistWriter::reserve()
-{
-    const Ref ref = Ref(m_objects.size());
-    m_objects.push_back({Shape::Dictionary, 0, 0, 0});
+    const Ref ref = begin();
+    appendMarker(m_out, marker, pairs);
+    const qsizetype start = m_out.size();
+    m_out.resize(start + qsizetype(count) * WideRef);
+    char *p = m_out.data() + start;
+    for (size_t i = 0; i < count; ++i, p += WideRef)
+        putRef(p, members ? members[i] : 0, WideRef);
     return ref;
+}
+
+Ref BinaryPlistWriter::addArray(const std::vector<Ref> &members)
+{
+    return addContainer(Array, members.data(), members.size(), members.size());
+}
+
+Ref BinaryPlistWriter::addDictionary(const std::vector<Ref> &members)
+{
+    return addContainer(Dict, members.data(), members.size(), members.size() / 2);
+}
+
+Ref BinaryPlistWriter::reserveDictionary(quint32 pairs)
+{
+    return addContainer(Dict, nullptr, size_t(pairs) * 2, pairs);
 }
 
 void BinaryPlistWriter::fillDictionary(Ref slot, const std::vector<Ref> &members)
 {
-    Entry &e = m_objects[slot];
-    e.count = quint32(members.size() / 2);
-    e.offset = quint64(m_members.size());
-    m_members.insert(m_members.end(), members.begin(), members.end());
+    const quint64 pairs = members.size() / 2;
+    char *p = m_out.data() + m_offsets[slot] + markerSize(pairs);
+    Q_ASSERT(uchar(m_out[qsizetype(m_offsets[slot])]) >> 4 == Dict >> 4);
+    for (Ref r : members) {
+        putRef(p, r, WideRef);
+        p += WideRef;
+    }
 }
 
-QByteArray BinaryPlistWriter::finish(Ref top) const
+// Rewrites every container's references `refWidth` bytes wide, moving each object down to
+// close the gaps. Objects only ever move towards the start, so one forward pass suffices.
+void BinaryPlistWriter::compactReferences(int refWidth)
 {
-    const quint64 count = m_objects.size();
-    const int refWidth = count <= 0xFFu ? 1 : count <= 0xFFFFu ? 2 : 4;
-
-    QByteArray out;
-    out.reserve(qsizetype(8 + m_scalars.size() + m_members.size() * refWidth + count * 10 + 32));
-    out.append("bplist00", 8);
-
-    std::vector<quint64> offsets;
-    offsets.reserve(count);
-    for (const Entry &e : m_objects) {
-        offsets.push_back(quint64(out.size()));
-        if (e.shape == Shape::Scalar) {
-            out.append(m_scalars.constData() + e.offset, e.size);
+    char *data = m_out.data();
+    const size_t count = m_offsets.size();
+    quint64 to = m_offsets.empty() ? quint64(m_out.size()) : m_offsets[0];
+    for (size_t i = 0; i < count; ++i) {
+        const quint64 from = m_offsets[i];
+        const quint64 end = i + 1 < count ? m_offsets[i + 1] : quint64(m_out.size());
+        m_offsets[i] = to;
+        const uchar marker = uchar(data[from]);
+        const int high = marker >> 4;
+        if (high != (Array >> 4) && high != (Dict >> 4)) {
+            std::memmove(data + to, data + from, size_t(end - from));
+            to += end - from;
             continue;
         }
-        const bool dict = e.shape == Shape::Dictionary;
-        appendMarker(out, dict ? Dict : Array, e.count);
-        const quint64 members = dict ? quint64(e.count) * 2 : e.count;
-        const qsizetype start = out.size();
-        out.resize(start + qsizetype(members) * refWidth);
-        char *p = out.data() + start;
-        for (quint64 i = 0; i < members; ++i, p += refWidth) {
-            const Ref r = m_members[e.offset + i];
-            if (refWidth == 1)
-                *p = char(r);
-            else if (refWidth == 2)
-                qToBigEndian<quint16>(quint16(r), p);
-            else
-                qToBigEndian<quint32>(r, p);
+        quint64 header = 1;
+        if ((marker & 0x0F) == 0x0F)
+            header += 1 + (quint64(1) << (uchar(data[from + 1]) & 0x0F));
+        const quint64 members = (end - from - header) / WideRef;
+        std::memmove(data + to, data + from, size_t(header));
+        to += header;
+        for (quint64 m = 0; m < members; ++m) {
+            const Ref r = qFromBigEndian<quint32>(data + from + header + m * WideRef);
+            putRef(data + to, r, refWidth);
+            to += quint64(refWidth);
         }
     }
+    m_out.truncate(qsizetype(to));
+}
 
-    const quint64 tableOffset = quint64(out.size());
-    const int offsetWidth = unsignedWidth(offsets.empty() ? 0 : offsets.back());
-    for (quint64 o : offsets)
-        appendBigEndian(out, o, offsetWidth);
+QByteArray BinaryPlistWriter::finish(Ref top)
+{
+    const quint64 count = m_offsets.size();
+    const int refWidth = count <= 0xFFu ? 1 : count <= 0xFFFFu ? 2 : WideRef;
+    if (refWidth != WideRef)
+        compactReferences(refWidth);
 
-    out.append(QByteArray(6, '\0'));
-    out.append(char(offsetWidth));
-    out.append(char(refWidth));
-    appendBigEndian(out, count, 8);
-    appendBigEndian(out, top, 8);
-    appendBigEndian(out, tableOffset, 8);
-    return out;
+    const quint64 tableOffset = quint64(m_out.size());
+    const int offsetWidth = unsignedWidth(m_offsets.empty() ? 0 : m_offsets.back());
+    m_out.reserve(m_out.size() + qsizetype(count) * offsetWidth + 32);
+    for (quint64 o : m_offsets)
+        appendBigEndian(m_out, o, offsetWidth);
+
+    m_out.append(QByteArray(6, '\0'));
+    m_out.append(char(offsetWidth));
+    m_out.append(char(refWidth));
+    appendBigEndian(m_out, count, 8);
+    appendBigEndian(m_out, top, 8);
+    appendBigEndian(m_out, tableOffset, 8);
+    m_offsets = {};
+    return std::move(m_out);
 }

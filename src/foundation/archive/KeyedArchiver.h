@@ -32,17 +32,22 @@ enum class ArchiveKind : unsigned {
     Any = 0x3FFu,
 };
 using ArchiveKinds = unsigned;
+// The kind a value counts as (both real widths are Real).
+ArchiveKind archiveKindOf(const ArchiveValue &value);
 inline constexpr ArchiveKinds operator|(ArchiveKind a, ArchiveKind b) { return unsigned(a) | unsigned(b); }
 inline constexpr ArchiveKinds operator|(ArchiveKinds a, ArchiveKind b) { return a | unsigned(b); }
 
 // A class that may appear in an archive we read, with the kinds each of its keys may hold.
-// Keys not listed are accepted with any kind unless `strictKeys` is set.
+// Keys not listed are accepted with any kind unless `strictKeys` is set. A value of a kind
+// its key does not accept refuses the archive, or, for a `tolerant` class, is left out of
+// the object and logged.
 struct ArchiveClass
 {
-    QString name;
-    QStringList superclasses; // nearest first, without "NSObject"
-    QHash<QString, ArchiveKinds> keyKinds;
+    QString name{};
+    QStringList superclasses{}; // nearest first, without "NSObject"
+    QHash<QString, ArchiveKinds> keyKinds{};
     bool strictKeys = false;
+    bool tolerant = false;
 };
 
 // The classes the unarchiver accepts besides the Foundation ones it handles itself (NSArray,
@@ -90,8 +95,10 @@ class KeyedArchiver
 public:
     // Binary property list of a keyed archive whose root object is `root`. Objects are
     // written with the class chain they carry, or their registered chain when they carry
-    // none beyond "NSObject". The same ArchiveObjectPtr reached twice is written once and
-    // referenced twice, as the platform does. An invalid date is written as the null value.
+    // none beyond "NSObject". The same ArchiveObjectPtr, array or dictionary reached twice
+    // (lists: sharing their data) is written once and referenced twice, as the platform does
+    // for the same object. An invalid date is written as the null value. KeyedArchiveWriter
+    // writes large archives without building the tree first.
     // Empty, with a reason in `error`, when an object contains itself or the tree is nested
     // deeper than the unarchiver accepts by default.
     static QByteArray archivedData(const ArchiveValue &root, QString *error = nullptr);

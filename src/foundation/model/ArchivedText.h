@@ -6,7 +6,7 @@
 
 // Text fields of the archived models. A null QString is stored as the archive's null value,
 // so that a field never set stays apart from an empty one; reading gives a null QString for
-// a missing key or a value that is not text.
+// a missing or null value, or one that is not text.
 namespace ArchivedText {
 
 inline ArchiveValue toValue(const QString &text)
@@ -14,9 +14,9 @@ inline ArchiveValue toValue(const QString &text)
     return text.isNull() ? ArchiveValue() : ArchiveValue::fromString(text);
 }
 
-inline QString read(const ArchiveObject &object, const QString &key)
+inline QString read(const ArchiveValue &value)
 {
-    return object.get(key).toString().value_or(QString());
+    return value.toString().value_or(QString());
 }
 
 } // namespace ArchivedText

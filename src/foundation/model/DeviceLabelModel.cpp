@@ -1,16 +1,12 @@
 #include "foundation/model/DeviceLabelModel.h"
 
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/model/ArchivedText.h"
 
 namespace {
 
 // Keys and their order are those of stored data sets and ACVN files.
-const QString kLogid = QStringLiteral("logid");
-const QString kLabel = QStringLiteral("label");
-const QString kUsername = QStringLiteral("username");
-const QString kName = QStringLiteral("name");
-const QString kCreateTime = QStringLiteral("createTime");
+enum Key { Logid, Label, Username, Name, CreateTime };
 
 } // namespace
 
@@ -31,48 +27,57 @@ const QString &DeviceLabelModel::archiveClassName()
     return name;
 }
 
+const ArchiveKeyTable &DeviceLabelModel::archiveKeyTable()
+{
+    const ArchiveKinds text = ArchiveKind::String | ArchiveKind::Null;
+    static const ArchiveKeyTable table(archiveClassName(), {},
+                                       {
+                                           {QStringLiteral("logid"), text},
+                                           {QStringLiteral("label"), text},
+                                           {QStringLiteral("username"), text},
+                                           {QStringLiteral("name"), text},
+                                           {QStringLiteral("createTime"), ArchiveKind::Date | ArchiveKind::Null},
+                                       });
+    return table;
+}
+
+void DeviceLabelModel::toArchiveFields(ArchiveFields *fields) const
+{
+    fields->reset(archiveKeyTable().size());
+    fields->set(Logid, ArchivedText::toValue(logid));
+    fields->set(Label, ArchivedText::toValue(label));
+    fields->set(Username, ArchivedText::toValue(username));
+    fields->set(Name, ArchivedText::toValue(name));
+    fields->set(CreateTime, ArchiveValue::fromOptionalDate(createTime));
+}
+
+DeviceLabelModel DeviceLabelModel::fromArchiveFields(const ArchiveFields &fields)
+{
+    DeviceLabelModel model;
+    model.logid = ArchivedText::read(fields.value(Logid));
+    model.label = ArchivedText::read(fields.value(Label));
+    model.username = ArchivedText::read(fields.value(Username));
+    model.name = ArchivedText::read(fields.value(Name));
+    model.createTime = fields.value(CreateTime).toDate();
+    return model;
+}
+
 ArchiveObjectPtr DeviceLabelModel::toArchiveObject() const
 {
-    auto object = ArchiveObject::create(archiveClassName());
-    object->set(kLogid, ArchivedText::toValue(logid));
-    object->set(kLabel, ArchivedText::toValue(label));
-    object->set(kUsername, ArchivedText::toValue(username));
-    object->set(kName, ArchivedText::toValue(name));
-    object->set(kCreateTime, ArchiveValue::fromOptionalDate(createTime));
-    return object;
+    return ArchiveTree::objectOf(*this);
 }
 
 DeviceLabelModel DeviceLabelModel::fromArchiveObject(const ArchiveObject &object)
 {
-    DeviceLabelModel model;
-    model.logid = ArchivedText::read(object, kLogid);
-    model.label = ArchivedText::read(object, kLabel);
-    model.username = ArchivedText::read(object, kUsername);
-    model.name = ArchivedText::read(object, kName);
-    model.createTime = object.get(kCreateTime).toDate();
-    return model;
+    return ArchiveTree::modelOf<DeviceLabelModel>(object);
 }
 
 ArchiveClass DeviceLabelModel::archiveClass()
 {
-    const ArchiveKinds text = ArchiveKind::String | ArchiveKind::Null;
-    ArchiveClass cls;
-    cls.name = archiveClassName();
-    cls.keyKinds = {
-        {kLogid, text},
-        {kLabel, text},
-        {kUsername, text},
-        {kName, text},
-        {kCreateTime, ArchiveKind::Date | ArchiveKind::Null},
-    };
-    return cls;
+    return archiveKeyTable().archiveClass();
 }
 
 void DeviceLabelModel::registerArchiveClass()
 {
-    static const bool registered = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveClass());
-        return true;
-    }();
-    Q_UNUSED(registered);
+    archiveKeyTable().registerClass();
 }

@@ -9,6 +9,8 @@
 #include <optional>
 
 struct ArchiveClass;
+class ArchiveFields;
+class ArchiveKeyTable;
 
 // The archivable form of one electronic signature: a data set's signatures travel in its
 // ACVN archive as the device's "label" list, so an imported data set still shows who signed
@@ -26,6 +28,10 @@ public:
     static DeviceLabelModel fromDeviceLabel(const DeviceLabel &signature);
 
     static const QString &archiveClassName();
+    // The archive's keys; the values by position of this table are what an archive holds.
+    static const ArchiveKeyTable &archiveKeyTable();
+    void toArchiveFields(ArchiveFields *fields) const;
+    static DeviceLabelModel fromArchiveFields(const ArchiveFields &fields);
     // The five fields under their own names, in the order above; absent ones as null.
     ArchiveObjectPtr toArchiveObject() const;
     // A missing or null key leaves its field absent.

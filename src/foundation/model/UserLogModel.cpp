@@ -1,17 +1,12 @@
 #include "foundation/model/UserLogModel.h"
 
-#include "foundation/archive/KeyedArchiver.h"
+#include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/model/ArchivedText.h"
 
 namespace {
 
 // Keys and their order are those of stored data sets and ACVN files.
-const QString kCreateTime = QStringLiteral("createTime");
-const QString kDetail = QStringLiteral("detail");
-const QString kOpt = QStringLiteral("opt");
-const QString kOpttype = QStringLiteral("opttype");
-const QString kType = QStringLiteral("type");
-const QString kUsername = QStringLiteral("username");
+enum Key { CreateTime, Detail, Opt, Opttype, Type, Username };
 
 } // namespace
 
@@ -37,52 +32,61 @@ const QString &UserLogModel::archiveClassName()
     return name;
 }
 
+const ArchiveKeyTable &UserLogModel::archiveKeyTable()
+{
+    const ArchiveKinds text = ArchiveKind::String | ArchiveKind::Null;
+    const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
+    static const ArchiveKeyTable table(archiveClassName(), {},
+                                       {
+                                           {QStringLiteral("createTime"), ArchiveKind::Date | ArchiveKind::Null},
+                                           {QStringLiteral("detail"), text},
+                                           {QStringLiteral("opt"), text},
+                                           {QStringLiteral("opttype"), number},
+                                           {QStringLiteral("type"), number},
+                                           {QStringLiteral("username"), text},
+                                       });
+    return table;
+}
+
+void UserLogModel::toArchiveFields(ArchiveFields *fields) const
+{
+    fields->reset(archiveKeyTable().size());
+    fields->set(CreateTime, ArchiveValue::fromOptionalDate(createTime));
+    fields->set(Detail, ArchivedText::toValue(detail));
+    fields->set(Opt, ArchivedText::toValue(opt));
+    fields->set(Opttype, ArchiveValue::fromOptionalInteger(opttype));
+    fields->set(Type, ArchiveValue::fromOptionalInteger(type));
+    fields->set(Username, ArchivedText::toValue(username));
+}
+
+UserLogModel UserLogModel::fromArchiveFields(const ArchiveFields &fields)
+{
+    UserLogModel model;
+    model.createTime = fields.value(CreateTime).toDate();
+    model.detail = ArchivedText::read(fields.value(Detail));
+    model.opt = ArchivedText::read(fields.value(Opt));
+    model.opttype = fields.value(Opttype).toInteger();
+    model.type = fields.value(Type).toInteger();
+    model.username = ArchivedText::read(fields.value(Username));
+    return model;
+}
+
 ArchiveObjectPtr UserLogModel::toArchiveObject() const
 {
-    auto object = ArchiveObject::create(archiveClassName());
-    object->set(kCreateTime, ArchiveValue::fromOptionalDate(createTime));
-    object->set(kDetail, ArchivedText::toValue(detail));
-    object->set(kOpt, ArchivedText::toValue(opt));
-    object->set(kOpttype, ArchiveValue::fromOptionalInteger(opttype));
-    object->set(kType, ArchiveValue::fromOptionalInteger(type));
-    object->set(kUsername, ArchivedText::toValue(username));
-    return object;
+    return ArchiveTree::objectOf(*this);
 }
 
 UserLogModel UserLogModel::fromArchiveObject(const ArchiveObject &object)
 {
-    UserLogModel model;
-    model.createTime = object.get(kCreateTime).toDate();
-    model.detail = ArchivedText::read(object, kDetail);
-    model.opt = ArchivedText::read(object, kOpt);
-    model.opttype = object.get(kOpttype).toInteger();
-    model.type = object.get(kType).toInteger();
-    model.username = ArchivedText::read(object, kUsername);
-    return model;
+    return ArchiveTree::modelOf<UserLogModel>(object);
 }
 
 ArchiveClass UserLogModel::archiveClass()
 {
-    const ArchiveKinds text = ArchiveKind::String | ArchiveKind::Null;
-    const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
-    ArchiveClass cls;
-    cls.name = archiveClassName();
-    cls.keyKinds = {
-        {kCreateTime, ArchiveKind::Date | ArchiveKind::Null},
-        {kDetail, text},
-        {kOpt, text},
-        {kOpttype, number},
-        {kType, number},
-        {kUsername, text},
-    };
-    return cls;
+    return archiveKeyTable().archiveClass();
 }
 
 void UserLogModel::registerArchiveClass()
 {
-    static const bool registered = [] {
-        ArchiveClassRegistry::instance().registerClass(archiveClass());
-        return true;
-    }();
-    Q_UNUSED(registered);
+    archiveKeyTable().registerClass();
 }

@@ -9,6 +9,8 @@
 #include <optional>
 
 struct ArchiveClass;
+class ArchiveFields;
+class ArchiveKeyTable;
 
 // The copy of one audit entry that travels inside a logger's keyed archive (root key "log")
 // and so inside exported archives. Strings that are null were absent.
@@ -28,6 +30,10 @@ public:
     static UserLogModel fromUserLog(const UserLog &entry);
 
     static const QString &archiveClassName();
+    // The archive's keys; the values by position of this table are what an archive holds.
+    static const ArchiveKeyTable &archiveKeyTable();
+    void toArchiveFields(ArchiveFields *fields) const;
+    static UserLogModel fromArchiveFields(const ArchiveFields &fields);
     // The six archived properties, in the order the archive lists them; absent ones as null.
     ArchiveObjectPtr toArchiveObject() const;
     // Absent or null keys leave their property absent; `logid` and `loginid` stay absent.

@@ -1,4 +1,6 @@
 #include "foundation/archive/KeyedArchiver.h"
+#include "support/ArchiveTestClasses.h"
+#include "support/HandArchive.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -9,25 +11,6 @@
 #include <memory>
 
 namespace {
-
-// The test's own keyed-archive classes.
-void registerTestClasses()
-{
-    static const bool once = [] {
-        auto &registry = ArchiveClassRegistry::instance();
-        registry.registerClass({QStringLiteral("Holder"), {}, {}, false});
-        registry.registerClass({QStringLiteral("Reading"),
-                                {QStringLiteral("Sample")},
-                                {{QStringLiteral("temp"), ArchiveKind::Real | ArchiveKind::Null},
-                                 {QStringLiteral("time"), ArchiveKinds(ArchiveKind::Date)},
-                                 {QStringLiteral("note"), ArchiveKind::String | ArchiveKind::Null},
-                                 {QStringLiteral("version"), ArchiveKinds(ArchiveKind::Integer)}},
-                                false});
-        registry.registerClass({QStringLiteral("Strict"), {}, {{QStringLiteral("a"), ArchiveKinds(ArchiveKind::Integer)}}, true});
-        return true;
-    }();
-    Q_UNUSED(once);
-}
 
 using PlistPtr = std::unique_ptr<void, decltype(&plist_free)>;
 
@@ -57,66 +40,6 @@ qint64 uidOf(plist_t node)
     plist_get_uid_val(node, &v);
     return qint64(v);
 }
-
-// Builds archives in the platform's form with libplist, independently of our writer.
-class HandArchive
-{
-public:
-    HandArchive() { add(plist_new_string("$null")); }
-    ~HandArchive() { plist_free(m_objects); }
-
-    int add(plist_t node)
-    {
-        plist_array_append_item(m_objects, node);
-        return int(plist_array_get_size(m_objects)) - 1;
-    }
-    int addClass(const QStringList &chain)
-    {
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "$classname", plist_new_string(chain.first().toUtf8().constData()));
-        plist_t classes = plist_new_array();
-        for (const QString &name : chain)
-            plist_array_append_item(classes, plist_new_string(name.toUtf8().constData()));
-        plist_dict_set_item(dict, "$classes", classes);
-        return add(dict);
-    }
-    // An instance dictionary; the caller adds its keys.
-    static plist_t instance(int classUid)
-    {
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "$class", plist_new_uid(uint64_t(classUid)));
-        return dict;
-    }
-    static plist_t uidArray(std::initializer_list<int> uids)
-    {
-        plist_t array = plist_new_array();
-        for (int uid : uids)
-            plist_array_append_item(array, plist_new_uid(uint64_t(uid)));
-        return array;
-    }
-    plist_t entry(int uid) const { return plist_array_get_item(m_objects, uint32_t(uid)); }
-
-    QByteArray bytes(int rootUid, const char *archiver = "NSKeyedArchiver") const
-    {
-        plist_t top = plist_new_dict();
-        plist_dict_set_item(top, "$version", plist_new_uint(100000));
-        plist_dict_set_item(top, "$archiver", plist_new_string(archiver));
-        plist_t topDict = plist_new_dict();
-        plist_dict_set_item(topDict, "root", plist_new_uid(uint64_t(rootUid)));
-        plist_dict_set_item(top, "$top", topDict);
-        plist_dict_set_item(top, "$objects", plist_copy(m_objects));
-        char *bin = nullptr;
-        uint32_t length = 0;
-        plist_to_bin(top, &bin, &length);
-        const QByteArray result(bin, qsizetype(length));
-        plist_to_bin_free(bin);
-        plist_free(top);
-        return result;
-    }
-
-private:
-    plist_t m_objects = plist_new_array();
-};
 
 // A binary property list assembled byte by byte, for headers that no writer would produce:
 // each object is given as its raw bytes, references are one byte wide.
@@ -180,7 +103,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::initTestApplication();
-        registerTestClasses();
+        registerArchiveTestClasses();
     }
 
     void roundTripsEveryKind_data()
@@ -429,6 +352,40 @@ private slots:
         QCOMPARE(r->get(QStringLiteral("blob")).toData(), QByteArray("\x01\x02", 2));
         QCOMPARE(r->get(QStringLiteral("version")).toInteger(), 2);
         QVERIFY(r->isInline(QStringLiteral("version")));
+    }
+
+    void archivesSharedCollectionsOnce_data()
+    {
+        QTest::addColumn<bool>("dictionaries");
+        QTest::newRow("arrays") << false;
+        QTest::newRow("dictionaries") << true;
+    }
+
+    // Twelve levels, each holding the level below 33 times: 33^12 leaves when expanded,
+    // twelve collections when each shared one is written once.
+    void archivesSharedCollectionsOnce()
+    {
+        QFETCH(bool, dictionaries);
+        ArchiveValue level = ArchiveValue::fromString(QStringLiteral("leaf"));
+        for (int depth = 0; depth < 12; ++depth) {
+            ArchiveValue::Array items;
+            ArchiveValue::Dictionary dict;
+            for (int i = 0; i < 33; ++i) {
+                items.append(level);
+                dict.append({QString::number(i), level});
+            }
+            level = dictionaries ? ArchiveValue::fromDictionary(dict) : ArchiveValue::fromArray(items);
+        }
+        QString error;
+        const QByteArray bytes = KeyedArchiver::archivedData(level, &error);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
+        const PlistPtr plist = parse(bytes);
+        const uint32_t entries = plist_array_get_size(plist_dict_get_item(plist.get(), "$objects"));
+        // "$null", the leaf, the class, twelve collections, and for dictionaries the 33 keys.
+        QCOMPARE(entries, dictionaries ? 3u + 12u + 33u : 3u + 12u);
+        const auto decoded = KeyedUnarchiver::unarchive(bytes, &error);
+        QVERIFY2(decoded, qPrintable(error));
+        QCOMPARE(KeyedArchiver::archivedData(*decoded), bytes);
     }
 
     // A structure whose naive expansion is 2^60 nodes decodes through sharing, at once.

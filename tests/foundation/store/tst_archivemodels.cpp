@@ -3,6 +3,7 @@
 #include "foundation/model/UserLogModel.h"
 #include "support/TestSupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -179,13 +180,46 @@ private slots:
         QVERIFY(!empty.createTime && !empty.opttype && empty.detail.isNull());
     }
 
-    void unarchiverRefusesAWrongKindUnderAKey()
+    // A value of the wrong kind under one key costs that field only, and is logged.
+    void unarchiverLeavesAWrongKindOut_data()
     {
-        ArchiveObjectPtr forged = fullSignature().toArchiveObject();
-        forged->set(QStringLiteral("label"), ArchiveValue::fromInteger(5));
+        QTest::addColumn<ArchiveObjectPtr>("forged");
+        QTest::addColumn<QString>("key");
+        ArchiveObjectPtr signature = fullSignature().toArchiveObject();
+        signature->set(QStringLiteral("label"), ArchiveValue::fromInteger(5));
+        QTest::newRow("signature text as a number") << signature << "label";
+        ArchiveObjectPtr audit = fullAuditCopy().toArchiveObject();
+        audit->set(QStringLiteral("opttype"), ArchiveValue::fromString(QStringLiteral("7")));
+        QTest::newRow("audit number as a text") << audit << "opttype";
+        ArchiveObjectPtr dated = fullAuditCopy().toArchiveObject();
+        dated->set(QStringLiteral("createTime"), ArchiveValue::fromArray({ArchiveValue::fromInteger(1)}));
+        QTest::newRow("audit date as a list") << dated << "createTime";
+    }
+
+    void unarchiverLeavesAWrongKindOut()
+    {
+        QFETCH(ArchiveObjectPtr, forged);
+        QFETCH(QString, key);
         const QByteArray bytes = KeyedArchiver::archivedData(ArchiveValue::fromObject(forged));
         QVERIFY(!bytes.isEmpty());
-        QVERIFY(!KeyedUnarchiver::unarchive(bytes));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^%1 holds \\w+ under the key \"%2\"")
+                                                                  .arg(forged->className(), key)));
+        QString error;
+        const auto decoded = KeyedUnarchiver::unarchive(bytes, &error);
+        QVERIFY2(decoded, qPrintable(error));
+        const ArchiveObjectPtr object = decoded->object();
+        QVERIFY(!object->contains(key));
+        QCOMPARE(object->fields().size(), forged->fields().size() - 1);
+        if (forged->className() == DeviceLabelModel::archiveClassName()) {
+            const DeviceLabelModel signature = DeviceLabelModel::fromArchiveObject(*object);
+            QVERIFY(signature.label.isNull());
+            QCOMPARE(signature.name, fullSignature().name);
+        } else {
+            const UserLogModel audit = UserLogModel::fromArchiveObject(*object);
+            QCOMPARE(audit.detail, fullAuditCopy().detail);
+            QCOMPARE(key == QLatin1String("opttype"), !audit.opttype.has_value());
+            QCOMPARE(key == QLatin1String("createTime"), !audit.createTime.has_value());
+        }
     }
 
     void archiveClassesAcceptOnlyTheirKinds()

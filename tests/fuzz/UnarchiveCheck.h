@@ -1,25 +1,15 @@
 #pragma once
 
+#include "devices/Device.h"
+#include "devices/DeviceClasses.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "support/ArchiveTestClasses.h"
 
-// Classes the fuzz target and the corpus replay register, so that fuzzed archives reach the
-// per-key kind checks, strict keys and ancestor resolution as well as the Foundation classes.
-inline void registerFuzzArchiveClasses()
+// The test classes and the classes of a recording, whose reader is fuzzed as well.
+inline void registerUnarchiveCheckClasses()
 {
-    static const bool once = [] {
-        auto &registry = ArchiveClassRegistry::instance();
-        registry.registerClass({QStringLiteral("Holder"), {}, {}, false});
-        registry.registerClass({QStringLiteral("Reading"),
-                                {QStringLiteral("Sample")},
-                                {{QStringLiteral("temp"), ArchiveKind::Real | ArchiveKind::Null},
-                                 {QStringLiteral("time"), ArchiveKinds(ArchiveKind::Date)},
-                                 {QStringLiteral("note"), ArchiveKind::String | ArchiveKind::Null},
-                                 {QStringLiteral("version"), ArchiveKinds(ArchiveKind::Integer)}},
-                                false});
-        registry.registerClass({QStringLiteral("Strict"), {}, {{QStringLiteral("a"), ArchiveKinds(ArchiveKind::Integer)}}, true});
-        return true;
-    }();
-    Q_UNUSED(once);
+    registerArchiveTestClasses();
+    DeviceClasses::registerArchiveClasses();
 }
 
 // What must hold for any input: it is refused with a reason, or what it decodes to can be
@@ -44,5 +34,21 @@ inline QString checkUnarchive(const QByteArray &input, bool *accepted = nullptr)
         return QStringLiteral("our own archive is refused: ") + error;
     if (KeyedArchiver::archivedData(*again) != once)
         return QStringLiteral("archiving is not stable across a round trip");
+    return {};
+}
+
+// The same for a recording, which is read straight from the bytes into its objects.
+inline QString checkRecordingUnarchive(const QByteArray &input)
+{
+    QString error;
+    const std::shared_ptr<Device> device = Device::unarchive(input, &error);
+    if (!device)
+        return error.isEmpty() ? QStringLiteral("recording refused without a reason") : QString();
+    const QByteArray once = Device::archivedData(*device);
+    const std::shared_ptr<Device> again = Device::unarchive(once, &error);
+    if (!again)
+        return QStringLiteral("our own recording archive is refused: ") + error;
+    if (Device::archivedData(*again) != once)
+        return QStringLiteral("recording archive is not stable across a round trip");
     return {};
 }

@@ -1,0 +1,443 @@
+#include "foundation/archive/ArchiveReaderState.h"
+
+#include "foundation/archive/KeyedArchiveFormat.h"
+
+#include <algorithm>
+
+// Opening an archive and decoding whole values: what KeyedUnarchiver gives, and what model
+// classes fall back on for values that are not plain.
+
+using namespace ArchiveReading;
+
+namespace ArchiveReading {
+
+Foundation foundationClass(const QString &name)
+{
+    static const QHash<QString, Foundation> classes{
+        {QStringLiteral("NSArray"), Foundation::Array},
+        {QStringLiteral("NSMutableArray"), Foundation::Array},
+        {QStringLiteral("NSSet"), Foundation::Array},
+        {QStringLiteral("NSMutableSet"), Foundation::Array},
+        {QStringLiteral("NSDictionary"), Foundation::Dictionary},
+        {QStringLiteral("NSMutableDictionary"), Foundation::Dictionary},
+        {QStringLiteral("NSDate"), Foundation::Date},
+        {QStringLiteral("NSString"), Foundation::String},
+        {QStringLiteral("NSMutableString"), Foundation::String},
+        {QStringLiteral("NSData"), Foundation::Data},
+        {QStringLiteral("NSMutableData"), Foundation::Data},
+        {QStringLiteral("NSNull"), Foundation::Null},
+    };
+    return classes.value(name, Foundation::None);
+}
+
+} // namespace ArchiveReading
+
+bool ArchiveReaderState::lookup(const Plist::Object &dict, QLatin1StringView key, quint64 *valueRef)
+{
+    for (quint64 i = 0; i < dict.count; ++i) {
+        Plist::Object k;
+        if (!read(m_plist.memberRef(dict, i), &k))
+            return false;
+        if (Plist::equals(k, key)) {
+            *valueRef = m_plist.memberRef(dict, dict.count + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ArchiveReaderState::lookupObject(const Plist::Object &dict, QLatin1StringView key, Plist::Object *out)
+{
+    quint64 ref = 0;
+    return lookup(dict, key, &ref) && read(ref, out);
+}
+
+bool ArchiveReaderState::open(const QByteArray &data, const UnarchiveLimits &limits)
+{
+    m_data = data;
+    m_limits = limits;
+    if (qint64(data.size()) > limits.maxBytes)
+        return fail(QStringLiteral("keyed archive of %1 bytes is larger than the %2 accepted").arg(data.size()).arg(limits.maxBytes));
+    if (!m_plist.open(m_data, &m_error))
+        return false;
+    Plist::Object top, archiver, version, objects, topDict;
+    if (!read(m_plist.topObject(), &top))
+        return false;
+    if (top.type != Plist::Type::Dictionary)
+        return fail(QStringLiteral("not a keyed archive: the top object is not a dictionary"));
+    if (!lookupObject(top, QLatin1StringView(ArchiveFormat::ArchiverKey), &archiver)
+        || !Plist::equals(archiver, QLatin1StringView(ArchiveFormat::ArchiverName))
+        || !lookupObject(top, QLatin1StringView(ArchiveFormat::VersionKey), &version)
+        || version.type != Plist::Type::Integer || version.integer != ArchiveFormat::Version)
+        return fail(QStringLiteral("not a keyed archive of a known version"));
+    if (!lookupObject(top, QLatin1StringView(ArchiveFormat::ObjectsKey), &objects)
+        || objects.type != Plist::Type::Array || objects.count == 0)
+        return fail(QStringLiteral("keyed archive has no object list"));
+    if (objects.count > quint64(std::max<qint64>(m_limits.maxObjects, 1)))
+        return fail(QStringLiteral("keyed archive holds %1 objects, more than the %2 accepted")
+                        .arg(objects.count).arg(m_limits.maxObjects));
+    Plist::Object nullEntry;
+    if (!read(m_plist.memberRef(objects, 0), &nullEntry)
+        || !Plist::equals(nullEntry, QLatin1StringView(ArchiveFormat::NullEntry)))
+        return fail(QStringLiteral("keyed archive's first object is not \"$null\""));
+    Plist::Object root;
+    quint64 rootRef = 0;
+    if (!lookupObject(top, QLatin1StringView(ArchiveFormat::TopKey), &topDict)
+        || topDict.type != Plist::Type::Dictionary
+        || !lookup(topDict, QLatin1StringView(ArchiveFormat::RootKey), &rootRef) || !read(rootRef, &root)
+        || root.type != Plist::Type::Uid)
+        return fail(QStringLiteral("keyed archive has no root object"));
+    m_objects = objects;
+    m_root = rootRef;
+    m_open = true;
+    slot(0).state = Decoded::Done;
+    return true;
+}
+
+const ArchiveValue *ArchiveReaderState::decodeUid(quint64 uid, int depth)
+{
+    if (uid >= m_objects.count) {
+        fail(QStringLiteral("reference to object %1 beyond the %2 archived objects").arg(uid).arg(m_objects.count));
+        return nullptr;
+    }
+    Decoded &s = slot(uid);
+    if (s.state == Decoded::Done)
+        return &s.value;
+    if (s.state == Decoded::Busy) {
+        fail(QStringLiteral("object %1 contains itself").arg(uid));
+        return nullptr;
+    }
+    const quint64 ref = m_plist.memberRef(m_objects, uid);
+    Plist::Object o;
+    if (!read(ref, &o))
+        return nullptr;
+    // Depth counts objects and collections, as the archiver does; plain values add none.
+    const bool nests = o.type == Plist::Type::Dictionary;
+    if (nests && depth > m_limits.maxDepth) {
+        tooDeep();
+        return nullptr;
+    }
+    if (o.count > SharedDecodeThreshold) {
+        const auto it = m_uidOfRef.constFind(ref);
+        if (it != m_uidOfRef.constEnd()) {
+            s.state = Decoded::Busy;
+            const quint64 sameUid = *it;
+            const ArchiveValue *same = decodeUid(sameUid, depth);
+            if (!same)
+                return nullptr;
+            return finish(uid, ArchiveValue(*same), slot(sameUid).height);
+        }
+        m_uidOfRef.insert(ref, uid);
+    }
+    s.state = Decoded::Busy;
+    ArchiveValue value;
+    int height = nests ? 1 : 0;
+    if (!decodeEntry(uid, o, depth, &value, &height))
+        return nullptr;
+    if (height > m_limits.maxDepth) {
+        tooDeep();
+        return nullptr;
+    }
+    return finish(uid, std::move(value), height);
+}
+
+const ArchiveValue *ArchiveReaderState::finish(quint64 uid, ArchiveValue value, int height)
+{
+    Decoded &s = slot(uid);
+    s.value = std::move(value);
+    s.height = quint16(height);
+    s.state = Decoded::Done;
+    return &s.value;
+}
+
+bool ArchiveReaderState::scalarValue(const Plist::Object &o, ArchiveValue *out)
+{
+    switch (o.type) {
+    case Plist::Type::Bool: *out = ArchiveValue::fromBool(o.boolean); return true;
+    case Plist::Type::Integer: *out = ArchiveValue::fromInteger(o.integer); return true;
+    case Plist::Type::Real: *out = ArchiveValue::fromReal(o.real); return true;
+    case Plist::Type::Real32: *out = ArchiveValue::fromReal32(o.real32); return true;
+    case Plist::Type::AsciiString:
+    case Plist::Type::Utf16String: *out = ArchiveValue::fromString(Plist::string(o)); return true;
+    case Plist::Type::Data: *out = ArchiveValue::fromData(Plist::data(o)); return true;
+    default: return false;
+    }
+}
+
+bool ArchiveReaderState::dateValue(double seconds, ArchiveValue *out)
+{
+    const auto msecs = ArchiveFormat::msecsFromReferenceSeconds(seconds);
+    if (!msecs)
+        return fail(QStringLiteral("keyed archive holds a date out of range"));
+    *out = ArchiveValue::fromDate(QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC));
+    return true;
+}
+
+bool ArchiveReaderState::timeValue(const Plist::Object &time, quint64 uid, ArchiveValue *out)
+{
+    const bool number = time.type == Plist::Type::Real || time.type == Plist::Type::Real32
+        || time.type == Plist::Type::Integer;
+    if (!number)
+        return fail(QStringLiteral("date object %1 has no time").arg(uid));
+    return dateValue(time.type == Plist::Type::Integer ? double(time.integer) : time.real, out);
+}
+
+const ArchiveReaderState::ClassInfo *ArchiveReaderState::classOf(const Plist::Object &o, quint64 uid)
+{
+    Plist::Object classRef;
+    if (!lookupObject(o, QLatin1StringView(ArchiveFormat::ClassKey), &classRef))
+        return fail(QStringLiteral("object %1 has no class").arg(uid)), nullptr;
+    if (classRef.type != Plist::Type::Uid)
+        return fail(QStringLiteral("object %1 has an invalid class reference").arg(uid)), nullptr;
+    return classInfo(quint64(classRef.integer));
+}
+
+bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int depth, ArchiveValue *out, int *height)
+{
+    if (scalarValue(o, out))
+        return true;
+    if (o.type == Plist::Type::Null)
+        return true;
+    if (o.type == Plist::Type::Date)
+        return dateValue(o.real, out);
+    if (o.type != Plist::Type::Dictionary)
+        return fail(QStringLiteral("object %1 is not an archived value").arg(uid));
+
+    const ClassInfo *cls = classOf(o, uid);
+    if (!cls)
+        return false;
+    if (!cls->registered && cls->foundation == Foundation::None)
+        return fail(QStringLiteral("class %1 is not accepted in this archive").arg(cls->name));
+
+    switch (cls->foundation) {
+    case Foundation::Array: {
+        ArchiveValue::Array items;
+        if (!decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &items, height))
+            return false;
+        *out = ArchiveValue::fromArray(std::move(items));
+        return true;
+    }
+    case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, height);
+    case Foundation::Date: {
+        Plist::Object time;
+        if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
+            return fail(QStringLiteral("date object %1 has no time").arg(uid));
+        return timeValue(time, uid, out);
+    }
+    case Foundation::String:
+    case Foundation::Data: {
+        const bool string = cls->foundation == Foundation::String;
+        const char *key = string ? ArchiveFormat::StringKey : ArchiveFormat::DataKey;
+        quint64 ref = 0;
+        bool isInline = false;
+        if (!lookup(o, QLatin1StringView(key), &ref))
+            return fail(QStringLiteral("object %1 of class %2 has no \"%3\"").arg(uid).arg(cls->name, QLatin1StringView(key)));
+        if (!fieldValue(ref, depth, out, height, &isInline))
+            return false;
+        const auto expected = string ? ArchiveValue::Kind::String : ArchiveValue::Kind::Data;
+        if (out->kind() != expected)
+            return fail(QStringLiteral("object %1 of class %2 holds %3").arg(uid).arg(cls->name, out->kindName()));
+        return true;
+    }
+    case Foundation::Null: *out = ArchiveValue(); return true;
+    case Foundation::None: break;
+    }
+    return decodeObject(o, uid, *cls, depth, out, height);
+}
+
+bool ArchiveReaderState::fieldValue(quint64 ref, int depth, ArchiveValue *out, int *height, bool *isInline)
+{
+    Plist::Object v;
+    if (!read(ref, &v))
+        return false;
+    if (v.type == Plist::Type::Uid) {
+        const ArchiveValue *value = decodeUid(quint64(v.integer), depth + 1);
+        if (!value)
+            return false;
+        *out = *value;
+        *height = std::max(*height, slot(quint64(v.integer)).height + 1);
+        *isInline = false;
+        return true;
+    }
+    if (!scalarValue(v, out))
+        return fail(QStringLiteral("object field holds a property-list value that no archiver writes"));
+    // Strings are never stored inline by the platform; keep them as ordinary fields.
+    *isInline = !v.isString();
+    return true;
+}
+
+bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
+{
+    auto object = ArchiveObject::create(cls.name, cls.chain);
+    object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
+    QSet<QString> seen;
+    const bool manyKeys = o.count > 16;
+    for (quint64 i = 0; i < o.count; ++i) {
+        const QString *key = keyName(m_plist.memberRef(o, i));
+        if (!key)
+            return false;
+        if (*key == QLatin1StringView(ArchiveFormat::ClassKey))
+            continue;
+        // No class of ours has such keys, and the archiver could not write them back.
+        if (key->startsWith(QLatin1Char('$')))
+            return fail(QStringLiteral("object %1 of class %2 has the reserved key \"%3\"").arg(uid).arg(cls.name, *key));
+        const bool duplicate = manyKeys ? (seen.contains(*key) || (seen.insert(*key), false)) : object->contains(*key);
+        if (duplicate)
+            return fail(QStringLiteral("object %1 of class %2 has the key \"%3\" twice").arg(uid).arg(cls.name, *key));
+        ArchiveValue value;
+        bool isInline = false;
+        if (!fieldValue(m_plist.memberRef(o, o.count + i), depth, &value, height, &isInline))
+            return false;
+        if (cls.registered) {
+            const auto kinds = cls.registered->keyKinds.constFind(*key);
+            if (kinds == cls.registered->keyKinds.constEnd()) {
+                if (cls.registered->strictKeys)
+                    return fail(QStringLiteral("object %1 of class %2 has the unexpected key \"%3\"").arg(uid).arg(cls.name, *key));
+            } else if ((*kinds & unsigned(archiveKindOf(value))) == 0) {
+                if (!cls.registered->tolerant)
+                    return fail(QStringLiteral("object %1 of class %2 holds %3 under the key \"%4\"")
+                                    .arg(uid).arg(cls.name, value.kindName(), *key));
+                logLeftOut(cls.name, *key, value.kindName());
+                continue;
+            }
+        }
+        object->append(*key, std::move(value), isInline);
+    }
+    *out = ArchiveValue::fromObject(std::move(object));
+    return true;
+}
+
+bool ArchiveReaderState::decodeDictionary(const Plist::Object &o, quint64 uid, int depth, ArchiveValue *out, int *height)
+{
+    ArchiveValue::Array keys, values;
+    int keysHeight = 1;
+    if (!decodeList(o, ArchiveFormat::KeysListKey, uid, depth, &keys, &keysHeight)
+        || !decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &values, height))
+        return false;
+    if (keys.size() != values.size())
+        return fail(QStringLiteral("dictionary %1 has %2 keys for %3 values").arg(uid).arg(keys.size()).arg(values.size()));
+    ArchiveValue::Dictionary dict;
+    dict.reserve(keys.size());
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const auto key = keys[i].toString();
+        if (!key)
+            return fail(QStringLiteral("dictionary %1 has a key that is not a string").arg(uid));
+        if (seen.contains(*key))
+            return fail(QStringLiteral("dictionary %1 has the key \"%2\" twice").arg(uid).arg(*key));
+        seen.insert(*key);
+        dict.append({*key, values[i]});
+    }
+    *out = ArchiveValue::fromDictionary(std::move(dict));
+    return true;
+}
+
+bool ArchiveReaderState::listOf(const Plist::Object &o, const char *key, quint64 uid, quint64 *ref, Plist::Object *list)
+{
+    if (!lookup(o, QLatin1StringView(key), ref) || !read(*ref, list)
+        || (list->type != Plist::Type::Array && list->type != Plist::Type::Set))
+        return fail(QStringLiteral("collection %1 has no list \"%2\"").arg(uid).arg(QLatin1StringView(key)));
+    return true;
+}
+
+bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, int *height)
+{
+    quint64 ref = 0;
+    Plist::Object list;
+    if (!listOf(o, key, uid, &ref, &list))
+        return false;
+    const bool shared = list.count > SharedDecodeThreshold;
+    if (shared) {
+        const auto it = m_lists.constFind(ref);
+        if (it != m_lists.constEnd()) {
+            *out = it->first;
+            *height = std::max(*height, it->second);
+            return true;
+        }
+    }
+    out->reserve(qsizetype(std::min(list.count, MaxUpfrontReserve)));
+    int listHeight = 1;
+    for (quint64 i = 0; i < list.count; ++i) {
+        Plist::Object item;
+        if (!read(m_plist.memberRef(list, i), &item))
+            return false;
+        if (item.type != Plist::Type::Uid)
+            return fail(QStringLiteral("collection %1 lists a value that is not a reference").arg(uid));
+        const ArchiveValue *value = decodeUid(quint64(item.integer), depth + 1);
+        if (!value)
+            return false;
+        listHeight = std::max(listHeight, slot(quint64(item.integer)).height + 1);
+        out->append(*value);
+    }
+    if (shared)
+        m_lists.insert(ref, {*out, listHeight});
+    *height = std::max(*height, listHeight);
+    return true;
+}
+
+const QString *ArchiveReaderState::keyName(quint64 ref)
+{
+    auto it = m_keyNames.find(ref);
+    if (it != m_keyNames.end())
+        return &it->second;
+    Plist::Object k;
+    if (!read(ref, &k))
+        return nullptr;
+    if (!k.isString()) {
+        fail(QStringLiteral("keyed archive has an object key that is not a string"));
+        return nullptr;
+    }
+    return &m_keyNames.emplace(ref, Plist::string(k)).first->second;
+}
+
+ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)
+{
+    auto it = m_classes.find(uid);
+    if (it != m_classes.end())
+        return &it->second;
+    if (uid == 0 || uid >= m_objects.count) {
+        fail(QStringLiteral("class reference %1 out of range").arg(uid));
+        return nullptr;
+    }
+    Plist::Object dict, name, chain;
+    if (!read(m_plist.memberRef(m_objects, uid), &dict))
+        return nullptr;
+    if (dict.type != Plist::Type::Dictionary
+        || !lookupObject(dict, QLatin1StringView(ArchiveFormat::ClassNameKey), &name) || !name.isString()) {
+        fail(QStringLiteral("object %1 is not a class description").arg(uid));
+        return nullptr;
+    }
+    ClassInfo info;
+    info.name = Plist::string(name);
+    info.chain.append(info.name);
+    if (lookupObject(dict, QLatin1StringView(ArchiveFormat::ClassesKey), &chain)) {
+        if (chain.type != Plist::Type::Array) {
+            fail(QStringLiteral("class %1 has an invalid class chain").arg(info.name));
+            return nullptr;
+        }
+        info.chain.clear();
+        for (quint64 i = 0; i < chain.count; ++i) {
+            Plist::Object member;
+            if (!read(m_plist.memberRef(chain, i), &member))
+                return nullptr;
+            if (!member.isString()) {
+                fail(QStringLiteral("class %1 has an invalid class chain").arg(info.name));
+                return nullptr;
+            }
+            info.chain.append(Plist::string(member));
+        }
+    }
+    // The class itself decides first, then its ancestors in the archive's order.
+    QStringList candidates = info.chain;
+    candidates.prepend(info.name);
+    const ArchiveClassRegistry &registry = ArchiveClassRegistry::instance();
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (candidate == QLatin1StringView("NSObject"))
+            continue;
+        if ((info.registered = registry.find(candidate)))
+            break;
+        if ((info.foundation = foundationClass(candidate)) != Foundation::None)
+            break;
+    }
+    return &m_classes.emplace(uid, std::move(info)).first->second;
+}
