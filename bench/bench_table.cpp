@@ -1,21 +1,21 @@
 // The data tables at the sizes the loggers produce, in 60 Hz frames (16.7 ms): one logger of
-// 100,000 samples shown, thirty of 64,000 side by side, and scrolling one page. Prints
-// "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
+// 100,000 samples shown, thirty of 64,000 side by side, and scrolling one page, measured on
+// the device page's own table widgets. Prints "<figure> <value> <unit>" and
+// "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
 
-#include "devicepage/table/DataTableModel.h"
+#include "app/toolkit/QVTableView.h"
+#include "devicepage/table/QVDataTableView.h"
+#include "devicepage/table/QVDeviceInfoDataTableViewController.h"
+#include "devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "devices/DeviceConfig.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
+#include <QScrollArea>
 #include <QScrollBar>
-#include <QTableView>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -63,50 +63,38 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     const auto one = recording(100000);
-    QTableView view;
-    view.resize(1000, 700);
-    view.verticalHeader()->setDefaultSectionSize(42);
-    view.verticalHeader()->hide();
-    DataTableModel model;
-    view.setModel(&model);
-    view.show();
+    QVDeviceInfoDataTableViewController table;
+    table.resize(1000, 700);
+    table.show();
     const double shown = bestMs(3, [&] {
-        model.setDevice(nullptr);
-        model.setDevice(one);
-        (void)view.grab();
+        table.setDevice(nullptr);
+        table.setDevice(one);
+        (void)table.grab();
     });
     report("table_100k_shown", shown, 12);
 
     int page = 0;
     const double scroll = bestMs(5, [&] {
-        QScrollBar *bar = view.verticalScrollBar();
+        QScrollBar *bar = table.tableView()->verticalScrollBar();
         bar->setValue(bar->value() + bar->pageStep() * (++page));
-        (void)view.grab();
+        (void)table.grab();
     });
     report("table_scroll_page", scroll, 1);
 
-    QWidget strip;
-    auto *layout = new QHBoxLayout(&strip);
-    std::vector<std::unique_ptr<DataTableModel>> models;
-    std::vector<std::shared_ptr<Device>> devices;
-    for (int i = 0; i < 30; ++i) {
-        devices.push_back(recording(64000));
-        auto *table = new QTableView;
-        table->verticalHeader()->setDefaultSectionSize(42);
-        table->verticalHeader()->hide();
-        models.push_back(std::make_unique<DataTableModel>());
-        table->setModel(models.back().get());
-        table->setMinimumWidth(480);
-        layout->addWidget(table);
-    }
-    strip.resize(1000, 700);
-    strip.show();
+    // The strip makes its tables when it is first shown; thirty data sets, each table as
+    // the user sees it when the strip is scrolled to it.
+    QList<DevicePtr> devices;
+    for (int i = 0; i < 30; ++i)
+        devices.append(recording(64000));
     const double thirty = bestMs(2, [&] {
-        for (size_t i = 0; i < models.size(); ++i) {
-            models[i]->setDevice(nullptr);
-            models[i]->setDevice(devices[i]);
+        QVDeviceListInfoDataTableViewController strip;
+        strip.setDeviceList(devices);
+        strip.resize(1000, 700);
+        strip.show();
+        for (QVDataTableView *view : strip.QVDataTableViewArray()) {
+            strip.contentScrollView()->ensureWidgetVisible(view);
+            (void)strip.grab();
         }
-        (void)strip.grab();
     });
     report("tables_30x64k_shown", thirty, 120);
     return 0;

@@ -31,6 +31,12 @@ void QVTableHeaderView::setUsesHeaderCells(bool uses)
     viewport()->update();
 }
 
+void QVTableHeaderView::setCellLeftPading(double padding)
+{
+    m_cellLeftPading = padding;
+    viewport()->update();
+}
+
 void QVTableHeaderView::paintEvent(QPaintEvent *event)
 {
     {
@@ -52,5 +58,6 @@ void QVTableHeaderView::paintSection(QPainter *painter, const QRect &rect, int l
     const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                                   : QString();
     QVTableHeaderCell cell(title);
+    cell.leftPading = m_cellLeftPading;
     cell.drawWithFrame(*painter, rect, font());
 }

@@ -15,6 +15,10 @@ public:
     bool usesHeaderCells() const { return m_usesHeaderCells; }
     void setUsesHeaderCells(bool uses);
 
+    // How far the header cells' titles stand in from the left (30 unless a page sets it).
+    double cellLeftPading() const { return m_cellLeftPading; }
+    void setCellLeftPading(double padding);
+
     static QColor layerBackgroundColor();
     static QColor layerBorderColor();
 
@@ -24,4 +28,5 @@ protected:
 
 private:
     bool m_usesHeaderCells = true;
+    double m_cellLeftPading = 30;
 };

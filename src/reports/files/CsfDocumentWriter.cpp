@@ -4,6 +4,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "reports/common/ReportValues.h"
 #include "reports/files/AtomicFile.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
@@ -76,8 +77,7 @@ QString QVCommonFileCreator::formatTime2(const QDateTime &start, const QDateTime
     const qint64 milliseconds = start.msecsTo(end);
     const qint64 seconds = std::clamp<qint64>(milliseconds / 1000, std::numeric_limits<qint32>::min(),
                                               std::numeric_limits<qint32>::max());
-    const auto s = qint32(seconds);
-    return QString::asprintf("%dD %dH %dM %dS", s / 86400, (s % 86400) / 3600, (s % 3600) / 60, s % 60);
+    return ReportValues::daysDuration(seconds);
 }
 
 QJsonObject QVCommonFileCreator::exportDeviceInfoWithDevice(const Device &device) const
@@ -88,7 +88,7 @@ QJsonObject QVCommonFileCreator::exportDeviceInfoWithDevice(const Device &device
     QJsonObject object;
     object.insert(QStringLiteral("DeviceProtocolMode"), dynamic_cast<const ComDevice *>(&device) ? 1 : 0);
     object.insert(QStringLiteral("FirmwareVersion"), firmwareTimesTen(config.FirmwareVer));
-    object.insert(QStringLiteral("FirmwareVersionDesc"), QString::asprintf("V%.1f", config.FirmwareVer.value_or(0.0)));
+    object.insert(QStringLiteral("FirmwareVersionDesc"), ReportValues::firmwareText(config));
     put(object, QStringLiteral("ProtocolVersion"), config.protolVerNum);
     object.insert(QStringLiteral("Model"), CsfModelCodes::codeForClass(device.className()));
     put(object, QStringLiteral("ModelDesc"), device.deviceName());

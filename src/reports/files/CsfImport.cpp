@@ -7,6 +7,7 @@
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/ReportValues.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
 #include "reports/files/DataSetEntries.h"
@@ -220,8 +221,8 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
             *errorString = localizedString(QStringLiteral("保存签名和审计记录失败")) + QStringLiteral(": ") + stored.error;
         return nullptr;
     }
-    const QString detail = localizedString(QStringLiteral("%@导入数据"))
-                               .replace(QLatin1StringView("%@"), device->deviceName().value_or(QString()));
+    const QString detail = ReportValues::fillPlaceholders(localizedString(QStringLiteral("%@导入数据")),
+                                                          {device->deviceName().value_or(QString())});
     if (!Constants::addLog(kImportOperation, kDataCategory, detail))
         qCWarning(lcCsf) << "the audit entry of an import could not be written";
     return device;

@@ -7,21 +7,13 @@
 #include "foundation/Constants.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/ReportValues.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/DataSetEntries.h"
 
 #include <QJsonArray>
 
 namespace {
-
-// "UTC +08:00" for 8, "UTC -11:00" for 13: the hour code alone, without its minutes.
-QString zoneText(const std::optional<qint64> &timeZone)
-{
-    const qint64 z = timeZone.value_or(0);
-    if (z <= 12)
-        return QString::asprintf("UTC +%02lld:00", z);
-    return QString::asprintf("UTC -%02lld:00", 24 - z);
-}
 
 QString unitText(const Device &device, const DeviceConfig &config)
 {
@@ -123,7 +115,8 @@ std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Dev
     putTime(o, QStringLiteral("ConfigurationTime"), c.timingSettings);
     put(o, QStringLiteral("TimeZoneHour"), c.TimeZone);
     put(o, QStringLiteral("TimeZoneMintue"), c.TimeZoneMin);
-    o.insert(QStringLiteral("TimeZoneDesc"), zoneText(c.TimeZone));
+    // The format's zone text is the hour code alone, without its minutes.
+    o.insert(QStringLiteral("TimeZoneDesc"), ReportValues::zoneText(c.TimeZone));
     putTime(o, QStringLiteral("TimingStart"), c.StartTime);
     put(o, QStringLiteral("ShadowNumber"), c.numberAfterStop);
     put(o, QStringLiteral("LEDFlashing"), c.LedFlashing);

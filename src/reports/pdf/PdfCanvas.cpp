@@ -1,5 +1,7 @@
 #include "reports/pdf/PdfCanvas.h"
 
+#include "reports/common/ReportValues.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -156,8 +158,5 @@ QString PdfCanvas::formatDelay(std::optional<qint64> seconds)
     const qint64 t = seconds.value_or(0);
     if (t < 0)
         return {};
-    const qint64 days = t / 86400;
-    const qint64 hours = (t % 86400) / 3600;
-    const qint64 minutes = (t % 3600) / 60;
-    return QStringLiteral("%1D %2H %3M %4S").arg(days).arg(hours).arg(minutes).arg(t % 60);
+    return ReportValues::daysDuration(t);
 }

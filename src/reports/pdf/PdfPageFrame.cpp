@@ -10,8 +10,7 @@ namespace PdfPageFrame {
 void drawCreationHeader(PdfCanvas &canvas, const PdfPageContext &context)
 {
     canvas.drawHLine(QPointF(60, 805), QPointF(540, 805), 1, PdfCanvas::Colors::black());
-    const QString created = ReportValues::fillPlaceholders(localizedString(QStringLiteral("文件创建于:%@")),
-                                                           {format(context.creationTime)});
+    const QString created = ReportValues::creationLine(format(context.creationTime));
     canvas.drawText(created, 8, context.rightTextX(), 810);
 }
 

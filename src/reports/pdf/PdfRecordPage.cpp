@@ -6,10 +6,12 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/QVDateFormatManager.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/pdf/PdfDocument.h"
 #include "reports/pdf/PdfPageFrame.h"
 
 using Colors = PdfCanvas::Colors;
+using ReportValues::SampleState;
 using ReportValues::SampleText;
 
 namespace {
@@ -31,17 +33,12 @@ QColor readingColor(bool marked, ReportValues::Band band)
 
 // Only readings take the alarm colours; the markers' words print black (green when the
 // record is marked), and a missing probe's "--" always black.
-QColor sampleColor(const SampleText &sample, bool marked, float value, double high, double low)
+QColor sampleColor(const SampleText &sample, bool marked, float value, float high, float low)
 {
-    switch (sample.kind) {
-    case SampleText::Kind::Reading:
+    if (sample.isReading())
         return readingColor(marked, ReportValues::bandOf(value, high, low));
-    case SampleText::Kind::NoProbe:
+    if (sample.state == SampleState::NoProbe)
         return Colors::black();
-    case SampleText::Kind::NoValue:
-    case SampleText::Kind::Missing:
-        break;
-    }
     return marked ? Colors::green() : Colors::black();
 }
 
@@ -57,13 +54,13 @@ void drawFrame(PdfCanvas &canvas)
 } // namespace
 
 PdfRecordPage::PdfRecordPage(const Device &device)
-    : m_device(device)
-    , m_unit(ReportValues::temperatureUnit(*device.config))
+    : m_unit(ReportValues::temperatureUnit(*device.config))
     , m_secondChannel(MyTool::supportHumidity(device))
+    , m_rules(ReportValues::SampleRules::forDevice(device))
     , m_limits(ReportValues::ColourLimits::forConfig(*device.config))
     , m_marks(device.TagRecordList)
 {
-    if (device.isDoubleTemp())
+    if (m_rules.secondTemperature)
         m_secondTitle = m_unit;
     else if (m_secondChannel)
         m_secondTitle = QStringLiteral("%RH");
@@ -79,17 +76,14 @@ void PdfRecordPage::draw(PdfDocument &document, const PdfPageContext &context, i
     const QString datePattern = userDatePattern();
     const auto dateFormatter = QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(datePattern);
     const auto timeFormatter = QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(QStringLiteral("HH:mm:ss"));
-    const auto dateTimeFormatter =
-        QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(datePattern + QStringLiteral(" HH:mm:ss"));
 
     // Header: the creation time and the period of this page's records.
     PdfPageFrame::drawCreationHeader(canvas, context);
     if (!records.empty()) {
-        const auto text = [&](const DeviceDataRecord &r) {
-            return r.date ? dateTimeFormatter->stringFromDate(*r.date) : QString();
-        };
+        const DisplayDates dates;
         const QString period = ReportValues::fillPlaceholders(localizedString(QStringLiteral("从%@至%@")),
-                                                              {text(records.front()), text(records.back())});
+                                                              {dates.text(records.front().date),
+                                                               dates.text(records.back().date)});
         canvas.drawText(period, 8, 60, 810);
     }
 
@@ -116,14 +110,14 @@ void PdfRecordPage::draw(PdfDocument &document, const PdfPageContext &context, i
         previousDay = day;
 
         const bool marked = m_marks.contains(record);
-        const SampleText temperature = ReportValues::temperatureText(m_device, record);
+        const SampleText temperature = ReportValues::temperatureText(record, m_rules);
         canvas.drawText(temperature.text,
                         sampleColor(temperature, marked, record.Temperature.value_or(0), m_limits.temperatureHigh,
                                     m_limits.temperatureLow),
-                        5, QPointF(x0 + (temperature.kind == SampleText::Kind::Missing ? 51 : 52), y));
+                        5, QPointF(x0 + (temperature.isMissing() ? 51 : 52), y));
 
         if (m_secondChannel) {
-            const SampleText humidity = ReportValues::humidityText(m_device, record);
+            const SampleText humidity = ReportValues::humidityText(record, m_rules);
             canvas.drawText(humidity.text,
                             sampleColor(humidity, marked, record.Humidity.value_or(0), m_limits.humidityHigh,
                                         m_limits.humidityLow),

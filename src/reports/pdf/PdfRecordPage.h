@@ -29,10 +29,10 @@ public:
               std::span<const DeviceDataRecord> records) const;
 
 private:
-    const Device &m_device;
     QString m_unit;
     QString m_secondTitle;
     bool m_secondChannel = false;
+    ReportValues::SampleRules m_rules;
     ReportValues::ColourLimits m_limits;
     ReportValues::MarkedRecords m_marks;
 };

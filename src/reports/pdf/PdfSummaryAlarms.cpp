@@ -142,9 +142,7 @@ private:
 
     QString limitUnit(bool humidity) const
     {
-        if (humidity && !c.device.isDoubleTemp())
-            return QStringLiteral("%RH");
-        return c.unit;
+        return humidity ? ReportValues::secondChannelUnit(c.rules.secondTemperature, c.unit) : c.unit;
     }
 
     void zoneRow(AlarmZone which)
@@ -247,36 +245,28 @@ QString alarmRecordDate(const std::optional<DeviceDataRecord> &record)
 
 QString recordingSpan(const DeviceDataRecordList &records)
 {
-    qint64 s = 0;
-    if (records.size() > 1 && records.constFirst().date && records.constLast().date)
-        s = records.constFirst().date->secsTo(*records.constLast().date);
-    const qint64 d = s / 86400;
-    const qint64 h = (s - 86400 * d) / 3600;
-    const qint64 m = (s - 86400 * d - 3600 * h) / 60;
-    return QStringLiteral("%1D %2H %3M %4S").arg(d).arg(h).arg(m).arg(s % 60);
+    if (records.isEmpty())
+        return ReportValues::daysDuration(0);
+    return ReportValues::daysDuration(
+        ReportValues::periodSeconds(records.constFirst().date, records.constLast().date).value_or(0));
 }
 
 void drawStatistics(SummaryCursor &c)
 {
     const DeviceStatistics &st = *c.device.statistics;
-    const double bound = c.config.limitSentinel();
     const bool hasHumidity = c.device.hasHumidity();
     const bool supportsHumidity = MyTool::supportHumidity(c.device);
-    const bool doubleTemp = c.device.isDoubleTemp();
     const DeviceDataRecordList &records = c.input.records;
 
     // "temperature/humidity"; the second channel of a two-temperature logger is a
     // temperature in the same unit (its statistics are kept in that unit already).
     const auto pair = [&](const std::optional<float> &t, const std::optional<float> &h, bool withHumidity,
                           bool zeroIsNoValue) {
-        const QString temperature = ReportValues::statisticText(t, bound, c.unit);
+        const QString temperature = ReportValues::temperatureFigure(t, c.rules, c.unit);
         if (!withHumidity)
             return temperature;
-        QString humidity;
-        if (!ReportValues::isStatisticValid(h, bound) || (zeroIsNoValue && *h == 0.0f))
-            humidity = ReportValues::notAvailable();
-        else
-            humidity = ReportValues::decimalWithUnit(*h, doubleTemp ? c.unit : QStringLiteral("%RH"));
+        const QString humidity = zeroIsNoValue && h == 0.0f ? ReportValues::notAvailable()
+                                                             : ReportValues::secondFigure(h, c.rules, c.unit);
         return temperature + QStringLiteral("/") + humidity;
     };
     const auto row = [&](const QString &leftLabel, const QString &leftValue, const QString &rightLabel,
@@ -302,7 +292,7 @@ void drawStatistics(SummaryCursor &c)
     row(localizedString(QStringLiteral("平均值:")), pair(st.AvgTemp, st.AvgHumi, supportsHumidity, true),
         localizedString(QStringLiteral("记录周期:")), recordingSpan(records));
     c.y -= 12;
-    const bool mktShown = ReportValues::isStatisticValid(st.MeanKineticTemp, bound)
+    const bool mktShown = ReportValues::isFigureValid(st.MeanKineticTemp, c.rules.sentinel, c.rules.fahrenheit)
                           && std::abs(double(*st.MeanKineticTemp)) <= 201;
     row(localizedString(QStringLiteral("平均动力学温度 (MKT)")),
         mktShown ? ReportValues::decimalWithUnit(*st.MeanKineticTemp, c.unit) : ReportValues::notAvailable(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/common/ReportValues.h"
 #include "reports/pdf/PdfCanvas.h"
 #include "reports/pdf/PdfPageFrame.h"
 #include "reports/pdf/PdfSummaryPage.h"
@@ -19,6 +20,8 @@ struct SummaryCursor
     const DeviceConfig &config;
     // The temperature unit every temperature on the page ends with.
     QString unit;
+    // S and how the reading's samples read.
+    ReportValues::SampleRules rules;
     // Loggers on the HID transport (bridged serial models included) get the fuller layout.
     bool usbForm = false;
     int y = 750;

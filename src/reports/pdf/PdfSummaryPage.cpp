@@ -3,10 +3,8 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceDict.h"
-#include "devices/ModelGroups.h"
 #include "devices/MyTool.h"
 #include "devices/codecs/DurationText.h"
-#include "devices/usb/UsbDevice.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReportValues.h"
@@ -36,41 +34,9 @@ void SummaryCursor::value(const QString &text, qreal x, qreal size)
 
 namespace {
 
-qint32 code(const DeviceConfig::Integer &value)
-{
-    return qint32(value.value_or(0));
-}
-
 DeviceDict &dict()
 {
     return *DeviceDict::sharedInstance();
-}
-
-// "UTC +08:00"; codes above 12 lie west of UTC by 24 minus the code. Minutes always take
-// two digits, so half- and quarter-hour zones read as times.
-QString timeZoneText(const DeviceConfig &config)
-{
-    const qint64 t = config.TimeZone.value_or(0);
-    const qint64 m = config.TimeZoneMin.value_or(0);
-    const bool west = t > 12;
-    const qint64 hours = west ? 24 - t : t;
-    return QStringLiteral("UTC %1%2:%3")
-        .arg(west ? QLatin1Char('-') : QLatin1Char('+'))
-        .arg(hours, 2, 10, QLatin1Char('0'))
-        .arg(m < 1 ? 0 : m, 2, 10, QLatin1Char('0'));
-}
-
-QString stopModeText(const DeviceConfig &config)
-{
-    const bool keyStop = (config.StopMode.value_or(0) & 1) == 1;
-    const bool usbStop = config.USBStop == 1;
-    if (keyStop && usbStop)
-        return localizedString(QStringLiteral("按键停止+软件停止+USB停止"));
-    if (keyStop)
-        return localizedString(QStringLiteral("按键停止+软件停止"));
-    if (usbStop)
-        return localizedString(QStringLiteral("软件停止+USB停止"));
-    return localizedString(QStringLiteral("软件停止"));
 }
 
 QString modelName(const Device &device, const DeviceConfig &config)
@@ -78,20 +44,6 @@ QString modelName(const Device &device, const DeviceConfig &config)
     if (config.deviceProperties.value_or(0) < 2)
         return device.deviceName().value_or(QString());
     return config.customizedProductModel.value_or(QString());
-}
-
-QString probeText(const Device &device, const DeviceConfig &config)
-{
-    if (MyTool::isHDQ6GPro(device))
-        return dict().getSensorTypeHDQ6Pro(code(config.NewProbeType));
-    QString probe = dict().getProbeType(device.isProbeTypeSet() ? code(config.TProbeType) : device.probeType());
-    // This model's probe is external although the model answers the built-in probe type.
-    if (ModelGroups::isMirEx6Pte(device))
-        probe = localizedString(QStringLiteral("外置"));
-    QString channels = localizedString(QStringLiteral("温度"));
-    if (device.hasHumidity())
-        channels += QStringLiteral("&") + localizedString(QStringLiteral("湿度"));
-    return QStringLiteral("%1(%2)").arg(channels, probe);
 }
 
 QString recordDateText(const DeviceDataRecordList &records, bool first)
@@ -105,8 +57,7 @@ QString recordDateText(const DeviceDataRecordList &records, bool first)
 void drawTitle(SummaryCursor &c)
 {
     c.canvas.drawText(localizedString(QStringLiteral("数据报告")), Colors::blue(), 24, QPointF(100, 780));
-    const QString created = ReportValues::fillPlaceholders(localizedString(QStringLiteral("文件创建于:%@")),
-                                                           {format(c.context.creationTime)});
+    const QString created = ReportValues::creationLine(format(c.context.creationTime));
     c.canvas.drawText(created, Colors::blue(), 10, QPointF(c.context.spanishPortugueseLayout ? 290 : 240, 780));
 }
 
@@ -117,13 +68,13 @@ void drawUsbDeviceBlock(SummaryCursor &c)
     c.label(localizedString(QStringLiteral("设备型号:")), 70);
     c.value(modelName(c.device, config), 180);
     c.label(localizedString(QStringLiteral("探头类型:")), 310);
-    c.value(probeText(c.device, config), v);
+    c.value(ReportValues::probeText(c.device), v);
 
     c.y -= 12;
     c.label(localizedString(QStringLiteral("序列号:")), 70);
     c.value(config.Serial.value_or(QString()), 180);
     c.label(localizedString(QStringLiteral("固件版本:")), 310);
-    c.value(QStringLiteral("V") + ReportValues::decimal(config.FirmwareVer.value_or(0)), v);
+    c.value(ReportValues::firmwareText(config), v);
 
     if (MyTool::isHDQ6GPro(c.device)) {
         c.y -= 12;
@@ -160,7 +111,7 @@ void drawUsbTripAndConfiguration(SummaryCursor &c)
     c.y -= 12;
     const bool pro = MyTool::isHDQ6GPro(c.device);
     c.label(localizedString(QStringLiteral("启动模式:")), 70);
-    c.value(dict().getStartType(code(config.StartMode)), 180);
+    c.value(dict().getStartType(ReportValues::optionCode(config.StartMode)), 180);
     c.label(localizedString(QStringLiteral("记录间隔:")), 310);
     c.value(DurationText::formatInterval(config.Interval), 420);
 
@@ -169,21 +120,21 @@ void drawUsbTripAndConfiguration(SummaryCursor &c)
     c.value(DurationText::formatDelay(config.StartDelay), 180);
     if (pro) {
         c.label(localizedString(QStringLiteral("超限后间隔缩短")), 310);
-        c.value(localizedString(dict().getDeviceSwitch(code(config.IntervalShortened))), 420);
+        c.value(localizedString(dict().getDeviceSwitch(ReportValues::optionCode(config.IntervalShortened))), 420);
     } else {
         c.label(localizedString(QStringLiteral("循环记录:")), 310);
-        c.value(dict().getDeviceSwitch(code(config.LoopWhenFull)), 420);
+        c.value(dict().getDeviceSwitch(ReportValues::optionCode(config.LoopWhenFull)), 420);
     }
 
     c.y -= 12;
     c.label(localizedString(QStringLiteral("时区:")), 70);
-    c.value(timeZoneText(config), 180);
+    c.value(ReportValues::zoneText(config.TimeZone, config.TimeZoneMin), 180);
     if (pro) {
         c.label(localizedString(QStringLiteral("存储方式:")), 310);
-        c.value(localizedString(dict().getStorageModeUSB(code(config.StorageModeUSB))), 420);
+        c.value(localizedString(dict().getStorageModeUSB(ReportValues::optionCode(config.StorageModeUSB))), 420);
     } else {
         c.label(localizedString(QStringLiteral("停止模式:")), 310);
-        c.value(stopModeText(config), 420);
+        c.value(ReportValues::stopText(config), 420);
     }
 }
 
@@ -201,16 +152,16 @@ void drawSerialBlocks(SummaryCursor &c)
         localizedString(QStringLiteral("记录间隔:")), DurationText::formatInterval(config.Interval));
     c.y -= 12;
     row(localizedString(QStringLiteral("总空间:")), QString::number(c.device.deviceCapaticy()),
-        localizedString(QStringLiteral("按键停止:")), dict().getComDeviceSwitch(code(config.AllowPause)));
+        localizedString(QStringLiteral("按键停止:")), dict().getComDeviceSwitch(ReportValues::optionCode(config.AllowPause)));
     c.y -= 12;
     row(localizedString(QStringLiteral("启动时间:")), recordDateText(c.device.RecordList, true),
-        localizedString(QStringLiteral("温度单位:")), dict().getComTempUnits(code(config.TempUnits)));
+        localizedString(QStringLiteral("温度单位:")), dict().getComTempUnits(ReportValues::optionCode(config.TempUnits)));
     c.y -= 12;
-    row(localizedString(QStringLiteral("存储方式:")), dict().getStorageMode(code(config.StorageMode)),
-        localizedString(QStringLiteral("报警音:")), dict().getAlarmTone(code(config.Alarmtone)));
+    row(localizedString(QStringLiteral("存储方式:")), dict().getStorageMode(ReportValues::optionCode(config.StorageMode)),
+        localizedString(QStringLiteral("报警音:")), dict().getAlarmTone(ReportValues::optionCode(config.Alarmtone)));
     c.y -= 12;
-    row(localizedString(QStringLiteral("提示音设置:")), dict().getComDeviceSwitch(code(config.KeyTone)),
-        localizedString(QStringLiteral("间隔缩短:")), dict().getComDeviceSwitch(code(config.IntervalShortened)));
+    row(localizedString(QStringLiteral("提示音设置:")), dict().getComDeviceSwitch(ReportValues::optionCode(config.KeyTone)),
+        localizedString(QStringLiteral("间隔缩短:")), dict().getComDeviceSwitch(ReportValues::optionCode(config.IntervalShortened)));
 
     c.y -= 20;
     c.band(localizedString(QStringLiteral("行程描述")));
@@ -220,13 +171,6 @@ void drawSerialBlocks(SummaryCursor &c)
     c.y -= 12;
     c.label(localizedString(QStringLiteral("行程描述:")), 70);
     c.value(config.TravelDesc.value_or(QString()), 180);
-}
-
-// One channel of a marked record: the reading with its unit, or the word of a sample
-// without one.
-QString markValue(const ReportValues::SampleText &sample, const QString &unit)
-{
-    return sample.isReading() ? sample.text + unit : sample.text;
 }
 
 void drawMarks(SummaryCursor &c)
@@ -239,19 +183,11 @@ void drawMarks(SummaryCursor &c)
         c.label(ReportValues::notAvailable(), 70);
         return;
     }
-    const bool doubleTemp = c.device.isDoubleTemp();
-    const bool humidity = MyTool::supportHumidity(c.device);
+    const bool secondChannel = c.rules.secondTemperature || MyTool::supportHumidity(c.device);
     int i = 0;
     for (const DeviceDataRecord &mark : marks) {
-        const QString temperature = markValue(ReportValues::temperatureText(c.device, mark), c.unit);
-        QString second;
-        if (doubleTemp)
-            second = QStringLiteral("&") + markValue(ReportValues::humidityText(c.device, mark), c.unit);
-        else if (humidity)
-            second = QStringLiteral("&") + markValue(ReportValues::humidityText(c.device, mark), QStringLiteral("%RH"));
-        const QString text = QStringLiteral("%1:%2 %3 %4")
-                                 .arg(i + 1)
-                                 .arg(mark.date ? format(*mark.date) : QString(), temperature, second);
+        const QString text = ReportValues::markLine(i + 1, mark.date ? format(*mark.date) : QString(), mark, c.rules,
+                                                    c.unit, secondChannel);
         c.canvas.drawText(text, Colors::green(), 7, QPointF(70 + (i % 3) * 160, c.y));
         ++i;
         if (i % 3 == 0)
@@ -285,7 +221,8 @@ void PdfSummaryPage::draw(PdfCanvas &canvas, const PdfPageContext &context, cons
                          device,
                          *device.config,
                          ReportValues::temperatureUnit(*device.config),
-                         dynamic_cast<const UsbDevice *>(&device) != nullptr};
+                         ReportValues::SampleRules::forDevice(device),
+                         ReportValues::isUsbFamily(device)};
     drawSummaryDeviceBlocks(cursor);
     drawSummaryAlarmBlocks(cursor);
     PdfPageFrame::drawFooter(canvas, context, 1);

@@ -1,8 +1,8 @@
 #include "reports/xlsx/ExcelCreator.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/common/ReadingTexts.h"
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
+#include "reports/common/ReportValues.h"
 #include "reports/xlsx/OverviewWorkbook.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"
@@ -26,7 +26,7 @@ bool fail(QString *error, const QString &reason)
 
 QString ExcelCreator::formatDelay(qint32 seconds) const
 {
-    return ReadingTexts::daysDuration(seconds);
+    return ReportValues::daysDuration(seconds);
 }
 
 bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCaculate, const Device &device,

@@ -6,21 +6,16 @@
 #include "devices/codecs/DurationText.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"
-#include "reports/xlsx/ReportTexts.h"
 #include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
-using ReadingTexts::SampleState;
+namespace Values = ReportValues;
+using ReportValues::SampleState;
 
 namespace {
-
-qint32 code(const std::optional<qint64> &value)
-{
-    return qint32(value.value_or(0));
-}
 
 // "设备名称1:<serial><trip number>", heading of a reading on both sheets.
 QString readingHeading(const Device &device, int position)
@@ -63,25 +58,25 @@ public:
     void write()
     {
         const bool usb = facts.usb;
-        const QString na = u"N/A"_s;
+        const QString na = Values::notAvailable();
         heading(2, readingHeading(facts.device, position));
         heading(3, localizedString(u"设备信息"_s));
         row(4, localizedString(u"设备型号"_s), facts.device.deviceName().value_or(QString()));
         row(5, localizedString(u"记录间隔"_s), DurationText::formatInterval(c.Interval));
-        row(6, localizedString(u"温度单位"_s), ReadingTexts::settingUnitText(c));
-        row(7, localizedString(u"探头类型"_s), ReadingTexts::probeText(facts.device));
-        row(8, localizedString(u"启动模式"_s), usb ? dict.getStartType(code(c.StartMode)) : na);
-        row(9, localizedString(u"重复启动"_s), usb ? dict.getDeviceSwitch(code(c.MultiBoot)) : na);
-        row(10, localizedString(u"固件版本"_s), ReadingTexts::firmwareText(c));
+        row(6, localizedString(u"温度单位"_s), Values::settingTemperatureUnit(c));
+        row(7, localizedString(u"探头类型"_s), Values::probeText(facts.device));
+        row(8, localizedString(u"启动模式"_s), usb ? dict.getStartType(Values::optionCode(c.StartMode)) : na);
+        row(9, localizedString(u"重复启动"_s), usb ? dict.getDeviceSwitch(Values::optionCode(c.MultiBoot)) : na);
+        row(10, localizedString(u"固件版本"_s), Values::firmwareText(c));
         row(11, localizedString(u"启动延时"_s), DurationText::formatDelay(c.StartDelay));
-        row(12, localizedString(u"允许暂停"_s), usb ? dict.getDeviceSwitch(code(c.AllowPause)) : na);
-        row(13, localizedString(u"时区"_s), usb ? ReadingTexts::zoneText(c.TimeZone) : na);
+        row(12, localizedString(u"允许暂停"_s), usb ? dict.getDeviceSwitch(Values::optionCode(c.AllowPause)) : na);
+        row(13, localizedString(u"时区"_s), usb ? Values::zoneText(c.TimeZone, c.TimeZoneMin) : na);
         row(14, localizedString(u"按键停止"_s),
-            usb ? dict.getDeviceSwitch(code(c.StopMode) & 1) : dict.getComDeviceSwitch(code(c.AllowPause)));
-        row(15, localizedString(u"存储方式"_s), usb ? na : dict.getStorageMode(code(c.StorageMode)));
-        row(16, localizedString(u"报警音"_s), usb ? na : dict.getAlarmTone(code(c.Alarmtone)));
-        row(17, localizedString(u"提示音设置"_s), usb ? na : dict.getComDeviceSwitch(code(c.KeyTone)));
-        row(18, localizedString(u"间隔缩短"_s), usb ? na : dict.getComDeviceSwitch(code(c.IntervalShortened)));
+            usb ? dict.getDeviceSwitch(Values::optionCode(c.StopMode) & 1) : dict.getComDeviceSwitch(Values::optionCode(c.AllowPause)));
+        row(15, localizedString(u"存储方式"_s), usb ? na : dict.getStorageMode(Values::optionCode(c.StorageMode)));
+        row(16, localizedString(u"报警音"_s), usb ? na : dict.getAlarmTone(Values::optionCode(c.Alarmtone)));
+        row(17, localizedString(u"提示音设置"_s), usb ? na : dict.getComDeviceSwitch(Values::optionCode(c.KeyTone)));
+        row(18, localizedString(u"间隔缩短"_s), usb ? na : dict.getComDeviceSwitch(Values::optionCode(c.IntervalShortened)));
         heading(19, localizedString(u"行程描述"_s));
         row(20, localizedString(u"行程编码"_s), usb ? c.TravelNum.value_or(QString()) : na);
         row(21, localizedString(u"行程描述"_s), c.TravelDesc.value_or(QString()));
@@ -89,9 +84,9 @@ public:
         row(23, localizedString(u"最大值"_s), statisticsFigure(st.MaxTemp, st.MaxHumi));
         row(24, localizedString(u"最小值"_s), statisticsFigure(st.MinTemp, st.MinHumi));
         row(25, localizedString(u"平均值"_s), statisticsFigure(st.AvgTemp, st.AvgHumi));
-        row(26, localizedString(u"平均动力学温度 (MKT)"_s), temperatureFigure(st.MeanKineticTemp));
-        row(27, localizedString(u"停止模式（实际）"_s), usb ? dict.getStopModeActual(code(c.StopModeActual)) : na);
-        const QString setStop = (code(c.StopMode) & 1) ? localizedString(u"按键停止"_s) : localizedString(u"软件停止"_s);
+        row(26, localizedString(u"平均动力学温度 (MKT)"_s), Values::temperatureFigure(st.MeanKineticTemp, facts.rules, facts.unit));
+        row(27, localizedString(u"停止模式（实际）"_s), usb ? dict.getStopModeActual(Values::optionCode(c.StopModeActual)) : na);
+        const QString setStop = (Values::optionCode(c.StopMode) & 1) ? localizedString(u"按键停止"_s) : localizedString(u"软件停止"_s);
         row(28, localizedString(u"停止模式(设置)"_s), usb ? setStop : na);
         s.text(29, label, localizedString(u"当前条数"_s), f.body);
         s.number(29, value, double(facts.device.RecordList.size()), f.body);
@@ -100,16 +95,16 @@ public:
         const std::optional<QDateTime> last = all.isEmpty() ? std::nullopt : all.last().date;
         row(30, localizedString(u"首条记录时间"_s), first ? dates.text(first) : na);
         row(31, localizedString(u"末条记录时间"_s), last ? dates.text(last) : na);
-        const std::optional<qint64> period = ReportTexts::periodSeconds(first, last);
-        row(32, localizedString(u"记录周期"_s), period ? ReadingTexts::daysDuration(*period) : na);
+        const std::optional<qint64> period = Values::periodSeconds(first, last);
+        row(32, localizedString(u"记录周期"_s), period ? Values::daysDuration(*period) : na);
         const auto &tempAlarm = st.tempAlarmRecord;
         row(33, localizedString(u"首次报警(温度)"_s),
-            tempAlarm && ReadingTexts::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading
+            tempAlarm && Values::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading
                 ? dates.text(tempAlarm->date)
                 : na);
         const auto &humiAlarm = st.humiAlarmRecord;
         row(34, localizedString(u"首次报警(湿度)"_s),
-            humiAlarm && ReadingTexts::humidityState(*humiAlarm, facts.rules) == SampleState::Reading
+            humiAlarm && Values::humidityState(*humiAlarm, facts.rules) == SampleState::Reading
                 ? dates.text(humiAlarm->date)
                 : na);
         zoneBlocks();
@@ -123,22 +118,12 @@ private:
         s.text(r, value, text, f.body);
     }
 
-    QString temperatureFigure(const std::optional<float> &v) const
-    {
-        if (!ReadingTexts::isPresentValue(v, facts.sentinel, facts.rules.fahrenheit))
-            return u"N/A"_s;
-        return QString::fromLatin1(ReportTexts::oneDecimal(*v)) + facts.unit;
-    }
-
     QString statisticsFigure(const std::optional<float> &temperature, const std::optional<float> &humidity) const
     {
-        const QString first = temperatureFigure(temperature);
+        const QString first = Values::temperatureFigure(temperature, facts.rules, facts.unit);
         if (!facts.humidityShown)
             return first;
-        QString second = u"N/A"_s;
-        if (ReadingTexts::isPresentValue(humidity, facts.sentinel, facts.rules.fahrenheit && facts.secondTemperature))
-            second = QString::fromLatin1(ReportTexts::oneDecimal(*humidity)) + (facts.secondTemperature ? facts.unit : u"%RH"_s);
-        return first + u"/"_s + second;
+        return first + u"/"_s + Values::secondFigure(humidity, facts.rules, facts.unit);
     }
 
     void zoneBlocks()
@@ -153,10 +138,10 @@ private:
             {localizedString(u"高于1:(湿度)"_s), &DeviceConfig::HumiAlarmHigh, &DeviceConfig::HumiAlarmHighDelay, AlarmZone::HH, true, true},
             {localizedString(u"低于1:(湿度)"_s), &DeviceConfig::HumiAlarmLow, &DeviceConfig::HumiAlarmLowDelay, AlarmZone::HL, true, true},
         };
-        const QString na = u"N/A"_s;
-        const QString unit = ReadingTexts::settingUnitText(c);
+        const QString na = Values::notAvailable();
+        const QString unit = Values::settingTemperatureUnit(c);
         const auto shown = [&](const OverviewZone &z, bool usbOnly) {
-            return z.limit && ReadingTexts::isLimitShown(c.*(z.limit), facts.sentinel) && (facts.usb || !usbOnly);
+            return z.limit && c.isLimitInUse(c.*(z.limit)) && (facts.usb || !usbOnly);
         };
         const auto block = [&](lxw_row_t headingRow, const QString &title, const auto &quantity) {
             heading(headingRow, title);
@@ -170,16 +155,16 @@ private:
         block(35, localizedString(u"报警音"_s), [&](const OverviewZone &z) {
             if (!shown(z, false))
                 return na;
-            const QString limitUnit = (z.humidity && !facts.secondTemperature) ? u"%RH"_s : unit;
-            return QString::fromLatin1(ReportTexts::oneDecimal(*(c.*(z.limit)))) + limitUnit;
+            const QString limitUnit = z.humidity ? Values::secondChannelUnit(facts.rules.secondTemperature, unit) : unit;
+            return Values::decimalWithUnit(*(c.*(z.limit)), limitUnit);
         });
         block(44, localizedString(u"报警延时"_s), [&](const OverviewZone &z) {
-            return shown(z, true) ? ReadingTexts::daysDuration(qint32((c.*(z.delay)).value_or(0))) : na;
+            return shown(z, true) ? Values::daysDuration(qint32((c.*(z.delay)).value_or(0))) : na;
         });
         block(53, localizedString(u"超限时长"_s), [&](const OverviewZone &z) {
             if (!z.limit)
-                return ReadingTexts::daysDuration(qint32(st.TempNormal.value_or(0)));
-            return shown(z, true) ? ReadingTexts::daysDuration(qint32(st.zone(z.zone).Times.value_or(0))) : na;
+                return Values::daysDuration(qint32(st.TempNormal.value_or(0)));
+            return shown(z, true) ? Values::daysDuration(qint32(st.zone(z.zone).Times.value_or(0))) : na;
         });
         block(62, localizedString(u"超限次数"_s), [&](const OverviewZone &z) {
             return shown(z, !z.countForSerial) ? QString::number(qint32(st.zone(z.zone).Count.value_or(0))) : na;
@@ -211,13 +196,13 @@ void writeDataColumns(XlsxSheet &s, const ReportFormats &f, const DisplayDates &
     s.merge(0, time, humidity, readingHeading(device, k + 1), f.title);
     s.text(1, time, localizedString(u"时间"_s), f.body);
     s.text(1, temperature, localizedString(u"温度"_s) + u"("_s + facts.unit + u")"_s, f.body);
-    if (facts.secondTemperature)
+    if (facts.rules.secondTemperature)
         s.text(1, humidity, localizedString(u"温度"_s) + u"("_s + facts.unit + u")"_s, f.body);
     else
         s.text(1, humidity, localizedString(u"湿度"_s) + u"(%RH)"_s, f.body);
 
     const auto cellText = [](SampleState state, const std::optional<float> &v) {
-        return state == SampleState::Reading ? ReportTexts::oneDecimal(*v) : ReadingTexts::sampleStateText(state).toUtf8();
+        return state == SampleState::Reading ? Values::decimalLatin1(*v) : Values::sampleStateText(state).toUtf8();
     };
     lxw_row_t r = 1;
     for (const DeviceDataRecord &record : device.RecordList) {
@@ -229,10 +214,10 @@ void writeDataColumns(XlsxSheet &s, const ReportFormats &f, const DisplayDates &
         ++r;
         const QByteArray when = dates.text(record.date).toUtf8();
         s.utf8(r, time, when.constData(), f.body);
-        const QByteArray t = cellText(ReadingTexts::temperatureState(record, facts.rules), record.Temperature);
+        const QByteArray t = cellText(Values::temperatureState(record, facts.rules), record.Temperature);
         s.utf8(r, temperature, t.constData(), f.body);
         if (facts.humidityShown) {
-            const QByteArray h = cellText(ReadingTexts::humidityState(record, facts.rules), record.Humidity);
+            const QByteArray h = cellText(Values::humidityState(record, facts.rules), record.Humidity);
             s.utf8(r, humidity, h.constData(), f.body);
         }
     }
@@ -250,7 +235,7 @@ void writeOverviewWorkbook(XlsxBook &book, const QList<const Device *> &readings
     const DisplayDates dates;
     const lxw_col_t lastColumn = lxw_col_t(2 * readings.size() - 1);
     overview.merge(0, 0, lastColumn, localizedString(u"数据报告"_s), formats.title);
-    overview.merge(1, 0, lastColumn, ReportTexts::creationLine(dates), formats.title);
+    overview.merge(1, 0, lastColumn, Values::creationLine(dates.text(QDateTime::currentDateTime())), formats.title);
     for (int k = 0; k < readings.size(); ++k)
         OverviewColumn(overview, formats, dates, *readings[k], k).write();
 

@@ -7,12 +7,10 @@
 ReadingFacts::ReadingFacts(const Device &d)
     : device(d)
     , config(*d.config)
-    , sentinel(d.config->limitSentinel())
-    , unit(ReadingTexts::unitText(*d.config))
-    , usb(ReadingTexts::isUsbFamily(d))
+    , unit(ReportValues::temperatureUnit(*d.config))
+    , usb(ReportValues::isUsbFamily(d))
     , pro(MyTool::isHDQ6GPro(d))
     , humidityShown(MyTool::supportHumidity(d))
-    , secondTemperature(ReadingTexts::hasSecondTemperature(d))
-    , rules(ReadingTexts::SampleRules::forDevice(d))
+    , rules(ReportValues::SampleRules::forDevice(d))
 {
 }

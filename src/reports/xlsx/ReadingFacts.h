@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/common/ReadingTexts.h"
+#include "reports/common/ReportValues.h"
 
 #include <QString>
 
@@ -14,11 +14,10 @@ struct ReadingFacts
 
     const Device &device;
     const DeviceConfig &config;
-    double sentinel;          // S
     QString unit;             // U
     bool usb;                 // the USB head block and zone columns
     bool pro;                 // the HDQ-6 Pro
     bool humidityShown;       // humidity rows and headings
-    bool secondTemperature;   // the humidity slot holds a temperature
-    ReadingTexts::SampleRules rules;
+    // S, and whether the humidity slot holds a temperature.
+    ReportValues::SampleRules rules;
 };

@@ -5,18 +5,13 @@
 #include "devices/DeviceDict.h"
 #include "devices/codecs/DurationText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/xlsx/ReportTexts.h"
 
 using namespace Qt::StringLiterals;
+namespace Values = ReportValues;
 
 namespace {
 
 constexpr lxw_col_t A = 0, B = 1, D = 3, E = 4;
-
-qint32 code(const std::optional<qint64> &value)
-{
-    return qint32(value.value_or(0));
-}
 
 class HeadWriter
 {
@@ -34,7 +29,7 @@ public:
     lxw_row_t write()
     {
         s.merge(0, A, E, localizedString(u"数据报告"_s), f.title);
-        s.merge(1, A, E, ReportTexts::creationLine(dates), f.creation);
+        s.merge(1, A, E, Values::creationLine(dates.text(QDateTime::currentDateTime())), f.creation);
         s.merge(2, A, E, QString(), f.section);
         s.merge(3, A, E, localizedString(u"设备信息"_s), f.section);
         R = 4;
@@ -62,10 +57,10 @@ private:
     void usbBlock()
     {
         pair(A, localizedString(u"设备型号"_s), facts.device.deviceName().value_or(QString()));
-        pair(D, localizedString(u"探头类型"_s), ReadingTexts::probeText(facts.device));
+        pair(D, localizedString(u"探头类型"_s), Values::probeText(facts.device));
         ++R;
         pair(A, localizedString(u"序列号"_s), c.Serial.value_or(QString()));
-        pair(D, localizedString(u"固件版本"_s), ReadingTexts::firmwareText(c));
+        pair(D, localizedString(u"固件版本"_s), Values::firmwareText(c));
         if (facts.pro) {
             ++R;
             pair(A, localizedString(u"总空间"_s), QString::number(facts.device.deviceCapaticy()));
@@ -79,20 +74,20 @@ private:
         ++R;
         section(localizedString(u"配置信息"_s));
         ++R;
-        pair(A, localizedString(u"启动模式"_s), dict.getStartType(code(c.StartMode)));
+        pair(A, localizedString(u"启动模式"_s), dict.getStartType(Values::optionCode(c.StartMode)));
         pair(D, localizedString(u"记录间隔"_s), DurationText::formatInterval(c.Interval));
         ++R;
         pair(A, localizedString(u"启动延时"_s), DurationText::formatDelay(c.StartDelay));
         if (facts.pro)
-            pair(D, localizedString(u"超限后间隔缩短"_s), dict.getDeviceSwitch(code(c.IntervalShortened)));
+            pair(D, localizedString(u"超限后间隔缩短"_s), dict.getDeviceSwitch(Values::optionCode(c.IntervalShortened)));
         else
-            pair(D, localizedString(u"循环记录"_s), dict.getDeviceSwitch(code(c.LoopWhenFull)));
+            pair(D, localizedString(u"循环记录"_s), dict.getDeviceSwitch(Values::optionCode(c.LoopWhenFull)));
         ++R;
-        pair(A, localizedString(u"时区"_s), ReadingTexts::zoneText(c.TimeZone));
+        pair(A, localizedString(u"时区"_s), Values::zoneText(c.TimeZone, c.TimeZoneMin));
         if (facts.pro)
-            pair(D, localizedString(u"存储方式"_s), dict.getStorageModeUSB(code(c.StorageModeUSB)));
+            pair(D, localizedString(u"存储方式"_s), dict.getStorageModeUSB(Values::optionCode(c.StorageModeUSB)));
         else
-            pair(D, localizedString(u"停止模式"_s), ReadingTexts::stopText(c));
+            pair(D, localizedString(u"停止模式"_s), Values::stopText(c));
         ++R;
         section(localizedString(u"标记时间"_s));
         ++R;
@@ -103,37 +98,17 @@ private:
     {
         const DeviceDataRecordList &marks = facts.device.TagRecordList;
         if (marks.isEmpty()) {
-            s.text(R, A, u"N/A"_s, f.body);
+            s.text(R, A, Values::notAvailable(), f.body);
             return;
         }
         // The marks name the USB unit itself, without the serial fallback of the tables.
-        const QString unit = dict.getTempUnits(code(c.TempUnits));
+        const QString unit = dict.getTempUnits(Values::optionCode(c.TempUnits));
         int n = 1;
         for (const DeviceDataRecord &mark : marks) {
-            s.text(R, A, u"%1:%2 %3 %4"_s.arg(n).arg(dates.text(mark.date), temperatureText(mark, unit), humidityText(mark, unit)),
-                   f.mark);
+            s.text(R, A, Values::markLine(n, dates.text(mark.date), mark, facts.rules, unit, facts.humidityShown), f.mark);
             ++n;
             ++R;
         }
-    }
-
-    QString temperatureText(const DeviceDataRecord &mark, const QString &unit) const
-    {
-        const auto state = ReadingTexts::temperatureState(mark, facts.rules);
-        if (state != ReadingTexts::SampleState::Reading)
-            return ReadingTexts::sampleStateText(state);
-        return QString::fromLatin1(ReportTexts::oneDecimal(*mark.Temperature)) + unit;
-    }
-
-    QString humidityText(const DeviceDataRecord &mark, const QString &unit) const
-    {
-        if (!facts.humidityShown)
-            return {};
-        const auto state = ReadingTexts::humidityState(mark, facts.rules);
-        if (state != ReadingTexts::SampleState::Reading)
-            return u"&"_s + ReadingTexts::sampleStateText(state);
-        const QString value = QString::fromLatin1(ReportTexts::oneDecimal(*mark.Humidity));
-        return u"&"_s + value + (facts.secondTemperature ? unit : u"%RH"_s);
     }
 
     void serialBlock()
@@ -142,17 +117,17 @@ private:
         pair(D, localizedString(u"记录间隔"_s), DurationText::formatInterval(c.Interval));
         ++R;
         pair(A, localizedString(u"总空间"_s), QString::number(facts.device.deviceCapaticy()));
-        pair(D, localizedString(u"按键停止"_s), dict.getComDeviceSwitch(code(c.AllowPause)));
+        pair(D, localizedString(u"按键停止"_s), dict.getComDeviceSwitch(Values::optionCode(c.AllowPause)));
         ++R;
         const DeviceDataRecordList &all = facts.device.RecordList;
         pair(A, localizedString(u"启动时间"_s), all.isEmpty() ? QString() : dates.text(all.first().date));
-        pair(D, localizedString(u"温度单位"_s), dict.getComTempUnits(code(c.TempUnits)));
+        pair(D, localizedString(u"温度单位"_s), dict.getComTempUnits(Values::optionCode(c.TempUnits)));
         ++R;
-        pair(A, localizedString(u"存储方式"_s), dict.getStorageMode(code(c.StorageMode)));
-        pair(D, localizedString(u"报警音"_s), dict.getAlarmTone(code(c.Alarmtone)));
+        pair(A, localizedString(u"存储方式"_s), dict.getStorageMode(Values::optionCode(c.StorageMode)));
+        pair(D, localizedString(u"报警音"_s), dict.getAlarmTone(Values::optionCode(c.Alarmtone)));
         ++R;
-        pair(A, localizedString(u"提示音设置"_s), dict.getComDeviceSwitch(code(c.KeyTone)));
-        pair(D, localizedString(u"间隔缩短"_s), dict.getComDeviceSwitch(code(c.IntervalShortened)));
+        pair(A, localizedString(u"提示音设置"_s), dict.getComDeviceSwitch(Values::optionCode(c.KeyTone)));
+        pair(D, localizedString(u"间隔缩短"_s), dict.getComDeviceSwitch(Values::optionCode(c.IntervalShortened)));
         ++R;
         section(localizedString(u"行程描述"_s));
         ++R;

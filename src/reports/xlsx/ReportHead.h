@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"
 #include "reports/xlsx/XlsxSheet.h"

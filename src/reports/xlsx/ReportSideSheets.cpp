@@ -4,7 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
-#include "reports/common/ReadingTexts.h"
+#include "reports/common/ReportValues.h"
 #include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
@@ -13,7 +13,7 @@ namespace {
 
 QString storeFailure(const StoreResult &result)
 {
-    return ReadingTexts::fillFormat(localizedString(u"无法读取本地数据库：%@"_s), {result.error});
+    return ReportValues::fillPlaceholders(localizedString(u"无法读取本地数据库：%@"_s), {result.error});
 }
 
 } // namespace

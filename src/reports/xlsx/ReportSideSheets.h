@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/store/StoreEntities.h"
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReportFormats.h"
 
 #include <QList>

@@ -4,12 +4,10 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/xlsx/ReportTexts.h"
-
-#include <QSet>
 
 using namespace Qt::StringLiterals;
-using ReadingTexts::SampleState;
+namespace Values = ReportValues;
+using ReportValues::SampleState;
 
 namespace {
 
@@ -99,19 +97,19 @@ private:
     {
         ++R;
         const DeviceConfig::Decimal &limit = c.*(z.limit);
-        if (ReadingTexts::isLimitSwitchedOff(limit, facts.sentinel)) {
+        if (Values::isLimitSwitchedOff(limit, facts.rules.sentinel)) {
             s.text(R, A, z.label, f.body);
             return;
         }
         const DeviceStatistics::ConstZone values = std::as_const(*facts.device.statistics).zone(z.zone);
         const bool alarm = values.State == 1;
         lxw_format *format = alarm ? f.high : f.body;
-        const QString unit = (z.humidity && !facts.secondTemperature) ? u"%RH"_s : facts.unit;
-        s.text(R, A, z.label + u"  "_s + QString::fromLatin1(ReportTexts::oneDecimal(*limit)) + unit, format);
+        const QString unit = z.humidity ? Values::secondChannelUnit(facts.rules.secondTemperature, facts.unit) : facts.unit;
+        s.text(R, A, z.label + u"  "_s + Values::decimalWithUnit(*limit, unit), format);
         if (facts.usb) {
             const QString kind = (c.*(z.type)).value_or(0) == 0 ? localizedString(u"单一"_s) : localizedString(u"累积"_s);
-            s.text(R, B, u"%1(%2)"_s.arg(ReadingTexts::daysDuration(qint32((c.*(z.delay)).value_or(0))), kind), format);
-            s.text(R, C, ReadingTexts::daysDuration(qint32(values.Times.value_or(0))), format);
+            s.text(R, B, u"%1(%2)"_s.arg(Values::daysDuration(qint32((c.*(z.delay)).value_or(0))), kind), format);
+            s.text(R, C, Values::daysDuration(qint32(values.Times.value_or(0))), format);
             s.text(R, D, QString::number(qint32(values.Count.value_or(0))), format);
         }
         s.text(R, E, stateText(alarm), format);
@@ -123,7 +121,7 @@ private:
         s.text(R, A, localizedString(u"理想区域:"_s), f.body);
         s.text(R, B, localizedString(u"不限"_s), f.body);
         if (facts.usb && showTime)
-            s.text(R, C, ReadingTexts::daysDuration(qint32(normal.value_or(0))), f.body);
+            s.text(R, C, Values::daysDuration(qint32(normal.value_or(0))), f.body);
     }
 
     XlsxSheet &s;
@@ -133,27 +131,16 @@ private:
     lxw_row_t R;
 };
 
-// "12.5℃" of a temperature statistic, or "N/A".
-QString temperatureFigure(const ReadingFacts &facts, const std::optional<float> &value)
-{
-    if (!ReadingTexts::isPresentValue(value, facts.sentinel, facts.rules.fahrenheit))
-        return u"N/A"_s;
-    return QString::fromLatin1(ReportTexts::oneDecimal(*value)) + facts.unit;
-}
-
 // The temperature figure, followed by the humidity (or second temperature) figure where
 // the reading has that channel. The statistics hold the second channel in the unit of its
 // samples already, so it is shown as it stands.
 QString statisticsFigure(const ReadingFacts &facts, const std::optional<float> &temperature,
                          const std::optional<float> &humidity)
 {
-    const QString first = temperatureFigure(facts, temperature);
+    const QString first = Values::temperatureFigure(temperature, facts.rules, facts.unit);
     if (!facts.humidityShown)
         return first;
-    QString second = u"N/A"_s;
-    if (ReadingTexts::isPresentValue(humidity, facts.sentinel, facts.rules.fahrenheit && facts.secondTemperature))
-        second = QString::fromLatin1(ReportTexts::oneDecimal(*humidity)) + (facts.secondTemperature ? facts.unit : u"%RH"_s);
-    return first + u"/"_s + second;
+    return first + u"/"_s + Values::secondFigure(humidity, facts.rules, facts.unit);
 }
 
 } // namespace
@@ -182,43 +169,28 @@ lxw_row_t writeStatistics(XlsxSheet &s, const ReportFormats &f, const ReadingFac
     pair(D, localizedString(u"末条记录时间"_s), dates.text(list.last().date));
     ++R;
     pair(A, localizedString(u"平均值"_s), statisticsFigure(facts, st.AvgTemp, st.AvgHumi));
-    const std::optional<qint64> period = ReportTexts::periodSeconds(list.first().date, list.last().date);
-    pair(D, localizedString(u"记录周期"_s), period ? ReadingTexts::daysDuration(*period) : QString());
+    const std::optional<qint64> period = Values::periodSeconds(list.first().date, list.last().date);
+    pair(D, localizedString(u"记录周期"_s), period ? Values::daysDuration(*period) : QString());
     ++R;
-    pair(A, localizedString(u"平均动力学温度 (MKT)"_s), temperatureFigure(facts, st.MeanKineticTemp));
+    pair(A, localizedString(u"平均动力学温度 (MKT)"_s), Values::temperatureFigure(st.MeanKineticTemp, facts.rules, facts.unit));
     s.text(R, D, localizedString(u"数据总数"_s), f.body);
     s.number(R, E, double(facts.device.RecordList.size()), f.body);
     ++R;
     const auto &tempAlarm = st.tempAlarmRecord;
-    const bool tempAlarmShown = tempAlarm && ReadingTexts::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading;
-    pair(A, localizedString(u"首次报警(温度)"_s), tempAlarmShown ? dates.text(tempAlarm->date) : u"N/A"_s);
+    const bool tempAlarmShown = tempAlarm && Values::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading;
+    pair(A, localizedString(u"首次报警(温度)"_s), tempAlarmShown ? dates.text(tempAlarm->date) : Values::notAvailable());
     s.text(R, D, localizedString(u"当前条数"_s), f.body);
     s.number(R, E, double(list.size()), f.body);
     if (facts.humidityShown) {
         ++R;
         const auto &humiAlarm = st.humiAlarmRecord;
-        const bool humiAlarmShown = humiAlarm && ReadingTexts::humidityState(*humiAlarm, facts.rules) == SampleState::Reading;
-        pair(A, localizedString(u"首次报警(湿度)"_s), humiAlarmShown ? dates.text(humiAlarm->date) : u"N/A"_s);
+        const bool humiAlarmShown = humiAlarm && Values::humidityState(*humiAlarm, facts.rules) == SampleState::Reading;
+        pair(A, localizedString(u"首次报警(湿度)"_s), humiAlarmShown ? dates.text(humiAlarm->date) : Values::notAvailable());
     }
     return R;
 }
 
 namespace {
-
-// Colours of the record cells: limit 1 of each side, where it is in use.
-struct ColourLimits
-{
-    float upper = 1000.0f;
-    float lower = -1000.0f;
-
-    ColourLimits(const DeviceConfig::Decimal &high, const DeviceConfig::Decimal &low, double sentinel)
-    {
-        if (ReadingTexts::isLimitShown(high, sentinel))
-            upper = float(*high);
-        if (ReadingTexts::isLimitShown(low, sentinel))
-            lower = float(*low);
-    }
-};
 
 class RecordTableWriter
 {
@@ -228,16 +200,12 @@ public:
         , f(formats)
         , facts(facts)
         , dates(dates)
-        , temperatureLimits(facts.config.TempAlarmHigh1, facts.config.TempAlarmLow1, facts.sentinel)
-        , humidityLimits(facts.config.HumiAlarmHigh, facts.config.HumiAlarmLow, facts.sentinel)
+        , limits(Values::ColourLimits::forConfig(facts.config))
+        , marks(facts.device.TagRecordList)
     {
-        for (const DeviceDataRecord &mark : facts.device.TagRecordList) {
-            if (mark.date)
-                marks.insert(mark.date->toMSecsSinceEpoch());
-        }
         for (SampleState state : {SampleState::NoValue, SampleState::LowBattery, SampleState::NoProbe,
                                   SampleState::Paused, SampleState::Fault})
-            stateTexts[int(state)] = ReadingTexts::sampleStateText(state).toUtf8();
+            stateTexts[int(state)] = Values::sampleStateText(state).toUtf8();
     }
 
     lxw_row_t write(const DeviceDataRecordList &list, lxw_row_t R)
@@ -246,7 +214,7 @@ public:
         s.text(R, A, localizedString(u"序号"_s), f.body);
         s.text(R, B, localizedString(u"时间"_s), f.body);
         s.text(R, C, localizedString(u"温度"_s) + facts.unit, f.body);
-        if (facts.secondTemperature)
+        if (facts.rules.secondTemperature)
             s.text(R, D, localizedString(u"温度"_s) + facts.unit, f.body);
         else if (facts.humidityShown)
             s.text(R, D, localizedString(u"湿度"_s) + u"%RH"_s, f.body);
@@ -259,18 +227,20 @@ public:
             s.number(R, A, ++n, f.body);
             const QByteArray when = dates.text(record.date).toUtf8();
             s.utf8(R, B, when.constData(), f.body);
-            const bool marked = record.date && marks.contains(record.date->toMSecsSinceEpoch());
+            const bool marked = marks.contains(record);
             if (temperature)
-                valueCell(R, C, record.Temperature, ReadingTexts::temperatureState(record, facts.rules), temperatureLimits, marked);
+                valueCell(R, C, record.Temperature, Values::temperatureState(record, facts.rules),
+                          limits.temperatureHigh, limits.temperatureLow, marked);
             if (humidity)
-                valueCell(R, D, record.Humidity, ReadingTexts::humidityState(record, facts.rules), humidityLimits, marked);
+                valueCell(R, D, record.Humidity, Values::humidityState(record, facts.rules), limits.humidityHigh,
+                          limits.humidityLow, marked);
         }
         return R;
     }
 
 private:
-    void valueCell(lxw_row_t row, lxw_col_t col, const std::optional<float> &value, SampleState state,
-                   const ColourLimits &limits, bool marked)
+    void valueCell(lxw_row_t row, lxw_col_t col, const std::optional<float> &value, SampleState state, float high,
+                   float low, bool marked)
     {
         lxw_format *format = marked ? f.mark : f.body;
         // Only readings take the alarm colours: a "no value" mark is not below any limit.
@@ -278,11 +248,14 @@ private:
             s.utf8(row, col, stateTexts[int(state)].constData(), format);
             return;
         }
-        if (!marked && *value > limits.upper)
-            format = f.high;
-        else if (!marked && *value < limits.lower)
-            format = f.low;
-        const QByteArray text = ReportTexts::oneDecimal(*value);
+        if (!marked) {
+            const Values::Band band = Values::bandOf(*value, high, low);
+            if (band == Values::Band::Above)
+                format = f.high;
+            else if (band == Values::Band::Below)
+                format = f.low;
+        }
+        const QByteArray text = Values::decimalLatin1(*value);
         s.utf8(row, col, text.constData(), format);
     }
 
@@ -290,9 +263,8 @@ private:
     const ReportFormats &f;
     const ReadingFacts &facts;
     const DisplayDates &dates;
-    ColourLimits temperatureLimits;
-    ColourLimits humidityLimits;
-    QSet<qint64> marks;
+    Values::ColourLimits limits;
+    Values::MarkedRecords marks;
     QByteArray stateTexts[int(SampleState::Fault) + 1];
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "devices/records/DeviceDataRecord.h"
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReadingFacts.h"
 #include "reports/xlsx/ReportFormats.h"
 #include "reports/xlsx/XlsxSheet.h"

@@ -102,8 +102,9 @@ private slots:
             r(6, std::nullopt, std::nullopt), // 6 pause
             r(7, std::nullopt, 400.0f),       // 7 fault; humidity probe missing
             r(8, -1000.0f, -400.0f),          // 8 no value; probe missing
-            record(at(2, 0, 0), 5.0f, 50.0f), // 9 a new day: the date again
-            record(at(2, 0, 1), 5.0f, 50.0f), // 10
+            r(9, 300.0f, 300.0f),             // 9 at the sentinel: no value that counts
+            record(at(2, 0, 0), 5.0f, 50.0f), // 10 a new day: the date again
+            record(at(2, 0, 1), 5.0f, 50.0f), // 11
         };
         list[5].isLowBattery = true;
         list[6].PauseFlagBit = 1;
@@ -132,6 +133,7 @@ private slots:
             {"08:06:00", "暂停", "暂停", Ink::Black, Ink::Black},
             {"08:07:00", "故障", "--", Ink::Black, Ink::Black},
             {"08:08:00", "NC", "--", Ink::Black, Ink::Black},
+            {"08:09:00", "故障", "故障", Ink::Black, Ink::Black},
             {dateOf(at(2, 0, 0)), "5.0", "50.0", Ink::Black, Ink::Black},
             {"00:01:00", "5.0", "50.0", Ink::Black, Ink::Black},
         };
@@ -174,19 +176,24 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<int>("sensorType");
+        QTest::addColumn<int>("probeType");
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("firstRow");
-        QTest::newRow("temperature only") << "MirEX8T" << 0 << QStringList{"时间", "℃"}
+        QTest::newRow("temperature only") << "MirEX8T" << 0 << 0 << QStringList{"时间", "℃"}
                                           << QStringList{dateOf(at(1, 8, 0)), "20.0"};
-        QTest::newRow("second temperature") << "HDQ6" << 21 << QStringList{"时间", "℃", "℃"}
+        QTest::newRow("second temperature") << "HDQ6" << 21 << 0 << QStringList{"时间", "℃", "℃"}
                                             << QStringList{dateOf(at(1, 8, 0)), "20.0", "50.0"};
+        QTest::newRow("second temperature by probe type") << "HDQ6GPro" << 0 << 7 << QStringList{"时间", "℃", "℃"}
+                                                          << QStringList{dateOf(at(1, 8, 0)), "20.0", "50.0"};
     }
     void secondColumn()
     {
         QFETCH(QString, model);
         QFETCH(int, sensorType);
+        QFETCH(int, probeType);
         const DevicePtr device = DeviceClasses::create(model);
         device->config->sensorType = sensorType;
+        device->config->NewProbeType = probeType;
         device->config->TempUnits = 0;
         device->RecordList = minuteRecords(3);
         QTemporaryDir dir;

@@ -254,18 +254,36 @@ private slots:
 
     // A second temperature probe is printed in the temperature unit; its statistics are
     // already in that unit and are not converted again.
+    void secondTemperature_data()
+    {
+        QTest::addColumn<bool>("pro");
+        QTest::addColumn<int>("sensorType");
+        QTest::addColumn<int>("probeType");
+        QTest::addColumn<int>("units");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("double temperature in Fahrenheit") << false << 21 << 0 << 19
+                                                          << QStringList{"77.0℉/50.0℉", "&60.5℉"};
+        QTest::newRow("probe type 7") << true << 0 << 7 << 0
+                                      << QStringList{"77.0℃/50.0℃", "&60.5℃", "80.0℃"};
+    }
     void secondTemperature()
     {
-        const DevicePtr device = serialReading();
-        device->config->sensorType = 21;
-        device->config->TempUnits = 19;
-        QVERIFY(device->isDoubleTemp());
+        QFETCH(bool, pro);
+        QFETCH(int, sensorType);
+        QFETCH(int, probeType);
+        QFETCH(int, units);
+        QFETCH(QStringList, shown);
+        const DevicePtr device = pro ? hdq6ProReading() : serialReading();
+        device->config->sensorType = sensorType;
+        device->config->NewProbeType = probeType;
+        device->config->TempUnits = units;
         device->statistics->MaxTemp = 77.0f;
         device->statistics->MaxHumi = 50.0f;
         device->TagRecordList = {record(at(1, 8, 1), 70.5f, 60.5f)};
         const QString text = summaryText(*device);
-        QVERIFY2(text.contains(QStringLiteral("77.0℉/50.0℉")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("&60.5℉")));
+        for (const QString &t : shown)
+            QVERIFY2(text.contains(t), qPrintable(t + QStringLiteral(" missing in\n") + text));
+        QVERIFY(!text.contains(QStringLiteral("%RH")));
         QVERIFY(!text.contains(QStringLiteral("122.0")));
     }
 

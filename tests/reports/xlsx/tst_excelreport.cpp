@@ -264,24 +264,29 @@ private slots:
     void zoneAndStopTexts_data()
     {
         QTest::addColumn<int>("timeZone");
+        QTest::addColumn<int>("minutes");
         QTest::addColumn<int>("stopMode");
         QTest::addColumn<int>("usbStop");
         QTest::addColumn<QString>("zone");
         QTest::addColumn<QString>("stop");
-        QTest::newRow("east, key stop") << 8 << 3 << 0 << u"UTC +08:00"_s << u"按键停止+软件停止"_s;
-        QTest::newRow("twelve east, USB stop") << 12 << 2 << 1 << u"UTC +12:00"_s << u"软件停止+USB停止"_s;
-        QTest::newRow("first west code") << 13 << 0 << 0 << u"UTC -11:00"_s << u"软件停止"_s;
-        QTest::newRow("last west code") << 24 << 1 << 1 << u"UTC -00:00"_s << u"按键停止+软件停止+USB停止"_s;
+        QTest::newRow("east, key stop") << 8 << 0 << 3 << 0 << u"UTC +08:00"_s << u"按键停止+软件停止"_s;
+        QTest::newRow("twelve east, USB stop") << 12 << 0 << 2 << 1 << u"UTC +12:00"_s << u"软件停止+USB停止"_s;
+        QTest::newRow("first west code") << 13 << 0 << 0 << 0 << u"UTC -11:00"_s << u"软件停止"_s;
+        QTest::newRow("last west code") << 24 << 0 << 1 << 1 << u"UTC -00:00"_s << u"按键停止+软件停止+USB停止"_s;
+        // The zone of the logger's clock, as the PDF report of the same reading prints it.
+        QTest::newRow("half-hour zone") << 5 << 30 << 0 << 0 << u"UTC +05:30"_s << u"软件停止"_s;
     }
     void zoneAndStopTexts()
     {
         QFETCH(int, timeZone);
+        QFETCH(int, minutes);
         QFETCH(int, stopMode);
         QFETCH(int, usbStop);
         QFETCH(QString, zone);
         QFETCH(QString, stop);
         const DevicePtr d = reading(u"PRal10H"_s);
         d->config->TimeZone = timeZone;
+        d->config->TimeZoneMin = minutes;
         d->config->StopMode = stopMode;
         d->config->USBStop = usbStop;
         XlsxReader::Workbook book;

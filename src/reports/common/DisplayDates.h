@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// The user's display form of dates ("<date pattern> HH:mm:ss"), read once per workbook:
-// a report formats one date per record.
+// The user's display form of dates ("<date pattern> HH:mm:ss"), read once per report: a
+// report formats one date per record.
 class DisplayDates
 {
 public:

@@ -1,4 +1,4 @@
-#include "reports/xlsx/DisplayDates.h"
+#include "reports/common/DisplayDates.h"
 
 #include "foundation/dates/DateDisplay.h"
 
