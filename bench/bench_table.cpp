@@ -5,10 +5,10 @@
 
 #include "BenchSupport.h"
 
-#include "app/toolkit/QVTableView.h"
-#include "devicepage/table/QVDataTableView.h"
-#include "devicepage/table/QVDeviceInfoDataTableViewController.h"
-#include "devicepage/table/QVDeviceListInfoDataTableViewController.h"
+#include "toolkit/QVTableView.h"
+#include "pages/devicepage/table/QVDataTableView.h"
+#include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
+#include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "devices/DeviceConfig.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "app/DesktopUrlOpener.h"
 #include "app/mainwindow/QVMainWindowManager.h"
+#include "app/startup/InstalledServices.h"
 #include "app/startup/QVAppDelegate.h"
-#include "app/toolkit/QVAlertWndController.h"
+#include "toolkit/QVAlertWndController.h"
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     MyTool::setClipboardWriter([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     UrlOpener::install(std::make_unique<DesktopUrlOpener>());
+    installRealServices();
 
     QVAppDelegate delegate;
     if (!delegate.applicationWillFinishLaunching())

@@ -1,6 +1,6 @@
 #include "app/help/HelpManual.h"
 
-#include "app/toolkit/QVAlertWndController.h"
+#include "toolkit/QVAlertWndController.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"

@@ -1,9 +1,9 @@
 #include "app/mainwindow/QVMainViewController.h"
 
-#include "app/operator/QVOperatorContainerViewController.h"
-#include "app/progress/QVProgressViewController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
-#include "app/toolkit/OrvHud.h"
+#include "toolkit/OrvHud.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"

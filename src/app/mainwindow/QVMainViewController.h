@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkit/QVBaseViewController.h"
+#include "toolkit/QVBaseViewController.h"
 #include "devices/DeviceDelegate.h"
 
 #include <QDateTime>

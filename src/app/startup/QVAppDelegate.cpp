@@ -1,8 +1,8 @@
 #include "app/startup/QVAppDelegate.h"
 
 #include "app/mainwindow/QVMainWindowManager.h"
-#include "app/services/ShellServices.h"
-#include "app/toolkit/QVAlertWndController.h"
+#include "frame/services/ShellServices.h"
+#include "toolkit/QVAlertWndController.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
 

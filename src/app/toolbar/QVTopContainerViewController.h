@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/toolkit/QVBaseViewController.h"
+#include "toolkit/QVBaseViewController.h"
 
 #include <QHash>
 #include <QUrl>

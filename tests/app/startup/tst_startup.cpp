@@ -1,4 +1,4 @@
-#include "app/services/ShellServices.h"
+#include "frame/services/ShellServices.h"
 #include "app/startup/QVAppDelegate.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "toolkit/QVBaseViewController.h"
+
+#include <QList>
+
+class QStackedLayout;
+class QVCFRViewController;
+class QVDeviceInfoViewController;
+class QVDeviceSettingViewController;
+class QVHistoryViewController;
+class QVOperatorBaseViewController;
+class QVSystemSettingViewController;
+
+// The operator area below the main window's toolbar: five pages, one shown at a time and
+// filling the area. Page indexes are the toolbar's page tags: 0 device page, 1 parameter
+// settings, 2 history, 3 compliance, 4 system settings. The device page shows first.
+//
+// Pages are made on first use of their getters and live as long as the container; all
+// five exist once its view has loaded.
+class QVOperatorContainerViewController : public QVBaseViewController
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kPageCount = 5;
+
+    explicit QVOperatorContainerViewController(QWidget *parent = nullptr);
+    ~QVOperatorContainerViewController() override;
+
+    // Shows the page of the index; the page shown stays when the index is its own or not a
+    // page's.
+    void toolbarSelectIndex(qint64 index);
+    // Hands the logger (or none) to every page: device page, parameter settings, compliance,
+    // system settings, history, in this order.
+    void setDevice(DevicePtr device) override;
+
+    qint64 currentIndex() const { return m_currentIndex; }
+    // The page at an index (the container's child order), null outside 0 to 4.
+    QVOperatorBaseViewController *pageAt(qint64 index);
+
+    QVDeviceInfoViewController *deviceInfoVC();
+    QVDeviceSettingViewController *deviceSettingVC();
+    QVHistoryViewController *historyVC();
+    QVCFRViewController *cfrVC();
+    QVSystemSettingViewController *systemSettingVC();
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    QStackedLayout *m_pages = nullptr;
+    qint64 m_currentIndex = 0;
+    QVDeviceInfoViewController *m_deviceInfoVC = nullptr;
+    QVDeviceSettingViewController *m_deviceSettingVC = nullptr;
+    QVHistoryViewController *m_historyVC = nullptr;
+    QVCFRViewController *m_cfrVC = nullptr;
+    QVSystemSettingViewController *m_systemSettingVC = nullptr;
+};

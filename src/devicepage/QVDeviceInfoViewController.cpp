@@ -1,7 +1,0 @@
-#include "devicepage/QVDeviceInfoViewController.h"
-
-QVDeviceInfoViewController::QVDeviceInfoViewController(QWidget *parent)
-    : QVOperatorBaseViewController(parent)
-{
-}
-

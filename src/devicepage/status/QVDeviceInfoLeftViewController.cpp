@@ -1,6 +1,0 @@
-#include "devicepage/status/QVDeviceInfoLeftViewController.h"
-
-QVDeviceInfoLeftViewController::QVDeviceInfoLeftViewController(QWidget *parent)
-    : QVBaseViewController(parent)
-{
-}

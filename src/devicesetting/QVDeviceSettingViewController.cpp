@@ -1,7 +1,0 @@
-#include "devicesetting/QVDeviceSettingViewController.h"
-
-QVDeviceSettingViewController::QVDeviceSettingViewController(QWidget *parent)
-    : QVOperatorBaseViewController(parent)
-{
-}
-

@@ -1,0 +1,171 @@
+#include "frame/progress/QVProgressViewController.h"
+
+#include "frame/progress/ProgressTexts.h"
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/PZColorManager.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVGGProgressBar.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWindowWidth = 480;
+constexpr int kWindowHeight = 190;
+
+} // namespace
+
+QVProgressViewController::QVProgressViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    build();
+}
+
+void QVProgressViewController::build()
+{
+    setFixedSize(kWindowWidth, kWindowHeight);
+    setAutoFillBackground(true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, Qt::white);
+    setPalette(face);
+
+    const QColor text = PZColorManager::sharedManager().mainTextColor();
+    m_titleLabel = new QLabel(this);
+    m_titleLabel->setFont(OMBFontManeger::sharedInstance().fontPingfangMedium14());
+    m_progressView = new QVGGProgressBar(this);
+    m_progressView->setFixedHeight(10);
+    m_progressLabel = new QLabel(this);
+    m_progressLabel->setMinimumWidth(56);
+    m_progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_countLabel = new QLabel(this);
+    m_cancelButton = new QVCustomButton(QStringLiteral("取消"), this);
+    m_cancelButton->setFixedSize(100, 38);
+    for (QLabel *label : {m_titleLabel, m_progressLabel, m_countLabel}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, text);
+        label->setPalette(colours);
+        if (label != m_titleLabel)
+            label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    }
+
+    // The bar draws half its thickness in from its ends; its row starts that much further
+    // left, so the drawn bar lines up with the texts.
+    const int barInset = int(kBarThickness / 2);
+    const auto indented = [barInset](QWidget *widget, Qt::Alignment alignment = {}) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(barInset, 0, 0, 0);
+        row->addWidget(widget, 1, alignment);
+        return row;
+    };
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(30 - barInset, 24, 30, 20);
+    column->setSpacing(14);
+    column->addLayout(indented(m_titleLabel));
+    auto *barRow = new QHBoxLayout;
+    barRow->setSpacing(0);
+    barRow->addWidget(m_progressView, 1);
+    barRow->addWidget(m_progressLabel);
+    column->addLayout(barRow);
+    column->addLayout(indented(m_countLabel));
+    column->addStretch(1);
+    column->addLayout(indented(m_cancelButton, Qt::AlignRight));
+}
+
+void QVProgressViewController::viewDidLoad()
+{
+    QVBaseViewController::viewDidLoad();
+    setWindowTitle(QString());
+    display(ProgressTexts::idle());
+    m_progressView->setTrackColor(colorWithStringForMac(QStringLiteral("#E0E2E9"), 1));
+    m_progressView->setBarColor(colorWithStringForMac(QStringLiteral("#2A64EE"), 1));
+    m_progressView->setBarThickness(kBarThickness);
+    m_titleLabel->setText(m_titleString.isNull() ? QStringLiteral("正在读取") : m_titleString);
+    m_cancelButton->setClickCallback([this] { cancel(); });
+    NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDisconnect), this,
+                                                 [this](const Notification &note) {
+                                                     deviceUnplugged(note.object.toString());
+                                                 });
+}
+
+void QVProgressViewController::display(const ProgressTexts &texts)
+{
+    m_progressView->setProgressValue(texts.barValue);
+    m_progressLabel->setText(texts.percent);
+    m_countLabel->setText(texts.count);
+}
+
+void QVProgressViewController::setProgress(DevicePtr device, qint64 total, qint64 current)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, device = std::move(device), total, current] {
+            QVBaseViewController::setDevice(device);
+            display(ProgressTexts::forReport(total, current));
+        },
+        Qt::QueuedConnection);
+}
+
+void QVProgressViewController::hideHud()
+{
+    display(ProgressTexts::idle());
+    hide();
+}
+
+void QVProgressViewController::presentAsModalWindow(QWidget *owner)
+{
+    QWidget *window = owner ? owner->window() : nullptr;
+    setParent(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    loadViewIfNeeded();
+    if (window) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(window->geometry().center());
+        move(frame.topLeft());
+    }
+    QWidget::show();
+    raise();
+    activateWindow();
+}
+
+void QVProgressViewController::closeEvent(QCloseEvent *event)
+{
+    // The window goes away with its transfer (hideHud, cancel, unplug); closing it from the
+    // window manager would leave a running transfer without its cancel button.
+    event->ignore();
+}
+
+void QVProgressViewController::cancel()
+{
+    const DevicePtr followed = device();
+    if (!followed)
+        return;
+    followed->cancelReadData = true;
+    if (!m_isUpdateDevice)
+        return;
+    if (auto *usb = dynamic_cast<UsbDevice *>(followed.get()))
+        usb->cancelFwDown = true;
+    hideHud();
+}
+
+void QVProgressViewController::deviceUnplugged(const QString &location)
+{
+    const DevicePtr followed = device();
+    // Before the first report there is no logger, whose location reads as 0.
+    const quint32 followedLocation = followed ? quint32(followed->location) : 0;
+    if (location != QString::number(followedLocation))
+        return;
+    if (followed) {
+        followed->cancelReadData = true;
+        if (auto *usb = dynamic_cast<UsbDevice *>(followed.get()))
+            usb->cancelFwDown = true;
+    }
+    hideHud();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "toolkit/QVBaseViewController.h"
+
+class QLabel;
+struct ProgressTexts;
+class QVCustomButton;
+class QVGGProgressBar;
+
+// The small modal window of a long transfer with a logger: title, bar, percentage, the
+// count done out of the total, and a cancel button. The record read and the firmware
+// upgrade each keep one and show it again for every transfer.
+//
+// It follows the logger of its reports: when that logger is unplugged ("DeviceDisconnect"
+// with its location) it cancels the transfer and hides. Cancel sets the logger's
+// read-cancel flag; in firmware mode (isUpdateDevice) also the firmware-cancel flag of a
+// USB logger, and the window hides at once. In read mode the window stays until its owner
+// hides it after the read has stopped.
+class QVProgressViewController : public QVBaseViewController
+{
+    Q_OBJECT
+public:
+    static constexpr double kBarThickness = 51.0;
+
+    explicit QVProgressViewController(QWidget *parent = nullptr);
+
+    // Null means "正在读取". Set once, before the window is first shown.
+    QString titleString() const { return m_titleString; }
+    void setTitleString(const QString &title) { m_titleString = title; }
+    bool isUpdateDevice() const { return m_isUpdateDevice; }
+    void setIsUpdateDevice(bool update) { m_isUpdateDevice = update; }
+
+    // Any thread: the display follows on the main thread, in the order of the reports, and
+    // the caller never waits for it.
+    void setProgress(DevicePtr device, qint64 total, qint64 current);
+    // Main thread: resets the display and hides the window (only resets when not shown).
+    void hideHud();
+    // Shows the window application-modal over `owner`'s window and returns at once.
+    void presentAsModalWindow(QWidget *owner);
+
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *progressLabel() const { return m_progressLabel; }
+    QLabel *countLabel() const { return m_countLabel; }
+    QVGGProgressBar *progressView() const { return m_progressView; }
+    QVCustomButton *cancelButton() const { return m_cancelButton; }
+
+protected:
+    void viewDidLoad() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build();
+    void display(const ProgressTexts &texts);
+    void cancel();
+    void deviceUnplugged(const QString &location);
+
+    QString m_titleString;
+    bool m_isUpdateDevice = false;
+    bool m_hiding = false;
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QLabel *m_countLabel = nullptr;
+    QVGGProgressBar *m_progressView = nullptr;
+    QVCustomButton *m_cancelButton = nullptr;
+};

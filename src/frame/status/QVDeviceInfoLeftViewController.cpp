@@ -1,0 +1,6 @@
+#include "frame/status/QVDeviceInfoLeftViewController.h"
+
+QVDeviceInfoLeftViewController::QVDeviceInfoLeftViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+}

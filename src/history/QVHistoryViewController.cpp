@@ -1,7 +1,0 @@
-#include "history/QVHistoryViewController.h"
-
-QVHistoryViewController::QVHistoryViewController(QWidget *parent)
-    : QVOperatorBaseViewController(parent)
-{
-}
-

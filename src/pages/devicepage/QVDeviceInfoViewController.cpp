@@ -1,0 +1,7 @@
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+
+QVDeviceInfoViewController::QVDeviceInfoViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+

@@ -1,0 +1,58 @@
+#include "pages/devicepage/graph/GraphHostView.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+GraphHostView::GraphHostView(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(200, 150);
+}
+
+double GraphHostView::plotXAt(double widgetX) const
+{
+    return GraphRenderer::xAt(QRectF(rect()), m_canvas.scene(), widgetX);
+}
+
+void GraphHostView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_canvas.paint(painter, QRectF(rect()));
+}
+
+void GraphHostView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragFrom = event->position();
+    m_dragging = true;
+    if (m_pressHandler)
+        m_pressHandler(event->position());
+}
+
+void GraphHostView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QRectF area = GraphRenderer::plotArea(QRectF(rect()), m_canvas.scene());
+    if (area.width() <= 1 || area.height() <= 1)
+        return;
+    const QPointF delta = event->position() - m_dragFrom;
+    if (delta.manhattanLength() < 1)
+        return;
+    m_dragFrom = event->position();
+    GraphPlotSpace &space = m_canvas.editScene().space;
+    space.x.location -= delta.x() / area.width() * space.x.length;
+    space.y.location += delta.y() / area.height() * space.y.length;
+    update();
+}
+
+void GraphHostView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,501 @@
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/OrvHud.h"
+#include "toolkit/QVCustomButton.h"
+#include "pages/devicepage/dialogs/QVAlertEditWndController.h"
+#include "pages/devicepage/graph/GraphHostView.h"
+#include "pages/devicepage/graph/GraphToolIcons.h"
+#include "pages/devicepage/graph/QVMarkView.h"
+#include "devices/DeviceConfig.h"
+#include "devices/DeviceDict.h"
+#include "devices/MyTool.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "graph/GraphPicture.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcGraphView, "corvane.devicepage.graph")
+
+namespace {
+
+// A graph that was never laid out (a picture asked for before the tab was shown) is drawn
+// at the size of a typical graph tab.
+constexpr QSize kFallbackHostSize(1200, 560);
+constexpr int kPictureMargin = 20;
+
+QVDeviceInfoDataBoardViewController::SavePathChooser &savePathChooser()
+{
+    static QVDeviceInfoDataBoardViewController::SavePathChooser chooser;
+    return chooser;
+}
+
+std::optional<QString> askForPicturePath(QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString path = QFileDialog::getSaveFileName(parent, localizedString(QStringLiteral("保存图片")),
+                                                      QDir(folder).filePath(QStringLiteral("graph.jpg")),
+                                                      QStringLiteral("JPEG (*.jpg)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QToolButton *toolButton(GraphToolIcons::Kind kind, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(GraphToolIcons::icon(kind));
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setFixedSize(32, 32);
+    return button;
+}
+
+QRadioButton *radio(const QString &title, QWidget *parent)
+{
+    auto *button = new QRadioButton(title, parent);
+    button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
+    return button;
+}
+
+QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
+{
+    auto *button = new QVCustomButton(title, parent);
+    button->setCustomState(state);
+    button->setFixedSize(100, 38);
+    return button;
+}
+
+} // namespace
+
+QVDeviceInfoDataBoardViewController::QVDeviceInfoDataBoardViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    buildView();
+    NotificationCenter::sharedInstance().observe(NotificationName::SystemSettingChange, this,
+                                                 [this](const Notification &) { settingChange(); });
+}
+
+QVDeviceInfoDataBoardViewController::~QVDeviceInfoDataBoardViewController() = default;
+
+void QVDeviceInfoDataBoardViewController::setSavePathChooser(SavePathChooser chooser)
+{
+    savePathChooser() = std::move(chooser);
+}
+
+void QVDeviceInfoDataBoardViewController::buildView()
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(20, 10, 20, 10);
+    root->setSpacing(6);
+
+    auto *toolBar = new QHBoxLayout;
+    toolBar->setSpacing(12);
+    m_timeRadio = radio(localizedString(QStringLiteral("时间")), this);
+    m_snRadio = radio(localizedString(QStringLiteral("序号")), this);
+    m_tempRadio = radio(localizedString(QStringLiteral("温度")), this);
+    m_humiRadio = radio(localizedString(QStringLiteral("湿度")), this);
+    m_tempAndHumiRadio = radio(localizedString(QStringLiteral("温湿度")), this);
+    m_axisGroup = new QButtonGroup(this);
+    m_axisGroup->addButton(m_timeRadio);
+    m_axisGroup->addButton(m_snRadio);
+    m_plotGroup = new QButtonGroup(this);
+    m_plotGroup->addButton(m_tempRadio);
+    m_plotGroup->addButton(m_humiRadio);
+    m_plotGroup->addButton(m_tempAndHumiRadio);
+    m_timeRadio->setChecked(true);
+    m_tempAndHumiRadio->setChecked(true);
+    toolBar->addWidget(m_timeRadio);
+    toolBar->addWidget(m_snRadio);
+    toolBar->addSpacing(24);
+    toolBar->addWidget(m_tempRadio);
+    toolBar->addWidget(m_humiRadio);
+    toolBar->addWidget(m_tempAndHumiRadio);
+    toolBar->addStretch(1);
+
+    using Kind = GraphToolIcons::Kind;
+    m_xZoomOutButton = toolButton(Kind::XStretch, localizedString(QStringLiteral("横轴拉伸")), this);
+    m_xZoomInButton = toolButton(Kind::XCompress, localizedString(QStringLiteral("横轴压缩")), this);
+    m_zoomOutButton = toolButton(Kind::ZoomIn, localizedString(QStringLiteral("放大")), this);
+    m_zoomInButton = toolButton(Kind::ZoomOut, localizedString(QStringLiteral("缩小")), this);
+    m_zoomFitButton = toolButton(Kind::Fit, localizedString(QStringLiteral("还原")), this);
+    m_editButton = toolButton(Kind::EditLimits, localizedString(QStringLiteral("阈值编辑")), this);
+    m_saveImageButton = toolButton(Kind::SavePicture, localizedString(QStringLiteral("导出曲线图")), this);
+    for (QToolButton *button : {m_xZoomOutButton, m_xZoomInButton, m_zoomOutButton, m_zoomInButton, m_zoomFitButton,
+                                m_editButton, m_saveImageButton})
+        toolBar->addWidget(button);
+    root->addLayout(toolBar);
+
+    m_markView = new QWidget(this);
+    m_markView->setFixedHeight(QVMarkView::kHeight);
+    root->addWidget(m_markView);
+
+    m_hostView = new GraphHostView(this);
+    m_hostView->setPressHandler([this](const QPointF &position) { pointingDeviceDown(position); });
+    root->addWidget(m_hostView, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch(1);
+    m_tempFilterBtn = new QPushButton(this);
+    m_tempExportBtn = new QPushButton(this);
+    m_tempSignBtn = new QPushButton(this);
+    for (QPushButton *companion : {m_tempFilterBtn, m_tempExportBtn, m_tempSignBtn}) {
+        companion->setFlat(true);
+        companion->hide();
+        buttons->addWidget(companion);
+    }
+    m_cancelFilterButton =
+        pageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
+    m_cancelFilterButton->hide();
+    m_filterButton = pageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
+    m_exportButton = pageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
+    m_signButton = pageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, this);
+    buttons->addWidget(m_cancelFilterButton);
+    buttons->addWidget(m_filterButton);
+    buttons->addWidget(m_exportButton);
+    buttons->addWidget(m_signButton);
+    root->addLayout(buttons);
+
+    connect(m_xZoomOutButton, &QToolButton::clicked, this, [this] { xZoomOut(); });
+    connect(m_xZoomInButton, &QToolButton::clicked, this, [this] { xZoomIn(); });
+    connect(m_zoomOutButton, &QToolButton::clicked, this, [this] { zoomOut(); });
+    connect(m_zoomInButton, &QToolButton::clicked, this, [this] { zoomIn(); });
+    connect(m_zoomFitButton, &QToolButton::clicked, this, [this] { sizeFit(); });
+    connect(m_editButton, &QToolButton::clicked, this, [this] { alertEdit(); });
+    connect(m_saveImageButton, &QToolButton::clicked, this, [this] { savePNG(m_saveImageButton); });
+    for (QRadioButton *axis : {m_timeRadio, m_snRadio})
+        connect(axis, &QRadioButton::clicked, this, [this, axis] { axisTypeChange(axis); });
+    for (QRadioButton *plot : {m_tempRadio, m_humiRadio, m_tempAndHumiRadio})
+        connect(plot, &QRadioButton::clicked, this, [this, plot] { plotTypeChange(plot); });
+}
+
+void QVDeviceInfoDataBoardViewController::viewDidLoad()
+{
+    QVBaseViewController::viewDidLoad();
+    // The page may have handed the logger before the tab was first shown.
+    if (device())
+        settingChange();
+}
+
+QList<DevicePtr> QVDeviceInfoDataBoardViewController::drawnDevices() const
+{
+    QList<DevicePtr> list = deviceList();
+    list.removeAll(nullptr);
+    // The live page may hand only the logger: it is drawn alone.
+    if (list.isEmpty() && device())
+        list.append(device());
+    return list;
+}
+
+void QVDeviceInfoDataBoardViewController::setSecondChannelTitles(bool secondIsTemperature)
+{
+    // The titles follow the logger shown, so a humidity logger after a dual-temperature one
+    // reads "湿度" again.
+    m_humiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("温度2"))
+                                             : localizedString(QStringLiteral("湿度")));
+    m_tempAndHumiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("双温度"))
+                                                    : localizedString(QStringLiteral("温湿度")));
+}
+
+void QVDeviceInfoDataBoardViewController::setDevice(DevicePtr device)
+{
+    QVBaseViewController::setDevice(device);
+    if (!device)
+        return;
+    setSecondChannelTitles(GraphModel::secondChannelIsTemperature(*device));
+    const qint32 code = qint32(device->config->TempUnits.value_or(0));
+    m_tempUnits = code > 1 ? DeviceDict::sharedInstance()->getComTempUnits(code)
+                           : DeviceDict::sharedInstance()->getTempUnits(code);
+    m_model.setDevice(device); // a new logger starts unfiltered
+    m_model.setTempUnits(m_tempUnits);
+    m_model.setDeviceList(drawnDevices());
+    settingChange();
+}
+
+void QVDeviceInfoDataBoardViewController::setDeviceList(QList<DevicePtr> devices)
+{
+    QVBaseViewController::setDeviceList(std::move(devices));
+    m_model.setDeviceList(drawnDevices());
+    // The history page hands the list after the first data set: draw the list, filter kept.
+    if (device())
+        settingChange();
+}
+
+void QVDeviceInfoDataBoardViewController::setFromHistoryPage(bool fromHistory)
+{
+    m_fromHistoryPage = fromHistory;
+    m_editButton->setHidden(fromHistory);
+}
+
+void QVDeviceInfoDataBoardViewController::settingChange()
+{
+    setupView();
+}
+
+void QVDeviceInfoDataBoardViewController::setupView()
+{
+    m_editButton->setHidden(m_fromHistoryPage);
+    m_humiRadio->show();
+    m_tempAndHumiRadio->show();
+    m_tempRadio->show();
+    m_tempAndHumiRadio->setChecked(true);
+
+    const QList<DevicePtr> list = drawnDevices();
+    if (list.size() == 1) {
+        const Device &only = *list.first();
+        const Device &shown = device() ? *device() : only;
+        if (only.isDoubleTemp() || !MyTool::supportHumidity(shown)) {
+            m_humiRadio->hide();
+            m_tempAndHumiRadio->hide();
+            m_tempRadio->setChecked(true);
+        }
+    } else {
+        // Both channels on one graph are offered for a single logger only.
+        const bool anyHumidity = std::any_of(list.cbegin(), list.cend(),
+                                             [](const DevicePtr &d) { return MyTool::supportHumidity(*d); });
+        m_humiRadio->setVisible(anyHumidity);
+        m_tempAndHumiRadio->hide();
+        m_tempRadio->setChecked(true);
+    }
+    const std::optional<QDateTime> start = m_model.startTime();
+    const std::optional<QDateTime> end = m_model.endTime();
+    filterData(start, end);
+}
+
+GraphChannels QVDeviceInfoDataBoardViewController::channelsFromRadios() const
+{
+    if (m_tempRadio->isChecked())
+        return GraphChannels::Temperature;
+    if (m_humiRadio->isChecked())
+        return GraphChannels::Humidity;
+    return GraphChannels::Both;
+}
+
+void QVDeviceInfoDataBoardViewController::filterData(const std::optional<QDateTime> &start,
+                                                     const std::optional<QDateTime> &end)
+{
+    const std::optional<QDateTime> from = start;
+    const std::optional<QDateTime> to = end;
+    m_model.setChannels(channelsFromRadios());
+    m_model.filterData(from, to);
+    reloadPlotView();
+}
+
+void QVDeviceInfoDataBoardViewController::cancelFilter(bool force)
+{
+    const QList<DevicePtr> list = drawnDevices();
+    // Both channels only where that radio is offered: a dual-temperature logger shows its
+    // two temperatures through the temperature radio.
+    if (force && list.size() == 1 && MyTool::supportHumidity(*list.first()) && !m_tempAndHumiRadio->isHidden())
+        m_tempAndHumiRadio->setChecked(true);
+    if (!force && !m_model.startTime() && !m_model.endTime())
+        return;
+    m_model.cancelFilter(true);
+    m_model.setChannels(channelsFromRadios());
+    reloadPlotView();
+}
+
+void QVDeviceInfoDataBoardViewController::refilter()
+{
+    const std::optional<QDateTime> start = m_model.startTime();
+    const std::optional<QDateTime> end = m_model.endTime();
+    filterData(start, end);
+}
+
+void QVDeviceInfoDataBoardViewController::reloadPlotView()
+{
+    GraphScene scene = GraphScene::fromModel(m_model);
+    m_markMArray = scene.chips;
+    // The chips are the row of widgets above the graph; the picture draws them itself.
+    scene.chips.clear();
+    m_hostView->canvas().setScene(std::move(scene));
+    markviewReload();
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::markviewReload()
+{
+    const QList<QVMarkView *> old = m_markView->findChildren<QVMarkView *>(Qt::FindDirectChildrenOnly);
+    for (QVMarkView *chip : old)
+        delete chip;
+    int x = 0;
+    for (const GraphChip &chip : GraphRenderer::uniqueChips(m_markMArray)) {
+        const int width = QVMarkView::widthForName(chip.name);
+        auto *view = new QVMarkView(QRect(x, 0, width, QVMarkView::kHeight), chip.name, chip.color, m_markView);
+        view->show();
+        x += width;
+    }
+}
+
+const QList<GraphSeries> &QVDeviceInfoDataBoardViewController::plotArr() const
+{
+    return m_hostView->scene().plots;
+}
+
+const GraphScene &QVDeviceInfoDataBoardViewController::scene() const
+{
+    return m_hostView->scene();
+}
+
+const std::optional<GraphMarkerHit> &QVDeviceInfoDataBoardViewController::marker() const
+{
+    return m_hostView->scene().marker;
+}
+
+void QVDeviceInfoDataBoardViewController::zoomOut()
+{
+    m_hostView->canvas().editScene().space.scaleBy(1.1);
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::zoomIn()
+{
+    m_hostView->canvas().editScene().space.scaleBy(0.9);
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::xZoomIn()
+{
+    m_hostView->canvas().editScene().space.xZoomIn();
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::xZoomOut()
+{
+    m_hostView->canvas().editScene().space.xZoomOut();
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::sizeFit()
+{
+    GraphScene &scene = m_hostView->canvas().editScene();
+    scene.space.fit(scene.plots);
+    m_hostView->update();
+}
+
+void QVDeviceInfoDataBoardViewController::axisTypeChange(QAbstractButton *sender)
+{
+    if (sender == m_snRadio) {
+        m_snRadio->setChecked(true);
+        m_model.setAxisType(GraphAxisType::RecordNumber);
+    } else {
+        m_timeRadio->setChecked(true);
+        m_model.setAxisType(GraphAxisType::Time);
+    }
+    reloadPlotView();
+}
+
+void QVDeviceInfoDataBoardViewController::plotTypeChange(QAbstractButton *sender)
+{
+    if (sender == m_tempRadio || sender == m_humiRadio || sender == m_tempAndHumiRadio)
+        sender->setChecked(true);
+    // The offset that puts the second channel beside the first depends on the choice.
+    refilter();
+}
+
+void QVDeviceInfoDataBoardViewController::alertEdit()
+{
+    const DevicePtr shown = device();
+    if (!shown)
+        return;
+    QVAlertEditWndController::showWithDevice(shown, [](DevicePtr edited) {
+        if (!edited)
+            edited = std::make_shared<Device>();
+        NotificationCenter::sharedInstance().post(NotificationName::ReloadDeviceInfo, {},
+                                                  {{QStringLiteral("device"), QVariant::fromValue(edited)}});
+    });
+}
+
+void QVDeviceInfoDataBoardViewController::pointingDeviceDown(const QPointF &position)
+{
+    if (drawnDevices().size() != 1)
+        return;
+    const GraphScene &scene = m_hostView->scene();
+    const double x = m_hostView->plotXAt(position.x());
+    m_hostView->canvas().setMarker(markerAt(m_model, x, scene.space.x.location, scene.space.x.length));
+    m_hostView->update();
+}
+
+QSize QVDeviceInfoDataBoardViewController::pictureSize() const
+{
+    QSize host = m_hostView->size();
+    if (host.width() < 300 || host.height() < 200)
+        host = kFallbackHostSize;
+    return {host.width(), host.height() + QVMarkView::kHeight + 2 * kPictureMargin};
+}
+
+GraphScene QVDeviceInfoDataBoardViewController::pictureScene()
+{
+    sizeFit();
+    // The marker of a press is no part of the picture, and stays hidden once it was taken.
+    m_hostView->canvas().setMarker(std::nullopt);
+    m_hostView->update();
+    GraphScene picture = m_hostView->scene();
+    picture.chips = m_markMArray;
+    return picture;
+}
+
+bool QVDeviceInfoDataBoardViewController::saveToFile(const QString &path, QString *error)
+{
+    QString why;
+    const bool written = GraphPicture::saveToFile(pictureScene(), path, pictureSize(), &why);
+    if (!written)
+        qCWarning(lcGraphView) << "graph picture not written:" << why;
+    if (error)
+        *error = why;
+    return written;
+}
+
+std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
+{
+    m_pictureError.clear();
+    // QTemporaryFile creates the file readable by the user only, under a name of its own.
+    const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-graph-XXXXXX.jpg"));
+    auto file = std::make_unique<QTemporaryFile>(pattern);
+    if (!file->open()) {
+        m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), file->errorString());
+        qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
+        return nullptr;
+    }
+    const QImage image = GraphPicture::render(pictureScene(), pictureSize());
+    if (!image.save(file.get(), "JPEG", 90) || !file->flush()) {
+        m_pictureError =
+            QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());
+        qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
+        return nullptr;
+    }
+    file->close();
+    return file;
+}
+
+void QVDeviceInfoDataBoardViewController::savePNG(QObject *)
+{
+    const SavePathChooser &chooser = savePathChooser();
+    const std::optional<QString> chosen = chooser ? chooser(window()) : askForPicturePath(window());
+    if (!chosen)
+        return;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jpg");
+    QString why;
+    if (!saveToFile(path, &why))
+        OrvHud::showError(localizedString(QStringLiteral("图片保存失败")) + QStringLiteral("\n") + why, m_hostView,
+                          3);
+}

@@ -1,0 +1,100 @@
+#include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
+
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
+#include "pages/devicepage/table/DataTableSetup.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
+{
+    auto *button = new QVCustomButton(title, parent);
+    button->setCustomState(state);
+    button->setFixedSize(100, 38);
+    return button;
+}
+
+} // namespace
+
+QVDeviceInfoDataTableViewController::QVDeviceInfoDataTableViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(20, 10, 20, 10);
+    root->setSpacing(10);
+    m_tableView = new QVTableView(this);
+    DataTableSetup::setupTable(*m_tableView, m_model);
+    m_tableView->viewport()->installEventFilter(this);
+    root->addWidget(m_tableView, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(20);
+    buttons->addStretch(1);
+    m_filterButton = pageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
+    m_exportButton = pageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
+    m_signButton = pageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);
+    buttons->addWidget(m_filterButton);
+    buttons->addWidget(m_exportButton);
+    buttons->addWidget(m_signButton);
+    root->addLayout(buttons);
+}
+
+void QVDeviceInfoDataTableViewController::setDevice(DevicePtr device)
+{
+    QVBaseViewController::setDevice(device);
+    m_model.setProbeTypeMakesTemperature(true);
+    m_model.setDevice(device);
+    layoutColumns();
+}
+
+void QVDeviceInfoDataTableViewController::filterData(const QDateTime &start, const QDateTime &end)
+{
+    m_model.filterData(start, end);
+}
+
+void QVDeviceInfoDataTableViewController::cancelFilter(bool)
+{
+    m_model.cancelFilter();
+}
+
+void QVDeviceInfoDataTableViewController::reloadDataList(const Notification &notification)
+{
+    const QVariantMap &info = notification.userInfo;
+    if (info.value(u"action"_s).toString() != u"filter"_s)
+        return;
+    const QDateTime start = info.value(u"startDate"_s).toDateTime();
+    const QDateTime end = info.value(u"endDate"_s).toDateTime();
+    if (!start.isValid() || !end.isValid())
+        return;
+    filterData(start, end);
+}
+
+void QVDeviceInfoDataTableViewController::layoutColumns()
+{
+    const bool light = m_model.lightEnable();
+    DataTableSetup::applyColumnVisibility(*m_tableView, m_model, light);
+    DataTableSetup::applyColumnWidths(*m_tableView, m_tableView->viewport()->width());
+    m_tableView->horizontalHeader()->viewport()->update();
+}
+
+void QVDeviceInfoDataTableViewController::viewWillAppear()
+{
+    QVBaseViewController::viewWillAppear();
+    layoutColumns();
+}
+
+bool QVDeviceInfoDataTableViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tableView->viewport() && event->type() == QEvent::Resize)
+        layoutColumns();
+    return QVBaseViewController::eventFilter(watched, event);
+}

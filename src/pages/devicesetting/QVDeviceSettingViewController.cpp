@@ -1,0 +1,7 @@
+#include "pages/devicesetting/QVDeviceSettingViewController.h"
+
+QVDeviceSettingViewController::QVDeviceSettingViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+

@@ -1,0 +1,7 @@
+#include "pages/history/QVHistoryViewController.h"
+
+QVHistoryViewController::QVHistoryViewController(QWidget *parent)
+    : QVOperatorBaseViewController(parent)
+{
+}
+

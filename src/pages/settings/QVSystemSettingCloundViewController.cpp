@@ -1,0 +1,216 @@
+#include "pages/settings/QVSystemSettingCloundViewController.h"
+
+#include "pages/settings/PreferenceForm.h"
+#include "pages/settings/UserDefaults.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/ViewTag.h"
+#include "cloud/CloudAddress.h"
+#include "cloud/QVCloundUser.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+const QString kIp = QStringLiteral("ip");
+const QString kPort = QStringLiteral("port");
+const QString kAuto = QStringLiteral("auto");
+const QString kShowAD = QStringLiteral("showAD");
+const QString kShowUploadAlert = QStringLiteral("showUploadAlert");
+
+QString entryText(const QVariant &entry, const QString &key)
+{
+    return entry.toMap().value(key).toString();
+}
+
+} // namespace
+
+QVSystemSettingCloundViewController::QVSystemSettingCloundViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    setTitle(QStringLiteral("云平台"));
+    buildView();
+}
+
+void QVSystemSettingCloundViewController::buildView()
+{
+    QGridLayout *grid = PreferenceForm::makeGrid(this);
+    m_addressPopButton = new QVPopUpButton(this);
+    m_addressPopButton->setFixedSize(PreferenceForm::kFieldWidth, PreferenceForm::kFieldHeight);
+    m_addressLabel = PreferenceForm::note(this);
+    m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_portTF = new QVTextField(this);
+    m_portTF->setFixedSize(PreferenceForm::kFieldWidth, PreferenceForm::kFieldHeight);
+    // Digits only while typing; the range is checked when the page stores.
+    m_portTF->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_portTF));
+    setViewTag(m_addressLabel, kLocalizationSkipTag);
+    setViewTag(m_portTF, kLocalizationSkipTag);
+
+    m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), this);
+    m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), this);
+    m_upAlertBtn = new QCheckBox(QStringLiteral("上传前询问"), this);
+    setViewTag(m_uploadAutoButton, kUploadAutoTag);
+    setViewTag(m_uploadSelfButton, kUploadSelfTag);
+    setViewTag(m_upAlertBtn, kUploadAlertTag);
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{m_uploadAutoButton, m_uploadSelfButton,
+                                                                             m_upAlertBtn}) {
+        button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
+        // The page sets the states itself: the two radios are not a Qt exclusive group.
+        button->setAutoExclusive(false);
+    }
+
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(24);
+    modes->addWidget(m_uploadAutoButton);
+    modes->addWidget(m_uploadSelfButton);
+    modes->addStretch();
+
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("云服务器"), this), 0, 0);
+    grid->addWidget(m_addressPopButton, 0, 1);
+    grid->addWidget(m_addressLabel, 0, 2);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("端口"), this), 1, 0);
+    grid->addWidget(m_portTF, 1, 1);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 2, 0);
+    grid->addLayout(modes, 2, 1, 1, 2);
+    auto *ask = new QHBoxLayout;
+    ask->addWidget(m_upAlertBtn);
+    ask->addStretch();
+    grid->addLayout(ask, 3, 1, 1, 2);
+
+    connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
+    connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
+    connect(m_uploadSelfButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadSelfButton); });
+    connect(m_upAlertBtn, &QAbstractButton::clicked, this, [this] { changeAlert(m_upAlertBtn); });
+}
+
+void QVSystemSettingCloundViewController::viewWillAppear()
+{
+    QVBaseViewController::viewWillAppear();
+    loadSetting();
+}
+
+void QVSystemSettingCloundViewController::loadSetting()
+{
+    m_filled = true;
+    const QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+    m_isAuto = settings.value(kAuto).toBool();
+    m_showUploadAlert = m_isAuto ? false : settings.value(kShowUploadAlert).toBool();
+    m_showAD = settings.value(kShowAD).toBool();
+    applyUploadMode();
+    m_portTF->setText(settings.value(kPort).toString());
+
+    const QVariantList servers = QVUserManager::shareInstance()->cloudSetupArray();
+    const QString ip = settings.value(kIp).toString();
+    const QSignalBlocker blocker(m_addressPopButton);
+    m_addressPopButton->clear();
+    int selected = 0;
+    for (int i = 0; i < servers.size(); ++i) {
+        m_addressPopButton->addItem(entryText(servers.at(i), QStringLiteral("title")));
+        if (entryText(servers.at(i), QStringLiteral("value")) == ip) {
+            selected = i;
+            m_addressLabel->setText(ip);
+        }
+    }
+    if (selected == 0) {
+        // Without a server list the stored address stays as it is.
+        m_addressLabel->setText(servers.isEmpty() ? ip : entryText(servers.first(), QStringLiteral("value")));
+    }
+    m_addressPopButton->setCurrentIndex(servers.isEmpty() ? -1 : selected);
+}
+
+void QVSystemSettingCloundViewController::applyUploadMode()
+{
+    m_uploadAutoButton->setChecked(m_isAuto);
+    m_uploadSelfButton->setChecked(!m_isAuto);
+    m_upAlertBtn->setChecked(m_showUploadAlert);
+    // Asking before an upload only means something for manual upload.
+    m_upAlertBtn->setVisible(!m_isAuto);
+}
+
+void QVSystemSettingCloundViewController::handlePopBtn()
+{
+    const QVariantList servers = QVUserManager::shareInstance()->cloudSetupArray();
+    const int index = m_addressPopButton->currentIndex();
+    if (index < 0 || index >= servers.size())
+        return;
+    const QString address = entryText(servers.at(index), QStringLiteral("value"));
+    m_addressLabel->setText(address);
+    // The session gets the address together with its port and base address, when stored.
+    saveConfigWithAlert(false);
+}
+
+void QVSystemSettingCloundViewController::uploadSettings(QAbstractButton *sender)
+{
+    const int tag = viewTag(sender);
+    if (tag == kUploadAutoTag) {
+        m_isAuto = true;
+        m_showUploadAlert = false;
+    } else if (tag == kUploadSelfTag) {
+        m_isAuto = false;
+        m_showUploadAlert = false;
+    } else {
+        return;
+    }
+    applyUploadMode();
+    saveConfigWithAlert(false);
+}
+
+void QVSystemSettingCloundViewController::changeAlert(QAbstractButton *sender)
+{
+    if (viewTag(sender) == kUploadAlertTag)
+        m_showUploadAlert = !m_showUploadAlert;
+    m_upAlertBtn->setChecked(m_showUploadAlert);
+    saveConfigWithAlert(false);
+}
+
+void QVSystemSettingCloundViewController::refuse(bool alert, const QString &message)
+{
+    if (alert)
+        QVAlertWndController::showInfoMessage(message);
+}
+
+bool QVSystemSettingCloundViewController::saveConfigWithAlert(bool alert)
+{
+    // A Save from another tab before this one ever showed stores the stored settings, not
+    // empty fields.
+    if (!m_filled)
+        loadSetting();
+    const QString address = m_addressLabel->text();
+    const QString port = m_portTF->text();
+    if (!isAcceptableCloudPort(port)) {
+        refuse(alert, localizedString(QStringLiteral("端口必须是1到65535之间的整数")));
+        return false;
+    }
+    const std::optional<QString> baseUrl = cloudBaseUrl(address, port);
+    if (!baseUrl) {
+        refuse(alert, localizedFormat(QStringLiteral("云服务器地址无效:%@"), {address}));
+        return false;
+    }
+
+    QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+    settings.insert(kIp, address);
+    settings.insert(kPort, port);
+    settings.insert(kAuto, m_isAuto);
+    settings.insert(kShowAD, m_showAD);
+    settings.insert(kShowUploadAlert, m_showUploadAlert);
+    if (!QVUserManager::shareInstance()->setSettingConfigMap(settings)) {
+        refuse(alert, userDefaultsWriteFailureMessage());
+        return false;
+    }
+
+    QVCloundUser *session = QVCloundUser::sharedClient();
+    session->setAddressIp(address);
+    session->setPort(port);
+    session->setBaseUrl(*baseUrl);
+    return true;
+}

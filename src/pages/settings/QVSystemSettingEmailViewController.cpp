@@ -1,0 +1,16 @@
+#include "pages/settings/QVSystemSettingEmailViewController.h"
+
+#include "pages/settings/PreferenceForm.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+QVSystemSettingEmailViewController::QVSystemSettingEmailViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    setTitle(QStringLiteral("邮件"));
+    QGridLayout *grid = PreferenceForm::makeGrid(this);
+    QLabel *note = PreferenceForm::note(this);
+    note->setText(QStringLiteral("暂无可设置的邮件选项"));
+    grid->addWidget(note, 0, 0);
+}

@@ -1,0 +1,167 @@
+#include "toolkit/HudOverlay.h"
+
+#include "toolkit/OMBFontManeger.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMargin = 20;
+constexpr int kLineGap = 8;
+constexpr int kSpinnerSize = 32;
+constexpr int kSpinnerSpokes = 12;
+constexpr double kBoxRadius = 6;
+
+QLabel *makeLabel(QWidget *parent, const QFont &font)
+{
+    auto *label = new QLabel(parent);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+HudOverlay::HudOverlay(QWidget *host, Mode mode)
+    : QWidget(host)
+    , m_mode(mode)
+    , m_label(makeLabel(this, OMBFontManeger::sharedInstance().fontPingfangMedium14()))
+    , m_detailsLabel(makeLabel(this, OMBFontManeger::sharedInstance().fontPingfangRegular12()))
+{
+    m_detailsLabel->setWordWrap(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents, mode == Mode::Text);
+    if (mode == Mode::Spinner) {
+        m_spinTimer = new QTimer(this);
+        m_spinTimer->setInterval(80);
+        connect(m_spinTimer, &QTimer::timeout, this, [this] {
+            m_spinStep = (m_spinStep + 1) % kSpinnerSpokes;
+            update(boxRect());
+        });
+        m_spinTimer->start();
+    }
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    relayout();
+    raise();
+    show();
+}
+
+QString HudOverlay::labelText() const
+{
+    return m_label->text();
+}
+
+void HudOverlay::setLabelText(const QString &text)
+{
+    m_label->setText(text);
+    relayout();
+}
+
+QString HudOverlay::detailsLabelText() const
+{
+    return m_detailsLabel->text();
+}
+
+void HudOverlay::setDetailsLabelText(const QString &text)
+{
+    m_detailsLabel->setText(text);
+    relayout();
+}
+
+QRect HudOverlay::boxRect() const
+{
+    const int maxTextWidth = std::max(40, width() * 4 / 5 - 2 * kMargin);
+    const QSize label = m_label->text().isEmpty() ? QSize() : m_label->sizeHint().boundedTo({maxTextWidth, 10000});
+    const int detailsWidth = m_detailsLabel->text().isEmpty()
+                                 ? 0
+                                 : std::min(maxTextWidth, m_detailsLabel->fontMetrics().horizontalAdvance(
+                                                              m_detailsLabel->text()) + 2);
+    const int detailsHeight = detailsWidth > 0 ? m_detailsLabel->heightForWidth(detailsWidth) : 0;
+    int contentWidth = std::max({label.width(), detailsWidth, m_mode == Mode::Spinner ? kSpinnerSize : 0});
+    int contentHeight = 0;
+    for (const int part : {m_mode == Mode::Spinner ? kSpinnerSize : 0, label.height(), detailsHeight}) {
+        if (part <= 0)
+            continue;
+        contentHeight += (contentHeight > 0 ? kLineGap : 0) + part;
+    }
+    QRect box(0, 0, contentWidth + 2 * kMargin, contentHeight + 2 * kMargin);
+    box.moveCenter(rect().center());
+    return box;
+}
+
+void HudOverlay::relayout()
+{
+    const QRect box = boxRect();
+    int y = box.top() + kMargin;
+    if (m_mode == Mode::Spinner)
+        y += kSpinnerSize + kLineGap;
+    const int innerWidth = box.width() - 2 * kMargin;
+    if (!m_label->text().isEmpty()) {
+        const int h = m_label->sizeHint().height();
+        m_label->setGeometry(box.left() + kMargin, y, innerWidth, h);
+        y += h + kLineGap;
+    }
+    m_label->setVisible(!m_label->text().isEmpty());
+    if (!m_detailsLabel->text().isEmpty())
+        m_detailsLabel->setGeometry(box.left() + kMargin, y, innerWidth, m_detailsLabel->heightForWidth(innerWidth));
+    m_detailsLabel->setVisible(!m_detailsLabel->text().isEmpty());
+    update();
+}
+
+void HudOverlay::hideOverlay()
+{
+    if (m_hidden)
+        return;
+    m_hidden = true;
+    hide();
+    if (m_spinTimer)
+        m_spinTimer->stop();
+    deleteLater();
+}
+
+void HudOverlay::hideAfter(double seconds)
+{
+    const int milliseconds = seconds > 0 ? int(std::min(seconds * 1000.0, 2.0e9)) : 0;
+    QTimer::singleShot(milliseconds, this, &HudOverlay::hideOverlay);
+}
+
+bool HudOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HudOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect box = boxRect();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box), kBoxRadius, kBoxRadius);
+    painter.fillPath(path, QColor(0, 0, 0, 204));
+    if (m_mode != Mode::Spinner)
+        return;
+    const QPointF centre(box.center().x() + 0.5, box.top() + kMargin + kSpinnerSize / 2.0);
+    for (int i = 0; i < kSpinnerSpokes; ++i) {
+        const double angle = 2 * M_PI * i / kSpinnerSpokes;
+        const int age = (m_spinStep - i + kSpinnerSpokes) % kSpinnerSpokes;
+        QColor colour = Qt::white;
+        colour.setAlphaF(float(1.0 - 0.75 * age / kSpinnerSpokes));
+        painter.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+        const QPointF direction(std::sin(angle), -std::cos(angle));
+        painter.drawLine(centre + direction * (kSpinnerSize * 0.25), centre + direction * (kSpinnerSize * 0.47));
+    }
+}

@@ -1,0 +1,133 @@
+#include "toolkit/QVCustomButton.h"
+
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/PZColorManager.h"
+#include "toolkit/TitleText.h"
+
+#include <QEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QColor hex(const char *digits)
+{
+    return colorWithStringForMac(QString::fromLatin1(digits), 1.0);
+}
+
+} // namespace
+
+QVCustomButton::QVCustomButton(QWidget *parent)
+    : QPushButton(parent)
+{
+    setup();
+}
+
+QVCustomButton::QVCustomButton(const QString &title, QWidget *parent)
+    : QPushButton(title, parent)
+{
+    setup();
+}
+
+void QVCustomButton::setup()
+{
+    setFlat(true);
+    setAutoDefault(false);
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QPushButton::clicked, this, &QVCustomButton::clickAction);
+}
+
+QGradientStops QVCustomButton::gradient(const QColor &from, const QColor &to)
+{
+    return {{0.0, from}, {1.0, to}};
+}
+
+QGradientStops QVCustomButton::backgroundGradient() const
+{
+    return m_backgroundGradient ? *m_backgroundGradient : gradient(hex("EFF0F2"), hex("DBDDE3"));
+}
+
+QColor QVCustomButton::boardColor() const
+{
+    return m_boardColor.isValid() ? m_boardColor : hex("C6C7CE");
+}
+
+QColor QVCustomButton::titleColor() const
+{
+    return m_titleColor.isValid() ? m_titleColor : PZColorManager::sharedManager().mainTextColor();
+}
+
+QFont QVCustomButton::titleFont() const
+{
+    return m_titleFont ? *m_titleFont : OMBFontManeger::sharedInstance().fontPingfangMedium12();
+}
+
+void QVCustomButton::setCustomState(quint64 state)
+{
+    m_customState = state;
+    switch (state) {
+    case kSecondary:
+        m_alphaValue = 1.0;
+        m_backgroundGradient = gradient(hex("EFF0F2"), hex("DBDDE3"));
+        m_titleColor = PZColorManager::sharedManager().mainTextColor();
+        m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium12();
+        m_boardColor = hex("C6C7CE");
+        break;
+    case kPrimary:
+        m_alphaValue = 1.0;
+        m_backgroundGradient = gradient(hex("7DA5E9"), hex("5B82E6"));
+        m_titleColor = hex("FFFFFF");
+        m_titleFont = OMBFontManeger::sharedInstance().fontPingfangMedium14();
+        m_boardColor = hex("4372E3");
+        break;
+    case kInactive:
+        m_alphaValue = 0.5;
+        break;
+    default:
+        break;
+    }
+    repaint();
+}
+
+void QVCustomButton::clickAction()
+{
+    if (m_customState == kInactive)
+        return;
+    if (m_clickCallback)
+        m_clickCallback();
+}
+
+void QVCustomButton::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (m_enabledWatch.flipped(*this, *event))
+        setCustomState(m_enabledWatch.ownEnabled() ? kSecondary : kInactive);
+}
+
+void QVCustomButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    // Only the face is drawn: outside its rounded corners the button is see-through.
+    painter.setOpacity(m_alphaValue);
+
+    const QRectF inner = bounds.adjusted(1, 1, -1, -1);
+    QPainterPath face;
+    face.addRoundedRect(inner, 8, 8);
+    QLinearGradient fill(inner.topLeft(), inner.bottomLeft());
+    fill.setStops(backgroundGradient());
+    painter.fillPath(face, fill);
+    // The 1-point border runs along the inside of the face's edge, on whole pixels.
+    QPainterPath border;
+    border.addRoundedRect(inner.adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    painter.setPen(QPen(boardColor(), 1));
+    painter.drawPath(border);
+
+    const QString title = TitleText::displayTitle(text());
+    const QFont font = titleFont();
+    const QRectF titleRect = TitleText::centredTitleRect(bounds, TitleText::measure(title, font), 2);
+    TitleText::draw(painter, titleRect, title, font, titleColor());
+}

@@ -1,0 +1,102 @@
+#include "toolkit/QVPopUpButton.h"
+
+#include "toolkit/ChoiceFieldLook.h"
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/TitleText.h"
+#include "toolkit/ToolkitImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+QVPopUpButton::QVPopUpButton(QWidget *parent)
+    : QComboBox(parent)
+    , m_normalBackgroundColor(colorWithStringForMac(QStringLiteral("F4F4F9"), 1.0))
+    , m_normalTextColor(colorWithStringForMac(QStringLiteral("1B1B2B"), 1.0))
+    , m_disableTextColor(colorWithStringForMac(QStringLiteral("1B1B2B"), 0.5))
+    , m_normalFont(OMBFontManeger::sharedInstance().fontPingfangRegular12())
+    , m_rightImage(pz_imageNamed(QStringLiteral("路径")))
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void QVPopUpButton::setCornerRadius(double radius)
+{
+    m_cornerRadius = radius;
+    repaint();
+}
+
+void QVPopUpButton::setLeftPading(double padding)
+{
+    m_leftPading = padding;
+    repaint();
+}
+
+void QVPopUpButton::setRightPading(double padding)
+{
+    m_rightPading = padding;
+    repaint();
+}
+
+void QVPopUpButton::setNormalBackgroundColor(const QColor &color)
+{
+    m_normalBackgroundColor = color;
+    repaint();
+}
+
+void QVPopUpButton::setDisableTextColor(const QColor &color)
+{
+    m_disableTextColor = color;
+    repaint();
+}
+
+QColor QVPopUpButton::currentTextColor() const
+{
+    return ChoiceFieldLook::textColor(isEnabled(), m_normalTextColor, m_disableTextColor);
+}
+
+QRectF QVPopUpButton::rightImageRect() const
+{
+    return ChoiceFieldLook::arrowRect(size(), m_rightImage, m_rightPading);
+}
+
+QRectF QVPopUpButton::titleRect() const
+{
+    const QSizeF size = TitleText::measure(TitleText::displayTitle(currentText()), m_normalFont);
+    double tw = size.width();
+    if (tw + m_leftPading > width())
+        tw = width() - m_leftPading;
+    return {m_leftPading, (height() - size.height()) / 2, tw, size.height()};
+}
+
+QString QVPopUpButton::description() const
+{
+    QString text;
+    for (int i = 0; i < count(); ++i)
+        text += QStringLiteral(" %1: %2\n").arg(i).arg(itemText(i));
+    return text;
+}
+
+void QVPopUpButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = rect();
+    const QRectF border = bounds.adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
+    QPainterPath outline;
+    outline.addRoundedRect(border, kBorderRadius, kBorderRadius);
+    painter.setClipPath(outline);
+
+    QPainterPath face;
+    face.addRoundedRect(bounds, m_cornerRadius, m_cornerRadius);
+    painter.fillPath(face, m_normalBackgroundColor);
+
+    TitleText::draw(painter, titleRect(), TitleText::displayTitle(currentText()), m_normalFont, currentTextColor());
+    if (!m_rightImage.isNull())
+        painter.drawPixmap(rightImageRect(), m_rightImage, m_rightImage.rect());
+
+    painter.setClipping(false);
+    painter.setPen(QPen(colorWithStringForMac(QStringLiteral("C6CFD3"), 1.0), kBorderWidth));
+    painter.drawPath(outline);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "toolkit/QVTableRowView.h"
+
+#include <QHash>
+#include <QTableView>
+
+#include <functional>
+
+// The kit's table: rows painted by QVTableRowView (normal, hover and selection colours,
+// 1 point short of the row's top and bottom), cells drawn like QVTextFieldCell (the theme's
+// text colour and fontPingfangRegular12, cellLeftPading in, centred vertically; a cell's
+// Qt::ForegroundRole and horizontal Qt::TextAlignmentRole are honoured). Rows are selected
+// whole; no grid.
+//
+// Row views are made on demand for the rows that are painted and configured by the row
+// configurator (by default the standard odd/even background); they are made anew after
+// the model's rows change, as a table reloading its rows does.
+class QVTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    using RowConfigurator = std::function<void(int row, QVTableRowView &rowView)>;
+
+    explicit QVTableView(QWidget *parent = nullptr);
+
+    void setModel(QAbstractItemModel *model) override;
+
+    void setRowConfigurator(RowConfigurator configurator);
+    QVTableRowView &rowView(int row);
+    // Whether selected rows get the selection fill over their background.
+    bool drawsSelection() const { return m_drawsSelection; }
+    void setDrawsSelection(bool draws);
+    double cellLeftPading() const { return m_cellLeftPading; }
+    void setCellLeftPading(double padding);
+    int hoveredRow() const { return m_hoveredRow; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+
+private:
+    void setHoveredRow(int row);
+    void forgetRowViews();
+    void updateRow(int row);
+
+    RowConfigurator m_configurator;
+    QHash<int, QVTableRowView> m_rowViews;
+    int m_hoveredRow = -1;
+    bool m_drawsSelection = true;
+    double m_cellLeftPading = 30;
+};

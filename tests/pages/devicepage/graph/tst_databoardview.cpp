@@ -1,0 +1,382 @@
+#include "toolkit/QVAlertWndController.h"
+#include "pages/devicepage/DevicePageFixture.h"
+#include "pages/devicepage/dialogs/QVAlertEditWndController.h"
+#include "pages/devicepage/graph/GraphHostView.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "pages/devicepage/graph/QVMarkView.h"
+#include "toolkit/QVTextField.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+using DevicePageFixture::at;
+using DevicePageFixture::kMissing;
+using DevicePageFixture::recording;
+
+namespace {
+
+QStringList identifiers(const QList<GraphSeries> &plots)
+{
+    QStringList ids;
+    for (const GraphSeries &s : plots)
+        ids << s.identifier;
+    return ids;
+}
+
+QStringList chipNames(const QVDeviceInfoDataBoardViewController &graph)
+{
+    QStringList names;
+    for (const QVMarkView *chip : graph.markView()->findChildren<QVMarkView *>())
+        names << chip->nameLabel()->text();
+    return names;
+}
+
+qsizetype shownCount(const QVDeviceInfoDataBoardViewController &graph, const Device &d)
+{
+    return qsizetype(graph.model().shownIndexes(d).size());
+}
+
+// The host view's horizontal position of a plot x.
+double pixelOf(const QVDeviceInfoDataBoardViewController &graph, double x)
+{
+    const GraphScene &scene = graph.scene();
+    const QRectF area = GraphRenderer::plotArea(QRectF(graph.hostView()->rect()), scene);
+    return area.left() + (x - scene.space.x.location) / scene.space.x.length * area.width();
+}
+
+QByteArray headOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+}
+
+const QByteArray kJpegMagic("\xFF\xD8\xFF", 3);
+
+} // namespace
+
+class TestDataBoardView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void radioRules_data()
+    {
+        QTest::addColumn<QList<DevicePtr>>("loggers");
+        QTest::addColumn<bool>("humiShown");
+        QTest::addColumn<bool>("bothShown");
+        QTest::addColumn<QString>("checked");
+        auto humidity = [] { return recording(u"H"_s, {5, 6}, {40, 41}); };
+        auto plain = [] { return recording(u"T"_s, {5, 6}); };
+        auto dual = [] {
+            auto d = recording(u"D"_s, {5, 6}, {20, 21});
+            d->config->sensorType = 21;
+            return d;
+        };
+        QTest::newRow("humidity logger") << QList<DevicePtr>{humidity()} << true << true << u"both"_s;
+        QTest::newRow("dual temperature") << QList<DevicePtr>{dual()} << false << false << u"temp"_s;
+        QTest::newRow("temperature only") << QList<DevicePtr>{plain()} << false << false << u"temp"_s;
+        QTest::newRow("several, one with humidity") << QList<DevicePtr>{plain(), humidity()} << true << false
+                                                    << u"temp"_s;
+        QTest::newRow("several without humidity") << QList<DevicePtr>{plain(), plain()} << false << false << u"temp"_s;
+    }
+
+    void radioRules()
+    {
+        QFETCH(QList<DevicePtr>, loggers);
+        QFETCH(bool, humiShown);
+        QFETCH(bool, bothShown);
+        QFETCH(QString, checked);
+        for (qsizetype i = 0; i < loggers.size(); ++i)
+            loggers[i]->identifier = QString::number(i);
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(loggers.first());
+        graph.setDeviceList(loggers);
+        QVERIFY(!graph.tempRadio()->isHidden());
+        QCOMPARE(!graph.humiRadio()->isHidden(), humiShown);
+        QCOMPARE(!graph.tempAndHumiRadio()->isHidden(), bothShown);
+        QCOMPARE(graph.tempRadio()->isChecked(), checked == u"temp"_s);
+        QCOMPARE(graph.tempAndHumiRadio()->isChecked(), checked == u"both"_s);
+        // The list is drawn whichever order the page hands logger and list in.
+        for (const DevicePtr &d : std::as_const(loggers))
+            QVERIFY(identifiers(graph.plotArr()).contains(*d->identifier + u":temp"_s));
+    }
+
+    void dualTemperatureTitlesFollowTheLogger()
+    {
+        auto dual = recording(u"D"_s, {5, 6}, {20, 21});
+        dual->config->sensorType = 21;
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(dual);
+        QCOMPARE(graph.humiRadio()->text(), u"温度2"_s);
+        QCOMPARE(graph.tempAndHumiRadio()->text(), u"双温度"_s);
+        // Alone it offers the temperature radio, which shows both of its probes.
+        QVERIFY(graph.tempRadio()->isChecked());
+        QVERIFY(identifiers(graph.plotArr()).contains(u"D:temp"_s));
+        QVERIFY(identifiers(graph.plotArr()).contains(u"D:humi"_s));
+        graph.setDevice(recording(u"H"_s, {5, 6}, {40, 41}));
+        QCOMPARE(graph.humiRadio()->text(), u"湿度"_s);
+        QCOMPARE(graph.tempAndHumiRadio()->text(), u"温湿度"_s);
+    }
+
+    void filterStates()
+    {
+        auto d = recording(u"A"_s, {1, 2, 3, 4, 5, 6});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        QCOMPARE(shownCount(graph, *d), 6);
+        graph.filterData(at(1), at(3));
+        QCOMPARE(shownCount(graph, *d), 3);
+
+        // Cancelling with no filter in force changes nothing, not even the zoom.
+        graph.cancelFilter(false);
+        graph.filterData(std::nullopt, std::nullopt);
+        graph.zoomOut();
+        const GraphRange zoomed = graph.scene().space.x;
+        graph.cancelFilter(false);
+        QCOMPARE(graph.scene().space.x.length, zoomed.length);
+
+        // A filter with only an end is still a filter, and clearing clears it.
+        graph.filterData(std::nullopt, at(2));
+        QCOMPARE(shownCount(graph, *d), 3);
+        graph.cancelFilter(false);
+        QCOMPARE(shownCount(graph, *d), 6);
+
+        // A new logger starts unfiltered.
+        graph.filterData(at(4), std::nullopt);
+        QCOMPARE(shownCount(graph, *d), 2);
+        auto other = recording(u"B"_s, {1, 2, 3});
+        graph.setDevice(other);
+        graph.setDeviceList({other});
+        QCOMPARE(graph.startTime(), std::nullopt);
+        QCOMPARE(shownCount(graph, *other), 3);
+    }
+
+    void zoomSteps()
+    {
+        auto d = recording(u"A"_s, {1, 2, 3, 4});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        const GraphRange fitted = graph.scene().space.x;
+        graph.xZoomIn();
+        graph.xZoomIn();
+        graph.xZoomIn();
+        QCOMPARE(graph.scene().space.x.location, fitted.location);
+        QVERIFY(qFuzzyCompare(graph.scene().space.x.length, fitted.length * 1.331));
+        graph.sizeFit();
+        QCOMPARE(graph.scene().space.x.length, fitted.length);
+        graph.zoomOut();
+        graph.zoomIn();
+        QVERIFY(qFuzzyCompare(graph.scene().space.x.length, fitted.length / 0.99));
+        const double centre = fitted.location + fitted.length / 2;
+        QVERIFY(qFuzzyCompare(graph.scene().space.x.location + graph.scene().space.x.length / 2, centre));
+    }
+
+    void chipsAreUniqueAndFirstColourWins()
+    {
+        auto d = recording(u"A"_s, {5, kMissing, 9}, {40, kMissing, 45});
+        d->TagRecordList.append(d->RecordList.at(0));
+        d->statistics->TH1Count = 1;
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        QCOMPARE(chipNames(graph), (QStringList{u"温度"_s, u"故障"_s, u"温度告警上限"_s, u"温度上下限"_s, u"湿度"_s,
+                                                u"湿度上下限"_s, u"标记"_s}));
+        // Two fault entries make one chip.
+        QCOMPARE(graph.markMArray().count(GraphChip{u"故障"_s, graph.markMArray().at(1).color}), 2);
+        int x = 0;
+        for (const QVMarkView *chip : graph.markView()->findChildren<QVMarkView *>()) {
+            QCOMPARE(chip->geometry(), QRect(x, 0, QVMarkView::widthForName(chip->nameLabel()->text()), 32));
+            x += chip->width();
+        }
+        // The chips follow each render.
+        graph.plotTypeChange(graph.tempRadio());
+        QVERIFY(!chipNames(graph).contains(u"湿度"_s));
+    }
+
+    void pressShowsTheNearestRecord_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<qsizetype>("index");
+        QTest::addColumn<double>("markerX");
+        QTest::newRow("89 s is record 1") << 89.0 << qsizetype(1) << 60.0;
+        QTest::newRow("91 s is record 2") << 91.0 << qsizetype(2) << 120.0;
+        QTest::newRow("left of the data") << -5.0 << qsizetype(-1) << 0.0;
+    }
+
+    void pressShowsTheNearestRecord()
+    {
+        QFETCH(double, x);
+        QFETCH(qsizetype, index);
+        QFETCH(double, markerX);
+        auto d = recording(u"A"_s, {1, 2, 3, 4});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1000, 600);
+        graph.setDevice(d);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        graph.xZoomIn(); // room left of 0
+        graph.xZoomIn();
+        graph.zoomIn();
+        QTest::mouseClick(graph.hostView(), Qt::LeftButton, {}, QPointF(pixelOf(graph, x), 200).toPoint());
+        if (index < 0) {
+            QVERIFY(!graph.marker());
+            return;
+        }
+        QVERIFY(graph.marker());
+        QCOMPARE(graph.marker()->index, index);
+        QCOMPARE(graph.marker()->x, markerX);
+    }
+
+    void pressWithSeveralLoggersChangesNothing()
+    {
+        auto a = recording(u"A"_s, {1, 2, 3});
+        auto b = recording(u"B"_s, {1, 2, 3});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1000, 600);
+        graph.setDevice(a);
+        graph.setDeviceList({a, b});
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QTest::mouseClick(graph.hostView(), Qt::LeftButton, {}, QPointF(pixelOf(graph, 60), 200).toPoint());
+        QVERIFY(!graph.marker());
+    }
+
+    void historyModeAndSettingChanges()
+    {
+        auto d = recording(u"H"_s, {5, 6}, {40, 41});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setFromHistoryPage(true);
+        graph.setDevice(d);
+        QVERIFY(graph.editButton()->isHidden());
+        graph.filterData(at(1), std::nullopt);
+        graph.plotTypeChange(graph.tempRadio());
+        QVERIFY(!identifiers(graph.plotArr()).contains(u"H:humi"_s));
+        // A changed setting redraws with the radio rules applied again and the filter kept.
+        NotificationCenter::sharedInstance().post(NotificationName::SystemSettingChange);
+        QVERIFY(graph.tempAndHumiRadio()->isChecked());
+        QVERIFY(identifiers(graph.plotArr()).contains(u"H:humi"_s));
+        QCOMPARE(shownCount(graph, *d), 1);
+    }
+
+    void axisType()
+    {
+        auto d = recording(u"A"_s, {1, 2, 3});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        graph.axisTypeChange(graph.snRadio());
+        QCOMPARE(graph.xType(), GraphAxisType::RecordNumber);
+        QVERIFY(!graph.timeRadio()->isChecked());
+        QCOMPARE(graph.plotArr().first().x, (std::vector<double>{0, 1, 2}));
+        graph.axisTypeChange(graph.timeRadio());
+        QCOMPARE(graph.xType(), GraphAxisType::Time);
+        QCOMPARE(graph.plotArr().first().x, (std::vector<double>{0, 60, 120}));
+    }
+
+    void pictureFileIsWhatItsNameSays()
+    {
+        auto d = recording(u"A"_s, {1, 5, 9, 3});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1000, 600);
+        graph.setDevice(d);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QTest::mouseClick(graph.hostView(), Qt::LeftButton, {}, QPointF(pixelOf(graph, 60), 200).toPoint());
+        QVERIFY(graph.marker());
+        graph.zoomOut();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"graph.jpg"_s);
+        QString error;
+        QVERIFY2(graph.saveToFile(path, &error), qPrintable(error));
+        QCOMPARE(headOf(path).left(3), kJpegMagic);
+        const QSize host = graph.hostView()->size();
+        QCOMPARE(QImageReader(path).size(), QSize(host.width(), host.height() + 32 + 40));
+        // The marker is not in the picture and stays hidden; the graph stays fitted.
+        QVERIFY(!graph.marker());
+        GraphPlotSpace fitted;
+        fitted.fit(graph.plotArr());
+        QCOMPARE(graph.scene().space.x.length, fitted.x.length);
+
+        QVERIFY(!graph.saveToFile(dir.filePath(u"missing/graph.jpg"_s), &error));
+        QVERIFY(error.contains(u"missing/graph.jpg"_s));
+    }
+
+    void eachExportGetsItsOwnPicture()
+    {
+        auto d = recording(u"A"_s, {1, 5, 9, 3});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        // Never shown: the picture still has the size of a graph tab.
+        std::unique_ptr<QTemporaryFile> first = graph.savePNG();
+        std::unique_ptr<QTemporaryFile> second = graph.savePNG();
+        QVERIFY(first && second);
+        const QString path = first->fileName();
+        QVERIFY(path != second->fileName());
+        QVERIFY(path.endsWith(u".jpg"_s));
+        QCOMPARE(headOf(path).left(3), kJpegMagic);
+        QCOMPARE(QFile::permissions(path) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QCOMPARE(QImageReader(path).size(), graph.pictureSize());
+        first.reset();
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void saveButtonAsksForTheFile()
+    {
+        auto d = recording(u"A"_s, {1, 5, 9, 3});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        QTemporaryDir dir;
+        std::optional<QString> answer;
+        QVDeviceInfoDataBoardViewController::setSavePathChooser([&](QWidget *) { return answer; });
+        graph.savePNG(graph.saveImageButton());
+        QVERIFY(QDir(dir.path()).isEmpty());
+        answer = dir.filePath(u"chosen"_s);
+        QTest::mouseClick(graph.saveImageButton(), Qt::LeftButton);
+        QCOMPARE(headOf(dir.filePath(u"chosen.jpg"_s)).left(3), kJpegMagic);
+        QVDeviceInfoDataBoardViewController::setSavePathChooser({});
+    }
+
+    void thresholdEditPostsTheEditedCopy()
+    {
+        auto d = recording(u"A"_s, {5, 9});
+        QVDeviceInfoDataBoardViewController graph;
+        graph.setDevice(d);
+        QList<DevicePtr> posted;
+        QObject receiver;
+        NotificationCenter::sharedInstance().observe(NotificationName::ReloadDeviceInfo, &receiver,
+                                                     [&](const Notification &n) {
+                                                         posted << n.userInfo.value(u"device"_s).value<DevicePtr>();
+                                                     });
+        ScopedModalRunner runner([](QVBaseWindowController &window) {
+            auto *editor = qobject_cast<QVAlertEditWndController *>(&window);
+            if (!editor) {
+                window.windowModelClose();
+                return 0;
+            }
+            editor->open();
+            editor->valueField(QVAlertEditWndController::H1)->setText(u"9.5"_s);
+            editor->defineButtonClick();
+            return 0;
+        });
+        QTest::mouseClick(graph.editButton(), Qt::LeftButton);
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(posted.first() && posted.first() != d);
+        QCOMPARE(posted.first()->identifier, d->identifier);
+        QCOMPARE(posted.first()->config->TempAlarmHigh1, std::optional(9.5));
+        QCOMPARE(d->config->TempAlarmHigh1, std::optional(8.0));
+    }
+};
+
+QTEST_MAIN(TestDataBoardView)
+#include "tst_databoardview.moc"

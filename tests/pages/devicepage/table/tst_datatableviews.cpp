@@ -1,0 +1,174 @@
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
+#include "pages/devicepage/DevicePageFixture.h"
+#include "pages/devicepage/table/QVDataTableView.h"
+#include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
+#include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
+#include "foundation/NotificationCenter.h"
+#include "support/TestSupport.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using DevicePageFixture::at;
+using DevicePageFixture::recording;
+
+namespace {
+
+QList<int> columnWidths(const QVTableView &table)
+{
+    QList<int> widths;
+    for (int c = 0; c < DataTableModel::ColumnCount; ++c)
+        widths << (table.isColumnHidden(c) ? 0 : table.columnWidth(c));
+    return widths;
+}
+
+QString title(QVTableView *table, int column)
+{
+    return table->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+} // namespace
+
+class TestDataTableViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void oneLoggerColumns_data()
+    {
+        QTest::addColumn<bool>("humidity");
+        QTest::addColumn<bool>("light");
+        QTest::addColumn<QList<int>>("units"); // number, date, temperature, humidity, light
+        QTest::newRow("humidity, no light") << true << false << QList<int>{1, 2, 1, 1, 0};
+        QTest::newRow("humidity and light") << true << true << QList<int>{1, 2, 1, 1, 1};
+        QTest::newRow("temperature only") << false << false << QList<int>{1, 2, 1, 0, 0};
+    }
+
+    void oneLoggerColumns()
+    {
+        QFETCH(bool, humidity);
+        QFETCH(bool, light);
+        QFETCH(QList<int>, units);
+        auto d = recording(u"A"_s, {5, 6}, humidity ? QList<double>{40, 41} : QList<double>{});
+        if (light)
+            d->RecordList[1].lightSymbolBit = 1;
+        QVDeviceInfoDataTableViewController table;
+        table.resize(1000, 600);
+        table.setDevice(d);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QCOMPARE(table.lightEnable(), light);
+        // The visible columns fill the width, the date column twice as wide as the others.
+        const int total = std::accumulate(units.cbegin(), units.cend(), 0);
+        const int unit = table.tableView()->viewport()->width() / total;
+        QList<int> expected;
+        for (int u : units)
+            expected << u * unit;
+        QCOMPARE(columnWidths(*table.tableView()), expected);
+        QCOMPARE(table.tableView()->verticalHeader()->defaultSectionSize(), 42);
+        QCOMPARE(table.tableView()->horizontalHeader()->height(), 41);
+    }
+
+    void oneLoggerFilterAndNotification()
+    {
+        auto d = recording(u"A"_s, {1, 2, 3, 4, 5});
+        QVDeviceInfoDataTableViewController table;
+        table.setDevice(d);
+        table.filterData(at(1), at(3));
+        QCOMPARE(table.tableView()->model()->rowCount(), 3);
+        table.cancelFilter(false);
+        QCOMPARE(table.tableView()->model()->rowCount(), 5);
+
+        table.reloadDataList({u"x"_s, {}, {{u"action"_s, u"filter"_s}, {u"startDate"_s, at(4)}}});
+        QCOMPARE(table.tableView()->model()->rowCount(), 5);
+        table.reloadDataList({u"x"_s, {}, {{u"action"_s, u"filter"_s}, {u"startDate"_s, at(4)}, {u"endDate"_s, at(9)}}});
+        QCOMPARE(table.tableView()->model()->rowCount(), 1);
+        QCOMPARE(table.model().text(0, DataTableModel::Number), u"          5"_s);
+        // A new logger shows all its rows.
+        table.setDevice(recording(u"B"_s, {1, 2}));
+        QCOMPARE(table.tableView()->model()->rowCount(), 2);
+    }
+
+    void stripOfTables_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("two data sets") << 2;
+        QTest::newRow("five data sets") << 5;
+    }
+
+    // Each table half the visible width with 20 points around: two tables make a strip 60
+    // wider than the view, every further table adds half the view and 20.
+    void stripOfTables()
+    {
+        QFETCH(int, count);
+        QList<DevicePtr> list;
+        for (int i = 0; i < count; ++i)
+            list << recording(QString::number(i), {1, 2, 3});
+        QVDeviceListInfoDataTableViewController strip;
+        strip.setDeviceList(list);
+        strip.resize(1000, 600);
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QCOMPARE(strip.QVDataTableViewArray().size(), count);
+        const int visible = strip.contentScrollView()->viewport()->width();
+        QCOMPARE(strip.container()->width(), 20 + count * (visible / 2 + 20));
+        QCOMPARE(strip.container()->height(), strip.contentScrollView()->viewport()->height());
+        const QVDataTableView *second = strip.QVDataTableViewArray().at(1);
+        QCOMPARE(second->geometry(), QRect(20 + visible / 2 + 20, 40, visible / 2, strip.container()->height() - 60));
+        QVERIFY(strip.contentScrollView()->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(strip.filterButton()->geometry().top() - strip.contentScrollView()->geometry().bottom() - 1, 58);
+    }
+
+    void stripTitlesAndColumns()
+    {
+        auto humidity = recording(u"H"_s, {5}, {40}, u"KQ5"_s);
+        auto probe7 = recording(u"P"_s, {5}, {21.5});
+        probe7->config->NewProbeType = 7;
+        probe7->setDeviceName(u"Probe logger"_s);
+        probe7->RecordList[0].lightSymbolBit = 1;
+        auto unnamed = recording(u"N"_s, {5});
+        unnamed->config->Serial.reset();
+        QVDeviceListInfoDataTableViewController strip;
+        strip.setDeviceList({humidity, probe7, unnamed});
+        strip.loadViewIfNeeded();
+        const auto &tables = strip.QVDataTableViewArray();
+        QCOMPARE(tables.at(0)->titleLabels()->text(), u"%1(SN-H)"_s.arg(humidity->deviceName().value_or(u"--"_s)));
+        QCOMPARE(tables.at(1)->titleLabels()->text(), u"Probe logger(SN-P)"_s);
+        QCOMPARE(tables.at(2)->titleLabels()->text(), u"--(--)"_s);
+        // Probe type 7 alone does not make the strip call the column a temperature, while
+        // the one-logger table does.
+        QCOMPARE(title(tables.at(1)->tableView(), DataTableModel::Humidity), u"湿度(%RH)"_s);
+        QVDeviceInfoDataTableViewController one;
+        one.setDevice(probe7);
+        QCOMPARE(title(one.tableView(), DataTableModel::Humidity), u"温度(℃)"_s);
+        // Light flags do not open the light column in the strip.
+        for (const QVDataTableView *table : tables)
+            QVERIFY(table->tableView()->isColumnHidden(DataTableModel::Light));
+    }
+
+    void stripFilterReachesEveryTable()
+    {
+        auto a = recording(u"A"_s, {1, 2, 3, 4});
+        auto b = recording(u"B"_s, {1, 2});
+        QVDeviceListInfoDataTableViewController strip;
+        strip.setDeviceList({a, b});
+        strip.loadViewIfNeeded();
+        strip.filterData(at(1), at(2));
+        QCOMPARE(strip.QVDataTableViewArray().at(0)->model().rowCount(), 2);
+        QCOMPARE(strip.QVDataTableViewArray().at(1)->model().rowCount(), 1);
+        QCOMPARE(strip.QVDataTableViewArray().at(0)->model().text(0, DataTableModel::Number), u"          2"_s);
+        strip.cancelFilter(false);
+        QCOMPARE(strip.QVDataTableViewArray().at(0)->model().rowCount(), 4);
+        QCOMPARE(strip.QVDataTableViewArray().at(1)->model().rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(TestDataTableViews)
+#include "tst_datatableviews.moc"

@@ -1,0 +1,202 @@
+#include "SettingsTestSupport.h"
+
+#include "pages/settings/QVSystemSettingCloundViewController.h"
+#include "pages/settings/QVSystemSettingEmailViewController.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTextField.h"
+#include "cloud/QVCloundUser.h"
+#include "support/TestSupport.h"
+
+#include <QCheckBox>
+#include <QRadioButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QVariantList kServers{
+    QVariantMap{{u"title"_s, u"国际服务器"_s}, {u"value"_s, u"cloud.corvanelog.example"_s}},
+    QVariantMap{{u"title"_s, u"中国服务器"_s}, {u"value"_s, u"cn.cloud.corvanelog.example"_s}},
+    QVariantMap{{u"title"_s, u"测试服务器"_s}, {u"value"_s, u"http://cloud-test.corvanelog.example:10023"_s}},
+};
+
+// Stores the server list and the settings dictionary the page reads.
+void storeCloudSettings(const QVariantMap &settings)
+{
+    QVERIFY(QVUserManager::shareInstance()->setCloudSetupArray(kServers));
+    QVERIFY(QVUserManager::shareInstance()->setSettingConfigMap(settings));
+}
+
+QVariantMap stored()
+{
+    return QVUserManager::shareInstance()->settingConfigMap();
+}
+
+} // namespace
+
+class tst_CloudPreferences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void loadsTheStoredSettings_data()
+    {
+        QTest::addColumn<QVariantMap>("settings");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<bool>("askShown");
+        QTest::addColumn<bool>("askTicked");
+        QTest::newRow("third server, manual, ask")
+            << QVariantMap{{u"ip"_s, u"http://cloud-test.corvanelog.example:10023"_s},
+                           {u"port"_s, u"8080"_s},
+                           {u"auto"_s, false},
+                           {u"showUploadAlert"_s, true}}
+            << 2 << u"http://cloud-test.corvanelog.example:10023"_s << false << true << true;
+        QTest::newRow("unknown server falls back to the first")
+            << QVariantMap{{u"ip"_s, u"old.example"_s}} << 0 << u"cloud.corvanelog.example"_s << false << true << false;
+        QTest::newRow("automatic upload never asks")
+            << QVariantMap{{u"ip"_s, u"cn.cloud.corvanelog.example"_s}, {u"auto"_s, true}, {u"showUploadAlert"_s, true}}
+            << 1 << u"cn.cloud.corvanelog.example"_s << true << false << false;
+    }
+    void loadsTheStoredSettings()
+    {
+        QFETCH(QVariantMap, settings);
+        QFETCH(int, index);
+        QFETCH(QString, address);
+        QFETCH(bool, automatic);
+        QFETCH(bool, askShown);
+        QFETCH(bool, askTicked);
+        SettingsProfile profile;
+        storeCloudSettings(settings);
+
+        QVSystemSettingCloundViewController page;
+        page.show();
+        QCOMPARE(page.addressPopButton()->count(), 3);
+        QCOMPARE(page.addressPopButton()->currentIndex(), index);
+        QCOMPARE(page.addressLabel()->text(), address);
+        QCOMPARE(page.portTF()->text(), settings.value(u"port"_s).toString());
+        QCOMPARE(page.uploadAutoButton()->isChecked(), automatic);
+        QCOMPARE(page.uploadSelfButton()->isChecked(), !automatic);
+        QCOMPARE(page.upAlertBtn()->isVisible(), askShown);
+        QCOMPARE(page.upAlertBtn()->isChecked(), askTicked);
+
+        QVERIFY(page.saveConfig());
+        QCOMPARE(stored().value(u"ip"_s).toString(), address);
+        QCOMPARE(stored().value(u"showUploadAlert"_s).toBool(), askTicked);
+    }
+
+    void switchingToManualUploadAsksNothing()
+    {
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"auto"_s, true}, {u"showAD"_s, true},
+                            {u"extra"_s, u"kept"_s}});
+        QVSystemSettingCloundViewController page;
+        page.show();
+        QTest::mouseClick(page.uploadSelfButton(), Qt::LeftButton);
+
+        QVERIFY(page.uploadSelfButton()->isChecked());
+        QVERIFY(!page.uploadAutoButton()->isChecked());
+        QVERIFY(page.upAlertBtn()->isVisible());
+        QVERIFY(!page.upAlertBtn()->isChecked());
+        QCOMPARE(stored().value(u"auto"_s), QVariant(false));
+        QCOMPARE(stored().value(u"showUploadAlert"_s), QVariant(false));
+        QCOMPARE(stored().value(u"showAD"_s), QVariant(true));
+        QCOMPARE(stored().value(u"extra"_s), QVariant(u"kept"_s)); // keys of others survive
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the box has just been shown
+        QTest::mouseClick(page.upAlertBtn(), Qt::LeftButton);
+        QVERIFY(page.upAlertBtn()->isChecked());
+        QCOMPARE(stored().value(u"showUploadAlert"_s), QVariant(true));
+    }
+
+    void choosingAServerStoresItWithThePort()
+    {
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"port"_s, u""_s}});
+        QVSystemSettingCloundViewController page;
+        page.show();
+        page.portTF()->setText(u"8443"_s);
+        page.addressPopButton()->setCurrentIndex(1);
+        page.addressPopButton()->activated(1);
+
+        QCOMPARE(page.addressLabel()->text(), u"cn.cloud.corvanelog.example"_s);
+        QCOMPARE(stored().value(u"ip"_s).toString(), u"cn.cloud.corvanelog.example"_s);
+        QCOMPARE(stored().value(u"port"_s).toString(), u"8443"_s);
+        QVCloundUser *session = QVCloundUser::sharedClient();
+        QCOMPARE(session->addressIp(), u"cn.cloud.corvanelog.example"_s);
+        QCOMPARE(session->port(), u"8443"_s);
+        QCOMPARE(session->baseUrl(), u"https://cn.cloud.corvanelog.example:8443"_s);
+
+        // Leaving the page drops an unsaved port edit.
+        page.portTF()->setText(u"9999"_s);
+        page.hide();
+        page.show();
+        QCOMPARE(page.portTF()->text(), u"8443"_s);
+    }
+
+    void portOutsideTheRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << u""_s << true;
+        QTest::newRow("1") << u"1"_s << true;
+        QTest::newRow("65535") << u"65535"_s << true;
+        QTest::newRow("0") << u"0"_s << false;
+        QTest::newRow("65536") << u"65536"_s << false;
+        QTest::newRow("letters from an edited file") << u"https"_s << false;
+    }
+    void portOutsideTheRangeIsRefused()
+    {
+        QFETCH(QString, port);
+        QFETCH(bool, accepted);
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"port"_s, u"443"_s}});
+        QVCloundUser::sharedClient()->setBaseUrl(u"unchanged"_s);
+        EventLog log;
+        AlertRecorder alerts(log);
+        QVSystemSettingCloundViewController page;
+        page.show();
+        page.portTF()->setText(port);
+
+        // A click stores at once without a message; the Save says why it refuses.
+        QTest::mouseClick(page.uploadAutoButton(), Qt::LeftButton);
+        QCOMPARE(page.saveConfig(), accepted);
+        if (accepted) {
+            QVERIFY(log.events.isEmpty());
+            QCOMPARE(stored().value(u"port"_s).toString(), port);
+            QVERIFY(!QVCloundUser::sharedClient()->baseUrl().endsWith(u':'));
+            QCOMPARE(QVCloundUser::sharedClient()->baseUrl(),
+                     port.isEmpty() ? u"https://cloud.corvanelog.example"_s
+                                    : u"https://cloud.corvanelog.example:"_s + port);
+        } else {
+            QCOMPARE(log.events, QStringList{u"alert:端口必须是1到65535之间的整数"_s});
+            QCOMPARE(stored().value(u"port"_s).toString(), u"443"_s);
+            QVERIFY(!stored().value(u"auto"_s).toBool()); // the click stored nothing either
+            QCOMPARE(QVCloundUser::sharedClient()->baseUrl(), u"unchanged"_s);
+        }
+    }
+
+    void typingKeepsToDigits()
+    {
+        SettingsProfile profile;
+        QVSystemSettingCloundViewController page;
+        page.show();
+        page.portTF()->clear();
+        QTest::keyClicks(page.portTF(), u"8a0-8.0"_s);
+        QCOMPARE(page.portTF()->text(), u"8080"_s);
+    }
+
+    void emailTabAlwaysSaves()
+    {
+        SettingsProfile profile;
+        QVSystemSettingEmailViewController page;
+        QVERIFY(page.saveConfig());
+        QVERIFY(!QSettings().contains(u"systemSetting"_s));
+    }
+};
+
+QTEST_MAIN(tst_CloudPreferences)
+#include "tst_cloudpreferences.moc"

@@ -1,0 +1,297 @@
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/PZButton.h"
+#include "toolkit/PZColorManager.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/TitleText.h"
+#include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void hover(QWidget *widget, bool inside)
+{
+    if (inside) {
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(widget, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(widget, &leave);
+    }
+}
+
+bool near(const QColor &actual, const QColor &expected)
+{
+    return WidgetPixels::near(actual, expected, 3);
+}
+
+using WidgetPixels::render;
+
+} // namespace
+
+class TestButtons : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void pzButtonLook_data();
+    void pzButtonLook();
+    void pzButtonDefaults();
+    void titleSizeFollowsSelectedAlone();
+    void titleIsCutToTheBounds_data();
+    void titleIsCutToTheBounds();
+    void stateImageWidth_data();
+    void stateImageWidth();
+
+    void customButtonStyles_data();
+    void customButtonStyles();
+    void customButtonGradientRunsTopToBottom();
+    void inactiveStateIgnoresClicks();
+    void enablingFollowsTheOwnFlag();
+};
+
+void TestButtons::pzButtonLook_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("hovered");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("selectedResources");
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("text");
+
+    // normal face N, selected face S, normal text n, selected text s, disabled text d
+    QTest::newRow("normal") << false << false << true << true << u"N"_s << u"n"_s;
+    QTest::newRow("selected") << true << false << true << true << u"S"_s << u"s"_s;
+    QTest::newRow("hovered") << false << true << true << true << u"S"_s << u"s"_s;
+    QTest::newRow("selected and hovered") << true << true << true << true << u"S"_s << u"s"_s;
+    QTest::newRow("disabled") << false << false << false << true << u"N"_s << u"d"_s;
+    QTest::newRow("disabled, selected") << true << false << false << true << u"N"_s << u"d"_s;
+    QTest::newRow("disabled, hovered") << false << true << false << true << u"N"_s << u"d"_s;
+    QTest::newRow("selected without own resources") << true << false << true << false << u"N"_s << u"n"_s;
+}
+
+void TestButtons::pzButtonLook()
+{
+    QFETCH(bool, selected);
+    QFETCH(bool, hovered);
+    QFETCH(bool, enabled);
+    QFETCH(bool, selectedResources);
+    QFETCH(QString, face);
+    QFETCH(QString, text);
+
+    const QHash<QString, QColor> colours{{u"N"_s, Qt::red},   {u"S"_s, Qt::green}, {u"n"_s, Qt::blue},
+                                         {u"s"_s, Qt::yellow}, {u"d"_s, Qt::gray}};
+    PZButton button(u"保存"_s);
+    button.setBackgroundColor(colours[u"N"_s]);
+    button.setNormalTextColor(colours[u"n"_s]);
+    button.setDisableTextColor(colours[u"d"_s]);
+    QFont selectedFont = button.font();
+    selectedFont.setPixelSize(20);
+    if (selectedResources) {
+        button.setSelectedBackgroundColor(colours[u"S"_s]);
+        button.setSelectedTextColor(colours[u"s"_s]);
+        button.setSelectedFont(selectedFont);
+    }
+    button.setSelected(selected);
+    button.setEnabled(enabled);
+    hover(&button, hovered);
+    QCOMPARE(button.mouseInSelf(), hovered);
+
+    const PZButton::Look look = button.currentLook();
+    QCOMPARE(look.faceColor, colours[face]);
+    QCOMPARE(look.textColor, colours[text]);
+    QCOMPARE(look.font.pixelSize(), face == u"S"_s ? 20 : OMBFontManeger::sharedInstance().fontPingfangRegular12().pixelSize());
+
+    hover(&button, false);
+    QVERIFY(!button.mouseInSelf());
+}
+
+void TestButtons::pzButtonDefaults()
+{
+    PZButton button(u"保存"_s);
+    button.resize(80, 30);
+    const PZButton::Look look = button.currentLook();
+    QCOMPARE(look.faceColor.alpha(), 0);
+    QCOMPARE(look.textColor, PZColorManager::sharedManager().mainTextColor());
+    QCOMPARE(look.font, OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    QCOMPARE(button.disableTextColor(), colorWithStringForMac(u"1B1B2B"_s, 0.5));
+    // A clear face lets what lies below show through.
+    QVERIFY(near(render(button).pixelColor(3, 3), Qt::white));
+
+    // With no disabled colour, a disabled title falls back to the main text colour.
+    button.setDisableTextColor(QColor());
+    button.setEnabled(false);
+    QCOMPARE(button.currentLook().textColor, PZColorManager::sharedManager().mainTextColor());
+}
+
+void TestButtons::titleSizeFollowsSelectedAlone()
+{
+    PZButton button(u"保存\n数据"_s);
+    QFont big = button.font();
+    big.setPixelSize(24);
+    button.setSelectedFont(big);
+    const QSizeF normal = button.titleSize();
+    QCOMPARE(normal, TitleText::measure(u"保存数据"_s, OMBFontManeger::sharedInstance().fontPingfangRegular12()));
+    hover(&button, true);
+    QCOMPARE(button.titleSize(), normal);
+    button.setSelected(true);
+    button.setEnabled(false);
+    QCOMPARE(button.titleSize(), TitleText::measure(u"保存数据"_s, big));
+}
+
+void TestButtons::titleIsCutToTheBounds_data()
+{
+    QTest::addColumn<double>("boundsWidth");
+    QTest::addColumn<double>("titleWidth");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("width");
+
+    QTest::newRow("fits") << 100.0 << 40.0 << 30.0 << 40.0;
+    QTest::newRow("exactly 10 spare") << 100.0 << 90.0 << 5.0 << 90.0;
+    QTest::newRow("too wide") << 60.0 << 100.0 << 5.0 << 50.0;
+}
+
+void TestButtons::titleIsCutToTheBounds()
+{
+    QFETCH(double, boundsWidth);
+    QFETCH(double, titleWidth);
+    QFETCH(double, x);
+    QFETCH(double, width);
+    const QRectF rect = TitleText::centredTitleRect(QRectF(0, 0, boundsWidth, 40), QSizeF(titleWidth, 16), 2);
+    QCOMPARE(rect, QRectF(x, 10, width, 16));
+}
+
+void TestButtons::stateImageWidth_data()
+{
+    QTest::addColumn<double>("imageWidth");
+    QTest::addColumn<int>("drawnWidth");
+
+    QTest::newRow("own width, at most the button's") << 0.0 << 100;
+    QTest::newRow("imageWidth") << 24.0 << 24;
+}
+
+void TestButtons::stateImageWidth()
+{
+    QFETCH(double, imageWidth);
+    QFETCH(int, drawnWidth);
+
+    QPixmap image(160, 20); // wider than the button
+    image.fill(Qt::red);
+    PZButton button(u"保存"_s);
+    button.resize(100, 60);
+    button.setNorImage(image);
+    button.setImageWidth(imageWidth);
+    const QImage shot = render(button);
+    // The image stands 2 points below the top, centred across the button, aspect kept.
+    const int left = (100 - drawnWidth) / 2;
+    QVERIFY(near(shot.pixelColor(left + 1, 3), Qt::red));
+    QVERIFY(near(shot.pixelColor(left + drawnWidth - 2, 3), Qt::red));
+    if (left > 1)
+        QVERIFY(near(shot.pixelColor(left - 2, 3), Qt::white));
+    const int drawnHeight = drawnWidth * 20 / 160;
+    QVERIFY(near(shot.pixelColor(50, 2 + drawnHeight + 1), Qt::white));
+}
+
+void TestButtons::customButtonStyles_data()
+{
+    QTest::addColumn<QList<quint64>>("states");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QString>("bottom");
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<double>("alpha");
+
+    QTest::newRow("never styled") << QList<quint64>{} << u"EFF0F2"_s << u"DBDDE3"_s << u"C6C7CE"_s << u"1B1B2B"_s << 12 << 1.0;
+    QTest::newRow("0 secondary") << QList<quint64>{1, 0} << u"EFF0F2"_s << u"DBDDE3"_s << u"C6C7CE"_s << u"1B1B2B"_s << 12 << 1.0;
+    QTest::newRow("1 primary") << QList<quint64>{1} << u"7DA5E9"_s << u"5B82E6"_s << u"4372E3"_s << u"FFFFFF"_s << 14 << 1.0;
+    QTest::newRow("1 then 2 stays blue") << QList<quint64>{1, 2} << u"7DA5E9"_s << u"5B82E6"_s << u"4372E3"_s << u"FFFFFF"_s << 14 << 0.5;
+    QTest::newRow("0 then 2 stays grey") << QList<quint64>{0, 2} << u"EFF0F2"_s << u"DBDDE3"_s << u"C6C7CE"_s << u"1B1B2B"_s << 12 << 0.5;
+    QTest::newRow("2 then 1 opaque") << QList<quint64>{2, 1} << u"7DA5E9"_s << u"5B82E6"_s << u"4372E3"_s << u"FFFFFF"_s << 14 << 1.0;
+    QTest::newRow("7 changes nothing") << QList<quint64>{1, 7} << u"7DA5E9"_s << u"5B82E6"_s << u"4372E3"_s << u"FFFFFF"_s << 14 << 1.0;
+}
+
+void TestButtons::customButtonStyles()
+{
+    QFETCH(QList<quint64>, states);
+    QFETCH(QString, top);
+    QFETCH(QString, bottom);
+    QFETCH(QString, border);
+    QFETCH(QString, title);
+    QFETCH(int, fontSize);
+    QFETCH(double, alpha);
+
+    QVCustomButton button(u"确定"_s);
+    for (const quint64 state : states)
+        button.setCustomState(state);
+    const QGradientStops gradient = button.backgroundGradient();
+    QCOMPARE(gradient.size(), 2);
+    QCOMPARE(gradient.first(), QGradientStop(0.0, colorWithStringForMac(top)));
+    QCOMPARE(gradient.last(), QGradientStop(1.0, colorWithStringForMac(bottom)));
+    QCOMPARE(button.boardColor(), colorWithStringForMac(border));
+    QCOMPARE(button.titleColor(), colorWithStringForMac(title));
+    QCOMPARE(button.titleFont(), fontSize == 12 ? OMBFontManeger::sharedInstance().fontPingfangMedium12()
+                                                : OMBFontManeger::sharedInstance().fontPingfangMedium14());
+    QCOMPARE(button.alphaValue(), alpha);
+}
+
+void TestButtons::customButtonGradientRunsTopToBottom()
+{
+    QVCustomButton button(u"确定"_s);
+    button.setCustomState(QVCustomButton::kPrimary);
+    button.resize(100, 38);
+    const QImage shot = render(button);
+    QVERIFY(near(shot.pixelColor(12, 3), colorWithStringForMac(u"7DA5E9"_s)));
+    QVERIFY(near(shot.pixelColor(12, 34), colorWithStringForMac(u"5B82E6"_s)));
+    // The border lies 1 point inside the bounds; the corners outside the face stay clear.
+    QVERIFY(near(shot.pixelColor(50, 1), colorWithStringForMac(u"4372E3"_s)));
+    QVERIFY(near(shot.pixelColor(0, 0), Qt::white));
+}
+
+void TestButtons::inactiveStateIgnoresClicks()
+{
+    QVCustomButton button(u"确定"_s);
+    button.resize(100, 38);
+    int clicks = 0;
+    button.click(); // no callback: nothing happens
+    button.setClickCallback([&] { ++clicks; });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    button.setCustomState(QVCustomButton::kInactive);
+    QVERIFY(button.isEnabled());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 1);
+    button.setCustomState(QVCustomButton::kPrimary);
+    button.click();
+    QCOMPARE(clicks, 2);
+}
+
+void TestButtons::enablingFollowsTheOwnFlag()
+{
+    QWidget parent;
+    auto *button = new QVCustomButton(u"确定"_s, &parent);
+    button->setCustomState(QVCustomButton::kPrimary);
+    button->setEnabled(false);
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kInactive));
+    QCOMPARE(button->titleColor(), colorWithStringForMac(u"FFFFFF"_s)); // the blue style, half opaque
+    button->setEnabled(true);
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kSecondary));
+    QCOMPARE(button->titleColor(), PZColorManager::sharedManager().mainTextColor());
+
+    // A parent being disabled leaves the button's style alone.
+    button->setCustomState(QVCustomButton::kPrimary);
+    parent.setEnabled(false);
+    parent.setEnabled(true);
+    QCOMPARE(button->customState(), quint64(QVCustomButton::kPrimary));
+}
+
+QTEST_MAIN(TestButtons)
+#include "tst_buttons.moc"
