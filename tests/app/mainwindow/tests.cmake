@@ -19,7 +19,7 @@ if(CORVANE_BUILD_APP AND TARGET tst_mainwindowscreen)
 endif()
 
 # Pictures of the window and its pages for docs/screenshots (see the program's header).
-if(CORVANE_BUILD_APP)
+if(CORVANE_BUILD_APP AND CORVANE_BUILD_TOOLS)
   add_executable(shell_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/shell_screenshots.cpp)
   target_link_libraries(shell_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
