@@ -149,9 +149,11 @@ struct OpenArchive
 };
 
 // Whether the archive ends with its whole end-of-central-directory record (22 bytes and
-// its comment). minizip opens an archive whose record is cut short by a few bytes as if it
-// were whole: the bytes it misses (the comment length, the high bytes of the directory
-// offset) are zeros in most archives. Such a payload was cut off by its length field.
+// its comment). minizip's byte reader answers UNZ_EOF at the end of the data, which has the
+// value of UNZ_OK, and reads the missing byte as 0: a record cut short by a few bytes opens
+// as if whole, since the bytes it misses (the comment length, the high bytes of the
+// directory offset) are zeros in most archives. Such a payload was cut off by its length
+// field.
 bool endRecordIsWhole(QByteArrayView archive)
 {
     constexpr qsizetype kRecord = 22;
