@@ -15,8 +15,18 @@ DrawnCharacters::DrawnCharacters(const QFont &face)
 
 void DrawnCharacters::add(QStringView text)
 {
-    for (const uint point : text.toUcs4()) {
-        const auto c = char32_t(point);
+    // Called for every text of every record row: the digits and letters that fill most of
+    // them are settled without hashing.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (unit < m_seenAscii.size()) {
+            if (m_seenAscii[unit])
+                continue;
+            m_seenAscii[unit] = true;
+        }
+        char32_t c = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(unit, text[++i].unicode());
         if (!m_drawn.contains(c)) {
             m_drawn.insert(c);
             m_byGlyphStale = true;

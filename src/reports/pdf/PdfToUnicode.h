@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringView>
 
+#include <array>
 #include <functional>
 
 // The text a reader extracts (search, copy, accessibility) comes from each font's ToUnicode
@@ -35,6 +36,7 @@ private:
 
     QRawFont m_face;
     QSet<char32_t> m_drawn;
+    std::array<bool, 128> m_seenAscii{};
     // Glyph to the drawn character it stands for; rebuilt after characters are added.
     mutable QHash<quint32, char32_t> m_byGlyph;
     mutable bool m_byGlyphStale = false;
