@@ -25,14 +25,18 @@ std::shared_ptr<const GraphEnvelope> GraphEnvelope::build(const std::vector<doub
             return nullptr;
         lastX = x[i];
         points.push_back(std::uint32_t(i));
+        envelope->m_x.push_back(x[i]);
+        envelope->m_y.push_back(y[i]);
     }
     points.shrink_to_fit();
+    envelope->m_x.shrink_to_fit();
+    envelope->m_y.shrink_to_fit();
 
-    const auto yAt = [&](std::uint32_t k) { return y[points[k]]; };
+    const auto yAt = [&](std::uint32_t k) { return envelope->m_y[k]; };
     const auto lower = [&](std::uint32_t a, std::uint32_t b) { return yAt(b) < yAt(a) ? b : a; };
     const auto higher = [&](std::uint32_t a, std::uint32_t b) { return yAt(b) > yAt(a) ? b : a; };
     const auto wider = [&](std::uint32_t a, std::uint32_t b) {
-        return envelope->stepAt(x, b) > envelope->stepAt(x, a) ? b : a;
+        return envelope->stepAt(b) > envelope->stepAt(a) ? b : a;
     };
     const std::size_t n = points.size();
     for (int level = 0; (n >> (level + kFirstLevel)) > 0; ++level) {
@@ -66,9 +70,9 @@ std::shared_ptr<const GraphEnvelope> GraphEnvelope::build(const std::vector<doub
     return envelope;
 }
 
-double GraphEnvelope::stepAt(const std::vector<double> &x, std::size_t k) const
+double GraphEnvelope::stepAt(std::size_t k) const
 {
-    return joined(k) ? x[m_points[k + 1]] - x[m_points[k]] : kNoStep;
+    return joined(k) ? m_x[k + 1] - m_x[k] : kNoStep;
 }
 
 int GraphEnvelope::levelAt(std::size_t k, std::size_t to) const
@@ -80,14 +84,14 @@ int GraphEnvelope::levelAt(std::size_t k, std::size_t to) const
     return level < 0 ? -1 : level;
 }
 
-GraphEnvelope::Extremes GraphEnvelope::extremes(const std::vector<double> &y, std::size_t from, std::size_t to) const
+GraphEnvelope::Extremes GraphEnvelope::extremes(std::size_t from, std::size_t to) const
 {
     to = std::min(to, m_points.size());
     Extremes found{from, from};
     const auto consider = [&](std::size_t lo, std::size_t hi) {
-        if (y[m_points[lo]] < y[m_points[found.lowest]])
+        if (m_y[lo] < m_y[found.lowest])
             found.lowest = lo;
-        if (y[m_points[hi]] > y[m_points[found.highest]])
+        if (m_y[hi] > m_y[found.highest])
             found.highest = hi;
     };
     std::size_t k = from;

@@ -14,9 +14,9 @@
 // points, and the wide steps in it, are then found in time that grows with the logarithm of
 // the run, so a pan or zoom costs the same for a day as for a year of samples.
 //
-// The summary answers only for the x and y it was built from; the caller passes them again
-// with each question. A series whose x ever runs backwards gets no summary: a run of points
-// is then no run of the axis, and it is drawn point by point.
+// The drawable points are kept side by side, so that a drawing reads the few it needs
+// without touching the rest of the series. A series whose x ever runs backwards gets no
+// summary: a run of points is then no run of the axis, and it is drawn point by point.
 class GraphEnvelope
 {
 public:
@@ -27,8 +27,10 @@ public:
     // The series length it was built from, and its number of drawable points.
     std::size_t sourceSize() const { return m_sourceSize; }
     std::size_t size() const { return m_points.size(); }
-    // Position in the series of drawable point k.
+    // Position in the series of drawable point k, and its coordinates.
     std::size_t position(std::size_t k) const { return m_points[k]; }
+    double x(std::size_t k) const { return m_x[k]; }
+    double y(std::size_t k) const { return m_y[k]; }
     // Drawable point k is followed by k + 1 without a missing point between them.
     bool joined(std::size_t k) const { return k + 1 < m_points.size() && m_points[k + 1] == m_points[k] + 1; }
 
@@ -39,62 +41,61 @@ public:
         std::size_t lowest = 0;
         std::size_t highest = 0;
     };
-    Extremes extremes(const std::vector<double> &y, std::size_t from, std::size_t to) const;
+    Extremes extremes(std::size_t from, std::size_t to) const;
 
     // Calls visit(k), k ascending, for every drawable k in [from, to) joined to k + 1 whose
     // step in x is at least `minStep`.
     template<typename Visit>
-    void forEachStep(const std::vector<double> &x, std::size_t from, std::size_t to, double minStep, Visit &&visit) const;
+    void forEachStep(std::size_t from, std::size_t to, double minStep, Visit &&visit) const;
 
 private:
     static constexpr int kFirstLevel = 3; // the smallest bucket kept holds 2^3 points
 
-    double stepAt(const std::vector<double> &x, std::size_t k) const;
+    double stepAt(std::size_t k) const;
     // The largest kept level whose bucket starts at k and ends at or before `to`; -1 if none.
     int levelAt(std::size_t k, std::size_t to) const;
     template<typename Visit>
-    void visitSteps(const std::vector<double> &x, int level, std::size_t bucket, double minStep, Visit &visit) const;
+    void visitSteps(int level, std::size_t bucket, double minStep, Visit &visit) const;
 
     std::size_t m_sourceSize = 0;
     std::vector<std::uint32_t> m_points;
+    std::vector<double> m_x, m_y;
     // Per level j (buckets of 2^(j + kFirstLevel) points, whole buckets only): drawable
     // indexes of the lowest and highest point and of the widest step.
     std::vector<std::vector<std::uint32_t>> m_lowest, m_highest, m_widest;
 };
 
 template<typename Visit>
-void GraphEnvelope::forEachStep(const std::vector<double> &x, std::size_t from, std::size_t to, double minStep,
-                                Visit &&visit) const
+void GraphEnvelope::forEachStep(std::size_t from, std::size_t to, double minStep, Visit &&visit) const
 {
     to = std::min(to, m_points.size());
     std::size_t k = from;
     while (k < to) {
         const int level = levelAt(k, to);
         if (level < 0) {
-            if (stepAt(x, k) >= minStep)
+            if (stepAt(k) >= minStep)
                 visit(k);
             ++k;
             continue;
         }
-        visitSteps(x, level, k >> (level + kFirstLevel), minStep, visit);
+        visitSteps(level, k >> (level + kFirstLevel), minStep, visit);
         k += std::size_t(1) << (level + kFirstLevel);
     }
 }
 
 template<typename Visit>
-void GraphEnvelope::visitSteps(const std::vector<double> &x, int level, std::size_t bucket, double minStep,
-                               Visit &visit) const
+void GraphEnvelope::visitSteps(int level, std::size_t bucket, double minStep, Visit &visit) const
 {
-    if (!(stepAt(x, m_widest[std::size_t(level)][bucket]) >= minStep))
+    if (!(stepAt(m_widest[std::size_t(level)][bucket]) >= minStep))
         return;
     if (level == 0) {
         const std::size_t begin = bucket << kFirstLevel;
         for (std::size_t k = begin; k < begin + (std::size_t(1) << kFirstLevel); ++k) {
-            if (stepAt(x, k) >= minStep)
+            if (stepAt(k) >= minStep)
                 visit(k);
         }
         return;
     }
-    visitSteps(x, level - 1, 2 * bucket, minStep, visit);
-    visitSteps(x, level - 1, 2 * bucket + 1, minStep, visit);
+    visitSteps(level - 1, 2 * bucket, minStep, visit);
+    visitSteps(level - 1, 2 * bucket + 1, minStep, visit);
 }

@@ -1,6 +1,8 @@
 #include "graph/GraphPolylines.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -158,14 +160,10 @@ QPainterPath segmentsPointByPoint(const GraphSeries &s, const GraphMapping &m)
 class ColumnIndex
 {
 public:
-    ColumnIndex(const GraphSeries &s, const GraphEnvelope &e, const GraphMapping &m) : m_s(s), m_e(e), m_m(m) {}
+    ColumnIndex(const GraphEnvelope &e, const GraphMapping &m) : m_e(e), m_m(m) {}
 
-    QPointF point(std::size_t k) const
-    {
-        const std::size_t i = m_e.position(k);
-        return {m_m.px(m_s.x[i]), m_m.py(m_s.y[i])};
-    }
-    double column(std::size_t k) const { return std::floor(m_m.px(m_s.x[m_e.position(k)])); }
+    QPointF point(std::size_t k) const { return {m_m.px(m_e.x(k)), m_m.py(m_e.y(k))}; }
+    double column(std::size_t k) const { return std::floor(m_m.px(m_e.x(k))); }
 
     // The first point in [from, to) whose column is after `c`, or `to`. Searches outwards
     // from `from` first, so walking a column costs the logarithm of its points.
@@ -205,15 +203,14 @@ public:
     }
 
 private:
-    const GraphSeries &m_s;
     const GraphEnvelope &m_e;
     const GraphMapping &m_m;
 };
 
-QList<QPolygonF> runsFromSummary(const GraphSeries &s, const GraphEnvelope &e, const GraphMapping &m)
+QList<QPolygonF> runsFromSummary(const GraphEnvelope &e, const GraphMapping &m)
 {
     RunBuilder runs;
-    const ColumnIndex index(s, e, m);
+    const ColumnIndex index(e, m);
     const auto [from, to] = index.inView();
     std::size_t previousLast = 0;
     for (std::size_t k = from; k < to;) {
@@ -223,7 +220,7 @@ QList<QPolygonF> runsFromSummary(const GraphSeries &s, const GraphEnvelope &e, c
         if (k > from && e.position(k) > e.position(previousLast) + 1
             && std::fabs(first.x() - index.point(previousLast).x()) >= 1.0)
             runs.close();
-        const GraphEnvelope::Extremes extremes = e.extremes(s.y, k, end);
+        const GraphEnvelope::Extremes extremes = e.extremes(k, end);
         // Pixel y grows downwards: the highest value is the column's smallest y.
         runs.addColumn(first, index.point(extremes.highest), index.point(extremes.lowest), index.point(end - 1));
         previousLast = end - 1;
@@ -232,15 +229,15 @@ QList<QPolygonF> runsFromSummary(const GraphSeries &s, const GraphEnvelope &e, c
     return runs.take();
 }
 
-QPainterPath segmentsFromSummary(const GraphSeries &s, const GraphEnvelope &e, const GraphMapping &m)
+QPainterPath segmentsFromSummary(const GraphEnvelope &e, const GraphMapping &m)
 {
     QPainterPath path;
-    const ColumnIndex index(s, e, m);
+    const ColumnIndex index(e, m);
     const auto [from, to] = index.inView();
     // The summary finds the steps at least about a pixel wide; the exact test is the one the
     // point-by-point reading makes.
     const double aboutAPixel = 0.5 * m.x.length / m.area.width();
-    e.forEachStep(s.x, from > 0 ? from - 1 : 0, to, aboutAPixel, [&](std::size_t k) {
+    e.forEachStep(from > 0 ? from - 1 : 0, to, aboutAPixel, [&](std::size_t k) {
         const QPointF a = index.point(k);
         const QPointF b = index.point(k + 1);
         if (std::fabs(b.x() - a.x()) >= 1.0) {
@@ -276,13 +273,13 @@ namespace GraphPolylines {
 QList<QPolygonF> runs(const GraphSeries &series, const GraphMapping &m)
 {
     const GraphEnvelope *e = summaryOf(series);
-    return e ? runsFromSummary(series, *e, m) : runsPointByPoint(series, m);
+    return e ? runsFromSummary(*e, m) : runsPointByPoint(series, m);
 }
 
 QPainterPath segments(const GraphSeries &series, const GraphMapping &m)
 {
     const GraphEnvelope *e = summaryOf(series);
-    return e ? segmentsFromSummary(series, *e, m) : segmentsPointByPoint(series, m);
+    return e ? segmentsFromSummary(*e, m) : segmentsPointByPoint(series, m);
 }
 
 qsizetype pointsInView(const QList<QPolygonF> &runs, const GraphMapping &m)
@@ -297,6 +294,44 @@ qsizetype pointsInView(const QList<QPolygonF> &runs, const GraphMapping &m)
         }
     }
     return count;
+}
+
+QList<ColumnSpan> columnSpans(const QList<QPolygonF> &runs, const GraphMapping &m)
+{
+    const double first = m.firstColumn();
+    const double last = m.lastColumn();
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::pair<double, double>> spans(std::size_t(last - first + 1.0), {kNone, kNone});
+    const auto widen = [&](double column, double y) {
+        auto &[top, bottom] = spans[std::size_t(column - first)];
+        top = std::isnan(top) ? y : std::min(top, y);
+        bottom = std::isnan(bottom) ? y : std::max(bottom, y);
+    };
+    // The rows the line from a to b crosses in each column it passes through in view.
+    const auto line = [&](QPointF a, QPointF b) {
+        if (b.x() < a.x())
+            std::swap(a, b);
+        const double from = std::max(std::floor(a.x()), first);
+        const double to = std::min(std::floor(b.x()), last);
+        const double slope = b.x() > a.x() ? (b.y() - a.y()) / (b.x() - a.x()) : 0.0;
+        for (double c = from; c <= to; c += 1.0) {
+            const double x0 = std::max(a.x(), c);
+            const double x1 = std::min(b.x(), c + 1.0);
+            widen(c, a.y() + (x0 - a.x()) * slope);
+            widen(c, x1 >= b.x() ? b.y() : a.y() + (x1 - a.x()) * slope);
+        }
+    };
+    for (const QPolygonF &run : runs) {
+        line(run.first(), run.first());
+        for (qsizetype i = 1; i < run.size(); ++i)
+            line(run.at(i - 1), run.at(i));
+    }
+    QList<ColumnSpan> out;
+    for (std::size_t c = 0; c < spans.size(); ++c) {
+        if (!std::isnan(spans[c].first))
+            out.append({first + double(c), spans[c].first, spans[c].second});
+    }
+    return out;
 }
 
 } // namespace GraphPolylines

@@ -42,4 +42,16 @@ QPainterPath segments(const GraphSeries &series, const GraphMapping &m);
 // The points of `runs` that fall in the columns in view.
 qsizetype pointsInView(const QList<QPolygonF> &runs, const GraphMapping &m);
 
+// The rows each pixel column in view is drawn over by `runs` as straight lines between
+// their points, left to right; columns without a line are left out. Where a curve has more
+// points than pixels, filling these is the same picture as stroking it, at a fraction of the
+// cost.
+struct ColumnSpan
+{
+    double column = 0.0;
+    double top = 0.0;
+    double bottom = 0.0;
+};
+QList<ColumnSpan> columnSpans(const QList<QPolygonF> &runs, const GraphMapping &m);
+
 } // namespace GraphPolylines

@@ -148,6 +148,13 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
         return;
     }
     const QList<QPolygonF> runs = GraphPolylines::runs(s, m);
+    // A curve denser than its pixels is all vertical spans. Its columns are filled instead
+    // of stroked: smoothing would show nothing, and the strokes and the area under lines
+    // going up and down in every column cost more than the rest of the drawing (that area
+    // would also fill as stripes that shift with each pan).
+    const bool dense = double(GraphPolylines::pointsInView(runs, m)) > m.area.width();
+    const QList<GraphPolylines::ColumnSpan> spans = dense ? GraphPolylines::columnSpans(runs, m)
+                                                          : QList<GraphPolylines::ColumnSpan>();
     if (s.style.fillBelow) {
         QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
         QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
@@ -159,24 +166,43 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
         const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
-        for (const QPolygonF &run : runs) {
-            QPolygonF area = run;
-            area.append(QPointF(run.last().x(), base));
-            area.append(QPointF(run.first().x(), base));
-            p.drawPolygon(area);
+        if (dense) {
+            QList<QRectF> areas;
+            areas.reserve(spans.size());
+            for (const GraphPolylines::ColumnSpan &span : spans) {
+                const double from = std::min(span.top, base);
+                areas.append(QRectF(span.column, from, 1.0, std::max(span.bottom, base) - from));
+            }
+            p.drawRects(areas);
+        } else {
+            for (const QPolygonF &run : runs) {
+                QPolygonF area = run;
+                area.append(QPointF(run.last().x(), base));
+                area.append(QPointF(run.first().x(), base));
+                p.drawPolygon(area);
+            }
         }
     }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(penOf(s.style));
-    // A curve denser than its pixels is drawn as vertical spans per column, where smoothing
-    // shows nothing and costs most of the drawing time.
-    const bool dense = double(GraphPolylines::pointsInView(runs, m)) > m.area.width();
     p.setRenderHint(QPainter::Antialiasing, !dense);
-    for (const QPolygonF &run : runs) {
-        if (run.size() == 1)
-            p.drawPoint(run.first());
-        else
-            p.drawPolyline(run);
+    if (dense && s.style.dash.isEmpty()) {
+        // The pixels a pen of this width covers along each column's span.
+        const double w = std::max(1.0, s.style.width);
+        QList<QRectF> strokes;
+        strokes.reserve(spans.size());
+        for (const GraphPolylines::ColumnSpan &span : spans)
+            strokes.append(QRectF(span.column + 0.5 - w / 2.0, span.top - w / 2.0, w, span.bottom - span.top + w));
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.style.color);
+        p.drawRects(strokes);
+    } else {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(penOf(s.style));
+        for (const QPolygonF &run : runs) {
+            if (run.size() == 1)
+                p.drawPoint(run.first());
+            else
+                p.drawPolyline(run);
+        }
     }
     p.setRenderHint(QPainter::Antialiasing, true);
 }

@@ -88,7 +88,7 @@ private slots:
                     lowest = p.y[points[k]] < p.y[points[lowest]] ? k : lowest;
                     highest = p.y[points[k]] > p.y[points[highest]] ? k : highest;
                 }
-                const GraphEnvelope::Extremes got = e->extremes(p.y, from, to);
+                const GraphEnvelope::Extremes got = e->extremes(from, to);
                 QVERIFY2(got.lowest == lowest && got.highest == highest,
                          qPrintable(QStringLiteral("n %1 range %2..%3").arg(n).arg(from).arg(to)));
             }
@@ -114,7 +114,7 @@ private slots:
                     expected.push_back(k);
             }
             std::vector<std::size_t> got;
-            e->forEachStep(p.x, from, to, minStep, [&](std::size_t k) { got.push_back(k); });
+            e->forEachStep(from, to, minStep, [&](std::size_t k) { got.push_back(k); });
             QCOMPARE(got, expected);
         }
     }
