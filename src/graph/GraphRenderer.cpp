@@ -122,6 +122,39 @@ void drawAxes(QPainter &p, const GraphMapping &m, const GraphScene &scene)
     }
 }
 
+// The gradient between a channel's curve and its base value: under each run, or, given the
+// column spans of a dense curve, under each column.
+void drawArea(QPainter &p, const GraphMapping &m, const QList<QPolygonF> &runs,
+              const QList<GraphPolylines::ColumnSpan> *spans)
+{
+    QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
+    QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
+    top.setAlphaF(0.15f);
+    QColor bottom = top;
+    bottom.setAlphaF(0.0f);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    if (spans) {
+        QList<QRectF> areas;
+        areas.reserve(spans->size());
+        for (const GraphPolylines::ColumnSpan &span : *spans) {
+            const double from = std::min(span.top, base);
+            areas.append(QRectF(span.column, from, 1.0, std::max(span.bottom, base) - from));
+        }
+        p.drawRects(areas);
+        return;
+    }
+    for (const QPolygonF &run : runs) {
+        QPolygonF area = run;
+        area.append(QPointF(run.last().x(), base));
+        area.append(QPointF(run.first().x(), base));
+        p.drawPolygon(area);
+    }
+}
+
 void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
 {
     if (s.kind == GraphSeries::Kind::Bars) {
@@ -148,45 +181,21 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
         return;
     }
     const QList<QPolygonF> runs = GraphPolylines::runs(s, m);
-    // A curve denser than its pixels is all vertical spans. Its columns are filled instead
-    // of stroked: smoothing would show nothing, and the strokes and the area under lines
-    // going up and down in every column cost more than the rest of the drawing (that area
-    // would also fill as stripes that shift with each pan).
+    // A curve denser than its pixels is all vertical spans: smoothing would show nothing.
+    // The area under lines going up and down in every column costs more than the rest of
+    // the drawing (and fills as stripes that shift with each pan), and so does stroking
+    // them with a pen wider than a pixel: those are filled column by column instead. A
+    // one-pixel pen keeps its stroke, which is fast and draws a shallow slope one pixel high.
     const bool dense = double(GraphPolylines::pointsInView(runs, m)) > m.area.width();
-    const QList<GraphPolylines::ColumnSpan> spans = dense ? GraphPolylines::columnSpans(runs, m)
-                                                          : QList<GraphPolylines::ColumnSpan>();
-    if (s.style.fillBelow) {
-        QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
-        QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
-        top.setAlphaF(0.15f);
-        QColor bottom = top;
-        bottom.setAlphaF(0.0f);
-        gradient.setColorAt(0, top);
-        gradient.setColorAt(1, bottom);
-        const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        if (dense) {
-            QList<QRectF> areas;
-            areas.reserve(spans.size());
-            for (const GraphPolylines::ColumnSpan &span : spans) {
-                const double from = std::min(span.top, base);
-                areas.append(QRectF(span.column, from, 1.0, std::max(span.bottom, base) - from));
-            }
-            p.drawRects(areas);
-        } else {
-            for (const QPolygonF &run : runs) {
-                QPolygonF area = run;
-                area.append(QPointF(run.last().x(), base));
-                area.append(QPointF(run.first().x(), base));
-                p.drawPolygon(area);
-            }
-        }
-    }
+    const bool strokeByColumns = dense && s.style.dash.isEmpty() && s.style.width > 1.0;
+    const QList<GraphPolylines::ColumnSpan> spans = dense && (s.style.fillBelow || strokeByColumns)
+                                                        ? GraphPolylines::columnSpans(runs, m)
+                                                        : QList<GraphPolylines::ColumnSpan>();
+    if (s.style.fillBelow)
+        drawArea(p, m, runs, dense ? &spans : nullptr);
     p.setRenderHint(QPainter::Antialiasing, !dense);
-    if (dense && s.style.dash.isEmpty()) {
-        // The pixels a pen of this width covers along each column's span.
-        const double w = std::max(1.0, s.style.width);
+    if (strokeByColumns) {
+        const double w = s.style.width;
         QList<QRectF> strokes;
         strokes.reserve(spans.size());
         for (const GraphPolylines::ColumnSpan &span : spans)
