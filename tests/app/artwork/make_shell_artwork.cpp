@@ -242,10 +242,12 @@ QString manualHtml(const QString &text)
     return html;
 }
 
-// The fonts' text maps name Kangxi radicals where the manual has ideographs ("用" would
-// read back as "⽤"); the maps are repaired so the manual can be searched.
-bool writeSearchable(const QByteArray &pdf, const QString &path)
+// The fonts' text maps name look-alike code points where the manual has ideographs ("用"
+// would read back as the radical "⽤"); the maps are repaired from the manual's own text so
+// that it can be searched.
+bool writeSearchable(const QByteArray &pdf, const PdfToUnicode::DrawnCharacters &drawn, const QString &path)
 {
+    const auto drawnFor = [&drawn](char32_t c) { return drawn.drawnFor(c); };
     QPDF document;
     document.processMemoryFile("manual", pdf.constData(), size_t(pdf.size()));
     for (QPDFObjectHandle &object : document.getAllObjects()) {
@@ -256,7 +258,7 @@ bool writeSearchable(const QByteArray &pdf, const QString &path)
             continue;
         const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
         const QByteArray cmap(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
-        const QByteArray repaired = PdfToUnicode::withIdeographs(cmap);
+        const QByteArray repaired = PdfToUnicode::withDrawnCharacters(cmap, drawnFor);
         if (repaired != cmap)
             map.replaceStreamData(repaired.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     }
@@ -294,7 +296,10 @@ bool writeManual(const QString &textPath, const QString &pdfPath, const QString 
     document.setDefaultStyleSheet(QStringLiteral("h1 { font-size: 20pt; color: #1F4FC8; }"
                                                  "h2 { font-size: 13pt; color: #1B1B2B; margin-top: 14px; }"
                                                  "p, li { line-height: 140%; }"));
-    document.setHtml(manualHtml(QString::fromUtf8(source.readAll())));
+    const QString text = QString::fromUtf8(source.readAll());
+    document.setHtml(manualHtml(text));
+    PdfToUnicode::DrawnCharacters drawnText(font);
+    drawnText.add(text);
     const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
     document.setPageSize(page.size());
 
@@ -310,7 +315,7 @@ bool writeManual(const QString &textPath, const QString &pdfPath, const QString 
     }
     if (!painter.end())
         return false;
-    return writeSearchable(drawn.data(), pdfPath);
+    return writeSearchable(drawn.data(), drawnText, pdfPath);
 }
 
 } // namespace
