@@ -172,13 +172,15 @@ public:
     //   or the record count was unknown because the statistics could not be read. readData
     //   answered false, posted no completion and recomputed no statistics; the records
     //   read before the failure stay.
-    // readError() says why for every extent but Whole.
+    // readError() says why for every extent but Whole. Both are written by the reading
+    // thread: read them once readData has returned (or its completion has arrived).
     enum class ReadExtent { Whole, Cancelled, AddressRangeEnd, Short, Failed };
     ReadExtent readExtent = ReadExtent::Whole;
     bool isPartialRead() const { return readExtent != ReadExtent::Whole; }
     // Why the last record read is not the whole recording, naming the logger's node and how
     // many records were read of how many; empty after a whole read. Kept until the next read
-    // starts, whatever other operations fail meanwhile.
+    // starts, whatever other operations fail meanwhile. A diagnostic like lastError(), not
+    // translated: the window words its own message and may show this beside it.
     const QString &readError() const { return m_readError; }
 
     DeviceDelegate *delegate() const { return m_delegate.load(); }
@@ -211,7 +213,8 @@ protected:
     // (the read is then marked failed, naming what the statistics read ran into): a logger
     // whose count is unknown must not pass for an empty one.
     std::optional<qint64> promisedRecordCount();
-    // Why the last statistics read failed; empty after one that succeeded.
+    // Notes how a statistics read ended: after a failure its lastError() is kept, for a
+    // later record read to name why the record count is unknown.
     void noteStatisticsRead(bool ok);
 
 private:

@@ -208,8 +208,11 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 continue;
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
-            why = withTransportReason(QStringLiteral("no reply, with the read's %1 retries used up").arg(kGroupRetries),
-                                      lastTransportStatus());
+            // The wait was taken in slices: the transport's text would name the last one.
+            const bool silent = lastTransportStatus().code() == TransportStatus::Code::Timeout;
+            why = silent ? QStringLiteral("no reply within %1 ms").arg(readTimeout().count())
+                         : withTransportReason(QStringLiteral("no reply"), lastTransportStatus());
+            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
             return std::nullopt;
         }
         // A reply cut short may still end in a matching sum; decoding it would invent
