@@ -158,7 +158,7 @@ void QVMainViewController::loadDataWithDevice(const DevicePtr &device, bool auto
         readHud()->hideHud();
         const std::optional<QString> password = device->config ? device->config->Password : std::nullopt;
         QPointer<QVMainViewController> self(this);
-        ShellServices::shared().devicePasswordDialog->showWithPassword(password, [self, device, autoRead, showShadow] {
+        ShellServices::shared().devicePasswordDialog->showForManager(manager(), password, [self, device, autoRead, showShadow] {
             // The logger may have gone while the dialog was up.
             if (self && self->manager().device() == device)
                 self->continueWithDevice(device, autoRead, showShadow);

@@ -1,6 +1,7 @@
 #include "app/session/DeviceReadJob.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -48,6 +49,11 @@ DevicePtr readingCopy(Device &device)
     reader->cancelReadData = false;
     reader->readExtent = Device::ReadExtent::Whole;
     reader->setTransport(device.takeTransport());
+    // The logger's pauses go through the same sleeper as before.
+    if (auto *usb = dynamic_cast<UsbDevice *>(&device))
+        static_cast<UsbDevice &>(*reader).setSleeper(usb->sleeper());
+    else if (auto *com = dynamic_cast<ComDevice *>(&device))
+        static_cast<ComDevice &>(*reader).setSleeper(com->sleeper());
     return reader;
 }
 

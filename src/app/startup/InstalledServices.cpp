@@ -28,6 +28,11 @@ public:
     {
         QVDevicePasswordWndController::showWithPassword(password, std::move(onRightPassword));
     }
+    void showForManager(QVDeviceManager &manager, const std::optional<QString> &password,
+                        std::function<void()> onRightPassword) override
+    {
+        QVDevicePasswordWndController::showWithPassword(password, std::move(onRightPassword), &manager);
+    }
 };
 
 class UploadQuestion : public UploadPrompt
