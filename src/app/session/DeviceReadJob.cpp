@@ -41,8 +41,12 @@ namespace {
 // from it) but with statistics and record lists of its own.
 DevicePtr readingCopy(Device &device)
 {
+    // The previous reading's records stay with the logger object; the copy starts empty
+    // instead of copying them only to throw them away.
+    DeviceDataRecordList previous = std::move(device.RecordList);
+    device.RecordList = {};
     DevicePtr reader = device.copy();
-    reader->RecordList.clear();
+    device.RecordList = std::move(previous);
     reader->config = device.config;
     if (reader->statistics)
         reader->statistics->config = device.config;
