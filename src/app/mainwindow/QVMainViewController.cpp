@@ -220,10 +220,9 @@ void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
     const DevicePtr &read = outcome.device;
     m_isUpload = false;
     if (read->RecordList.isEmpty()) {
+        // Nothing was read: said over the window, without stopping the user.
         if (!outcome.ok)
-            QVAlertWndController::showErrorWithTitle(
-                localizedString(QStringLiteral("读取失败")),
-                localizedString(QStringLiteral("读取数据失败:%1")).arg(outcome.error), {});
+            OrvHud::showError(localizedString(QStringLiteral("读取数据失败:%1")).arg(outcome.error), this, 3.0);
         return;
     }
     const QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();

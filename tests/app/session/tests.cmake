@@ -8,3 +8,9 @@ if(CORVANE_BUILD_APP AND TARGET tst_sessionendtoend)
       ENVIRONMENT "${CORVANE_TEST_ENV};QT_QPA_PLATFORM=xcb" TIMEOUT 300)
   endif()
 endif()
+
+# Pictures of the session for docs/screenshots (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(session_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/session_screenshots.cpp)
+  target_link_libraries(session_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()
