@@ -268,7 +268,7 @@ void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bo
         QVAlertWndController::showWarningWithTitle(
             localizedString(QStringLiteral("保存失败")), localizedString(QStringLiteral("重试")),
             localizedString(QStringLiteral("取消")),
-            localizedString(QStringLiteral("数据保存失败:%1\n读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
+            localizedString(QStringLiteral("数据保存失败:%1。读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
                 .arg(result.error),
             [self, device, alert, partial, upload] {
                 if (!self)

@@ -11,6 +11,7 @@
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
@@ -92,8 +93,8 @@ int main(int argc, char *argv[])
     password.hide();
 
     SegmentChoiceRequest request;
-    request.prompt = QStringLiteral("可选取分段下载");
-    request.labels = {QStringLiteral("全部数据(2026-03-01 08:00:00 - 2026-03-18 16:40:00)"),
+    request.prompt = localizedString(QStringLiteral("可选取分段下载"));
+    request.labels = {localizedString(QStringLiteral("全部数据")) + QStringLiteral("(2026-03-01 08:00:00 - 2026-03-18 16:40:00)"),
                       QStringLiteral("2026-03-01 08:00:00 - 2026-03-09 16:50:00"),
                       QStringLiteral("2026-03-09 17:00:00 - 2026-03-18 01:50:00"),
                       QStringLiteral("2026-03-18 02:00:00 - 2026-03-18 16:40:00")};
