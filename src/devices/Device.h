@@ -117,6 +117,8 @@ public:
     // The stream to the logger; a data set from the store or a file has none. Not copied.
     LoggerTransport *transport() const { return m_transport.get(); }
     void setTransport(std::unique_ptr<LoggerTransport> transport);
+    // Hands the open stream over (to a reading copy, and back), leaving this object without.
+    std::unique_ptr<LoggerTransport> takeTransport() { return std::move(m_transport); }
     const TransportStatus &lastTransportStatus() const { return m_lastTransportStatus; }
     // Held for one request and its reply, so that two threads working the same logger (a
     // record read and a stop from the window) never take each other's replies.

@@ -1,6 +1,16 @@
 #include "app/mainwindow/QVMainViewController.h"
 
 #include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/session/ReadExpectation.h"
+#include "app/session/ReadingSaver.h"
+#include "devices/DeviceConfig.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/UserRights.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/services/ShellServices.h"
+#include "toolkit/QVAlertWndController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "toolkit/OrvHud.h"
@@ -18,6 +28,8 @@
 QVMainViewController::QVMainViewController(QWidget *parent)
     : QVBaseViewController(parent)
 {
+    NotificationCenter::sharedInstance().observe(QString(NotificationName::RefreshData), this,
+                                                 [this](const Notification &note) { reloadData(note.userInfo); });
 }
 
 QVMainViewController::~QVMainViewController()
@@ -87,12 +99,14 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     const QString name(NotificationName::DeviceConnectionChanged);
     if (device) {
         m_forbidUploadPDF = false;
-        setDevice(device);
-        operatorContainerVC()->setDevice(device);
-        topContainerVC()->setDevice(device);
+        loadDataWithDevice(device, true, false);
         center.post(name, {}, {{QStringLiteral("connect"), true}, {QStringLiteral("device"), QVariant::fromValue(device)}});
         return;
     }
+    // The read of the unplugged logger ends on its own (the progress window cancels it) and
+    // what it read is stored as partial.
+    if (m_readJob && m_readJob->isRunning())
+        m_readJob->cancel();
     setDevice(nullptr);
     operatorContainerVC()->setDevice(nullptr);
     topContainerVC()->setDevice(nullptr);
@@ -127,4 +141,185 @@ QString QVMainViewController::formatterTime(const std::optional<QDateTime> &date
 QString QVMainViewController::formatterTime(const std::optional<QDateTime> &date, const QString &pattern)
 {
     return formatDate(date ? *date : QDateTime::currentDateTime(), pattern);
+}
+
+QVDeviceManager &QVMainViewController::manager()
+{
+    return m_deviceManager ? *m_deviceManager : QVDeviceManager::shareInstance();
+}
+
+void QVMainViewController::loadDataWithDevice(const DevicePtr &device, bool autoRead, bool showShadow)
+{
+    setDevice(device);
+    operatorContainerVC()->setDevice(device);
+    topContainerVC()->setDevice(device);
+
+    if (!manager().checkLocalPassword()) {
+        readHud()->hideHud();
+        const std::optional<QString> password = device->config ? device->config->Password : std::nullopt;
+        QPointer<QVMainViewController> self(this);
+        ShellServices::shared().devicePasswordDialog->showForManager(manager(), password, [self, device, autoRead, showShadow] {
+            // The logger may have gone while the dialog was up.
+            if (self && self->manager().device() == device)
+                self->continueWithDevice(device, autoRead, showShadow);
+        });
+        return;
+    }
+    continueWithDevice(device, autoRead, showShadow);
+}
+
+void QVMainViewController::continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow)
+{
+    if (autoRead && QVUserManager::shareInstance()->isContinueConfig()) {
+        if (UserRights::allows(Constants::getInstance()->currentUser(), UserRights::AuthorityConfigureDevice))
+            topContainerVC()->changeToSetting();
+        return;
+    }
+    if (autoRead) {
+        ReadExpectation::prepareShadowFlags(*device, showShadow);
+        if (ReadExpectation::expectedRecords(*device) != 0) {
+            readHud()->hideHud();
+            readHud()->presentAsModalWindow(this);
+        }
+    }
+    // A refresh reads the settings and statistics again on the worker, before the records.
+    readDateWithDevice(device, !autoRead);
+}
+
+void QVMainViewController::readDateWithDevice(const DevicePtr &device, bool settingsFirst)
+{
+    if (isReading()) {
+        qWarning() << "a read is already running; the new read request is left out";
+        return;
+    }
+    device->setDelegate(this);
+    DeviceReadJob::Options options;
+    options.settingsFirst = settingsFirst;
+    m_readJob = DeviceReadJob::start(
+        device, this, options, [this](qint64 total, qint64 current) { readDataProgress(total, current); },
+        [this](const DeviceReadJob::Outcome &outcome) { readFinished(outcome); });
+}
+
+void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
+{
+    const DevicePtr &read = outcome.device;
+    read->setDelegate(nullptr);
+    NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDataLoaded), {},
+                                              {{QStringLiteral("load"), true}});
+    readHud()->hideHud();
+    // The pages show the records now; an unplugged logger is not handed back to them.
+    if (device() == read) {
+        operatorContainerVC()->setDevice(read);
+        topContainerVC()->setDevice(read);
+    }
+    saveData(outcome);
+}
+
+void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
+{
+    const DevicePtr &read = outcome.device;
+    m_isUpload = false;
+    if (read->RecordList.isEmpty()) {
+        // Nothing was read: said over the window, without stopping the user.
+        if (!outcome.ok)
+            OrvHud::showError(localizedString(QStringLiteral("读取数据失败:%1")).arg(outcome.error), this, 3.0);
+        return;
+    }
+    const QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+    const UploadChoice choice =
+        uploadChoice(ShellServices::shared().cloudAccount->isLogin(), m_forbidUploadPDF, outcome.partial,
+                     QVUserManager::shareInstance()->isAuto(), settings.value(QStringLiteral("showUploadAlert")).toBool());
+    switch (choice) {
+    case UploadChoice::Yes:
+        m_isUpload = true;
+        break;
+    case UploadChoice::Ask: {
+        QPointer<QVMainViewController> self(this);
+        bool upload = false;
+        ShellServices::shared().uploadPrompt->showWithDefineCallback([&upload](int answer) { upload = answer == 1; });
+        if (!self)
+            return;
+        m_isUpload = upload;
+        break;
+    }
+    case UploadChoice::No:
+        break;
+    }
+    saveDeviceLog(read, false, outcome.partial);
+}
+
+void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bool partial)
+{
+    if (!device || device->RecordList.isEmpty())
+        return;
+    ReadingFacts facts;
+    facts.logid = GetUUID();
+    facts.savedAt = QDateTime::currentDateTime();
+    facts.recordCount = ReadExpectation::storedRecordCount(*device, manager().device().get());
+    facts.partial = partial;
+    facts.loginid = Constants::getInstance()->loginid();
+    device->loginid = facts.loginid;
+    DeviceLog stored;
+    const StoreResult result = storeReading(*device, facts, m_store ? *m_store : LocalStore::shared(), &stored);
+    const bool upload = m_isUpload;
+    m_isUpload = false;
+    if (!result) {
+        QPointer<QVMainViewController> self(this);
+        QVAlertWndController::showWarningWithTitle(
+            localizedString(QStringLiteral("保存失败")), localizedString(QStringLiteral("重试")),
+            localizedString(QStringLiteral("取消")),
+            localizedString(QStringLiteral("数据保存失败:%1。读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
+                .arg(result.error),
+            [self, device, alert, partial, upload] {
+                if (!self)
+                    return;
+                self->m_isUpload = upload;
+                self->saveDeviceLog(device, alert, partial);
+            });
+        return;
+    }
+    if (upload) {
+        if (!ShellServices::shared().cloudAccount->isLogin()) {
+            OrvHud::showError(localizedString(QStringLiteral("请先登录云账户")), this, 2.0);
+            return;
+        }
+        ShellServices::shared().cloudRecordPost->addRecorderToCloud(stored, device, facts.savedAt);
+    }
+    if (partial)
+        tellPartial(*device, facts.recordCount);
+    else if (alert)
+        QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("数据保存成功")));
+    QTimer::singleShot(kHistoryReloadDelayMs, this, [] {
+        NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload));
+    });
+}
+
+void QVMainViewController::tellPartial(const Device &device, qint64 expected)
+{
+    const QString message =
+        localizedString(QStringLiteral("读取未完成:已读取%1条记录,共%2条。已保存的数据标记为不完整。"))
+            .arg(device.RecordList.size())
+            .arg(expected);
+    QVAlertWndController::showInfoMessage(message);
+}
+
+void QVMainViewController::reloadData(const QVariantMap &userInfo)
+{
+    readHud()->hideHud();
+    readHud()->presentAsModalWindow(this);
+    QTimer::singleShot(kRefreshDelayMs, this, [this, userInfo] {
+        const DevicePtr connected = manager().device();
+        const DevicePtr asked = userInfo.value(QStringLiteral("device")).value<DevicePtr>();
+        // A refresh for another logger, or with none connected, only closes the window.
+        if (!connected || device() != connected || (asked && asked->identifier != connected->identifier) ||
+            isReading()) {
+            readHud()->hideHud();
+            return;
+        }
+        operatorContainerVC()->setDevice(nullptr);
+        topContainerVC()->setDevice(nullptr);
+        const QVariant config = userInfo.value(QStringLiteral("config"));
+        m_forbidUploadPDF = config.isValid() && !config.isNull();
+        loadDataWithDevice(connected, false, false);
+    });
 }

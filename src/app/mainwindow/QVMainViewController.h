@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/session/DeviceReadJob.h"
 #include "toolkit/QVBaseViewController.h"
 #include "devices/DeviceDelegate.h"
 
@@ -9,6 +10,8 @@
 #include <optional>
 
 class QVDeviceManager;
+class LocalStore;
+struct Notification;
 class QVOperatorContainerViewController;
 class QVProgressViewController;
 class QVTopContainerViewController;
@@ -18,8 +21,13 @@ class QVTopContainerViewController;
 //
 // One second after it has loaded it starts watching for loggers: the device manager hands
 // every connected logger (and none after an unplug) to it, the toolbar and the pages, and
-// the pages hear of it through "notification_device_disconnct". As the logger's delegate
-// it passes read progress on to its progress window.
+// the pages hear of it through "notification_device_disconnct".
+//
+// It runs the session of a connected logger: the device password, the read on a worker
+// behind the progress window (the window itself never waits on a logger), and the save of
+// the finished reading as a stored data set, with the upload decision. A save that fails
+// says why and keeps the reading; a read that stopped short is stored as partial and the
+// user is told how far it got.
 class QVMainViewController : public QVBaseViewController, public DeviceDelegate
 {
     Q_OBJECT
@@ -44,6 +52,24 @@ public:
     // DeviceDelegate, on the reading thread.
     void readDataProgress(qint64 total, qint64 current) override;
 
+    static constexpr int kRefreshDelayMs = 200;
+    static constexpr int kHistoryReloadDelayMs = 2000;
+
+    // Entry of every read: `autoRead` for a connect (the progress window, continuous
+    // configuration and the shadow records apply), not for a refresh.
+    void loadDataWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
+    // "refreshData": reads the connected logger again.
+    void reloadData(const QVariantMap &userInfo);
+    // Starts the worker's read of `device`.
+    void readDateWithDevice(const DevicePtr &device, bool settingsFirst = false);
+    // A read is running.
+    bool isReading() const { return m_readJob && m_readJob->isRunning(); }
+    // Stores the reading of `device` (nothing without records); `partial` marks a read that
+    // stopped short. A failure is shown with the offer to try again.
+    void saveDeviceLog(const DevicePtr &device, bool alert, bool partial = false);
+    // The store the readings go to: the shared one unless set.
+    void setStore(LocalStore *store) { m_store = store; }
+
     // 32 lower-case hexadecimal digits of a new random identifier: the key of a stored
     // data set.
     static QString GetUUID();
@@ -63,11 +89,19 @@ protected:
 
 private:
     void loadAndUpdateSubviews();
+    QVDeviceManager &manager();
+    // Continuous configuration, the shadow flags and the progress window, then the read.
+    void continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
+    void readFinished(const DeviceReadJob::Outcome &outcome);
+    void saveData(const DeviceReadJob::Outcome &outcome);
+    void tellPartial(const Device &device, qint64 expected);
 
     QVTopContainerViewController *m_topContainerVC = nullptr;
     QVOperatorContainerViewController *m_operatorContainerVC = nullptr;
     QVProgressViewController *m_readHud = nullptr;
     QVDeviceManager *m_deviceManager = nullptr;
+    LocalStore *m_store = nullptr;
+    std::shared_ptr<DeviceReadJob> m_readJob;
     bool m_isLogining = false;
     bool m_isUpload = false;
     bool m_forbidUploadPDF = false;

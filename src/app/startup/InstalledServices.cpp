@@ -1,6 +1,10 @@
 #include "app/startup/InstalledServices.h"
 
+#include "app/session/SegmentDialog.h"
+#include "devices/usb/SegmentChooser.h"
 #include "frame/services/ShellServices.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/settings/SettingsWindows.h"
 
 namespace {
@@ -17,6 +21,29 @@ public:
     void showAboutMeWindow() override { showAboutWindow(); }
 };
 
+class PasswordDialog : public DevicePasswordDialog
+{
+public:
+    void showWithPassword(const std::optional<QString> &password, std::function<void()> onRightPassword) override
+    {
+        QVDevicePasswordWndController::showWithPassword(password, std::move(onRightPassword));
+    }
+    void showForManager(QVDeviceManager &manager, const std::optional<QString> &password,
+                        std::function<void()> onRightPassword) override
+    {
+        QVDevicePasswordWndController::showWithPassword(password, std::move(onRightPassword), &manager);
+    }
+};
+
+class UploadQuestion : public UploadPrompt
+{
+public:
+    void showWithDefineCallback(std::function<void(int)> answer) override
+    {
+        QVUploadPDFWndController::showWithDefineCallback(std::move(answer));
+    }
+};
+
 } // namespace
 
 void installRealServices()
@@ -24,4 +51,7 @@ void installRealServices()
     ShellServices &services = ShellServices::shared();
     services.startGuide = std::make_shared<SettingsStartGuide>();
     services.aboutWindow = std::make_shared<SettingsAboutWindow>();
+    services.devicePasswordDialog = std::make_shared<PasswordDialog>();
+    services.uploadPrompt = std::make_shared<UploadQuestion>();
+    SegmentChoosing::setDefaultChooser(segmentDialogChooser());
 }

@@ -10,6 +10,8 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
+#include <QPointer>
+#include <QThread>
 
 QVDeviceManager::QVDeviceManager(QList<DeviceListEntry> deviceList, DeviceFactory factory, DeviceMonitor *monitor,
                                  QObject *parent)
@@ -32,7 +34,11 @@ QVDeviceManager::~QVDeviceManager()
 
 QVDeviceManager &QVDeviceManager::shareInstance()
 {
-    static QVDeviceManager *manager = new QVDeviceManager;
+    static QVDeviceManager *manager = [] {
+        auto *shared = new QVDeviceManager;
+        shared->setIdentifyInBackground(true);
+        return shared;
+    }();
     return *manager;
 }
 
@@ -80,16 +86,24 @@ void QVDeviceManager::didDeviceDisconnected(quint32 locationID)
 void QVDeviceManager::enqueue(Event event)
 {
     m_pending.push_back(std::move(event));
+    drain();
+}
+
+void QVDeviceManager::drain()
+{
     if (m_handling)
         return;
     m_handling = true;
     while (!m_pending.empty()) {
         const Event next = std::move(m_pending.front());
         m_pending.pop_front();
-        if (const auto *arrival = std::get_if<Arrival>(&next))
-            handleArrival(*arrival);
-        else
+        if (const auto *arrival = std::get_if<Arrival>(&next)) {
+            // Identification on a worker: the queue waits for it (m_handling stays set).
+            if (!handleArrival(*arrival))
+                return;
+        } else {
             handleRemoval(std::get<Removal>(next));
+        }
     }
     m_handling = false;
 }
@@ -100,14 +114,39 @@ void QVDeviceManager::notifyStatus(const std::shared_ptr<Device> &device)
         m_statusChangeCallback(device);
 }
 
-void QVDeviceManager::handleArrival(const Arrival &a)
+bool QVDeviceManager::handleArrival(const Arrival &a)
 {
     qDebug() << "收到连接通知";
     const DeviceListEntry *entry = findDeviceListEntry(m_deviceList, a.vid, a.pid);
     if (!entry)
-        return;
+        return true;
     const quint64 type = entry->isHid() ? 1 : 0;
-    std::shared_ptr<Device> device = m_factory(a.pid, a.vid, type, a.location, a.path);
+    if (!m_identifyInBackground) {
+        finishArrival(m_factory(a.pid, a.vid, type, a.location, a.path));
+        return true;
+    }
+    QPointer<QVDeviceManager> self(this);
+    QThread *worker = QThread::create([self, factory = m_factory, a, type] {
+        std::shared_ptr<Device> device = factory(a.pid, a.vid, type, a.location, a.path);
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, device = std::move(device)] {
+                self->finishArrival(device);
+                self->m_handling = false;
+                self->drain();
+            },
+            Qt::QueuedConnection);
+    });
+    worker->setObjectName(QStringLiteral("logger identification"));
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    return false;
+}
+
+void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
+{
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
     if (!device) {
         m_device.reset();
@@ -131,6 +170,7 @@ void QVDeviceManager::handleArrival(const Arrival &a)
     deviceChange();
     notifyStatus(m_device);
 }
+
 
 void QVDeviceManager::handleRemoval(const Removal &r)
 {

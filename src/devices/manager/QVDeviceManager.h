@@ -36,6 +36,11 @@ public:
     static QVDeviceManager &shareInstance();
 
     void setStatusChangeCallback(StatusChangeCallback callback) { m_statusChangeCallback = std::move(callback); }
+    // Identification (opening the logger, its first reads) on a worker thread, so that a
+    // slow or mute logger never stalls the main thread; reports that arrive meanwhile wait
+    // their turn. The shared manager works this way; by default the factory runs inline.
+    void setIdentifyInBackground(bool on) { m_identifyInBackground = on; }
+    bool identifyInBackground() const { return m_identifyInBackground; }
     // Makes the manager the monitor's delegate and starts it.
     void start();
 
@@ -69,7 +74,10 @@ private:
     using Event = std::variant<Arrival, Removal>;
 
     void enqueue(Event event);
-    void handleArrival(const Arrival &arrival);
+    void drain();
+    // False when identification went on to a worker; finishArrival() follows.
+    bool handleArrival(const Arrival &arrival);
+    void finishArrival(std::shared_ptr<Device> device);
     void handleRemoval(const Removal &removal);
     void notifyStatus(const std::shared_ptr<Device> &device);
 
@@ -82,4 +90,5 @@ private:
     QTimer m_timer;
     std::deque<Event> m_pending;
     bool m_handling = false;
+    bool m_identifyInBackground = false;
 };

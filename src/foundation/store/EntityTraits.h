@@ -36,7 +36,7 @@ struct EntityTraits<DeviceLog>
         CORVANE_FIELD(excelFileName); CORVANE_FIELD(excelUrl); CORVANE_FIELD(txtFileName);
         CORVANE_FIELD(txtUrl); CORVANE_FIELD(generalFileName); CORVANE_FIELD(generalUrl);
         CORVANE_FIELD(maxValue3); CORVANE_FIELD(minValue3); CORVANE_FIELD(maxValue4);
-        CORVANE_FIELD(minValue4);
+        CORVANE_FIELD(minValue4); CORVANE_FIELD(loginid); CORVANE_FIELD(partial);
     }
 };
 

@@ -76,6 +76,11 @@ struct DeviceLog
     std::optional<double> minValue3;
     std::optional<double> maxValue4;
     std::optional<double> minValue4;
+    // The program run whose audit entries belong to this reading (its reports list them).
+    QString loginid;
+    // True when the read stopped before the end of the recording (cancelled, unplugged,
+    // the logger fell silent): the records are what was read, not the whole recording.
+    std::optional<bool> partial;
 
     friend bool operator==(const DeviceLog &, const DeviceLog &) = default;
 };

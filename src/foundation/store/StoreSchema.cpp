@@ -74,6 +74,12 @@ const QList<QStringList> &migrationSteps()
             QStringLiteral(R"(ALTER TABLE "DeviceLabel" ADD COLUMN "imported" INTEGER)"),
             QStringLiteral(R"(ALTER TABLE "UserLog" ADD COLUMN "imported" INTEGER)"),
         },
+        // 3: a reading keeps the run whose audit entries belong to it, and says when the
+        // read stopped before the end of the recording
+        {
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "loginid" TEXT)"),
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "partial" INTEGER)"),
+        },
     };
     return steps;
 }

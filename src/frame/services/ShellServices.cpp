@@ -73,6 +73,28 @@ public:
     void showWithPassword(const std::optional<QString> &, std::function<void()>) override {}
 };
 
+class UploadPromptStandIn : public UploadPrompt
+{
+public:
+    void showWithDefineCallback(std::function<void(int)> answer) override
+    {
+        if (answer)
+            answer(0);
+    }
+};
+
+// Until the cloud client posts records, the data set that would have gone is named in the
+// log, so an upload the user asked for is never silently lost from view.
+class CloudRecordPostStandIn : public CloudRecordPost
+{
+public:
+    void addRecorderToCloud(const DeviceLog &log, const DevicePtr &, const QDateTime &) override
+    {
+        qCWarning(lcShell).noquote() << "the cloud record post is not available in this build; data set"
+                                     << log.logid << "was saved locally only";
+    }
+};
+
 } // namespace
 
 ShellServices ShellServices::standIns()
@@ -86,6 +108,8 @@ ShellServices ShellServices::standIns()
     services.cloudAccount = std::make_shared<CloudAccountStandIn>();
     services.aboutWindow = std::make_shared<AboutWindowStandIn>();
     services.devicePasswordDialog = std::make_shared<DevicePasswordStandIn>();
+    services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
+    services.cloudRecordPost = std::make_shared<CloudRecordPostStandIn>();
     return services;
 }
 

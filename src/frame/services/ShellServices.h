@@ -2,12 +2,14 @@
 
 #include "frame/services/AboutWindow.h"
 #include "frame/services/CloudAccount.h"
+#include "frame/services/CloudRecordPost.h"
 #include "frame/services/DevicePasswordDialog.h"
 #include "frame/services/FirmwareList.h"
 #include "frame/services/FirstAdministrator.h"
 #include "frame/services/LocalLogin.h"
 #include "frame/services/NetworkStatus.h"
 #include "frame/services/StartGuide.h"
+#include "frame/services/UploadPrompt.h"
 
 #include <memory>
 
@@ -24,12 +26,15 @@ struct ShellServices
     std::shared_ptr<CloudAccount> cloudAccount;
     std::shared_ptr<AboutWindow> aboutWindow;
     std::shared_ptr<DevicePasswordDialog> devicePasswordDialog;
+    std::shared_ptr<UploadPrompt> uploadPrompt;
+    std::shared_ptr<CloudRecordPost> cloudRecordPost;
 
     // The services of this run.
     static ShellServices &shared();
     // Stand-ins: the guide finishes at once; the login and the first-administrator dialog,
     // which the program cannot go on without, log the fact and end the run; the rest do
-    // nothing (no cloud user, no remembered login, no password accepted).
+    // nothing (no cloud user, no remembered login, no password accepted, no upload wanted);
+    // the cloud record post logs each data set it was given.
     static ShellServices standIns();
 };
 

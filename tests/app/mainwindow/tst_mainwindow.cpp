@@ -212,6 +212,8 @@ private slots:
         QCOMPARE(log.posted.first().value(u"connect"_s), QVariant(true));
         QCOMPARE(log.posted.first().value(u"device"_s).value<DevicePtr>(), connected);
 
+        // The connect's own read of this bare logger ends at once (it has nothing to read).
+        QTRY_VERIFY(!main.isReading());
         // A read in progress: the progress window follows the logger and closes when it is
         // unplugged.
         QVProgressViewController *hud = main.readHud();

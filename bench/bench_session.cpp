@@ -1,0 +1,212 @@
+// The device session as a whole: an HDQ-6 Pro holding 100,000 records read on the session's
+// worker, recomputed, archived and stored, against the logger simulator answering at once.
+// The loggers' 16-bit record addresses reach the first 65,544 records of it; those are what
+// every run reads.
+// Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
+//
+// Targets:
+//  - the whole session costs at most 1.2 times the same steps called directly on one
+//    thread (read with recompute, archive, store); the two are run alternately and the
+//    best of several runs of each is compared;
+//  - the longest the main thread goes without running its event loop, while the records
+//    come in and while a mute logger is being identified, is at most 50 ms. The save that
+//    follows the read runs on the main thread; its time is shown beside them.
+
+#include "BenchSupport.h"
+
+#include "app/session/DeviceReadJob.h"
+#include "app/session/ReadingSaver.h"
+#include "devices/DeviceConfig.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/store/LocalStore.h"
+#include "support/RecordingSleeper.h"
+#include "support/TestSupport.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRecords = 100000;
+constexpr int kAddressable = 65544;
+constexpr int kRuns = 3;
+constexpr double kRatioTarget = 1.2;
+constexpr double kStallTargetMs = 50;
+
+ReadingFacts factsFor(const Device &device)
+{
+    ReadingFacts facts;
+    facts.logid = QUuid::createUuid().toString(QUuid::Id128);
+    facts.savedAt = QDateTime::currentDateTime();
+    facts.recordCount = device.RecordList.size();
+    facts.loginid = QStringLiteral("bench");
+    return facts;
+}
+
+// Watches the main thread's event loop: the longest gap between two turns of a 2 ms timer.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            m_longest = qMax(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The session's steps: the read on its worker, then the store of the reading on its
+// completion.
+struct SessionRun
+{
+    double ms = 0;
+    qint64 readStallMs = 0;
+    double saveMs = 0;
+};
+
+SessionRun sessionRun(SimulatedUsbLogger &rig, LocalStore &store)
+{
+    QObject context;
+    QEventLoop loop;
+    SessionRun run;
+    const double start = Bench::wallMs();
+    StallWatch watch;
+    DeviceReadJob::start(rig.devicePointer(), &context, {}, {}, [&](const DeviceReadJob::Outcome &outcome) {
+        run.readStallMs = watch.longestMs();
+        if (!outcome.ok || outcome.device->RecordList.size() != kAddressable)
+            std::fprintf(stderr, "session read incomplete: %lld records\n",
+                         qlonglong(outcome.device->RecordList.size()));
+        const double saveStart = Bench::wallMs();
+        if (!storeReading(*outcome.device, factsFor(*outcome.device), store))
+            std::fprintf(stderr, "session save failed\n");
+        run.ms = Bench::wallMs() - start;
+        run.saveMs = Bench::wallMs() - saveStart;
+        loop.quit();
+    });
+    loop.exec();
+    return run;
+}
+
+// The same steps called directly, one after the other.
+double directRun(SimulatedUsbLogger &rig, LocalStore &store)
+{
+    const double start = Bench::wallMs();
+    UsbDevice &device = rig.device();
+    if (!device.readData() || device.RecordList.size() != kAddressable)
+        std::fprintf(stderr, "direct read incomplete\n");
+    DeviceLog log = readingDataSet(device, factsFor(device));
+    if (!store.save(log))
+        std::fprintf(stderr, "direct save failed\n");
+    return Bench::wallMs() - start;
+}
+
+class ScriptedHotplug : public HotplugSource
+{
+public:
+    bool start(ArrivalHandler a, RemovalHandler) override
+    {
+        arrived = std::move(a);
+        return true;
+    }
+    ArrivalHandler arrived;
+};
+
+// The longest main-thread stall while a logger that never answers is identified.
+qint64 muteIdentificationStall()
+{
+    RecordingSleeper sleeper;
+    const UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), 5, 0x0101);
+    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
+        auto *logger = dynamic_cast<UsbDevice *>(&device);
+        auto simulator = std::make_unique<HidLoggerSimulator>(image);
+        simulator->injectFault(HidLoggerSimulator::Fault::NoAnswer, 0x03, 0);
+        logger->setSleeper(sleeper);
+        return logger->openLogger(std::move(simulator), path);
+    });
+    auto *hotplug = new ScriptedHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
+    manager.setIdentifyInBackground(true);
+    QEventLoop loop;
+    manager.setStatusChangeCallback([&](std::shared_ptr<Device>) { loop.quit(); });
+    manager.start();
+    StallWatch watch;
+    hotplug->arrived({0x04D8, 0x0133, 1, SimulatedUsbLogger::NodePath, true});
+    loop.exec();
+    setHidOpener({});
+    return watch.longestMs();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestSupport::initTestApplication();
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
+    QTemporaryDir dir;
+    LocalStore &store = LocalStore::shared();
+    if (!store.open(dir.filePath(QStringLiteral("database.db")))) {
+        std::fprintf(stderr, "cannot open the store\n");
+        return 1;
+    }
+
+    auto rig = std::make_unique<SimulatedUsbLogger>(
+        QStringLiteral("HDQ6GPro"), SimulatedUsbLogger::imageFor(QStringLiteral("HDQ6GPro"), kRecords, 0xD006));
+    rig->logger().setKeepFrames(false);
+    if (!rig->open()) {
+        std::fprintf(stderr, "cannot open the simulated logger\n");
+        return 1;
+    }
+
+    double bestSession = 1e300;
+    double bestDirect = 1e300;
+    double bestSave = 1e300;
+    qint64 readStall = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        bestDirect = qMin(bestDirect, directRun(*rig, store));
+        const SessionRun run = sessionRun(*rig, store);
+        bestSession = qMin(bestSession, run.ms);
+        bestSave = qMin(bestSave, run.saveMs);
+        readStall = qMax(readStall, run.readStallMs);
+    }
+    Bench::figure("records_read", double(rig->device().RecordList.size()), "records");
+    Bench::figure("session_ms", bestSession, "ms");
+    Bench::figure("direct_ms", bestDirect, "ms");
+    const double ratio = bestSession / bestDirect;
+    Bench::figure("session_ratio", ratio, "x");
+    bool ok = Bench::target("session_ratio", ratio, kRatioTarget);
+    Bench::figure("read_main_thread_stall_ms", double(readStall), "ms");
+    ok = Bench::target("read_main_thread_stall_ms", double(readStall), kStallTargetMs) && ok;
+    Bench::figure("save_on_main_thread_ms", bestSave, "ms");
+    const qint64 identifyStall = muteIdentificationStall();
+    Bench::figure("mute_identify_main_thread_stall_ms", double(identifyStall), "ms");
+    ok = Bench::target("mute_identify_main_thread_stall_ms", double(identifyStall), kStallTargetMs) && ok;
+    store.close();
+    return ok ? 0 : 1;
+}

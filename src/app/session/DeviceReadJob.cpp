@@ -1,0 +1,177 @@
+#include "app/session/DeviceReadJob.h"
+
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComDevice.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
+
+Q_LOGGING_CATEGORY(lcSession, "corvane.session")
+
+struct DeviceReadJob::State : public DeviceDelegate
+{
+    DevicePtr device;
+    DevicePtr reader;
+    Options options;
+    Progress progress;
+    Finished finished;
+    QPointer<QObject> context;
+    std::atomic<bool> running{true};
+
+    void readDataProgress(qint64 total, qint64 current) override
+    {
+        if (device->cancelReadData)
+            reader->cancelReadData = true;
+        if (progress)
+            progress(total, current);
+    }
+};
+
+namespace {
+
+// A reading copy sharing the logger's settings object (the readers take their parameters
+// from it) but with statistics and record lists of its own.
+DevicePtr readingCopy(Device &device)
+{
+    // The previous reading's records stay with the logger object; the copy starts empty
+    // instead of copying them only to throw them away.
+    DeviceDataRecordList previous = std::move(device.RecordList);
+    device.RecordList = {};
+    DevicePtr reader = device.copy();
+    device.RecordList = std::move(previous);
+    reader->config = device.config;
+    if (reader->statistics)
+        reader->statistics->config = device.config;
+    reader->cancelReadData = false;
+    reader->readExtent = Device::ReadExtent::Whole;
+    reader->setTransport(device.takeTransport());
+    // The logger's pauses go through the same sleeper as before.
+    if (auto *usb = dynamic_cast<UsbDevice *>(&device))
+        static_cast<UsbDevice &>(*reader).setSleeper(usb->sleeper());
+    else if (auto *com = dynamic_cast<ComDevice *>(&device))
+        static_cast<ComDevice &>(*reader).setSleeper(com->sleeper());
+    return reader;
+}
+
+QString failureOf(Device &reader)
+{
+    if (auto *usb = dynamic_cast<UsbDevice *>(&reader); usb && !usb->lastError().isEmpty())
+        return usb->lastError();
+    if (!reader.lastTransportStatus().isOk())
+        return reader.lastTransportStatus().message();
+    return localizedString(QStringLiteral("设备没有应答"));
+}
+
+// The worker's part: everything that talks to the logger.
+DeviceReadJob::Outcome readOnWorker(DeviceReadJob::State &state)
+{
+    Device &reader = *state.reader;
+    DeviceReadJob::Outcome outcome;
+    outcome.device = state.device;
+    if (state.options.settingsFirst) {
+        if (!reader.readSetting()) {
+            outcome.error = failureOf(reader);
+            return outcome;
+        }
+        if (reader.statistics)
+            reader.statistics->config = reader.config;
+        if (!reader.readStatistics()) {
+            outcome.error = failureOf(reader);
+            return outcome;
+        }
+    }
+    outcome.ok = reader.readData();
+    if (!outcome.ok)
+        outcome.error = failureOf(reader);
+    // A failed read keeps what it read; whatever the device layer says of it, fewer records
+    // than promised after a failure is not the whole recording.
+    outcome.partial = reader.isPartialRead() || (!outcome.ok && !reader.RecordList.isEmpty());
+    return outcome;
+}
+
+// The main thread's part: the reading becomes the logger's in one step.
+void takeOver(DeviceReadJob::State &state)
+{
+    Device &device = *state.device;
+    Device &reader = *state.reader;
+    device.RecordList = std::move(reader.RecordList);
+    device.TagRecordList = std::move(reader.TagRecordList);
+    device.config = reader.config;
+    device.statistics = reader.statistics;
+    device.readExtent = reader.readExtent;
+    device.setHasHumidity(reader.hasHumidity());
+    device.setTransport(reader.takeTransport());
+    device.cancelReadData = false;
+}
+
+} // namespace
+
+DeviceReadJob::DeviceReadJob(std::shared_ptr<State> state)
+    : m_state(std::move(state))
+{
+}
+
+std::shared_ptr<DeviceReadJob> DeviceReadJob::start(const DevicePtr &device, QObject *context, Options options,
+                                                    Progress progress, Finished finished)
+{
+    auto state = std::make_shared<State>();
+    state->device = device;
+    state->options = options;
+    state->progress = std::move(progress);
+    state->finished = std::move(finished);
+    state->context = context;
+    device->cancelReadData = false;
+    state->reader = readingCopy(*device);
+    state->reader->setDelegate(state.get());
+
+    QThread *worker = QThread::create([state] {
+        Outcome outcome = readOnWorker(*state);
+        state->reader->setDelegate(nullptr);
+        QObject *receiver = state->context.data();
+        if (!receiver) {
+            // Nobody to hand the reading to: the stream still goes back to its logger.
+            QMetaObject::invokeMethod(qApp, [state] { takeOver(*state); state->running = false; },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            receiver,
+            [state, outcome = std::move(outcome)] {
+                takeOver(*state);
+                state->running = false;
+                qCDebug(lcSession).noquote() << "read ended:" << state->device->RecordList.size() << "records"
+                                             << (outcome.partial ? "(partial)" : "") << outcome.error;
+                if (state->finished)
+                    state->finished(outcome);
+            },
+            Qt::QueuedConnection);
+    });
+    worker->setObjectName(QStringLiteral("logger read"));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    return std::make_shared<DeviceReadJob>(state);
+}
+
+void DeviceReadJob::cancel()
+{
+    m_state->device->cancelReadData = true;
+    m_state->reader->cancelReadData = true;
+}
+
+DevicePtr DeviceReadJob::device() const
+{
+    return m_state->device;
+}
+
+bool DeviceReadJob::isRunning() const
+{
+    return m_state->running;
+}

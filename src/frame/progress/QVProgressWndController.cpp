@@ -1,0 +1,151 @@
+#include "frame/progress/QVProgressWndController.h"
+
+#include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "frame/progress/ProgressTexts.h"
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/PZColorManager.h"
+#include "toolkit/PZView.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVGGProgressBar.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kBarThickness = 51.0;
+// Room around the panel for its shadow.
+constexpr int kShadowMargin = 16;
+
+} // namespace
+
+QVProgressWndController::QVProgressWndController(QWidget *parent)
+    : QVBaseWindowController(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_panel = new PZView(this);
+    m_titleLabel = new QLabel(m_panel);
+    m_progressView = new QVGGProgressBar(m_panel);
+    m_progressLabel = new QLabel(m_panel);
+    m_countLabel = new QLabel(m_panel);
+    m_cancelButton = new QVCustomButton(QStringLiteral("取消"), m_panel);
+}
+
+void QVProgressWndController::windowDidLoad()
+{
+    QVBaseWindowController::windowDidLoad();
+    setFixedSize(kWidth + 2 * kShadowMargin, kHeight + 2 * kShadowMargin);
+    m_panel->setGeometry(kShadowMargin, kShadowMargin, kWidth, kHeight);
+    m_panel->setBackgroundColor(Qt::white);
+    m_panel->setCornerRadius(12);
+    auto *shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setColor(PZColorManager::sharedManager().shadowColor());
+    shadow->setOffset(0, 10);
+    shadow->setBlurRadius(kShadowMargin);
+    m_panel->setGraphicsEffect(shadow);
+
+    const QColor text = PZColorManager::sharedManager().mainTextColor();
+    m_titleLabel->setFont(OMBFontManeger::sharedInstance().fontPingfangMedium14());
+    for (QLabel *label : {m_titleLabel, m_progressLabel, m_countLabel}) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, text);
+        label->setPalette(colours);
+        if (label != m_titleLabel)
+            label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    }
+    m_progressView->setFixedHeight(10);
+    m_progressLabel->setMinimumWidth(56);
+    m_progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_cancelButton->setFixedSize(100, 38);
+    auto *column = new QVBoxLayout(m_panel);
+    column->setContentsMargins(30, 24, 30, 20);
+    column->setSpacing(14);
+    column->addWidget(m_titleLabel);
+    auto *barRow = new QHBoxLayout;
+    barRow->setSpacing(0);
+    barRow->addWidget(m_progressView, 1);
+    barRow->addWidget(m_progressLabel);
+    column->addLayout(barRow);
+    column->addWidget(m_countLabel);
+    column->addStretch(1);
+    column->addWidget(m_cancelButton, 0, Qt::AlignRight);
+
+    setWindowTitle(QString());
+    display(ProgressTexts::idle());
+    m_progressView->setTrackColor(colorWithStringForMac(QStringLiteral("#E0E2E9"), 1));
+    m_progressView->setBarColor(colorWithStringForMac(QStringLiteral("#2A64EE"), 1));
+    m_progressView->setBarThickness(kBarThickness);
+    m_titleLabel->setText(m_titleString.isNull() ? QStringLiteral("正在读取") : m_titleString);
+    m_cancelButton->setClickCallback([this] { cancel(); });
+    NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDisconnect), this,
+                                                 [this](const Notification &note) {
+                                                     deviceUnplugged(note.object.toString());
+                                                 });
+}
+
+void QVProgressWndController::display(const ProgressTexts &texts)
+{
+    m_progressView->setProgressValue(texts.barValue);
+    m_progressLabel->setText(texts.percent);
+    m_countLabel->setText(texts.count);
+}
+
+void QVProgressWndController::setProgress(DevicePtr device, qint64 total, qint64 current)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, device = std::move(device), total, current] {
+            m_device = device;
+            display(ProgressTexts::forReport(total, current));
+        },
+        Qt::QueuedConnection);
+}
+
+QPoint QVProgressWndController::placement(const QRect &screen)
+{
+    // Centred across, its top edge 100 points above the middle of the screen's height.
+    const int x = screen.x() + screen.width() / 2 - kWidth / 2;
+    const int y = screen.y() + screen.height() / 2 - 100 - kHeight;
+    return {x - kShadowMargin, y - kShadowMargin};
+}
+
+int QVProgressWndController::showDialogWindow()
+{
+    loadWindowIfNeeded();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    move(placement(screen ? screen->geometry() : QRect()));
+    return runModal();
+}
+
+void QVProgressWndController::cancel()
+{
+    if (!m_device)
+        return;
+    m_device->cancelReadData = true;
+    if (m_isUpdateDevice) {
+        if (auto *usb = dynamic_cast<UsbDevice *>(m_device.get()))
+            usb->cancelFwDown = true;
+    }
+    windowModelClose();
+}
+
+void QVProgressWndController::deviceUnplugged(const QString &location)
+{
+    const quint32 followed = m_device ? quint32(m_device->location) : 0;
+    if (location != QString::number(followed))
+        return;
+    if (m_device) {
+        m_device->cancelReadData = true;
+        if (auto *usb = dynamic_cast<UsbDevice *>(m_device.get()))
+            usb->cancelFwDown = true;
+    }
+    windowModelClose();
+}

@@ -1,0 +1,16 @@
+# The session end to end on a real X screen (Xvfb) as well.
+if(CORVANE_BUILD_APP AND TARGET tst_sessionendtoend)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME tst_sessionendtoend_xvfb
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:tst_sessionendtoend>)
+    set_tests_properties(tst_sessionendtoend_xvfb PROPERTIES
+      ENVIRONMENT "${CORVANE_TEST_ENV};QT_QPA_PLATFORM=xcb" TIMEOUT 300)
+  endif()
+endif()
+
+# Pictures of the session for docs/screenshots (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(session_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/session_screenshots.cpp)
+  target_link_libraries(session_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

@@ -1,0 +1,615 @@
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/session/ReadExpectation.h"
+#include "app/session/ReadingDataSet.h"
+#include "app/session/ReadingSaver.h"
+#include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComModels.h"
+#include "devices/comToUsb/ComToUsbModels.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbModels.h"
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/progress/QVProgressViewController.h"
+#include "frame/services/ShellServices.h"
+#include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVDialogWindowController.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QThread>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A logger whose record read is scripted: `count` records, a cancel honoured between
+// records, optionally a failure part-way (reported as the device layer does today: false,
+// the records read so far kept).
+struct ReadScript
+{
+    qint64 count = 0;
+    qint64 failAfter = -1;
+    int frameSleepMs = 0;
+    std::atomic<int> readsStarted{0};
+    std::atomic<bool> readOnMainThread{false};
+};
+
+class ScriptedLogger : public Device
+{
+public:
+    explicit ScriptedLogger(std::shared_ptr<ReadScript> script)
+        : m_script(std::move(script))
+    {
+        setDeviceName(u"KQ-T"_s);
+    }
+    bool readSetting() override { return true; }
+    bool readStatistics() override { return true; }
+    bool readData() override
+    {
+        ReadScript &s = *m_script;
+        ++s.readsStarted;
+        if (QThread::currentThread() == qApp->thread())
+            s.readOnMainThread = true;
+        RecordList.clear();
+        const QDateTime start(QDate(2026, 3, 1), QTime(8, 0), QTimeZone::utc());
+        for (qint64 i = 0; i < s.count; ++i) {
+            if (cancelReadData) {
+                readExtent = ReadExtent::Cancelled;
+                break;
+            }
+            if (i == s.failAfter)
+                return false;
+            DeviceDataRecord record;
+            record.date = start.addSecs(60 * i);
+            record.Temperature = float(i % 50) / 2.0f;
+            RecordList.append(record);
+            if ((i + 1) % 10 == 0 || i + 1 == s.count) {
+                if (DeviceDelegate *d = delegate())
+                    d->readDataProgress(s.count, RecordList.size());
+                if (s.frameSleepMs)
+                    QThread::msleep(s.frameSleepMs);
+            }
+        }
+        completeRead();
+        return true;
+    }
+
+protected:
+    std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<ScriptedLogger>(m_script); }
+
+private:
+    std::shared_ptr<ReadScript> m_script;
+};
+
+class ScriptedHotplug : public HotplugSource
+{
+public:
+    bool start(ArrivalHandler arrived, RemovalHandler removed) override
+    {
+        this->arrived = std::move(arrived);
+        this->removed = std::move(removed);
+        return true;
+    }
+    ArrivalHandler arrived;
+    RemovalHandler removed;
+};
+
+class PasswordDouble : public DevicePasswordDialog
+{
+public:
+    explicit PasswordDouble(QVDeviceManager &manager)
+        : m_manager(manager)
+    {
+    }
+    void showWithPassword(const std::optional<QString> &password, std::function<void()> onRight) override
+    {
+        ++shown;
+        if (!accept)
+            return;
+        m_manager.setPassword(password.value_or(QString()));
+        onRight();
+    }
+    bool accept = true;
+    int shown = 0;
+
+private:
+    QVDeviceManager &m_manager;
+};
+
+class CloudDouble : public CloudAccount
+{
+public:
+    bool isLogin() const override { return login; }
+    QString username() const override { return u"cloud"_s; }
+    void showLogin(QWidget *) override {}
+    void showUserPopover(QWidget *) override {}
+    RememberedLogin rememberedLogin() const override { return {}; }
+    void autoLoginWithUserName(const QString &, const QString &) override {}
+    bool login = false;
+};
+
+class PostDouble : public CloudRecordPost
+{
+public:
+    void addRecorderToCloud(const DeviceLog &log, const DevicePtr &, const QDateTime &) override
+    {
+        posted.append(log.logid);
+    }
+    QStringList posted;
+};
+
+class PromptDouble : public UploadPrompt
+{
+public:
+    void showWithDefineCallback(std::function<void(int)> answer) override
+    {
+        ++shown;
+        answer(reply);
+    }
+    int reply = 0;
+    int shown = 0;
+};
+
+// The whole session around one main view: a scripted hot-plug, a manager whose factory
+// makes scripted loggers, the collaborators as doubles, and alerts recorded instead of run.
+struct Session
+{
+    StoreTestProfile profile;
+    ScriptedHotplug *hotplug = new ScriptedHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    std::shared_ptr<ReadScript> script = std::make_shared<ReadScript>();
+    std::optional<QString> password;
+    QVDeviceManager manager{QList<DeviceListEntry>{{0x04D8, 0x0133, u"hid"_s}},
+                            [this](qint32, qint32, quint64, quint32 location, const QString &) {
+                                auto logger = std::make_shared<ScriptedLogger>(script);
+                                logger->location = qint32(location);
+                                logger->identifier = u"logger-%1"_s.arg(location);
+                                logger->config->Serial = u"SN42"_s;
+                                logger->statistics->RecordCount = script->count;
+                                if (password) {
+                                    logger->config->isPasswordEnable = 1;
+                                    logger->config->Password = password;
+                                }
+                                return std::shared_ptr<Device>(logger);
+                            },
+                            &monitor};
+    std::shared_ptr<PasswordDouble> passwordDialog = std::make_shared<PasswordDouble>(manager);
+    std::shared_ptr<CloudDouble> cloud = std::make_shared<CloudDouble>();
+    std::shared_ptr<PostDouble> post = std::make_shared<PostDouble>();
+    std::shared_ptr<PromptDouble> prompt = std::make_shared<PromptDouble>();
+    ScopedShellServices services{[this] {
+        ShellServices s = ShellServices::standIns();
+        s.devicePasswordDialog = passwordDialog;
+        s.cloudAccount = cloud;
+        s.cloudRecordPost = post;
+        s.uploadPrompt = prompt;
+        return s;
+    }()};
+    ScopedModalRunner runner{[this](QVBaseWindowController &window) {
+        collectTexts(window);
+        return 0;
+    }};
+    QStringList texts;
+    QObject receiver;
+    int loaded = 0;
+    int reloads = 0;
+    QVMainViewController main;
+
+    Session()
+    {
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDataLoaded), &receiver,
+                                                     [this](const Notification &) { ++loaded; });
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::HistoryReload), &receiver,
+                                                     [this](const Notification &) { ++reloads; });
+        main.setDeviceManager(&manager);
+        main.resize(1200, 800);
+        main.show();
+        // Loggers are watched one second after the view has loaded.
+        if (!QTest::qWaitFor([this] { return bool(hotplug->arrived); }, 3000))
+            qFatal("the main view did not start watching for loggers");
+    }
+
+    void collectTexts(QWidget &window)
+    {
+        for (QLabel *label : window.findChildren<QLabel *>())
+            texts.append(label->text());
+    }
+
+    DevicePtr plugIn(quint32 location = 0x01230000)
+    {
+        hotplug->arrived({0x04D8, 0x0133, location, u"/dev/hidraw3"_s, true});
+        return manager.device();
+    }
+
+    QList<DeviceLog> stored()
+    {
+        return LocalStore::shared().findAll<DeviceLog>().value;
+    }
+};
+
+bool anyTextContains(const QStringList &texts, const QString &part)
+{
+    for (const QString &text : texts) {
+        if (text.contains(part))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestDeviceSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void expectedRecords_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("canShadow");
+        // 100 recorded, 7 after the stop, 30 before the start.
+        QTest::newRow("serial ignores shadow") << u"serial"_s << 9 << true << qint64(100) << false;
+        QTest::newRow("usb, connect") << u"usb"_s << 4 << false << qint64(100) << true;
+        QTest::newRow("usb, shadow") << u"usb"_s << 4 << true << qint64(107) << true;
+        QTest::newRow("usb, state 7 offers none") << u"usb"_s << 7 << false << qint64(100) << false;
+        QTest::newRow("usb, state 8 offers none") << u"usb"_s << 8 << false << qint64(100) << false;
+        QTest::newRow("pro, recording") << u"pro"_s << 3 << true << qint64(130) << true;
+        QTest::newRow("pro, stopped") << u"pro"_s << 9 << true << qint64(107) << true;
+        QTest::newRow("pro, state 7") << u"pro"_s << 7 << true << qint64(100) << false;
+        QTest::newRow("pro, no shadow") << u"pro"_s << 3 << false << qint64(100) << true;
+    }
+    void expectedRecords()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, status);
+        QFETCH(bool, shadow);
+        QFETCH(qint64, expected);
+        QFETCH(bool, canShadow);
+        DevicePtr device;
+        if (model == u"serial"_s)
+            device = std::make_shared<KQ4>();
+        else if (model == u"usb"_s)
+            device = std::make_shared<KQ5>();
+        else
+            device = std::make_shared<HDQ6GPro>();
+        device->config->DeviceStatus = status;
+        device->config->numberAfterStop = 7;
+        device->statistics->RecordCount = 100;
+        device->statistics->PreShadowData = 30;
+        ReadExpectation::prepareShadowFlags(*device, shadow);
+        QCOMPARE(ReadExpectation::expectedRecords(*device), expected);
+        QCOMPARE(bool(device->canReadShadowData), canShadow);
+    }
+
+    void emptyShadowFallsBackToPreStart()
+    {
+        KQ5 device;
+        device.statistics->RecordCount = 0;
+        device.config->numberAfterStop = 0;
+        device.statistics->PreShadowData = 12;
+        device.isReadShadowData = true;
+        QCOMPARE(ReadExpectation::expectedRecords(device), qint64(12));
+    }
+
+    void storedExtremes_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<std::optional<float>>("minTemp");
+        QTest::addColumn<std::optional<float>>("maxTemp");
+        QTest::addColumn<std::optional<float>>("maxHumi");
+        QTest::addColumn<bool>("minStored");
+        QTest::addColumn<bool>("maxStored");
+        QTest::addColumn<bool>("maxHumiStored");
+        QTest::newRow("ordinary") << 0 << std::optional<float>(-49.9f) << std::optional<float>(299.9f)
+                                  << std::optional<float>(80.f) << true << true << true;
+        QTest::newRow("cold minimum kept") << 0 << std::optional<float>(-60.5f) << std::optional<float>(300.f)
+                                           << std::optional<float>() << true << false << false;
+        QTest::newRow("unused-limit marks") << 0 << std::optional<float>(-300.f) << std::optional<float>(888.8f)
+                                            << std::optional<float>(888.8f) << false << false << false;
+        QTest::newRow("protocol 2 bound") << 2 << std::optional<float>(-399.f) << std::optional<float>(399.f)
+                                          << std::optional<float>(300.f) << true << true << true;
+    }
+    void storedExtremes()
+    {
+        QFETCH(int, protocol);
+        QFETCH(std::optional<float>, minTemp);
+        QFETCH(std::optional<float>, maxTemp);
+        QFETCH(std::optional<float>, maxHumi);
+        QFETCH(bool, minStored);
+        QFETCH(bool, maxStored);
+        QFETCH(bool, maxHumiStored);
+        Device device;
+        device.setHasHumidity(true);
+        device.config->protolVer = quint32(protocol);
+        device.statistics->MinTemp = minTemp;
+        device.statistics->MaxTemp = maxTemp;
+        device.statistics->MaxHumi = maxHumi;
+        DeviceDataRecord record;
+        record.date = QDateTime(QDate(2026, 1, 2), QTime(3, 4), QTimeZone::utc());
+        device.RecordList.append(record);
+        const DeviceLog log = readingDataSet(device, {u"id"_s, QDateTime::currentDateTime(), 1, false, u"run"_s});
+        QCOMPARE(log.minTemp.has_value(), minStored);
+        QCOMPARE(log.maxTemp.has_value(), maxStored);
+        QCOMPARE(log.maxHumi.has_value(), maxHumiStored);
+        QCOMPARE(log.startTime, record.date);
+        QCOMPARE(log.loginid, u"run"_s);
+        QVERIFY(log.logName.startsWith(u"_"_s) || log.logName.contains(u"_"_s));
+    }
+
+    void uploadDecision_data()
+    {
+        QTest::addColumn<bool>("login");
+        QTest::addColumn<bool>("forbidden");
+        QTest::addColumn<bool>("partial");
+        QTest::addColumn<bool>("isAuto");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<int>("choice");
+        QTest::newRow("automatic") << true << false << false << true << true << int(UploadChoice::Yes);
+        QTest::newRow("prompt") << true << false << false << false << true << int(UploadChoice::Ask);
+        QTest::newRow("prompt off") << true << false << false << false << false << int(UploadChoice::No);
+        QTest::newRow("nobody logged in") << false << false << false << true << true << int(UploadChoice::No);
+        QTest::newRow("after a settings write") << true << true << false << true << true << int(UploadChoice::No);
+        QTest::newRow("partial reading") << true << false << true << true << true << int(UploadChoice::No);
+    }
+    void uploadDecision()
+    {
+        QFETCH(bool, login);
+        QFETCH(bool, forbidden);
+        QFETCH(bool, partial);
+        QFETCH(bool, isAuto);
+        QFETCH(bool, ask);
+        QFETCH(int, choice);
+        QCOMPARE(int(uploadChoice(login, forbidden, partial, isAuto, ask)), choice);
+    }
+
+    // Connect, read on the worker with progress, save: the stored data set carries the
+    // whole reading, the run's loginid, and the history is told to reload.
+    void connectReadAndSave()
+    {
+        Session s;
+        s.script->count = 250;
+        s.script->frameSleepMs = 2;
+        const DevicePtr device = s.plugIn();
+        QVERIFY(device);
+        QVERIFY(s.main.readHud()->isVisible());
+        QTRY_COMPARE(s.loaded, 1);
+        QVERIFY(!s.script->readOnMainThread);
+        QCOMPARE(device->RecordList.size(), 250);
+        QVERIFY(!s.main.readHud()->isVisible());
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 1);
+        const DeviceLog &log = logs.first();
+        QCOMPARE(log.readCount, 250);
+        QCOMPARE(log.recordCount, 250);
+        QCOMPARE(log.partial, false);
+        QCOMPARE(log.loginid, Constants::getInstance()->loginid());
+        QCOMPARE(device->logid, log.logid);
+        QVERIFY(log.logName.startsWith(u"SN42_"_s));
+        const DevicePtr back = Device::unarchive(log.data);
+        QVERIFY(back);
+        QCOMPARE(back->RecordList.size(), 250);
+        QCOMPARE(back->RecordList.last().date, device->RecordList.last().date);
+        QTRY_COMPARE_WITH_TIMEOUT(s.reloads, 1, 4000);
+        QVERIFY(s.post->posted.isEmpty());
+    }
+
+    void uploadFollowsTheAnswer_data()
+    {
+        QTest::addColumn<bool>("isAuto");
+        QTest::addColumn<int>("reply");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<int>("posts");
+        QTest::newRow("automatic") << true << 0 << 0 << 1;
+        QTest::newRow("asked, yes") << false << 1 << 1 << 1;
+        QTest::newRow("asked, no") << false << 0 << 1 << 0;
+    }
+    void uploadFollowsTheAnswer()
+    {
+        QFETCH(bool, isAuto);
+        QFETCH(int, reply);
+        QFETCH(int, prompts);
+        QFETCH(int, posts);
+        Session s;
+        QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+        settings.insert(u"auto"_s, isAuto);
+        settings.insert(u"showUploadAlert"_s, 1);
+        QVUserManager::shareInstance()->setSettingConfigMap(settings);
+        s.cloud->login = true;
+        s.prompt->reply = reply;
+        s.script->count = 20;
+        s.plugIn();
+        QTRY_COMPARE(s.loaded, 1);
+        QCOMPARE(s.prompt->shown, prompts);
+        QCOMPARE(s.post->posted.size(), posts);
+        QCOMPARE(s.stored().size(), 1);
+        if (posts)
+            QCOMPARE(s.post->posted.first(), s.stored().first().logid);
+    }
+
+    // The connect notification follows the dialog; cancelling leaves the logger unread, the
+    // right password reads it, and a refresh of the same connection does not ask again.
+    void passwordGatesTheRead()
+    {
+        Session s;
+        s.password = u"Pa55"_s;
+        s.script->count = 30;
+        QObject connections;
+        int connects = 0;
+        int dialogsAtConnect = -1;
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceConnectionChanged), &connections,
+                                                     [&](const Notification &note) {
+                                                         if (note.userInfo.value(u"connect"_s).toBool()) {
+                                                             ++connects;
+                                                             dialogsAtConnect = s.passwordDialog->shown;
+                                                         }
+                                                     });
+        s.passwordDialog->accept = false;
+        s.plugIn();
+        QCOMPARE(dialogsAtConnect, 1);
+        QTest::qWait(100);
+        QCOMPARE(s.script->readsStarted.load(), 0);
+        QCOMPARE(s.loaded, 0);
+
+        s.hotplug->removed(0x01230000);
+        s.passwordDialog->accept = true;
+        const DevicePtr device = s.plugIn(0x01240000);
+        QTRY_COMPARE(s.loaded, 1);
+        QCOMPARE(s.passwordDialog->shown, 2);
+        QCOMPARE(s.stored().size(), 1);
+
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(device)}});
+        QTRY_COMPARE(s.loaded, 2);
+        QCOMPARE(s.passwordDialog->shown, 2);
+        QCOMPARE(s.stored().size(), 2);
+        QCOMPARE(connects, 2);
+    }
+
+    void continuousConfiguration_data()
+    {
+        QTest::addColumn<int>("userType"); // -1: nobody logged in
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<bool>("toSettings");
+        QTest::newRow("compliance off") << -1 << 0 << true;
+        QTest::newRow("administrator") << 0 << 0 << true;
+        QTest::newRow("ordinary, may configure") << 1 << 1 << true;
+        QTest::newRow("ordinary, may not") << 1 << 4 << false;
+    }
+    void continuousConfiguration()
+    {
+        QFETCH(int, userType);
+        QFETCH(int, authority);
+        QFETCH(bool, toSettings);
+        Session s;
+        s.script->count = 10;
+        QVUserManager::shareInstance()->setConnectedDeviceNameSource([] { return u"KQ-T"_s; });
+        QVUserManager::shareInstance()->setIsContinueConfig(true);
+        std::optional<SystemUser> user;
+        if (userType >= 0) {
+            user = SystemUser();
+            user->username = u"u"_s;
+            user->type = qint16(userType);
+            user->authority = qint16(authority);
+        }
+        Constants::getInstance()->setCurrentUser(user);
+        s.plugIn();
+        QTest::qWait(100);
+        QCOMPARE(s.script->readsStarted.load(), 0);
+        QCOMPARE(s.main.operatorContainerVC()->currentIndex() == QVTopContainerViewController::TagSetting, toSettings);
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        QVUserManager::shareInstance()->setIsContinueConfig(false);
+    }
+
+    // Unplugged mid-read: the records read so far are stored as what they are, the user is
+    // told how far the read got, and nothing partial goes to the cloud.
+    void unplugMidReadStoresPartial()
+    {
+        Session s;
+        QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+        settings.insert(u"auto"_s, true);
+        QVUserManager::shareInstance()->setSettingConfigMap(settings);
+        s.cloud->login = true;
+        s.script->count = 5000;
+        s.script->frameSleepMs = 5;
+        const DevicePtr device = s.plugIn();
+        QTRY_VERIFY(device->RecordList.isEmpty() && s.main.readHud()->countLabel()->text() != u"0 / 0"_s);
+        s.hotplug->removed(0x01230000);
+        QTRY_COMPARE(s.loaded, 1);
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, true);
+        QVERIFY(logs.first().readCount < 5000);
+        QCOMPARE(logs.first().recordCount, 5000);
+        QVERIFY(s.post->posted.isEmpty());
+        QVERIFY(anyTextContains(s.texts, u"%1"_s.arg(logs.first().readCount.value())));
+    }
+
+    // A read that fails part-way keeps its records and is stored as partial even when the
+    // device layer does not mark it.
+    void failedReadIsPartial()
+    {
+        Session s;
+        s.script->count = 100;
+        s.script->failAfter = 40;
+        s.plugIn();
+        QTRY_COMPARE(s.loaded, 1);
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().readCount, 40);
+        QCOMPARE(logs.first().partial, true);
+    }
+
+    // The store refuses the save: an error names the reason, the reading stays in memory,
+    // no audit entry claims a save, and a retry once the store accepts again stores it.
+    void refusedSaveKeepsTheReading()
+    {
+        Session s;
+        s.script->count = 15;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lock"_s);
+            db.setDatabaseName(s.profile.storePath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TRIGGER readonly BEFORE INSERT ON DeviceLog "
+                                       "BEGIN SELECT RAISE(ABORT, 'the disk is read-only'); END"_s));
+        }
+        QSqlDatabase::removeDatabase(u"lock"_s);
+        const DevicePtr device = s.plugIn();
+        QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(anyTextContains(s.texts, u"the disk is read-only"_s));
+        QCOMPARE(s.stored().size(), 0);
+        QCOMPARE(device->RecordList.size(), 15);
+        QVERIFY(!device->logid);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"unlock"_s);
+            db.setDatabaseName(s.profile.storePath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"DROP TRIGGER readonly"_s));
+        }
+        QSqlDatabase::removeDatabase(u"unlock"_s);
+        s.main.saveDeviceLog(device, false);
+        QCOMPARE(s.stored().size(), 1);
+        QCOMPARE(device->logid, s.stored().first().logid);
+    }
+
+    // A refresh for another logger, or with none connected, closes the window and reads nothing.
+    void refreshForAnotherLoggerDoesNothing()
+    {
+        Session s;
+        s.script->count = 5;
+        s.plugIn();
+        QTRY_COMPARE(s.loaded, 1);
+        auto other = std::make_shared<Device>();
+        other->identifier = u"someone else"_s;
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(DevicePtr(other))}});
+        QVERIFY(s.main.readHud()->isVisible());
+        QTRY_VERIFY(!s.main.readHud()->isVisible());
+        s.hotplug->removed(0x01230000);
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData));
+        QTRY_VERIFY(!s.main.readHud()->isVisible());
+        QTest::qWait(QVMainViewController::kRefreshDelayMs + 100);
+        QCOMPARE(s.script->readsStarted.load(), 1);
+        QCOMPARE(s.loaded, 1);
+    }
+};
+
+QTEST_MAIN(TestDeviceSession)
+#include "tst_devicesession.moc"

@@ -1,0 +1,281 @@
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/startup/InstalledServices.h"
+#include "devices/DeviceLayer.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/progress/QVProgressViewController.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/RecordingSleeper.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/serial/SerialTestRig.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScriptedHotplug : public HotplugSource
+{
+public:
+    bool start(ArrivalHandler a, RemovalHandler r) override
+    {
+        arrived = std::move(a);
+        removed = std::move(r);
+        return true;
+    }
+    ArrivalHandler arrived;
+    RemovalHandler removed;
+};
+
+// The simulated loggers behind the factory's injection points: every opening of the HID
+// node reaches a fresh simulator of the current image, the serial scan the rig's port.
+struct SimulatedLoggers
+{
+    std::optional<UsbLoggerImage> image;
+    std::optional<HidLoggerSimulator::Fault> fault;
+    std::unique_ptr<SerialTestRig> serial;
+    RecordingSleeper sleeper;
+    // Applied to each new simulator (a pause per reply, so an unplug can land mid-read).
+    std::function<void(HidLoggerSimulator &)> tune;
+
+    SimulatedLoggers()
+    {
+        setHidOpener([this](Device &device, qint32, qint32, quint32, const QString &path) {
+            auto *logger = dynamic_cast<UsbDevice *>(&device);
+            if (!logger || !image)
+                return false;
+            auto simulator = std::make_unique<HidLoggerSimulator>(*image);
+            if (fault)
+                simulator->injectFault(*fault, 0x03, 0);
+            if (tune)
+                tune(*simulator);
+            logger->setSleeper(sleeper);
+            return logger->openLogger(std::move(simulator), path);
+        });
+        setSerialScanner([this]() -> std::shared_ptr<Device> {
+            if (!serial || !serial->connectAndIdentify())
+                return nullptr;
+            return serial->device;
+        });
+    }
+    ~SimulatedLoggers()
+    {
+        setHidOpener({});
+        setSerialScanner({});
+    }
+};
+
+struct Model
+{
+    const char *className;
+    quint16 mode;
+    qint32 vid;
+    qint32 pid;
+};
+
+} // namespace
+
+// The real main window with the real identification, device code and store, against the
+// in-tree logger simulators.
+class TestSessionEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    StoreTestProfile *m_profile = nullptr;
+    SimulatedLoggers *m_loggers = nullptr;
+    ScriptedHotplug *m_hotplug = nullptr;
+    DeviceMonitor *m_monitor = nullptr;
+    QVDeviceManager *m_manager = nullptr;
+    QObject *m_receiver = nullptr;
+    int m_loaded = 0;
+    int m_reloads = 0;
+    int m_passwordDialogs = 0;
+    QStringList m_alertTexts;
+    std::unique_ptr<ScopedModalRunner> m_runner;
+
+    QVMainViewController &mainView() { return *QVMainWindowManager::shareInstance().mainWC()->mainVC(); }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        installDeviceLayerHooks();
+        installRealServices();
+    }
+
+    void init()
+    {
+        m_profile = new StoreTestProfile;
+        m_loggers = new SimulatedLoggers;
+        m_hotplug = new ScriptedHotplug;
+        m_monitor = new DeviceMonitor(std::unique_ptr<HotplugSource>(m_hotplug));
+        m_manager = new QVDeviceManager(loadDeviceList(), {}, m_monitor);
+        m_manager->setIdentifyInBackground(true);
+        m_receiver = new QObject;
+        m_loaded = 0;
+        m_reloads = 0;
+        m_passwordDialogs = 0;
+        m_alertTexts.clear();
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDataLoaded), m_receiver,
+                                                     [this](const Notification &) { ++m_loaded; });
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::HistoryReload), m_receiver,
+                                                     [this](const Notification &) { ++m_reloads; });
+        m_runner = std::make_unique<ScopedModalRunner>([this](QVBaseWindowController &window) {
+            // The simulated loggers are protected with this password.
+            if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+                ++m_passwordDialogs;
+                password->psdTF()->setText(u"246810"_s);
+                password->defineButtonClick();
+                return 0;
+            }
+            for (QLabel *label : window.findChildren<QLabel *>())
+                m_alertTexts.append(label->text());
+            return 0;
+        });
+        QVMainWindowManager::shareInstance().showMainWindow();
+        mainView().setDeviceManager(m_manager);
+        QTRY_VERIFY_WITH_TIMEOUT(bool(m_hotplug->arrived), 3000);
+    }
+
+    void cleanup()
+    {
+        QVMainWindowManager::shareInstance().releaseMainWindow();
+        m_runner.reset();
+        delete m_receiver;
+        delete m_manager;
+        delete m_monitor;
+        delete m_loggers;
+        delete m_profile;
+    }
+
+    void fourModelsReadAndStored_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("vid");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<bool>("hid");
+        QTest::newRow("HID, 8-byte records") << u"MirEX1TH"_s << 0x0101 << 0x04D8 << 0x0133 << true;
+        QTest::newRow("HID, compact 0xD009") << u"HDQ_8A"_s << 0xD009 << 0x0416 << 0x3006 << true;
+        QTest::newRow("HDQ-6 Pro") << u"HDQ6GPro"_s << 0xD006 << 0x246C << 0x9001 << true;
+        QTest::newRow("serial") << u"KQ4"_s << 0 << 0x1A86 << 0x7523 << false;
+    }
+    void fourModelsReadAndStored()
+    {
+        QFETCH(QString, className);
+        QFETCH(int, mode);
+        QFETCH(int, vid);
+        QFETCH(int, pid);
+        QFETCH(bool, hid);
+        if (hid) {
+            m_loggers->image = SimulatedUsbLogger::imageFor(className, 300, quint16(mode));
+        } else {
+            m_loggers->serial = std::make_unique<SerialTestRig>(className);
+            m_loggers->serial->simulator.setSamples(SerialLoggerSimulator::rampSamples(120));
+        }
+        m_hotplug->arrived({vid, pid, 0x01230000, hid ? SimulatedUsbLogger::NodePath : u"/dev/ttyUSB0"_s, hid});
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        QCOMPARE(m_manager->device()->className(), className);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 60000);
+        const DevicePtr device = m_manager->device();
+        QVERIFY(!device->RecordList.isEmpty());
+        const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, false);
+        QCOMPARE(logs.first().readCount, qint32(device->RecordList.size()));
+        const DevicePtr back = Device::unarchive(logs.first().data);
+        QVERIFY(back);
+        QCOMPARE(back->className(), className);
+        QCOMPARE(back->RecordList.size(), device->RecordList.size());
+        for (qsizetype i = 0; i < device->RecordList.size(); i += 37) {
+            QCOMPARE(back->RecordList.at(i).date, device->RecordList.at(i).date);
+            QCOMPARE(back->RecordList.at(i).Temperature, device->RecordList.at(i).Temperature);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_reloads, 1, 4000);
+        // The protected HID loggers asked once for their password.
+        QCOMPARE(m_passwordDialogs, hid ? 1 : 0);
+    }
+
+    // Unplugged while its records come in: "设备已断开", and nothing stored as complete.
+    void unplugMidRead()
+    {
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 3000, 0x0101);
+        // The cable comes out after the logger took the 101st record request.
+        m_loggers->tune = [](HidLoggerSimulator &simulator) {
+            simulator.injectFault(HidLoggerSimulator::Fault::CablePulled, 0x01, 100);
+        };
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        m_hotplug->removed(0x01230000);
+        QTRY_VERIFY(anyLabel(u"设备已断开"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 20000);
+        const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, true);
+        QVERIFY(logs.first().readCount < 3000);
+        QVERIFY(anyText(m_alertTexts, QString::number(logs.first().readCount.value())));
+    }
+
+    // A logger that never answers: identification gives up with a message within a few
+    // seconds, and the window keeps painting meanwhile.
+    void muteLoggerKeepsTheWindowAlive()
+    {
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 5, 0x0101);
+        m_loggers->fault = HidLoggerSimulator::Fault::NoAnswer;
+        QList<bool> statuses;
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        tick.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), 10000);
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(!m_manager->device());
+        // The event loop ran all along: far more ticks than a blocked window would give.
+        QVERIFY(ticks > clock.elapsed() / 20 / 4);
+    }
+
+private:
+    static bool anyText(const QStringList &texts, const QString &part)
+    {
+        for (const QString &text : texts) {
+            if (text.contains(part))
+                return true;
+        }
+        return false;
+    }
+
+    bool anyLabel(const QString &text)
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            for (QLabel *label : top->findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text() == text)
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+QTEST_MAIN(TestSessionEndToEnd)
+#include "tst_sessionendtoend.moc"

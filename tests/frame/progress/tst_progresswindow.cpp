@@ -1,0 +1,100 @@
+#include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "frame/progress/ProgressView.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVGGProgressBar.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The window form of the progress display and the rows of a per-logger list.
+class TestProgressWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void reportsAndPlacement()
+    {
+        QVProgressWndController window;
+        window.setTitleString(u"固件正在升级"_s);
+        window.loadWindowIfNeeded();
+        QCOMPARE(window.titleLabel()->text(), u"固件正在升级"_s);
+        QCOMPARE(window.countLabel()->text(), u"0 / 0"_s);
+        auto device = std::make_shared<UsbDevice>();
+        window.setProgress(device, 120, 37);
+        QTRY_COMPARE(window.countLabel()->text(), u"37/120"_s);
+        QCOMPARE(window.progressLabel()->text(), u"31 %"_s);
+        QCOMPARE(window.device(), DevicePtr(device));
+        // Centred across, its top 100 points above the middle of the screen.
+        const QPoint at = QVProgressWndController::placement(QRect(0, 0, 1920, 1080));
+        const QRect panel(at + QPoint(window.width() - QVProgressWndController::kWidth,
+                                      window.height() - QVProgressWndController::kHeight) / 2,
+                          QSize(QVProgressWndController::kWidth, QVProgressWndController::kHeight));
+        QCOMPARE(panel.center().x(), 960 - 1);
+        QCOMPARE(panel.bottom() + 1, 540 - 100);
+    }
+
+    // Cancel and an unplug of the followed logger close the window and leave the cancel
+    // flags set for the transfer loop; an unplug of another logger is ignored.
+    void cancelAndUnplug_data()
+    {
+        QTest::addColumn<bool>("firmware");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("cancel, read") << false << u"cancel"_s << true;
+        QTest::newRow("cancel, firmware") << true << u"cancel"_s << true;
+        QTest::newRow("unplug, same logger") << false << u"5"_s << true;
+        QTest::newRow("unplug, another logger") << false << u"6"_s << false;
+    }
+    void cancelAndUnplug()
+    {
+        QFETCH(bool, firmware);
+        QFETCH(QString, how);
+        QFETCH(bool, closed);
+        QVProgressWndController window;
+        window.setIsUpdateDevice(firmware);
+        window.loadWindowIfNeeded();
+        auto device = std::make_shared<UsbDevice>();
+        device->location = 5;
+        window.setProgress(device, 10, 1);
+        QTRY_VERIFY(window.device());
+        window.show();
+        if (how == u"cancel"_s)
+            QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        else
+            NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect), how);
+        QCOMPARE(!window.isVisible(), closed);
+        QCOMPARE(bool(device->cancelReadData), closed);
+        QCOMPARE(bool(device->cancelFwDown), closed && (firmware || how != u"cancel"_s));
+    }
+
+    void progressRows()
+    {
+        ProgressParentView list;
+        QCOMPARE(list.sizeHint(), QSize(600, 0));
+        auto *row = new ProgressView(&list);
+        new ProgressView(&list);
+        QCOMPARE(list.sizeHint(), QSize(600, 600));
+        auto device = std::make_shared<Device>();
+        device->setDeviceName(u"KQ-5"_s);
+        row->progressLabel()->setText(u"50%"_s);
+        row->setDevice(device);
+        QCOMPARE(row->titleLabel()->text(), u"KQ-5"_s);
+        QCOMPARE(row->progress()->value(), 0);
+        QVERIFY(row->progressLabel()->text().isEmpty());
+        QCOMPARE(row->device(), DevicePtr(device));
+        device.reset();
+        QVERIFY(!row->device());
+    }
+};
+
+QTEST_MAIN(TestProgressWindow)
+#include "tst_progresswindow.moc"
