@@ -9,8 +9,8 @@
 //    thread (read with recompute, archive, store); the two are run alternately and the
 //    best of several runs of each is compared;
 //  - the longest the main thread goes without running its event loop, while the records
-//    come in and while a mute logger is being identified, is at most 50 ms. The save that
-//    follows the read runs on the main thread; its time is shown beside them.
+//    come in, while the reading is archived and stored, and while a mute logger is being
+//    identified, is at most 50 ms.
 
 #include "BenchSupport.h"
 
@@ -86,7 +86,7 @@ struct SessionRun
 {
     double ms = 0;
     qint64 readStallMs = 0;
-    double saveMs = 0;
+    qint64 saveStallMs = 0;
 };
 
 SessionRun sessionRun(SimulatedUsbLogger &rig, LocalStore &store)
@@ -95,18 +95,22 @@ SessionRun sessionRun(SimulatedUsbLogger &rig, LocalStore &store)
     QEventLoop loop;
     SessionRun run;
     const double start = Bench::wallMs();
-    StallWatch watch;
+    auto readWatch = std::make_unique<StallWatch>();
+    std::unique_ptr<StallWatch> saveWatch;
     DeviceReadJob::start(rig.devicePointer(), &context, {}, {}, [&](const DeviceReadJob::Outcome &outcome) {
-        run.readStallMs = watch.longestMs();
+        run.readStallMs = readWatch->longestMs();
         if (!outcome.ok || outcome.device->RecordList.size() != kAddressable)
             std::fprintf(stderr, "session read incomplete: %lld records\n",
                          qlonglong(outcome.device->RecordList.size()));
-        const double saveStart = Bench::wallMs();
-        if (!storeReading(*outcome.device, factsFor(*outcome.device), store))
-            std::fprintf(stderr, "session save failed\n");
-        run.ms = Bench::wallMs() - start;
-        run.saveMs = Bench::wallMs() - saveStart;
-        loop.quit();
+        saveWatch = std::make_unique<StallWatch>();
+        storeReadingInBackground(outcome.device, factsFor(*outcome.device), store, &context,
+                                 [&](const StoreResult &result, const DeviceLog &) {
+                                     if (!result)
+                                         std::fprintf(stderr, "session save failed\n");
+                                     run.ms = Bench::wallMs() - start;
+                                     run.saveStallMs = saveWatch->longestMs();
+                                     loop.quit();
+                                 });
     });
     loop.exec();
     return run;
@@ -186,13 +190,13 @@ int main(int argc, char **argv)
 
     double bestSession = 1e300;
     double bestDirect = 1e300;
-    double bestSave = 1e300;
+    qint64 saveStall = 0;
     qint64 readStall = 0;
     for (int i = 0; i < kRuns; ++i) {
         bestDirect = qMin(bestDirect, directRun(*rig, store));
         const SessionRun run = sessionRun(*rig, store);
         bestSession = qMin(bestSession, run.ms);
-        bestSave = qMin(bestSave, run.saveMs);
+        saveStall = qMax(saveStall, run.saveStallMs);
         readStall = qMax(readStall, run.readStallMs);
     }
     Bench::figure("records_read", double(rig->device().RecordList.size()), "records");
@@ -203,7 +207,8 @@ int main(int argc, char **argv)
     bool ok = Bench::target("session_ratio", ratio, kRatioTarget);
     Bench::figure("read_main_thread_stall_ms", double(readStall), "ms");
     ok = Bench::target("read_main_thread_stall_ms", double(readStall), kStallTargetMs) && ok;
-    Bench::figure("save_on_main_thread_ms", bestSave, "ms");
+    Bench::figure("save_main_thread_stall_ms", double(saveStall), "ms");
+    ok = Bench::target("save_main_thread_stall_ms", double(saveStall), kStallTargetMs) && ok;
     const qint64 identifyStall = muteIdentificationStall();
     Bench::figure("mute_identify_main_thread_stall_ms", double(identifyStall), "ms");
     ok = Bench::target("mute_identify_main_thread_stall_ms", double(identifyStall), kStallTargetMs) && ok;

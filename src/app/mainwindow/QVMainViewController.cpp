@@ -259,10 +259,21 @@ void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bo
     facts.partial = partial;
     facts.loginid = Constants::getInstance()->loginid();
     device->loginid = facts.loginid;
-    DeviceLog stored;
-    const StoreResult result = storeReading(*device, facts, m_store ? *m_store : LocalStore::shared(), &stored);
     const bool upload = m_isUpload;
     m_isUpload = false;
+    ++m_savesRunning;
+    storeReadingInBackground(device, facts, m_store ? *m_store : LocalStore::shared(), this,
+                             [this, device, alert, partial, upload, facts](const StoreResult &result,
+                                                                          const DeviceLog &stored) {
+                                 deviceLogStored(result, stored, device, facts, alert, partial, upload);
+                             });
+}
+
+void QVMainViewController::deviceLogStored(const StoreResult &result, const DeviceLog &stored,
+                                           const DevicePtr &device, const ReadingFacts &facts, bool alert,
+                                           bool partial, bool upload)
+{
+    --m_savesRunning;
     if (!result) {
         QPointer<QVMainViewController> self(this);
         QVAlertWndController::showWarningWithTitle(

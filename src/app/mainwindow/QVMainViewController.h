@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session/DeviceReadJob.h"
+#include "app/session/ReadingSaver.h"
 #include "toolkit/QVBaseViewController.h"
 #include "devices/DeviceDelegate.h"
 
@@ -64,9 +65,11 @@ public:
     void readDateWithDevice(const DevicePtr &device, bool settingsFirst = false);
     // A read is running.
     bool isReading() const { return m_readJob && m_readJob->isRunning(); }
-    // Stores the reading of `device` (nothing without records); `partial` marks a read that
-    // stopped short. A failure is shown with the offer to try again.
+    // Stores the reading of `device` (nothing without records) on a worker; `partial` marks a
+    // read that stopped short. A failure is shown with the offer to try again.
     void saveDeviceLog(const DevicePtr &device, bool alert, bool partial = false);
+    // A save has not yet come back with its outcome.
+    bool isSaving() const { return m_savesRunning > 0; }
     // The store the readings go to: the shared one unless set.
     void setStore(LocalStore *store) { m_store = store; }
 
@@ -94,8 +97,12 @@ private:
     void continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
     void readFinished(const DeviceReadJob::Outcome &outcome);
     void saveData(const DeviceReadJob::Outcome &outcome);
+    // The save's outcome, back on the main thread.
+    void deviceLogStored(const StoreResult &result, const DeviceLog &stored, const DevicePtr &device,
+                         const ReadingFacts &facts, bool alert, bool partial, bool upload);
     void tellPartial(const Device &device, qint64 expected);
 
+    int m_savesRunning = 0;
     QVTopContainerViewController *m_topContainerVC = nullptr;
     QVOperatorContainerViewController *m_operatorContainerVC = nullptr;
     QVProgressViewController *m_readHud = nullptr;

@@ -1,12 +1,17 @@
 #include "app/session/ReadingSaver.h"
 
 #include "devices/Device.h"
+#include "devices/DeviceConfig.h"
+#include "devices/statistics/DeviceStatistics.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
+#include <QThread>
 
 namespace {
 
@@ -25,6 +30,56 @@ QString fillPlaceholders(const QString &text, const QStringList &values)
     return out + text.mid(from);
 }
 
+// Failed reading archives are refused before they reach the store.
+StoreResult archivingFailure(const DeviceLog &log)
+{
+    if (log.data.isEmpty() || log.config.isEmpty() || log.statistics.isEmpty())
+        return StoreResult::failure(localizedString(QStringLiteral("数据无法归档")));
+    return StoreResult::success();
+}
+
+// What a stored reading gives its device: the data set's identity, and the audit entries
+// saying it was saved.
+void recordStored(Device &device, const DeviceLog &log)
+{
+    device.logid = log.logid;
+    device.logName = log.logName;
+    const QString name = device.deviceName().value_or(QString());
+    const QString firstDate = device.RecordList.isEmpty() || !device.RecordList.constFirst().date
+                                  ? QStringLiteral("N/A")
+                                  : format(*device.RecordList.constFirst().date);
+    const bool audited =
+        Constants::addLog(18, 1, fillPlaceholders(localizedString(QStringLiteral("%@成功保存数据")), {name})) &&
+        Constants::addLog(26, 1,
+                          fillPlaceholders(localizedString(QStringLiteral("%@开始记录时间为:%@")), {name, firstDate}));
+    if (!audited)
+        qWarning() << "the audit entries of saved data set" << log.logid << "could not be written";
+}
+
+// The reading as it stands, for another thread to archive: settings and statistics of its
+// own, the record lists shared copy-on-write, so the window may change the device meanwhile
+// without either side seeing the other's half-made change.
+std::shared_ptr<Device> savingSnapshot(Device &device)
+{
+    DeviceDataRecordList records = std::move(device.RecordList);
+    DeviceDataRecordList tags = std::move(device.TagRecordList);
+    device.RecordList = {};
+    device.TagRecordList = {};
+    std::shared_ptr<Device> snapshot = device.copy();
+    device.RecordList = std::move(records);
+    device.TagRecordList = std::move(tags);
+    snapshot->RecordList = device.RecordList;
+    snapshot->TagRecordList = device.TagRecordList;
+    // Field for field what the device holds, not a parameter-set copy of it.
+    snapshot->config = std::make_shared<DeviceConfig>(*device.config);
+    snapshot->statistics = std::make_shared<DeviceStatistics>(*device.statistics);
+    if (device.statistics->config == device.config)
+        snapshot->statistics->config = snapshot->config;
+    snapshot->setHasHumidity(device.hasHumidity());
+    snapshot->logName = device.logName;
+    return snapshot;
+}
+
 } // namespace
 
 UploadChoice uploadChoice(bool cloudLogin, bool forbidden, bool partial, bool isAuto, bool showUploadAlert)
@@ -40,28 +95,41 @@ StoreResult storeReading(Device &device, const ReadingFacts &facts, LocalStore &
 {
     const std::optional<QString> previousName = device.logName;
     DeviceLog log = readingDataSet(device, facts);
-    if (log.data.isEmpty() || log.config.isEmpty() || log.statistics.isEmpty()) {
-        device.logName = previousName;
-        return StoreResult::failure(localizedString(QStringLiteral("数据无法归档")));
-    }
-    const StoreResult result = store.save(log);
+    StoreResult result = archivingFailure(log);
+    if (result)
+        result = store.save(log);
     if (!result) {
         device.logName = previousName;
         return result;
     }
-    device.logid = log.logid;
-
-    const QString name = device.deviceName().value_or(QString());
-    const QString firstDate = device.RecordList.isEmpty() || !device.RecordList.constFirst().date
-                                  ? QStringLiteral("N/A")
-                                  : format(*device.RecordList.constFirst().date);
-    const bool audited =
-        Constants::addLog(18, 1, fillPlaceholders(localizedString(QStringLiteral("%@成功保存数据")), {name})) &&
-        Constants::addLog(26, 1,
-                          fillPlaceholders(localizedString(QStringLiteral("%@开始记录时间为:%@")), {name, firstDate}));
-    if (!audited)
-        qWarning() << "the audit entries of saved data set" << log.logid << "could not be written";
+    recordStored(device, log);
     if (stored)
         *stored = std::move(log);
     return result;
+}
+
+void storeReadingInBackground(const std::shared_ptr<Device> &device, const ReadingFacts &facts, LocalStore &store,
+                              QObject *context, ReadingStored finished)
+{
+    std::shared_ptr<Device> snapshot = savingSnapshot(*device);
+    QPointer<QObject> receiver(context);
+    QThread *worker = QThread::create([device, snapshot, facts, &store, receiver, finished = std::move(finished)] {
+        auto log = std::make_shared<DeviceLog>(readingDataSet(*snapshot, facts));
+        StoreResult result = archivingFailure(*log);
+        if (result)
+            result = store.save(*log);
+        // The device and the audit belong to the main thread; the caller is told there too.
+        QMetaObject::invokeMethod(
+            qApp,
+            [device, log, result, receiver, finished] {
+                if (result)
+                    recordStored(*device, *log);
+                if (receiver && finished)
+                    finished(result, *log);
+            },
+            Qt::QueuedConnection);
+    });
+    worker->setObjectName(QStringLiteral("reading save"));
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
 }

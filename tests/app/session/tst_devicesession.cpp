@@ -391,6 +391,7 @@ private slots:
         QVERIFY(device);
         QVERIFY(s.main.readHud()->isVisible());
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         QVERIFY(!s.script->readOnMainThread);
         QCOMPARE(device->RecordList.size(), 250);
         QVERIFY(!s.main.readHud()->isVisible());
@@ -437,6 +438,7 @@ private slots:
         s.script->count = 20;
         s.plugIn();
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         QCOMPARE(s.prompt->shown, prompts);
         QCOMPARE(s.post->posted.size(), posts);
         QCOMPARE(s.stored().size(), 1);
@@ -472,12 +474,14 @@ private slots:
         s.passwordDialog->accept = true;
         const DevicePtr device = s.plugIn(0x01240000);
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         QCOMPARE(s.passwordDialog->shown, 2);
         QCOMPARE(s.stored().size(), 1);
 
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
                                                   {{u"device"_s, QVariant::fromValue(device)}});
         QTRY_COMPARE(s.loaded, 2);
+        QTRY_VERIFY(!s.main.isSaving());
         QCOMPARE(s.passwordDialog->shown, 2);
         QCOMPARE(s.stored().size(), 2);
         QCOMPARE(connects, 2);
@@ -533,6 +537,7 @@ private slots:
         QTRY_VERIFY(device->RecordList.isEmpty() && s.main.readHud()->countLabel()->text() != u"0 / 0"_s);
         s.hotplug->removed(0x01230000);
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         const QList<DeviceLog> logs = s.stored();
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().partial, true);
@@ -551,6 +556,7 @@ private slots:
         s.script->failAfter = 40;
         s.plugIn();
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         const QList<DeviceLog> logs = s.stored();
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().readCount, 40);
@@ -573,6 +579,7 @@ private slots:
         QSqlDatabase::removeDatabase(u"lock"_s);
         const DevicePtr device = s.plugIn();
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         QTRY_VERIFY(anyTextContains(s.texts, u"the disk is read-only"_s));
         QCOMPARE(s.stored().size(), 0);
         QCOMPARE(device->RecordList.size(), 15);
@@ -585,8 +592,36 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"unlock"_s);
         s.main.saveDeviceLog(device, false);
+        QTRY_VERIFY(!s.main.isSaving());
         QCOMPARE(s.stored().size(), 1);
         QCOMPARE(device->logid, s.stored().first().logid);
+    }
+
+    // The save stores the reading it was given: the window may change the device while the
+    // archive is written on the worker.
+    void saveStoresTheReadingAsAsked()
+    {
+        Session s;
+        s.script->count = 15;
+        const DevicePtr device = s.plugIn();
+        QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
+        const auto firstId = device->logid;
+        s.main.saveDeviceLog(device, false);
+        const DeviceDataRecordList records = device->RecordList;
+        device->RecordList.clear();
+        device->RecordList.append(records.first());
+        QTRY_VERIFY(!s.main.isSaving());
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 2);
+        for (const DeviceLog &log : logs) {
+            QCOMPARE(log.readCount, 15);
+            const DevicePtr back = Device::unarchive(log.data);
+            QVERIFY(back);
+            QCOMPARE(back->RecordList.size(), 15);
+        }
+        QVERIFY(device->logid != firstId);
+        QVERIFY(device->logid == logs.first().logid || device->logid == logs.last().logid);
     }
 
     // A refresh for another logger, or with none connected, closes the window and reads nothing.
@@ -596,6 +631,7 @@ private slots:
         s.script->count = 5;
         s.plugIn();
         QTRY_COMPARE(s.loaded, 1);
+        QTRY_VERIFY(!s.main.isSaving());
         auto other = std::make_shared<Device>();
         other->identifier = u"someone else"_s;
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},

@@ -195,6 +195,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
         QCOMPARE(m_manager->device()->className(), className);
         QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
         const DevicePtr device = m_manager->device();
         QVERIFY(!device->RecordList.isEmpty());
         const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
@@ -227,6 +228,7 @@ private slots:
         m_hotplug->removed(0x01230000);
         QTRY_VERIFY(anyLabel(u"设备已断开"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
         const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().partial, true);
