@@ -111,24 +111,27 @@ StoreResult storeReading(Device &device, const ReadingFacts &facts, LocalStore &
 void storeReadingInBackground(const std::shared_ptr<Device> &device, const ReadingFacts &facts, LocalStore &store,
                               QObject *context, ReadingStored finished)
 {
-    std::shared_ptr<Device> snapshot = savingSnapshot(*device);
     QPointer<QObject> receiver(context);
-    QThread *worker = QThread::create([device, snapshot, facts, &store, receiver, finished = std::move(finished)] {
+    auto save = [device, snapshot = savingSnapshot(*device), facts, &store, receiver, finished = std::move(finished)]() mutable {
         auto log = std::make_shared<DeviceLog>(readingDataSet(*snapshot, facts));
         StoreResult result = archivingFailure(*log);
         if (result)
             result = store.save(*log);
-        // The device and the audit belong to the main thread; the caller is told there too.
+        snapshot.reset();
+        // The device and the audit belong to the main thread, and so does the last hold on
+        // the device: nothing of it stays with this thread once the outcome is sent.
         QMetaObject::invokeMethod(
             qApp,
-            [device, log, result, receiver, finished] {
+            [device = std::move(device), log = std::move(log), result, receiver = std::move(receiver),
+             finished = std::move(finished)] {
                 if (result)
                     recordStored(*device, *log);
                 if (receiver && finished)
                     finished(result, *log);
             },
             Qt::QueuedConnection);
-    });
+    };
+    QThread *worker = QThread::create(std::move(save));
     worker->setObjectName(QStringLiteral("reading save"));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
