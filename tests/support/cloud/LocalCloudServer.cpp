@@ -99,6 +99,23 @@ bool LocalCloudServer::start()
     return true;
 }
 
+std::unique_ptr<LocalCloudServer> LocalCloudServer::startTrustedHttps(QString *error)
+{
+    static std::optional<TestCertificate> certificate;
+    if (!certificate) {
+        certificate = TestCertificate::make(error);
+        if (!certificate)
+            return nullptr;
+        certificate->trust();
+    }
+    auto server = std::make_unique<LocalCloudServer>(*certificate);
+    if (!server->start()) {
+        *error = QStringLiteral("the local cloud server cannot listen on 127.0.0.1");
+        return nullptr;
+    }
+    return server;
+}
+
 QString LocalCloudServer::baseUrl() const
 {
     return QStringLiteral("%1://127.0.0.1:%2")

@@ -73,6 +73,9 @@ public:
     ~LocalCloudServer() override;
 
     bool start();
+    // An HTTPS server whose certificate, made once per run, the process trusts; nothing
+    // (with the reason in `error`) when it cannot be made or started.
+    static std::unique_ptr<LocalCloudServer> startTrustedHttps(QString *error);
     // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>".
     QString baseUrl() const;
     QString url(const QString &path) const { return baseUrl() + path; }
