@@ -23,6 +23,8 @@ qint64 integer(const QJsonObject &object, const char *key)
         return static_cast<qint64>(value.toDouble());
     if (value.isString())
         return value.toString().toLongLong();
+    if (value.isBool())
+        return value.toBool() ? 1 : 0;
     return 0;
 }
 

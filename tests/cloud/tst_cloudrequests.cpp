@@ -10,7 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(CloudServerResponse)
 
 namespace {
 

@@ -168,7 +168,8 @@ void LocalCloudServer::readFrom(QTcpSocket *socket)
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     CloudServerRequest request;
     request.method = requestLine.value(0);
-    const QUrl target(QString::fromLatin1(requestLine.value(1)));
+    request.target = requestLine.value(1);
+    const QUrl target(QString::fromLatin1(request.target));
     request.path = target.path();
     request.query = QUrlQuery(target);
     for (qsizetype i = 1; i < lines.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMetaType>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -21,7 +22,8 @@ class QTcpSocket;
 struct CloudServerRequest
 {
     QByteArray method;
-    QString path;   // without the query
+    QByteArray target; // as sent in the request line
+    QString path;      // without the query
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
@@ -44,6 +46,8 @@ struct CloudServerResponse
 
     static CloudServerResponse json(const QByteArray &body, int status = 200);
 };
+
+Q_DECLARE_METATYPE(CloudServerResponse)
 
 // A certificate and key for 127.0.0.1, made at test time with the openssl tool.
 struct TestCertificate
