@@ -9,6 +9,7 @@
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -30,6 +31,8 @@ private slots:
     void initTestCase()
     {
         TestSupport::initTestApplication();
+        // A settings file of its own: the suites run side by side.
+        QCoreApplication::setApplicationName(u"CorvaneLog-test-cloudaccount"_s);
         QString error;
         m_server = LocalCloudServer::startTrustedHttps(&error);
         QVERIFY2(m_server, qPrintable(error));

@@ -10,6 +10,7 @@
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +32,8 @@ private slots:
     void initTestCase()
     {
         TestSupport::initTestApplication();
+        // A settings file of its own: the suites run side by side.
+        QCoreApplication::setApplicationName(u"CorvaneLog-test-cloudlogin"_s);
         QString error;
         m_server = LocalCloudServer::startTrustedHttps(&error);
         QVERIFY2(m_server, qPrintable(error));
