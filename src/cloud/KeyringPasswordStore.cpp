@@ -1,5 +1,6 @@
 #include "cloud/KeyringPasswordStore.h"
 
+#include <QDBusConnection>
 #include <QEventLoop>
 #include <QLoggingCategory>
 
@@ -28,6 +29,12 @@ bool noKeyring(QKeychain::Error error)
     return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
 }
 
+// Without a session bus no keyring service can answer; asking would only fail.
+bool keyringReachable()
+{
+    return QDBusConnection::sessionBus().isConnected();
+}
+
 } // namespace
 
 KeyringPasswordStore::KeyringPasswordStore()
@@ -37,6 +44,8 @@ KeyringPasswordStore::KeyringPasswordStore()
 
 CloudPasswordStore::Read KeyringPasswordStore::read()
 {
+    if (!keyringReachable())
+        return m_fallback.read();
     QKeychain::ReadPasswordJob job(kService);
     job.setKey(kAccount);
     runJob(job);
@@ -49,6 +58,8 @@ CloudPasswordStore::Read KeyringPasswordStore::read()
 
 bool KeyringPasswordStore::write(const QString &password, QString *error)
 {
+    if (!keyringReachable())
+        return m_fallback.write(password, error);
     QKeychain::WritePasswordJob job(kService);
     job.setKey(kAccount);
     job.setTextData(password);
@@ -68,6 +79,8 @@ bool KeyringPasswordStore::write(const QString &password, QString *error)
 
 bool KeyringPasswordStore::remove(QString *error)
 {
+    if (!keyringReachable())
+        return m_fallback.remove(error);
     QKeychain::DeletePasswordJob job(kService);
     job.setKey(kAccount);
     runJob(job);
