@@ -39,5 +39,6 @@ void installRealServices()
     services.cloudAccount = std::make_shared<CloudAccountService>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
-    CloudHosts::shared().setPlatformSource([] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
+    CloudHosts::shared().setPlatformSource(
+        [] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
 }

@@ -10,6 +10,7 @@
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVAlertWndController.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QApplication>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -60,7 +60,6 @@ QVPopverViewController::QVPopverViewController(QWidget *parent)
     addItem(localizedString(u"修改密码"_s), kModifyPassword);
 
     m_savePassBtn = new QCheckBox(localizedString(u"记住密码"_s), this);
-    m_savePassBtn->setContentsMargins(12, 0, 0, 0);
     m_savePassBtn->setStyleSheet(u"QCheckBox { padding: 6px 12px; color: #333333; }"_s);
     m_savePassBtn->setChecked(CloudCredentials::isSave());
     connect(m_savePassBtn, &QCheckBox::clicked, this, [this] { itemClick(kSavePassword); });
@@ -151,15 +150,16 @@ void QVPopverViewController::itemClick(int tag)
 void QVPopverViewController::confirmLogout()
 {
     close();
+    // The question runs once the click has been handled and the pop-up is gone.
     QTimer::singleShot(0, qApp, [] {
         QVAlertWndController::showWithTitle(
-        localizedString(u"询问"_s), localizedString(u"退出登录以后,数据无法自动同步,确定要退出吗?"_s), u"取消"_s, {},
-        u"确定"_s,
-        [] {
-            QString error;
-            if (!CloudLogin::logout(&error))
-                qCWarning(lcCloudPages) << "logged out, but" << error;
-        },
-        QVAlertWndController::kQuestion);
+            localizedString(u"询问"_s), localizedString(u"退出登录以后,数据无法自动同步,确定要退出吗?"_s),
+            u"取消"_s, {}, u"确定"_s,
+            [] {
+                QString error;
+                if (!CloudLogin::logout(&error))
+                    qCWarning(lcCloudPages) << "logged out, but" << error;
+            },
+            QVAlertWndController::kQuestion);
     });
 }
