@@ -69,15 +69,16 @@ void QVCloundLoginVC::windowDidLoad()
     grid->addWidget(m_userTF, 0, 1);
     grid->addWidget(passTitle, 1, 0);
     grid->addWidget(m_passTF, 1, 1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(m_saveBox);
-    row->addStretch();
-    row->addWidget(m_registerButton);
-    row->addSpacing(12);
-    row->addWidget(m_findPasswordButton);
-    grid->addLayout(row, 2, 1);
+    // The links get a line of their own: in longer languages they do not fit beside the box.
+    grid->addWidget(m_saveBox, 2, 1);
+    auto *links = new QHBoxLayout;
+    links->addStretch();
+    links->addWidget(m_registerButton);
+    links->addSpacing(16);
+    links->addWidget(m_findPasswordButton);
+    grid->addLayout(links, 3, 1);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    grid->setRowStretch(4, 1);
 
     QPointer<QVCloundLoginVC> weak(this);
     connect(m_registerButton, &QPushButton::clicked, this, [weak] {

@@ -30,7 +30,7 @@ public:
     bool isLoggingIn() const { return m_loggingIn; }
 
     static constexpr int kWidth = 420;
-    static constexpr int kHeight = 330;
+    static constexpr int kHeight = 350;
 
 protected:
     void windowDidLoad() override;
