@@ -141,9 +141,6 @@ const ArchiveValue *ArchiveReaderState::decodeUid(quint64 uid, int depth)
         tooDeep();
         return nullptr;
     }
-    // Shared entries keep the tree itself small, but whoever walks it meets every copy.
-    if (!withinExpansion(extent.weight))
-        return nullptr;
     return finish(uid, std::move(value), extent);
 }
 

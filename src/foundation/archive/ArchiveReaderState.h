@@ -151,9 +151,9 @@ public:
     }
     bool failed() const { return !m_error.isEmpty(); }
 
-    // Values handed out so far, each reference followed, and how many the archive's size
-    // allows (UnarchiveLimits): what keeps a small file that names the same objects over
-    // and over from growing into a huge reading.
+    // Values handed to model classes so far, each reference followed, and how many the
+    // archive's size allows (UnarchiveLimits): what keeps a small file that names the same
+    // objects over and over from growing into a huge reading.
     quint64 m_expansion = 0;
     quint64 m_maxExpansion = 0;
     bool withinExpansion(quint64 weight);

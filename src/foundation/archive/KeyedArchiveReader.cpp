@@ -138,6 +138,7 @@ bool ArchiveReaderState::modelValue(Ref ref, ArchiveValue *out)
         return true;
     if (failed())
         return false;
+    // The model class turns the value into its own, so each place it is taken counts it whole.
     const ArchiveValue *value = decodeUid(uid, ModelValueDepth);
     if (!value || !charge(slot(uid).weight))
         return false;
@@ -216,9 +217,9 @@ bool ArchiveReaderState::readList(Ref ref, std::vector<Ref> *members, quint64 me
     if (!listOf(o, ArchiveFormat::ObjectsListKey, uid, &listRef, &list) || !charge(list.count))
         return false;
     // Charged as each member is read; refused now when they cannot all fit.
-    const quint64 members = list.count > ~quint64(0) / std::max<quint64>(memberWeight, 1)
+    const quint64 weight = list.count > ~quint64(0) / std::max<quint64>(memberWeight, 1)
         ? ~quint64(0) : list.count * memberWeight;
-    if (!withinExpansion(ArchiveReading::addWeight(m_expansion, members)))
+    if (!withinExpansion(ArchiveReading::addWeight(m_expansion, weight)))
         return false;
     members->reserve(size_t(std::min(list.count, MaxUpfrontReserve * 256)));
     for (quint64 i = 0; i < list.count; ++i) {
@@ -291,7 +292,7 @@ std::optional<ArchiveValue> KeyedArchiveReader::value(Ref ref)
         d->m_dense[0].state = Decoded::Done;
     }
     const ArchiveValue *value = d->decodeUid(quint64(v.integer), 1);
-    if (!value || !d->charge(d->slot(quint64(v.integer)).weight))
+    if (!value)
         return std::nullopt;
     return *value;
 }

@@ -88,10 +88,11 @@ struct UnarchiveLimits
     int maxDepth = 64;                        // objects and collections inside one another
     qint64 maxObjects = 20'000'000;           // entries of "$objects"
     qint64 maxBytes = 1'024LL * 1024 * 1024;  // size of the property list
-    // What the archive may expand into, every reference followed: values per byte of the
-    // property list, beyond an allowance for small archives. Referring to a value costs at
-    // least a byte and an archived record takes well over a hundred, so only an archive
-    // that names the same objects over and over comes near it.
+    // What model classes may build from the archive (KeyedArchiveReader), every reference
+    // followed: values per byte of the property list, beyond an allowance for small
+    // archives. Referring to a value costs at least a byte and an archived record takes well
+    // over a hundred, so only an archive that names the same objects over and over comes
+    // near it. Whole trees (KeyedUnarchiver) share what is shared and are not bounded so.
     qint64 maxValuesPerByte = 1;
     qint64 valueAllowance = 1 << 20;
 };
@@ -114,9 +115,8 @@ class KeyedUnarchiver
 {
 public:
     // The root object, or nullopt with a reason in `error` when the data is not a keyed
-    // archive we accept: malformed, truncated, cyclic, too deep or too large (also once its
-    // references are followed: see UnarchiveLimits), naming an unregistered class, or
-    // holding a value of the wrong kind under a registered key.
+    // archive we accept: malformed, truncated, cyclic, too deep or too large, naming an
+    // unregistered class, or holding a value of the wrong kind under a registered key.
     // Dates come back in UTC, to the millisecond. An entry referenced from several places
     // decodes once: the places share the value (for objects, the same ArchiveObjectPtr).
     static std::optional<ArchiveValue> unarchive(const QByteArray &data, QString *error = nullptr,

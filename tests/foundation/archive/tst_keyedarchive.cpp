@@ -577,32 +577,6 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("deeper")), qPrintable(error));
     }
 
-    void boundsWhatSharedListsExpandInto_data()
-    {
-        QTest::addColumn<int>("levels");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("shared a few times") << 8 << true;
-        QTest::newRow("each level doubling the last, 40 deep") << 40 << false;
-    }
-
-    // A list that holds the list below it twice, level after level: a few hundred bytes
-    // that stand for 2^levels values once every reference is followed.
-    void boundsWhatSharedListsExpandInto()
-    {
-        QFETCH(int, levels);
-        QFETCH(bool, accepted);
-        ArchiveValue value = ArchiveValue::fromArray({ArchiveValue::fromInteger(1)});
-        for (int i = 0; i < levels; ++i)
-            value = ArchiveValue::fromArray({value, value});
-        const QByteArray bytes = KeyedArchiver::archivedData(value);
-        QVERIFY(bytes.size() < 2048);
-        QString error;
-        const std::optional<ArchiveValue> decoded = KeyedUnarchiver::unarchive(bytes, &error);
-        QCOMPARE(decoded.has_value(), accepted);
-        if (!accepted)
-            QVERIFY2(error.contains(QLatin1String("expands into more than")), qPrintable(error));
-    }
-
     void resolvesRegisteredAncestors()
     {
         const auto &registry = ArchiveClassRegistry::instance();
