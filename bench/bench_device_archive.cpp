@@ -4,10 +4,11 @@
 // of it, archiving at most all of it. Memory is the peak above the reading itself while one
 // archive, or one unarchived copy, is made.
 //
-// Every timing runs in a fresh process of its own (this program started again with
-// "--time <side> <file>"), the sides taking turns, and the best of several runs counts: a
-// parse timed in the same process right after an unarchive and its free runs on a heap in
-// another state and would not be a fair baseline.
+// Every side is timed in a fresh process of its own (this program started again with
+// "--time <side> <file>", a few runs there), the sides taking turns, and the best run of
+// each counts: a parse timed in the same process right after an unarchive and its free runs
+// on a heap in another state and would not be a fair baseline. libplist's node tree takes
+// some twenty times the file's size, so its parse also pays for the pages it first touches.
 //
 // A hostile archive of the same kind, whose record list names one record over and over, must
 // be refused at a fraction of what libplist takes to parse it, and with little memory.
@@ -31,6 +32,7 @@ namespace {
 constexpr int records = 100000;
 constexpr int hostileReferences = 2'000'000;
 constexpr int runs = 5;
+constexpr int runsPerProcess = 3;
 
 std::shared_ptr<Device> fullReading(int count)
 {
@@ -93,26 +95,29 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// One timing in this (fresh) process; prints "<cpu ms> <wall ms> <peak MiB>", the peak being
-// the memory taken above what was resident before the timed work.
+// The timings of one side in this (fresh) process, each run after the last one's result
+// is freed; prints "<cpu ms> <wall ms> <peak MiB>" per run, the peak being the memory
+// taken above what was resident before the run.
 int timeOneSide(const QString &side, const QString &path)
 {
-    Bench::Timing timing;
-    double peak = 0;
-    if (side == QLatin1StringView("archive")) {
-        const std::shared_ptr<Device> reading = fullReading(records);
-        QByteArray data;
-        Bench::time(timing, [&] { data = Device::archivedData(*reading); });
-        if (data.isEmpty())
-            return 1;
-    } else {
-        const QByteArray data = readFile(path);
-        if (data.isEmpty())
-            return 1;
-        if (side == QLatin1StringView("plist")) {
-            const double start = Bench::wallMs();
-            timing.cpuMs = Bench::plistFromBinMs(data);
-            timing.wallMs = Bench::wallMs() - start;
+    const std::shared_ptr<Device> reading = side == QLatin1StringView("archive") ? fullReading(records) : nullptr;
+    const QByteArray data = reading ? QByteArray() : readFile(path);
+    if (!reading && data.isEmpty())
+        return 1;
+    for (int run = 0; run < runsPerProcess; ++run) {
+        Bench::Timing timing;
+        double peak = 0;
+        if (reading) {
+            QByteArray archive;
+            peak = peakAbove([&] { Bench::time(timing, [&] { archive = Device::archivedData(*reading); }); });
+            if (archive.isEmpty())
+                return 1;
+        } else if (side == QLatin1StringView("plist")) {
+            peak = peakAbove([&] {
+                const double start = Bench::wallMs();
+                timing.cpuMs = Bench::plistFromBinMs(data);
+                timing.wallMs = Bench::wallMs() - start;
+            });
         } else {
             const bool expectRefusal = side == QLatin1StringView("refuse");
             std::shared_ptr<Device> restored;
@@ -123,8 +128,8 @@ int timeOneSide(const QString &side, const QString &path)
                 return 1;
             }
         }
+        std::printf("%.6f %.6f %.6f\n", timing.cpuMs, timing.wallMs, peak);
     }
-    std::printf("%.6f %.6f %.6f\n", timing.cpuMs, timing.wallMs, peak);
     return 0;
 }
 
@@ -138,13 +143,16 @@ bool timeInFreshProcess(Bench::Timing &best, const QString &side, const QString 
         std::fprintf(stderr, "timing %s in a fresh process failed\n", qPrintable(side));
         return false;
     }
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() != 3)
-        return false;
-    best.cpuMs = std::min(best.cpuMs, parts[0].toDouble());
-    best.wallMs = std::min(best.wallMs, parts[1].toDouble());
-    if (peak)
-        *peak = std::max(*peak, parts[2].toDouble());
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3)
+            return false;
+        best.cpuMs = std::min(best.cpuMs, parts[0].toDouble());
+        best.wallMs = std::min(best.wallMs, parts[1].toDouble());
+        if (peak)
+            *peak = std::max(*peak, parts[2].toDouble());
+    }
     return true;
 }
 
@@ -186,10 +194,11 @@ int main(int argc, char **argv)
     // The sides take turns, so that all of them meet the same load; best of each.
     Bench::Timing archive, unarchive, plist, refusal, hostilePlist;
     double refusalPeak = 0;
+    double plistPeak = 0;
     for (int run = 0; run < runs; ++run) {
         if (!timeInFreshProcess(archive, QStringLiteral("archive"), dataPath)
             || !timeInFreshProcess(unarchive, QStringLiteral("unarchive"), dataPath)
-            || !timeInFreshProcess(plist, QStringLiteral("plist"), dataPath)
+            || !timeInFreshProcess(plist, QStringLiteral("plist"), dataPath, &plistPeak)
             || !timeInFreshProcess(refusal, QStringLiteral("refuse"), hostilePath, &refusalPeak)
             || !timeInFreshProcess(hostilePlist, QStringLiteral("plist"), hostilePath))
             return 1;
@@ -199,6 +208,8 @@ int main(int argc, char **argv)
     const double hostileMiB = double(hostile.size()) / (1024.0 * 1024.0);
     Bench::figure("device_archive_100k_size", sizeMiB, "MiB");
     Bench::figure("plist_from_bin_100k", plist.cpuMs, "ms");
+    Bench::figure("plist_from_bin_100k_wall", plist.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_peak_memory", plistPeak, "MiB");
     Bench::figure("device_archive_100k", archive.cpuMs, "ms");
     Bench::figure("device_archive_100k_wall", archive.wallMs, "ms");
     Bench::figure("device_unarchive_100k", unarchive.cpuMs, "ms");
