@@ -1,7 +1,8 @@
 // The graph at the sizes the loggers produce: building its model, the first paint and a
-// repaint of one 100,000-sample recording with 5 % faults, and thirty recordings drawn
-// together. Times are also given in 60 Hz frames (16.7 ms). Prints "<figure> <value> <unit>"
-// and "target <figure> <limit> <pass|fail>".
+// repaint of one 100,000-sample recording with 5 % faults, thirty recordings drawn together,
+// and the frames of panning and zooming recordings of 10,000, 100,000 and 1,000,000 samples.
+// Times are also given in 60 Hz frames (16.7 ms). Prints "<figure> <value> <unit>" and
+// "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
 
@@ -48,6 +49,28 @@ std::shared_ptr<Device> recording(const QString &id, int size, double offset)
     return d;
 }
 
+// The same day-shaped curves whatever the length: forty cycles over the recording, values to
+// a tenth, 5 % faults. A frame of it shows the same picture at every length, so its cost
+// shows what the length alone adds.
+std::shared_ptr<Device> fortyCycles(int size)
+{
+    QRandomGenerator rng(13);
+    auto d = recording(QStringLiteral("A"), 0, 0.0);
+    d->RecordList.reserve(size);
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const double turn = 2.0 * M_PI * 40.0 / size;
+    for (int i = 0; i < size; ++i) {
+        DeviceDataRecord r;
+        r.date = start.addSecs(qint64(i) * 60);
+        if (rng.bounded(100) >= 5) {
+            r.Temperature = float(std::round((5.0 + 4.0 * std::sin(i * turn)) * 10.0) / 10.0);
+            r.Humidity = float(std::round((50.0 + 15.0 * std::cos(i * turn)) * 10.0) / 10.0);
+        }
+        d->RecordList.append(r);
+    }
+    return d;
+}
+
 double bestMs(int runs, const std::function<void()> &work)
 {
     return Bench::best(runs, work).wallMs;
@@ -68,6 +91,50 @@ void target(const char *name, double frameCount, double limitFrames)
 {
     Bench::target(frames(name).constData(), frameCount, limitFrames);
 }
+
+// One recording with its model and the view's canvas, fitted, for pan and zoom frames.
+struct PanZoomView
+{
+    const char *label;
+    std::shared_ptr<Device> device;
+    GraphModel model;
+    GraphCanvas canvas;
+    Bench::Timing pan, zoom;
+    int step = 0;
+
+    PanZoomView(const char *name, std::shared_ptr<Device> recorded) : label(name), device(std::move(recorded))
+    {
+        model.setDevice(device);
+        model.setDeviceList({device});
+        model.setTempUnits(QStringLiteral("℃"));
+        model.filterData(std::nullopt, std::nullopt);
+        canvas.setScene(GraphScene::fromModel(model));
+    }
+
+    // A frame as the view draws it while the mouse drags (25 pixels sideways and back) or
+    // the zoom buttons are pressed (in and out again): the ranges change, the curves are
+    // drawn again.
+    void frames(QImage &image)
+    {
+        const QRectF bounds(QPointF(0, 0), QSizeF(image.size()));
+        const double pixel = canvas.scene().space.x.length / GraphRenderer::plotArea(bounds, canvas.scene()).width();
+        const bool back = ++step % 2 == 0;
+        Bench::time(pan, [&] {
+            canvas.editScene().space.x.location += (back ? -25.0 : 25.0) * pixel;
+            QPainter p(&image);
+            canvas.paint(p, bounds);
+        });
+        Bench::time(zoom, [&] {
+            canvas.editScene().space.scaleBy(back ? 0.8 : 1.25);
+            QPainter p(&image);
+            canvas.paint(p, bounds);
+        });
+    }
+
+    // Thread CPU time: the figures compare lengths, and must not follow the load that other
+    // work puts on the shared machine between them.
+    double frameMs() const { return std::max(pan.cpuMs, zoom.cpuMs); }
+};
 
 } // namespace
 
@@ -153,5 +220,46 @@ int main(int argc, char **argv)
     });
     figure("thirty_sets_32k", many);
     target("thirty_sets_32k", many / kFrameMs, 60);
+
+    // Pan and zoom frames, the lengths measured in turn so that they share the machine's
+    // state; the best of several frames each. The same curve at each length, and the
+    // recording above (its waves a fixed number of samples long, so the longer ones fill
+    // every pixel column from top to bottom) at the shortest and longest.
+    PanZoomView views[] = {{"10k", fortyCycles(10000)},
+                           {"100k", fortyCycles(100000)},
+                           {"1m", fortyCycles(1000000)},
+                           {"10k_dense", recording(QStringLiteral("A"), 10000, 0.0)},
+                           {"1m_dense", recording(QStringLiteral("A"), 1000000, 0.0)}};
+    for (int round = 0; round < 8; ++round) {
+        for (PanZoomView &view : views)
+            view.frames(image);
+    }
+    for (const PanZoomView &view : views) {
+        Bench::figure(("pan_frame_" + QByteArray(view.label)).constData(), view.pan.cpuMs, "ms");
+        Bench::figure(("zoom_frame_" + QByteArray(view.label)).constData(), view.zoom.cpuMs, "ms");
+        figure(("pan_zoom_frame_" + QByteArray(view.label)).constData(), view.frameMs());
+    }
+    // What the same frame costs when every sample is read, for comparison.
+    {
+        PanZoomView &view = views[1];
+        for (GraphSeries &s : view.canvas.editScene().plots)
+            s.envelope.reset();
+        Bench::Timing everyPoint;
+        for (int round = 0; round < 3; ++round) {
+            Bench::time(everyPoint, [&] {
+                view.canvas.editScene().space.x.location += round % 2 ? -1.0 : 1.0;
+                QPainter p(&image);
+                view.canvas.paint(p, QRectF(QPointF(0, 0), QSizeF(kSize)));
+            });
+        }
+        Bench::figure("pan_frame_100k_every_point", everyPoint.cpuMs, "ms");
+    }
+    const double dense = views[4].frameMs() / views[3].frameMs();
+    Bench::figure("pan_zoom_frame_1m_over_10k_dense", dense, "ratio");
+    const double ratio = views[2].frameMs() / views[0].frameMs();
+    Bench::figure("pan_zoom_frame_1m_over_10k", ratio, "ratio");
+    Bench::target("pan_zoom_frame_1m_over_10k", ratio, 2);
+    target("pan_zoom_frame_100k", views[1].frameMs() / kFrameMs, 1);
+    std::printf("peak_memory %.0f MiB\n", Bench::peakMemoryMiB());
     return 0;
 }

@@ -2,7 +2,13 @@
 // an empty QMainWindow, both measured in the same run as whole processes (this program run
 // again with --bare or --shell) from launch to the first paint of the window.
 //
-// Prints "<figure> <value> <unit>" lines and "target startup_ratio 2.5 <pass|fail>".
+// Also the time from closing the shown window to the end of the process (the shell as the
+// program ends when its window closes, the bare program as its baseline): the child notes
+// the moment of the close on the monotonic clock, and this program the moment it sees the
+// child gone.
+//
+// Prints "<figure> <value> <unit>" lines, "target startup_ratio 2.5 <pass|fail>" and
+// "target close_to_exit 200 <pass|fail>" (milliseconds).
 // The shell starts as a user's program does (local store, branding, start guide stand-in,
 // main window with its five pages) in a throw-away home, with the store already made by a
 // warm-up run. The offscreen platform is used unless a display is given.
@@ -22,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -29,36 +36,61 @@ namespace {
 
 constexpr int kRuns = 9;
 constexpr double kTargetRatio = 2.5;
+constexpr double kTargetCloseToExitMs = 200;
 
-// Ends the run at the first paint of the watched window.
+// Milliseconds on the monotonic clock, which every process on the machine shares.
+double monotonicMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// At the first paint of the watched window, ends the run, or with `closeWindow` closes the
+// window as the user does and prints "closed <monotonic ms>".
 class FirstPaint : public QObject
 {
 public:
+    explicit FirstPaint(bool closeWindow = false)
+        : m_closeWindow(closeWindow)
+    {
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            auto *window = qobject_cast<QWidget *>(watched);
+            if (m_closeWindow && window) {
+                QTimer::singleShot(0, window, [window] {
+                    std::printf("closed %.3f\n", monotonicMs());
+                    std::fflush(stdout);
+                    window->close();
+                });
+            } else {
+                QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    bool m_closeWindow;
     bool m_seen = false;
 };
 
-int runBare(int argc, char *argv[])
+int runBare(int argc, char *argv[], bool closeWindow)
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    FirstPaint paint;
+    FirstPaint paint(closeWindow);
     window.installEventFilter(&paint);
     window.resize(1450, 1000);
     window.show();
     return app.exec();
 }
 
-int runShell(int argc, char *argv[])
+// As the program's main: the process ends when the event loop returns after the last
+// window closed.
+int runShell(int argc, char *argv[], bool closeWindow)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
@@ -68,7 +100,7 @@ int runShell(int argc, char *argv[])
     if (!delegate.applicationWillFinishLaunching())
         return 1;
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
-    FirstPaint paint;
+    FirstPaint paint(closeWindow);
     QVMainWindowManager &manager = QVMainWindowManager::shareInstance();
     delegate.applicationDidFinishLaunching();
     if (!manager.mainWC())
@@ -79,8 +111,9 @@ int runShell(int argc, char *argv[])
     return status;
 }
 
-// Milliseconds from launch to exit of this program in `mode`; negative when it failed.
-double timeProcess(const QString &mode, const QProcessEnvironment &environment)
+// Milliseconds from launch to exit of this program in `mode`, or with `fromClose` from the
+// close the child reports to its exit; negative when it failed.
+double timeProcess(const QString &mode, const QProcessEnvironment &environment, bool fromClose = false)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -88,13 +121,23 @@ double timeProcess(const QString &mode, const QProcessEnvironment &environment)
     clock.start();
     process.start(QCoreApplication::applicationFilePath(), {mode});
     const bool finished = process.waitForFinished(60000);
+    const double exitedAt = monotonicMs();
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         std::fprintf(stderr, "bench_startup: the %s run failed: %s\n%s", qPrintable(mode),
                      qPrintable(process.errorString()), process.readAllStandardError().constData());
         return -1;
     }
-    return ms;
+    if (!fromClose)
+        return ms;
+    const QByteArray output = process.readAllStandardOutput();
+    const qsizetype at = output.indexOf("closed ");
+    if (at < 0) {
+        std::fprintf(stderr, "bench_startup: the %s run did not report its close\n", qPrintable(mode));
+        return -1;
+    }
+    const QByteArray closedAt = output.mid(at + 7).split('\n').value(0).trimmed();
+    return exitedAt - closedAt.toDouble();
 }
 
 double median(std::vector<double> values)
@@ -108,9 +151,13 @@ double median(std::vector<double> values)
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
-        return runBare(argc, argv);
+        return runBare(argc, argv, false);
     if (argc > 1 && qstrcmp(argv[1], "--shell") == 0)
-        return runShell(argc, argv);
+        return runShell(argc, argv, false);
+    if (argc > 1 && qstrcmp(argv[1], "--bare-close") == 0)
+        return runBare(argc, argv, true);
+    if (argc > 1 && qstrcmp(argv[1], "--shell-close") == 0)
+        return runShell(argc, argv, true);
 
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
@@ -150,5 +197,21 @@ int main(int argc, char *argv[])
     std::printf("startup_main_window %.1f ms\n", shellMs);
     std::printf("startup_ratio %.2f x\n", ratio);
     std::printf("target startup_ratio %.1f %s\n", kTargetRatio, ratio <= kTargetRatio ? "pass" : "fail");
+
+    std::vector<double> bareClose;
+    std::vector<double> shellClose;
+    for (int i = 0; i < kRuns; ++i) {
+        const double b = timeProcess(QStringLiteral("--bare-close"), environment, true);
+        const double s = timeProcess(QStringLiteral("--shell-close"), environment, true);
+        if (b < 0 || s < 0)
+            return 1;
+        bareClose.push_back(b);
+        shellClose.push_back(s);
+    }
+    const double closeMs = median(shellClose);
+    std::printf("close_to_exit_bare_window %.1f ms\n", median(bareClose));
+    std::printf("close_to_exit %.1f ms\n", closeMs);
+    std::printf("target close_to_exit %.0f %s\n", kTargetCloseToExitMs,
+                closeMs <= kTargetCloseToExitMs ? "pass" : "fail");
     return 0;
 }

@@ -1,10 +1,12 @@
 #include "app/DesktopUrlOpener.h"
 #include "app/mainwindow/QVMainWindowManager.h"
+#include "app/startup/ApplicationIcon.h"
 #include "app/startup/InstalledServices.h"
 #include "app/startup/QVAppDelegate.h"
 #include "toolkit/QVAlertWndController.h"
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
+#include "foundation/Relauncher.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.CorvaneLog"));
+    QApplication::setWindowIcon(applicationIcon());
     QGuiApplication::setQuitOnLastWindowClosed(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     installDeviceLayerHooks();
@@ -24,6 +27,8 @@ int main(int argc, char *argv[])
     UrlOpener::install(std::make_unique<DesktopUrlOpener>());
     installRealServices();
 
+    // After a relaunch, the store is opened only once the instance it replaces is gone.
+    waitForReplacedInstance();
     QVAppDelegate delegate;
     if (!delegate.applicationWillFinishLaunching())
         return 1;

@@ -5,6 +5,8 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/ModelDescriptor.h"
 
+#include <QDebug>
+
 Device::Device()
     : config(std::make_shared<DeviceConfig>())
     , statistics(std::make_shared<DeviceStatistics>())
@@ -193,7 +195,18 @@ bool Device::close()
     return true;
 }
 
+void Device::fail(const QString &step, const QString &reason)
+{
+    m_lastError = QStringLiteral("%1 failed: %2").arg(step, reason);
+    qWarning().noquote() << m_lastError;
+}
+
 int Device::read(unsigned char *buffer, int length)
+{
+    return readWithin(buffer, length, m_readTimeout);
+}
+
+int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseconds timeout)
 {
     if (!m_transport) {
         m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
@@ -204,7 +217,7 @@ int Device::read(unsigned char *buffer, int length)
         return -1;
     }
     qsizetype received = 0;
-    m_lastTransportStatus = m_transport->read(std::span<std::uint8_t>(buffer, size_t(length)), received, m_readTimeout);
+    m_lastTransportStatus = m_transport->read(std::span<std::uint8_t>(buffer, size_t(length)), received, timeout);
     return m_lastTransportStatus ? int(received) : -1;
 }
 

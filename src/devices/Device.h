@@ -108,6 +108,11 @@ public:
     // readTimeout() for a reply.
     virtual int read(unsigned char *buffer, int length);
     virtual int write(const unsigned char *bytes, int length);
+    // The same read, waiting at most `timeout` for the first byte.
+    int readWithin(unsigned char *buffer, int length, std::chrono::milliseconds timeout);
+    // What the last failed operation ran into: the step, the node and the reason. Operations
+    // that answer false (or -1) leave it here; a successful one may leave an older text.
+    const QString &lastError() const { return m_lastError; }
 
     // The stream to the logger; a data set from the store or a file has none. Not copied.
     LoggerTransport *transport() const { return m_transport.get(); }
@@ -156,11 +161,27 @@ public:
     std::atomic<bool> canReadShadowData{false};
     // Set from the user interface, polled by the reading thread.
     std::atomic<bool> cancelReadData{false};
-    // How far the last record read got. A read that stopped early keeps what it read and
-    // says so here, so that it is never taken for the whole recording.
-    enum class ReadExtent { Whole, Cancelled, AddressRangeEnd };
+    // How far the last record read got. A read that stopped early keeps what it read in
+    // RecordList and says so here, so that it is never taken for the whole recording:
+    // - Whole: every record the statistics promised (readData answered true);
+    // - Cancelled: the user stopped it; it completed as usual and answered true. A segment
+    //   list dismissed before anything was read also counts as cancelled, answering false;
+    // - AddressRangeEnd: the rest lies beyond what the protocol can address (true);
+    // - Short: the logger answered no more records before the promised count (true);
+    // - Failed: an exchange failed (a silent or unplugged logger, replies that never held)
+    //   or the record count was unknown because the statistics could not be read. readData
+    //   answered false, posted no completion and recomputed no statistics; the records
+    //   read before the failure stay.
+    // readError() says why for every extent but Whole. Both are written by the reading
+    // thread: read them once readData has returned (or its completion has arrived).
+    enum class ReadExtent { Whole, Cancelled, AddressRangeEnd, Short, Failed };
     ReadExtent readExtent = ReadExtent::Whole;
     bool isPartialRead() const { return readExtent != ReadExtent::Whole; }
+    // Why the last record read is not the whole recording, naming the logger's node and how
+    // many records were read of how many; empty after a whole read. Kept until the next read
+    // starts, whatever other operations fail meanwhile. A diagnostic like lastError(), not
+    // translated: the window words its own message and may show this beside it.
+    const QString &readError() const { return m_readError; }
 
     DeviceDelegate *delegate() const { return m_delegate.load(); }
     // Not owned: its owner keeps it alive while reads run.
@@ -176,6 +197,25 @@ protected:
     // Completion of every record read that did not fail: statistics first, then the audit
     // entry and one "notification_read_data_finish".
     void completeRead();
+
+    void fail(const QString &step, const QString &reason);
+    void clearError() { m_lastError.clear(); }
+
+    // A record read starts out whole, with no message.
+    void beginRead();
+    // The read ends before the whole recording, for `why` (which should name the node).
+    void endReadEarly(ReadExtent extent, const QString &why);
+    // "N of M records" for the messages of a read that ended early.
+    QString recordsReadText(qint64 promised) const;
+    // The node of the transport for messages ("/dev/hidraw3"), or "the logger" without one.
+    QString nodeText() const;
+    // The record count the statistics promised. Nothing when the statistics were never read
+    // (the read is then marked failed, naming what the statistics read ran into): a logger
+    // whose count is unknown must not pass for an empty one.
+    std::optional<qint64> promisedRecordCount();
+    // Notes how a statistics read ended: after a failure its lastError() is kept, for a
+    // later record read to name why the record count is unknown.
+    void noteStatisticsRead(bool ok);
 
 private:
     // The model's answer (a ModelAnswer flag), or `base` without a model.
@@ -194,6 +234,9 @@ private:
     std::unique_ptr<LoggerTransport> m_transport;
     mutable std::mutex m_exchangeMutex;
     TransportStatus m_lastTransportStatus;
+    QString m_lastError;
+    QString m_readError;
+    QString m_statisticsError;
     // A logger answers a request within a few hundred milliseconds; one that has not
     // answered after two seconds is not going to.
     std::chrono::milliseconds m_readTimeout{2000};

@@ -55,6 +55,7 @@ std::shared_ptr<Device> Device::copy() const
     t.logName = logName;
     t.cancelReadData = cancelReadData.load();
     t.readExtent = readExtent;
+    t.m_readError = m_readError;
     // The delegate stays with the source: a copy is not being read.
     return target;
 }

@@ -16,6 +16,50 @@ bool Device::readData()
     return false;
 }
 
+void Device::beginRead()
+{
+    readExtent = ReadExtent::Whole;
+    m_readError.clear();
+}
+
+void Device::endReadEarly(ReadExtent extent, const QString &why)
+{
+    readExtent = extent;
+    m_readError = why;
+    qWarning().noquote() << "the record read ended early:" << why;
+}
+
+QString Device::recordsReadText(qint64 promised) const
+{
+    return QStringLiteral("%1 of %2 records").arg(RecordList.size()).arg(promised);
+}
+
+QString Device::nodeText() const
+{
+    const QString path = transport() ? transport()->path() : QString();
+    return path.isEmpty() ? QStringLiteral("the logger") : path;
+}
+
+std::optional<qint64> Device::promisedRecordCount()
+{
+    if (statistics->RecordCount)
+        return statistics->RecordCount;
+    const QString reason =
+        m_statisticsError.isEmpty() ? QStringLiteral("its statistics were never read") : m_statisticsError;
+    fail(QStringLiteral("reading the records of %1").arg(nodeText()),
+         QStringLiteral("the number of records is unknown (%1)").arg(reason));
+    endReadEarly(ReadExtent::Failed, lastError());
+    return std::nullopt;
+}
+
+void Device::noteStatisticsRead(bool ok)
+{
+    if (ok)
+        m_statisticsError.clear();
+    else
+        m_statisticsError = lastError();
+}
+
 void Device::completeRead()
 {
     // Statistics first, so that whoever receives the completion sees records and statistics

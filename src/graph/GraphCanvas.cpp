@@ -23,9 +23,7 @@ void GraphCanvas::paint(QPainter &painter, const QRectF &bounds)
         m_curves.setDevicePixelRatio(ratio);
         m_devicePixelRatio = ratio;
         QPainter p(&m_curves);
-        GraphScene curvesOnly = m_scene;
-        curvesOnly.marker.reset();
-        GraphRenderer::paint(p, QRectF(QPointF(0, 0), bounds.size()), curvesOnly);
+        GraphRenderer::paintCurves(p, QRectF(QPointF(0, 0), bounds.size()), m_scene);
         m_valid = true;
     }
     painter.drawImage(bounds.topLeft(), m_curves);

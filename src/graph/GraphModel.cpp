@@ -363,14 +363,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 const double low = limitOrNone(d, d.config->TempAlarmLow1);
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemphigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
-                                  beyond(ys, high, true), {}, {}, {}, {}, {}};
+                                  beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
                     plots.append(a);
                     if (stats && stats->TH1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警上限"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemplow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
-                                  beyond(ys, low, false), {}, {}, {}, {}, {}};
+                                  beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
                     plots.append(a);
                     if (stats && stats->TL1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警下限"), Qt::blue);
@@ -410,14 +410,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 const double low = limitOrNone(d, d.config->HumiAlarmLow, shift);
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumihigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
-                                  beyond(ys, high, true), {}, {}, {}, {}, {}};
+                                  beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
                     plots.append(a);
                     if (stats && stats->HHState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumilow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
-                                  beyond(ys, low, false), {}, {}, {}, {}, {}};
+                                  beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
                     plots.append(a);
                     if (stats && stats->HLState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::blue);
@@ -435,6 +435,10 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
     if (single && !m_filterTagData.isEmpty()) {
         plots.append(markedRecordBars());
         chip(QStringLiteral("标记"), GraphPalette::purple());
+    }
+    for (GraphSeries &s : plots) {
+        if (s.kind == GraphSeries::Kind::Scatter)
+            s.envelope = GraphEnvelope::build(s.x, s.y);
     }
     return plots;
 }

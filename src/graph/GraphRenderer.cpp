@@ -1,6 +1,7 @@
 #include "graph/GraphRenderer.h"
 
 #include "graph/GraphPalette.h"
+#include "graph/GraphPolylines.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -18,16 +19,6 @@ constexpr double kPadBottom = 50.0;
 constexpr double kPadTop = 8.0;
 constexpr double kLegendRowHeight = 18.0;
 constexpr double kAreaBase = 20.0;
-
-struct Mapping
-{
-    QRectF area;
-    GraphRange x;
-    GraphRange y;
-
-    double px(double v) const { return area.left() + (v - x.location) / x.length * area.width(); }
-    double py(double v) const { return area.bottom() - (v - y.location) / y.length * area.height(); }
-};
 
 bool isLegendSeries(const GraphSeries &s)
 {
@@ -68,120 +59,6 @@ QPen penOf(const GraphLineStyle &style)
     return pen;
 }
 
-// Reduces a run of points to what each pixel column needs and appends it to `out`.
-class ColumnReducer
-{
-public:
-    explicit ColumnReducer(QPolygonF &out) : m_out(out) {}
-
-    void add(double x, double y)
-    {
-        const long column = std::lround(std::floor(x));
-        if (!m_open || column != m_column) {
-            flush();
-            m_open = true;
-            m_column = column;
-            m_first = m_last = m_min = m_max = {x, y};
-            m_minFirst = true;
-            return;
-        }
-        m_last = {x, y};
-        if (y < m_min.y())
-            m_min = {x, y};
-        if (y > m_max.y())
-            m_max = {x, y};
-        // Pixel y grows downwards: keep the two extremes in the order they were drawn.
-        m_minFirst = m_min.x() <= m_max.x();
-    }
-
-    void flush()
-    {
-        if (!m_open)
-            return;
-        m_open = false;
-        append(m_first);
-        if (m_minFirst) {
-            append(m_min);
-            append(m_max);
-        } else {
-            append(m_max);
-            append(m_min);
-        }
-        append(m_last);
-    }
-
-private:
-    void append(const QPointF &p)
-    {
-        if (m_out.isEmpty() || m_out.last() != p)
-            m_out.append(p);
-    }
-
-    QPolygonF &m_out;
-    bool m_open = false;
-    long m_column = 0;
-    QPointF m_first, m_last, m_min, m_max;
-    bool m_minFirst = true;
-};
-
-// The pixel polylines of one series: one per visible run, reduced per column. A gap
-// narrower than a pixel column cannot be seen between its neighbours and would only
-// multiply the strokes, so a run breaks where the gap spans a column or more.
-QList<QPolygonF> polylines(const GraphSeries &s, const Mapping &m)
-{
-    QList<QPolygonF> runs;
-    QPolygonF current;
-    ColumnReducer reducer(current);
-    const auto close = [&] {
-        reducer.flush();
-        if (!current.isEmpty())
-            runs.append(current);
-        current = QPolygonF();
-    };
-    const size_t n = std::min(s.x.size(), s.y.size());
-    bool gap = false;
-    double lastX = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
-            gap = true;
-            continue;
-        }
-        const double px = m.px(s.x[i]);
-        if (gap && !current.isEmpty() && std::fabs(px - lastX) >= 1.0)
-            close();
-        gap = false;
-        lastX = px;
-        reducer.add(px, m.py(s.y[i]));
-    }
-    close();
-    return runs;
-}
-
-// Fault segments (pairs of points between breaks) as one path. A segment less than a pixel
-// wide joins two values of neighbouring columns, which the curve's own column spans already
-// cover, so it is left out.
-QPainterPath segmentPath(const GraphSeries &s, const Mapping &m)
-{
-    QPainterPath path;
-    const size_t n = std::min(s.x.size(), s.y.size());
-    bool haveStart = false;
-    QPointF start;
-    for (size_t i = 0; i < n; ++i) {
-        if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.y[i])) {
-            haveStart = false;
-            continue;
-        }
-        const QPointF p(m.px(s.x[i]), m.py(s.y[i]));
-        if (haveStart && std::fabs(p.x() - start.x()) >= 1.0) {
-            path.moveTo(start);
-            path.lineTo(p);
-        }
-        start = p;
-        haveStart = true;
-    }
-    return path;
-}
-
 void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
 {
     QFont font = p.font();
@@ -202,7 +79,7 @@ void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
     }
 }
 
-void drawAxes(QPainter &p, const Mapping &m, const GraphScene &scene)
+void drawAxes(QPainter &p, const GraphMapping &m, const GraphScene &scene)
 {
     QFont font = p.font();
     font.setPixelSize(11);
@@ -245,7 +122,40 @@ void drawAxes(QPainter &p, const Mapping &m, const GraphScene &scene)
     }
 }
 
-void drawSeries(QPainter &p, const Mapping &m, const GraphSeries &s)
+// The gradient between a channel's curve and its base value: under each run, or, given the
+// column spans of a dense curve, under each column.
+void drawArea(QPainter &p, const GraphMapping &m, const QList<QPolygonF> &runs,
+              const QList<GraphPolylines::ColumnSpan> *spans)
+{
+    QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
+    QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
+    top.setAlphaF(0.15f);
+    QColor bottom = top;
+    bottom.setAlphaF(0.0f);
+    gradient.setColorAt(0, top);
+    gradient.setColorAt(1, bottom);
+    const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    if (spans) {
+        QList<QRectF> areas;
+        areas.reserve(spans->size());
+        for (const GraphPolylines::ColumnSpan &span : *spans) {
+            const double from = std::min(span.top, base);
+            areas.append(QRectF(span.column, from, 1.0, std::max(span.bottom, base) - from));
+        }
+        p.drawRects(areas);
+        return;
+    }
+    for (const QPolygonF &run : runs) {
+        QPolygonF area = run;
+        area.append(QPointF(run.last().x(), base));
+        area.append(QPointF(run.first().x(), base));
+        p.drawPolygon(area);
+    }
+}
+
+void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
 {
     if (s.kind == GraphSeries::Kind::Bars) {
         p.setPen(penOf(s.style));
@@ -267,42 +177,41 @@ void drawSeries(QPainter &p, const Mapping &m, const GraphSeries &s)
     if (s.identifier.contains(QStringLiteral("fault"))) {
         p.setBrush(Qt::NoBrush);
         p.setPen(penOf(s.style));
-        p.drawPath(segmentPath(s, m));
+        p.drawPath(GraphPolylines::segments(s, m));
         return;
     }
-    const QList<QPolygonF> runs = polylines(s, m);
-    if (s.style.fillBelow) {
-        QLinearGradient gradient(0, m.area.top(), 0, m.area.bottom());
-        QColor top = GraphPalette::hex(QStringLiteral("#5B82E6"));
-        top.setAlphaF(0.15f);
-        QColor bottom = top;
-        bottom.setAlphaF(0.0f);
-        gradient.setColorAt(0, top);
-        gradient.setColorAt(1, bottom);
-        const double base = std::clamp(m.py(kAreaBase), m.area.top(), m.area.bottom());
-        p.setPen(Qt::NoPen);
-        p.setBrush(gradient);
-        for (const QPolygonF &run : runs) {
-            QPolygonF area = run;
-            area.append(QPointF(run.last().x(), base));
-            area.append(QPointF(run.first().x(), base));
-            p.drawPolygon(area);
-        }
-    }
-    p.setBrush(Qt::NoBrush);
-    p.setPen(penOf(s.style));
-    // A curve denser than its pixels is drawn as vertical spans per column, where smoothing
-    // shows nothing and costs most of the drawing time.
-    qsizetype points = 0;
-    for (const QPolygonF &run : runs)
-        points += run.size();
-    const bool dense = double(points) > m.area.width();
+    const QList<QPolygonF> runs = GraphPolylines::runs(s, m);
+    // A curve denser than its pixels is all vertical spans: smoothing would show nothing.
+    // The area under lines going up and down in every column costs more than the rest of
+    // the drawing (and fills as stripes that shift with each pan), and so does stroking
+    // them with a pen wider than a pixel: those are filled column by column instead. A
+    // one-pixel pen keeps its stroke, which is fast and draws a shallow slope one pixel high.
+    const bool dense = double(GraphPolylines::pointsInView(runs, m)) > m.area.width();
+    const bool strokeByColumns = dense && s.style.dash.isEmpty() && s.style.width > 1.0;
+    const QList<GraphPolylines::ColumnSpan> spans = dense && (s.style.fillBelow || strokeByColumns)
+                                                        ? GraphPolylines::columnSpans(runs, m)
+                                                        : QList<GraphPolylines::ColumnSpan>();
+    if (s.style.fillBelow)
+        drawArea(p, m, runs, dense ? &spans : nullptr);
     p.setRenderHint(QPainter::Antialiasing, !dense);
-    for (const QPolygonF &run : runs) {
-        if (run.size() == 1)
-            p.drawPoint(run.first());
-        else
-            p.drawPolyline(run);
+    if (strokeByColumns) {
+        const double w = s.style.width;
+        QList<QRectF> strokes;
+        strokes.reserve(spans.size());
+        for (const GraphPolylines::ColumnSpan &span : spans)
+            strokes.append(QRectF(span.column + 0.5 - w / 2.0, span.top - w / 2.0, w, span.bottom - span.top + w));
+        p.setPen(Qt::NoPen);
+        p.setBrush(s.style.color);
+        p.drawRects(strokes);
+    } else {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(penOf(s.style));
+        for (const QPolygonF &run : runs) {
+            if (run.size() == 1)
+                p.drawPoint(run.first());
+            else
+                p.drawPolyline(run);
+        }
     }
     p.setRenderHint(QPainter::Antialiasing, true);
 }
@@ -332,7 +241,7 @@ void drawLegend(QPainter &p, const QRectF &box, const GraphScene &scene)
     }
 }
 
-void drawMarker(QPainter &p, const Mapping &m, const GraphMarkerHit &hit)
+void drawMarker(QPainter &p, const GraphMapping &m, const GraphMarkerHit &hit)
 {
     const double x = m.px(hit.x);
     p.setPen(QPen(Qt::blue, 1));
@@ -397,12 +306,18 @@ double GraphRenderer::xAt(const QRectF &bounds, const GraphScene &scene, double 
 
 void GraphRenderer::paint(QPainter &painter, const QRectF &bounds, const GraphScene &scene)
 {
+    paintCurves(painter, bounds, scene);
+    paintMarker(painter, bounds, scene);
+}
+
+void GraphRenderer::paintCurves(QPainter &painter, const QRectF &bounds, const GraphScene &scene)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(bounds, Qt::white);
     if (!scene.chips.isEmpty())
         drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), kChipStripHeight), scene.chips);
-    const Mapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
+    const GraphMapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
     if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0)) {
         painter.restore();
         return;
@@ -418,8 +333,6 @@ void GraphRenderer::paint(QPainter &painter, const QRectF &bounds, const GraphSc
                          rows * kLegendRowHeight + 4);
         drawLegend(painter, box, scene);
     }
-    if (scene.marker)
-        drawMarker(painter, m, *scene.marker);
     painter.restore();
 }
 
@@ -427,7 +340,7 @@ void GraphRenderer::paintMarker(QPainter &painter, const QRectF &bounds, const G
 {
     if (!scene.marker)
         return;
-    const Mapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
+    const GraphMapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
     if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0))
         return;
     painter.save();

@@ -27,14 +27,16 @@ struct GraphScene
 
 // One QPainter renderer for the screen, the picture and the report. Each series is reduced
 // to at most four points per pixel column (first, lowest, highest, last), so a peak or an
-// alarm stays visible at any zoom and a long recording draws in time proportional to its
-// width rather than its length.
+// alarm stays visible at any zoom, and read from its summary for the columns in view, so a
+// pan or zoom of a long recording draws in time that follows the width, not the length.
 class GraphRenderer
 {
 public:
     static constexpr double kChipStripHeight = 32.0;
 
     static void paint(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
+    // Everything but the press marker.
+    static void paintCurves(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
     // The press marker alone, over curves drawn before.
     static void paintMarker(QPainter &painter, const QRectF &bounds, const GraphScene &scene);
     // The plot area inside `bounds` (without chips, paddings, axes and legend).

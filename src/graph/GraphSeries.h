@@ -1,5 +1,7 @@
 #pragma once
 
+#include "graph/GraphEnvelope.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -7,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -45,6 +48,9 @@ struct GraphSeries
     // Bars only.
     std::vector<double> open, high, low, close;
     QStringList labels;
+    // The summary a drawing reads the part in view from, built with the points (lines
+    // only). Whoever changes x or y afterwards must build it again or drop it.
+    std::shared_ptr<const GraphEnvelope> envelope;
 
     qsizetype count() const { return qsizetype(x.size()); }
 

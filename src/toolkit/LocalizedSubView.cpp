@@ -1,5 +1,6 @@
 #include "toolkit/LocalizedSubView.h"
 
+#include "toolkit/ButtonTitle.h"
 #include "toolkit/ViewTag.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -75,10 +76,11 @@ bool translateWidget(QWidget *widget, const Walk &walk)
     if (auto *combo = qobject_cast<QComboBox *>(widget)) {
         if (combo->isEditable()) {
             translateText(combo->currentText(), manager, [combo](const QString &t) { combo->setEditText(t); });
-        } else if (combo->currentIndex() >= 0 && (combo->isEnabled() || walk.kind != LocalizationWalk::ViewController)) {
-            const int index = combo->currentIndex();
-            translateText(combo->itemText(index), manager,
-                          [combo, index](const QString &t) { combo->setItemText(index, t); });
+        } else if (combo->isEnabled() || walk.kind != LocalizationWalk::ViewController) {
+            // The open list shows every item, not only the one on the closed face.
+            for (int index = 0; index < combo->count(); ++index)
+                translateText(combo->itemText(index), manager,
+                              [combo, index](const QString &t) { combo->setItemText(index, t); });
         }
         return false;
     }
@@ -86,18 +88,19 @@ bool translateWidget(QWidget *widget, const Walk &walk)
         if (walk.kind == LocalizationWalk::ViewController && !button->isEnabled())
             greyDisabledTitle(button);
         else
-            translateText(button->text(), manager, [button](const QString &t) { button->setText(t); });
+            translateText(button->text(), manager, [button](const QString &t) { setButtonTitle(button, t); });
         return false;
     }
     if (qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QMenuBar *>(widget))
         return false;
     if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
         for (int i = 0; i < tabs->count(); ++i)
-            translateText(tabs->tabText(i), manager, [tabs, i](const QString &t) { tabs->setTabText(i, t); });
+            translateText(tabs->tabText(i), manager,
+                          [tabs, i](const QString &t) { tabs->setTabText(i, mnemonicFreeTitle(t)); });
         return walk.enterTabWidgets;
     }
     if (auto *box = qobject_cast<QGroupBox *>(widget)) {
-        translateText(box->title(), manager, [box](const QString &t) { box->setTitle(t); });
+        translateText(box->title(), manager, [box](const QString &t) { box->setTitle(mnemonicFreeTitle(t)); });
         return true;
     }
     if (qobject_cast<QTableView *>(widget) || qobject_cast<QTreeView *>(widget)) {

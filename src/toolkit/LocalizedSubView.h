@@ -18,10 +18,11 @@ enum class LocalizationWalk { ViewController, Window, Plain };
 // is not examined. For each child widget:
 //  - a separate window (dialog, menu): left alone;
 //  - text field (QLabel, QLineEdit, editable QComboBox): its non-empty text; not entered;
-//  - button (QAbstractButton, non-editable QComboBox's current item): its non-empty text
-//    (see above for disabled buttons); not entered;
-//  - QTabWidget: every tab label, then entered;
-//  - QGroupBox: its title, then entered;
+//  - button (QAbstractButton, every item of a non-editable QComboBox): its non-empty text
+//    (see above for disabled buttons), with "&" kept as a character rather than taken as
+//    a mnemonic; not entered;
+//  - QTabWidget: every tab label ("&" kept), then entered;
+//  - QGroupBox: its title ("&" kept), then entered;
 //  - table (QTableView, QTreeView and their item-widget forms): the horizontal header
 //    titles through the model; rows and cells are not touched, the table is not entered;
 //  - spin and date editors, menu bars: not entered (their texts are values, not captions);

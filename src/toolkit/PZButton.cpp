@@ -67,8 +67,12 @@ PZButton::Look PZButton::currentLook() const
 
 QSizeF PZButton::titleSize() const
 {
-    const Look look = lookFor(m_selected, true);
-    return TitleText::measure(TitleText::displayTitle(text()), look.font);
+    // Hovering or selecting switches to the selected font, often a bolder one: a width fitted
+    // to the normal look alone would cut the title the moment the mouse comes over it.
+    const QString title = TitleText::displayTitle(text());
+    const QSizeF normal = TitleText::measure(title, lookFor(false, true).font);
+    const QSizeF selected = TitleText::measure(title, lookFor(true, true).font);
+    return {std::max(normal.width(), selected.width()), std::max(normal.height(), selected.height())};
 }
 
 void PZButton::paintEvent(QPaintEvent *)

@@ -75,8 +75,9 @@ public:
 
     // The resources of the look the next paint uses.
     Look currentLook() const;
-    // The size of the translated one-line title in the font of the look that `selected`
-    // alone chooses (hovering and the enabled flag do not count); not limited in width.
+    // The size of the translated one-line title in the widest of the normal and selected
+    // looks, so that a width fitted to it holds the title in every state; not limited in
+    // width.
     QSizeF titleSize() const;
 
 protected:

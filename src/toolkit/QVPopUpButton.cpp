@@ -8,6 +8,27 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The open list shows each item as the closed face does: translated for the interface
+// language. The items keep their source titles, so whoever fills the list (server names,
+// option tables) need not know the language, and a language change needs no refill.
+class TranslatedItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.typeId() == QMetaType::QString)
+            return TitleText::displayTitle(value.toString());
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+};
+
+} // namespace
 
 QVPopUpButton::QVPopUpButton(QWidget *parent)
     : QComboBox(parent)
@@ -18,6 +39,7 @@ QVPopUpButton::QVPopUpButton(QWidget *parent)
     , m_rightImage(pz_imageNamed(QStringLiteral("路径")))
 {
     setFocusPolicy(Qt::NoFocus);
+    setItemDelegate(new TranslatedItemDelegate(this));
 }
 
 void QVPopUpButton::setCornerRadius(double radius)

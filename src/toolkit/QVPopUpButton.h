@@ -7,9 +7,10 @@
 
 // The choice field of the settings pages: a flat rounded face ("F4F4F9", 5-point corners, a
 // 0.5-point "C6CFD3" border) with the current item's title leftPading from the left and the
-// arrow image rightPading from the right; the open list is Qt's own. Enabled and disabled
-// differ only in the title colour. The title is translated when drawn and shown on one
-// line; its width is limited by the left margin only, so a long title runs under the arrow.
+// arrow image rightPading from the right; the open list is Qt's own, its items translated
+// when shown. Enabled and disabled differ only in the title colour. The title is translated
+// when drawn and shown on one line; its width is limited by the left margin only, so a
+// long title runs under the arrow.
 class QVPopUpButton : public QComboBox
 {
     Q_OBJECT

@@ -15,9 +15,13 @@ expected=(
   "$libdir/libQVCorvaneLogSDK.so.1.0.0"
   share/applications/com.corvane.CorvaneLog.desktop
   share/metainfo/com.corvane.CorvaneLog.metainfo.xml
+  share/icons/hicolor/16x16/apps/com.corvane.CorvaneLog.png
+  share/icons/hicolor/32x32/apps/com.corvane.CorvaneLog.png
   share/icons/hicolor/48x48/apps/com.corvane.CorvaneLog.png
+  share/icons/hicolor/64x64/apps/com.corvane.CorvaneLog.png
   share/icons/hicolor/128x128/apps/com.corvane.CorvaneLog.png
   share/icons/hicolor/256x256/apps/com.corvane.CorvaneLog.png
+  share/icons/hicolor/scalable/apps/com.corvane.CorvaneLog.svg
   lib/udev/rules.d/70-corvanelog.rules
   share/doc/CorvaneLog/help.pdf
   share/doc/CorvaneLog/帮助.pdf

@@ -45,7 +45,7 @@ private slots:
     void pzButtonLook_data();
     void pzButtonLook();
     void pzButtonDefaults();
-    void titleSizeFollowsSelectedAlone();
+    void titleSizeHoldsTheWidestLook();
     void titleIsCutToTheBounds_data();
     void titleIsCutToTheBounds();
     void stateImageWidth_data();
@@ -132,19 +132,29 @@ void TestButtons::pzButtonDefaults()
     QCOMPARE(button.currentLook().textColor, PZColorManager::sharedManager().mainTextColor());
 }
 
-void TestButtons::titleSizeFollowsSelectedAlone()
+void TestButtons::titleSizeHoldsTheWidestLook()
 {
-    PZButton button(u"保存\n数据"_s);
-    QFont big = button.font();
-    big.setPixelSize(24);
-    button.setSelectedFont(big);
-    const QSizeF normal = button.titleSize();
-    QCOMPARE(normal, TitleText::measure(u"保存数据"_s, OMBFontManeger::sharedInstance().fontPingfangRegular12()));
+    // A title fitted while unselected must not be cut when hovering switches to a bolder,
+    // wider font; and the other way round when the normal font is the larger one.
+    PZButton button(u"Prefer\nences"_s);
+    QFont bold = OMBFontManeger::sharedInstance().fontPingfangRegular12();
+    bold.setBold(true);
+    bold.setPixelSize(bold.pixelSize() > 0 ? bold.pixelSize() + 2 : 16);
+    button.setSelectedFont(bold);
+    const QSizeF widest = TitleText::measure(u"Preferences"_s, bold);
+    QVERIFY(widest.width() > TitleText::measure(u"Preferences"_s, OMBFontManeger::sharedInstance().fontPingfangRegular12()).width());
+    QCOMPARE(button.titleSize(), widest);
     hover(&button, true);
-    QCOMPARE(button.titleSize(), normal);
+    QCOMPARE(button.titleSize(), widest);
     button.setSelected(true);
-    button.setEnabled(false);
-    QCOMPARE(button.titleSize(), TitleText::measure(u"保存数据"_s, big));
+    QCOMPARE(button.titleSize(), widest);
+
+    QFont small = bold;
+    small.setBold(false);
+    small.setPixelSize(8);
+    button.setSelectedFont(small);
+    button.setNormalFont(bold);
+    QCOMPARE(button.titleSize(), widest);
 }
 
 void TestButtons::titleIsCutToTheBounds_data()

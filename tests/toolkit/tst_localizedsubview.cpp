@@ -1,4 +1,5 @@
 #include "toolkit/LocalizedSubView.h"
+#include "toolkit/PZButton.h"
 #include "toolkit/ViewTag.h"
 #include "toolkit/QVBaseViewController.h"
 #include "toolkit/QVBaseWindowController.h"
@@ -7,6 +8,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -36,7 +39,7 @@ StringsTable englishTable()
         {u"保存"_s, u"Save"_s},     {u"取消"_s, u"Cancel"_s}, {u"参数"_s, u"Parameters"_s},
         {u"名称"_s, u"Name"_s},     {u"时间"_s, u"Time"_s},   {u"设备"_s, u"Device"_s},
         {u"记录"_s, u"Records"_s},  {u"选项"_s, u"Option"_s}, {u"单元格"_s, u"Cell"_s},
-        {u"提示"_s, u"Hint"_s},     {u"页面"_s, u"Page"_s},
+        {u"提示"_s, u"Hint"_s},     {u"页面"_s, u"Page"_s},   {u"温湿度"_s, u"Temp. & humidity"_s},
     };
 }
 
@@ -124,6 +127,7 @@ private slots:
     void pageTranslatesOnEveryAppearance();
     void windowTranslatesOnceWhenBuilt();
     void plainControllerInChineseSetsOnlyTheWindowTitle();
+    void ampersandStaysInTitles();
 
 private:
     LocalizedStringManager english{QStringList{u"en-GB"_s}, englishTable()};
@@ -185,11 +189,11 @@ void TestLocalizedSubView::comboBoxes()
 {
     Page p;
     localizedSubView(p.root.get(), LocalizationWalk::ViewController, english);
-    // A pop-up shows its current item as its title: that item is translated in place,
-    // no item is added.
+    // Every item of a pop-up is translated in place, the open list's as well as the one
+    // on its face; no item is added.
     QCOMPARE(p.popUp->count(), 2);
     QCOMPARE(p.popUp->itemText(0), u"Option"_s);
-    QCOMPARE(p.popUp->itemText(1), u"保存"_s);
+    QCOMPARE(p.popUp->itemText(1), u"Save"_s);
     QCOMPARE(p.editableCombo->currentText(), u"Save"_s);
 }
 
@@ -374,6 +378,31 @@ void TestLocalizedSubView::plainControllerInChineseSetsOnlyTheWindowTitle()
         ViewControllerAlert::localized(&child, u"记录"_s);
         QCOMPARE(controller.windowTitle(), u"Device"_s);
     }
+}
+
+void TestLocalizedSubView::ampersandStaysInTitles()
+{
+    // A translation holding "&" must show it, not underline the next letter.
+    QWidget root;
+    auto *radio = new QRadioButton(u"温湿度"_s, &root);
+    auto *box = new QGroupBox(u"温湿度"_s, &root);
+    auto *tabs = new QTabWidget(&root);
+    tabs->addTab(new QWidget, u"温湿度"_s);
+    auto *kitButton = new PZButton(u"温湿度"_s, &root);
+    localizedSubView(&root, LocalizationWalk::ViewController, english);
+
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(radio);
+    QVERIFY(shown);
+    QCOMPARE(shown->text(QAccessible::Name), u"Temp. & humidity"_s);
+    QVERIFY(radio->shortcut().isEmpty());
+    QCOMPARE(box->title(), u"Temp. && humidity"_s);
+    QCOMPARE(tabs->tabText(0), u"Temp. && humidity"_s);
+    // The kit's button draws its title itself, "&" and all.
+    QCOMPARE(kitButton->text(), u"Temp. & humidity"_s);
+
+    // A second walk finds nothing more to translate.
+    localizedSubView(&root, LocalizationWalk::ViewController, english);
+    QCOMPARE(shown->text(QAccessible::Name), u"Temp. & humidity"_s);
 }
 
 QTEST_MAIN(TestLocalizedSubView)

@@ -37,8 +37,9 @@ public:
     using SelectCallback = std::function<void(qint64 tag)>;
 
     static constexpr int kHeight = 80;
-    // Page and command buttons never grow wider than this for their titles.
-    static constexpr double kMaxButtonWidth = 90;
+    // Page and command buttons never grow wider than this for their titles: room for the
+    // longest translated title in the bold selected look, so none is cut when selected.
+    static constexpr double kMaxButtonWidth = 120;
 
     explicit QVTopContainerViewController(QWidget *parent = nullptr);
     ~QVTopContainerViewController() override;

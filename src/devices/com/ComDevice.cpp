@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -32,6 +33,20 @@ constexpr qint64 kAddressableGroups = 256;
 float limitOrNone(const std::optional<double> &limit)
 {
     return limit ? static_cast<float>(*limit) : std::numeric_limits<float>::quiet_NaN();
+}
+
+// The problem, with the transport's reason when the transport had one (a reply that never
+// came, a port that went away).
+QString withTransportReason(const QString &problem, const TransportStatus &status)
+{
+    return status ? problem : QStringLiteral("%1 (%2)").arg(problem, status.message());
+}
+
+// Why a reply to a read request cannot be used: when nothing arrived the transport knows why
+// (a silent logger, a port that went away), else `problem` says what is wrong with it.
+QString unusableReply(const std::optional<QByteArray> &reply, const QString &problem, const TransportStatus &status)
+{
+    return !status && (!reply || reply->isEmpty()) ? status.message() : problem;
 }
 
 } // namespace
@@ -58,7 +73,8 @@ bool ComDevice::close()
     return true;
 }
 
-std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room)
+std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
+                                              const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
     // A reply that came too late for an earlier request must not pass for this one's.
@@ -68,10 +84,27 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
     if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
         return std::nullopt;
     m_sleeper->sleep(pause);
+    if (cancel && *cancel)
+        return QByteArray();
     QByteArray reply(room, '\0');
-    const int got = read(reinterpret_cast<unsigned char *>(reply.data()), room);
+    auto *into = reinterpret_cast<unsigned char *>(reply.data());
+    const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
     reply.resize(qMax(got, 0));
     return reply;
+}
+
+int ComDevice::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + readTimeout();
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kCancelPoll);
+        const int got = readWithin(buffer, length, slice);
+        const bool waitedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
+        if (!waitedOut || cancel || left <= slice)
+            return got;
+    }
 }
 
 // ---- identification -----------------------------------------------------------------------
@@ -95,9 +128,14 @@ int ComDevice::getDeviceType()
 
 bool ComDevice::readSetting()
 {
+    clearError();
+    const QString step = QStringLiteral("reading the settings of %1").arg(nodeText());
     const auto reply = exchange(ComFrames::comRequest(ComFrames::SettingsRequest), kReplyPause, kSettingsRoom);
-    if (!reply || !ComFrames::isReadReply(*reply))
+    const std::optional<QString> problem = reply ? ComFrames::settingsReplyProblem(*reply) : QStringLiteral("no reply");
+    if (problem) {
+        fail(step, unusableReply(reply, *problem, lastTransportStatus()));
         return false;
+    }
     // Bytes the logger did not send read as 0xFF, as the loggers' own software expects.
     QByteArray area(kSettingsRoom, char(0xFF));
     area.replace(0, reply->size(), *reply);
@@ -112,7 +150,8 @@ void ComDevice::readAddition()
 {
     const auto reply =
         exchange(ComFrames::comRequest(ComFrames::AdditionalSettingsRequest), kReplyPause, kSettingsRoom);
-    if (!reply || !ComFrames::isReadReply(*reply))
+    // A reply cut short would blank the fields it lacks; the settings reply's values stay.
+    if (!reply || ComFrames::readReplyProblem(*reply, ComFrames::kAdditionalReplySize))
         return;
     config->fromComAdditionalBuf(*reply);
     // The logger keeps Celsius; its figures are shown in the unit of its samples.
@@ -126,11 +165,19 @@ void ComDevice::setUnuseProperty()
 
 bool ComDevice::readStatistics()
 {
+    clearError();
+    const QString step = QStringLiteral("reading the statistics of %1").arg(nodeText());
     const auto reply = exchange(ComFrames::comRequest(ComFrames::StatisticsRequest), kReplyPause, kStatisticsRoom);
-    if (!reply || !ComFrames::isReadReply(*reply))
+    const std::optional<QString> problem =
+        reply ? ComFrames::readReplyProblem(*reply, ComFrames::kStatisticsReplySize) : QStringLiteral("no reply");
+    if (problem) {
+        fail(step, unusableReply(reply, *problem, lastTransportStatus()));
+        noteStatisticsRead(false);
         return false;
+    }
     statistics->RecordCount = NumberBytes::fromTwoByteOfInt(*reply, 1, 1.0f);
     statistics->StartRecordTime = DateBytes::initWithComBytes(*reply, 3);
+    noteStatisticsRead(true);
     return true;
 }
 
@@ -142,31 +189,49 @@ SerialRecordRules ComDevice::recordRules() const
 }
 
 std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expectedRecords,
-                                                     const SerialRecordRules &rules, int &retries)
+                                                     const SerialRecordRules &rules, int &retries, QString &why)
 {
-    for (;;) {
-        const auto reply = exchange(ComFrames::recordGroupRequest(group), kRecordGroupPause, kRecordGroupRoom);
-        if (!reply)
+    // The flag is looked at before every try and while a reply is awaited: a silent logger
+    // would otherwise hold a cancelled read through all its retries.
+    while (!cancelReadData) {
+        const auto reply =
+            exchange(ComFrames::recordGroupRequest(group), kRecordGroupPause, kRecordGroupRoom, &cancelReadData);
+        if (!reply) {
+            why = withTransportReason(QStringLiteral("the request could not be sent"), lastTransportStatus());
             return std::nullopt;
+        }
+        if (cancelReadData)
+            break;
         if (reply->isEmpty()) {
             if (retries < kGroupRetries) {
                 ++retries;
                 continue;
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
+            // The wait was taken in slices: the transport's text would name the last one.
+            const bool silent = lastTransportStatus().code() == TransportStatus::Code::Timeout;
+            why = silent ? QStringLiteral("no reply within %1 ms").arg(readTimeout().count())
+                         : withTransportReason(QStringLiteral("no reply"), lastTransportStatus());
+            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
             return std::nullopt;
         }
         // A reply cut short may still end in a matching sum; decoding it would invent
         // samples from the bytes that are missing.
-        if (!ComFrames::groupSumMatches(*reply) || rules.wholeRecordsIn(*reply) < expectedRecords) {
+        const bool sumMatches = ComFrames::groupSumMatches(*reply);
+        const qsizetype whole = rules.wholeRecordsIn(*reply);
+        if (!sumMatches || whole < expectedRecords) {
             if (retries <= kGroupRetries) {
                 ++retries;
                 continue;
             }
+            why = sumMatches ? QStringLiteral("the reply held %1 of %2 records").arg(whole).arg(expectedRecords)
+                             : QStringLiteral("the reply's sum did not match");
+            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
             return std::nullopt;
         }
         return reply;
     }
+    return std::nullopt;
 }
 
 bool ComDevice::readData()
@@ -174,11 +239,17 @@ bool ComDevice::readData()
     // A data set of a serial model from the store or a file has no port: its samples stay.
     if (!transport() || !transport()->isOpen())
         return false;
+    clearError();
+    beginRead();
     RecordList.clear();
+    const std::optional<qint64> promised = promisedRecordCount();
+    if (!promised)
+        return false;
     statistics->config = config;
     const qint64 perGroup = getCountPerGroup();
     // Beyond 256 groups the one-byte group index would wrap and read the first groups again.
-    const qint64 count = qBound<qint64>(0, statistics->RecordCount.value_or(0), kAddressableGroups * perGroup);
+    const qint64 addressable = kAddressableGroups * perGroup;
+    const qint64 count = qBound<qint64>(0, *promised, addressable);
     const qint64 groups = (count + perGroup - 1) / perGroup;
     const SerialRecordRules rules = recordRules();
     std::optional<QDateTime> time = statistics->StartRecordTime;
@@ -186,9 +257,15 @@ bool ComDevice::readData()
 
     for (qint64 group = 0; group < groups && !cancelReadData; ++group) {
         const qsizetype expected = qsizetype(qMin(perGroup, count - RecordList.size()));
-        const auto reply = readRecordGroup(int(group), expected, rules, retries);
-        if (!reply)
+        QString why;
+        const auto reply = readRecordGroup(int(group), expected, rules, retries, why);
+        if (!reply && cancelReadData)
+            break;
+        if (!reply) {
+            fail(QStringLiteral("reading record group %1 of %2").arg(group).arg(nodeText()), why);
+            endReadEarly(ReadExtent::Failed, QStringLiteral("%1; %2 read").arg(lastError(), recordsReadText(count)));
             return false;
+        }
         for (qsizetype j = 0; j < perGroup; ++j) {
             if (cancelReadData || RecordList.size() >= count || j >= rules.wholeRecordsIn(*reply))
                 break;
@@ -199,6 +276,18 @@ bool ComDevice::readData()
                 receiver->readDataProgress(count, RecordList.size());
         }
     }
+
+    if (RecordList.size() < count && cancelReadData)
+        endReadEarly(ReadExtent::Cancelled,
+                     QStringLiteral("the read of %1 was cancelled after %2").arg(nodeText(), recordsReadText(count)));
+    else if (RecordList.size() < count)
+        endReadEarly(ReadExtent::Short,
+                     QStringLiteral("%1 answered no more records after %2").arg(nodeText(), recordsReadText(count)));
+    else if (count < *promised)
+        endReadEarly(ReadExtent::AddressRangeEnd, QStringLiteral("records of %1 beyond %2 cannot be addressed: %3 read")
+                                                      .arg(nodeText())
+                                                      .arg(addressable)
+                                                      .arg(recordsReadText(*promised)));
 
     statistics->HHStartTime.reset();
     statistics->HLStartTime.reset();

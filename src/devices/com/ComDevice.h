@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -44,6 +45,8 @@ public:
     static constexpr std::chrono::milliseconds kRecordGroupPause{600};
     // Before the port directory is listed a second time.
     static constexpr std::chrono::milliseconds kRelistPause{1000};
+    // How often a record read awaiting a reply looks whether it was cancelled.
+    static constexpr std::chrono::milliseconds kCancelPoll{100};
 
     QString className() const override { return QStringLiteral("ComDevice"); }
 
@@ -61,8 +64,8 @@ public:
     // (a node may still be appearing).
     static QStringList deviceNameList(const ComScanSettings &settings = {});
     // The first candidate port with a logger of a known type, as the model object with its
-    // settings and statistics read. A port whose logger reports an unknown type is closed
-    // and the next one tried.
+    // settings and statistics read. A port whose logger reports an unknown type, or whose
+    // settings cannot be read whole, is closed and the next one tried.
     static ComScanResult initWithCom(const ComScanSettings &settings = {});
     // The model object of a logger of `typeByte` on an open port (nullptr for an unknown type).
     static std::shared_ptr<ComDevice> initWithHandle(int typeByte, std::unique_ptr<LoggerTransport> port);
@@ -73,6 +76,8 @@ public:
     int getDeviceType();
 
     // ---- operations --------------------------------------------------------------------
+    // Every operation answers false on failure with lastError() naming the node and why.
+    // The settings reply is taken only whole, with a recording interval; see ComFrames.
     bool readSetting() override;
     // The additional settings and the logger's statistics of the models that have them;
     // without a valid reply the values of the settings reply stay.
@@ -80,6 +85,10 @@ public:
     // Marks the limits, delays and zone types these loggers do not have as not in use.
     void setUnuseProperty();
     bool readStatistics() override;
+    // Reads the record groups into RecordList; readExtent and readError() say how far it got
+    // and why it stopped short. A cancel is noticed within about kRecordGroupPause plus
+    // kCancelPoll, also while a group is being tried again. False when a group could not be
+    // read (or the record count is unknown): the records read before it stay.
     bool readData() override;
     bool writeUserinfo();
     bool syncDeviceClock() override;
@@ -94,12 +103,17 @@ protected:
 private:
     // One exchange: the frame goes out whole, the pause passes, then at most `room` bytes of
     // the reply are read. Nothing when the frame did not go out whole; empty when nothing
-    // arrived.
-    std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room);
+    // arrived. With `cancel`, a set flag ends the wait for the reply early (empty).
+    std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
+                                       const std::atomic<bool> *cancel = nullptr);
+    // read() in slices of kCancelPoll, until something arrives, the read timeout passes or
+    // `cancel` is set.
+    int readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel);
     // Reads group `group` until it arrives whole with a matching sum or the read's retries
-    // (counted in `retries`) are used up. Nothing on failure.
+    // (counted in `retries`) are used up. Nothing on failure, with `why`; nothing too when
+    // the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
-                                              int &retries);
+                                              int &retries, QString &why);
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
 

@@ -112,4 +112,31 @@ bool groupSumMatches(QByteArrayView reply)
     return sum8(reply.first(reply.size() - 1)) == quint8(reply.back());
 }
 
+std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size)
+{
+    if (reply.isEmpty())
+        return QStringLiteral("no reply");
+    if (!isReadReply(reply))
+        return QStringLiteral("the reply starts with 0x%1, not 0x55").arg(quint8(reply[0]), 2, 16, QLatin1Char('0'));
+    if (reply.size() < size)
+        return QStringLiteral("the reply holds %1 of its %2 bytes").arg(reply.size()).arg(size);
+    return std::nullopt;
+}
+
+std::optional<QString> settingsReplyProblem(QByteArrayView reply)
+{
+    if (auto problem = readReplyProblem(reply, kSettingsReplySize))
+        return problem;
+    const int hours = qint8(reply[5]);
+    const int minutes = qint8(reply[6]);
+    const int seconds = qint8(reply[7]);
+    const bool inRange = hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60;
+    if (!inRange || hours * 3600 + minutes * 60 + seconds <= 0)
+        return QStringLiteral("the reply gives no recording interval (%1 h %2 min %3 s)")
+            .arg(hours)
+            .arg(minutes)
+            .arg(seconds);
+    return std::nullopt;
+}
+
 } // namespace ComFrames

@@ -69,4 +69,18 @@ bool hasStatus(QByteArrayView reply, quint8 status);
 // A record group: its last byte is the sum of the bytes before it.
 bool groupSumMatches(QByteArrayView reply);
 
+// Replies without a sum are trusted only whole: a reply cut short would otherwise be read
+// on into the filler behind it (a settings reply cut to its first byte gives an interval
+// of -3661 s). Their lengths up to the last field read:
+constexpr qsizetype kSettingsReplySize = 159;   // to the humidity calibration, bytes 157-158
+constexpr qsizetype kAdditionalReplySize = 31;  // to the daily extremes switch, byte 30
+constexpr qsizetype kStatisticsReplySize = 10;  // to the start of the recording, bytes 3-9
+
+// Why a reply to a read request cannot be used, or nothing when it can: it must be a read
+// reply of at least `size` bytes.
+std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size);
+// The same for the settings reply, whose recording interval must also be one (hours,
+// minutes 0-59 and seconds 0-59, above 0 s): every sample time is counted from it.
+std::optional<QString> settingsReplyProblem(QByteArrayView reply);
+
 } // namespace ComFrames

@@ -108,9 +108,14 @@ ComScanResult ComDevice::initWithCom(const ComScanSettings &settings)
         }
         device->setSleeper(sleeper);
         device->setReadTimeout(settings.readTimeout);
-        // As when the logger is plugged in: what these reads fail to fill stays empty, and
-        // the pages show it so.
-        device->readSetting();
+        // Settings that did not arrive whole would give every sample a wrong time, and a
+        // write would send them back to the logger: such a logger is not taken.
+        if (!device->readSetting()) {
+            result.problems.append(device->lastError());
+            continue;
+        }
+        // Without its statistics the logger can still be shown and configured; its record
+        // read fails, naming this, rather than reading a full logger as an empty one.
         device->readStatistics();
         result.device = std::move(device);
         return result;

@@ -1,6 +1,7 @@
 #include "devices/records/DeviceDataRecord.h"
 
 #include "devices/codecs/DateBytes.h"
+#include "devices/records/SampleMarkers.h"
 
 namespace {
 
@@ -116,11 +117,7 @@ void DeviceDataRecord::HDQ6ProAfromByte(const uchar *b)
     Temperature = static_cast<float>(temperature) / 10.0f;
     Humidity = static_cast<float>(humidity) / 10.0f;
 
-    const auto isProbeMissing = [](float value) {
-        const int whole = static_cast<int>(value);
-        return whole == 400 || whole == -400;
-    };
-    if (isProbeMissing(*Temperature) || isProbeMissing(*Humidity))
+    if (SampleMarkers::isNoProbe(*Temperature) || SampleMarkers::isNoProbe(*Humidity))
         missingProbe = true;
     if (PauseFlagBit == 1)
         numberOfPauseBit = temperature;

@@ -29,8 +29,8 @@ bool isNoProbe(float value)
 {
     if (!std::isfinite(value))
         return false;
-    const long t = tenths(value);
-    return t == 4000 || t == -4000;
+    const double whole = std::trunc(double(value));
+    return whole == 400.0 || whole == -400.0;
 }
 
 } // namespace SampleMarkers

@@ -30,7 +30,9 @@ public:
 
     // ---- opening ------------------------------------------------------------------------
     // Opens the /dev/hidrawN node, reads the settings block (a failure closes the logger
-    // again) and then the statistics block, whose failure does not stop the opening.
+    // again) and then the statistics block, whose failure does not stop the opening: the
+    // settings can still be shown and written, and a record read fails naming the cause,
+    // since without the statistics the number of records is unknown.
     bool openLogger(const QString &path);
     // The same over a given transport (the simulator in tests).
     bool openLogger(std::unique_ptr<LoggerTransport> transport, const QString &path);
@@ -38,8 +40,9 @@ public:
     // ---- reading ------------------------------------------------------------------------
     bool readSetting() override;
     bool readStatistics() override;
-    // Reads every record into RecordList by the model's record form; see readExtent for how
-    // far it got.
+    // Reads every record into RecordList by the model's record form; readExtent and
+    // readError() say how far it got and why it stopped short. False when an exchange
+    // failed: the records read before it stay.
     bool readData() override;
     // The 4-byte record read: kind 1 (loggers of mode 0xD009) or 2 (the Pro models); with
     // `segmentedRead`, long recordings are offered in segments of 12000 records.
@@ -74,9 +77,6 @@ public:
     Sleeper &sleeper() const { return *m_sleeper; }
     // Asked when a long recording is read in segments; the program's default when unset.
     void setSegmentChooser(SegmentChooser chooser) { m_segmentChooser = std::move(chooser); }
-    // What the last failed operation ran into.
-    const QString &lastError() const { return m_lastError; }
-
     // Posts "notification_read_data_finish" for this device.
     void finish_read_data();
 
@@ -89,8 +89,6 @@ protected:
     int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                  std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                  std::chrono::microseconds pauseBeforeReply = {});
-    void fail(const QString &step, const QString &reason);
-    void clearError() { m_lastError.clear(); }
     bool isDisconnected() const;
 
 private:
@@ -103,5 +101,4 @@ private:
 
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;
-    QString m_lastError;
 };

@@ -67,8 +67,11 @@ bool UsbDevice::readStatistics()
     QByteArray block(StatisticsBlockSize, '\0');
     // Twelve requests of 48 bytes, the third of 32: 560 bytes, the rest stays zero.
     if (!readBlock(UsbPacket::Command::ReadStatistics, block, StatisticsRequests,
-                   [](int i) { return i == 2 ? 32 : 48; }, QStringLiteral("statistics block"), true))
+                   [](int i) { return i == 2 ? 32 : 48; }, QStringLiteral("statistics block"), true)) {
+        noteStatisticsRead(false);
         return false;
+    }
+    noteStatisticsRead(true);
     const ModelDescriptor *model = descriptor();
     auto read = std::make_shared<DeviceStatistics>(DeviceStatistics::isFirmware13(*config)
                                                        ? DeviceStatistics::initWithBuf13(block, *config, model)

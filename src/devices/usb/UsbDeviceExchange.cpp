@@ -35,15 +35,9 @@ bool UsbDevice::openLogger(std::unique_ptr<LoggerTransport> transport, const QSt
     // A logger whose statistics cannot be read is still usable: its settings can be shown
     // and written.
     if (!readStatistics())
-        qWarning().noquote() << "the statistics of" << path << "could not be read:" << m_lastError;
+        qWarning().noquote() << "the statistics of" << path << "could not be read:" << lastError();
     // hidapi's global state stays: other loggers may be opened from other threads meanwhile.
     return true;
-}
-
-void UsbDevice::fail(const QString &step, const QString &reason)
-{
-    m_lastError = QStringLiteral("%1 failed: %2").arg(step, reason);
-    qWarning().noquote() << m_lastError;
 }
 
 bool UsbDevice::isDisconnected() const

@@ -28,7 +28,9 @@ bool isFaultHumidity(const std::optional<float> &humidity)
 bool UsbDevice::readData()
 {
     clearError();
-    readExtent = ReadExtent::Whole;
+    beginRead();
+    if (!promisedRecordCount())
+        return false;
     if (config->mode == ModeD009) {
         cancelReadData = false;
         return readSpecialData(DeviceDataRecord::CompactRecordKind, true);
@@ -73,7 +75,11 @@ bool UsbDevice::readEightByteRecords()
         const qint64 address = frame * EightByteRecordsPerFrame;
         if (address > LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
-            readExtent = ReadExtent::AddressRangeEnd;
+            endReadEarly(ReadExtent::AddressRangeEnd,
+                         QStringLiteral("records of %1 beyond %2 cannot be addressed: %3 read")
+                             .arg(nodeText())
+                             .arg(LastAddressableRecord)
+                             .arg(recordsReadText(total)));
             break;
         }
         std::uint8_t request[UsbPacket::FrameOverhead];
@@ -83,8 +89,11 @@ bool UsbDevice::readEightByteRecords()
         const int count = exchange(QByteArrayView(request, sizeof request),
                                    {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
                                    QStringLiteral("reading records from %1").arg(address));
-        if (count < 0)
+        if (count < 0) {
+            endReadEarly(ReadExtent::Failed, QStringLiteral("%1; %2 read").arg(lastError(), recordsReadText(total)));
             return false;
+        }
+        // The logger has no more records, whatever its statistics said.
         if (count == 0)
             break;
         const qint64 n = std::min<qint64>(count, total - RecordList.size());
@@ -127,7 +136,11 @@ bool UsbDevice::readEightByteRecords()
             break;
     }
     if (!finished)
-        readExtent = ReadExtent::Cancelled;
+        endReadEarly(ReadExtent::Cancelled,
+                     QStringLiteral("the read of %1 was cancelled after %2").arg(nodeText(), recordsReadText(total)));
+    else if (readExtent == ReadExtent::Whole && RecordList.size() < total)
+        endReadEarly(ReadExtent::Short, QStringLiteral("%1 answered no more records after %2")
+                                            .arg(nodeText(), recordsReadText(total)));
     completeRead();
     return true;
 }

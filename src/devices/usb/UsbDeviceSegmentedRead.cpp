@@ -49,9 +49,11 @@ qint64 UsbDevice::getGroupSizeWithTotalRecords(qint64 total, qint64 groupSize, q
 
 bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
 {
+    beginRead();
     if (kind != DeviceDataRecord::CompactRecordKind && kind != DeviceDataRecord::ProRecordKind) {
         // Any other decoder reads 8 bytes per record, beyond the 4-byte records of a frame.
         fail(QStringLiteral("reading 4-byte records"), QStringLiteral("no 4-byte record form %1").arg(kind));
+        endReadEarly(ReadExtent::Failed, lastError());
         return false;
     }
     RecordList.clear();
@@ -107,6 +109,8 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             chooser, {localizedString(QStringLiteral("可选取分段下载")), labels}, cancelReadData);
         switch (choice.kind) {
         case SegmentChoice::Kind::Dismissed:
+            endReadEarly(ReadExtent::Cancelled,
+                         QStringLiteral("the segment list of %1 was dismissed: no records were read").arg(nodeText()));
             return false;
         case SegmentChoice::Kind::Unavailable:
             qWarning() << "no segment list could be shown; reading all data";
@@ -133,7 +137,10 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         if (cancelReadData) {
             for (qsizetype c = 0; c < RecordList.size(); ++c)
                 RecordList[c].date = atSeconds(startSeconds + c * interval);
-            readExtent = ReadExtent::Cancelled;
+            endReadEarly(ReadExtent::Cancelled, QStringLiteral("the read of %1 was cancelled after %2 of %3 records")
+                                                    .arg(nodeText())
+                                                    .arg(taken)
+                                                    .arg(total));
             completeSegmentedRead(kind, QStringLiteral("%1 Cancel Read Data").arg(deviceName().value_or(QString())));
             return true;
         }
@@ -143,7 +150,12 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         const qint64 address = startAddress + frame * RecordsPerFrame;
         if (address > LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
-            readExtent = ReadExtent::AddressRangeEnd;
+            endReadEarly(ReadExtent::AddressRangeEnd, QStringLiteral("records of %1 beyond %2 cannot be addressed: "
+                                                                     "%3 of %4 records read")
+                                                          .arg(nodeText())
+                                                          .arg(LastAddressableRecord)
+                                                          .arg(taken)
+                                                          .arg(total));
             break;
         }
         std::uint8_t request[UsbPacket::ReportSize];
@@ -154,8 +166,12 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request), {CompactRecordSize, RecordsPerFrame}, reply,
                                    QStringLiteral("reading records from %1").arg(address));
-        if (count < 0)
+        if (count < 0) {
+            endReadEarly(ReadExtent::Failed,
+                         QStringLiteral("%1; %2 of %3 records read").arg(lastError()).arg(taken).arg(total));
             return false;
+        }
+        // The logger has no more records, whatever its statistics said.
         if (count == 0)
             break;
         const qint64 n = std::min<qint64>(count, total - taken);
@@ -184,6 +200,11 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         if (DeviceDelegate *progress = delegate())
             progress->readDataProgress(total, RecordList.size());
     }
+    if (readExtent == ReadExtent::Whole && taken < total)
+        endReadEarly(ReadExtent::Short, QStringLiteral("%1 answered no more records after %2 of %3 records")
+                                            .arg(nodeText())
+                                            .arg(taken)
+                                            .arg(total));
     assignDates(kind, baseDate.value_or(QDateTime()), startSeconds, interval);
 
     if (kind == DeviceDataRecord::ProRecordKind && !RecordList.isEmpty()) {

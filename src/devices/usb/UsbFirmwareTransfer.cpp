@@ -71,13 +71,13 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         std::uint8_t frame[UsbPacket::FirmwareChunkSize + UsbPacket::FirmwareFrameOverhead];
         UsbPacket::initializeFWFilePacket(frame, int(k), std::span(bytes + offset, std::size_t(n)));
         if (sendData(frame, n + UsbPacket::FirmwareFrameOverhead) != 0)
-            return failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(m_lastError));
+            return failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(lastError()));
         sleeper().sleep(pace);
         report(true, double(k + 1) / double(chunks));
     }
 
     if (!sendFWOver())
-        return failed(m_lastError);
+        return failed(lastError());
     report(true, 1.0);
     return FirmwareOutcome::Done;
 }

@@ -115,6 +115,13 @@ protected:
                 m_jobs.pop_front();
             }
             job();
+            bool idle = false;
+            {
+                std::lock_guard lock(m_mutex);
+                idle = m_jobs.empty() && !m_stopping;
+            }
+            if (idle)
+                checkpointWhileIdle();
         }
         closeDatabase();
     }
@@ -138,6 +145,17 @@ private:
         if (StoreResult r = pragma(m_db, QStringLiteral("PRAGMA synchronous=FULL")); !r)
             return r;
         return StoreSchema::migrate(m_db);
+    }
+
+    // Closing the last connection copies whatever the write-ahead log still holds into the
+    // file and syncs it, which on a slow disk kept the program alive for a second or more
+    // after its window closed. Copying while nothing else waits leaves the close little to
+    // do. Every save is durable in the log already; a failed copy is retried the next time.
+    void checkpointWhileIdle()
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
+            qCDebug(lcStore).noquote() << "checkpoint postponed:" << query.lastError().text();
     }
 
     void closeDatabase()

@@ -11,10 +11,12 @@ namespace PreferenceForm {
 QGridLayout *makeGrid(QWidget *page)
 {
     auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(30, 30, 30, 30);
-    grid->setHorizontalSpacing(20);
-    grid->setVerticalSpacing(18);
-    // Free space goes to the right and below the rows, never between caption and control.
+    grid->setContentsMargins(20, 24, 20, 24);
+    grid->setHorizontalSpacing(16);
+    grid->setVerticalSpacing(12);
+    // Free space widens the fields up to their width, then goes to the right and below the
+    // rows, never between caption and control.
+    grid->setColumnStretch(1, 1);
     grid->setColumnStretch(kFillColumn, 1);
     grid->setRowStretch(kFillRow, 1);
     return grid;
@@ -38,6 +40,14 @@ QLabel *note(QWidget *parent)
     palette.setColor(QPalette::WindowText, PZColorManager::sharedManager().lightTextColor());
     label->setPalette(palette);
     return label;
+}
+
+void sizeField(QWidget *field)
+{
+    field->setMinimumWidth(kFieldMinimumWidth);
+    field->setMaximumWidth(kFieldWidth);
+    field->setFixedHeight(kFieldHeight);
+    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 } // namespace PreferenceForm

@@ -43,14 +43,14 @@ void QVSystemSettingBaseViewController::buildView()
     setViewTag(m_dateFormatLabel, kLocalizationSkipTag);
     setViewTag(m_timeFormatLabel, kLocalizationSkipTag);
     for (QVPopUpButton *popUp : {m_dateFormatBtn, m_timeFormatBtn})
-        popUp->setFixedSize(PreferenceForm::kFieldWidth, PreferenceForm::kFieldHeight);
+        PreferenceForm::sizeField(popUp);
 
     grid->addWidget(PreferenceForm::caption(QStringLiteral("日期格式"), this), 0, 0);
     grid->addWidget(m_dateFormatBtn, 0, 1);
-    grid->addWidget(m_dateFormatLabel, 0, 2);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("时间格式"), this), 1, 0);
-    grid->addWidget(m_timeFormatBtn, 1, 1);
-    grid->addWidget(m_timeFormatLabel, 1, 2);
+    grid->addWidget(m_dateFormatLabel, 1, 1, 1, 3);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("时间格式"), this), 2, 0);
+    grid->addWidget(m_timeFormatBtn, 2, 1);
+    grid->addWidget(m_timeFormatLabel, 3, 1, 1, 3);
 
     // Any change of the shown choice, by the user or by loading, refreshes its example.
     connect(m_dateFormatBtn, &QComboBox::currentIndexChanged, this, [this] { dateFormatChange(); });

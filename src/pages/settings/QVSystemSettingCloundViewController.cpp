@@ -16,9 +16,11 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
+#include <QValidator>
 
 namespace {
 
@@ -33,6 +35,24 @@ QString entryText(const QVariant &entry, const QString &key)
     return entry.toMap().value(key).toString();
 }
 
+// Lets only a port that can be stored be typed: digits up to 65535. A zero can still be
+// typed on the way to another number, and the page refuses it when it stores.
+class PortValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &) const override
+    {
+        if (isAcceptableCloudPort(input))
+            return Acceptable;
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+        if (!digits.match(input).hasMatch() || input.toInt() > 65535)
+            return Invalid;
+        return Intermediate;
+    }
+};
+
 } // namespace
 
 QVSystemSettingCloundViewController::QVSystemSettingCloundViewController(QWidget *parent)
@@ -46,13 +66,12 @@ void QVSystemSettingCloundViewController::buildView()
 {
     QGridLayout *grid = PreferenceForm::makeGrid(this);
     m_addressPopButton = new QVPopUpButton(this);
-    m_addressPopButton->setFixedSize(PreferenceForm::kFieldWidth, PreferenceForm::kFieldHeight);
+    PreferenceForm::sizeField(m_addressPopButton);
     m_addressLabel = PreferenceForm::note(this);
     m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_portTF = new QVTextField(this);
-    m_portTF->setFixedSize(PreferenceForm::kFieldWidth, PreferenceForm::kFieldHeight);
-    // Digits only while typing; the range is checked when the page stores.
-    m_portTF->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_portTF));
+    PreferenceForm::sizeField(m_portTF);
+    m_portTF->setValidator(new PortValidator(m_portTF));
     setViewTag(m_addressLabel, kLocalizationSkipTag);
     setViewTag(m_portTF, kLocalizationSkipTag);
 
@@ -69,23 +88,24 @@ void QVSystemSettingCloundViewController::buildView()
         button->setAutoExclusive(false);
     }
 
-    auto *modes = new QHBoxLayout;
-    modes->setSpacing(24);
-    modes->addWidget(m_uploadAutoButton);
-    modes->addWidget(m_uploadSelfButton);
-    modes->addStretch();
+    // One choice a line: side by side, two long translations do not fit the narrow column.
+    auto *modes = new QVBoxLayout;
+    modes->setSpacing(10);
+    modes->addWidget(m_uploadAutoButton, 0, Qt::AlignLeft);
+    modes->addWidget(m_uploadSelfButton, 0, Qt::AlignLeft);
+    auto *ask = new QHBoxLayout;
+    ask->addSpacing(24);
+    ask->addWidget(m_upAlertBtn);
+    ask->addStretch();
+    modes->addLayout(ask);
 
     grid->addWidget(PreferenceForm::caption(QStringLiteral("云服务器"), this), 0, 0);
     grid->addWidget(m_addressPopButton, 0, 1);
-    grid->addWidget(m_addressLabel, 0, 2);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("端口"), this), 1, 0);
-    grid->addWidget(m_portTF, 1, 1);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 2, 0);
-    grid->addLayout(modes, 2, 1, 1, 2);
-    auto *ask = new QHBoxLayout;
-    ask->addWidget(m_upAlertBtn);
-    ask->addStretch();
-    grid->addLayout(ask, 3, 1, 1, 2);
+    grid->addWidget(m_addressLabel, 1, 1, 1, 3);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("端口"), this), 2, 0);
+    grid->addWidget(m_portTF, 2, 1);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 3, 0, Qt::AlignTop);
+    grid->addLayout(modes, 3, 1, 1, 3);
 
     connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
     connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
@@ -146,7 +166,7 @@ void QVSystemSettingCloundViewController::handlePopBtn()
     const QString address = entryText(servers.at(index), QStringLiteral("value"));
     m_addressLabel->setText(address);
     // The session gets the address together with its port and base address, when stored.
-    saveConfigWithAlert(false);
+    storeAtOnce();
 }
 
 void QVSystemSettingCloundViewController::uploadSettings(QAbstractButton *sender)
@@ -162,7 +182,7 @@ void QVSystemSettingCloundViewController::uploadSettings(QAbstractButton *sender
         return;
     }
     applyUploadMode();
-    saveConfigWithAlert(false);
+    storeAtOnce();
 }
 
 void QVSystemSettingCloundViewController::changeAlert(QAbstractButton *sender)
@@ -170,7 +190,15 @@ void QVSystemSettingCloundViewController::changeAlert(QAbstractButton *sender)
     if (viewTag(sender) == kUploadAlertTag)
         m_showUploadAlert = !m_showUploadAlert;
     m_upAlertBtn->setChecked(m_showUploadAlert);
-    saveConfigWithAlert(false);
+    storeAtOnce();
+}
+
+void QVSystemSettingCloundViewController::storeAtOnce()
+{
+    // A change that cannot be stored must not stay on screen as if it were: the refusal
+    // names the reason, and the controls go back to what is stored.
+    if (!saveConfigWithAlert(true))
+        loadSetting();
 }
 
 void QVSystemSettingCloundViewController::refuse(bool alert, const QString &message)

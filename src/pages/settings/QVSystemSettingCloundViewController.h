@@ -18,8 +18,10 @@ class QVTextField;
 // page's Save stores it again. The tab is filled from the stored settings every time it
 // shows, so an unsaved port edit is dropped when the user leaves it.
 //
-// The port must be empty or a whole number from 1 to 65535; otherwise nothing is stored
-// (the Save says why).
+// The port must be empty or a whole number from 1 to 65535: the field takes no other
+// digits, and a port it still holds from elsewhere (an edited settings file, a lone "0")
+// is refused with a message saying why, both by the Save and by a change stored at once;
+// after such a refusal the controls show what is stored again.
 class QVSystemSettingCloundViewController : public QVBaseViewController, public QVSystemSettingProtocol
 {
     Q_OBJECT
@@ -63,6 +65,9 @@ private:
     void buildView();
     void applyUploadMode();
     void refuse(bool alert, const QString &message);
+    // Stores a change made on the page; when that is refused, the page shows the stored
+    // settings again.
+    void storeAtOnce();
 
     QVPopUpButton *m_addressPopButton = nullptr;
     QLabel *m_addressLabel = nullptr;

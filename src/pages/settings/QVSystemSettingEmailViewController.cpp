@@ -12,5 +12,5 @@ QVSystemSettingEmailViewController::QVSystemSettingEmailViewController(QWidget *
     QGridLayout *grid = PreferenceForm::makeGrid(this);
     QLabel *note = PreferenceForm::note(this);
     note->setText(QStringLiteral("暂无可设置的邮件选项"));
-    grid->addWidget(note, 0, 0);
+    grid->addWidget(note, 0, 0, 1, PreferenceForm::kFillColumn + 1);
 }

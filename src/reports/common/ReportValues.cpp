@@ -283,6 +283,13 @@ bool MarkedRecords::contains(const DeviceDataRecord &record) const
 
 // ---- statistics ---------------------------------------------------------------------------
 
+std::optional<QDateTime> firstAlarmTime(const std::optional<DeviceDataRecord> &alarmRecord)
+{
+    if (!alarmRecord || !alarmRecord->date || !alarmRecord->date->isValid())
+        return std::nullopt;
+    return alarmRecord->date;
+}
+
 bool isFigureValid(const std::optional<float> &value, double sentinel, bool fahrenheitMarkers)
 {
     return value && std::isfinite(*value) && double(*value) < sentinel

@@ -146,6 +146,11 @@ private:
 
 // ---- statistics ---------------------------------------------------------------------------
 
+// When the first temperature or humidity alarm was raised: the date of the statistics'
+// first-alarm record, whatever its values say (an imported reading keeps the date alone),
+// so that every report of a reading names the same time. Nothing without a valid date.
+std::optional<QDateTime> firstAlarmTime(const std::optional<DeviceDataRecord> &alarmRecord);
+
 // A statistic counts when present, below S and not a "no value" marker; 888.8, the "no
 // sample" mark, therefore never does.
 bool isFigureValid(const std::optional<float> &value, double sentinel, bool fahrenheitMarkers = false);

@@ -4,7 +4,6 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/DateParsing.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -57,9 +56,6 @@ template <class T>
 QJsonArray positional(const QList<std::optional<T>> &values, T fill)
 {
     QJsonArray array;
-    const bool any = std::any_of(values.begin(), values.end(), [](const auto &v) { return v.has_value(); });
-    if (!any)
-        return array;
     for (const std::optional<T> &value : values)
         array.append(QJsonValue(value.value_or(fill)));
     return array;

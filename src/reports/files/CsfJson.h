@@ -27,8 +27,8 @@ void putTime(QJsonObject &object, const QString &key, const std::optional<QDateT
 QString timeText(const QDateTime &value);
 // An array with one entry per position. The reader takes entries by position, so an absent
 // value is written as `fill` (the value that means "switched off" or "none") rather than
-// skipped, which would move the values behind it into the wrong place. When every value is
-// absent the array is empty.
+// skipped, which would move the values behind it into the wrong place. Every position is
+// written, also when no value is present: the reader then finds each zone switched off.
 QJsonArray positionalArray(const QList<std::optional<qint64>> &values, qint64 fill);
 QJsonArray positionalDecimals(const QList<std::optional<double>> &values, double fill);
 

@@ -148,6 +148,29 @@ struct OpenArchive
     }
 };
 
+// Whether the archive ends with its whole end-of-central-directory record (22 bytes and
+// its comment). minizip's byte reader answers UNZ_EOF at the end of the data, which has the
+// value of UNZ_OK, and reads the missing byte as 0: a record cut short by a few bytes opens
+// as if whole, since the bytes it misses (the comment length, the high bytes of the
+// directory offset) are zeros in most archives. Such a payload was cut off by its length
+// field.
+bool endRecordIsWhole(QByteArrayView archive)
+{
+    constexpr qsizetype kRecord = 22;
+    constexpr qsizetype kMaxComment = 0xFFFF;
+    const qsizetype earliest = std::max<qsizetype>(0, archive.size() - kRecord - kMaxComment);
+    const auto *bytes = reinterpret_cast<const uchar *>(archive.data());
+    for (qsizetype at = archive.size() - 4; at >= earliest; --at) {
+        if (bytes[at] != 0x50 || bytes[at + 1] != 0x4B || bytes[at + 2] != 0x05 || bytes[at + 3] != 0x06)
+            continue;
+        if (at + kRecord > archive.size())
+            return false;
+        const qsizetype comment = bytes[at + 20] | (bytes[at + 21] << 8);
+        return at + kRecord + comment <= archive.size();
+    }
+    return false;
+}
+
 } // namespace
 
 namespace MemoryZip {
@@ -188,6 +211,8 @@ std::optional<QByteArray> zipOne(const QByteArray &memberName, QByteArrayView co
 std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray &memberName, qint64 maxBytes,
                                        Failure *failure)
 {
+    if (!endRecordIsWhole(archive))
+        return fail<QByteArray>(failure, Failure::NotAnArchive);
     MemoryFile file;
     file.input = archive;
     zlib_filefunc64_def callbacks = callbacksFor(&file);

@@ -93,11 +93,11 @@ bool PDFCreator::exportPDF(const QString &destination, bool isCaculate, const De
 {
     m_error.clear();
     if (!device.config || !device.statistics)
-        return fail(QStringLiteral("the reading has no settings or statistics"));
+        return fail(localizedString(QStringLiteral("数据缺少参数或统计信息")));
 
     const StoreFetch<ComplianceEntries> compliance = fetchComplianceEntries(device);
     if (!compliance)
-        return fail(QStringLiteral("cannot read the signatures and audit entries: %1").arg(compliance.error));
+        return fail(localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + compliance.error);
     const PdfPagePlan plan = PdfPagePlan::forCounts(list.size(), compliance.value.signatures.size(),
                                                     compliance.value.auditEntries.size());
 
@@ -136,7 +136,7 @@ bool PDFCreator::exportPDFLogWithDevice(const Device *device, const QString &des
 {
     m_error.clear();
     if (list.isEmpty())
-        return fail(QStringLiteral("no audit entries to write to \"%1\"").arg(destination));
+        return fail(localizedString(QStringLiteral("没有审计记录")));
 
     PdfPageContext context;
     context.languageZh = m_languageZh;

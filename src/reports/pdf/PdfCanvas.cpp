@@ -20,9 +20,25 @@ QString PdfCanvas::fontFamily()
     return QStringLiteral("Noto Sans CJK SC");
 }
 
+namespace {
+
+QFont reportFace(qreal size)
+{
+    QFont font(PdfCanvas::fontFamily());
+    font.setPointSizeF(size);
+    // Shaping substitutes glyphs (digits after Latin letters, among others) that the
+    // PDF's text map cannot name, so such texts would not read back. The report's
+    // scripts need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+} // namespace
+
 PdfCanvas::PdfCanvas(QPainter &painter, QPaintDevice *device)
     : m_painter(painter)
     , m_device(device)
+    , m_drawn(reportFace(12))
 {
 }
 
@@ -33,12 +49,7 @@ PdfCanvas::FontEntry &PdfCanvas::fontFor(qreal size)
     const int key = qRound(size * 100);
     auto it = m_fonts.find(key);
     if (it == m_fonts.end()) {
-        QFont font(fontFamily());
-        font.setPointSizeF(size);
-        // Shaping substitutes glyphs (digits after Latin letters, among others) that the
-        // PDF's text map cannot name, so such texts would not read back. The report's
-        // scripts need no shaping.
-        font.setStyleStrategy(QFont::PreferNoShaping);
+        const QFont font = reportFace(size);
         QFontMetricsF metrics(font, m_device);
         const qreal descent = metrics.descent();
         it = m_fonts.insert(key, std::make_shared<FontEntry>(FontEntry{font, metrics, descent}));
@@ -70,6 +81,7 @@ void PdfCanvas::drawText(const QString &text, const QColor &color, qreal size, Q
         return;
     FontEntry &font = fontFor(size);
     use(font, color);
+    m_drawn.add(text);
     m_painter.drawText(QPointF(point.x(), kPageHeight - (point.y() + font.descent)), text);
 }
 
@@ -107,8 +119,11 @@ qreal PdfCanvas::wrapped(const QString &text, qreal size, qreal width, qreal max
     if (draw && kept > 0) {
         use(font, color);
         const QPointF origin(left, kPageHeight - top);
-        for (int i = 0; i < kept; ++i)
-            layout.lineAt(i).draw(&m_painter, origin);
+        for (int i = 0; i < kept; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            m_drawn.add(QStringView(text).mid(line.textStart(), line.textLength()));
+            line.draw(&m_painter, origin);
+        }
     }
     return height;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/pdf/PdfToUnicode.h"
+
 #include <QColor>
 #include <QFont>
 #include <QHash>
@@ -75,6 +77,9 @@ public:
     // for a negative duration. An absent duration counts as 0.
     static QString formatDelay(std::optional<qint64> seconds);
 
+    // Every character drawn so far, for the document's text maps.
+    const PdfToUnicode::DrawnCharacters &drawnCharacters() const { return m_drawn; }
+
 private:
     struct FontEntry;
     FontEntry &fontFor(qreal size);
@@ -90,4 +95,5 @@ private:
     QHash<int, std::shared_ptr<FontEntry>> m_fonts; // by size in hundredths of a point
     const FontEntry *m_currentFont = nullptr;
     std::optional<QColor> m_currentColor;
+    PdfToUnicode::DrawnCharacters m_drawn;
 };

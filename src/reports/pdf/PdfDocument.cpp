@@ -1,5 +1,7 @@
 #include "reports/pdf/PdfDocument.h"
 
+#include "foundation/i18n/LocalizedStringManager.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 
@@ -27,7 +29,7 @@ void PdfDocument::beginPage()
         // The painter opens the first page when it begins.
         m_valid = m_painter.begin(m_writer.get());
         if (!m_valid)
-            m_error = QStringLiteral("cannot start drawing the PDF document");
+            m_error = localizedString(QStringLiteral("无法开始绘制PDF文档"));
     } else if (m_valid) {
         m_writer->newPage();
     }
@@ -42,13 +44,13 @@ void PdfDocument::endPage()
 bool PdfDocument::end()
 {
     if (m_pages == 0) {
-        m_error = QStringLiteral("the document has no page");
+        m_error = localizedString(QStringLiteral("PDF文档没有页面"));
         return false;
     }
     if (!m_valid)
         return false;
     if (m_painter.isActive() && !m_painter.end()) {
-        m_error = QStringLiteral("cannot complete the PDF document");
+        m_error = localizedString(QStringLiteral("无法完成PDF文档"));
         return false;
     }
     m_buffer.close();
@@ -57,5 +59,5 @@ bool PdfDocument::end()
 
 bool PdfDocument::finish(const PdfProtection &protection, const QString &destination)
 {
-    return end() && writeProtectedPdf(m_buffer.data(), protection, destination, &m_error);
+    return end() && writeProtectedPdf(m_buffer.data(), protection, destination, &m_error, &m_canvas->drawnCharacters());
 }

@@ -1,8 +1,10 @@
 #include "reports/pdf/PdfProtection.h"
 
 #include "devices/DeviceConfig.h"
-#include "reports/pdf/PdfToUnicode.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "reports/common/ReportValues.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -44,8 +46,9 @@ private:
 };
 
 // Readers take the text of search and copy from each font's ToUnicode map.
-void repairTextMaps(QPDF &pdf)
+void repairTextMaps(QPDF &pdf, const PdfToUnicode::DrawnCharacters &drawn)
 {
+    const auto drawnFor = [&drawn](char32_t c) { return drawn.drawnFor(c); };
     for (QPDFObjectHandle &object : pdf.getAllObjects()) {
         if (!object.isDictionary() || !object.getKey("/Type").isNameAndEquals("/Font"))
             continue;
@@ -54,10 +57,16 @@ void repairTextMaps(QPDF &pdf)
             continue;
         const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
         const QByteArray cmap(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
-        const QByteArray repaired = PdfToUnicode::withIdeographs(cmap);
+        const QByteArray repaired = PdfToUnicode::withDrawnCharacters(cmap, drawnFor);
         if (repaired != cmap)
             map.replaceStreamData(repaired.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     }
+}
+
+QString cannotWrite(const QString &destination, const QString &reason)
+{
+    return ReportValues::fillPlaceholders(localizedString(QStringLiteral("无法写入文件%@：%@")),
+                                          {QDir::toNativeSeparators(destination), reason});
 }
 
 } // namespace
@@ -75,7 +84,7 @@ std::optional<QString> PdfProtection::userPasswordFor(const DeviceConfig *config
 }
 
 bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protection, const QString &destination,
-                       QString *error)
+                       QString *error, const PdfToUnicode::DrawnCharacters *drawn)
 {
     const auto fail = [&](const QString &reason) {
         if (error)
@@ -83,11 +92,11 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         return false;
     };
     if (destination.isEmpty())
-        return fail(QStringLiteral("no destination file given"));
+        return fail(localizedString(QStringLiteral("没有指定目标文件")));
 
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("cannot write \"%1\": %2").arg(destination, file.errorString()));
+        return fail(cannotWrite(destination, file.errorString()));
 
     // qpdf reports every failure by exception; none leaves this function.
     try {
@@ -95,7 +104,8 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         pdf.setSuppressWarnings(true);
         const std::string name = QFileInfo(destination).fileName().toStdString();
         pdf.processMemoryFile(name.c_str(), document.constData(), size_t(document.size()));
-        repairTextMaps(pdf);
+        if (drawn)
+            repairTextMaps(pdf, *drawn);
 
         // The information holds the creator alone (the drawing library adds its own entries).
         QPDFObjectHandle trailer = pdf.getTrailer();
@@ -122,10 +132,11 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         writer.write();
     } catch (const std::exception &e) {
         file.cancelWriting();
-        return fail(QStringLiteral("cannot protect \"%1\": %2").arg(destination, QString::fromUtf8(e.what())));
+        return fail(ReportValues::fillPlaceholders(localizedString(QStringLiteral("无法加密PDF文件%@：%@")),
+                                                   {QDir::toNativeSeparators(destination), QString::fromUtf8(e.what())}));
     }
 
     if (!file.commit())
-        return fail(QStringLiteral("cannot write \"%1\": %2").arg(destination, file.errorString()));
+        return fail(cannotWrite(destination, file.errorString()));
     return true;
 }

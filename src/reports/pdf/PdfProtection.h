@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/pdf/PdfToUnicode.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,7 +26,8 @@ struct PdfProtection
 
 // Encrypts the document and writes it to `destination`: written beside it under another
 // name and renamed into place once complete, so a failure leaves any earlier file as it
-// was. False with the reason in `error` when the document cannot be read back, encrypted
-// or written.
+// was. With `drawn`, the fonts' text maps are first made to name the characters that were
+// drawn. False with the translated reason in `error` when the document cannot be read
+// back, encrypted or written.
 bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protection, const QString &destination,
-                       QString *error);
+                       QString *error, const PdfToUnicode::DrawnCharacters *drawn = nullptr);

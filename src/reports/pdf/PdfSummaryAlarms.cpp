@@ -238,9 +238,8 @@ private:
 
 QString alarmRecordDate(const std::optional<DeviceDataRecord> &record)
 {
-    if (!record || !record->date)
-        return ReportValues::notAvailable();
-    return format(*record->date);
+    const std::optional<QDateTime> when = ReportValues::firstAlarmTime(record);
+    return when ? format(*when) : ReportValues::notAvailable();
 }
 
 QString recordingSpan(const DeviceDataRecordList &records)

@@ -97,16 +97,12 @@ public:
         row(31, localizedString(u"末条记录时间"_s), last ? dates.text(last) : na);
         const std::optional<qint64> period = Values::periodSeconds(first, last);
         row(32, localizedString(u"记录周期"_s), period ? Values::daysDuration(*period) : na);
-        const auto &tempAlarm = st.tempAlarmRecord;
-        row(33, localizedString(u"首次报警(温度)"_s),
-            tempAlarm && Values::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading
-                ? dates.text(tempAlarm->date)
-                : na);
-        const auto &humiAlarm = st.humiAlarmRecord;
-        row(34, localizedString(u"首次报警(湿度)"_s),
-            humiAlarm && Values::humidityState(*humiAlarm, facts.rules) == SampleState::Reading
-                ? dates.text(humiAlarm->date)
-                : na);
+        const auto alarmTime = [&](const std::optional<DeviceDataRecord> &record) {
+            const std::optional<QDateTime> when = Values::firstAlarmTime(record);
+            return when ? dates.text(when) : na;
+        };
+        row(33, localizedString(u"首次报警(温度)"_s), alarmTime(st.tempAlarmRecord));
+        row(34, localizedString(u"首次报警(湿度)"_s), alarmTime(st.humiAlarmRecord));
         zoneBlocks();
     }
 

@@ -176,16 +176,16 @@ lxw_row_t writeStatistics(XlsxSheet &s, const ReportFormats &f, const ReadingFac
     s.text(R, D, localizedString(u"数据总数"_s), f.body);
     s.number(R, E, double(facts.device.RecordList.size()), f.body);
     ++R;
-    const auto &tempAlarm = st.tempAlarmRecord;
-    const bool tempAlarmShown = tempAlarm && Values::temperatureState(*tempAlarm, facts.rules) == SampleState::Reading;
-    pair(A, localizedString(u"首次报警(温度)"_s), tempAlarmShown ? dates.text(tempAlarm->date) : Values::notAvailable());
+    const auto alarmTime = [&dates](const std::optional<DeviceDataRecord> &record) {
+        const std::optional<QDateTime> when = Values::firstAlarmTime(record);
+        return when ? dates.text(when) : Values::notAvailable();
+    };
+    pair(A, localizedString(u"首次报警(温度)"_s), alarmTime(st.tempAlarmRecord));
     s.text(R, D, localizedString(u"当前条数"_s), f.body);
     s.number(R, E, double(list.size()), f.body);
     if (facts.humidityShown) {
         ++R;
-        const auto &humiAlarm = st.humiAlarmRecord;
-        const bool humiAlarmShown = humiAlarm && Values::humidityState(*humiAlarm, facts.rules) == SampleState::Reading;
-        pair(A, localizedString(u"首次报警(湿度)"_s), humiAlarmShown ? dates.text(humiAlarm->date) : Values::notAvailable());
+        pair(A, localizedString(u"首次报警(湿度)"_s), alarmTime(st.humiAlarmRecord));
     }
     return R;
 }

@@ -1,6 +1,8 @@
 // Draws the shell's artwork into a source tree: make_shell_artwork <source folder>.
 //   resources/images/toolbar_<name>.png and toolbar_<name>_selected.png (61 x 36 points at 2x)
-//   packaging/icons/hicolor/<n>x<n>/apps/com.corvane.CorvaneLog.png
+//   packaging/icons/hicolor/<n>x<n>/apps/com.corvane.CorvaneLog.png and the scalable
+//   packaging/icons/hicolor/scalable/apps/com.corvane.CorvaneLog.svg, the same drawing
+//   resources/images/app_icon_<n>.png (the copy the program carries for itself)
 //   resources/help/help.pdf and resources/help/帮助.pdf from docs/help/help.{en,zh}.txt
 
 #include "reports/pdf/PdfToUnicode.h"
@@ -159,6 +161,38 @@ QImage applicationIcon(int size)
     return image;
 }
 
+// applicationIcon as SVG, shape for shape.
+QByteArray applicationIconSvg()
+{
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
+  <defs>
+    <linearGradient id="face" x1="0" y1="16" x2="0" y2="240" gradientUnits="userSpaceOnUse">
+      <stop offset="0" stop-color="#4A80F5"/>
+      <stop offset="1" stop-color="#1F4FC8"/>
+    </linearGradient>
+  </defs>
+  <rect x="16" y="16" width="224" height="224" rx="48" ry="48" fill="url(#face)"/>
+  <g fill="none" stroke="#FFFFFF" stroke-width="14" stroke-linecap="round" stroke-linejoin="round">
+    <line x1="72" y1="60" x2="72" y2="150"/>
+    <circle cx="72" cy="172" r="22" fill="#FFFFFF"/>
+    <polyline points="112,170 140,120 164,146 200,80"/>
+  </g>
+  <line x1="112" y1="196" x2="204" y2="196" stroke="#FFFFFF" stroke-opacity="0.59" stroke-width="6" stroke-linecap="round"/>
+</svg>
+)svg";
+}
+
+bool saveText(const QByteArray &text, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) {
+        QTextStream(stderr) << "cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 bool save(const QImage &image, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
@@ -208,10 +242,12 @@ QString manualHtml(const QString &text)
     return html;
 }
 
-// The fonts' text maps name Kangxi radicals where the manual has ideographs ("用" would
-// read back as "⽤"); the maps are repaired so the manual can be searched.
-bool writeSearchable(const QByteArray &pdf, const QString &path)
+// The fonts' text maps name look-alike code points where the manual has ideographs ("用"
+// would read back as the radical "⽤"); the maps are repaired from the manual's own text so
+// that it can be searched.
+bool writeSearchable(const QByteArray &pdf, const PdfToUnicode::DrawnCharacters &drawn, const QString &path)
 {
+    const auto drawnFor = [&drawn](char32_t c) { return drawn.drawnFor(c); };
     QPDF document;
     document.processMemoryFile("manual", pdf.constData(), size_t(pdf.size()));
     for (QPDFObjectHandle &object : document.getAllObjects()) {
@@ -222,7 +258,7 @@ bool writeSearchable(const QByteArray &pdf, const QString &path)
             continue;
         const std::shared_ptr<Buffer> data = map.getStreamData(qpdf_dl_generalized);
         const QByteArray cmap(reinterpret_cast<const char *>(data->getBuffer()), qsizetype(data->getSize()));
-        const QByteArray repaired = PdfToUnicode::withIdeographs(cmap);
+        const QByteArray repaired = PdfToUnicode::withDrawnCharacters(cmap, drawnFor);
         if (repaired != cmap)
             map.replaceStreamData(repaired.toStdString(), QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     }
@@ -260,7 +296,10 @@ bool writeManual(const QString &textPath, const QString &pdfPath, const QString 
     document.setDefaultStyleSheet(QStringLiteral("h1 { font-size: 20pt; color: #1F4FC8; }"
                                                  "h2 { font-size: 13pt; color: #1B1B2B; margin-top: 14px; }"
                                                  "p, li { line-height: 140%; }"));
-    document.setHtml(manualHtml(QString::fromUtf8(source.readAll())));
+    const QString text = QString::fromUtf8(source.readAll());
+    document.setHtml(manualHtml(text));
+    PdfToUnicode::DrawnCharacters drawnText(font);
+    drawnText.add(text);
     const QRectF page = writer.pageLayout().paintRectPixels(writer.resolution());
     document.setPageSize(page.size());
 
@@ -276,7 +315,7 @@ bool writeManual(const QString &textPath, const QString &pdfPath, const QString 
     }
     if (!painter.end())
         return false;
-    return writeSearchable(drawn.data(), pdfPath);
+    return writeSearchable(drawn.data(), drawnText, pdfPath);
 }
 
 } // namespace
@@ -306,9 +345,13 @@ int main(int argc, char *argv[])
         ok &= save(toolbarIcon(glyph, kNormal), base + QStringLiteral(".png"));
         ok &= save(toolbarIcon(glyph, kSelected), base + QStringLiteral("_selected.png"));
     }
-    for (int size : {48, 128, 256})
+    for (int size : {16, 32, 48, 64, 128, 256})
         ok &= save(applicationIcon(size),
                    root + QStringLiteral("/packaging/icons/hicolor/%1x%1/apps/com.corvane.CorvaneLog.png").arg(size));
+    ok &= saveText(applicationIconSvg(),
+                   root + QStringLiteral("/packaging/icons/hicolor/scalable/apps/com.corvane.CorvaneLog.svg"));
+    for (int size : {16, 32, 64, 256})
+        ok &= save(applicationIcon(size), root + QStringLiteral("/resources/images/app_icon_%1.png").arg(size));
     ok &= writeManual(root + QStringLiteral("/docs/help/help.en.txt"), root + QStringLiteral("/resources/help/help.pdf"),
                       QStringLiteral("CorvaneLog user manual"));
     ok &= writeManual(root + QStringLiteral("/docs/help/help.zh.txt"),

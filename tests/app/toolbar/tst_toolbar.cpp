@@ -2,6 +2,7 @@
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTextField.h"
+#include "toolkit/TitleText.h"
 #include "toolkit/QVAlertWndController.h"
 #include "devices/DeviceConfig.h"
 #include "foundation/Constants.h"
@@ -9,6 +10,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/UrlOpener.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
@@ -303,6 +305,32 @@ private slots:
         QFETCH(std::optional<double>, limit);
         QFETCH(double, width);
         QCOMPARE(QVTopContainerViewController::fittedWidth(current, title, limit), width);
+    }
+
+    void titlesWholeInEveryLook_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << u"en-US"_s;
+        QTest::newRow("Spanish") << u"es-ES"_s;
+        QTest::newRow("Portuguese") << u"pt-BR"_s;
+    }
+    void titlesWholeInEveryLook()
+    {
+        // Selecting or hovering draws the title bold: the width must hold that look too.
+        QFETCH(QString, language);
+        const std::optional<StringsTable> table = LocalizedStringManager({language}, u":/translations"_s).strings();
+        QVERIFY(table && !table->isEmpty());
+        ScopedInterfaceLanguage translated(*table);
+        Toolbar toolbar;
+        for (qint64 tag = QVTopContainerViewController::TagInfo; tag <= QVTopContainerViewController::TagAbout; ++tag) {
+            PZButton *button = toolbar.bar.buttonWithTag(tag);
+            if (!button || !button->isVisible())
+                continue;
+            const QSizeF bold = TitleText::measure(TitleText::displayTitle(button->text()),
+                                                   *button->selectedFont());
+            QVERIFY2(toolbar.bar.widthConstraint(button) >= bold.width() + 10,
+                     qPrintable(TitleText::displayTitle(button->text())));
+        }
     }
 
     void cloudAccount()

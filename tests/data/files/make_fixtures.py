@@ -27,9 +27,10 @@ def header(payload, zipped=1, complemented=1, length=None, created_ms=1_700_000_
 def complement(data):
     return bytes(255 - b for b in data)
 
-def zip_members(members):
+def zip_members(members, comment=b""):
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+        z.comment = comment
         for name, content in members:
             info = zipfile.ZipInfo(name, date_time=(2024, 5, 1, 8, 30, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
@@ -74,3 +75,5 @@ write("bomb-lying-size.csf", csf(bytes(lying)))
 archive = zip_members([("csf.data", document)])
 write("truncated-zip.csf", csf(archive[: len(archive) // 2]))
 write("not-json.csf", csf(zip_members([("csf.data", b"{ this is not json")])))
+# A whole archive whose end record carries a comment, so it is longer than 22 bytes.
+write("commented-zip.csf", csf(zip_members([("csf.data", document)], comment=b"written elsewhere")))

@@ -18,6 +18,9 @@ private slots:
     void settingsFrameLength();
     void groupSum_data();
     void groupSum();
+    void settingsReplyMustHold_data();
+    void settingsReplyMustHold();
+    void statisticsReplyMustBeWhole();
 };
 
 void TestComFrames::userInfoFrame_data()
@@ -115,6 +118,59 @@ void TestComFrames::groupSum()
     QFETCH(QByteArray, reply);
     QFETCH(bool, matches);
     QCOMPARE(ComFrames::groupSumMatches(reply), matches);
+}
+
+namespace {
+
+// A settings reply of the full 159 bytes with the interval bytes (hours, minutes, seconds).
+QByteArray settingsReply(const char *intervalHex, qsizetype size = 159)
+{
+    QByteArray reply(159, '\0');
+    reply[0] = char(0x55);
+    reply.replace(5, 3, QByteArray::fromHex(intervalHex));
+    reply.truncate(size);
+    return reply;
+}
+
+} // namespace
+
+void TestComFrames::settingsReplyMustHold_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("problem"); // empty: the reply holds
+    QTest::newRow("300 s") << settingsReply("000500") << QString();
+    QTest::newRow("1 s") << settingsReply("000001") << QString();
+    QTest::newRow("127 h 59 min 59 s") << settingsReply("7f3b3b") << QString();
+    QTest::newRow("nothing") << QByteArray() << QStringLiteral("no reply");
+    QTest::newRow("cut to its marker") << settingsReply("000500", 1) << QStringLiteral("holds 1 of its 159 bytes");
+    QTest::newRow("one byte short") << settingsReply("000500", 158) << QStringLiteral("holds 158 of its 159 bytes");
+    QTest::newRow("not a read reply") << QByteArray::fromHex("00a5") << QStringLiteral("starts with 0x00");
+    QTest::newRow("interval 0") << settingsReply("000000") << QStringLiteral("no recording interval (0 h 0 min 0 s)");
+    QTest::newRow("60 minutes") << settingsReply("003c00") << QStringLiteral("no recording interval");
+    QTest::newRow("60 seconds") << settingsReply("00003c") << QStringLiteral("no recording interval");
+    QTest::newRow("filler bytes: -1 h -1 min -1 s") << settingsReply("ffffff")
+                                                      << QStringLiteral("no recording interval (-1 h -1 min -1 s)");
+}
+
+void TestComFrames::settingsReplyMustHold()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, problem);
+    const std::optional<QString> found = ComFrames::settingsReplyProblem(reply);
+    if (problem.isEmpty()) {
+        QVERIFY2(!found, qPrintable(found.value_or(QString())));
+        return;
+    }
+    QVERIFY(found);
+    QVERIFY2(found->contains(problem), qPrintable(*found));
+}
+
+void TestComFrames::statisticsReplyMustBeWhole()
+{
+    const QByteArray whole = QByteArray::fromHex("5500fa07e8061e070f1e");
+    QVERIFY(!ComFrames::readReplyProblem(whole, ComFrames::kStatisticsReplySize));
+    QCOMPARE(ComFrames::readReplyProblem(whole.left(9), ComFrames::kStatisticsReplySize),
+             std::optional<QString>(QStringLiteral("the reply holds 9 of its 10 bytes")));
 }
 
 QTEST_GUILESS_MAIN(TestComFrames)

@@ -10,7 +10,9 @@
 
 #include <QTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Fault = SerialLoggerSimulator::Fault;
@@ -68,6 +70,8 @@ private slots:
     void readsSettingsAndStatistics();
     void refusedReplies_data();
     void refusedReplies();
+    void unknownRecordCountFailsTheRead_data();
+    void unknownRecordCountFailsTheRead();
     void readsGroupsUpToTheRecordCount_data();
     void readsGroupsUpToTheRecordCount();
     void requestsEveryGroupByItsIndex();
@@ -77,6 +81,7 @@ private slots:
     void shortGroups_data();
     void shortGroups();
     void cancelKeepsWhatWasRead();
+    void cancelDuringRetriesReturnsPromptly();
     void groupIndexStaysWithinOneByte();
     void unpluggedMidRead();
     void storedDataSetKeepsItsSamples();
@@ -145,9 +150,13 @@ void TestComRead::refusedReplies_data()
     QTest::addColumn<bool>("statisticsRead");
     QTest::newRow("no settings reply") << 0x06 << int(Fault::NoAnswer) << false << true;
     QTest::newRow("settings reply without its marker") << 0x06 << int(Fault::WrongStatus) << false << true;
+    QTest::newRow("settings reply cut to one byte") << 0x06 << int(Fault::ShortReply) << false << true;
+    QTest::newRow("no statistics reply") << 0x01 << int(Fault::NoAnswer) << true << false;
     QTest::newRow("statistics reply without its marker") << 0x01 << int(Fault::WrongStatus) << true << false;
+    QTest::newRow("statistics reply cut to one byte") << 0x01 << int(Fault::ShortReply) << true << false;
     // The settings of the first reply stay; the read still counts.
     QTest::newRow("no additional settings") << 0x0C << int(Fault::NoAnswer) << true << true;
+    QTest::newRow("additional settings cut to one byte") << 0x0C << int(Fault::ShortReply) << true << true;
 }
 
 void TestComRead::refusedReplies()
@@ -161,13 +170,67 @@ void TestComRead::refusedReplies()
     rig.device->setReadTimeout(200ms);
     rig.simulator.injectFault(quint8(code), Fault(fault));
 
+    const DeviceConfig before = *rig.device->config;
     QCOMPARE(rig.device->readSetting(), settingsRead);
+    if (!settingsRead) {
+        // Nothing of a reply that was refused reaches the settings, and the reason names the port.
+        QCOMPARE(rig.device->config->Interval, before.Interval);
+        QCOMPARE(rig.device->config->station, before.station);
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("settings of %1").arg(rig.simulator.slavePath())),
+                 qPrintable(rig.device->lastError()));
+    }
     QCOMPARE(rig.device->readStatistics(), statisticsRead);
+    QCOMPARE(rig.device->statistics->RecordCount, statisticsRead ? std::optional<qint64>(0) : std::nullopt);
+    if (!statisticsRead)
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("statistics of %1").arg(rig.simulator.slavePath())),
+                 qPrintable(rig.device->lastError()));
     if (code == 0x0C) {
         QCOMPARE(rig.device->config->IntervalShortened, std::optional<qint64>(49));
         QCOMPARE(rig.device->config->sensorType, std::nullopt);
         QCOMPARE(rig.device->statistics->MaxTemp, std::nullopt);
     }
+}
+
+void TestComRead::unknownRecordCountFailsTheRead_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no statistics reply") << int(Fault::NoAnswer) << QStringLiteral("no reply");
+    QTest::newRow("statistics reply cut short") << int(Fault::ShortReply) << QStringLiteral("holds 1 of its 10 bytes");
+}
+
+void TestComRead::unknownRecordCountFailsTheRead()
+{
+    // As at plug-in: the settings arrive, the statistics do not. The logger holds 300
+    // samples; it must not read as an empty recording.
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
+    QVERIFY(rig.connect());
+    rig.device->setReadTimeout(200ms);
+    rig.simulator.injectFault(0x01, Fault(fault));
+    QVERIFY(rig.device->readSetting());
+    QVERIFY(!rig.device->readStatistics());
+    FinishCounter finished(rig.device);
+
+    QVERIFY(!rig.device->readData());
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
+    QVERIFY(rig.device->isPartialRead());
+    const QString why = rig.device->readError();
+    QVERIFY2(why.contains(QStringLiteral("number of records is unknown")) && why.contains(reason)
+                 && why.contains(rig.simulator.slavePath()),
+             qPrintable(why));
+    QVERIFY(rig.device->RecordList.isEmpty());
+    QVERIFY(rig.simulator.framesWithCode(kGroup).isEmpty());
+    QCOMPARE(finished.count, 0);
+
+    // Once the statistics arrive the same logger reads whole.
+    QVERIFY(rig.device->readStatistics());
+    QVERIFY(rig.device->readData());
+    QCOMPARE(rig.device->RecordList.size(), 300);
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QVERIFY(rig.device->readError().isEmpty());
 }
 
 void TestComRead::readsGroupsUpToTheRecordCount_data()
@@ -215,6 +278,8 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     QCOMPARE(rig.device->statistics->TH1Count, std::optional<qint64>(98));
     QCOMPARE(rig.device->statistics->MaxTemp, std::optional<float>(29.9f));
     QCOMPARE(finished.count, 1);
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QVERIFY(rig.device->readError().isEmpty());
 }
 
 void TestComRead::requestsEveryGroupByItsIndex()
@@ -286,8 +351,15 @@ void TestComRead::retryCounter()
 
     QCOMPARE(rig.device->readData(), succeeds);
     QCOMPARE(rig.device->RecordList.size(), succeeds ? 250 : later ? 200 : 0);
-    // A failed read ends without the statistics and without the end-of-read notification.
+    // A failed read ends without the statistics and without the end-of-read notification,
+    // keeps what it read and says it is not the whole recording.
     QCOMPARE(finished.count, succeeds ? 1 : 0);
+    QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
+    const QString why = rig.device->readError();
+    QVERIFY2(succeeds ? why.isEmpty()
+                      : why.contains(QStringLiteral("retries used up"))
+                            && why.contains(QStringLiteral("%1 of 250 records").arg(later ? 200 : 0)),
+             qPrintable(why));
     if (succeeds)
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
 }
@@ -317,6 +389,8 @@ void TestComRead::shortGroups()
     rig.simulator.injectFault(kGroup, Fault::ShortReply, shortReplies);
 
     QCOMPARE(rig.device->readData(), succeeds);
+    QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
+    QCOMPARE(rig.device->readError().isEmpty(), succeeds);
     const DeviceDataRecordList &read = rig.device->RecordList;
     QCOMPARE(read.size(), records);
     for (qsizetype i = 0; i < read.size(); ++i)
@@ -342,6 +416,54 @@ void TestComRead::cancelKeepsWhatWasRead()
     QCOMPARE(rig.device->statistics->TH1Count, std::optional<qint64>(98));
     QCOMPARE(finished.count, 1);
     QVERIFY(!rig.device->cancelReadData);
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
+    QVERIFY(rig.device->isPartialRead());
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("cancelled after 210 of 500 records")),
+             qPrintable(rig.device->readError()));
+}
+
+void TestComRead::cancelDuringRetriesReturnsPromptly()
+{
+    // The logger answers the first group and then falls silent. With the product's 2 s read
+    // timeout its retries would hold the read for many seconds; a cancel during them must
+    // end it at once, keeping the first group.
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
+    QVERIFY(rig.connectAndIdentify());
+    rig.simulator.injectFault(kGroup, Fault::None);
+    rig.simulator.injectFault(kGroup, Fault::NoAnswer, 20);
+    FinishCounter finished(rig.device);
+
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    Clock::time_point cancelledAt;
+    // Cancels once the second group has been asked for a second time.
+    std::thread user([&] {
+        while (!done) {
+            if (rig.simulator.framesWithCode(kGroup).size() >= 3) {
+                cancelledAt = Clock::now();
+                cancelled = true;
+                rig.device->cancelReadData = true;
+                return;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    const bool ok = rig.device->readData();
+    const Clock::time_point returnedAt = Clock::now();
+    done = true;
+    user.join();
+
+    QVERIFY(cancelled);
+    QVERIFY(ok);
+    // Generous, for a loaded machine: it returns within a poll of the flag.
+    QVERIFY(returnedAt - cancelledAt < 3s);
+    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 3);
+    QCOMPARE(rig.device->RecordList.size(), 100);
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("100 of 500 records")), qPrintable(rig.device->readError()));
+    QCOMPARE(finished.count, 1);
 }
 
 void TestComRead::groupIndexStaysWithinOneByte()
@@ -357,6 +479,10 @@ void TestComRead::groupIndexStaysWithinOneByte()
     QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 256);
     QCOMPARE(rig.device->RecordList.size(), 25600);
     QCOMPARE(rig.device->RecordList.last().Temperature, tenths(samples[25599].temperature));
+    // What could not be asked for is missing, and the read says so.
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::AddressRangeEnd);
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("25600 of 30000 records")),
+             qPrintable(rig.device->readError()));
 }
 
 void TestComRead::unpluggedMidRead()
@@ -372,6 +498,14 @@ void TestComRead::unpluggedMidRead()
     QCOMPARE(rig.device->lastTransportStatus().code(), TransportStatus::Code::Closed);
     QVERIFY(rig.device->lastTransportStatus().message().contains(rig.simulator.slavePath()));
     QCOMPARE(finished.count, 0);
+    // The groups read before the cable was pulled stay, marked as what they are. (Whether
+    // the second reply is taken before the terminal hangs up is up to the scheduler.)
+    const qsizetype kept = rig.device->RecordList.size();
+    QVERIFY2(kept == 100 || kept == 200, qPrintable(QString::number(kept)));
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
+    const QString why = rig.device->readError();
+    QVERIFY2(why.contains(rig.simulator.slavePath()) && why.contains(QStringLiteral("%1 of 500 records").arg(kept)),
+             qPrintable(why));
 }
 
 void TestComRead::storedDataSetKeepsItsSamples()

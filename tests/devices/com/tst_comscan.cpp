@@ -74,6 +74,9 @@ private slots:
     void refusedHandshakeMovesOnToTheNextPort_data();
     void refusedHandshakeMovesOnToTheNextPort();
     void unknownTypeDoesNotHideALoggerOnAnotherPort();
+    void loggerWhoseSettingsDoNotHoldIsNotTaken_data();
+    void loggerWhoseSettingsDoNotHoldIsNotTaken();
+    void loggerWithoutStatisticsIsTakenButDoesNotReadEmpty();
     void portThatCannotBeOpenedIsReported();
 };
 
@@ -242,6 +245,64 @@ void TestComScan::unknownTypeDoesNotHideALoggerOnAnotherPort()
     // Neither port of the two was read any further.
     QCOMPARE(stranger.frames().size(), 2);
     QCOMPARE(silent.frames().size(), 2);
+}
+
+void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken_data()
+{
+    QTest::addColumn<int>("fault");   // met by the settings read; the type query before it passes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no settings reply") << int(Fault::NoAnswer) << QStringLiteral("no reply");
+    QTest::newRow("settings reply cut to one byte") << int(Fault::ShortReply)
+                                                    << QStringLiteral("holds 1 of its 159 bytes");
+}
+
+void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
+    SerialLoggerSimulator broken(QStringLiteral("KQ4"));
+    SerialLoggerSimulator logger(QStringLiteral("HDQ6"));
+    QVERIFY(broken.start());
+    QVERIFY(logger.start());
+    broken.injectFault(0x06, Fault::None);
+    broken.injectFault(0x06, Fault(fault));
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), broken.slavePath());
+    ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings(200ms));
+    QVERIFY(result.device);
+    QCOMPARE(result.device->className(), QStringLiteral("HDQ6"));
+    QCOMPARE(result.problems.size(), 1);
+    const QString &problem = result.problems[0];
+    QVERIFY2(problem.contains(QStringLiteral("settings of %1").arg(ports.dir.filePath(QStringLiteral("ttyUSB0"))))
+                 && problem.contains(reason),
+             qPrintable(problem));
+    // Identified no further, and let go.
+    QCOMPARE(broken.framesWithCode(0x01).size(), 0);
+    SerialTransport again;
+    QVERIFY(again.open(ports.dir.filePath(QStringLiteral("ttyUSB0"))));
+}
+
+void TestComScan::loggerWithoutStatisticsIsTakenButDoesNotReadEmpty()
+{
+    SerialLoggerSimulator logger(QStringLiteral("KQ4"));
+    QVERIFY(logger.start());
+    logger.setSamples(SerialLoggerSimulator::rampSamples(150));
+    logger.injectFault(0x01, Fault::NoAnswer);
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), logger.slavePath());
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings(200ms));
+    QVERIFY(result.device);
+    QCOMPARE(result.device->config->Interval, std::optional<qint64>(300));
+    QCOMPARE(result.device->statistics->RecordCount, std::nullopt);
+    QVERIFY(!result.device->readData());
+    QCOMPARE(result.device->readExtent, Device::ReadExtent::Failed);
+    QVERIFY2(result.device->readError().contains(QStringLiteral("number of records is unknown")),
+             qPrintable(result.device->readError()));
+    QVERIFY2(result.device->readError().contains(QStringLiteral("statistics of")),
+             qPrintable(result.device->readError()));
 }
 
 void TestComScan::portThatCannotBeOpenedIsReported()

@@ -172,6 +172,7 @@ void TestDeviceDataRecord::proRecordKind2_data()
 
     QTest::newRow("temperature probe missing (-400)") << hex("1FA00000") << -400.0f << 0.0f << true << 0 << -1;
     QTest::newRow("humidity probe missing (400.9)") << hex("00C80FA9") << 20.0f << 400.9f << true << 0 << -1;
+    QTest::newRow("humidity probe missing (-400.5)") << hex("00C81FA5") << 20.0f << -400.5f << true << 0 << -1;
     QTest::newRow("pause marker of 5 intervals") << hex("00052000") << 0.5f << 0.0f << false << 1 << 5;
     QTest::newRow("pause marker with negative field") << hex("10052000") << -0.5f << 0.0f << false << 1 << -5;
     QTest::newRow("plain sample") << hex("00FA0258") << 25.0f << 60.0f << false << 0 << -1;

@@ -28,7 +28,11 @@ private slots:
         QTest::newRow("-100.0 stays a marker in Fahrenheit") << -100.0f << true << true << false;
         QTest::newRow("+400.0 probe missing") << 400.0f << false << false << true;
         QTest::newRow("-400.0 probe missing") << -400.0f << false << false << true;
-        QTest::newRow("400.5 is no marker") << 400.5f << false << false << false;
+        QTest::newRow("400.5 probe missing") << 400.5f << false << false << true;
+        QTest::newRow("-400.5 probe missing") << -400.5f << false << false << true;
+        QTest::newRow("400.9 probe missing") << 400.9f << false << false << true;
+        QTest::newRow("399.9 is no marker") << 399.9f << false << false << false;
+        QTest::newRow("-401.0 is no marker") << -401.0f << false << false << false;
         QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << true << false << false;
     }
 

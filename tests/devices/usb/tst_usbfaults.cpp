@@ -28,6 +28,10 @@ private slots:
     void slowLogger_data();
     void slowLogger();
     void unanswerableNodeFailsToOpen();
+    void loggerWithFewerRecordsThanPromisedReadsShort_data();
+    void loggerWithFewerRecordsThanPromisedReadsShort();
+    void unknownRecordCountFailsTheRead_data();
+    void unknownRecordCountFailsTheRead();
 };
 
 namespace {
@@ -119,8 +123,13 @@ void TestUsbFaults::faultEndsTheOperation()
         return;
     }
     if (operation >= 3 && operation <= 5) {
-        // The records read before the fault stay, and are no more than the frames before it.
+        // The records read before the fault stay, are no more than the frames before it, and
+        // are marked as a failed read, with the reason.
         QVERIFY(device.RecordList.size() <= op.occurrence * 12);
+        QCOMPARE(device.readExtent, Device::ReadExtent::Failed);
+        QVERIFY2(device.readError().contains(device.lastError()), qPrintable(device.readError()));
+        QVERIFY2(device.readError().contains(QStringLiteral("%1 of 60 records").arg(device.RecordList.size())),
+                 qPrintable(device.readError()));
     }
     if (operation == 6) {
         QCOMPARE(logger.framesOf(0xC0, 0x02), 0);
@@ -168,6 +177,78 @@ void TestUsbFaults::unanswerableNodeFailsToOpen()
     QVERIFY2(rig.device().lastError().contains(QString::fromLocal8Bit(std::strerror(EACCES))),
              qPrintable(rig.device().lastError()));
     QVERIFY(!rig.device().transport());
+}
+
+void TestUsbFaults::loggerWithFewerRecordsThanPromisedReadsShort_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("8-byte") << QStringLiteral("KQ5") << 0;
+    QTest::newRow("0xD009") << QStringLiteral("HDQ_8A") << 0xD009;
+    QTest::newRow("Pro") << QStringLiteral("HDQ6GPro") << 0;
+}
+
+void TestUsbFaults::loggerWithFewerRecordsThanPromisedReadsShort()
+{
+    // The settings and statistics promise 100 records; the logger answers a count of 0 from
+    // the 41st on. The read ends there, as the logger says, but not as a whole recording.
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(className, 100, quint16(mode));
+    const QByteArray settings = image.settings;
+    const QByteArray statistics = image.statistics;
+    image.memory.samples.resize(40);
+    image.render();
+    image.settings = settings;
+    image.statistics = statistics;
+    SimulatedUsbLogger rig(className, image);
+    QVERIFY(rig.open());
+    QCOMPARE(rig.device().statistics->RecordCount, std::optional<qint64>(100));
+
+    QVERIFY(rig.device().readData());
+    QCOMPARE(rig.device().RecordList.size(), 40);
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::Short);
+    QVERIFY(rig.device().isPartialRead());
+    const QString why = rig.device().readError();
+    QVERIFY2(why.contains(SimulatedUsbLogger::NodePath) && why.contains(QStringLiteral("40 of 100 records")),
+             qPrintable(why));
+    QCOMPARE(rig.completions(), 1);
+}
+
+void TestUsbFaults::unknownRecordCountFailsTheRead_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("8-byte, no statistics reply") << QStringLiteral("KQ5") << Fault::NoAnswer;
+    QTest::newRow("Pro, statistics reply with a bad sum") << QStringLiteral("HDQ6GPro") << Fault::BadChecksum;
+}
+
+void TestUsbFaults::unknownRecordCountFailsTheRead()
+{
+    // At plug-in the settings arrive and the statistics do not: the logger opens (its
+    // settings can be shown and written), but its 60 records must not read as none.
+    QFETCH(QString, className);
+    QFETCH(Fault, fault);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60));
+    rig.logger().injectFault(fault, 0x05, 3);
+    QVERIFY(rig.open());
+    QCOMPARE(rig.device().statistics->RecordCount, std::nullopt);
+
+    QVERIFY(!rig.device().readData());
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::Failed);
+    const QString why = rig.device().readError();
+    QVERIFY2(why.contains(QStringLiteral("number of records is unknown")) && why.contains(QStringLiteral("statistics block"))
+                 && why.contains(SimulatedUsbLogger::NodePath),
+             qPrintable(why));
+    QCOMPARE(rig.logger().framesOf(0x01), 0);
+    QCOMPARE(rig.completions(), 0);
+
+    // Read again once the statistics arrive, the logger reads whole.
+    QVERIFY(rig.device().readStatistics());
+    QVERIFY(rig.device().readData());
+    QCOMPARE(rig.device().RecordList.size(), 60);
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::Whole);
+    QVERIFY(rig.device().readError().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUsbFaults)

@@ -47,6 +47,7 @@ private slots:
     void recordingBeyondTheAddressRangeIsPartial();
     void segmentsBeyondTheAddressRangeAreNotOffered();
     void staleReportIsDrained();
+    void missingProbeHumidityIsNoReading();
 };
 
 namespace {
@@ -396,6 +397,8 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QVERIFY2(sameAsMemory(rig.device(), rig.logger().image().memory, 0, kept, 0, &why), qPrintable(why));
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
     QVERIFY(rig.device().isPartialRead());
+    QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
+             qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
     QCOMPARE(rig.device().cancelReadData.load(), false);
 }
@@ -581,6 +584,27 @@ void TestUsbRead::staleReportIsDrained()
     QString why;
     QVERIFY2(sameAsMemory(rig.device(), rig.logger().image().memory, 0, 30, 0, &why), qPrintable(why));
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Whole);
+}
+
+void TestUsbRead::missingProbeHumidityIsNoReading()
+{
+    // A Pro logger writes ±400.x where its humidity probe is missing; -400.5 is that marker
+    // as much as -400.0 is, in the figures as on the record. Fahrenheit, so that the value
+    // does not already fall below absolute zero.
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("HDQ6GPro"), 0);
+    image.memory.fahrenheit = true;
+    image.memory.samples = {{700, 500, 0}, {710, -4005, 0}, {720, 4009, 0}, {730, -4000, 0}, {740, 600, 0}};
+    image.render();
+    SimulatedUsbLogger rig(QStringLiteral("HDQ6GPro"), image);
+    QVERIFY(rig.open());
+    QVERIFY(rig.device().readData());
+    const DeviceDataRecordList &records = rig.device().RecordList;
+    QCOMPARE(records.size(), 5);
+    QCOMPARE(records[1].Humidity, std::optional<float>(-400.5f));
+    for (int i = 0; i < records.size(); ++i)
+        QCOMPARE(records[i].missingProbe, i >= 1 && i <= 3);
+    QCOMPARE(rig.device().statistics->MinHumi, std::optional<float>(50.0f));
+    QCOMPARE(rig.device().statistics->MaxHumi, std::optional<float>(60.0f));
 }
 
 QTEST_GUILESS_MAIN(TestUsbRead)

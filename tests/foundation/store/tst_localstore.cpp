@@ -218,6 +218,39 @@ private slots:
         QVERIFY(back->data.isNull());
     }
 
+    void savesReachTheFileItselfWhileIdle()
+    {
+        // Closing then has nothing left to copy from the write-ahead log, so the program
+        // ends promptly after its window closes.
+        StoreTestProfile profile;
+        DeviceLog log;
+        log.logid = QStringLiteral("idle");
+        QVERIFY(LocalStore::shared().save(log));
+        QTemporaryDir copy;
+        const auto inFileAlone = [&] {
+            const QString path = copy.filePath(QStringLiteral("alone.db"));
+            QFile::remove(path);
+            if (!QFile::copy(profile.storePath(), path))
+                return false;
+            qint64 rows = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alone"));
+                db.setDatabaseName(path);
+                if (db.open()) {
+                    QSqlQuery query(db);
+                    if (query.exec(QStringLiteral(R"(SELECT count(*) FROM "DeviceLog" WHERE "logid" = 'idle')"))
+                        && query.next())
+                        rows = query.value(0).toLongLong();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("alone"));
+            return rows == 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(inFileAlone(), 5000);
+        QVERIFY(LocalStore::shared().isOpen());
+    }
+
     void findsByAttributeInOrder()
     {
         StoreTestProfile profile;

@@ -161,32 +161,53 @@ private slots:
         page.show();
         page.portTF()->setText(port);
 
-        // A click stores at once without a message; the Save says why it refuses.
+        // A change stored at once and the Save both say why they refuse; the refused click
+        // does not stay on screen.
         QTest::mouseClick(page.uploadAutoButton(), Qt::LeftButton);
-        QCOMPARE(page.saveConfig(), accepted);
         if (accepted) {
+            QVERIFY(page.saveConfig());
             QVERIFY(log.events.isEmpty());
+            QVERIFY(page.uploadAutoButton()->isChecked());
             QCOMPARE(stored().value(u"port"_s).toString(), port);
-            QVERIFY(!QVCloundUser::sharedClient()->baseUrl().endsWith(u':'));
+            QVERIFY(stored().value(u"auto"_s).toBool());
             QCOMPARE(QVCloundUser::sharedClient()->baseUrl(),
                      port.isEmpty() ? u"https://cloud.corvanelog.example"_s
                                     : u"https://cloud.corvanelog.example:"_s + port);
         } else {
-            QCOMPARE(log.events, QStringList{u"alert:端口必须是1到65535之间的整数"_s});
+            const QString refusal = u"alert:端口必须是1到65535之间的整数"_s;
+            QCOMPARE(log.events, QStringList{refusal});
+            QVERIFY(!page.uploadAutoButton()->isChecked());
+            QVERIFY(page.uploadSelfButton()->isChecked());
+            QCOMPARE(page.portTF()->text(), u"443"_s);
+            QVERIFY(!stored().value(u"auto"_s).toBool());
+
+            page.portTF()->setText(port);
+            QVERIFY(!page.saveConfig());
+            QCOMPARE(log.events, (QStringList{refusal, refusal}));
             QCOMPARE(stored().value(u"port"_s).toString(), u"443"_s);
-            QVERIFY(!stored().value(u"auto"_s).toBool()); // the click stored nothing either
             QCOMPARE(QVCloundUser::sharedClient()->baseUrl(), u"unchanged"_s);
         }
     }
 
-    void typingKeepsToDigits()
+    void typingTakesOnlyAPortThatCanBeStored_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("other characters dropped") << u"8a0-8.0"_s << u"8080"_s;
+        QTest::newRow("above 65535") << u"80999"_s << u"8099"_s;
+        QTest::newRow("highest") << u"65535"_s << u"65535"_s;
+        QTest::newRow("six digits") << u"123456"_s << u"12345"_s;
+    }
+    void typingTakesOnlyAPortThatCanBeStored()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
         SettingsProfile profile;
         QVSystemSettingCloundViewController page;
         page.show();
         page.portTF()->clear();
-        QTest::keyClicks(page.portTF(), u"8a0-8.0"_s);
-        QCOMPARE(page.portTF()->text(), u"8080"_s);
+        QTest::keyClicks(page.portTF(), typed);
+        QCOMPARE(page.portTF()->text(), shown);
     }
 
     void emailTabAlwaysSaves()

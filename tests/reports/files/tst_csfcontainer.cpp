@@ -123,6 +123,14 @@ private slots:
         QTest::newRow("zipped, length 0") << emptyZip << false;
         QTest::newRow("truncated zip") << fixture(QStringLiteral("truncated-zip.csf")) << false;
         QTest::newRow("not JSON") << fixture(QStringLiteral("not-json.csf")) << false;
+        // The length field cuts the archive's end record short; the bytes it leaves out
+        // follow as bytes after the payload.
+        for (int shortBy : {1, 2, 3, 4}) {
+            QByteArray cut = golden;
+            qToBigEndian<quint32>(quint32(golden.size() - 128 - shortBy), cut.data() + 22);
+            QTest::addRow("length %d short", shortBy) << cut << false;
+        }
+        QTest::newRow("archive with a comment") << fixture(QStringLiteral("commented-zip.csf")) << true;
     }
     void decoderReadsOnlyFlagsAndLength()
     {

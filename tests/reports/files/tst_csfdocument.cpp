@@ -160,7 +160,10 @@ private slots:
         QVERIFY(!statistics.contains(QStringLiteral("Id")));
         const QJsonObject parameter = section(document, "Parameter");
         QCOMPARE(parameter.value(QStringLiteral("Signs")).toArray(), QJsonArray());
-        QCOMPARE(parameter.value(QStringLiteral("UpperLimitTemp")).toArray(), QJsonArray());
+        // Groups without any value are written in full, switched off.
+        QCOMPARE(parameter.value(QStringLiteral("UpperLimitTemp")).toArray(), (QJsonArray{300, 300, 300}));
+        QCOMPARE(parameter.value(QStringLiteral("AlarmDelayLowerTemp")).toArray(), (QJsonArray{0, 0}));
+        QCOMPARE(statistics.value(QStringLiteral("AlarmStatusUpTemp")).toArray(), (QJsonArray{0, 0, 0}));
         QVERIFY(!parameter.contains(QStringLiteral("AlarmModeHumi")));
         QVERIFY(!parameter.contains(QStringLiteral("logid")));
         QCOMPARE(section(document, "Device").value(QStringLiteral("FirmwareVersion")).toInt(), 0);
@@ -198,7 +201,8 @@ private slots:
         QCOMPARE(parameter.value(QStringLiteral("LowerLimitTemp")).toArray(), lower);
         QCOMPARE(parameter.value(QStringLiteral("AlarmDelayUpperTemp")).toArray(), (QJsonArray{0, 600, 0}));
         QCOMPARE(parameter.value(QStringLiteral("AlarmTypeLowerTemp")).toArray(), (QJsonArray{0, 0, 1}));
-        QCOMPARE(parameter.value(QStringLiteral("UpperLimitHumi")).toArray(), QJsonArray());
+        QCOMPARE(parameter.value(QStringLiteral("UpperLimitHumi")).toArray(), QJsonArray{upper.at(1)});
+        QCOMPARE(parameter.value(QStringLiteral("LowerLimitHumi")).toArray(), QJsonArray{lower.at(0)});
     }
 
     void derivedParameterValues_data()

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 using ReadingFixture::local;
@@ -137,6 +138,13 @@ private slots:
         QCOMPARE(s.TH3Count, 0);
         QCOMPARE(s.HLState, 0);
         QVERIFY(s.isAnyAlert());
+        // Groups the file writes in full although no zone of them is in use.
+        QCOMPARE(c.HumiAlarmLow, -400.0);
+        QCOMPARE(c.HLType, 0);
+        QCOMPARE(c.HumiAlarmLowDelay, 0);
+        QCOMPARE(s.TL2State, 0);
+        QCOMPARE(s.TL2Times, 0);
+        QCOMPARE(s.HLCount, 0);
 
         QCOMPARE(device->RecordList.size(), 3);
         const DeviceDataRecord &second = device->RecordList.at(1);
@@ -290,6 +298,41 @@ private slots:
             QVERIFY(!i.isLimitInUse(limit));
         QVERIFY(i.isLimitInUse(i.TempAlarmHigh2) && i.isLimitInUse(i.TempAlarmLow2));
         QCOMPARE(i.TempAlarmHigh2, 30.0);
+    }
+
+    // A reading that has no limit, type, delay or zone figure at all: every group goes
+    // through the file in full and comes back switched off, position by position.
+    void emptyGroupsReadBackInFull()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("empty.csf"));
+        const std::shared_ptr<Device> source = DeviceClasses::create(QStringLiteral("KQ51H"));
+        source->config->protolVer = 2;
+        QString error;
+        QVERIFY2(QVCommonFileCreator().exportCommonFile(path, *source, &error), qPrintable(error));
+        const std::optional<QJsonValue> decoded = QVCommonFileCreator::decodeCSFFile(path, &error);
+        QVERIFY2(decoded, qPrintable(error));
+        const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(decoded, &error);
+        QVERIFY2(imported, qPrintable(error));
+
+        const DeviceConfig &c = *imported->config;
+        for (const auto &limit : {c.TempAlarmHigh1, c.TempAlarmHigh2, c.TempAlarmHigh3, c.HumiAlarmHigh})
+            QCOMPARE(limit, 400.0);
+        for (const auto &limit : {c.TempAlarmLow1, c.TempAlarmLow2, c.HumiAlarmLow})
+            QCOMPARE(limit, -400.0);
+        for (const auto &value : {c.TH1Type, c.TH2Type, c.TH3Type, c.TL1Type, c.TL2Type, c.TL3Type, c.HHType, c.HLType,
+                                  c.TempAlarmHighDelay1, c.TempAlarmHighDelay2, c.TempAlarmHighDelay3,
+                                  c.TempAlarmLowDelay1, c.TempAlarmLowDelay2, c.HumiAlarmHighDelay, c.HumiAlarmLowDelay})
+            QCOMPARE(value, 0);
+        const DeviceStatistics &s = *imported->statistics;
+        for (AlarmZone zone : kAlarmZones) {
+            const DeviceStatistics::ConstZone z = s.zone(zone);
+            QCOMPARE(z.State, 0);
+            QCOMPARE(z.Times, 0);
+            QCOMPARE(z.Count, 0);
+        }
+        QVERIFY(!s.isAnyAlert());
     }
 
     void auditEntryTimes_data()

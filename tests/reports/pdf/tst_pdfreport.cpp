@@ -217,6 +217,43 @@ private slots:
         }
     }
 
+    // A reader finds every Chinese heading of both documents as it was drawn, not a
+    // look-alike code point of the same glyph ("长" as "⻓", "户" as "戶").
+    void chineseHeadingsReadBack()
+    {
+        QVERIFY(ComplianceMode::switchOn());
+        const DevicePtr device = usbReading(10);
+        device->logid = QStringLiteral("log-1");
+        storeSignatures(1, *device->logid);
+        storeAuditEntries(1, Constants::getInstance()->loginid());
+        QTemporaryDir dir;
+        const QString report = dir.filePath(QStringLiteral("report.pdf"));
+        const QString auditTrail = dir.filePath(QStringLiteral("audit.pdf"));
+        PDFCreator creator;
+        QVERIFY2(creator.exportPDF(report, false, *device, graphPicture(), device->RecordList),
+                 qPrintable(creator.errorString()));
+        QVERIFY2(creator.exportPDFLogWithDevice(device.get(), auditTrail, at(2, 9, 0), auditEntries(3, "r")),
+                 qPrintable(creator.errorString()));
+
+        const QStringList tableHeadings = {QStringLiteral("用户名"), QStringLiteral("时间"), QStringLiteral("操作"),
+                                           QStringLiteral("详情"), QStringLiteral("审计信息")};
+        const QStringList reportHeadings = {QStringLiteral("数据报告"), QStringLiteral("设备信息"),
+                                            QStringLiteral("行程描述"), QStringLiteral("配置信息"),
+                                            QStringLiteral("报警"), QStringLiteral("报警延时"),
+                                            QStringLiteral("报警类型"), QStringLiteral("超限时长"),
+                                            QStringLiteral("超限次数"), QStringLiteral("报警状态"),
+                                            QStringLiteral("统计信息"), QStringLiteral("标记时间"),
+                                            QStringLiteral("序号"), QStringLiteral("真实姓名"),
+                                            QStringLiteral("签注"), QStringLiteral("签名时间"),
+                                            QStringLiteral("签名信息")};
+        const QString reportText = Inspect::text(report);
+        for (const QString &heading : reportHeadings + tableHeadings)
+            QVERIFY2(reportText.contains(heading), qPrintable(heading + QStringLiteral(" missing in\n") + reportText));
+        const QString auditText = Inspect::text(auditTrail);
+        for (const QString &heading : tableHeadings)
+            QVERIFY2(auditText.contains(heading), qPrintable(heading + QStringLiteral(" missing in\n") + auditText));
+    }
+
     void storedDataSetListsItsOwnRun()
     {
         QVERIFY(ComplianceMode::switchOn());

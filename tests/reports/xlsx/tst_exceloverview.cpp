@@ -288,7 +288,9 @@ private slots:
                     d[0]->statistics->humiAlarmRecord = sample(at(10, 2), 5.0f, 85.0f);
                     d[1]->statistics->tempAlarmRecord = sample(at(10, 1), -1000.0f);
                 },
-                {u"B34|body|2024-03-01 10:01:00"_s, u"B35|body|2024-03-01 10:02:00"_s, u"D34|body|N/A"_s}, {});
+                {u"B34|body|2024-03-01 10:01:00"_s, u"B35|body|2024-03-01 10:02:00"_s, u"D34|body|2024-03-01 10:01:00"_s,
+                 u"D35|body|N/A"_s},
+                {});
         addCase("second temperature channel",
                 [](QList<DevicePtr> &d) {
                     d[1] = reading(u"KQ61"_s, u"SN-B"_s);

@@ -409,12 +409,20 @@ private slots:
                  u"B22|body|N/A"_s});
         addCase("kinetic mean just below the sentinel", "PRal10H",
                 [](Case &k) { k.device->statistics->MeanKineticTemp = 299.9f; }, {u"B22|body|299.9℃"_s});
+        // The time of a first-alarm record is printed whatever its values: the PDF report
+        // prints it too, and an imported reading keeps the time alone.
         addCase("first alarms", "PRal10H",
                 [](Case &k) {
                     k.device->statistics->tempAlarmRecord = sample(at(10, 2), 9.0f, 60.0f);
                     k.device->statistics->humiAlarmRecord = sample(at(10, 3), 5.0f, 400.0f);
                 },
-                {u"B23|body|2024-03-01 10:02:00"_s, u"B24|body|N/A"_s});
+                {u"B23|body|2024-03-01 10:02:00"_s, u"B24|body|2024-03-01 10:03:00"_s});
+        addCase("first alarms without a time", "PRal10H",
+                [](Case &k) {
+                    k.device->statistics->tempAlarmRecord = DeviceDataRecord();
+                    k.device->statistics->humiAlarmRecord.reset();
+                },
+                {u"B23|body|N/A"_s, u"B24|body|N/A"_s});
         addCase("10 of 100 records, recomputed", "PRal10H",
                 [](Case &k) {
                     k.device = reading(u"PRal10H"_s, 100);

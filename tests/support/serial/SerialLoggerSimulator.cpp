@@ -326,6 +326,7 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
     case Fault::WrongStatus:
         reply[request && code != 0x0A ? 0 : 1] = char(0x00);
         break;
+    case Fault::None:
     case Fault::NoAnswer:
         break;
     }

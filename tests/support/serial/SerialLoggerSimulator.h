@@ -36,6 +36,7 @@ public:
     static std::optional<Model> model(const QString &className);
 
     enum class Fault {
+        None,        // answered as usual: queued ahead of a fault, lets earlier requests pass
         NoAnswer,    // the request is taken and never answered
         ShortReply,  // a record group loses its last record (with a sum that matches what is
                      // sent); any other reply is cut to its first byte

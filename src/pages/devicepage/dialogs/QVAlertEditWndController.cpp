@@ -1,5 +1,6 @@
 #include "pages/devicepage/dialogs/QVAlertEditWndController.h"
 
+#include "toolkit/ButtonTitle.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTextField.h"
@@ -129,24 +130,24 @@ void QVAlertEditWndController::buildRows()
 
     const bool secondTemperature = secondProbeIsTemperature(*m_device->config);
     if (m_serial) {
-        m_boxes[H3]->setText(localizedString(u"高于1(温度)"_s));
-        m_boxes[H2]->setText(localizedString(u"低于1(温度)"_s));
-        m_boxes[H1]->setText(secondTemperature ? localizedString(u"高于1(温度)"_s)
-                                               : localizedString(u"高于1(湿度)"_s));
-        m_boxes[L1]->setText(secondTemperature ? localizedString(u"低于1(温度)"_s)
-                                               : localizedString(u"低于1(湿度)"_s));
+        setButtonTitle(m_boxes[H3], localizedString(u"高于1(温度)"_s));
+        setButtonTitle(m_boxes[H2], localizedString(u"低于1(温度)"_s));
+        setButtonTitle(m_boxes[H1], secondTemperature ? localizedString(u"高于1(温度)"_s)
+                                                      : localizedString(u"高于1(湿度)"_s));
+        setButtonTitle(m_boxes[L1], secondTemperature ? localizedString(u"低于1(温度)"_s)
+                                                      : localizedString(u"低于1(湿度)"_s));
         for (Row hidden : {L2, HH, HL}) {
             m_boxes[hidden]->hide();
             m_fields[hidden]->hide();
         }
     } else {
-        m_boxes[H1]->setText(localizedString(u"温度高于1"_s));
-        m_boxes[H2]->setText(localizedString(u"温度高于2"_s));
-        m_boxes[H3]->setText(localizedString(u"温度高于3"_s));
-        m_boxes[L1]->setText(localizedString(u"温度低于1"_s));
-        m_boxes[L2]->setText(localizedString(u"温度低于2"_s));
-        m_boxes[HH]->setText(localizedString(u"湿度高于1"_s));
-        m_boxes[HL]->setText(localizedString(u"湿度低于1"_s));
+        setButtonTitle(m_boxes[H1], localizedString(u"温度高于1"_s));
+        setButtonTitle(m_boxes[H2], localizedString(u"温度高于2"_s));
+        setButtonTitle(m_boxes[H3], localizedString(u"温度高于3"_s));
+        setButtonTitle(m_boxes[L1], localizedString(u"温度低于1"_s));
+        setButtonTitle(m_boxes[L2], localizedString(u"温度低于2"_s));
+        setButtonTitle(m_boxes[HH], localizedString(u"湿度高于1"_s));
+        setButtonTitle(m_boxes[HL], localizedString(u"湿度低于1"_s));
     }
     const QList<Row> order = rowsInOrder();
     for (qsizetype line = 0; line < order.size(); ++line) {

@@ -1,5 +1,6 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 
+#include "toolkit/ButtonTitle.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVCustomButton.h"
@@ -69,7 +70,8 @@ QToolButton *toolButton(GraphToolIcons::Kind kind, const QString &tip, QWidget *
 
 QRadioButton *radio(const QString &title, QWidget *parent)
 {
-    auto *button = new QRadioButton(title, parent);
+    auto *button = new QRadioButton(parent);
+    setButtonTitle(button, title);
     button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
     return button;
 }
@@ -208,10 +210,10 @@ void QVDeviceInfoDataBoardViewController::setSecondChannelTitles(bool secondIsTe
 {
     // The titles follow the logger shown, so a humidity logger after a dual-temperature one
     // reads "湿度" again.
-    m_humiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("温度2"))
-                                             : localizedString(QStringLiteral("湿度")));
-    m_tempAndHumiRadio->setText(secondIsTemperature ? localizedString(QStringLiteral("双温度"))
-                                                    : localizedString(QStringLiteral("温湿度")));
+    setButtonTitle(m_humiRadio, secondIsTemperature ? localizedString(QStringLiteral("温度2"))
+                                                    : localizedString(QStringLiteral("湿度")));
+    setButtonTitle(m_tempAndHumiRadio, secondIsTemperature ? localizedString(QStringLiteral("双温度"))
+                                                           : localizedString(QStringLiteral("温湿度")));
 }
 
 void QVDeviceInfoDataBoardViewController::setDevice(DevicePtr device)

@@ -1,11 +1,15 @@
 // Pictures of the main window for docs/screenshots: shell_screenshots <folder> <suffix>
 // writes shell-<page>-<suffix>.png for the five pages (a logger connected) and
-// shell-progress-<suffix>.png with the read's progress window over the device page.
-// Run it under Xvfb at 1920 x 1200; the interface language follows LANGUAGE.
+// shell-progress-<suffix>.png with the read's progress window over the device page, and
+// shell-preferences-<tab>-<suffix>.png for each tab of the preferences page.
+// Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
+// hold at); the interface language follows LANGUAGE.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "toolkit/PZButton.h"
@@ -63,6 +67,15 @@ int main(int argc, char *argv[])
         QTest::mouseClick(main->topContainerVC()->buttonWithTag(tag), Qt::LeftButton);
         settle();
         ok &= save(window, QStringLiteral("%1/shell-%2-%3.png").arg(folder, name, suffix));
+    }
+
+    QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
+    const QStringList tabNames{QStringLiteral("general"), QStringLiteral("cloud"), QStringLiteral("email")};
+    for (int tab = 0; tab < preferences->tabViewControllers().size(); ++tab) {
+        preferences->selectTab(tab);
+        settle();
+        const QString name = tab < tabNames.size() ? tabNames.at(tab) : QString::number(tab);
+        ok &= save(window, QStringLiteral("%1/shell-preferences-%2-%3.png").arg(folder, name, suffix));
     }
 
     QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagInfo), Qt::LeftButton);
