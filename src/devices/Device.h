@@ -228,6 +228,9 @@ private:
 
     // Seconds within the limits, from the span of the records and the alarm-zone times.
     void updateNormalTimes();
+    // Statistics for a reading that came without any: the span and count of its records,
+    // then every figure and alarm zone recomputed from them.
+    void statisticsFromRecords();
 
     std::atomic<DeviceDelegate *> m_delegate{nullptr};
     std::unique_ptr<LoggerTransport> m_transport;

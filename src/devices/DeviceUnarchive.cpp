@@ -55,12 +55,12 @@ public:
     template <class Model, class Add>
     bool list(Key key, Add add) const
     {
+        const ArchiveKeyTable &keys = Model::archiveKeyTable();
         std::vector<Ref> members;
-        if (!m_reader.readList(m_refs[key], &members)) {
+        if (!m_reader.readList(m_refs[key], &members, quint64(keys.size()))) {
             leftOut(m_refs[key], table().key(key).name);
             return false;
         }
-        const ArchiveKeyTable &keys = Model::archiveKeyTable();
         ArchiveFields fields;
         for (const Ref member : members) {
             if (m_reader.readObject(member, keys, &fields))
@@ -121,10 +121,12 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
         return nullptr;
     }
 
-    // A missing parameter set or statistics reads as an empty one: every caller asks them.
+    // A missing parameter set reads as an empty one: every caller asks it.
     if (auto config = recording.object<DeviceConfig>(Config))
         device->config = std::make_shared<DeviceConfig>(std::move(*config));
-    if (auto statistics = recording.object<DeviceStatistics>(Statistics))
+    std::optional<DeviceStatistics> statistics = recording.object<DeviceStatistics>(Statistics);
+    const bool hasStatistics = statistics.has_value();
+    if (statistics)
         device->statistics = std::make_shared<DeviceStatistics>(std::move(*statistics));
     device->statistics->config = device->config;
 
@@ -148,5 +150,9 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
             *error = reader.error();
         return nullptr;
     }
+    // Pages and reports take a reading's figures from its statistics; an archive without
+    // them gets them from its records.
+    if (!hasStatistics)
+        device->statisticsFromRecords();
     return device;
 }

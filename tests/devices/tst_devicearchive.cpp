@@ -118,6 +118,25 @@ QByteArray handMadeRecording(Fault fault)
     return h.bytes(root);
 }
 
+// A recording whose record list names its one record `references` times: a small file that
+// would decode into a huge reading.
+QByteArray repeatingRecording(int references)
+{
+    HandArchive h;
+    const int root = h.add(plist_new_dict());
+    const int recordClass = h.addClass({QStringLiteral("DeviceDataRecord"), QStringLiteral("NSObject")});
+    const int record = h.add(HandArchive::instance(recordClass));
+    plist_dict_set_item(h.entry(record), "Temperature", plist_new_uid(uint64_t(h.add(plist_new_real(4.5)))));
+    const int list = h.add(HandArchive::instance(h.addClass({QStringLiteral("NSArray"), QStringLiteral("NSObject")})));
+    plist_t members = plist_new_array();
+    for (int i = 0; i < references; ++i)
+        plist_array_append_item(members, plist_new_uid(uint64_t(record)));
+    plist_dict_set_item(h.entry(list), "NS.objects", members);
+    plist_dict_set_item(h.entry(root), "$class", plist_new_uid(uint64_t(h.addClass({QStringLiteral("Device"), QStringLiteral("NSObject")}))));
+    plist_dict_set_item(h.entry(root), "RecordList", plist_new_uid(uint64_t(list)));
+    return h.bytes(root);
+}
+
 } // namespace
 
 class tst_DeviceArchive : public QObject
@@ -237,6 +256,29 @@ private slots:
 
         QVERIFY(!Device::unarchive(handMadeRecording(Fault(fault)), &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // What a file decodes into is bounded by its size: a record named a few times is read,
+    // a record named over and over is refused before the list is read, while a real
+    // reading of as many distinct records decodes in full.
+    void boundsWhatAnArchiveExpandsInto()
+    {
+        QString error;
+        const std::shared_ptr<Device> few = Device::unarchive(repeatingRecording(1000), &error);
+        QVERIFY2(few, qPrintable(error));
+        QCOMPARE(few->RecordList.size(), 1000);
+
+        const QByteArray hostile = repeatingRecording(200'000);
+        QVERIFY(hostile.size() < 4 * 1024 * 1024);
+        QVERIFY(!Device::unarchive(hostile, &error));
+        QVERIFY2(error.contains(QLatin1String("expands into more than")), qPrintable(error));
+
+        std::shared_ptr<Device> real = DeviceClasses::create(QStringLiteral("KQ5"));
+        for (int i = 0; i < 200'000; ++i)
+            real->RecordList.append(sample(i, float(i % 90) / 10.0f));
+        const std::shared_ptr<Device> restored = Device::unarchive(Device::archivedData(*real), &error);
+        QVERIFY2(restored, qPrintable(error));
+        QCOMPARE(restored->RecordList.size(), 200'000);
     }
 };
 

@@ -14,7 +14,7 @@
 #include <memory>
 
 // A whole recording's keyed archive (an ACVN file) written by hand as an XML property list
-// (tests/data/golden/device-archive.plist). libplist turns it into the binary form the
+// (tests/data/golden/device-archive.plist, and one without statistics). libplist turns it into the binary form the
 // files use, so the fixture does not depend on our own archiver; the test unarchives it and
 // compares every decoded field with device-archive.fields.
 namespace {
@@ -150,9 +150,18 @@ private slots:
         FieldDump::showDatesInUtc(true);
     }
 
+    void decodesEveryField_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("whole recording") << QStringLiteral("device-archive");
+        // Settings and records only: the statistics are worked out from the records.
+        QTest::newRow("no statistics") << QStringLiteral("device-archive-no-statistics");
+    }
+
     void decodesEveryField()
     {
-        QFile file(TestSupport::testDataPath(QStringLiteral("data/golden/device-archive.plist")));
+        QFETCH(QString, name);
+        QFile file(TestSupport::testDataPath(QStringLiteral("data/golden/%1.plist").arg(name)));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
         QString error;
         const QByteArray binary = binaryOf(file.readAll(), &error);
@@ -161,7 +170,7 @@ private slots:
         const std::shared_ptr<Device> device = Device::unarchive(binary, &error);
         QVERIFY2(device, qPrintable(error));
         const std::optional<FieldDump::Fields> expected =
-            FieldDump::load(TestSupport::testDataPath(QStringLiteral("data/golden/device-archive.fields")), &error);
+            FieldDump::load(TestSupport::testDataPath(QStringLiteral("data/golden/%1.fields").arg(name)), &error);
         QVERIFY2(expected, qPrintable(error));
         const QStringList differences = FieldDump::differences(*expected, fieldsOf(*device));
         QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));

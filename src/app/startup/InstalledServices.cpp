@@ -1,11 +1,16 @@
 #include "app/startup/InstalledServices.h"
 
 #include "app/session/SegmentDialog.h"
+#include "cloud/CloudHosts.h"
+#include "cloud/OMBNetworkStatusService.h"
 #include "devices/usb/SegmentChooser.h"
 #include "frame/services/ShellServices.h"
+#include "pages/cloud/CloudAccountService.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/settings/SettingsWindows.h"
+
+#include <QVCorvaneLogSDK.h>
 
 namespace {
 
@@ -44,6 +49,12 @@ public:
     }
 };
 
+class ReachabilityMonitor : public NetworkStatus
+{
+public:
+    void startMonitor() override { OMBNetworkStatusService::sharedInstance()->startMonitor(); }
+};
+
 } // namespace
 
 void installRealServices()
@@ -54,4 +65,10 @@ void installRealServices()
     services.devicePasswordDialog = std::make_shared<PasswordDialog>();
     services.uploadPrompt = std::make_shared<UploadQuestion>();
     SegmentChoosing::setDefaultChooser(segmentDialogChooser());
+    services.networkStatus = std::make_shared<ReachabilityMonitor>();
+    services.cloudAccount = std::make_shared<CloudAccountService>();
+    // The cloud login asks the branding library at every login, so the software type set
+    // last at start-up decides the platform.
+    CloudHosts::shared().setPlatformSource(
+        [] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
 }

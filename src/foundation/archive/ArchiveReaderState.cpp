@@ -56,6 +56,8 @@ bool ArchiveReaderState::open(const QByteArray &data, const UnarchiveLimits &lim
 {
     m_data = data;
     m_limits = limits;
+    m_maxExpansion = quint64(std::max<qint64>(limits.valueAllowance, 0))
+        + quint64(std::max<qint64>(limits.maxValuesPerByte, 0)) * quint64(data.size());
     if (qint64(data.size()) > limits.maxBytes)
         return fail(QStringLiteral("keyed archive of %1 bytes is larger than the %2 accepted").arg(data.size()).arg(limits.maxBytes));
     if (!m_plist.open(m_data, &m_error))
@@ -125,27 +127,29 @@ const ArchiveValue *ArchiveReaderState::decodeUid(quint64 uid, int depth)
             const ArchiveValue *same = decodeUid(sameUid, depth);
             if (!same)
                 return nullptr;
-            return finish(uid, ArchiveValue(*same), slot(sameUid).height);
+            const Decoded &sameSlot = slot(sameUid);
+            return finish(uid, ArchiveValue(*same), {sameSlot.height, sameSlot.weight});
         }
         m_uidOfRef.insert(ref, uid);
     }
     s.state = Decoded::Busy;
     ArchiveValue value;
-    int height = nests ? 1 : 0;
-    if (!decodeEntry(uid, o, depth, &value, &height))
+    Extent extent{nests ? 1 : 0, 1};
+    if (!decodeEntry(uid, o, depth, &value, &extent))
         return nullptr;
-    if (height > m_limits.maxDepth) {
+    if (extent.height > m_limits.maxDepth) {
         tooDeep();
         return nullptr;
     }
-    return finish(uid, std::move(value), height);
+    return finish(uid, std::move(value), extent);
 }
 
-const ArchiveValue *ArchiveReaderState::finish(quint64 uid, ArchiveValue value, int height)
+const ArchiveValue *ArchiveReaderState::finish(quint64 uid, ArchiveValue value, Extent extent)
 {
     Decoded &s = slot(uid);
     s.value = std::move(value);
-    s.height = quint16(height);
+    s.height = quint16(extent.height);
+    s.weight = extent.weight;
     s.state = Decoded::Done;
     return &s.value;
 }
@@ -192,7 +196,22 @@ const ArchiveReaderState::ClassInfo *ArchiveReaderState::classOf(const Plist::Ob
     return classInfo(quint64(classRef.integer));
 }
 
-bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int depth, ArchiveValue *out, int *height)
+bool ArchiveReaderState::withinExpansion(quint64 weight)
+{
+    if (weight <= m_maxExpansion)
+        return true;
+    return fail(QStringLiteral("keyed archive of %1 bytes expands into more than %2 values, more than an archive of "
+                               "its size can hold: it refers to the same objects over and over")
+                    .arg(m_data.size()).arg(m_maxExpansion));
+}
+
+bool ArchiveReaderState::charge(quint64 weight)
+{
+    m_expansion = ArchiveReading::addWeight(m_expansion, weight);
+    return withinExpansion(m_expansion);
+}
+
+bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int depth, ArchiveValue *out, Extent *extent)
 {
     if (scalarValue(o, out))
         return true;
@@ -212,12 +231,12 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
     switch (cls->foundation) {
     case Foundation::Array: {
         ArchiveValue::Array items;
-        if (!decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &items, height))
+        if (!decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &items, extent))
             return false;
         *out = ArchiveValue::fromArray(std::move(items));
         return true;
     }
-    case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, height);
+    case Foundation::Dictionary: return decodeDictionary(o, uid, depth, out, extent);
     case Foundation::Date: {
         Plist::Object time;
         if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
@@ -232,7 +251,7 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
         bool isInline = false;
         if (!lookup(o, QLatin1StringView(key), &ref))
             return fail(QStringLiteral("object %1 of class %2 has no \"%3\"").arg(uid).arg(cls->name, QLatin1StringView(key)));
-        if (!fieldValue(ref, depth, out, height, &isInline))
+        if (!fieldValue(ref, depth, out, extent, &isInline))
             return false;
         const auto expected = string ? ArchiveValue::Kind::String : ArchiveValue::Kind::Data;
         if (out->kind() != expected)
@@ -242,10 +261,10 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
     case Foundation::Null: *out = ArchiveValue(); return true;
     case Foundation::None: break;
     }
-    return decodeObject(o, uid, *cls, depth, out, height);
+    return decodeObject(o, uid, *cls, depth, out, extent);
 }
 
-bool ArchiveReaderState::fieldValue(quint64 ref, int depth, ArchiveValue *out, int *height, bool *isInline)
+bool ArchiveReaderState::fieldValue(quint64 ref, int depth, ArchiveValue *out, Extent *extent, bool *isInline)
 {
     Plist::Object v;
     if (!read(ref, &v))
@@ -255,18 +274,21 @@ bool ArchiveReaderState::fieldValue(quint64 ref, int depth, ArchiveValue *out, i
         if (!value)
             return false;
         *out = *value;
-        *height = std::max(*height, slot(quint64(v.integer)).height + 1);
+        const Decoded &s = slot(quint64(v.integer));
+        extent->height = std::max(extent->height, s.height + 1);
+        extent->weight = ArchiveReading::addWeight(extent->weight, s.weight);
         *isInline = false;
         return true;
     }
     if (!scalarValue(v, out))
         return fail(QStringLiteral("object field holds a property-list value that no archiver writes"));
+    extent->weight = ArchiveReading::addWeight(extent->weight, 1);
     // Strings are never stored inline by the platform; keep them as ordinary fields.
     *isInline = !v.isString();
     return true;
 }
 
-bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height)
+bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, Extent *extent)
 {
     auto object = ArchiveObject::create(cls.name, cls.chain);
     object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
@@ -286,7 +308,7 @@ bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const
             return fail(QStringLiteral("object %1 of class %2 has the key \"%3\" twice").arg(uid).arg(cls.name, *key));
         ArchiveValue value;
         bool isInline = false;
-        if (!fieldValue(m_plist.memberRef(o, o.count + i), depth, &value, height, &isInline))
+        if (!fieldValue(m_plist.memberRef(o, o.count + i), depth, &value, extent, &isInline))
             return false;
         if (cls.registered) {
             const auto kinds = cls.registered->keyKinds.constFind(*key);
@@ -307,13 +329,14 @@ bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const
     return true;
 }
 
-bool ArchiveReaderState::decodeDictionary(const Plist::Object &o, quint64 uid, int depth, ArchiveValue *out, int *height)
+bool ArchiveReaderState::decodeDictionary(const Plist::Object &o, quint64 uid, int depth, ArchiveValue *out, Extent *extent)
 {
     ArchiveValue::Array keys, values;
-    int keysHeight = 1;
-    if (!decodeList(o, ArchiveFormat::KeysListKey, uid, depth, &keys, &keysHeight)
-        || !decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &values, height))
+    Extent keysExtent{1, 0};
+    if (!decodeList(o, ArchiveFormat::KeysListKey, uid, depth, &keys, &keysExtent)
+        || !decodeList(o, ArchiveFormat::ObjectsListKey, uid, depth, &values, extent))
         return false;
+    extent->weight = ArchiveReading::addWeight(extent->weight, keysExtent.weight);
     if (keys.size() != values.size())
         return fail(QStringLiteral("dictionary %1 has %2 keys for %3 values").arg(uid).arg(keys.size()).arg(values.size()));
     ArchiveValue::Dictionary dict;
@@ -340,7 +363,7 @@ bool ArchiveReaderState::listOf(const Plist::Object &o, const char *key, quint64
     return true;
 }
 
-bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, int *height)
+bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, Extent *extent)
 {
     quint64 ref = 0;
     Plist::Object list;
@@ -351,12 +374,13 @@ bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, qui
         const auto it = m_lists.constFind(ref);
         if (it != m_lists.constEnd()) {
             *out = it->first;
-            *height = std::max(*height, it->second);
+            extent->height = std::max(extent->height, it->second.height);
+            extent->weight = ArchiveReading::addWeight(extent->weight, it->second.weight);
             return true;
         }
     }
     out->reserve(qsizetype(std::min(list.count, MaxUpfrontReserve)));
-    int listHeight = 1;
+    Extent listExtent{1, 0};
     for (quint64 i = 0; i < list.count; ++i) {
         Plist::Object item;
         if (!read(m_plist.memberRef(list, i), &item))
@@ -366,12 +390,15 @@ bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, qui
         const ArchiveValue *value = decodeUid(quint64(item.integer), depth + 1);
         if (!value)
             return false;
-        listHeight = std::max(listHeight, slot(quint64(item.integer)).height + 1);
+        const Decoded &s = slot(quint64(item.integer));
+        listExtent.height = std::max(listExtent.height, s.height + 1);
+        listExtent.weight = ArchiveReading::addWeight(listExtent.weight, s.weight);
         out->append(*value);
     }
     if (shared)
-        m_lists.insert(ref, {*out, listHeight});
-    *height = std::max(*height, listHeight);
+        m_lists.insert(ref, {*out, listExtent});
+    extent->height = std::max(extent->height, listExtent.height);
+    extent->weight = ArchiveReading::addWeight(extent->weight, listExtent.weight);
     return true;
 }
 

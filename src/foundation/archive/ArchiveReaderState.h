@@ -82,12 +82,27 @@ private:
     QHash<Ref, int> m_all;
 };
 
+// How far a decoded value reaches: how deep its objects and collections nest, and how many
+// values it stands for when every reference in it is followed (a list that names one object
+// a thousand times weighs a thousand of them).
+struct Extent
+{
+    int height = 0;
+    quint64 weight = 0;
+};
+
+inline quint64 addWeight(quint64 a, quint64 b)
+{
+    return a > ~quint64(0) - b ? ~quint64(0) : a + b;
+}
+
 // What the reader knows of an entry it decoded as a whole.
 struct Decoded
 {
     enum State : quint8 { Unread, Busy, Done };
     State state = Unread;
     quint16 height = 0;
+    quint64 weight = 0;
     ArchiveValue value;
 };
 
@@ -101,6 +116,7 @@ public:
     using ClassInfo = ArchiveReading::ClassInfo;
     using Decoded = ArchiveReading::Decoded;
     using KeyIdCache = ArchiveReading::KeyIdCache;
+    using Extent = ArchiveReading::Extent;
 
     // Key ids below 0 that are no key of any table.
     static constexpr int UnknownKey = -1;
@@ -119,7 +135,7 @@ public:
     std::vector<Decoded> m_dense;
     std::unordered_map<quint64, Decoded> m_sparse;
     QHash<quint64, quint64> m_uidOfRef;
-    QHash<quint64, QPair<ArchiveValue::Array, int>> m_lists;
+    QHash<quint64, QPair<ArchiveValue::Array, Extent>> m_lists;
     std::unordered_map<quint64, QString> m_keyNames;
     std::unordered_map<quint64, ClassInfo> m_classes; // node-based: callers keep pointers
     KeyIdCache m_keyIds;
@@ -134,6 +150,14 @@ public:
         return false;
     }
     bool failed() const { return !m_error.isEmpty(); }
+
+    // Values handed to model classes so far, each reference followed, and how many the
+    // archive's size allows (UnarchiveLimits): what keeps a small file that names the same
+    // objects over and over from growing into a huge reading.
+    quint64 m_expansion = 0;
+    quint64 m_maxExpansion = 0;
+    bool withinExpansion(quint64 weight);
+    bool charge(quint64 weight);
 
     bool read(quint64 ref, Plist::Object *out) { return m_plist.read(ref, out, &m_error); }
 
@@ -150,7 +174,7 @@ public:
 
     const ArchiveValue *decodeUid(quint64 uid, int depth);
 
-    const ArchiveValue *finish(quint64 uid, ArchiveValue value, int height);
+    const ArchiveValue *finish(quint64 uid, ArchiveValue value, Extent extent);
 
     void tooDeep() { fail(QStringLiteral("keyed archive nested deeper than %1 levels").arg(m_limits.maxDepth)); }
 
@@ -164,20 +188,20 @@ public:
     // The class of the entry dictionary `o`; nullptr, failed, when it has none.
     const ClassInfo *classOf(const Plist::Object &o, quint64 uid);
 
-    bool decodeEntry(quint64 uid, const Plist::Object &o, int depth, ArchiveValue *out, int *height);
+    bool decodeEntry(quint64 uid, const Plist::Object &o, int depth, ArchiveValue *out, Extent *extent);
 
     // The value under one key of an object: a UID of another entry, or a value stored inline.
-    bool fieldValue(quint64 ref, int depth, ArchiveValue *out, int *height, bool *isInline);
+    bool fieldValue(quint64 ref, int depth, ArchiveValue *out, Extent *extent, bool *isInline);
 
-    bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, int *height);
+    bool decodeObject(const Plist::Object &o, quint64 uid, const ClassInfo &cls, int depth, ArchiveValue *out, Extent *extent);
 
-    bool decodeDictionary(const Plist::Object &o, quint64 uid, int depth, ArchiveValue *out, int *height);
+    bool decodeDictionary(const Plist::Object &o, quint64 uid, int depth, ArchiveValue *out, Extent *extent);
 
     // The property-list array of UIDs under `key` ("NS.objects", "NS.keys") of a collection.
     bool listOf(const Plist::Object &o, const char *key, quint64 uid, quint64 *ref, Plist::Object *list);
 
     // The entries named by a list of UIDs under `key` ("NS.objects", "NS.keys").
-    bool decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, int *height);
+    bool decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, Extent *extent);
 
     const QString *keyName(quint64 ref);
 
@@ -206,7 +230,7 @@ public:
     bool readObject(Ref ref, const ArchiveKeyTable &table, ArchiveFields *values, QStringList *classes);
     std::vector<Ref> m_refsBuffer;
 
-    bool readList(Ref ref, std::vector<Ref> *members);
+    bool readList(Ref ref, std::vector<Ref> *members, quint64 memberWeight);
 
     void logLeftOut(const QString &className, const QString &key, const QString &what);
 };

@@ -58,6 +58,9 @@ bool ArchiveReaderState::readObjectRefs(Ref ref, const ArchiveKeyTable &table, s
     Plist::Object o;
     if (failed() || !entryAt(ref, &uid, &o) || uid == 0 || o.type != Plist::Type::Dictionary)
         return false;
+    // The caller builds a value for every position of its table, whatever the entry holds.
+    if (!charge(quint64(table.size())))
+        return false;
     const bool many = o.count > SharedDecodeThreshold;
     if (many) {
         const auto it = m_readObjects.constFind({uid, &table});
@@ -135,8 +138,9 @@ bool ArchiveReaderState::modelValue(Ref ref, ArchiveValue *out)
         return true;
     if (failed())
         return false;
+    // The model class turns the value into its own, so each place it is taken counts it whole.
     const ArchiveValue *value = decodeUid(uid, ModelValueDepth);
-    if (!value)
+    if (!value || !charge(slot(uid).weight))
         return false;
     *out = *value;
     return true;
@@ -198,7 +202,7 @@ bool ArchiveReaderState::readObject(Ref ref, const ArchiveKeyTable &table, Archi
     return true;
 }
 
-bool ArchiveReaderState::readList(Ref ref, std::vector<Ref> *members)
+bool ArchiveReaderState::readList(Ref ref, std::vector<Ref> *members, quint64 memberWeight)
 {
     members->clear();
     quint64 uid = 0;
@@ -210,7 +214,12 @@ bool ArchiveReaderState::readList(Ref ref, std::vector<Ref> *members)
         return false;
     quint64 listRef = 0;
     Plist::Object list;
-    if (!listOf(o, ArchiveFormat::ObjectsListKey, uid, &listRef, &list))
+    if (!listOf(o, ArchiveFormat::ObjectsListKey, uid, &listRef, &list) || !charge(list.count))
+        return false;
+    // Charged as each member is read; refused now when they cannot all fit.
+    const quint64 weight = list.count > ~quint64(0) / std::max<quint64>(memberWeight, 1)
+        ? ~quint64(0) : list.count * memberWeight;
+    if (!withinExpansion(ArchiveReading::addWeight(m_expansion, weight)))
         return false;
     members->reserve(size_t(std::min(list.count, MaxUpfrontReserve * 256)));
     for (quint64 i = 0; i < list.count; ++i) {
@@ -306,13 +315,13 @@ bool KeyedArchiveReader::readObjectRefs(Ref ref, const ArchiveKeyTable &table, s
     return d->readObjectRefs(ref, table, refs, classes);
 }
 
-bool KeyedArchiveReader::readList(Ref ref, std::vector<Ref> *members)
+bool KeyedArchiveReader::readList(Ref ref, std::vector<Ref> *members, quint64 memberWeight)
 {
     if (failed() || ref == NoRef) {
         members->clear();
         return false;
     }
-    return d->readList(ref, members);
+    return d->readList(ref, members, memberWeight);
 }
 
 bool KeyedArchiveReader::holdsNull(Ref ref)

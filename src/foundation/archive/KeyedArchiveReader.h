@@ -57,8 +57,10 @@ public:
     bool readObjectRefs(Ref ref, const ArchiveKeyTable &table, std::vector<Ref> *refs, QStringList *classes = nullptr);
     // Whether `ref` is no value at all, or holds the archive's null value (or an NSNull).
     bool holdsNull(Ref ref);
-    // The members of the array or set at `ref`; false for anything else.
-    bool readList(Ref ref, std::vector<Ref> *members);
+    // The members of the array or set at `ref`; false for anything else. `memberWeight`:
+    // how many values the caller builds for each member (a model object's table size), so
+    // that a list the archive cannot afford is refused before any of it is read.
+    bool readList(Ref ref, std::vector<Ref> *members, quint64 memberWeight = 1);
 
     // Logs, once per reader, class and key, that the value under a key was left out; `what`
     // says what it held ("string", "object of another class" ...).

@@ -88,6 +88,13 @@ struct UnarchiveLimits
     int maxDepth = 64;                        // objects and collections inside one another
     qint64 maxObjects = 20'000'000;           // entries of "$objects"
     qint64 maxBytes = 1'024LL * 1024 * 1024;  // size of the property list
+    // What model classes may build from the archive (KeyedArchiveReader), every reference
+    // followed: values per byte of the property list, beyond an allowance for small
+    // archives. Referring to a value costs at least a byte and an archived record takes well
+    // over a hundred, so only an archive that names the same objects over and over comes
+    // near it. Whole trees (KeyedUnarchiver) share what is shared and are not bounded so.
+    qint64 maxValuesPerByte = 1;
+    qint64 valueAllowance = 1 << 20;
 };
 
 class KeyedArchiver

@@ -1,0 +1,130 @@
+#include "cloud/CloudCredentials.h"
+
+#include "cloud/CloudPasswordStore.h"
+
+#include <QLoggingCategory>
+#include <QSettings>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+namespace {
+
+const QString kIsSave = QStringLiteral("isSave");
+const QString kName = QStringLiteral("name");
+const QString kPsd = QStringLiteral("psd");
+const QString kToken = QStringLiteral("token");
+const QString kSessionId = QStringLiteral("JSESSIONID");
+const QString kUserId = QStringLiteral("userid");
+
+bool synced(QSettings &settings, QString *error)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    *error = QStringLiteral("the settings file %1 cannot be written").arg(settings.fileName());
+    return false;
+}
+
+void moveOldPasswordIntoStore()
+{
+    QSettings settings;
+    if (!settings.contains(kPsd))
+        return;
+    const QString old = settings.value(kPsd).toString();
+    QString error;
+    if (!old.isEmpty() && !CloudPasswordStore::shared().write(old, &error)) {
+        qCWarning(lcCloud) << "the remembered password stays where it was:" << error;
+        return;
+    }
+    settings.remove(kPsd);
+    if (!synced(settings, &error))
+        qCWarning(lcCloud) << error;
+}
+
+} // namespace
+
+namespace CloudCredentials {
+
+Remembered remembered()
+{
+    moveOldPasswordIntoStore();
+    const QSettings settings;
+    Remembered remembered;
+    remembered.isSave = settings.value(kIsSave).toBool();
+    remembered.name = settings.value(kName).toString();
+    const CloudPasswordStore::Read read = CloudPasswordStore::shared().read();
+    if (!read.error.isEmpty())
+        qCWarning(lcCloud) << "the remembered password cannot be read:" << read.error;
+    remembered.password = read.password.value_or(QString());
+    return remembered;
+}
+
+bool isSave()
+{
+    return QSettings().value(kIsSave).toBool();
+}
+
+bool setIsSave(bool isSave, QString *error)
+{
+    QSettings settings;
+    settings.setValue(kIsSave, isSave);
+    return synced(settings, error);
+}
+
+bool setName(const QString &name, QString *error)
+{
+    QSettings settings;
+    settings.setValue(kName, name);
+    return synced(settings, error);
+}
+
+bool setPassword(const QString &password, QString *error)
+{
+    return CloudPasswordStore::shared().write(password, error);
+}
+
+bool forgetPassword(QString *error)
+{
+    return CloudPasswordStore::shared().remove(error);
+}
+
+bool storeSession(const QString &token, const std::optional<QString> &sessionId, QString *error)
+{
+    QSettings settings;
+    settings.setValue(kToken, token);
+    if (sessionId)
+        settings.setValue(kSessionId, *sessionId);
+    else
+        settings.remove(kSessionId);
+    return synced(settings, error);
+}
+
+bool storeUserId(qint64 userId, QString *error)
+{
+    QSettings settings;
+    settings.setValue(kUserId, userId);
+    return synced(settings, error);
+}
+
+bool clearSession(QString *error)
+{
+    QSettings settings;
+    settings.remove(kToken);
+    settings.remove(kSessionId);
+    return synced(settings, error);
+}
+
+QString token()
+{
+    return QSettings().value(kToken).toString();
+}
+
+std::optional<QString> sessionId()
+{
+    const QSettings settings;
+    if (!settings.contains(kSessionId))
+        return std::nullopt;
+    return settings.value(kSessionId).toString();
+}
+
+} // namespace CloudCredentials

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Where the cloud client's requests go, by role. The platform host (login, account pages,
+// the older form-encoded interface) is asked of a source at every use, so that a change of
+// configuration applies to the next request; the program installs the branding library's
+// "BaseApi" there, tests their local server.
+class CloudHosts
+{
+public:
+    static CloudHosts &shared();
+
+    // The platform's base address without a trailing "/"; empty when no source is installed.
+    QString platformBase() const;
+    void setPlatformSource(std::function<QString()> source) { m_platformSource = std::move(source); }
+
+    // The version-check backend, with its base path, ending in "/".
+    QString versionCheckBase() const { return m_versionCheckBase; }
+    void setVersionCheckBase(const QString &base) { m_versionCheckBase = base; }
+
+private:
+    CloudHosts() = default;
+
+    std::function<QString()> m_platformSource;
+    QString m_versionCheckBase = QStringLiteral("https://version.corvanelog.example:443/1.1/classes/");
+};

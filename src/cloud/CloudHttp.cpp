@@ -1,0 +1,123 @@
+#include "cloud/CloudHttp.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
+
+namespace {
+int g_timeLimitCap = 0;
+} // namespace
+
+QNetworkAccessManager *cloudNetworkAccessManager()
+{
+    // Owned by the application so it goes away before Qt Network is torn down.
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Redirects to another scheme would let an HTTPS request go on over plain HTTP.
+        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return manager;
+}
+
+void setCloudTimeLimitCap(int ms)
+{
+    g_timeLimitCap = ms;
+}
+
+bool isJsonContentType(const QByteArray &contentType)
+{
+    return contentType == "application/json" || contentType == "text/json" || contentType == "text/javascript";
+}
+
+namespace {
+
+QByteArray mediaType(const QVariant &header)
+{
+    QByteArray value = header.toByteArray();
+    const qsizetype semicolon = value.indexOf(';');
+    if (semicolon >= 0)
+        value.truncate(semicolon);
+    return value.trimmed().toLower();
+}
+
+CloudError errorOf(QNetworkReply *reply, bool timedOut)
+{
+    if (timedOut)
+        return CloudError::make(CloudError::Kind::Timeout, QNetworkReply::TimeoutError,
+                                QStringLiteral("%1: no reply in time").arg(reply->url().toDisplayString()));
+    const QNetworkReply::NetworkError code = reply->error();
+    const bool tls = code == QNetworkReply::SslHandshakeFailedError;
+    return CloudError::make(tls ? CloudError::Kind::Tls : CloudError::Kind::Transport, code,
+                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(), reply->errorString()));
+}
+
+// The errors Qt derives from an HTTP status alone: the exchange itself went through.
+bool isStatusError(QNetworkReply::NetworkError error)
+{
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+           || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
+           || error == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome outcome)
+{
+    QTimer::singleShot(0, cloudNetworkAccessManager(),
+                       [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
+}
+
+} // namespace
+
+void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
+{
+    const QString scheme = spec.url.scheme();
+    if (!spec.url.isValid() || spec.url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+        deliverLater(std::move(done),
+                     {std::nullopt, CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+                                                     QStringLiteral("not a cloud address: \"%1\"")
+                                                         .arg(spec.url.toDisplayString()))});
+        return;
+    }
+
+    QNetworkRequest request(spec.url);
+    for (const auto &[name, value] : spec.headers)
+        request.setRawHeader(name, value);
+    QNetworkReply *reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, spec.body);
+
+    auto timedOut = std::make_shared<bool>(false);
+    auto *timer = new QTimer(reply);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+        *timedOut = true;
+        reply->abort();
+    });
+    timer->start(g_timeLimitCap > 0 ? std::min(spec.timeoutMs, g_timeLimitCap) : spec.timeoutMs);
+
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timedOut, done = std::move(done)] {
+        reply->deleteLater();
+        HttpOutcome outcome;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // An HTTP error status still carries a reply the caller may read; anything else
+        // (no status, or the body cut short) is a failed exchange.
+        const bool transportFailed = *timedOut || !status.isValid()
+                                     || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()));
+        if (transportFailed) {
+            outcome.error = errorOf(reply, *timedOut);
+            qCDebug(lcCloud) << "request failed:" << outcome.error->message;
+        } else {
+            outcome.reply = HttpReply{status.toInt(), mediaType(reply->header(QNetworkRequest::ContentTypeHeader)),
+                                      reply->readAll()};
+        }
+        done(outcome);
+    });
+}

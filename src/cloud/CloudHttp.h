@@ -1,0 +1,55 @@
+#pragma once
+
+#include "cloud/CloudError.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// The one network access manager of the cloud client. It lives on the main thread, where
+// every request is started and every completion delivered.
+QNetworkAccessManager *cloudNetworkAccessManager();
+
+struct HttpRequestSpec
+{
+    QByteArray method = "GET";
+    QUrl url;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int timeoutMs = 60000; // the whole exchange, from sending to the last byte
+
+    void addHeader(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
+};
+
+struct HttpReply
+{
+    int status = 0;
+    QByteArray contentType; // the media type alone, lower case, without parameters
+    QByteArray body;
+};
+
+// A reply arrived (any status) or the exchange failed: transport, time-out, TLS.
+struct HttpOutcome
+{
+    std::optional<HttpReply> reply;
+    std::optional<CloudError> error;
+};
+
+// Sends one request and calls done exactly once on the main thread, also when the request
+// cannot be started (a URL that is not http or https, an empty host). A request that does
+// not finish within its time limit is aborted and reported as a time-out. TLS
+// verification applies as configured for the process; it is never switched off here.
+void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done);
+
+// Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
+// time limits need not wait a minute.
+void setCloudTimeLimitCap(int ms);
+
+// True for the JSON media types the platform's JSON replies carry.
+bool isJsonContentType(const QByteArray &contentType);

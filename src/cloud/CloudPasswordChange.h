@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Changing the cloud password without its window.
+namespace CloudPasswordChange {
+
+struct Form
+{
+    QString name;
+    QString oldPassword;
+    QString newPassword;
+    QString repeatedPassword;
+};
+
+// The first failing check, in the order the form is read (texts compared as typed): its
+// message, translated; nothing when the form may be sent.
+std::optional<QString> check(const Form &form);
+
+enum class Outcome {
+    Changed,       // the platform accepted: the user is logged in again with the new password
+    Refused,       // "原密码错误"
+    RequestFailed, // "请求失败"
+};
+
+// Posts the change with the session's token to
+// "<platform>/api/base/BaseAccount/couldDataModifyPassword". On acceptance (a "code" of 0)
+// stores "name", the new password when "isSave" is on, and starts the automatic login with
+// the new password. `done` runs once on the main thread with the outcome and, for the log,
+// the reason of a failure.
+void submit(const Form &form, std::function<void(Outcome, const QString &detail)> done);
+
+} // namespace CloudPasswordChange

@@ -1,0 +1,46 @@
+#include "cloud/NetVersion.h"
+
+#include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString NetVersion::queryPath()
+{
+    return QStringLiteral("version?limit=20&&order=-updatedAt&&");
+}
+
+void NetVersion::getNewVersion(
+    std::function<void(const std::optional<QJsonValue> &, const std::optional<CloudError> &)> callback)
+{
+    HttpRequestSpec spec;
+    spec.url = QUrl(CloudHosts::shared().versionCheckBase() + queryPath(), QUrl::StrictMode);
+    spec.headers = {{"X-LC-Id", kApplicationId}, {"X-LC-Key", kApplicationKey}};
+    spec.timeoutMs = kTimeoutMs;
+    sendHttp(spec, [callback = std::move(callback)](const HttpOutcome &outcome) {
+        if (!callback)
+            return;
+        if (outcome.error) {
+            callback(std::nullopt, outcome.error);
+            return;
+        }
+        const HttpReply &reply = *outcome.reply;
+        if (reply.status < 200 || reply.status > 299) {
+            callback(std::nullopt, CloudError::make(CloudError::Kind::HttpStatus, reply.status,
+                                                    QStringLiteral("the version check answered with status %1")
+                                                        .arg(reply.status)));
+            return;
+        }
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError) {
+            callback(std::nullopt, CloudError::notJson(reply.body.isEmpty()
+                                                           ? QStringLiteral("the version check sent an empty reply")
+                                                           : QStringLiteral("the version check's reply is not JSON")));
+            return;
+        }
+        callback(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), std::nullopt);
+    });
+}

@@ -1,0 +1,62 @@
+#include "cloud/OwnerOnlyPasswordFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+OwnerOnlyPasswordFile::OwnerOnlyPasswordFile(QString path)
+    : m_path(std::move(path))
+{
+}
+
+QString OwnerOnlyPasswordFile::defaultPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("cloud-password"));
+}
+
+CloudPasswordStore::Read OwnerOnlyPasswordFile::read()
+{
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    // A file others can read is no place for a password: it is not used, and the user
+    // logs in by hand until a new one is written.
+    if ((file.permissions() & ~(kOwnerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        return {std::nullopt, QStringLiteral("%1 may be read by other users; the password in it is not used")
+                                  .arg(QDir::toNativeSeparators(m_path))};
+    if (!file.open(QIODevice::ReadOnly))
+        return {std::nullopt, QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), file.errorString())};
+    return {QString::fromUtf8(file.readAll()), QString()};
+}
+
+bool OwnerOnlyPasswordFile::write(const QString &password, QString *error)
+{
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        *error = QStringLiteral("cannot create the folder of %1").arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(password.toUtf8()) < 0
+        || !file.commit()) {
+        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+bool OwnerOnlyPasswordFile::remove(QString *error)
+{
+    QFile file(m_path);
+    if (!file.exists() || file.remove())
+        return true;
+    *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
+    return false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "cloud/CloudError.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The platform's JSON requests, one HTTP exchange each, on the shared network access
+// manager. Every URL is complete and used as given. Every operation ends in exactly one
+// callback on the main thread, within its time limit.
+//
+// Get, POST and PUT accept a reply only with a 2xx status, a JSON content type and a body
+// that decodes; they do not look inside it (callers read the platform's "code").
+// POSTJSON and POSTJSONFORMDATA accept any status whose body decodes as JSON; a body that
+// does not gives the "localError" 1000 error.
+class QVNet
+{
+public:
+    using Succeed = std::function<void(const QJsonValue &reply)>;
+    using Failure = std::function<void(const CloudError &error)>;
+    using Result = std::function<void(bool ok, const QJsonValue &reply, const std::optional<CloudError> &error)>;
+
+    // The limit of Get, POST and PUT.
+    static constexpr int kClientTimeoutMs = 60000;
+    static constexpr int kPostJsonTimeoutMs = 30000;
+    static constexpr int kPostJsonFormDataTimeoutMs = 10000;
+
+    // With needAuth the session's token goes out as "Authorization: bearer <token>"; with
+    // no token the header is left out rather than sent with a token that cannot be valid.
+    static void Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure);
+    static void Get(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
+    static void POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure);
+    static void POST(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
+    // Always with the token.
+    static void PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
+
+    static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result);
+    static void POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result);
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+// The platform's older interface: "Action.do" paths with a "method" in the query,
+// form-encoded parameters, no bearer token, 60 seconds per request. The callback runs once
+// on the main thread; on failure it gets the reason as text.
+class ZAZENetwork
+{
+public:
+    using JsonResult = std::function<void(bool ok, const QJsonValue &reply, const QString &error)>;
+    using BytesResult = std::function<void(bool ok, const QByteArray &reply, const QString &error)>;
+
+    static constexpr int kTimeoutMs = 60000;
+
+    // The parameters join the URL's own query. Accepts a 2xx JSON reply.
+    static void networkGETRequestWithUrl(const QString &url, const QVariantMap &parameters, JsonResult result);
+    // The parameters travel as a form-encoded body. Accepts any 2xx reply and hands over its
+    // bytes as they are.
+    static void networkPostRequestWithUrl(const QString &url, const QVariantMap &parameters, BytesResult result);
+    // The same request, its 2xx reply decoded as JSON (whatever content type it declares):
+    // for the requests that carry a password, which never goes into a URL.
+    static void networkPostJsonRequestWithUrl(const QString &url, const QVariantMap &parameters, JsonResult result);
+};

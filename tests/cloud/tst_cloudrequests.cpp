@@ -1,0 +1,255 @@
+#include "cloud/CloudHttp.h"
+#include "cloud/QVCloundUser.h"
+#include "cloud/QVNet.h"
+#include "support/cloud/LocalCloudServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+
+namespace {
+
+struct Answer
+{
+    bool done = false;
+    bool ok = false;
+    QJsonValue reply;
+    std::optional<CloudError> error;
+};
+
+} // namespace
+
+// The request layer against the local platform over HTTPS, with a certificate made for the
+// run and trusted by the process as a CA would be.
+class tst_CloudRequests : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        std::optional<TestCertificate> certificate = TestCertificate::make(&error);
+        QVERIFY2(certificate, qPrintable(error));
+        certificate->trust();
+        m_server = std::make_unique<LocalCloudServer>(*certificate);
+        QVERIFY(m_server->start());
+        QVERIFY(m_server->baseUrl().startsWith(u"https://"_s));
+        setCloudTimeLimitCap(1500);
+    }
+
+    void init()
+    {
+        m_server->clearRequests();
+        QVCloundUser::sharedClient()->setToken(QString());
+    }
+
+    // Get, POST and PUT want a 2xx JSON reply; POSTJSON wants JSON whatever the status.
+    void replyAcceptance_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("truncateTo");
+        QTest::addColumn<bool>("clientOk");
+        QTest::addColumn<int>("clientKind");
+        QTest::addColumn<bool>("postJsonOk");
+        QTest::addColumn<int>("postJsonKind");
+
+        const int none = -1;
+        const int status = int(CloudError::Kind::HttpStatus);
+        const int type = int(CloudError::Kind::ContentType);
+        const int notJson = int(CloudError::Kind::NotJson);
+        const int transport = int(CloudError::Kind::Transport);
+        QTest::newRow("200 json object") << 200 << "application/json"_ba << R"({"code":0})"_ba << -1 << true << none
+                                         << true << none;
+        QTest::newRow("200 json with charset") << 200 << "application/json; charset=utf-8"_ba << R"([1,2])"_ba << -1
+                                               << true << none << true << none;
+        QTest::newRow("200 text/javascript") << 200 << "text/javascript"_ba << R"({"a":1})"_ba << -1 << true << none
+                                             << true << none;
+        QTest::newRow("200 json as html") << 200 << "text/html"_ba << R"({"code":0})"_ba << -1 << false << type
+                                          << true << none;
+        QTest::newRow("200 html page") << 200 << "text/html"_ba << "<html><body>hi</body></html>"_ba << -1 << false
+                                       << type << false << notJson;
+        QTest::newRow("200 empty json") << 200 << "application/json"_ba << ""_ba << -1 << false << notJson << false
+                                        << notJson;
+        QTest::newRow("200 invalid json") << 200 << "application/json"_ba << R"({"code":)"_ba << -1 << false
+                                          << notJson << false << notJson;
+        QTest::newRow("200 truncated") << 200 << "application/json"_ba << R"({"code":0,"data":"abcdef"})"_ba << 9
+                                       << false << transport << false << transport;
+        QTest::newRow("500 json") << 500 << "application/json"_ba << R"({"code":1})"_ba << -1 << false << status
+                                  << true << none;
+        QTest::newRow("404 html") << 404 << "text/html"_ba << "<html>missing</html>"_ba << -1 << false << status
+                                  << false << notJson;
+    }
+
+    void replyAcceptance()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(int, truncateTo);
+        QFETCH(bool, clientOk);
+        QFETCH(int, clientKind);
+        QFETCH(bool, postJsonOk);
+        QFETCH(int, postJsonKind);
+
+        CloudServerResponse response = CloudServerResponse::json(body, status);
+        response.contentType = contentType;
+        response.truncateTo = truncateTo;
+        m_server->setResponse(u"/api/case"_s, response);
+
+        Answer get = runGet(m_server->url(u"/api/case"_s), true);
+        QCOMPARE(get.ok, clientOk);
+        if (!clientOk)
+            QCOMPARE(int(get.error->kind), clientKind);
+
+        Answer put;
+        QVNet::PUT(m_server->url(u"/api/case"_s), {{u"remark"_s, u"x"_s}},
+                   [&](const QJsonValue &reply) { put = {true, true, reply, std::nullopt}; },
+                   [&](const CloudError &error) { put = {true, false, QJsonValue(), error}; });
+        QTRY_VERIFY_WITH_TIMEOUT(put.done, 10000);
+        QCOMPARE(put.ok, clientOk);
+
+        Answer post = runPostJson(m_server->url(u"/api/case"_s));
+        QCOMPARE(post.ok, postJsonOk);
+        if (postJsonOk) {
+            const QJsonDocument sent = QJsonDocument::fromJson(body);
+            QCOMPARE(post.reply, sent.isArray() ? QJsonValue(sent.array()) : QJsonValue(sent.object()));
+        } else {
+            QCOMPARE(int(post.error->kind), postJsonKind);
+            if (postJsonKind == int(CloudError::Kind::NotJson)) {
+                QCOMPARE(post.error->domain, u"localError"_s);
+                QCOMPARE(post.error->code, 1000);
+            }
+        }
+    }
+
+    void failedExchangesEndInANamedError_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<int>("kind");
+        CloudServerResponse stall;
+        stall.stall = true;
+        CloudServerResponse slow = CloudServerResponse::json(R"({"code":0})");
+        slow.delayMs = 4000;
+        CloudServerResponse closed;
+        closed.closeWithoutReply = true;
+        QTest::newRow("stalled") << stall << int(CloudError::Kind::Timeout);
+        QTest::newRow("answer after the limit") << slow << int(CloudError::Kind::Timeout);
+        QTest::newRow("closed without reply") << closed << int(CloudError::Kind::Transport);
+    }
+
+    void failedExchangesEndInANamedError()
+    {
+        QFETCH(CloudServerResponse, response);
+        QFETCH(int, kind);
+        m_server->setResponse(u"/api/fault"_s, response);
+        const Answer get = runGet(m_server->url(u"/api/fault"_s), false);
+        QVERIFY(!get.ok);
+        QCOMPARE(int(get.error->kind), kind);
+        const Answer post = runPostJson(m_server->url(u"/api/fault"_s));
+        QVERIFY(!post.ok);
+        QCOMPARE(int(post.error->kind), kind);
+        QVERIFY(!post.error->message.isEmpty());
+    }
+
+    void bearerToken_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("needAuth");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("logged in") << u"abc"_s << true << "bearer abc"_ba;
+        QTest::newRow("not asked for") << u"abc"_s << false << QByteArray();
+        QTest::newRow("no token yet") << QString() << true << QByteArray();
+    }
+
+    void bearerToken()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, needAuth);
+        QFETCH(QByteArray, authorization);
+        QVCloundUser::sharedClient()->setToken(token);
+        QVERIFY(runGet(m_server->url(u"/api/list"_s), needAuth, {{u"page"_s, 2}, {u"name"_s, u"a b&c"_s}}).ok);
+        const std::optional<CloudServerRequest> request = m_server->lastRequest(u"/api/list"_s);
+        QVERIFY(request);
+        QCOMPARE(request->header("authorization"), authorization);
+        QCOMPARE(request->query.queryItemValue(u"page"_s), u"2"_s);
+        QCOMPARE(request->query.queryItemValue(u"name"_s, QUrl::FullyDecoded), u"a b&c"_s);
+    }
+
+    void postBodies()
+    {
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        Answer post;
+        QVNet::POST(m_server->url(u"/api/post"_s), {{u"n"_s, 5}},
+                    [&](const QJsonValue &) { post = {true, true, {}, {}}; },
+                    [&](const CloudError &error) { post = {true, false, {}, error}; });
+        QTRY_VERIFY_WITH_TIMEOUT(post.done, 10000);
+        QVERIFY(post.ok);
+        std::optional<CloudServerRequest> request = m_server->lastRequest(u"/api/post"_s);
+        QCOMPARE(request->header("content-type"), "application/json"_ba);
+        QCOMPARE(request->header("authorization"), QByteArray());
+        QCOMPARE(QJsonDocument::fromJson(request->body).object().value(u"n"_s).toInt(), 5);
+
+        QVERIFY(runPostJson(m_server->url(u"/api/postjson"_s)).ok);
+        request = m_server->lastRequest(u"/api/postjson"_s);
+        QCOMPARE(request->header("accept"), "application/json;charset=utf-8"_ba);
+        QCOMPARE(request->header("authorization"), QByteArray());
+        QCOMPARE(QJsonDocument::fromJson(request->body).object().value(u"k"_s).toString(), u"v"_s);
+    }
+
+    // A server whose certificate nobody vouches for is refused, not talked to.
+    void unverifiedCertificateIsRefused()
+    {
+        QString error;
+        std::optional<TestCertificate> stranger = TestCertificate::make(&error);
+        QVERIFY2(stranger, qPrintable(error));
+        LocalCloudServer server(*stranger);
+        QVERIFY(server.start());
+        const Answer get = runGet(server.url(u"/api/x"_s), false);
+        QVERIFY(!get.ok);
+        QCOMPARE(int(get.error->kind), int(CloudError::Kind::Tls));
+        const Answer post = runPostJson(server.url(u"/api/x"_s));
+        QCOMPARE(int(post.error->kind), int(CloudError::Kind::Tls));
+        QVERIFY(server.requests().isEmpty());
+    }
+
+    void addressThatIsNoCloudAddressFails()
+    {
+        const Answer get = runGet(u"ftp://127.0.0.1/x"_s, false);
+        QVERIFY(!get.ok);
+        QCOMPARE(int(get.error->kind), int(CloudError::Kind::Transport));
+        QVERIFY(!runPostJson(QString()).ok);
+    }
+
+private:
+    Answer runGet(const QString &url, bool needAuth, const QJsonObject &dict = {})
+    {
+        Answer answer;
+        QVNet::Get(url, dict, needAuth, [&](const QJsonValue &reply) { answer = {true, true, reply, std::nullopt}; },
+                   [&](const CloudError &error) { answer = {true, false, QJsonValue(), error}; });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000); }();
+        return answer;
+    }
+
+    Answer runPostJson(const QString &url)
+    {
+        Answer answer;
+        QVNet::POSTJSON(url, {{u"k"_s, u"v"_s}},
+                        [&](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
+                            answer = {true, ok, reply, error};
+                        });
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000); }();
+        return answer;
+    }
+
+    std::unique_ptr<LocalCloudServer> m_server;
+};
+
+QTEST_MAIN(tst_CloudRequests)
+#include "tst_cloudrequests.moc"

@@ -1,0 +1,191 @@
+#include "cloud/CloudHosts.h"
+#include "cloud/QVCloundUser.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "pages/cloud/QVCloundLoginVC.h"
+#include "pages/cloud/QVModifyPasswordVC.h"
+#include "pages/cloud/QVPopverViewController.h"
+#include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
+#include "support/cloud/MemoryPasswordStore.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_CloudWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        QCoreApplication::setApplicationName(u"CorvaneLog-test-cloudwindows"_s);
+        QString error;
+        m_server = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(m_server, qPrintable(error));
+        CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::ClosePop), this,
+                                                     [this](const Notification &) { ++m_logouts; });
+    }
+
+    void init()
+    {
+        QSettings().clear();
+        auto store = std::make_unique<MemoryPasswordStore>();
+        m_store = store.get();
+        CloudPasswordStore::install(std::move(store));
+        m_server->clearRequests();
+        m_logouts = 0;
+    }
+
+    void loginFormShowsTheRememberedLogin_data()
+    {
+        QTest::addColumn<bool>("isSave");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("remembered") << true << u"pw"_s;
+        QTest::newRow("not remembered") << false << QString();
+    }
+
+    void loginFormShowsTheRememberedLogin()
+    {
+        QFETCH(bool, isSave);
+        QFETCH(QString, password);
+        QSettings().setValue(u"isSave"_s, isSave);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        m_store->password = u"pw"_s;
+        QVCloundLoginVC login;
+        login.loadWindowIfNeeded();
+        QCOMPARE(login.userTF()->text(), u"li"_s);
+        QCOMPARE(login.passTF()->text(), password);
+        QCOMPARE(login.saveBox()->isChecked(), isSave);
+    }
+
+    void loginFromTheForm()
+    {
+        m_server->setResponse(u"/api/base/BaseAccount/login"_s, CloudServerResponse::json(R"({"code":"2003"})"));
+        QVCloundLoginVC login;
+        login.show();
+        login.userTF()->setText(u"  li "_s);
+        login.passTF()->setText(u" pw  "_s);
+        login.saveBox()->setChecked(true);
+        login.defineButton()->click();
+        QVERIFY(login.isLoggingIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isLoggingIn(), 10000);
+        QVERIFY(login.isVisible());
+        QVERIFY(!QSettings().contains(u"name"_s));
+
+        m_server->setResponse(u"/api/base/BaseAccount/login"_s,
+                              CloudServerResponse::json(R"({"code":0,"data":{"token":"t"},"JSESSIONID":"s"})"));
+        login.defineButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), 10000);
+        QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
+        QCOMPARE(m_store->password, std::optional<QString>(u"pw"_s));
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_server->lastRequest(u"/api/base/BaseAccount/login"_s)->body).object();
+        QCOMPARE(body.value(u"userName"_s).toString(), u"li"_s);
+    }
+
+    void emptyFormSendsNothing()
+    {
+        QVCloundLoginVC login;
+        login.show();
+        login.userTF()->setText(u"li"_s);
+        login.passTF()->setText(u"   "_s);
+        login.login();
+        QVERIFY(!login.isLoggingIn());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void rememberSwitchTouchesOnlyIsSave()
+    {
+        QSettings().setValue(u"isSave"_s, true);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        m_store->password = u"pw"_s;
+        QVPopverViewController popover;
+        QVERIFY(popover.savePassBtn()->isChecked());
+        popover.savePassBtn()->click();
+        QVERIFY(!QSettings().value(u"isSave"_s).toBool());
+        QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
+        QCOMPARE(m_store->password, std::optional<QString>(u"pw"_s));
+    }
+
+    void logoutAfterConfirming()
+    {
+        QSettings().setValue(u"isSave"_s, true);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        QSettings().setValue(u"token"_s, u"t"_s);
+        m_store->password = u"pw"_s;
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        QVCloundUser::sharedClient()->setIsLogin(true);
+        QString asked;
+        ScopedModalRunner runner([&](QVBaseWindowController &window) {
+            auto &alert = dynamic_cast<QVAlertWndController &>(window);
+            asked = alert.infoView()->text();
+            alert.defineButton()->click();
+            return 0;
+        });
+        auto *popover = new QVPopverViewController;
+        popover->itemWithTag(QVPopverViewController::kLogout)->click();
+        QTRY_COMPARE(m_logouts, 1);
+        QCOMPARE(asked, u"退出登录以后,数据无法自动同步,确定要退出吗?"_s);
+        QVERIFY(!QVCloundUser::sharedClient()->isLogin());
+        QVERIFY(QVCloundUser::sharedClient()->token().isEmpty());
+        QVERIFY(!QSettings().contains(u"token"_s));
+        QVERIFY(!m_store->password);
+        QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
+        QVERIFY(QSettings().value(u"isSave"_s).toBool());
+    }
+
+    void passwordFormStopsAtTheFirstProblem_data()
+    {
+        QTest::addColumn<QStringList>("passwords");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("old missing") << QStringList{u""_s, u"n"_s, u"n"_s} << u"请输入原密码"_s;
+        QTest::newRow("new missing") << QStringList{u"o"_s, u""_s, u"n"_s} << u"请输入新密码"_s;
+        QTest::newRow("repeat missing") << QStringList{u"o"_s, u"n"_s, u""_s} << u"请输入确认密码"_s;
+        QTest::newRow("differ") << QStringList{u"o"_s, u"n"_s, u"n "_s} << u"新密码和确认密码不一致"_s;
+    }
+
+    void passwordFormStopsAtTheFirstProblem()
+    {
+        QFETCH(QStringList, passwords);
+        QFETCH(QString, message);
+        QVCloundUser::sharedClient()->setUsername(u"li"_s);
+        QString shown;
+        ScopedModalRunner runner([&](QVBaseWindowController &window) {
+            shown = dynamic_cast<QVAlertWndController &>(window).infoView()->text();
+            return 0;
+        });
+        QVModifyPasswordVC form;
+        form.loadWindowIfNeeded();
+        QCOMPARE(form.userNameTF()->text(), u"li"_s);
+        QVERIFY(!form.userNameTF()->isEnabled());
+        form.originPWTF()->setText(passwords[0]);
+        form.mewPWTF()->setText(passwords[1]);
+        form.mewPW2TF()->setText(passwords[2]);
+        form.buttonAction();
+        QCOMPARE(shown, message);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+private:
+    std::unique_ptr<LocalCloudServer> m_server;
+    MemoryPasswordStore *m_store = nullptr;
+    int m_logouts = 0;
+};
+
+QTEST_MAIN(tst_CloudWindows)
+#include "tst_cloudwindows.moc"

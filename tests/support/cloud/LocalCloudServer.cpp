@@ -1,0 +1,229 @@
+#include "support/cloud/LocalCloudServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status)
+{
+    CloudServerResponse response;
+    response.status = status;
+    response.body = body;
+    return response;
+}
+
+std::optional<TestCertificate> TestCertificate::make(QString *error)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (tool.isEmpty()) {
+        *error = QStringLiteral("the openssl tool is not installed");
+        return std::nullopt;
+    }
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess process;
+    process.start(tool, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                         QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                         QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                         QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                         QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keyPath,
+                         QStringLiteral("-out"), certPath});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        *error = QStringLiteral("openssl failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError()));
+        return std::nullopt;
+    }
+    QFile keyFile(keyPath);
+    QFile certFile(certPath);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("openssl wrote no certificate");
+        return std::nullopt;
+    }
+    TestCertificate made{QSslCertificate(certFile.readAll(), QSsl::Pem), QSslKey(keyFile.readAll(), QSsl::Ec)};
+    if (made.certificate.isNull() || made.key.isNull()) {
+        *error = QStringLiteral("the certificate made by openssl does not load");
+        return std::nullopt;
+    }
+    return made;
+}
+
+void TestCertificate::trust() const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificate(certificate);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+LocalCloudServer::LocalCloudServer()
+    : m_server(new QTcpServer(this))
+{
+}
+
+LocalCloudServer::LocalCloudServer(const TestCertificate &certificate)
+    : m_certificate(certificate)
+{
+    auto *server = new QSslServer(this);
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate.certificate);
+    configuration.setPrivateKey(certificate.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    // A client that refuses the certificate ends the handshake; nothing to answer then.
+    connect(server, &QSslServer::errorOccurred, server, [](QSslSocket *socket, QAbstractSocket::SocketError) {
+        socket->abort();
+    });
+    m_server = server;
+}
+
+LocalCloudServer::~LocalCloudServer() = default;
+
+bool LocalCloudServer::start()
+{
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        return false;
+    // QSslServer hands over a socket only once its handshake is done.
+    connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection())
+            accept(socket);
+    });
+    return true;
+}
+
+std::unique_ptr<LocalCloudServer> LocalCloudServer::startTrustedHttps(QString *error)
+{
+    static std::optional<TestCertificate> certificate;
+    if (!certificate) {
+        certificate = TestCertificate::make(error);
+        if (!certificate)
+            return nullptr;
+        certificate->trust();
+    }
+    auto server = std::make_unique<LocalCloudServer>(*certificate);
+    if (!server->start()) {
+        *error = QStringLiteral("the local cloud server cannot listen on 127.0.0.1");
+        return nullptr;
+    }
+    return server;
+}
+
+QString LocalCloudServer::baseUrl() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_certificate ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_server->serverPort());
+}
+
+void LocalCloudServer::setResponse(const QString &path, const CloudServerResponse &response)
+{
+    m_responses.insert(path, response);
+}
+
+void LocalCloudServer::setHandler(std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+std::optional<CloudServerRequest> LocalCloudServer::lastRequest(const QString &path) const
+{
+    for (auto it = m_requests.crbegin(); it != m_requests.crend(); ++it) {
+        if (it->path == path)
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void LocalCloudServer::accept(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    m_buffers.insert(socket, QByteArray());
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+        m_buffers.remove(socket);
+        socket->deleteLater();
+    });
+    if (socket->bytesAvailable() > 0)
+        readFrom(socket);
+}
+
+void LocalCloudServer::readFrom(QTcpSocket *socket)
+{
+    if (!m_buffers.contains(socket))
+        return;
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return;
+    const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    CloudServerRequest request;
+    request.method = requestLine.value(0);
+    request.target = requestLine.value(1);
+    const QUrl target(QString::fromLatin1(request.target));
+    request.path = target.path();
+    request.query = QUrlQuery(target);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+    }
+    const qsizetype length = request.header("content-length").toLongLong();
+    if (buffer.size() < headerEnd + 4 + length)
+        return;
+    request.body = buffer.mid(headerEnd + 4, length);
+    m_buffers.remove(socket);
+    m_requests.append(request);
+    answer(socket, request);
+}
+
+void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &request)
+{
+    const CloudServerResponse response = responseFor(request);
+    if (response.stall)
+        return;
+    if (response.closeWithoutReply) {
+        socket->abort();
+        return;
+    }
+    QPointer<QTcpSocket> guarded(socket);
+    QTimer::singleShot(response.delayMs, this, [guarded, response] {
+        if (!guarded)
+            return;
+        QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
+        if (!response.contentType.isEmpty())
+            bytes += "Content-Type: " + response.contentType + "\r\n";
+        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+        bytes += response.truncateTo >= 0 ? response.body.left(response.truncateTo) : response.body;
+        guarded->write(bytes);
+        guarded->flush();
+        guarded->disconnectFromHost();
+    });
+}
+
+CloudServerResponse LocalCloudServer::responseFor(const CloudServerRequest &request) const
+{
+    if (m_handler) {
+        if (std::optional<CloudServerResponse> handled = m_handler(request))
+            return *handled;
+    }
+    if (const auto it = m_responses.constFind(request.path); it != m_responses.constEnd())
+        return *it;
+    if (request.path == QLatin1String("/api/base/BaseAccount/login"))
+        return CloudServerResponse::json(R"({"code":0,"data":{"token":"token-1"},"JSESSIONID":"session-1"})");
+    if (request.path == QLatin1String("/apiLoginAction.do"))
+        return CloudServerResponse::json(
+            R"({"success":1,"JSESSIONID":"legacy-session","token":"legacy-token","user":{"id":7,"token":"user-token","username":"li"}})");
+    if (request.path.startsWith(QLatin1String("/api/")))
+        return CloudServerResponse::json(R"({"code":0,"data":{}})");
+    return CloudServerResponse::json(R"({"code":404,"message":"no such path"})", 404);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMetaType>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QTcpSocket;
+
+// One request as the local cloud server received it.
+struct CloudServerRequest
+{
+    QByteArray method;
+    QByteArray target; // as sent in the request line
+    QString path;      // without the query
+    QUrlQuery query;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // The body of a form-encoded request.
+    QUrlQuery form() const { return QUrlQuery(QString::fromUtf8(body)); }
+};
+
+// What the server answers, with its fault knobs.
+struct CloudServerResponse
+{
+    int status = 200;
+    QByteArray contentType = "application/json";
+    QByteArray body = "{\"code\":0}";
+    int delayMs = 0;           // wait before answering
+    bool stall = false;        // read the request and never answer
+    int truncateTo = -1;       // announce the whole body, send only this many bytes, close
+    bool closeWithoutReply = false; // close the connection as soon as the request is read
+
+    static CloudServerResponse json(const QByteArray &body, int status = 200);
+};
+
+Q_DECLARE_METATYPE(CloudServerResponse)
+
+// A certificate and key for 127.0.0.1, made at test time with the openssl tool.
+struct TestCertificate
+{
+    QSslCertificate certificate;
+    QSslKey key;
+
+    // Nothing (with the reason in `error`) when the tool is missing or fails.
+    static std::optional<TestCertificate> make(QString *error);
+    // Adds the certificate to the CA list the process verifies servers against.
+    void trust() const;
+};
+
+// The cloud platform on 127.0.0.1, over HTTP or, with a certificate, HTTPS. It answers the
+// platform's paths with a success by default; tests set an answer per path or a handler.
+// Every connection carries one request and is closed after the answer.
+class LocalCloudServer : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<CloudServerResponse(const CloudServerRequest &)>;
+
+    // Plain HTTP.
+    LocalCloudServer();
+    // HTTPS with the given certificate.
+    explicit LocalCloudServer(const TestCertificate &certificate);
+    ~LocalCloudServer() override;
+
+    bool start();
+    // An HTTPS server whose certificate, made once per run, the process trusts; nothing
+    // (with the reason in `error`) when it cannot be made or started.
+    static std::unique_ptr<LocalCloudServer> startTrustedHttps(QString *error);
+    // "http://127.0.0.1:<port>" or "https://127.0.0.1:<port>".
+    QString baseUrl() const;
+    QString url(const QString &path) const { return baseUrl() + path; }
+
+    void setResponse(const QString &path, const CloudServerResponse &response);
+    // Consulted before the per-path answers; return nothing to fall through.
+    void setHandler(std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> handler);
+
+    QList<CloudServerRequest> requests() const { return m_requests; }
+    std::optional<CloudServerRequest> lastRequest(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void accept(QTcpSocket *socket);
+    void readFrom(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const CloudServerRequest &request);
+    CloudServerResponse responseFor(const CloudServerRequest &request) const;
+
+    std::optional<TestCertificate> m_certificate;
+    QTcpServer *m_server = nullptr;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QString, CloudServerResponse> m_responses;
+    std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> m_handler;
+    QList<CloudServerRequest> m_requests;
+};
