@@ -7,6 +7,7 @@
 #include "toolkit/PZTextField.h"
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
+#include "toolkit/RoundedWindowMask.h"
 #include "toolkit/ToolkitImages.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -29,6 +30,7 @@ constexpr int kButtonGap = 20;
 constexpr int kCancelWidth = 68;
 constexpr int kDefineWidth = 100;
 constexpr int kButtonHeight = 38;
+constexpr int kCornerRadius = 12;
 
 } // namespace
 
@@ -134,7 +136,7 @@ void QVDialogWindowController::windowDidLoad()
     QVBaseWindowController::windowDidLoad();
     m_autoCloseWithDefineButton = true;
     contentView()->setBackgroundColor(Qt::white);
-    contentView()->setCornerRadius(12);
+    contentView()->setCornerRadius(kCornerRadius);
     titleTF();
     closeButton();
     topLine();
@@ -212,6 +214,7 @@ void QVDialogWindowController::resizeEvent(QResizeEvent *event)
 {
     QVBaseWindowController::resizeEvent(event);
     layoutFrame();
+    applyRoundedWindowMask(this, kCornerRadius);
 }
 
 int QVDialogWindowController::showDialogWindow()

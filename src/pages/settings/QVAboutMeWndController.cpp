@@ -5,6 +5,7 @@
 #include "toolkit/PZCustomFont.h"
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
+#include "toolkit/RoundedWindowMask.h"
 #include "toolkit/ViewTag.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -51,6 +52,7 @@ QVAboutMeWndController::QVAboutMeWndController(QWidget *parent)
 void QVAboutMeWndController::buildWindow()
 {
     setFixedSize(kWidth, kHeight);
+    applyRoundedWindowMask(this, 12);
     auto *panel = new PZView(this);
     panel->setCornerRadius(12);
     auto *outer = new QVBoxLayout(this);
