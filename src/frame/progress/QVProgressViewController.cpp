@@ -1,5 +1,6 @@
 #include "frame/progress/QVProgressViewController.h"
 
+#include "frame/progress/ProgressLook.h"
 #include "frame/progress/ProgressTexts.h"
 #include "toolkit/ColorConvert.h"
 #include "toolkit/OMBFontManeger.h"
@@ -83,11 +84,8 @@ void QVProgressViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     setWindowTitle(QString());
-    display(ProgressTexts::idle());
-    m_progressView->setTrackColor(colorWithStringForMac(QStringLiteral("#E0E2E9"), 1));
-    m_progressView->setBarColor(colorWithStringForMac(QStringLiteral("#2A64EE"), 1));
-    m_progressView->setBarThickness(kBarThickness);
-    m_titleLabel->setText(m_titleString.isNull() ? QStringLiteral("正在读取") : m_titleString);
+    styleProgressParts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, m_titleString,
+                       kBarThickness);
     m_cancelButton->setClickCallback([this] { cancel(); });
     NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDisconnect), this,
                                                  [this](const Notification &note) {
@@ -97,9 +95,7 @@ void QVProgressViewController::viewDidLoad()
 
 void QVProgressViewController::display(const ProgressTexts &texts)
 {
-    m_progressView->setProgressValue(texts.barValue);
-    m_progressLabel->setText(texts.percent);
-    m_countLabel->setText(texts.count);
+    showProgressTexts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, texts);
 }
 
 void QVProgressViewController::setProgress(DevicePtr device, qint64 total, qint64 current)

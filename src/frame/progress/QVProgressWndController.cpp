@@ -3,6 +3,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "frame/progress/ProgressLook.h"
 #include "frame/progress/ProgressTexts.h"
 #include "toolkit/ColorConvert.h"
 #include "toolkit/OMBFontManeger.h"
@@ -79,11 +80,8 @@ void QVProgressWndController::windowDidLoad()
     column->addWidget(m_cancelButton, 0, Qt::AlignRight);
 
     setWindowTitle(QString());
-    display(ProgressTexts::idle());
-    m_progressView->setTrackColor(colorWithStringForMac(QStringLiteral("#E0E2E9"), 1));
-    m_progressView->setBarColor(colorWithStringForMac(QStringLiteral("#2A64EE"), 1));
-    m_progressView->setBarThickness(kBarThickness);
-    m_titleLabel->setText(m_titleString.isNull() ? QStringLiteral("正在读取") : m_titleString);
+    styleProgressParts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, m_titleString,
+                       kBarThickness);
     m_cancelButton->setClickCallback([this] { cancel(); });
     NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDisconnect), this,
                                                  [this](const Notification &note) {
@@ -93,9 +91,7 @@ void QVProgressWndController::windowDidLoad()
 
 void QVProgressWndController::display(const ProgressTexts &texts)
 {
-    m_progressView->setProgressValue(texts.barValue);
-    m_progressLabel->setText(texts.percent);
-    m_countLabel->setText(texts.count);
+    showProgressTexts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, texts);
 }
 
 void QVProgressWndController::setProgress(DevicePtr device, qint64 total, qint64 current)
