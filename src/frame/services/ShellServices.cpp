@@ -42,6 +42,10 @@ class FirmwareListStandIn : public FirmwareList
 {
 public:
     void getCorvaneLogDeviceUpdateList() override {}
+    bool readDeviceListJSONFile(const QString &, const QString &) const override { return false; }
+    QVariantMap readDeviceDetailDict(const QString &) const override { return {}; }
+    void showUpgradeNotice(QWidget *, const QVariantMap &, std::function<void()>) override {}
+    void showUpgradeDownload(QWidget *, const QString &, DevicePtr) override {}
 };
 
 class NetworkStatusStandIn : public NetworkStatus

@@ -74,6 +74,10 @@ struct Steps
                 const bool folder = QDir(QVAppDelegate::applicationFolder()).exists();
                 steps->taken << (folder ? u"firmware list"_s : u"firmware list without its folder"_s);
             }
+            bool readDeviceListJSONFile(const QString &, const QString &) const override { return false; }
+            QVariantMap readDeviceDetailDict(const QString &) const override { return {}; }
+            void showUpgradeNotice(QWidget *, const QVariantMap &, std::function<void()>) override {}
+            void showUpgradeDownload(QWidget *, const QString &, DevicePtr) override {}
         };
         struct Network : NetworkStatus
         {
