@@ -7,6 +7,7 @@
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/CloudAccountService.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/settings/SettingsWindows.h"
 
@@ -67,6 +68,7 @@ void installRealServices()
     SegmentChoosing::setDefaultChooser(segmentDialogChooser());
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
+    services.firmwareList = std::make_shared<FirmwareUpgradeService>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(
