@@ -2,6 +2,7 @@
 
 #include "cloud/CloudHosts.h"
 #include "cloud/QVNet.h"
+#include "devices/DeviceConfig.h"
 #include "devices/MyTool.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/collections/TRWSafeJson.h"
@@ -24,7 +25,6 @@ CalibrationCertificateLookup::Presenter defaultPresenter(const QPointer<QWidget>
 {
     CalibrationCertificateLookup::Presenter presenter;
     presenter.showRequestFailed = [host](const QString &message) { OrvHud::showError(message, host ? host->window() : nullptr, 1.0); };
-    presenter.showWindow = [](QVCalibrationCerWindownVC &window) { window.showCalibrationCerWindow(); };
     presenter.showDownloaded = [](const QString &filePath) {
         const QString message = QStringLiteral("%1:%2").arg(localizedString(QStringLiteral("请查看")), filePath);
         QVAlertWndController::showWarningWithTitle(localizedString(QStringLiteral("下载完成")), QStringLiteral("查看"),
@@ -58,8 +58,6 @@ void CalibrationCertificateLookup::setPresenter(Presenter presenter)
     m_presenter = std::move(presenter);
     if (!m_presenter.showRequestFailed)
         m_presenter.showRequestFailed = fallback.showRequestFailed;
-    if (!m_presenter.showWindow)
-        m_presenter.showWindow = fallback.showWindow;
     if (!m_presenter.showDownloaded)
         m_presenter.showDownloaded = fallback.showDownloaded;
     if (!m_presenter.showDownloadFailed)
@@ -176,7 +174,7 @@ void CalibrationCertificateLookup::handleReply(const QString &serial, bool userA
         if (self)
             self->downloadCERWithSerial_number(serialNumber);
     });
-    m_presenter.showWindow(*caliCeWC());
+    caliCeWC()->showCalibrationCerWindow();
 }
 
 void CalibrationCertificateLookup::downloadCERWithSerial_number(const QString &serial)

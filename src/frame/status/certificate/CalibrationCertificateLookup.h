@@ -24,11 +24,10 @@ class CalibrationCertificateLookup : public QObject
 {
     Q_OBJECT
 public:
-    // How results reach the user; each defaults to the program's own messages and windows.
+    // How results reach the user; each defaults to the program's own messages.
     struct Presenter
     {
         std::function<void(const QString &message)> showRequestFailed;
-        std::function<void(QVCalibrationCerWindownVC &window)> showWindow;
         std::function<void(const QString &filePath)> showDownloaded;
         std::function<void(const QString &message)> showDownloadFailed;
     };
