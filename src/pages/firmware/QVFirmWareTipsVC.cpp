@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kWidth = 520;
-constexpr int kHeight = 500;
+constexpr int kHeight = 440;
 constexpr int kSide = 40;
 constexpr int kLineHeight = 18;
 constexpr int kNotesHeight = 200;

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kWidth = 480;
@@ -82,7 +84,7 @@ void QVCalibrationCerWindownVC::windowDidLoad()
     viewLabel->setFont(pz_systemFontOfSize(14, 0));
     m_downCerButton = new QVCustomButton(QStringLiteral("下载证书"), this);
     m_downCerButton->setCustomState(QVCustomButton::kSecondary);
-    m_downCerButton->setFixedSize(120, 32);
+    m_downCerButton->setFixedHeight(32);
     m_downCerButton->setClickCallback([this] { downloadCER(); });
     grid->addWidget(viewLabel, row, 0);
     grid->addWidget(m_downCerButton, row, 1, Qt::AlignLeft);
@@ -92,6 +94,8 @@ void QVCalibrationCerWindownVC::windowDidLoad()
 
     // Translates the captions; the values are filled afterwards, as they are.
     QVBaseWindowController::windowDidLoad();
+    // Sized for its translated title.
+    m_downCerButton->setFixedWidth(std::max(120, QFontMetrics(m_downCerButton->titleFont()).horizontalAdvance(m_downCerButton->text()) + 40));
     applyRoundedWindowMask(this, 12);
 }
 
