@@ -148,6 +148,11 @@ void QVFirmWareDownLoadVC::startRootFW()
         end(Outcome::FlashFailed, localizedString(QStringLiteral("该记录仪不能通过USB升级固件。")));
         return;
     }
+    // A data set from the history or a file stands for no logger that could take the image.
+    if (!usb->isConnecting) {
+        end(Outcome::FlashFailed, localizedString(QStringLiteral("记录仪未连接，固件未升级。")));
+        return;
+    }
     usb->cancelFwDown = false;
     const QUrl image = m_fwPathURL;
     // The worker keeps the logger alive; this object outlives the worker (see the destructor).

@@ -1,5 +1,6 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVFileNet.h"
+#include "devices/DeviceClasses.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "pages/firmware/FirmwareRing.h"
@@ -128,6 +129,7 @@ private slots:
     void cancelDuringFlash();
     void cancelBeforeFlash_data();
     void cancelBeforeFlash();
+    void withoutUsbLogger_data();
     void withoutUsbLogger();
 
 private:
@@ -200,7 +202,7 @@ void tst_FirmwareDialogs::flash_data()
     const int none = -1;
     QTest::newRow("success") << 200 << 200 << none << 0 << int(Outcome::FlashDone) << u"固件升级完成。"_s << 1;
     // The cable goes with the third chunk: the rest cannot be sent.
-    QTest::newRow("failed chunk") << 200 << 200 << int(Fault::CablePulled) << 3 << int(Outcome::FlashFailed)
+    QTest::newRow("unplugged mid-flash: a chunk cannot be sent") << 200 << 200 << int(Fault::CablePulled) << 3 << int(Outcome::FlashFailed)
                                   << u"固件升级失败，记录仪可能需要重新升级。"_s << 0;
     QTest::newRow("end frame unanswered") << 200 << 200 << int(Fault::NoAnswer) << 6 << int(Outcome::FlashFailed)
                                           << u"固件升级失败，记录仪可能需要重新升级。"_s << 1;
@@ -225,6 +227,7 @@ void tst_FirmwareDialogs::flash()
     if (fault >= 0)
         rig.logger().injectFault(Fault(fault), kFirmwareCommand, faultOccurrence);
     QVERIFY(rig.open());
+    rig.device().isConnecting = true;
 
     QVFirmWareDownLoadVC dialog(QString(), m_server->url(u"/fw/KQ5_2.0.bin"_s), rig.devicePointer(), u"取消"_s, {},
                                 u"确定"_s, {});
@@ -263,6 +266,7 @@ void tst_FirmwareDialogs::cancelDuringFlash()
     m_server->setResponse(u"/fw/image.bin"_s, binary(imageOf(480)));
     SimulatedUsbLogger rig(u"Mirex5TH"_s, SimulatedUsbLogger::imageFor(u"Mirex5TH"_s, 10));
     QVERIFY(rig.open());
+    rig.device().isConnecting = true;
     // Pauses: properties, then one per chunk; held after the second chunk went out.
     GateSleeper gate(rig.sleeper(), 3);
     rig.device().setSleeper(gate);
@@ -308,6 +312,7 @@ void tst_FirmwareDialogs::cancelBeforeFlash()
     m_server->setResponse(u"/fw/slow.bin"_s, slow);
     SimulatedUsbLogger rig(u"Mirex5TH"_s, SimulatedUsbLogger::imageFor(u"Mirex5TH"_s, 10));
     QVERIFY(rig.open());
+    rig.device().isConnecting = true;
     QVFirmWareDownLoadVC::setFlashPauseMs(inPause ? 400 : 150);
 
     QVFirmWareDownLoadVC dialog(QString(), m_server->url(u"/fw/slow.bin"_s), rig.devicePointer(), u"取消"_s, {},

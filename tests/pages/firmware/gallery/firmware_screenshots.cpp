@@ -107,6 +107,7 @@ int main(int argc, char **argv)
         if (!rig.open())
             return 1;
         // Properties, then 17 chunks: the ring stands at 17/40 when the picture is taken.
+        rig.device().isConnecting = true;
         HoldingSleeper holding(rig.sleeper(), 1 + 17);
         rig.device().setSleeper(holding);
         QVFirmWareDownLoadVC::setFlashPauseMs(100);
