@@ -116,7 +116,7 @@ void QVDeviceInfoRightViewController::reloadTable()
 {
     while (m_cells.size() < m_dataArray.size()) {
         auto *cell = new QVUpgradeCell(m_lines);
-        cell->button()->setText(localizedString(u"升级"_s));
+        cell->setButtonTitle(localizedString(u"升级"_s));
         QPointer<QVDeviceInfoRightViewController> self(this);
         cell->button()->setClickCallback([self] {
             if (self)

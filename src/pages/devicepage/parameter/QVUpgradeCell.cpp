@@ -5,6 +5,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/ViewTag.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -22,7 +23,7 @@ QVUpgradeCell::QVUpgradeCell(QWidget *parent)
     m_textField->setTextFormat(Qt::PlainText);
     m_textField->setMinimumWidth(1);
     m_button->setCustomState(QVCustomButton::kPrimary);
-    m_button->setFixedSize(44, 19);
+    m_button->setFixedHeight(19);
     m_button->hide();
     auto *line = new QHBoxLayout(this);
     line->setContentsMargins(1, 0, 0, 0);
@@ -41,6 +42,12 @@ void QVUpgradeCell::setText(const QString &text, bool wraps)
     m_textField->setAlignment(wraps ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
     setToolTip(text);
     showText();
+}
+
+void QVUpgradeCell::setButtonTitle(const QString &title)
+{
+    m_button->setText(title);
+    m_button->setFixedWidth(QFontMetrics(m_button->titleFont()).horizontalAdvance(title) + 16);
 }
 
 void QVUpgradeCell::resizeEvent(QResizeEvent *event)

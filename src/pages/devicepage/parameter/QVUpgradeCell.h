@@ -21,6 +21,8 @@ public:
     explicit QVUpgradeCell(QWidget *parent = nullptr);
 
     void setText(const QString &text, bool wraps);
+    // The button's title; the button takes the width of its title.
+    void setButtonTitle(const QString &title);
     QString text() const { return m_fullText; }
     QLabel *textField() const { return m_textField; }
     QVCustomButton *button() const { return m_button; }

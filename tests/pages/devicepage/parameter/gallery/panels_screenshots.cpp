@@ -6,6 +6,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/services/ConnectedLogger.h"
+#include "frame/services/ShellServices.h"
 #include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 #include "support/TestSupport.h"
@@ -78,6 +79,17 @@ struct Simulated
     }
 };
 
+// A published firmware newer than every logger's.
+class NewerFirmware : public FirmwareList
+{
+public:
+    void getCorvaneLogDeviceUpdateList() override {}
+    bool readDeviceListJSONFile(const QString &, const QString &) const override { return true; }
+    QVariantMap readDeviceDetailDict(const QString &) const override { return {}; }
+    void showUpgradeNotice(QWidget *, const QVariantMap &, std::function<void()>) override {}
+    void showUpgradeDownload(QWidget *, const QString &, DevicePtr) override {}
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,6 +112,9 @@ int main(int argc, char **argv)
         return QDir(folder).filePath(u"panels-%1-%2.png"_s.arg(name, language));
     };
     bool ok = picture(nullptr, path(u"none"_s));
+    ShellServices services = ShellServices::standIns();
+    services.firmwareList = std::make_shared<NewerFirmware>();
+    ScopedShellServices firmware(services);
 
     {
         Simulated usb(u"KQ11"_s, 1500);
@@ -113,6 +128,12 @@ int main(int argc, char **argv)
         d->config->TimeShow = 4;
         d->config->TravelNum = u"T-2026-0612"_s;
         d->config->TravelDesc = u"Cold chain, Shanghai to Chengdu, pallet 4 of 6"_s;
+        d->config->Serial = u"KQ11A0012345"_s;
+        d->config->FirmwareVer = 1.2;
+        d->statistics->MaxTemp = 7.8f;
+        d->statistics->MinTemp = 2.4f;
+        d->statistics->MaxHumi = 61.5f;
+        d->statistics->MinHumi = 38.2f;
         d->RecordList.resize(1200); // the reading fell short of what the logger holds
         ConnectedLogger::setSource([d] { return d; });
         ok &= picture(d, path(u"usb"_s));
@@ -123,7 +144,8 @@ int main(int argc, char **argv)
         d->config->DeviceStatus = 9;
         d->config->TempAlarmType = 1;
         d->config->TempAlarmHigh1 = 25.0;
-        d->config->TempAlarmLow1 = 300.0; // switched off
+        d->config->TempAlarmLow1 = d->config->limitSentinel(); // switched off
+        d->config->Serial = u"VI4ZU0007781"_s;
         d->statistics->TH1State = 1;
         ConnectedLogger::setSource([d] { return d; });
         ok &= picture(d, path(u"bridged"_s));
