@@ -46,11 +46,11 @@ void setOffered(QVCustomButton *button, bool offered)
 }
 
 // The question of a logger action, with "取消"; true when the user confirmed.
-bool confirmed(const QString &title, const QString &message)
+bool confirmed(const QString &title, const QString &message, quint64 alertType)
 {
     bool answer = false;
     QVAlertWndController::showWithTitle(title, message, u"取消"_s, {}, u"确定"_s, [&answer] { answer = true; },
-                                        QVAlertWndController::kWarning);
+                                        alertType);
     return answer;
 }
 
@@ -330,8 +330,13 @@ void QVDeviceInfoLeftViewController::stopLog()
     const DevicePtr logger = ConnectedLogger::behind(device().get());
     if (!logger)
         return;
-    if (!confirmed(u"停止记录"_s, localizedString(u"是否停止记录"_s)))
+    if (!confirmed(u"停止记录"_s, localizedString(u"是否停止记录"_s), QVAlertWndController::kInformation))
         return;
+    // The logger may have been unplugged while the question was up.
+    if (ConnectedLogger::behind(device().get()) != logger) {
+        QVAlertWndController::showInfoMessage(localizedString(u"停止记录失败"_s));
+        return;
+    }
     stopConfirmed(logger);
 }
 
@@ -367,8 +372,12 @@ void QVDeviceInfoLeftViewController::resetLog()
     const QString question =
         unread > 0 ? localizedFormat(u"快速格式化将清空已记录数据，其中%ld条记录尚未读取，是否继续？"_s, {unread})
                    : localizedString(u"快速格式化将清空已记录数据，是否继续？"_s);
-    if (!confirmed(u"警告"_s, question))
+    if (!confirmed(u"警告"_s, question, QVAlertWndController::kWarning))
         return;
+    if (ConnectedLogger::behind(device().get()) != logger) {
+        QVAlertWndController::showInfoMessage(localizedString(u"快速格式化失败"_s));
+        return;
+    }
     formatConfirmed(logger);
 }
 

@@ -668,10 +668,14 @@ void TestDeviceStatusPanel::shadowData()
 {
     Refreshes refreshes;
     QVDeviceInfoLeftViewController panel;
+    panel.loadViewIfNeeded();
     DevicePtr d = logger(u"KQ11"_s);
     d->config->DeviceStatus = 9;
-    d->canReadShadowData = true;
     panel.setDevice(d);
+    QCOMPARE(panel.shadowButton()->customState(), QVCustomButton::kInactive);
+    // A finished read of a stopped USB logger allows its shadow data.
+    NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDataLoaded));
+    QVERIFY(d->canReadShadowData);
     QCOMPARE(panel.shadowButton()->customState(), QVCustomButton::kSecondary);
     panel.readShadowData();
     QVERIFY(d->isReadShadowData);

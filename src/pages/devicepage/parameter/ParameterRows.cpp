@@ -75,9 +75,9 @@ QString sensorText(const Device &device)
 // The display-on time: "N/A" for 0, "一直显示" for 15, steps of 15 s between.
 QString showTimeText(const Device &device)
 {
-    if (device.isRemoveShowTime() || !device.config->TimeShow)
+    if (device.isRemoveShowTime())
         return QString();
-    const qint64 t = *device.config->TimeShow;
+    const qint64 t = device.config->TimeShow.value_or(0);
     if (t == 0)
         return localizedString(u"N/A"_s);
     if (t == DeviceConfig::TimeShowAlwaysOn)
