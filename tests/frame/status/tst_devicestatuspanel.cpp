@@ -15,6 +15,7 @@
 #include "frame/status/StatusRowView.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVAlertWndController.h"
@@ -274,6 +275,8 @@ private slots:
     void quickFormatCancelled();
     void quickFormatFailure();
     void quickFormatSaysWhatIsUnread();
+    void quickFormatStopsARecordingSerialLoggerFirst_data();
+    void quickFormatStopsARecordingSerialLoggerFirst();
     void shadowData();
 };
 
@@ -662,6 +665,47 @@ void TestDeviceStatusPanel::quickFormatSaysWhatIsUnread()
     QCOMPARE(alerts.texts.value(0),
              localizedFormat(u"快速格式化将清空已记录数据，其中%ld条记录尚未读取，是否继续？"_s, {qint64(15)}));
     QVERIFY(alerts.texts.value(0).contains(u"15"_s));
+}
+
+void TestDeviceStatusPanel::quickFormatStopsARecordingSerialLoggerFirst_data()
+{
+    QTest::addColumn<bool>("stopRefused");
+    QTest::newRow("stopped, then cleared") << false;
+    QTest::newRow("stop refused") << true;
+}
+
+void TestDeviceStatusPanel::quickFormatStopsARecordingSerialLoggerFirst()
+{
+    QFETCH(bool, stopRefused);
+
+    AuditProfile audit;
+    SerialTestRig rig(u"KQ4"_s);
+    QVERIFY(rig.connectAndIdentify());
+    DevicePtr live = rig.device;
+    live->isConnecting = true;
+    live->config->DeviceStatus = 1; // recording, every record read
+    QCOMPARE(live->RecordList.size(), live->statistics->RecordCount.value_or(0));
+    ConnectedLogger::setSource([live] { return live; });
+    if (stopRefused)
+        rig.simulator.injectFault(0x08, SerialLoggerSimulator::Fault::WrongStatus);
+    Alerts alerts;
+    QVDeviceInfoLeftViewController panel;
+    panel.setDevice(live);
+    QCOMPARE(panel.resetButton()->customState(), QVCustomButton::kSecondary);
+    panel.resetLog();
+
+    QTRY_COMPARE(alerts.texts.size(), 2);
+    QCOMPARE(rig.simulator.framesWithCode(0x08).size(), 1);
+    if (stopRefused) {
+        QCOMPARE(alerts.texts.at(1), u"停止记录仪失败,请手动停止！"_s);
+        QVERIFY(rig.simulator.framesWithCode(0x05).isEmpty());
+        QVERIFY(AuditProfile::entries().isEmpty());
+        return;
+    }
+    QCOMPARE(alerts.texts.at(1), u"快速格式化成功"_s);
+    QVERIFY(rig.simulator.isStopped());
+    QCOMPARE(rig.simulator.framesWithCode(0x05).size(), 1);
+    QCOMPARE(AuditProfile::entries().size(), 1);
 }
 
 void TestDeviceStatusPanel::shadowData()
