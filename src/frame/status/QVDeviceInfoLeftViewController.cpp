@@ -153,7 +153,6 @@ void QVDeviceInfoLeftViewController::viewDidLoad()
 void QVDeviceInfoLeftViewController::observeNotifications()
 {
     NotificationCenter &center = NotificationCenter::sharedInstance();
-    QPointer<QVDeviceInfoLeftViewController> self(this);
     center.observe(QString(NotificationName::SystemSettingChange), this, [this](const Notification &) { settingChange(); });
     center.observe(QString(NotificationName::DeviceTimeChange), this, [this](const Notification &) { deviceTimeChange(); });
     center.observe(QString(NotificationName::DeviceDataLoaded), this, [this](const Notification &) { deviceConnect(); });
