@@ -4,6 +4,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
 #include "devices/usb/SegmentChooser.h"
+#include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/CloudAccountService.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
@@ -69,6 +70,7 @@ void installRealServices()
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
     services.firmwareList = std::make_shared<FirmwareUpgradeService>();
+    CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(

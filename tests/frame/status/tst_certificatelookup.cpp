@@ -3,10 +3,15 @@
 #include "cloud/QVNet.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "frame/status/certificate/CalibrationCertificateLookup.h"
+#include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/status/certificate/QVCalibrationCerWindownVC.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
+#include "toolkit/QVCustomButton.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +112,7 @@ private slots:
     void unplugged();
     void download();
     void failedDownloadKeepsCertificate();
+    void statusPanelButton();
 
 private:
     int queries() const
@@ -264,6 +270,28 @@ void tst_CertificateLookup::failedDownloadKeepsCertificate()
     QVERIFY2(m_seen.downloadFailed.first().contains(path), qPrintable(m_seen.downloadFailed.first()));
     QVERIFY(good.open(QIODevice::ReadOnly));
     QCOMPARE(good.readAll(), "%PDF-1.7\ngood"_ba);
+}
+
+// Wired into the status panel: the button shows after a read of an HDQ-6 Pro with a
+// certificate, and stays but turns inactive when the logger is unplugged.
+void tst_CertificateLookup::statusPanelButton()
+{
+    CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
+    QVDeviceInfoLeftViewController panel;
+    panel.show();
+    const DevicePtr logger = loggerOf(u"HDQ6GPro"_s, u"HP2403001"_s);
+    logger->isConnecting = true;
+    panel.setDevice(logger);
+    QVERIFY(!panel.viewCalibraCerButton()->isVisible());
+    panel.deviceConnect();
+    QTRY_VERIFY_WITH_TIMEOUT(panel.viewCalibraCerButton()->isVisible(), 5000);
+    QVERIFY(panel.showViewCalibraCerButton());
+    QCOMPARE(panel.viewCalibraCerButton()->customState(), QVCustomButton::kSecondary);
+
+    NotificationCenter::sharedInstance().post(NotificationName::DeviceConnectionChanged, {}, {{u"connect"_s, false}});
+    QVERIFY(panel.viewCalibraCerButton()->isVisible());
+    QCOMPARE(panel.viewCalibraCerButton()->customState(), QVCustomButton::kInactive);
+    CalibrationCertificateHook::shared().reset();
 }
 
 QTEST_MAIN(tst_CertificateLookup)

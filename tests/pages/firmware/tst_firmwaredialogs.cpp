@@ -338,16 +338,33 @@ void tst_FirmwareDialogs::cancelBeforeFlash()
         QVERIFY(QDir(QVFileNet::firmwareFolder()).entryList(QDir::Files).isEmpty());
 }
 
-// A dialog given no USB logger never pretends to have flashed.
+void tst_FirmwareDialogs::withoutUsbLogger_data()
+{
+    QTest::addColumn<int>("given"); // 0 nothing, 1 a serial logger, 2 a USB data set that is not connected
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no logger") << 0 << u"该记录仪不能通过USB升级固件。"_s;
+    QTest::newRow("serial logger") << 1 << u"该记录仪不能通过USB升级固件。"_s;
+    QTest::newRow("data set of a USB logger") << 2 << u"记录仪未连接，固件未升级。"_s;
+}
+
+// A dialog given no connected USB logger never pretends to have flashed.
 void tst_FirmwareDialogs::withoutUsbLogger()
 {
+    QFETCH(int, given);
+    QFETCH(QString, message);
     m_server->setResponse(u"/fw/image.bin"_s, binary(imageOf(200)));
-    QVFirmWareDownLoadVC dialog(QString(), m_server->url(u"/fw/image.bin"_s), nullptr, u"取消"_s, {}, u"确定"_s, {});
+    SimulatedUsbLogger rig(u"Mirex5TH"_s, SimulatedUsbLogger::imageFor(u"Mirex5TH"_s, 10));
+    QVERIFY(rig.open());
+    const DevicePtr device = given == 0   ? DevicePtr()
+                             : given == 1 ? DeviceClasses::create(u"KQ5Com"_s)
+                                          : DevicePtr(rig.devicePointer());
+    QVFirmWareDownLoadVC dialog(QString(), m_server->url(u"/fw/image.bin"_s), device, u"取消"_s, {}, u"确定"_s, {});
     QSignalSpy ended(&dialog, &QVFirmWareDownLoadVC::upgradeEnded);
     dialog.show();
     QVERIFY(ended.wait(10000));
     QCOMPARE(dialog.outcome(), Outcome::FlashFailed);
-    QVERIFY(!dialog.resultMessage().isEmpty());
+    QCOMPARE(dialog.resultMessage(), message);
+    QCOMPARE(rig.logger().framesOf(kFirmwareCommand), 0);
 }
 
 QTEST_MAIN(tst_FirmwareDialogs)

@@ -49,6 +49,8 @@ public:
     bool hasClickViewCalibraCerButton() const { return m_hasClickViewCalibraCerButton; }
     bool buttonVisible() const;
     bool buttonEnabled() const { return m_buttonEnabled; }
+    // The logger of the last finished read.
+    const DevicePtr &device() const { return m_device; }
     QVCalibrationCerWindownVC *caliCeWC();
 
     void queryCertificateUploadInterfacebySerial(const QString &serial);
