@@ -2,8 +2,8 @@
 // simulated HID logger in, lets the session read and store it, takes a picture of each tab
 // of the device page (devicepage-<tab>-<suffix>.png), then exports the reading in all four
 // formats into <folder> and opens each file with a reader of its own (poppler for the PDF,
-// the zip container of the workbook, the CSF decoder, libplist's converter for the ACVN
-// archive). Run it under Xvfb; the interface language follows LANGUAGE, the size the screen.
+// the zip container of the workbook, the CSF decoder, Python's property-list reader for the
+// ACVN archive). Run it under Xvfb; the interface language follows LANGUAGE, the size the screen.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
@@ -163,7 +163,13 @@ int main(int argc, char *argv[])
             ok &= tool(QStringLiteral("unzip"), {QStringLiteral("-l"), destination}, QStringLiteral("xl/workbook.xml"));
             break;
         case ExportFormat::Acvn:
-            ok &= tool(QStringLiteral("plistutil"), {QStringLiteral("-i"), destination}, QStringLiteral("RecordList"));
+            // Python's own reader of binary property lists: the root object's keys.
+            ok &= tool(QStringLiteral("python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import plistlib,sys; d=plistlib.load(open(sys.argv[1],'rb')); "
+                                       "print(sorted(d['$objects'][d['$top']['root'].data]))"),
+                        destination},
+                       QStringLiteral("RecordList"));
             break;
         case ExportFormat::Csf: {
             QString error;
