@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 
 #include "devices/DeviceConfig.h"
+#include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicepage/export/ExportJob.h"
 #include "pages/devicepage/export/ExportRecords.h"
