@@ -162,13 +162,18 @@ void QVDeviceInfoViewController::viewDidLoad()
     centre->setTabVCArray({boardVC(), m_tableVC, signListVC()});
     centre->setTitlesArray({QStringLiteral("曲线图"), QStringLiteral("数据表"), QStringLiteral("数字签名")});
 
-    m_tableVC->setDevice(device());
-    boardVC()->setDevice(device());
-    signListVC()->setDevice(device());
     // The live page keeps no list of its own: its parts draw the one logger.
     const QList<DevicePtr> shown = deviceList().isEmpty() && device() ? QList<DevicePtr>{device()} : deviceList();
-    boardVC()->setDeviceList(shown);
+    m_tableVC->setDevice(device());
     m_tableVC->setDeviceList(shown);
+    // The graph and the signatures tab exist from the start and were handed the data set
+    // already; a graph of 100,000 records is not rebuilt for nothing.
+    if (boardVC()->device() != device())
+        boardVC()->setDevice(device());
+    if (boardVC()->deviceList() != shown)
+        boardVC()->setDeviceList(shown);
+    if (signListVC()->device() != device())
+        signListVC()->setDevice(device());
 
     imageView();
     filterTipsTF()->setParent(centre);
