@@ -39,7 +39,6 @@ Q_LOGGING_CATEGORY(lcDevicePage, "corvane.devicepage")
 namespace {
 
 constexpr int kFilterTipLeft = 80;
-constexpr int kFilterTipBottom = 120;
 
 struct TableButtons
 {
@@ -487,8 +486,13 @@ void QVDeviceInfoViewController::placeOverlays()
     }
     if (m_filterTipsTF && m_filterTipsTF->parentWidget() == centerContainerVC()) {
         m_filterTipsTF->adjustSize();
-        const int bottom = centerContainerVC()->height() - kFilterTipBottom;
-        m_filterTipsTF->move(kFilterTipLeft, bottom - m_filterTipsTF->height());
+        // Level with the graph's buttons, left of them, so the tip never covers the time
+        // axis; before the graph is laid out, 120 above the column's bottom.
+        QWidget *buttons = boardVC()->filterButton();
+        const int height = centerContainerVC()->height();
+        if (buttons->isVisible())
+            m_filterTipRise = height - buttons->mapTo(centerContainerVC(), buttons->rect().center()).y();
+        m_filterTipsTF->move(kFilterTipLeft, height - m_filterTipRise - m_filterTipsTF->height() / 2);
         m_filterTipsTF->raise();
         m_filterTipsTF->setVisible(!m_filterTipsTF->text().isEmpty());
     }

@@ -89,4 +89,7 @@ private:
     std::optional<QDateTime> m_tempEndDate;
     bool m_isFilter = false;
     bool m_showHistory = false;
+    // How far above the centre column's bottom the tip's middle lies: level with the
+    // graph's buttons once they have been laid out.
+    int m_filterTipRise = 120;
 };

@@ -1,6 +1,7 @@
 // The device page walked in the real main window: devicepage_walk <folder> <suffix> plugs a
 // simulated HID logger in, lets the session read and store it, takes a picture of each tab
-// of the device page (devicepage-<tab>-<suffix>.png), then exports the reading in all four
+// of the device page (devicepage-<tab>-<suffix>.png) and of the graph under a date filter
+// (devicepage-filtered-<suffix>.png), then exports the reading in all four
 // formats into <folder> and opens each file with a reader of its own (poppler for the PDF,
 // the zip container of the workbook, the CSF decoder, Python's property-list reader for the
 // ACVN archive). Run it under Xvfb; the interface language follows LANGUAGE, the size the screen.
@@ -20,6 +21,7 @@
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/progress/QVProgressWndController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/dialogs/QVDateFilterWndController.h"
 #include "pages/devicepage/export/DeviceExportAction.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "reports/files/QVCommonFileCreator.h"
@@ -32,6 +34,7 @@
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -106,6 +109,16 @@ int main(int argc, char *argv[])
             (void)QTest::qWaitFor([progress] { return !progress->isVisible(); }, 120000);
             return progress->result();
         }
+        if (auto *filter = qobject_cast<QVDateFilterWndController *>(&window)) {
+            // The middle third of the proposed range.
+            filter->loadWindowIfNeeded();
+            const QDateTime start = filter->startDate()->dateTime();
+            const qint64 third = start.secsTo(filter->endDate()->dateTime()) / 3;
+            filter->startDate()->setDateTime(start.addSecs(third));
+            filter->endDate()->setDateTime(start.addSecs(2 * third));
+            filter->defineButtonClick();
+            return 1;
+        }
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window))
             alerts << alert->infoView()->text();
         return 0;
@@ -139,6 +152,13 @@ int main(int argc, char *argv[])
         ok &= window->grab().save(path);
     }
     page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
+    page->filterDateAction();
+    if (!QTest::qWaitFor([page] { return page->isFilter(); }, 3000)) {
+        qWarning("the date filter never took effect");
+        ok = false;
+    }
+    QTest::qWait(500);
+    ok &= window->grab().save(QStringLiteral("%1/devicepage-filtered-%2.png").arg(folder, suffix));
 
     QString destination;
     DeviceExportAction::setSavePathChooser([&destination](QWidget *, const QString &, ExportFormat) {
