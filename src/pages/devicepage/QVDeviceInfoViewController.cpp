@@ -11,10 +11,12 @@
 #include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
 #include "frame/services/ShellServices.h"
+#include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "pages/devicepage/SignOffer.h"
 #include "pages/devicepage/dialogs/QVDateFilterWndController.h"
 #include "pages/devicepage/export/DeviceExportAction.h"
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "toolkit/ButtonColor.h"
@@ -90,12 +92,10 @@ QVDeviceInfoViewController::QVDeviceInfoViewController(QWidget *parent)
 
 QVDeviceInfoViewController::~QVDeviceInfoViewController() = default;
 
-QVBaseViewController *QVDeviceInfoViewController::rightVC()
+QVDeviceInfoRightViewController *QVDeviceInfoViewController::rightVC()
 {
-    // The parameter panel takes this place once it is built; until then the column stays
-    // an empty card.
     if (!m_rightVC)
-        m_rightVC = new QVBaseViewController(this);
+        m_rightVC = new QVDeviceInfoRightViewController(this);
     return m_rightVC;
 }
 
@@ -194,13 +194,14 @@ void QVDeviceInfoViewController::setDevice(DevicePtr device)
     QVOperatorBaseViewController::setDevice(device);
     clearFilter();
 
-    // (The parameter panel is handed the data set here once it is built.)
+    rightVC()->setDevice(device);
     if (isDidLoad() && m_tableVC)
         m_tableVC->setDevice(device);
     boardVC()->setDevice(device);
     signListVC()->setDevice(device);
     if (deviceList().isEmpty() && device) {
         // The live page keeps no list: each part draws the one logger.
+        rightVC()->setDeviceList({device});
         if (isDidLoad() && m_tableVC)
             m_tableVC->setDeviceList({device});
         boardVC()->setDeviceList({device});
@@ -220,7 +221,8 @@ void QVDeviceInfoViewController::setDeviceList(QList<DevicePtr> devices)
 void QVDeviceInfoViewController::setShowHistory(bool showHistory)
 {
     m_showHistory = showHistory;
-    // (The status and parameter panels hear the mode here once they are built.)
+    leftVC()->setShowHistory(showHistory);
+    rightVC()->setShowHistory(showHistory);
     boardVC()->setFromHistoryPage(showHistory);
 }
 

@@ -9,6 +9,7 @@
 class DeviceExportAction;
 class QLabel;
 class QVDeviceInfoDataBoardViewController;
+class QVDeviceInfoRightViewController;
 struct Notification;
 struct SystemUser;
 
@@ -51,7 +52,7 @@ public:
     void dealWithDataBoard(const Notification &notification);
 
     // ---- parts, for the shell and tests --------------------------------------------------
-    QVBaseViewController *rightVC();
+    QVDeviceInfoRightViewController *rightVC();
     QVDeviceInfoDataBoardViewController *boardVC();
     // A QVDeviceInfoDataTableViewController, or a QVDeviceListInfoDataTableViewController
     // for several data sets; null before the view has loaded.
@@ -78,7 +79,7 @@ private:
     void signingTriesExceeded(const SystemUser &signer);
     void placeOverlays();
 
-    QVBaseViewController *m_rightVC = nullptr;
+    QVDeviceInfoRightViewController *m_rightVC = nullptr;
     QVDeviceInfoDataBoardViewController *m_boardVC = nullptr;
     QVBaseViewController *m_tableVC = nullptr;
     QVBaseViewController *m_signListVC = nullptr;
