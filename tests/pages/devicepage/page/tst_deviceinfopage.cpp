@@ -16,6 +16,8 @@
 #include "pages/devicepage/SignOffer.h"
 #include "pages/devicepage/dialogs/QVDateFilterWndController.h"
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
+#include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "toolkit/QVAlertWndController.h"
@@ -113,6 +115,10 @@ private slots:
         QCOMPARE(qobject_cast<QVDeviceListInfoDataTableViewController *>(page->tableVC()) != nullptr, several);
         QCOMPARE(qobject_cast<QVDeviceInfoDataTableViewController *>(page->tableVC()) != nullptr, !several);
         QCOMPARE(page->boardVC()->deviceList(), list);
+        // History mode reaches both panels and the graph; the parameter panel shows the first.
+        QVERIFY(page->rightVC()->showHistory());
+        QVERIFY(page->boardVC()->fromHistoryPage());
+        QCOMPARE(page->rightVC()->device(), list.first());
         QCOMPARE(page->centerContainerVC()->titlesArray(), (QStringList{u"曲线图"_s, u"数据表"_s, u"数字签名"_s}));
     }
 
@@ -129,6 +135,8 @@ private slots:
         QVERIFY(page.deviceList().isEmpty());
         QCOMPARE(page.boardVC()->deviceList(), QList<DevicePtr>{logger});
         QCOMPARE(page.tableVC()->device(), logger);
+        QCOMPARE(page.rightVC()->device(), logger);
+        QCOMPARE(page.leftVC()->device(), logger);
         QVERIFY(page.centerContainerVC()->isVisible());
         QVERIFY(page.rightContainerVC()->isVisible());
         QVERIFY(!page.imageView()->isVisible());
