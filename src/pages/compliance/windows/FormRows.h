@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QFormLayout;
+class QWidget;
+
+// The label-and-field rows of the compliance dialogs.
+namespace FormRows {
+
+// A form laid into `body` with the dialogs' margins and spacing.
+QFormLayout *formIn(QWidget *body);
+// Adds `field` (36 high) under the caption `text` (translated when the window is).
+void addRow(QFormLayout *form, const QString &text, QWidget *field);
+
+} // namespace FormRows
