@@ -94,7 +94,10 @@ bool IdleWatch::userActivity()
     bool reLoggedIn = false;
     if (idleSeconds > qint64(minutes) * 60) {
         m_isLogining = true;
-        m_reLogin([this] { m_isLogining = false; });
+        m_reLogin([this] {
+            m_isLogining = false;
+            m_lastActivity = m_clock();
+        });
         reLoggedIn = true;
     }
     m_lastActivity = m_clock();
