@@ -6,7 +6,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
-#include "ComplianceTestSupport.h"
+#include "support/ComplianceTestSupport.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

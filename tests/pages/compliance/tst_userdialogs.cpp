@@ -8,7 +8,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
-#include "ComplianceTestSupport.h"
+#include "support/ComplianceTestSupport.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>

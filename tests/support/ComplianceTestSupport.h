@@ -1,5 +1,8 @@
 #pragma once
 
+// Helpers of the widget tests of the compliance mode (include only from tests that link the
+// widget libraries).
+
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "toolkit/QVAlertWndController.h"
