@@ -194,7 +194,7 @@ private slots:
             auto &login = static_cast<QVLocalLoginWndController &>(window);
             login.show();
             login.userCombo()->setEditText(u"operator1"_s);
-            QTest::keyClick(login.userCombo()->lineEdit(), Qt::Key_Return);
+            QTest::keyClick(login.userCombo(), Qt::Key_Return);
             movedOn = login.focusWidget() == login.pwdTF();
             login.pwdTF()->setText(u"x1"_s);
             QTest::keyClick(login.pwdTF(), Qt::Key_Return);

@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/FormRows.h"
 
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/OMBFontManeger.h"
 
 #include <QFormLayout>
@@ -21,7 +22,7 @@ QFormLayout *formIn(QWidget *body)
 
 void addRow(QFormLayout *form, const QString &text, QWidget *field)
 {
-    auto *label = new QLabel(text, form->parentWidget());
+    auto *label = new QLabel(localizedString(text), form->parentWidget());
     label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     label->setStyleSheet(u"color: #5A5F69;"_s);
     field->setFixedHeight(36);

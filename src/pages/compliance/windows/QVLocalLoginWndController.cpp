@@ -45,7 +45,7 @@ QString systemUser()
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(localizedString(text), parent);
     label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     label->setStyleSheet(u"color: #5A5F69;"_s);
     return label;
@@ -120,6 +120,8 @@ void QVLocalLoginWndController::windowDidLoad()
     defineButton()->setTitleFont(OMBFontManeger::sharedInstance().fontYaheiBold14());
     defineButton()->update();
 
+    // An editable box keeps the focus itself and hands keys on to its line edit.
+    m_userCombo->installEventFilter(this);
     m_userCombo->lineEdit()->installEventFilter(this);
     m_pwdTF->installEventFilter(this);
     (m_userCombo->currentText().isEmpty() ? static_cast<QWidget *>(m_userCombo) : m_pwdTF)->setFocus();
