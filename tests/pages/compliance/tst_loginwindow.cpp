@@ -181,7 +181,7 @@ private slots:
     }
 
     // Return in the name box moves on to the password; in the password field it logs in;
-    // with the tries used up it does nothing.
+    // with the tries used up it does nothing. Escape neither closes the window nor exits.
     void returnKey()
     {
         StoreTestProfile profile;
@@ -198,12 +198,16 @@ private slots:
             movedOn = login.focusWidget() == login.pwdTF();
             login.pwdTF()->setText(u"x1"_s);
             QTest::keyClick(login.pwdTF(), Qt::Key_Return);
+            QTest::keyClick(&login, Qt::Key_Escape);
+            QVERIFY(login.isVisible());
             const int shown = script.alerts.size();
             QTest::keyClick(login.pwdTF(), Qt::Key_Return);
             afterExhausted = int(script.alerts.size()) - shown;
             login.hide();
         };
-        QVLocalLoginWndController::showLoginWithType(0, [] {});
+        int exits = 0;
+        QVLocalLoginWndController::showLoginWithType(0, [&exits] { ++exits; });
+        QCOMPARE(exits, 0);
         QVERIFY(movedOn);
         QCOMPARE(script.alerts.value(0), u"密码错误,超出尝试次数,禁止登录"_s);
         QCOMPARE(afterExhausted, 0);

@@ -144,6 +144,15 @@ bool QVLocalLoginWndController::eventFilter(QObject *watched, QEvent *event)
     return QVDialogWindowController::eventFilter(watched, event);
 }
 
+void QVLocalLoginWndController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QVDialogWindowController::keyPressEvent(event);
+}
+
 void QVLocalLoginWndController::refuse(const QString &message)
 {
     QVAlertWndController::showInfoMessage(message);

@@ -17,8 +17,9 @@ class QVVerticalSecureTextField;
 // ComplianceAccounts), so a new window or a restart does not give an ordinary user more
 // tries, and an administrator who keeps failing has to wait longer between attempts.
 //
-// The window cannot be closed without logging in: the window manager's close, Escape and
-// the exit button end the program (after the audit entry), never the login alone.
+// The window cannot be closed without logging in: the window manager's close and the exit
+// button end the program (after the audit entry), never the login alone. Escape does
+// nothing, so that closing the name box's list never ends the program.
 class QVLocalLoginWndController : public QVDialogWindowController
 {
     Q_OBJECT
@@ -46,6 +47,7 @@ public:
 protected:
     void windowDidLoad() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refuse(const QString &message);
