@@ -37,9 +37,9 @@ void QVCFRViewController::buildTabs()
     auto *enter = new QVCFREnterViewController;
     m_centerTabs = {enter,
                     new QVUserInfoViewController,
-                    new ComplianceTabPlaceholder(u"用户管理"_s),
-                    new ComplianceTabPlaceholder(u"权限管理"_s),
-                    new ComplianceTabPlaceholder(u"签注管理"_s),
+                    new ComplianceTabPlaceholder(u"用户"_s),
+                    new ComplianceTabPlaceholder(u"权限"_s),
+                    new ComplianceTabPlaceholder(u"签注"_s),
                     new ComplianceTabPlaceholder(u"安全策略"_s),
                     new ComplianceTabPlaceholder(u"审计追踪"_s)};
     m_rightPanels = {new QVEnterRightVC, new QVUserInfoRightVC};
