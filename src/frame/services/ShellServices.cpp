@@ -31,7 +31,7 @@ void endRunWithoutWindow(const char *what)
 class LoginStandIn : public LocalLogin
 {
 public:
-    void showLoginWithType(int) override { endRunWithoutWindow("the local login"); }
+    void showLoginWithType(int, std::function<void()>) override { endRunWithoutWindow("the local login"); }
 };
 
 class FirstAdministratorStandIn : public FirstAdministrator
