@@ -116,6 +116,40 @@ DeviceConfig richConfig(const Device &device, const DeviceConfig &read)
     return config;
 }
 
+// Every value the forms own set to something else, so that a value the forms fail to write
+// shows in the comparison.
+DeviceConfig scrambled(DeviceConfig config)
+{
+    for (auto field : {&DeviceConfig::Interval, &DeviceConfig::Capaticy, &DeviceConfig::StartMode, &DeviceConfig::StartDelay,
+                       &DeviceConfig::TimeZone, &DeviceConfig::TimeZoneMin, &DeviceConfig::TempUnits,
+                       &DeviceConfig::isPasswordEnable, &DeviceConfig::isCSVEnable, &DeviceConfig::StopMode,
+                       &DeviceConfig::USBStop, &DeviceConfig::AllowPause, &DeviceConfig::TemporaryPDF,
+                       &DeviceConfig::MultiBoot, &DeviceConfig::LoopWhenFull, &DeviceConfig::PDFLanguage,
+                       &DeviceConfig::LedFlashing, &DeviceConfig::TimeShow, &DeviceConfig::TProbeType,
+                       &DeviceConfig::HProbeType, &DeviceConfig::TempAlarmType, &DeviceConfig::HumiAlarmType,
+                       &DeviceConfig::TH1Type, &DeviceConfig::TH2Type, &DeviceConfig::TH3Type, &DeviceConfig::TL1Type,
+                       &DeviceConfig::TL2Type, &DeviceConfig::HHType, &DeviceConfig::HLType,
+                       &DeviceConfig::TempAlarmHighDelay1, &DeviceConfig::TempAlarmHighDelay2,
+                       &DeviceConfig::TempAlarmHighDelay3, &DeviceConfig::TempAlarmLowDelay1,
+                       &DeviceConfig::TempAlarmLowDelay2, &DeviceConfig::HumiAlarmHighDelay,
+                       &DeviceConfig::HumiAlarmLowDelay})
+        config.*field = 11;
+    for (auto field : {&DeviceConfig::CalibrationTemp, &DeviceConfig::CalibrationHumi, &DeviceConfig::TempAlarmHigh1,
+                       &DeviceConfig::TempAlarmHigh2, &DeviceConfig::TempAlarmHigh3, &DeviceConfig::TempAlarmLow1,
+                       &DeviceConfig::TempAlarmLow2, &DeviceConfig::HumiAlarmHigh, &DeviceConfig::HumiAlarmLow})
+        config.*field = 1.5;
+    config.TravelNum = QStringLiteral("xx");
+    config.TravelDesc = QStringLiteral("xx");
+    config.Password = QStringLiteral("xx");
+    if (config.mode == DeviceConfig::ModeD008) {
+        config.deviceName = QStringLiteral("xx");
+        for (auto field : {&DeviceConfig::backLightTimeShow, &DeviceConfig::KeyTone, &DeviceConfig::Alarmtone,
+                           &DeviceConfig::WarningInterval, &DeviceConfig::IntervalShortened})
+            config.*field = 11;
+    }
+    return config;
+}
+
 } // namespace
 
 class TestUsbForms : public QObject
@@ -159,8 +193,8 @@ void TestUsbForms::capabilities_data()
     QTest::addColumn<QList<bool>>("enabled");
     QTest::addColumn<QList<int>>("displayTimes");
     QTest::newRow("ZI-4 Dad") << u"ZI4DadUsb"_s << 3u
-                              << QList<bool>{false, false, true, true, true, true, false, false, true}
-                              << QList<int>{};
+                              << QList<bool>{false, false, false, true, false, true, false, false, true}
+                              << QList<int>{1, 2, 4, 15};
     QTest::newRow("disposable") << u"KQ18"_s << 0u << QList<bool>{true, true, false, false, false, false, false, false, false}
                                 << QList<int>{1, 2, 3, 4, 15};
     QTest::newRow("LED model, protocol 2") << u"Mirex5T"_s << 2u
@@ -169,8 +203,8 @@ void TestUsbForms::capabilities_data()
     QTest::newRow("LED model, protocol 3") << u"Mirex5T"_s << 3u
                                            << QList<bool>{true, true, true, false, true, true, false, false, true}
                                            << QList<int>{};
-    QTest::newRow("humidity") << u"MirEX8TH"_s << 2u << QList<bool>{true, true, false, false, true, true, true, true, false}
-                              << QList<int>{1, 2, 3, 4, 15};
+    QTest::newRow("humidity") << u"MirEX8TH"_s << 2u << QList<bool>{true, true, false, false, true, true, true, true, true}
+                              << QList<int>{};
 }
 
 void TestUsbForms::capabilities()
@@ -197,7 +231,7 @@ void TestUsbForms::capabilities()
                              rig.more->alarms()->row(Level::HH).check->isEnabled(),
                              rig.more->setPassword()->isEnabled()};
     QCOMPARE(actual, enabled);
-    QCOMPARE(values(rig.more->showTime()), displayTimes.isEmpty() ? QList<int>{} : displayTimes);
+    QCOMPARE(values(rig.more->showTime()), displayTimes);
     if (!device->hasHumidity())
         QVERIFY(rig.more->calibrationHumi()->text().isEmpty());
 }
@@ -207,7 +241,6 @@ void TestUsbForms::modelContainer()
     UsbFormRig rig;
     // The ZI-4 Dad: no 45 s display time, tones enabled although the container is hidden.
     const DevicePtr zi4 = UsbFormRig::device(u"ZI4DadHUsb"_s);
-    QVERIFY(!zi4->isRemoveShowTime() || true);
     rig.show(zi4);
     QVERIFY(rig.more->hideContainerView()->isHidden());
     QVERIFY(rig.more->keyPromptTonePopButton()->isEnabled());
@@ -259,7 +292,7 @@ void TestUsbForms::roundTripEveryModel()
 
     UsbFormRig rig;
     rig.show(device);
-    DeviceConfig generated = rig.generate(original);
+    DeviceConfig generated = rig.generate(scrambled(original));
     QVERIFY(generated.deviceTime);
     generated.deviceTime = original.deviceTime;
 
@@ -501,14 +534,17 @@ void TestUsbForms::loadingAlarmChoice()
 
     config.TempAlarmType = 1;
     config.HumiAlarmType = 3;
-    config.TempAlarmHigh1 = 300.5; // the sentinel's integer part: not in use
+    config.TempAlarmHigh1 = 10;
+    config.TempAlarmHigh3 = 300.5; // the sentinel's integer part: not in use
     config.TempAlarmLow1 = -300;
     config.TempAlarmHigh2 = 25.5;
     config.TempAlarmHighDelay2 = 65;
     rig.show(device);
     UsbAlarmLevels *alarms = rig.more->alarms();
     QVERIFY(alarms->alarmMuli()->isChecked());
-    QVERIFY(!alarms->row(Level::H1).check->isChecked());
+    QVERIFY(alarms->row(Level::H1).check->isChecked());
+    QVERIFY(!alarms->row(Level::L1).check->isChecked());
+    QVERIFY(!alarms->row(Level::H3).check->isChecked());
     QVERIFY(alarms->row(Level::H2).check->isChecked());
     QCOMPARE(alarms->row(Level::H2).value->text(), u"25.5"_s);
     QCOMPARE(getSelectOption(alarms->row(Level::H2).minutes), 1);
