@@ -30,6 +30,8 @@ const QString kSyncLocalTimeZone = QStringLiteral("isSyncLocalTimeZone");
 
 constexpr int kTimedStart = 2;
 constexpr int kDelayedStart = 1;
+// Width of the caption column, which the delay and start-time rows repeat inside their boxes.
+constexpr int kCaptionWidth = 180;
 
 } // namespace
 
@@ -64,6 +66,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     grid->setContentsMargins(24, 20, 24, 20);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(12);
+    grid->setColumnMinimumWidth(0, kCaptionWidth - 12);
 
     m_radio1 = new QRadioButton(QStringLiteral("记录间隔"), this);
     m_radio2 = new QRadioButton(QStringLiteral("记录周期"), this);
@@ -83,7 +86,8 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     m_logCycleLabel = new QVTextField(this);
     m_logCycleLabel->setReadOnly(true);
     sizeField(m_logCycleLabel, 240);
-    grid->addWidget(caption(QStringLiteral("记录时长"), this), line, 0);
+    m_logCycleCaption = caption(QStringLiteral("记录时长"), this);
+    grid->addWidget(m_logCycleCaption, line, 0);
     grid->addWidget(m_logCycleLabel, line++, 1);
 
     m_logCycleDay = new QVPopUpButton(this);
@@ -101,9 +105,14 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     grid->addWidget(caption(QStringLiteral("启动方式"), this), line, 0);
     grid->addWidget(m_startMode, line++, 1);
 
+    // The delay and the start time each come with their caption, so that the one the start
+    // mode does not use leaves no caption behind.
     m_delayBox = new QWidget(this);
     auto *delay = new QHBoxLayout(m_delayBox);
     delay->setContentsMargins(0, 0, 0, 0);
+    auto *delayCaption = caption(QStringLiteral("延时启动"), m_delayBox);
+    delayCaption->setFixedWidth(kCaptionWidth);
+    delay->addWidget(delayCaption);
     m_delayH = new QVPopUpButton(m_delayBox);
     m_delayM = new QVPopUpButton(m_delayBox);
     m_delayS = new QVPopUpButton(m_delayBox);
@@ -113,18 +122,19 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
         delay->addWidget(caption(QString::fromUtf8(unit), m_delayBox));
     }
     delay->addStretch(1);
-    grid->addWidget(caption(QStringLiteral("延时启动"), this), line, 0);
-    grid->addWidget(m_delayBox, line++, 1);
+    grid->addWidget(m_delayBox, line++, 0, 1, 2);
 
     m_startTimeBox = new QWidget(this);
     auto *start = new QHBoxLayout(m_startTimeBox);
     start->setContentsMargins(0, 0, 0, 0);
+    auto *startCaption = caption(QStringLiteral("启动时间"), m_startTimeBox);
+    startCaption->setFixedWidth(kCaptionWidth);
+    start->addWidget(startCaption);
     m_startTime = new ZonedDateTimeEdit(m_startTimeBox);
     sizeField(m_startTime);
     start->addWidget(m_startTime);
     start->addStretch(1);
-    grid->addWidget(caption(QStringLiteral("启动时间"), this), line, 0);
-    grid->addWidget(m_startTimeBox, line++, 1);
+    grid->addWidget(m_startTimeBox, line++, 0, 1, 2);
 
     m_timeZone = new QVPopUpButton(this);
     m_timeZone->hide(); // its rows are labels only: the zone is chosen through the button
@@ -138,7 +148,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     grid->addWidget(caption(QStringLiteral("行程编码"), this), line, 0);
     grid->addWidget(m_tripNo, line++, 1);
     m_tripDesc = new QVTextField(this);
-    sizeField(m_tripDesc, 360);
+    sizeField(m_tripDesc, 300);
     grid->addWidget(caption(QStringLiteral("行程描述"), this), line, 0);
     grid->addWidget(m_tripDesc, line++, 1);
 
@@ -253,6 +263,7 @@ void QVUSBDeviceSettingBaseViewController::selectMode(QRadioButton *sender)
     m_logCycleDay->setVisible(!intervalMode);
     m_logCycleDayLabel->setVisible(!intervalMode);
     m_logCycleLabel->setVisible(intervalMode);
+    m_logCycleCaption->setVisible(intervalMode);
     selectInterval();
 }
 
@@ -278,7 +289,7 @@ void QVUSBDeviceSettingBaseViewController::setStartModeValue()
     const int mode = getSelectOption(m_startMode);
     if (mode == kDelayedStart) {
         m_delayH->setEnabled(true);
-        hourSelectionChanged();
+        lockDelayAtFullDay(false);
         m_delayBox->show();
     } else if (mode == kTimedStart) {
         m_startTime->setEnabled(true);
@@ -290,9 +301,15 @@ void QVUSBDeviceSettingBaseViewController::setStartModeValue()
 
 void QVUSBDeviceSettingBaseViewController::hourSelectionChanged()
 {
-    // The longest start delay is 24 hours exactly.
+    lockDelayAtFullDay(true);
+}
+
+void QVUSBDeviceSettingBaseViewController::lockDelayAtFullDay(bool clearRest)
+{
+    // The longest start delay is 24 hours exactly. Only the user's choice of 24 hours clears
+    // the minutes and seconds: a delay loaded from a logger is written back as it was.
     const bool fullDay = getSelectOption(m_delayH) == 24;
-    if (fullDay) {
+    if (fullDay && clearRest) {
         LoadedOptions::selectLoaded(m_delayM, 0);
         LoadedOptions::selectLoaded(m_delayS, 0);
     }

@@ -92,6 +92,7 @@ public:
 
 private:
     void buildControls();
+    void lockDelayAtFullDay(bool clearRest);
     qint64 deviceCapacity() const;
     qint64 intervalSeconds() const;
 
@@ -103,6 +104,7 @@ private:
     QVPopUpButton *m_logCycleDay = nullptr;
     QLabel *m_logCycleDayLabel = nullptr;
     QVTextField *m_logCycleLabel = nullptr;
+    QLabel *m_logCycleCaption = nullptr;
     QVPopUpButton *m_startMode = nullptr;
     QWidget *m_delayBox = nullptr;
     QWidget *m_startTimeBox = nullptr;

@@ -50,11 +50,12 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     scroll->setWidget(content);
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 20);
+    column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
 
     m_alarms = new UsbAlarmLevels(content);
@@ -65,15 +66,10 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
     grid->setVerticalSpacing(10);
     column->addLayout(grid);
     int line = 0;
-    int side = 0;
-    // Two captioned fields per line.
+    // One captioned field per line: the form fits the page's centre column at 1024 points.
     const auto place = [&](const QString &text, QWidget *field) {
-        grid->addWidget(caption(text, content), line, side * 2);
-        grid->addWidget(field, line, side * 2 + 1);
-        if (++side == 2) {
-            side = 0;
-            ++line;
-        }
+        grid->addWidget(caption(text, content), line, 0);
+        grid->addWidget(field, line++, 1);
     };
     const auto popUp = [&](const QString &text) {
         auto *field = new QVPopUpButton(content);
@@ -104,29 +100,40 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
     m_recordMode = popUp(QStringLiteral("记录模式"));
     m_beamPopButton = popUp(QStringLiteral("蜂鸣器"));
 
-    m_setPassword = new QCheckBox(QStringLiteral("启用密码"), content);
+    // Check boxes carry their caption as a label beside them: the page walk leaves the titles
+    // of disabled buttons untranslated, and these are disabled for many models.
+    const auto checkRow = [&](QCheckBox *check, const QString &text) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(check);
+        row->addWidget(caption(text, content));
+        row->addStretch(1);
+        return row;
+    };
+    m_setPassword = new QCheckBox(content);
     m_password = new QVVerticalSecureTextField(content);
     sizeField(m_password);
-    grid->addWidget(m_setPassword, ++line, 0);
-    grid->addWidget(m_password, line, 1);
-    m_csv = new QCheckBox(QStringLiteral("CSV文件"), content);
-    grid->addWidget(m_csv, line, 2, 1, 2);
-    grid->setColumnStretch(4, 1);
+    grid->addLayout(checkRow(m_setPassword, QStringLiteral("启用密码")), line, 0);
+    grid->addWidget(m_password, line++, 1);
+    m_csv = new QCheckBox(content);
+    grid->addLayout(checkRow(m_csv, QStringLiteral("CSV文件")), line++, 0);
+    grid->setColumnStretch(2, 1);
 
     m_hideContainerView = new QWidget(content);
     auto *model = new QGridLayout(m_hideContainerView);
     model->setContentsMargins(0, 0, 0, 0);
     model->setHorizontalSpacing(12);
+    model->setVerticalSpacing(6);
     int modelLine = 0;
-    int modelSide = 0;
+    // Two fields per line: the six options fit the container's fixed height.
     const auto modelField = [&](const QString &text, QWidget *field) {
-        sizeField(field);
-        model->addWidget(caption(text, m_hideContainerView), modelLine, modelSide * 2);
-        model->addWidget(field, modelLine, modelSide * 2 + 1);
-        if (++modelSide == 2) {
-            modelSide = 0;
-            ++modelLine;
-        }
+        sizeField(field, 90);
+        QLabel *label = caption(text, m_hideContainerView);
+        label->setWordWrap(true);
+        label->setFixedWidth(130);
+        model->addWidget(label, modelLine / 2, modelLine % 2 * 2);
+        model->addWidget(field, modelLine / 2, modelLine % 2 * 2 + 1);
+        ++modelLine;
     };
     m_recordNameTF = new QVTextField(m_hideContainerView);
     modelField(QStringLiteral("记录名称"), m_recordNameTF);

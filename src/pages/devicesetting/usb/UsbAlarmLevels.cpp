@@ -54,7 +54,7 @@ UsbAlarmLevels::UsbAlarmLevels(QWidget *parent)
 {
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(10);
+    grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
 
     m_alarmNo = new QRadioButton(QStringLiteral("不报警"), this);
@@ -63,16 +63,17 @@ UsbAlarmLevels::UsbAlarmLevels(QWidget *parent)
     choice->addWidget(m_alarmNo);
     choice->addWidget(m_alarmMuli);
     choice->addStretch(1);
-    grid->addLayout(choice, 0, 0, 1, 6);
+    grid->addLayout(choice, 0, 0, 1, 7);
 
     const QStringList headers{QStringLiteral("报警等级"), QStringLiteral("报警类型"), QStringLiteral("报警值"),
                               QStringLiteral("时"), QStringLiteral("分"), QStringLiteral("秒")};
-    for (int column = 0; column < headers.size(); ++column)
-        grid->addWidget(UsbFormLayout::caption(headers[column], this), 1, column);
+    grid->addWidget(UsbFormLayout::caption(headers[0], this), 1, 0, 1, 2);
+    for (int column = 1; column < headers.size(); ++column)
+        grid->addWidget(UsbFormLayout::caption(headers[column], this), 1, column + 1);
     int line = 2;
     for (Level level : kScreenOrder)
         buildRow(level, grid, line++);
-    grid->setColumnStretch(2, 1);
+    grid->setColumnStretch(7, 1);
 
     connect(m_alarmNo, &QRadioButton::clicked, this, [this] { setAlarm(); });
     connect(m_alarmMuli, &QRadioButton::clicked, this, [this] { setAlarm(); });
@@ -81,22 +82,25 @@ UsbAlarmLevels::UsbAlarmLevels(QWidget *parent)
 void UsbAlarmLevels::buildRow(Level level, QGridLayout *grid, int line)
 {
     Row &row = m_rows[size_t(levelIndex(level))];
-    row.check = new QCheckBox(QString::fromUtf8(fieldsOf(level).caption), this);
+    // The level's name is a label of its own: the page walk leaves the titles of disabled
+    // buttons untranslated, and most rows start disabled.
+    row.check = new QCheckBox(this);
     row.type = new QVPopUpButton(this);
     row.value = new QVTextField(this);
     row.hours = new QVPopUpButton(this);
     row.minutes = new QVPopUpButton(this);
     row.seconds = new QVPopUpButton(this);
     grid->addWidget(row.check, line, 0);
-    grid->addWidget(row.type, line, 1);
-    grid->addWidget(row.value, line, 2);
-    grid->addWidget(row.hours, line, 3);
-    grid->addWidget(row.minutes, line, 4);
-    grid->addWidget(row.seconds, line, 5);
+    grid->addWidget(UsbFormLayout::caption(QString::fromUtf8(fieldsOf(level).caption), this), line, 1);
+    grid->addWidget(row.type, line, 2);
+    grid->addWidget(row.value, line, 3);
+    grid->addWidget(row.hours, line, 4);
+    grid->addWidget(row.minutes, line, 5);
+    grid->addWidget(row.seconds, line, 6);
     for (QWidget *field : {static_cast<QWidget *>(row.type), static_cast<QWidget *>(row.value),
                            static_cast<QWidget *>(row.hours), static_cast<QWidget *>(row.minutes),
                            static_cast<QWidget *>(row.seconds)})
-        UsbFormLayout::sizeField(field, field == row.value ? 100 : 64);
+        UsbFormLayout::sizeField(field, field == row.value ? 64 : (field == row.type ? 76 : 52));
     QCheckBox *check = row.check;
     connect(check, &QCheckBox::clicked, this, [this, check] { setAlarmOn(check); });
 }
@@ -148,6 +152,7 @@ void UsbAlarmLevels::setAlarm()
         humidityRow.check->setEnabled(humidity);
         if (!humidity) {
             humidityRow.check->setChecked(false);
+            humidityRow.value->clear();
             setRowEnabled(humidityRow, false);
         }
     }

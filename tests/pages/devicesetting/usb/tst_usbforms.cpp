@@ -404,6 +404,15 @@ void TestUsbForms::startDelayLock()
     choose(rig.basic->delayH(), 23);
     QVERIFY(rig.basic->delayM()->isEnabled());
 
+    // A delay of 24 h 30 min loaded from a logger is locked but written back as it was.
+    const DevicePtr longer = UsbFormRig::device(u"MirEX8TH"_s);
+    longer->config->StartMode = 1;
+    longer->config->StartDelay = 88200;
+    rig.show(longer);
+    QVERIFY(!rig.basic->delayM()->isEnabled());
+    QCOMPARE(rig.generate(*longer->config).StartDelay, std::optional<qint64>(88200));
+    rig.show(device);
+
     // Timed start: the picker instead of the delay; a delay is written as 0.
     choose(rig.basic->startMode(), 2);
     QVERIFY(rig.basic->startTime()->isEnabled());
