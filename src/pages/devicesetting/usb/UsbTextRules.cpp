@@ -19,8 +19,8 @@ bool hasForbiddenText(const QString &text)
     static const QStringList forbidden =
         QStringLiteral("~,@,%,￥,#,&,*,<,>,《,》,(,),[,],{,},【,】,^,@,/,￡,¤,,|,§,¨,「,」,『,』,￠,￢,￣,（,）,——,+,|,$,_,€,¥")
             .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &piece : forbidden) {
-        if (text.contains(piece))
+    for (const QString &forbiddenText : forbidden) {
+        if (text.contains(forbiddenText))
             return true;
     }
     return false;
