@@ -68,8 +68,18 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     grid->setVerticalSpacing(12);
     grid->setColumnMinimumWidth(0, kCaptionWidth - 12);
 
-    m_radio1 = new QRadioButton(QStringLiteral("记录间隔"), this);
-    m_radio2 = new QRadioButton(QStringLiteral("记录周期"), this);
+    // The mode buttons carry their captions as labels: the page walk leaves the titles of
+    // disabled buttons untranslated, and the ZI-4 Dad's log-cycle button is disabled.
+    m_radio1 = new QRadioButton(this);
+    m_radio2 = new QRadioButton(this);
+    const auto radioRow = [&](QRadioButton *radio, const QString &text) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(radio);
+        row->addWidget(caption(text, this));
+        row->addStretch(1);
+        return row;
+    };
     m_intervalH = new QVPopUpButton(this);
     m_intervalM = new QVPopUpButton(this);
     m_intervalS = new QVPopUpButton(this);
@@ -81,7 +91,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     }
     interval->addStretch(1);
     int line = 0;
-    grid->addWidget(m_radio1, line, 0);
+    grid->addLayout(radioRow(m_radio1, QStringLiteral("记录间隔")), line, 0);
     grid->addLayout(interval, line++, 1);
     m_logCycleLabel = new QVTextField(this);
     m_logCycleLabel->setReadOnly(true);
@@ -97,7 +107,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     cycle->addWidget(m_logCycleDay);
     cycle->addWidget(m_logCycleDayLabel);
     cycle->addStretch(1);
-    grid->addWidget(m_radio2, line, 0);
+    grid->addLayout(radioRow(m_radio2, QStringLiteral("记录周期")), line, 0);
     grid->addLayout(cycle, line++, 1);
 
     m_startMode = new QVPopUpButton(this);
@@ -192,7 +202,7 @@ qint64 QVUSBDeviceSettingBaseViewController::intervalSeconds() const
 
 void QVUSBDeviceSettingBaseViewController::setDevice(DevicePtr device)
 {
-    QVBaseViewController::setDevice(device);
+    QVDeviceSettingForm::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});

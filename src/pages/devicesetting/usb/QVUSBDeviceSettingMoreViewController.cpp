@@ -162,7 +162,7 @@ DevicePtr QVUSBDeviceSettingMoreViewController::logger() const
 
 void QVUSBDeviceSettingMoreViewController::setDevice(DevicePtr device)
 {
-    QVBaseViewController::setDevice(device);
+    QVDeviceSettingForm::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});

@@ -181,12 +181,13 @@ private slots:
             held[i] = char((held[i] & block->writtenMask[i]) | (block->bytes[i] & ~block->writtenMask[i]));
         QVERIFY(device.readSetting());
 
-        // Field by field against the fixture's table, the clock apart.
+        // Field by field against the fixture's table.
         // The ZI-4 Dad reads the Pro form and writes the plain one, so the fixture's mask (made
         // for the Pro writer) does not tell what it keeps beyond the settings the forms own.
         const bool formFieldsOnly = className == u"ZI4DadHUsb"_s;
         const auto compared = [&](const QString &name) {
-            if (name == u"deviceTime"_s || name == u"ConfigureTime"_s)
+            // The clock moves on, and taking settings starts a new recording.
+            if (name == u"deviceTime"_s || name == u"ConfigureTime"_s || name == u"actualNumber"_s)
                 return false;
             return !formFieldsOnly || formFields().contains(name);
         };
