@@ -149,7 +149,7 @@ void QVDeviceSettingBaseViewController::build()
 
 void QVDeviceSettingBaseViewController::setDevice(DevicePtr device)
 {
-    QVDeviceSettingForm::setDevice(device);
+    QVBaseViewController::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});

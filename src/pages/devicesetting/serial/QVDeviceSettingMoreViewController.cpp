@@ -151,7 +151,7 @@ bool QVDeviceSettingMoreViewController::hasAdditional() const
 
 void QVDeviceSettingMoreViewController::setDevice(DevicePtr device)
 {
-    QVDeviceSettingForm::setDevice(device);
+    QVBaseViewController::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});
