@@ -150,22 +150,32 @@ void FirmwareFileUpgrade::start(QWidget *parent, const std::shared_ptr<UsbDevice
     QPointer<FirmwareFileUpgrade> self(this);
     QPointer<QVProgressViewController> window(progress);
     QThread *worker = QThread::create([self, window, device, path] {
-        std::atomic<bool> anySent{false};
+        // The share of the image sent, in whole percent; -1 before the first chunk.
+        std::atomic<int> sentPercent{-1};
         const UsbDevice::FirmwareOutcome result = device->FWDownLoader(
             QUrl::fromLocalFile(path), [&](bool ok, double fraction) {
                 if (!ok) {
                     qDebug() << "firmware transfer ended without success at" << fraction;
                     return;
                 }
-                anySent = true;
+                const int percent = int(std::floor(fraction * 100.0));
+                sentPercent = percent;
                 if (window)
-                    window->setProgress(device, 100, qint64(std::floor(fraction * 100.0)));
+                    window->setProgress(device, 100, percent);
+                if (self) {
+                    QMetaObject::invokeMethod(
+                        self.data(), [self, percent] {
+                            if (self)
+                                emit self->progressed(percent);
+                        },
+                        Qt::QueuedConnection);
+                }
             });
         const Outcome outcome = result == UsbDevice::FirmwareOutcome::Done ? Outcome::Done
             : result == UsbDevice::FirmwareOutcome::Cancelled             ? Outcome::Cancelled
                                                                           : Outcome::Failed;
         const QString reason = device->lastError();
-        const bool sent = anySent;
+        const int sent = sentPercent;
         if (self) {
             QMetaObject::invokeMethod(
                 self.data(), [self, device, path, outcome, sent, reason] {
@@ -180,7 +190,7 @@ void FirmwareFileUpgrade::start(QWidget *parent, const std::shared_ptr<UsbDevice
 }
 
 void FirmwareFileUpgrade::finish(const std::shared_ptr<UsbDevice> &device, const QString &path, Outcome outcome,
-                                 bool anySent, const QString &reason)
+                                 int sentPercent, const QString &reason)
 {
     m_running = false;
     if (m_progress)
@@ -193,10 +203,10 @@ void FirmwareFileUpgrade::finish(const std::shared_ptr<UsbDevice> &device, const
                                    device->config->Serial.value_or(QString()), QFileInfo(path).fileName()));
         QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("固件升级成功")));
     } else {
-        // What the logger holds now: nothing of the image reached it, or only a part.
-        const QString state = anySent
-            ? localizedString(QStringLiteral("记录仪只收到部分固件, 请重新插拔记录仪后再次升级"))
-            : localizedString(QStringLiteral("记录仪固件未改变"));
+        // What the logger holds now: nothing of the image, a part, or all of it unconfirmed.
+        const QString state = sentPercent < 0 ? localizedString(QStringLiteral("记录仪固件未改变"))
+            : sentPercent < 100 ? localizedString(QStringLiteral("记录仪只收到部分固件, 请重新插拔记录仪后再次升级"))
+                                : localizedString(QStringLiteral("记录仪未确认收到固件, 请重新插拔记录仪后再次升级"));
         const QString head = localizedString(outcome == Outcome::Cancelled ? QStringLiteral("已取消")
                                                                            : QStringLiteral("升级失败"));
         QString message = head + QStringLiteral("\n") + state;

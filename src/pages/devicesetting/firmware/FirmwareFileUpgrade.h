@@ -46,12 +46,14 @@ public:
     QVProgressViewController *progressWindow();
 
 signals:
+    // Main thread, for every chunk sent: the whole percent the window shows.
+    void progressed(int percent);
     // Main thread, after the outcome's message has closed.
     void finished(FirmwareFileUpgrade::Outcome outcome);
 
 private:
     void start(QWidget *parent, const std::shared_ptr<UsbDevice> &device, const QString &path);
-    void finish(const std::shared_ptr<UsbDevice> &device, const QString &path, Outcome outcome, bool anySent,
+    void finish(const std::shared_ptr<UsbDevice> &device, const QString &path, Outcome outcome, int sentPercent,
                 const QString &reason);
 
     FileChooser m_chooser;
