@@ -111,7 +111,7 @@ void QVDeviceSettingBaseViewController::build()
     setViewTag(m_deviceCycle, kLocalizationSkipTag);
     addRow(grid, 1, 0, caption(QStringLiteral("记录周期"), this), m_deviceCycle);
     m_startDelay = popUp(this);
-    addRow(grid, 1, 1, caption(QStringLiteral("启动延时(小时)"), this), m_startDelay);
+    addRow(grid, 1, 1, caption(QStringLiteral("启动延时"), this), m_startDelay);
 
     m_tempUpLimit = textField(this);
     m_tempLowLimit = textField(this);

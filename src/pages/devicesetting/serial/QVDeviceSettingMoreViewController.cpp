@@ -87,7 +87,7 @@ void QVDeviceSettingMoreViewController::build()
     setViewTag(m_stationNO, kLocalizationSkipTag);
     addRow(grid, 0, 0, caption(QStringLiteral("设备名称"), this), m_stationNO);
     m_IntervalShort = popUp(this);
-    addRow(grid, 0, 1, caption(QStringLiteral("缩短间隔"), this), m_IntervalShort);
+    addRow(grid, 0, 1, caption(QStringLiteral("间隔缩短"), this), m_IntervalShort);
 
     m_tempUnit = popUp(this);
     addRow(grid, 1, 0, caption(QStringLiteral("温度单位"), this), m_tempUnit);
@@ -114,7 +114,7 @@ void QVDeviceSettingMoreViewController::build()
     addRow(grid, 5, 0, caption(QStringLiteral("日极值"), this), m_DailyExtremum);
 
     m_sensorType = popUp(this);
-    m_sensorTypeTitleLabel = caption(QStringLiteral("传感器类型"), this);
+    m_sensorTypeTitleLabel = caption(QStringLiteral("探头类型"), this);
     addRow(grid, 6, 0, m_sensorTypeTitleLabel, m_sensorType);
     m_sensorImage = new QLabel(this);
     m_sensorImage->setFixedSize(96, 48);
