@@ -149,7 +149,7 @@ void QVDeviceSettingBaseViewController::build()
 
 void QVDeviceSettingBaseViewController::setDevice(DevicePtr device)
 {
-    QVBaseViewController::setDevice(device);
+    QVDeviceSettingForm::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});

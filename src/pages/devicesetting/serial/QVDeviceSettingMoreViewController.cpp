@@ -151,7 +151,7 @@ bool QVDeviceSettingMoreViewController::hasAdditional() const
 
 void QVDeviceSettingMoreViewController::setDevice(DevicePtr device)
 {
-    QVBaseViewController::setDevice(device);
+    QVDeviceSettingForm::setDevice(device);
     if (!device)
         return;
     setDeviceList({device});
