@@ -17,3 +17,9 @@ bool QVDeviceSettingForm::checkIsNum(const QString &text)
     }
     return sawDigit;
 }
+
+// Forms override it and call this one first, which stores the logger.
+void QVDeviceSettingForm::setDevice(DevicePtr device)
+{
+    QVBaseViewController::setDevice(std::move(device));
+}
