@@ -51,6 +51,9 @@ void SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings
             target,
             [device, writer, receiver, outcome, finished = std::move(finished)] {
                 device->setTransport(writer->takeTransport());
+                // Unplugged meanwhile: the manager could not close a stream it did not hold.
+                if (!device->isConnecting)
+                    device->close();
                 if (outcome.ok)
                     *device->config = *writer->config;
                 qCDebug(lcSettingsWrite).noquote()
