@@ -255,7 +255,7 @@ void QVDeviceSettingViewController::updateWithDeviceType(const DevicePtr &device
     QVCenterContainerViewController *center = centerContainerVC();
     if (center->tabVCArray() != QList<QVBaseViewController *>{forms.basic, forms.advanced}) {
         center->setTabVCArray({forms.basic, forms.advanced});
-        center->setTitlesArray({forms.basic->title(), forms.advanced->title()});
+        center->setTitlesArray({localizedString(forms.basic->title()), localizedString(forms.advanced->title())});
     }
     // Both forms' widgets exist before either is given the logger or its partner: each
     // form reaches controls on the other.

@@ -19,7 +19,7 @@ namespace {
 
 bool save(QWidget &widget, const QString &name)
 {
-    QTest::qWait(100);
+    QTest::qWait(400); // the tab underline moves for 0.25 s
     QApplication::processEvents();
     return widget.grab().save(qEnvironmentVariable("CORVANE_SCREENSHOT_DIR") + u'/' + name);
 }

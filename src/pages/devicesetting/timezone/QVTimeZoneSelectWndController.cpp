@@ -88,8 +88,9 @@ void QVTimeZoneSelectWndController::windowDidLoad()
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
     m_tableView->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"
-                                              "QListWidget::item { padding-left: %1px; }"
-                                              "QListWidget::item:selected { background: #DDE6FF; color: #1B1B2B; }")
+                                              "QListWidget::item { padding-left: %1px; border: none; color: #1B1B2B; }"
+                                              "QListWidget::item:selected { padding-left: %1px; border: none;"
+                                              " background: #DDE6FF; color: #1B1B2B; }")
                                    .arg(kLeftPadding));
     layout->addWidget(m_tableView);
     loadData();
