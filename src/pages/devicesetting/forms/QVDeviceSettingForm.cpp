@@ -18,7 +18,7 @@ bool QVDeviceSettingForm::checkIsNum(const QString &text)
     return sawDigit;
 }
 
-// Forms override it and call this one first, which stores the logger.
+// Forms must say what a device change does to their controls, and call this first.
 void QVDeviceSettingForm::setDevice(DevicePtr device)
 {
     QVBaseViewController::setDevice(std::move(device));
