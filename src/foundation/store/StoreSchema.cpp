@@ -80,6 +80,11 @@ const QList<QStringList> &migrationSteps()
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "loginid" TEXT)"),
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "partial" INTEGER)"),
         },
+        // 4: failed logins are counted per user across runs
+        {
+            QStringLiteral(R"(ALTER TABLE "SystemUser" ADD COLUMN "failedLogins" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "SystemUser" ADD COLUMN "lastFailedLogin" INTEGER)"),
+        },
     };
     return steps;
 }
