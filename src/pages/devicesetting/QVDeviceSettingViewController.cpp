@@ -1,9 +1,12 @@
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 
+#include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
 #include "pages/devicesetting/save/DaylightSavingShift.h"
 #include "pages/devicesetting/save/SettingsWriter.h"
 #include "pages/devicesetting/templates/ParameterTemplate.h"
+#include "pages/devicesetting/timezone/QVTimeZoneSelectWndController.h"
+#include "pages/devicesetting/usb/UsbTimeZone.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
@@ -95,6 +98,20 @@ QVDeviceSettingViewController::QVDeviceSettingViewController(FormPairFactory usb
     , m_usbFactory(std::move(usbForms))
     , m_serialFactory(std::move(serialForms))
 {
+    // The USB advanced form's time-zone button opens this page's picker.
+    UsbTimeZone::setPicker([](QWidget *, const QString &current, std::function<void(const UsbTimeZone::Choice &)> done) {
+        QVTimeZoneSelectWndController::showWithDefineSelect(
+            current, [done = std::move(done)](std::optional<int> hours, std::optional<int> minutes,
+                                              std::optional<QString> description) {
+                UsbTimeZone::Choice choice;
+                if (hours)
+                    choice.hourIndex = *hours;
+                if (minutes)
+                    choice.minutes = *minutes;
+                choice.text = description.value_or(QString());
+                done(choice);
+            });
+    });
 }
 
 QVDeviceSettingViewController::~QVDeviceSettingViewController() = default;
@@ -461,5 +478,7 @@ void QVDeviceSettingViewController::importTemplate()
 
 void QVDeviceSettingViewController::updateDevice()
 {
-    // Upgrading from an image file is built with the USB logger's firmware transfer.
+    if (!m_firmwareUpgrade)
+        m_firmwareUpgrade = new FirmwareFileUpgrade(this);
+    m_firmwareUpgrade->run(this, device());
 }

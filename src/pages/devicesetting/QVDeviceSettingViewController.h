@@ -6,6 +6,7 @@
 #include <functional>
 
 class DeviceConfig;
+class FirmwareFileUpgrade;
 class HudOverlay;
 class PZView;
 class QLabel;
@@ -100,6 +101,7 @@ private:
     QVCustomButton *m_importButton = nullptr;
     QVCustomButton *m_exportButton = nullptr;
     HudOverlay *m_busy = nullptr;
+    FirmwareFileUpgrade *m_firmwareUpgrade = nullptr;
     SavePathChooser m_savePathChooser;
     OpenPathChooser m_openPathChooser;
     bool m_saving = false;
