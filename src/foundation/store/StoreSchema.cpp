@@ -80,6 +80,14 @@ const QList<QStringList> &migrationSteps()
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "loginid" TEXT)"),
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "partial" INTEGER)"),
         },
+        // 4: the history list reads its rows from summary columns instead of unarchiving
+        // every recording; rows saved earlier get them filled when the list first loads
+        {
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "protolVer" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "sensorType" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "hasHumidity" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "summaryVersion" INTEGER)"),
+        },
     };
     return steps;
 }
