@@ -19,6 +19,8 @@
 #include "toolkit/QVTextField.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
 #include <QItemSelectionModel>
 #include <QSettings>
 #include <QTemporaryDir>
