@@ -32,7 +32,7 @@ QByteArray recordingArchive(int records)
     const DevicePtr d = DeviceClasses::create(QStringLiteral("MirEX8TH"));
     d->config->Serial = QStringLiteral("BENCH");
     d->config->TempUnits = 0;
-    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::UTC);
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::utc());
     d->RecordList.reserve(records);
     for (int i = 0; i < records; ++i) {
         DeviceDataRecord r;

@@ -36,6 +36,11 @@ QVHistoryCenterViewController *QVHistoryViewController::centerVC()
     return m_centerVC;
 }
 
+QVDeviceInfoViewController *QVHistoryViewController::deviceInfoVC() const
+{
+    return m_deviceInfoVC;
+}
+
 void QVHistoryViewController::viewDidLoad()
 {
     QVOperatorBaseViewController::viewDidLoad();

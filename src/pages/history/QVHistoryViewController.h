@@ -24,7 +24,7 @@ public:
     QVHistoryRightViewController *rightVC();
     QVHistoryCenterViewController *centerVC();
     // The device page while data sets are open; null otherwise.
-    QVDeviceInfoViewController *deviceInfoVC() const { return m_deviceInfoVC; }
+    QVDeviceInfoViewController *deviceInfoVC() const;
 
     void showDetails(const QList<DevicePtr> &devices, const QString &toast);
     void gobackHistory();

@@ -73,6 +73,16 @@ QVHistoryCenterViewController::QVHistoryCenterViewController(QWidget *parent, De
 
 QVHistoryCenterViewController::~QVHistoryCenterViewController() = default;
 
+void QVHistoryCenterViewController::setRightVC(QVHistoryRightViewController *rightVC)
+{
+    m_rightVC = rightVC;
+}
+
+QVHistoryRightViewController *QVHistoryCenterViewController::rightVC() const
+{
+    return m_rightVC;
+}
+
 void QVHistoryCenterViewController::setDevice(DevicePtr device)
 {
     QVBaseViewController::setDevice(std::move(device));
@@ -285,8 +295,15 @@ void QVHistoryCenterViewController::openRecordings(const QStringList &logids)
         [logids, token, window] {
             return HistoryData::openRecordings(LocalStore::shared(), logids, &token->cancelReadData,
                                                [token, window](qint64 done, qint64 total) {
-                                                   if (window)
-                                                       window->setProgress(token, total, done);
+                                                   // The window lives on the main thread and
+                                                   // may be gone; it is looked at only there.
+                                                   QMetaObject::invokeMethod(
+                                                       QCoreApplication::instance(),
+                                                       [token, window, done, total] {
+                                                           if (window)
+                                                               window->setProgress(token, total, done);
+                                                       },
+                                                       Qt::QueuedConnection);
                                                });
         },
         [this, run](StoreFetch<HistoryData::Opened> opened) {

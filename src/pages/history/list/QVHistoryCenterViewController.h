@@ -34,8 +34,8 @@ public:
     explicit QVHistoryCenterViewController(QWidget *parent = nullptr, DelayScheduler *scheduler = nullptr);
     ~QVHistoryCenterViewController() override;
 
-    void setRightVC(QVHistoryRightViewController *rightVC) { m_rightVC = rightVC; }
-    QVHistoryRightViewController *rightVC() const { return m_rightVC; }
+    void setRightVC(QVHistoryRightViewController *rightVC);
+    QVHistoryRightViewController *rightVC() const;
     void setSelectCallback(SelectCallback callback) { m_selectCallback = std::move(callback); }
     // The open panel of the import; tests answer it themselves.
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }

@@ -81,8 +81,18 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     layout->addStretch();
 
     connect(m_timeSelectPopup, &QComboBox::activated, this, [this] { timeSelectChange(QDateTime::currentDateTime()); });
-    connect(m_startTime, &QDateTimeEdit::dateTimeChanged, this, [this] { changed(); });
-    connect(m_endTime, &QDateTimeEdit::dateTimeChanged, this, [this] { changed(); });
+    connect(m_startTime, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
+        if (m_settingControls)
+            return;
+        m_start = value;
+        changed();
+    });
+    connect(m_endTime, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime &value) {
+        if (m_settingControls)
+            return;
+        m_end = value;
+        changed();
+    });
     connect(m_checkBox1, &QCheckBox::toggled, this, [this] { changed(); });
     m_snSearchTF->setEditCallback([this](const QString &) { textDidEdit(); });
 }
@@ -92,8 +102,8 @@ QVHistoryRightViewController::~QVHistoryRightViewController() = default;
 HistoryCriteria QVHistoryRightViewController::criteria() const
 {
     HistoryCriteria c;
-    c.start = m_startTime->dateTime();
-    c.end = m_endTime->dateTime();
+    c.start = m_start;
+    c.end = m_end;
     c.alarmOnly = m_checkBox1->isChecked();
     c.serialPrefix = m_snSearchTF->text();
     return c;
@@ -102,7 +112,8 @@ HistoryCriteria QVHistoryRightViewController::criteria() const
 void QVHistoryRightViewController::setRange(const QDateTime &start, const QDateTime &end)
 {
     m_settingControls = true;
-    // The pickers show whole seconds; the filter compares what they hold.
+    m_start = start;
+    m_end = end;
     m_startTime->setDateTime(start);
     m_endTime->setDateTime(end);
     m_settingControls = false;
@@ -122,7 +133,7 @@ void QVHistoryRightViewController::timeSelectChange(const QDateTime &now)
     static const int months[] = {-1, -3, -6};
     const int index = m_timeSelectPopup->currentIndex();
     const QDateTime start = index >= 0 && index < 3 ? dateByAdd(now, months[index], DateUnitMonth)
-                                                    : m_startTime->dateTime();
+                                                    : m_start;
     setRange(start, now);
     changed();
 }

@@ -69,4 +69,8 @@ private:
     QVCustomButton *m_refreshButton = nullptr;
     std::unique_ptr<Debouncer> m_search;
     bool m_settingControls = false;
+    // The range as set, to the millisecond: the pickers show whole seconds, and a reading
+    // saved a moment before a reload must still lie inside the range.
+    QDateTime m_start;
+    QDateTime m_end;
 };
