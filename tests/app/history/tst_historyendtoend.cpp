@@ -25,8 +25,10 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
