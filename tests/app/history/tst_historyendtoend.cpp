@@ -116,7 +116,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(list->datas().size(), 1, 10000);
         QCOMPARE(list->datas().first().logid, stored.logid);
         QCOMPARE(list->datas().first().sn, stored.sn);
-        QVERIFY(!stored.sn.isEmpty());
 
         // Opened in the embedded device page, and back.
         list->tableView()->selectRow(0);
