@@ -54,8 +54,8 @@ qint64 bareSummaryQuery()
         QStringList quoted;
         for (const QString &column : DeviceLogSummaries::columns())
             quoted.append(QStringLiteral("d.\"%1\"").arg(column));
-        q.exec(QStringLiteral("SELECT d.id, %1, length(d.\"data\") > 0, EXISTS (SELECT 1 FROM \"DeviceLabel\" l "
-                              "WHERE l.\"logid\" = d.\"logid\") FROM \"DeviceLog\" d ORDER BY d.\"logTime\" DESC")
+        q.exec(QStringLiteral("SELECT d.id, %1, d.\"hasData\", EXISTS (SELECT 1 FROM \"DeviceLabel\" l "
+                              "WHERE l.\"logid\" = d.\"logid\") FROM \"DeviceLogSummary\" d ORDER BY d.\"logTime\" DESC")
                    .arg(quoted.join(QStringLiteral(", "))));
         const int columns = int(DeviceLogSummaries::columns().size()) + 3;
         while (q.next()) {

@@ -15,15 +15,16 @@ bool isArchive(const char *name)
     return qstrcmp(name, "data") == 0 || qstrcmp(name, "config") == 0 || qstrcmp(name, "statistics") == 0;
 }
 
-// length() of a blob is read from the record header: the archive itself is never loaded.
+// The narrow mirror of the summary columns that the store keeps up to date: the wide table
+// holds them behind the archives' overflow pages.
 QString selectSql(const QString &where)
 {
     QStringList quoted;
     for (const QString &column : DeviceLogSummaries::columns())
         quoted.append(QStringLiteral("d.\"%1\"").arg(column));
-    return QStringLiteral("SELECT d.id, %1, length(d.\"data\") > 0, "
+    return QStringLiteral("SELECT d.id, %1, d.\"hasData\", "
                           "EXISTS (SELECT 1 FROM \"DeviceLabel\" l WHERE l.\"logid\" = d.\"logid\") "
-                          "FROM \"DeviceLog\" d%2 ORDER BY d.\"logTime\" DESC, d.id DESC")
+                          "FROM \"DeviceLogSummary\" d%2 ORDER BY d.\"logTime\" DESC, d.id DESC")
         .arg(quoted.join(QStringLiteral(", ")), where);
 }
 
@@ -87,6 +88,25 @@ StoreFetch<QList<DeviceLogSummary>> fetchAll(LocalStore &store)
     const StoreResult outcome = store.read([&](StoreContext &ctx) { rows = fetchAll(ctx); });
     return outcome ? StoreFetch<QList<DeviceLogSummary>>::found(std::move(rows))
                    : StoreFetch<QList<DeviceLogSummary>>::failed(outcome);
+}
+
+StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
+{
+    QStringList logids;
+    const StoreResult outcome = store.read([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT \"logid\" FROM \"DeviceLogSummary\" WHERE \"summaryVersion\" IS NULL "
+                                 "AND \"hasData\" LIMIT ?"));
+        q.addBindValue(limit);
+        if (!q.exec()) {
+            ctx.fail(QStringLiteral("reading the stored data sets failed: %1").arg(q.lastError().text()));
+            return;
+        }
+        while (q.next())
+            logids.append(q.value(0).toString());
+    });
+    return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
 }
 
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid)

@@ -28,6 +28,10 @@ const QStringList &columns();
 StoreFetch<QList<DeviceLogSummary>> fetchAll(LocalStore &store);
 QList<DeviceLogSummary> fetchAll(StoreContext &ctx);
 
+// Up to `limit` data sets whose recording is stored but whose summary was never filled
+// (saved before the summary columns existed).
+StoreFetch<QStringList> undescribed(LocalStore &store, int limit);
+
 // The summary of one data set; succeeds with nothing when it is not stored.
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid);
 

@@ -1,6 +1,7 @@
 #include "HistoryFixtures.h"
 
 #include "foundation/store/DeviceLogSummary.h"
+#include "foundation/store/EntityTraits.h"
 #include "foundation/store/StoreSchema.h"
 #include "pages/history/work/HistoryData.h"
 #include "support/StoreTestProfile.h"
@@ -66,7 +67,11 @@ private slots:
             db.setDatabaseName(profile.storePath());
             QVERIFY(db.open());
             QSqlQuery q(db);
-            // What a file of the previous version holds: the new columns do not exist.
+            // What a file of the previous version holds: neither the summary table nor the
+            // new columns exist.
+            for (const char *trigger : {"insert", "update", "delete"})
+                QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
+            QVERIFY(q.exec(u"DROP TABLE \"DeviceLogSummary\""_s));
             for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion"})
                 QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
             QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
@@ -88,6 +93,50 @@ private slots:
         // The recording itself is untouched.
         const auto opened = HistoryData::openRecordings(LocalStore::shared(), {logid});
         QCOMPARE(opened.value.devices.first()->RecordList.size(), 20);
+    }
+
+    // The list reads a mirror of the summary columns that the store keeps: every value
+    // written to a stored data set, and every change of it, shows there.
+    void summaryMirrorsEveryAttribute()
+    {
+        StoreTestProfile profile;
+        DeviceLog log;
+        int n = 0;
+        EntityTraits<DeviceLog>::fields(log, [&](const char *, auto &member) {
+            using T = std::decay_t<decltype(member)>;
+            ++n;
+            if constexpr (std::is_same_v<T, QString>)
+                member = u"text %1"_s.arg(n);
+            else if constexpr (std::is_same_v<T, QByteArray>)
+                member = QByteArray("blob ") + QByteArray::number(n);
+            else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+                member = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)).addSecs(n);
+            else if constexpr (std::is_same_v<T, std::optional<bool>>)
+                member = true;
+            else
+                member = typename T::value_type(n * 3 + 0.5);
+        });
+        QVERIFY(LocalStore::shared().save(log));
+        auto expected = [&log] {
+            DeviceLog copy = log;
+            copy.data.clear();
+            copy.config.clear();
+            copy.statistics.clear();
+            return copy;
+        };
+        auto fetched = DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid);
+        QVERIFY(fetched && fetched.value);
+        QVERIFY(fetched.value->log == expected());
+        QVERIFY(fetched.value->hasData);
+
+        log.comment = u"changed"_s;
+        log.data.clear();
+        QVERIFY(LocalStore::shared().save(log));
+        fetched = DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid);
+        QCOMPARE(fetched.value->log.comment, u"changed"_s);
+        QVERIFY(!fetched.value->hasData);
+        QVERIFY(LocalStore::shared().remove(log));
+        QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid).value);
     }
 
     void deletionIsAllOrNothingAndCountsWhatWasDeleted()

@@ -117,7 +117,9 @@ void QVHistoryCenterViewController::buildTable()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tableView = new QVTableView(this);
-    m_tableView->setHorizontalHeader(new QVTableHeaderView(Qt::Horizontal, m_tableView));
+    auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
+    header->setCellLeftPading(10);
+    m_tableView->setHorizontalHeader(header);
     m_tableView->setModel(m_model);
     m_tableView->horizontalHeader()->setFixedHeight(41);
     m_tableView->horizontalHeader()->setStretchLastSection(true);
@@ -129,14 +131,30 @@ void QVHistoryCenterViewController::buildTable()
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->setCellLeftPading(17);
     m_tableView->setStyleSheet(QStringLiteral("QTableView { background: transparent; border: none; }"));
-    for (int i = 0; i < m_model->columnCount(); ++i)
-        m_tableView->setColumnWidth(i, HistoryCells::columnWidth(i));
+    applyColumnWidths();
     layout->addWidget(m_tableView);
 
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
     connect(m_tableView, &QAbstractItemView::doubleClicked, this, [this] { doubleClickInTableView(); });
     // Rows are replaced wholesale on every filter run; the choice goes with them.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectedLogList.clear(); });
+}
+
+void QVHistoryCenterViewController::viewWillAppear()
+{
+    QVBaseViewController::viewWillAppear();
+    if (m_tableView)
+        applyColumnWidths();
+}
+
+void QVHistoryCenterViewController::applyColumnWidths()
+{
+    // The widths by position, widened where a translated title would not fit.
+    const QFontMetrics metrics(m_tableView->horizontalHeader()->font());
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        const QString title = m_model->headerData(i, Qt::Horizontal).toString();
+        m_tableView->setColumnWidth(i, std::max(HistoryCells::columnWidth(i), metrics.horizontalAdvance(title) + 30));
+    }
 }
 
 void QVHistoryCenterViewController::addEvent()

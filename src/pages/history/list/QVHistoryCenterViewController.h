@@ -74,9 +74,11 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear() override;
 
 private:
     void buildTable();
+    void applyColumnWidths();
     void addEvent();
     void addActionMenu();
     void selectionChanged();

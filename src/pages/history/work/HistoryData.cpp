@@ -5,7 +5,13 @@
 #include "foundation/store/LocalStore.h"
 
 #include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
 #include <QUuid>
+
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcHistory, "corvane.history")
 
@@ -28,19 +34,25 @@ qint64 describeOlderDataSets(LocalStore &store, QString *error)
 {
     qint64 described = 0;
     for (;;) {
-        const StoreFetch<QList<DeviceLog>> batch = store.findAll<DeviceLog>(
-            StoreQuery()
-                .where(QStringLiteral("summaryVersion"), QVariant())
-                .where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant())
-                .limit(kDescribeBatch));
-        if (!batch) {
+        const StoreFetch<QStringList> pending = DeviceLogSummaries::undescribed(store, kDescribeBatch);
+        if (!pending) {
             if (error)
-                *error = batch.error;
+                *error = pending.error;
             return -1;
         }
-        if (batch.value.isEmpty())
+        if (pending.value.isEmpty())
             return described;
-        QList<DeviceLog> rows = batch.value;
+        QList<DeviceLog> rows;
+        for (const QString &logid : pending.value) {
+            const StoreFetch<std::optional<DeviceLog>> row = store.findFirst<DeviceLog>(QStringLiteral("logid"), logid);
+            if (!row) {
+                if (error)
+                    *error = row.error;
+                return -1;
+            }
+            if (row.value)
+                rows.append(*row.value);
+        }
         for (DeviceLog &row : rows) {
             QString why;
             const DevicePtr device = row.data.isEmpty() ? nullptr : Device::unarchive(row.data, &why);
@@ -98,39 +110,58 @@ StoreFetch<std::optional<HistoryRow>> loadRow(LocalStore &store, const QString &
 StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, const std::atomic<bool> *cancel,
                                   const std::function<void(qint64, qint64)> &progress)
 {
-    Opened opened;
+    // The archives are read one after the other, and unarchived on the pool as they come:
+    // thirty recordings open in the time of the slowest few, not of all of them in a row.
     const qint64 total = logids.size();
-    qint64 done = 0;
-    for (const QString &logid : logids) {
+    std::vector<DevicePtr> decoded(size_t(logids.size()));
+    std::atomic<qint64> done{0};
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    Opened opened;
+    for (qsizetype i = 0; i < logids.size(); ++i) {
         if (cancel && cancel->load()) {
             opened.cancelled = true;
             break;
         }
+        const QString logid = logids.at(i);
         QByteArray archive;
         const StoreResult read = store.read([&](StoreContext &ctx) {
             QSqlQuery q(ctx.database());
             q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
             q.addBindValue(logid);
             if (!q.exec())
-                ctx.fail(QStringLiteral("reading data set %1 failed").arg(logid));
+                ctx.fail(QStringLiteral("reading data set %1 failed: %2").arg(logid, q.lastError().text()));
             else if (q.next())
                 archive = q.value(0).toByteArray();
         });
-        if (!read)
+        if (!read) {
+            pool.waitForDone();
             return StoreFetch<Opened>::failed(read);
-        QString why;
-        const DevicePtr device = archive.isEmpty() ? nullptr : Device::unarchive(archive, &why);
-        if (device) {
-            device->logid = logid;
-            device->identifier = newIdentifier();
-            device->isConnecting = false;
-            opened.devices.append(device);
-        } else if (!archive.isEmpty()) {
-            qCWarning(lcHistory) << "stored data set" << logid << "does not unarchive:" << why;
         }
-        ++done;
-        if (progress)
-            progress(done, total);
+        pool.start([&decoded, &done, &progress, cancel, i, total, logid, archive] {
+            if (!(cancel && cancel->load()) && !archive.isEmpty()) {
+                QString why;
+                DevicePtr device = Device::unarchive(archive, &why);
+                if (device) {
+                    device->logid = logid;
+                    device->identifier = newIdentifier();
+                    device->isConnecting = false;
+                    decoded[size_t(i)] = std::move(device);
+                } else {
+                    qCWarning(lcHistory) << "stored data set" << logid << "does not unarchive:" << why;
+                }
+            }
+            const qint64 now = ++done;
+            if (progress)
+                progress(now, total);
+        });
+    }
+    pool.waitForDone();
+    if (cancel && cancel->load())
+        opened.cancelled = true;
+    for (const DevicePtr &device : decoded) {
+        if (device)
+            opened.devices.append(device);
     }
     return StoreFetch<Opened>::found(std::move(opened));
 }
