@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     }
     Bench::figure("list_load", load.wallMs, "ms");
     Bench::figure("bare_summary_query", bare.wallMs, "ms");
+    Bench::figure("list_load_ratio", load.wallMs / bare.wallMs, "x");
     Bench::target("list_load_ratio", load.wallMs / bare.wallMs, 3.0);
 
     // A filter change: the rows tested, sorted and handed to the table.
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
         model.setRows(HistoryFilter::apply(all, criteria));
     });
     Bench::figure("filter_change", filter.wallMs, "ms");
+    Bench::figure("filter_change_frames", filter.wallMs / kFrameMs, "frames");
     Bench::target("filter_change_frames", filter.wallMs / kFrameMs, 1.0);
 
     // Opening thirty readings against unarchiving the same thirty archives alone.
@@ -151,6 +153,7 @@ int main(int argc, char **argv)
     }
     Bench::figure("open_30", open.wallMs, "ms");
     Bench::figure("unarchive_30", unarchive.wallMs, "ms");
+    Bench::figure("open_30_ratio", open.wallMs / unarchive.wallMs, "x");
     Bench::target("open_30_ratio", open.wallMs / unarchive.wallMs, 1.5);
     Bench::figure("rows_listed", rows, "rows");
     LocalStore::shared().close();
