@@ -7,6 +7,9 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimeZone>
+
+#include <type_traits>
 
 namespace {
 
@@ -49,8 +52,19 @@ QList<DeviceLogSummary> run(StoreContext &ctx, const QString &where, const QVari
         row.log.rowId = q.value(0).toLongLong();
         int column = 1;
         EntityTraits<DeviceLog>::fields(row.log, [&](const char *name, auto &member) {
-            if (!isArchive(name))
-                StoreValue::fromSql(q.value(column++), member);
+            if (isArchive(name))
+                return;
+            const QVariant value = q.value(column++);
+            if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::optional<QDateTime>>) {
+                // The same instants in UTC: a local-time date costs a time-zone lookup to
+                // make, thousands of them a noticeable wait; displays convert what they show.
+                if (value.isNull())
+                    member.reset();
+                else
+                    member = QDateTime::fromMSecsSinceEpoch(value.toLongLong(), QTimeZone::utc());
+            } else {
+                StoreValue::fromSql(value, member);
+            }
         });
         row.hasData = q.value(extras).toBool();
         row.isSigned = q.value(extras + 1).toBool();

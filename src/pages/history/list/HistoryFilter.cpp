@@ -4,12 +4,15 @@
 
 namespace HistoryFilter {
 
-bool accepts(const HistoryRow &row, const HistoryCriteria &criteria)
+namespace {
+
+// The bounds as instants, made once per run: converting a local time is not cheap.
+bool acceptsWithin(const HistoryRow &row, qint64 start, qint64 end, const HistoryCriteria &criteria)
 {
     if (!row.logTime.isValid())
         return false;
     const qint64 at = row.logTime.toMSecsSinceEpoch();
-    if (!(criteria.start.toMSecsSinceEpoch() < at && at < criteria.end.toMSecsSinceEpoch()))
+    if (!(start < at && at < end))
         return false;
     if (criteria.alarmOnly && row.alarmState != 1)
         return false;
@@ -20,11 +23,20 @@ bool accepts(const HistoryRow &row, const HistoryCriteria &criteria)
     return true;
 }
 
+} // namespace
+
+bool accepts(const HistoryRow &row, const HistoryCriteria &criteria)
+{
+    return acceptsWithin(row, criteria.start.toMSecsSinceEpoch(), criteria.end.toMSecsSinceEpoch(), criteria);
+}
+
 QList<HistoryRow> apply(const QList<HistoryRow> &rows, const HistoryCriteria &criteria)
 {
+    const qint64 start = criteria.start.toMSecsSinceEpoch();
+    const qint64 end = criteria.end.toMSecsSinceEpoch();
     QList<HistoryRow> kept;
     for (const HistoryRow &row : rows) {
-        if (accepts(row, criteria))
+        if (acceptsWithin(row, start, end, criteria))
             kept.append(row);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const HistoryRow &a, const HistoryRow &b) {
