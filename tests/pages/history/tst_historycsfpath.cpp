@@ -29,7 +29,7 @@ private slots:
         QTest::newRow("backslashes") << u"..\\evil"_s << u".._evil"_s;
         QTest::newRow("dot dot") << u".."_s << u"default"_s;
         QTest::newRow("empty") << QString() << u"default"_s;
-        QTest::newRow("control characters") << QString(u"a\nb\x01" u"c") << u"a_b_c"_s;
+        QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a_b_c"_s;
         QTest::newRow("absolute") << u"/etc/passwd"_s << u"_etc_passwd"_s;
     }
 
