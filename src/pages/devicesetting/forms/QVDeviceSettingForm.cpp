@@ -17,3 +17,9 @@ bool QVDeviceSettingForm::checkIsNum(const QString &text)
     }
     return sawDigit;
 }
+
+// Forms must say what a device change does to their controls, and call this first.
+void QVDeviceSettingForm::setDevice(DevicePtr device)
+{
+    QVBaseViewController::setDevice(std::move(device));
+}
