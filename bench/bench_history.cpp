@@ -55,7 +55,7 @@ qint64 bareSummaryQuery()
         for (const QString &column : DeviceLogSummaries::columns())
             quoted.append(QStringLiteral("d.\"%1\"").arg(column));
         q.exec(QStringLiteral("SELECT d.id, %1, d.\"hasData\", EXISTS (SELECT 1 FROM \"DeviceLabel\" l "
-                              "WHERE l.\"logid\" = d.\"logid\") FROM \"DeviceLogSummary\" d ORDER BY d.\"logTime\" DESC")
+                              "WHERE l.\"logid\" = d.\"logid\") FROM \"DeviceLogSummary\" d ORDER BY d.\"logTime\" DESC, d.id DESC")
                    .arg(quoted.join(QStringLiteral(", "))));
         const int columns = int(DeviceLogSummaries::columns().size()) + 3;
         while (q.next()) {
