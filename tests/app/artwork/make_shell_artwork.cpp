@@ -4,6 +4,8 @@
 //   packaging/icons/hicolor/scalable/apps/com.corvane.CorvaneLog.svg, the same drawing
 //   resources/images/app_icon_<n>.png (the copy the program carries for itself)
 //   resources/help/help.pdf and resources/help/帮助.pdf from docs/help/help.{en,zh}.txt
+//   resources/images/0x01.png and 编组 2.png, the status panel's logger picture and the
+//   picture it shows while no logger is connected (80 x 130 points at 2x)
 
 #include "reports/pdf/PdfToUnicode.h"
 
@@ -132,6 +134,47 @@ QImage toolbarIcon(const Glyph &glyph, const QColor &colour)
     p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     glyph(p);
+    return image;
+}
+
+// A USB logger seen from the front: plug on top, display with a reading, a key below.
+// `present` false draws the empty place of one, dashed and grey.
+QImage loggerPicture(bool present)
+{
+    QImage image(160, 260, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(2, 2);
+    const QColor outline = present ? QColor(0x3C, 0x46, 0x5A) : QColor(0xB4, 0xBA, 0xC6);
+    QPen pen(outline, 2.0, present ? Qt::SolidLine : Qt::DashLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    // The plug.
+    p.setBrush(present ? QColor(0xC8, 0xCE, 0xD8) : QColor(Qt::transparent));
+    p.drawRoundedRect(QRectF(28, 4, 24, 18), 3, 3);
+    p.drawRect(QRectF(34, 8, 4, 5));
+    p.drawRect(QRectF(42, 8, 4, 5));
+    // The body.
+    QLinearGradient face(0, 22, 0, 126);
+    face.setColorAt(0, present ? QColor(0xFF, 0xFF, 0xFF) : QColor(Qt::transparent));
+    face.setColorAt(1, present ? QColor(0xE6, 0xEA, 0xF1) : QColor(Qt::transparent));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(8, 22, 64, 104), 12, 12);
+    // The display.
+    p.setBrush(present ? QColor(0x2A, 0x64, 0xEE) : QColor(Qt::transparent));
+    p.drawRoundedRect(QRectF(16, 34, 48, 34), 4, 4);
+    if (present) {
+        p.setPen(Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(16, 34, 48, 34), Qt::AlignCenter, QStringLiteral("25.3°"));
+        p.setPen(pen);
+    }
+    // The key.
+    p.setBrush(present ? QColor(0xC8, 0xCE, 0xD8) : QColor(Qt::transparent));
+    p.drawEllipse(QPointF(40, 96), 10, 10);
     return image;
 }
 
@@ -352,6 +395,8 @@ int main(int argc, char *argv[])
                    root + QStringLiteral("/packaging/icons/hicolor/scalable/apps/com.corvane.CorvaneLog.svg"));
     for (int size : {16, 32, 64, 256})
         ok &= save(applicationIcon(size), root + QStringLiteral("/resources/images/app_icon_%1.png").arg(size));
+    ok &= save(loggerPicture(true), root + QStringLiteral("/resources/images/0x01.png"));
+    ok &= save(loggerPicture(false), root + QStringLiteral("/resources/images/编组 2.png"));
     ok &= writeManual(root + QStringLiteral("/docs/help/help.en.txt"), root + QStringLiteral("/resources/help/help.pdf"),
                       QStringLiteral("CorvaneLog user manual"));
     ok &= writeManual(root + QStringLiteral("/docs/help/help.zh.txt"),

@@ -165,8 +165,10 @@ void HidLoggerSimulator::answer(const QByteArray &request)
         return;
     case 0xC0:
         if (sub == 0x02) {
-            if (!m_staged.isEmpty())
+            if (!m_staged.isEmpty()) {
                 m_image.settings = m_staged;
+                m_image.clearRecording();
+            }
             m_staged.clear();
             ++m_commits;
         } else if (sub == 0x03) {

@@ -64,6 +64,22 @@ void UsbLoggerImage::render()
     putDate(settings, SetDeviceTime, memory.clock);
     settings[SetProtocolNumber] = char(53);
 
+    renderRecording();
+}
+
+void UsbLoggerImage::clearRecording()
+{
+    memory.samples.clear();
+    memory.preShadow.clear();
+    recordOverrides.clear();
+    // The count of records the settings block carries is the logger's own, whatever was
+    // written there.
+    putBE32(settings, SetActualNumber, 0);
+    renderRecording();
+}
+
+void UsbLoggerImage::renderRecording()
+{
     statistics = QByteArray(StatisticsSize, '\0');
     putDate(statistics, StatStartTime, memory.startTime);
     putDate(statistics, StatStartRecordTime, memory.startTime);

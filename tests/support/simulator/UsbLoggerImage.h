@@ -37,6 +37,9 @@ public:
 
     // Renders both blocks and the records again from `memory`.
     void render();
+    // Taking new settings starts a new recording: the samples (and those kept before the
+    // start) are gone and the statistics say so; the settings block stays as written.
+    void clearRecording();
     int recordSize() const { return form == UsbRecordForm::EightByte ? 8 : 4; }
     // Records the logger can address: the recording, preceded by the samples kept before the
     // start when `withPreShadow`.
@@ -54,6 +57,8 @@ public:
     static QByteArray proRecord(const LoggerSample &sample);
 
 private:
+    // The statistics block and the records, from `memory`.
+    void renderRecording();
     QByteArray encodeRecord(const LoggerSample &sample, const QDateTime &date) const;
 
     // The records as rendered, the ones kept before the start first, so that answering a
