@@ -6,6 +6,9 @@ class Device;
 // catalogue row, never a display name: customised products may answer any name.
 namespace ModelGroups {
 
+// The settings mode an HDQ-6 Pro answers; its missing probe shows as a dash.
+inline constexpr long long kHdq6ProMode = 53254;
+
 // HDQ-6 Pro and the two ZI-4 Dad variants: the "Pro" settings layout and 4-byte records.
 bool isProModel(const Device &device);
 bool isHDQ6GPro(const Device &device);

@@ -1,6 +1,7 @@
 #include "graph/GraphAxes.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/ModelGroups.h"
 #include "devices/DeviceDict.h"
 #include "devices/MyTool.h"
 #include "foundation/dates/DateDisplay.h"
@@ -63,11 +64,10 @@ QString timeAxisLabel(const GraphModel &model, const GraphAxes &axes, double sec
 
 namespace {
 
-constexpr qint64 kModeHDQ6GPro = 53254;
 
 QString valueText(const Device &d, const DeviceDataRecord &rec, bool temperature, const QString &units)
 {
-    if (!temperature && rec.missingProbe && d.config && d.config->mode == kModeHDQ6GPro)
+    if (!temperature && rec.missingProbe && d.config && d.config->mode == ModelGroups::kHdq6ProMode)
         return QStringLiteral("--");
     const std::optional<float> &v = temperature ? rec.Temperature : rec.Humidity;
     if (!v) {

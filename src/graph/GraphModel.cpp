@@ -1,6 +1,7 @@
 #include "graph/GraphModel.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/ModelGroups.h"
 #include "devices/MyTool.h"
 #include "devices/records/SampleMarkers.h"
 #include "devices/statistics/DeviceStatistics.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr qint64 kOpenStartSeconds = -100000000; // 1966-10-31 14:13:20 UTC
 constexpr qint64 kOpenEndAfterNowSeconds = 1000000000;
-constexpr qint64 kModeHDQ6GPro = 53254;
 
 const std::vector<qsizetype> &noIndexes()
 {
@@ -92,7 +92,7 @@ std::optional<float> GraphModel::plotValue(const Device &device, const DeviceDat
         return std::nullopt;
     // The Pro layout writes ±400 where a probe is missing.
     if (SampleMarkers::isNoProbe(*value)
-        && (record.missingProbe || (device.config && device.config->mode == kModeHDQ6GPro) || MyTool::isHDQ6GPro(device)))
+        && (record.missingProbe || (device.config && device.config->mode == ModelGroups::kHdq6ProMode) || MyTool::isHDQ6GPro(device)))
         return std::nullopt;
     return value;
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kWidth = 420;
+constexpr int kAlertWidth = 420;
 constexpr int kIconSize = 40;
 constexpr int kSideMargin = 30;
 constexpr int kIconTextGap = 16;
@@ -104,10 +104,10 @@ void QVAlertWndController::showMessage(const QString &message)
     m_infoView->setText(message);
 
     const int textLeft = kSideMargin + kIconSize + kIconTextGap;
-    const int textWidth = kWidth - textLeft - kSideMargin;
+    const int textWidth = kAlertWidth - textLeft - kSideMargin;
     const int textHeight = m_infoView->heightForWidth(textWidth);
     const int bodyHeight = std::max(kBodyMinHeight, textHeight + 2 * kBodyVerticalMargin);
-    resize(kWidth, bodyHeight + kFrameHeight);
+    resize(kAlertWidth, bodyHeight + kFrameHeight);
     m_iconView->setGeometry(kSideMargin, (bodyHeight - kIconSize) / 2, kIconSize, kIconSize);
     m_infoView->setGeometry(textLeft, kBodyVerticalMargin, textWidth, bodyHeight - 2 * kBodyVerticalMargin);
 }

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWidth = 520;
+constexpr int kSegmentDialogWidth = 520;
 constexpr int kHeight = 54 + 300 + 70;
 
 } // namespace
@@ -37,7 +37,7 @@ QVSegmentListWndController::QVSegmentListWndController(const SegmentChoiceReques
 void QVSegmentListWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kSegmentDialogWidth, kHeight);
     auto *column = new QVBoxLayout(bodyView());
     column->setContentsMargins(30, 16, 30, 8);
     column->setSpacing(10);

@@ -1,5 +1,7 @@
 #include "app/startup/InstalledServices.h"
 
+#include "app/compliance/ComplianceServices.h"
+#include "app/mainwindow/QVMainWindowManager.h"
 #include "app/session/SegmentDialog.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
@@ -67,6 +69,9 @@ void installRealServices()
     SegmentChoosing::setDefaultChooser(segmentDialogChooser());
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
+    services.localLogin =
+        std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });
+    services.firstAdministrator = std::make_shared<FirstAdministratorService>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(

@@ -4,6 +4,7 @@
 #include "devices/ModelGroups.h"
 #include "devices/records/SampleMarkers.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbPacket.h"
 #include "devices/usb/UsbModelRules.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ namespace {
 constexpr qint64 ModeD009 = 0xD009;
 constexpr int EightByteRecordsPerFrame = 6;
 constexpr int EightByteRecordSize = 8;
-// The address field holds 16 bits: a frame cannot start beyond this record.
-constexpr qint64 LastAddressableRecord = 0xFFFF;
 
 // Humidities that only a failed sensor produces.
 bool isFaultHumidity(const std::optional<float> &humidity)
@@ -73,12 +72,12 @@ bool UsbDevice::readEightByteRecords()
             break;
         }
         const qint64 address = frame * EightByteRecordsPerFrame;
-        if (address > LastAddressableRecord) {
+        if (address > UsbPacket::LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
             endReadEarly(ReadExtent::AddressRangeEnd,
                          QStringLiteral("records of %1 beyond %2 cannot be addressed: %3 read")
                              .arg(nodeText())
-                             .arg(LastAddressableRecord)
+                             .arg(UsbPacket::LastAddressableRecord)
                              .arg(recordsReadText(total)));
             break;
         }

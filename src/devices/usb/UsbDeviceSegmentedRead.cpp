@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/ModelGroups.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/usb/UsbPacket.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateArithmetic.h"
 #include "foundation/dates/DateDisplay.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int RecordsPerFrame = 12;
 constexpr int CompactRecordSize = 4;
 constexpr qint64 SegmentSize = 12000;
-constexpr qint64 LastAddressableRecord = 0xFFFF;
 // With interval shortening on, records above the first high limit come every minute.
 constexpr qint64 ShortenedInterval = 60;
 // Shadow records kept before the start are taken hourly.
@@ -94,7 +94,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         const qint64 fullSegments = total / SegmentSize;
         const qint64 rest = total % SegmentSize;
         // Segments that start beyond the address field could not be read: they are not offered.
-        const qint64 addressable = LastAddressableRecord / SegmentSize + 1;
+        const qint64 addressable = UsbPacket::LastAddressableRecord / SegmentSize + 1;
         QStringList labels;
         for (qint64 k = 0; k < std::min(fullSegments, addressable); ++k)
             labels.append(spanLabel(startSeconds + k * SegmentSize * interval,
@@ -148,12 +148,12 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         if (taken >= total)
             break;
         const qint64 address = startAddress + frame * RecordsPerFrame;
-        if (address > LastAddressableRecord) {
+        if (address > UsbPacket::LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
             endReadEarly(ReadExtent::AddressRangeEnd, QStringLiteral("records of %1 beyond %2 cannot be addressed: "
                                                                      "%3 of %4 records read")
                                                           .arg(nodeText())
-                                                          .arg(LastAddressableRecord)
+                                                          .arg(UsbPacket::LastAddressableRecord)
                                                           .arg(taken)
                                                           .arg(total));
             break;

@@ -32,6 +32,8 @@ inline constexpr int FrameOverhead = 12; // header and checksum
 inline constexpr int MaxPayload = ReportSize - FrameOverhead;
 inline constexpr std::uint8_t StartByte = 0x33;
 inline constexpr std::uint8_t SecondByte = 0xCC;
+// The record address field holds 16 bits: a frame cannot start beyond this record.
+inline constexpr long long LastAddressableRecord = 0xFFFF;
 
 namespace Command {
 inline constexpr std::uint8_t ReadRecords = 0x01;

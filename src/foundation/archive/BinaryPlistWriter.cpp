@@ -6,9 +6,9 @@
 
 namespace {
 
-using Ref = BinaryPlistWriter::Ref;
+using PlistRef = BinaryPlistWriter::Ref;
 
-constexpr Ref NoRef = Ref(-1);
+constexpr PlistRef NoRef = PlistRef(-1);
 // Width of member references until the object count is known.
 constexpr int WideRef = 4;
 
@@ -70,7 +70,7 @@ int markerSize(quint64 count)
     return count < 15 ? 1 : 2 + unsignedWidth(count);
 }
 
-void putRef(char *p, Ref r, int width)
+void putRef(char *p, PlistRef r, int width)
 {
     if (width == 1)
         *p = char(r);
@@ -88,15 +88,15 @@ BinaryPlistWriter::BinaryPlistWriter()
     m_bools[0] = m_bools[1] = NoRef;
 }
 
-Ref BinaryPlistWriter::begin()
+PlistRef BinaryPlistWriter::begin()
 {
     m_offsets.push_back(quint64(m_out.size()));
-    return Ref(m_offsets.size() - 1);
+    return PlistRef(m_offsets.size() - 1);
 }
 
-Ref BinaryPlistWriter::addBool(bool v)
+PlistRef BinaryPlistWriter::addBool(bool v)
 {
-    Ref &slot = m_bools[v ? 1 : 0];
+    PlistRef &slot = m_bools[v ? 1 : 0];
     if (slot == NoRef) {
         slot = begin();
         m_out.append(char(v ? True : False));
@@ -104,12 +104,12 @@ Ref BinaryPlistWriter::addBool(bool v)
     return slot;
 }
 
-Ref BinaryPlistWriter::addInteger(qint64 v)
+PlistRef BinaryPlistWriter::addInteger(qint64 v)
 {
     auto it = m_integers.constFind(v);
     if (it != m_integers.constEnd())
         return *it;
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     // Negative numbers are only readable as the signed 8-byte form.
     const int width = v < 0 ? 8 : unsignedWidth(quint64(v));
     m_out.append(char(Int | log2Width(width)));
@@ -118,40 +118,40 @@ Ref BinaryPlistWriter::addInteger(qint64 v)
     return ref;
 }
 
-Ref BinaryPlistWriter::addReal(double v)
+PlistRef BinaryPlistWriter::addReal(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     auto it = m_reals.constFind(bits);
     if (it != m_reals.constEnd())
         return *it;
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     m_out.append(char(Real | 3));
     appendBigEndian(m_out, bits, 8);
     m_reals.insert(bits, ref);
     return ref;
 }
 
-Ref BinaryPlistWriter::addReal32(float v)
+PlistRef BinaryPlistWriter::addReal32(float v)
 {
     quint32 bits;
     std::memcpy(&bits, &v, sizeof bits);
     auto it = m_reals32.constFind(bits);
     if (it != m_reals32.constEnd())
         return *it;
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     m_out.append(char(Real | 2));
     appendBigEndian(m_out, bits, 4);
     m_reals32.insert(bits, ref);
     return ref;
 }
 
-Ref BinaryPlistWriter::addString(const QString &v)
+PlistRef BinaryPlistWriter::addString(const QString &v)
 {
     auto it = m_strings.constFind(v);
     if (it != m_strings.constEnd())
         return *it;
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     bool ascii = true;
     for (QChar c : v) {
         if (c.unicode() >= 0x80) {
@@ -172,25 +172,25 @@ Ref BinaryPlistWriter::addString(const QString &v)
     return ref;
 }
 
-Ref BinaryPlistWriter::addData(const QByteArray &v)
+PlistRef BinaryPlistWriter::addData(const QByteArray &v)
 {
     auto it = m_data.constFind(v);
     if (it != m_data.constEnd())
         return *it;
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     appendMarker(m_out, Data, quint64(v.size()));
     m_out.append(v);
     m_data.insert(v, ref);
     return ref;
 }
 
-Ref BinaryPlistWriter::addUid(quint64 v)
+PlistRef BinaryPlistWriter::addUid(quint64 v)
 {
     if (v < m_uids.size() && m_uids[size_t(v)] != NoRef)
         return m_uids[size_t(v)];
     if (v >= m_uids.size())
         m_uids.resize(std::max<size_t>(size_t(v) + 1, m_uids.size() * 2), NoRef);
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     const int width = unsignedWidth(v);
     m_out.append(char(Uid | (width - 1)));
     appendBigEndian(m_out, v, width);
@@ -198,9 +198,9 @@ Ref BinaryPlistWriter::addUid(quint64 v)
     return ref;
 }
 
-Ref BinaryPlistWriter::addContainer(quint8 marker, const Ref *members, size_t count, size_t pairs)
+PlistRef BinaryPlistWriter::addContainer(quint8 marker, const PlistRef *members, size_t count, size_t pairs)
 {
-    const Ref ref = begin();
+    const PlistRef ref = begin();
     appendMarker(m_out, marker, pairs);
     const qsizetype start = m_out.size();
     m_out.resize(start + qsizetype(count) * WideRef);
@@ -210,27 +210,27 @@ Ref BinaryPlistWriter::addContainer(quint8 marker, const Ref *members, size_t co
     return ref;
 }
 
-Ref BinaryPlistWriter::addArray(const std::vector<Ref> &members)
+PlistRef BinaryPlistWriter::addArray(const std::vector<PlistRef> &members)
 {
     return addContainer(Array, members.data(), members.size(), members.size());
 }
 
-Ref BinaryPlistWriter::addDictionary(const std::vector<Ref> &members)
+PlistRef BinaryPlistWriter::addDictionary(const std::vector<PlistRef> &members)
 {
     return addContainer(Dict, members.data(), members.size(), members.size() / 2);
 }
 
-Ref BinaryPlistWriter::reserveDictionary(quint32 pairs)
+PlistRef BinaryPlistWriter::reserveDictionary(quint32 pairs)
 {
     return addContainer(Dict, nullptr, size_t(pairs) * 2, pairs);
 }
 
-void BinaryPlistWriter::fillDictionary(Ref slot, const std::vector<Ref> &members)
+void BinaryPlistWriter::fillDictionary(PlistRef slot, const std::vector<PlistRef> &members)
 {
     const quint64 pairs = members.size() / 2;
     char *p = m_out.data() + m_offsets[slot] + markerSize(pairs);
     Q_ASSERT(uchar(m_out[qsizetype(m_offsets[slot])]) >> 4 == Dict >> 4);
-    for (Ref r : members) {
+    for (PlistRef r : members) {
         putRef(p, r, WideRef);
         p += WideRef;
     }
@@ -261,7 +261,7 @@ void BinaryPlistWriter::compactReferences(int refWidth)
         std::memmove(data + to, data + from, size_t(header));
         to += header;
         for (quint64 m = 0; m < members; ++m) {
-            const Ref r = qFromBigEndian<quint32>(data + from + header + m * WideRef);
+            const PlistRef r = qFromBigEndian<quint32>(data + from + header + m * WideRef);
             putRef(data + to, r, refWidth);
             to += quint64(refWidth);
         }
@@ -269,7 +269,7 @@ void BinaryPlistWriter::compactReferences(int refWidth)
     m_out.truncate(qsizetype(to));
 }
 
-QByteArray BinaryPlistWriter::finish(Ref top)
+QByteArray BinaryPlistWriter::finish(PlistRef top)
 {
     const quint64 count = m_offsets.size();
     const int refWidth = count <= 0xFFu ? 1 : count <= 0xFFFFu ? 2 : WideRef;

@@ -7,7 +7,7 @@
 
 #include <QHash>
 
-using Ref = BinaryPlistWriter::Ref;
+using WriterRef = BinaryPlistWriter::Ref;
 using Entry = KeyedArchiveWriter::Entry;
 
 class ArchiveWriterState
@@ -20,10 +20,10 @@ public:
     }
 
     BinaryPlistWriter m_plist;
-    std::vector<Ref> m_entries;         // the property-list object of each entry
+    std::vector<WriterRef> m_entries;         // the property-list object of each entry
     std::vector<quint32> m_entryOfRef;  // scalars: property-list object -> entry, 0 when none
     QHash<QStringList, Entry> m_classEntries;
-    QHash<const ArchiveKeyTable *, std::vector<Ref>> m_tableKeys;
+    QHash<const ArchiveKeyTable *, std::vector<WriterRef>> m_tableKeys;
     QHash<qint64, Entry> m_dateEntries;
     // Shared values by identity (the object, or the data of a list with its length); the
     // values are kept so that no address is reused meanwhile.
@@ -34,10 +34,10 @@ public:
     };
     QHash<const void *, Shared> m_sharedEntries;
     std::vector<ArchiveValue> m_keptAlive;
-    std::vector<std::vector<Ref>> m_spareBuffers;
+    std::vector<std::vector<WriterRef>> m_spareBuffers;
     QList<Entry> m_unfinished; // objects being written, outermost first
     int m_depth = 0;
-    Ref m_classKey = 0;
+    WriterRef m_classKey = 0;
     QString m_error;
 
     bool failed() const { return !m_error.isEmpty(); }
@@ -47,18 +47,18 @@ public:
             m_error = reason;
     }
 
-    std::vector<Ref> buffer()
+    std::vector<WriterRef> buffer()
     {
         if (m_spareBuffers.empty())
             return {};
-        std::vector<Ref> b = std::move(m_spareBuffers.back());
+        std::vector<WriterRef> b = std::move(m_spareBuffers.back());
         m_spareBuffers.pop_back();
         b.clear();
         return b;
     }
-    void recycle(std::vector<Ref> &b) { m_spareBuffers.push_back(std::move(b)); }
+    void recycle(std::vector<WriterRef> &b) { m_spareBuffers.push_back(std::move(b)); }
 
-    Entry newEntry(Ref ref)
+    Entry newEntry(WriterRef ref)
     {
         m_entries.push_back(ref);
         return m_entries.size() - 1;
@@ -68,7 +68,7 @@ public:
 
     // Scalars are unique per value in the property list already, so the property-list
     // object identifies the value and maps to its entry.
-    Entry scalarEntry(Ref ref)
+    Entry scalarEntry(WriterRef ref)
     {
         if (ref >= m_entryOfRef.size())
             m_entryOfRef.resize(std::max<size_t>(size_t(ref) + 1, m_entryOfRef.size() * 2), 0);
@@ -79,7 +79,7 @@ public:
     }
 
     // A property-list object for a value that the platform stores in the object's own dictionary.
-    Ref inlineRef(const ArchiveValue &v)
+    WriterRef inlineRef(const ArchiveValue &v)
     {
         switch (v.kind()) {
         case ArchiveValue::Kind::Bool: return m_plist.addBool(*v.toBool());
@@ -95,11 +95,11 @@ public:
         auto it = m_classEntries.constFind(chain);
         if (it != m_classEntries.constEnd())
             return *it;
-        std::vector<Ref> names;
+        std::vector<WriterRef> names;
         names.reserve(size_t(chain.size()));
         for (const QString &name : chain)
             names.push_back(m_plist.addString(name));
-        const std::vector<Ref> members{
+        const std::vector<WriterRef> members{
             m_plist.addString(QString::fromLatin1(ArchiveFormat::ClassNameKey)),
             m_plist.addString(QString::fromLatin1(ArchiveFormat::ClassesKey)),
             m_plist.addString(chain.first()),
@@ -114,7 +114,7 @@ public:
 
     // Completes the reserved dictionary of `entry`: `members` holds its keys then its values;
     // "$class" goes at the end of each half.
-    void finishEntry(Entry entry, std::vector<Ref> &members, Entry classUid)
+    void finishEntry(Entry entry, std::vector<WriterRef> &members, Entry classUid)
     {
         const size_t half = members.size() / 2;
         members.insert(members.begin() + qsizetype(half), m_classKey);
@@ -193,8 +193,8 @@ public:
             return known;
         const Entry entry = reserveEntry(2);
         share(identity, items.size(), v, entry);
-        std::vector<Ref> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::ObjectsListKey))};
-        std::vector<Ref> refs = buffer();
+        std::vector<WriterRef> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::ObjectsListKey))};
+        std::vector<WriterRef> refs = buffer();
         refs.reserve(size_t(items.size()));
         for (const ArchiveValue &item : items)
             refs.push_back(m_plist.addUid(value(item, depth + 1)));
@@ -212,14 +212,14 @@ public:
             return known;
         const Entry entry = reserveEntry(3);
         share(identity, dict.size(), v, entry);
-        std::vector<Ref> keys, values;
+        std::vector<WriterRef> keys, values;
         keys.reserve(size_t(dict.size()));
         values.reserve(size_t(dict.size()));
         for (const auto &[key, item] : dict) {
             keys.push_back(m_plist.addUid(scalarEntry(m_plist.addString(key))));
             values.push_back(m_plist.addUid(value(item, depth + 1)));
         }
-        std::vector<Ref> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::KeysListKey)),
+        std::vector<WriterRef> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::KeysListKey)),
                                  m_plist.addString(QString::fromLatin1(ArchiveFormat::ObjectsListKey)),
                                  m_plist.addArray(keys), m_plist.addArray(values)};
         finishEntry(entry, members, foundationClass("NSDictionary"));
@@ -236,7 +236,7 @@ public:
         if (it != m_dateEntries.constEnd())
             return *it;
         const Entry entry = reserveEntry(2);
-        std::vector<Ref> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::TimeKey)),
+        std::vector<WriterRef> members{m_plist.addString(QString::fromLatin1(ArchiveFormat::TimeKey)),
                                  m_plist.addReal(ArchiveFormat::referenceSecondsFromMSecs(msecs))};
         finishEntry(entry, members, foundationClass("NSDate"));
         m_dateEntries.insert(msecs, entry);
@@ -254,7 +254,7 @@ public:
         share(&object, -1, v, entry);
         m_unfinished.push_back(entry);
 
-        std::vector<Ref> members = buffer();
+        std::vector<WriterRef> members = buffer();
         for (const auto &field : fields) {
             // "$class" and the archive's other "$" names would be misread as the layout's own.
             if (field.first.startsWith(QLatin1Char('$'))) {
@@ -285,11 +285,11 @@ public:
         return classEntry(ArchiveClassRegistry::instance().chainOf(object.className()));
     }
 
-    const std::vector<Ref> &tableKeys(const ArchiveKeyTable &table)
+    const std::vector<WriterRef> &tableKeys(const ArchiveKeyTable &table)
     {
         auto it = m_tableKeys.find(&table);
         if (it == m_tableKeys.end()) {
-            std::vector<Ref> refs;
+            std::vector<WriterRef> refs;
             refs.reserve(size_t(table.writtenSize()));
             for (int position = 0; position < table.writtenSize(); ++position)
                 refs.push_back(m_plist.addString(table.key(position).name));
@@ -328,7 +328,7 @@ KeyedArchiveWriter::ObjectScope KeyedArchiveWriter::beginObject(const ArchiveKey
     d->m_unfinished.push_back(scope.entry);
     scope.members = d->buffer();
     scope.members.reserve(size_t(table.writtenSize()) * 2 + 2);
-    const std::vector<Ref> &keys = d->tableKeys(table);
+    const std::vector<WriterRef> &keys = d->tableKeys(table);
     scope.members.insert(scope.members.end(), keys.begin(), keys.end());
     scope.members.push_back(d->m_classKey);
     return scope;
@@ -399,7 +399,7 @@ Entry KeyedArchiveWriter::end(ArrayScope &scope)
     --d->m_depth;
     if (d->failed())
         return scope.entry;
-    std::vector<Ref> members{scope.key, d->m_plist.addArray(scope.members)};
+    std::vector<WriterRef> members{scope.key, d->m_plist.addArray(scope.members)};
     d->finishEntry(scope.entry, members, d->foundationClass("NSArray"));
     return scope.entry;
 }
@@ -412,9 +412,9 @@ QByteArray KeyedArchiveWriter::finish(Entry root, QString *error)
         return {};
     }
     BinaryPlistWriter &plist = d->m_plist;
-    const std::vector<Ref> top{plist.addString(QString::fromLatin1(ArchiveFormat::RootKey)), plist.addUid(root)};
-    const Ref objects = plist.addArray(d->m_entries);
-    const std::vector<Ref> archive{
+    const std::vector<WriterRef> top{plist.addString(QString::fromLatin1(ArchiveFormat::RootKey)), plist.addUid(root)};
+    const WriterRef objects = plist.addArray(d->m_entries);
+    const std::vector<WriterRef> archive{
         plist.addString(QString::fromLatin1(ArchiveFormat::VersionKey)),
         plist.addString(QString::fromLatin1(ArchiveFormat::ArchiverKey)),
         plist.addString(QString::fromLatin1(ArchiveFormat::TopKey)),

@@ -37,18 +37,18 @@ struct JsonTraits
     }
 };
 
-using Ops = trw_detail::Ops<JsonTraits>;
+using JsonOps = trw_detail::Ops<JsonTraits>;
 
 } // namespace
 
 std::optional<QJsonValue> trw_objectAtIndex(const QJsonArray &array, qint64 index)
 {
-    return Ops::objectAtIndex(array, index);
+    return JsonOps::objectAtIndex(array, index);
 }
 
 std::optional<QString> trw_stringValueAtIndex(const QJsonArray &array, qint64 index)
 {
-    return Ops::stringValueAtIndex(array, index);
+    return JsonOps::stringValueAtIndex(array, index);
 }
 
 std::optional<double> trw_numberValueAtIndex(const QJsonArray &array, qint64 index)
@@ -58,105 +58,105 @@ std::optional<double> trw_numberValueAtIndex(const QJsonArray &array, qint64 ind
 
 std::optional<double> trw_numberValueAtIndex(const QJsonArray &array, qint64 index, bool numberStringInsensitive)
 {
-    const auto value = Ops::objectAtIndex(array, index);
-    return value ? Ops::numberFrom(*value, numberStringInsensitive) : std::nullopt;
+    const auto value = JsonOps::objectAtIndex(array, index);
+    return value ? JsonOps::numberFrom(*value, numberStringInsensitive) : std::nullopt;
 }
 
 std::optional<QJsonArray> trw_subarrayWithRange(const QJsonArray &array, TRWRange range)
 {
-    return Ops::subarray(array, range);
+    return JsonOps::subarray(array, range);
 }
 
-void trw_addObject(QJsonArray &array, const QJsonValue &value) { Ops::addObject(array, value); }
-void trw_addObjectsFromArray(QJsonArray &array, const QJsonArray &other) { Ops::addObjectsFromArray(array, other); }
-void trw_insertObject(QJsonArray &array, const QJsonValue &value, qint64 index) { Ops::insertObject(array, value, index); }
-void trw_removeLastObject(QJsonArray &array) { Ops::removeLastObject(array); }
-void trw_removeObjectAtIndex(QJsonArray &array, qint64 index) { Ops::removeObjectAtIndex(array, index); }
-void trw_removeObjectsInRange(QJsonArray &array, TRWRange range) { Ops::removeObjectsInRange(array, range); }
+void trw_addObject(QJsonArray &array, const QJsonValue &value) { JsonOps::addObject(array, value); }
+void trw_addObjectsFromArray(QJsonArray &array, const QJsonArray &other) { JsonOps::addObjectsFromArray(array, other); }
+void trw_insertObject(QJsonArray &array, const QJsonValue &value, qint64 index) { JsonOps::insertObject(array, value, index); }
+void trw_removeLastObject(QJsonArray &array) { JsonOps::removeLastObject(array); }
+void trw_removeObjectAtIndex(QJsonArray &array, qint64 index) { JsonOps::removeObjectAtIndex(array, index); }
+void trw_removeObjectsInRange(QJsonArray &array, TRWRange range) { JsonOps::removeObjectsInRange(array, range); }
 void trw_replaceObjectAtIndex(QJsonArray &array, qint64 index, const QJsonValue &value)
 {
-    Ops::replaceObjectAtIndex(array, index, value);
+    JsonOps::replaceObjectAtIndex(array, index, value);
 }
 void trw_exchangeObjectAtIndex(QJsonArray &array, qint64 index, qint64 otherIndex)
 {
-    Ops::exchangeObjectAtIndex(array, index, otherIndex);
+    JsonOps::exchangeObjectAtIndex(array, index, otherIndex);
 }
 
 std::optional<QJsonValue> trw_objectForKey(const QJsonObject &object, const QString &key)
 {
-    return Ops::objectForKey(object, key);
+    return JsonOps::objectForKey(object, key);
 }
 
 std::optional<QString> trw_stringValueForKey(const QJsonObject &object, const QString &key, bool numberStringInsensitive)
 {
-    return Ops::stringValueForKey(object, key, numberStringInsensitive);
+    return JsonOps::stringValueForKey(object, key, numberStringInsensitive);
 }
 
 std::optional<double> trw_numberValueForKey(const QJsonObject &object, const QString &key, bool numberStringInsensitive)
 {
-    return Ops::numberValueForKey(object, key, numberStringInsensitive);
+    return JsonOps::numberValueForKey(object, key, numberStringInsensitive);
 }
 
 std::optional<QJsonArray> trw_arrayValueForKey(const QJsonObject &object, const QString &key)
 {
-    return Ops::arrayValueForKey(object, key);
+    return JsonOps::arrayValueForKey(object, key);
 }
 
 std::optional<QJsonObject> trw_dictionaryValueForKey(const QJsonObject &object, const QString &key)
 {
-    return Ops::dictionaryValueForKey(object, key);
+    return JsonOps::dictionaryValueForKey(object, key);
 }
 
 std::optional<QJsonValue> trw_objectForKeys(const QJsonObject &object, const QStringList &keys)
 {
-    return Ops::objectForKeys(object, keys);
+    return JsonOps::objectForKeys(object, keys);
 }
 
 std::optional<QJsonValue> trw_valueForKeyPath(const QJsonObject &object, const QString &keyPath,
                                               std::optional<TRWValueKind> kind)
 {
-    return Ops::valueForKeyPath(object, keyPath, kind);
+    return JsonOps::valueForKeyPath(object, keyPath, kind);
 }
 
 std::optional<QString> trw_stringValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    return Ops::stringValueForKeyPath(object, keyPath);
+    return JsonOps::stringValueForKeyPath(object, keyPath);
 }
 
 std::optional<double> trw_numberValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    return Ops::numberValueForKeyPath(object, keyPath);
+    return JsonOps::numberValueForKeyPath(object, keyPath);
 }
 
 std::optional<QJsonArray> trw_arrayValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    return Ops::arrayValueForKeyPath(object, keyPath);
+    return JsonOps::arrayValueForKeyPath(object, keyPath);
 }
 
 std::optional<QJsonObject> trw_dictionaryValueForKeyPath(const QJsonObject &object, const QString &keyPath)
 {
-    return Ops::dictionaryValueForKeyPath(object, keyPath);
+    return JsonOps::dictionaryValueForKeyPath(object, keyPath);
 }
 
-void trw_setObject(QJsonObject &object, const QString &key, const QJsonValue &value) { Ops::setObject(object, key, value); }
+void trw_setObject(QJsonObject &object, const QString &key, const QJsonValue &value) { JsonOps::setObject(object, key, value); }
 void trw_safe_setObject(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    Ops::safeSetObject(object, key, value);
+    JsonOps::safeSetObject(object, key, value);
 }
-void trw_removeObjectForKey(QJsonObject &object, const QString &key) { Ops::removeObjectForKey(object, key); }
+void trw_removeObjectForKey(QJsonObject &object, const QString &key) { JsonOps::removeObjectForKey(object, key); }
 void trw_setString(QJsonObject &object, const QString &key, const QJsonValue &value, bool allowEmptyString)
 {
-    Ops::setString(object, key, value, allowEmptyString);
+    JsonOps::setString(object, key, value, allowEmptyString);
 }
 void trw_setNumber(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    Ops::setNumber(object, key, value);
+    JsonOps::setNumber(object, key, value);
 }
 void trw_setArray(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    Ops::setArray(object, key, value);
+    JsonOps::setArray(object, key, value);
 }
 void trw_setDictionary(QJsonObject &object, const QString &key, const QJsonValue &value)
 {
-    Ops::setDictionary(object, key, value);
+    JsonOps::setDictionary(object, key, value);
 }

@@ -6,7 +6,9 @@
 namespace {
 
 // Keys and their order are those of stored data sets and ACVN files.
-enum Key { Logid, Label, Username, Name, CreateTime };
+namespace LabelKey {
+enum : int { Logid, Label, Username, Name, CreateTime };
+} // namespace LabelKey
 
 } // namespace
 
@@ -44,21 +46,21 @@ const ArchiveKeyTable &DeviceLabelModel::archiveKeyTable()
 void DeviceLabelModel::toArchiveFields(ArchiveFields *fields) const
 {
     fields->reset(archiveKeyTable().size());
-    fields->set(Logid, ArchivedText::toValue(logid));
-    fields->set(Label, ArchivedText::toValue(label));
-    fields->set(Username, ArchivedText::toValue(username));
-    fields->set(Name, ArchivedText::toValue(name));
-    fields->set(CreateTime, ArchiveValue::fromOptionalDate(createTime));
+    fields->set(LabelKey::Logid, ArchivedText::toValue(logid));
+    fields->set(LabelKey::Label, ArchivedText::toValue(label));
+    fields->set(LabelKey::Username, ArchivedText::toValue(username));
+    fields->set(LabelKey::Name, ArchivedText::toValue(name));
+    fields->set(LabelKey::CreateTime, ArchiveValue::fromOptionalDate(createTime));
 }
 
 DeviceLabelModel DeviceLabelModel::fromArchiveFields(const ArchiveFields &fields)
 {
     DeviceLabelModel model;
-    model.logid = ArchivedText::read(fields.value(Logid));
-    model.label = ArchivedText::read(fields.value(Label));
-    model.username = ArchivedText::read(fields.value(Username));
-    model.name = ArchivedText::read(fields.value(Name));
-    model.createTime = fields.value(CreateTime).toDate();
+    model.logid = ArchivedText::read(fields.value(LabelKey::Logid));
+    model.label = ArchivedText::read(fields.value(LabelKey::Label));
+    model.username = ArchivedText::read(fields.value(LabelKey::Username));
+    model.name = ArchivedText::read(fields.value(LabelKey::Name));
+    model.createTime = fields.value(LabelKey::CreateTime).toDate();
     return model;
 }
 

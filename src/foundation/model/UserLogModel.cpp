@@ -6,7 +6,9 @@
 namespace {
 
 // Keys and their order are those of stored data sets and ACVN files.
-enum Key { CreateTime, Detail, Opt, Opttype, Type, Username };
+namespace UserLogKey {
+enum : int { CreateTime, Detail, Opt, Opttype, Type, Username };
+} // namespace UserLogKey
 
 } // namespace
 
@@ -51,23 +53,23 @@ const ArchiveKeyTable &UserLogModel::archiveKeyTable()
 void UserLogModel::toArchiveFields(ArchiveFields *fields) const
 {
     fields->reset(archiveKeyTable().size());
-    fields->set(CreateTime, ArchiveValue::fromOptionalDate(createTime));
-    fields->set(Detail, ArchivedText::toValue(detail));
-    fields->set(Opt, ArchivedText::toValue(opt));
-    fields->set(Opttype, ArchiveValue::fromOptionalInteger(opttype));
-    fields->set(Type, ArchiveValue::fromOptionalInteger(type));
-    fields->set(Username, ArchivedText::toValue(username));
+    fields->set(UserLogKey::CreateTime, ArchiveValue::fromOptionalDate(createTime));
+    fields->set(UserLogKey::Detail, ArchivedText::toValue(detail));
+    fields->set(UserLogKey::Opt, ArchivedText::toValue(opt));
+    fields->set(UserLogKey::Opttype, ArchiveValue::fromOptionalInteger(opttype));
+    fields->set(UserLogKey::Type, ArchiveValue::fromOptionalInteger(type));
+    fields->set(UserLogKey::Username, ArchivedText::toValue(username));
 }
 
 UserLogModel UserLogModel::fromArchiveFields(const ArchiveFields &fields)
 {
     UserLogModel model;
-    model.createTime = fields.value(CreateTime).toDate();
-    model.detail = ArchivedText::read(fields.value(Detail));
-    model.opt = ArchivedText::read(fields.value(Opt));
-    model.opttype = fields.value(Opttype).toInteger();
-    model.type = fields.value(Type).toInteger();
-    model.username = ArchivedText::read(fields.value(Username));
+    model.createTime = fields.value(UserLogKey::CreateTime).toDate();
+    model.detail = ArchivedText::read(fields.value(UserLogKey::Detail));
+    model.opt = ArchivedText::read(fields.value(UserLogKey::Opt));
+    model.opttype = fields.value(UserLogKey::Opttype).toInteger();
+    model.type = fields.value(UserLogKey::Type).toInteger();
+    model.username = ArchivedText::read(fields.value(UserLogKey::Username));
     return model;
 }
 

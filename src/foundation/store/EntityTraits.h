@@ -88,6 +88,7 @@ struct EntityTraits<SystemUser>
         CORVANE_FIELD(position); CORVANE_FIELD(remark); CORVANE_FIELD(type);
         CORVANE_FIELD(status); CORVANE_FIELD(authority); CORVANE_FIELD(initFlag);
         CORVANE_FIELD(createTime); CORVANE_FIELD(updatePassTime); CORVANE_FIELD(loginTime);
+        CORVANE_FIELD(failedLogins); CORVANE_FIELD(lastFailedLogin);
     }
 };
 

@@ -151,6 +151,10 @@ struct SystemUser
     std::optional<QDateTime> createTime;
     std::optional<QDateTime> updatePassTime;
     std::optional<QDateTime> loginTime;
+    // Wrong passwords given for this user since its last successful login, and when the
+    // last one was given: kept in the store so that a restart does not reset them.
+    std::optional<qint32> failedLogins;
+    std::optional<QDateTime> lastFailedLogin;
 
     friend bool operator==(const SystemUser &, const SystemUser &) = default;
 };

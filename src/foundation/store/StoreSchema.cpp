@@ -80,7 +80,12 @@ const QList<QStringList> &migrationSteps()
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "loginid" TEXT)"),
             QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "partial" INTEGER)"),
         },
-        // 4: the history list reads its rows from summary columns instead of unarchiving
+        // 4: failed logins are counted per user across runs
+        {
+            QStringLiteral(R"(ALTER TABLE "SystemUser" ADD COLUMN "failedLogins" INTEGER)"),
+            QStringLiteral(R"(ALTER TABLE "SystemUser" ADD COLUMN "lastFailedLogin" INTEGER)"),
+        },
+        // 5: the history list reads its rows from summary columns instead of unarchiving
         // every recording; rows saved earlier get them filled when the list first loads.
         // The summary columns are mirrored, by triggers, into a narrow table of their own:
         // in "DeviceLog" every column after the archives lies behind their overflow pages,

@@ -2,23 +2,95 @@
 
 #include "frame/operator/QVOperatorBaseViewController.h"
 
-// Page 0 of the operator area: the connected logger, or stored data sets opened from the
-// history, as status, parameters, graph and tables. Its tabs and panels are built on the
-// three-column base.
+#include <QDateTime>
+
+#include <optional>
+
+class DeviceExportAction;
+class QLabel;
+class QVDeviceInfoDataBoardViewController;
+class QVDeviceInfoRightViewController;
+struct Notification;
+struct SystemUser;
+
+// Page 0 of the operator area, and the page the history opens: the connected logger, or
+// stored data sets, as the status panel (left), the graph, data table and signatures tabs
+// (centre) and the parameter panel (right).
+//
+// The live page is handed the read logger through setDevice (nothing when it is unplugged)
+// and keeps no list of its own. The history's page is put into history mode, handed the
+// first data set, then the whole list, and only then shown: the kind of data table (one
+// data set or several side by side) is chosen when the view loads.
+//
+// The page runs the date filter over the graph and the table, offers signing (SignOffer),
+// and exports through the graph's export button, from either tab.
 class QVDeviceInfoViewController : public QVOperatorBaseViewController
 {
     Q_OBJECT
 public:
     explicit QVDeviceInfoViewController(QWidget *parent = nullptr);
+    ~QVDeviceInfoViewController() override;
 
-    // History mode: the page shows stored data sets inside the history page (the first with
-    // setDevice, all of them with setDeviceList) and offers the way back.
+    void setDevice(DevicePtr device) override;
+    void setDeviceList(QList<DevicePtr> devices) override;
     bool showHistory() const { return m_showHistory; }
-    void setShowHistory(bool showHistory) { m_showHistory = showHistory; }
+    void setShowHistory(bool showHistory);
 
-    // Leaves history mode's page: posts "GoBackHistory", on which the history removes it.
-    void goBackHistory();
+    // Shows the columns for a data set (or only the status panel and the placeholder
+    // without one) and offers or withholds the sign controls.
+    void updateUIWithDevice(const DevicePtr &device);
+    // Wires the export, filter and sign buttons of the graph and the table.
+    void addEvent();
+    // The date filter dialog over the records of the data set shown.
+    void filterDateAction();
+    void signData();
+    bool isSupportSign() const;
+    // The graph's picture of what the page shows, for the cloud upload.
+    bool saveToFile(const QString &path);
+
+    void reloadDeviceInfo(const Notification &notification);
+    void dealWithDataBoard(const Notification &notification);
+
+    // ---- parts, for the shell and tests --------------------------------------------------
+    QVDeviceInfoRightViewController *rightVC();
+    QVDeviceInfoDataBoardViewController *boardVC();
+    // A QVDeviceInfoDataTableViewController, or a QVDeviceListInfoDataTableViewController
+    // for several data sets; null before the view has loaded.
+    QVBaseViewController *tableVC() const { return m_tableVC; }
+    QVBaseViewController *signListVC();
+    QLabel *filterTipsTF();
+    QLabel *imageView();
+    DeviceExportAction *exportAction() const { return m_exportAction; }
+
+    std::optional<QDateTime> tempStartDate() const { return m_tempStartDate; }
+    std::optional<QDateTime> tempEndDate() const { return m_tempEndDate; }
+    bool isFilter() const { return m_isFilter; }
+
+protected:
+    void viewDidLoad() override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void clearFilter();
+    void applyFilter(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end, bool cancel,
+                     QVBaseViewController *table);
+    void setSignControls(bool offered);
+    void signingTriesExceeded(const SystemUser &signer);
+    void placeOverlays();
+
+    QVDeviceInfoRightViewController *m_rightVC = nullptr;
+    QVDeviceInfoDataBoardViewController *m_boardVC = nullptr;
+    QVBaseViewController *m_tableVC = nullptr;
+    QVBaseViewController *m_signListVC = nullptr;
+    QLabel *m_filterTipsTF = nullptr;
+    QLabel *m_imageView = nullptr;
+    DeviceExportAction *m_exportAction = nullptr;
+    std::optional<QDateTime> m_tempStartDate;
+    std::optional<QDateTime> m_tempEndDate;
+    bool m_isFilter = false;
     bool m_showHistory = false;
+    // How far above the centre column's bottom the tip's middle lies: level with the
+    // graph's buttons once they have been laid out.
+    int m_filterTipRise = 120;
 };

@@ -1,6 +1,7 @@
 #include "reports/files/AcvnFile.h"
 
 #include "devices/Device.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/archive/KeyedArchiver.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
@@ -43,13 +44,6 @@ private:
     std::optional<QList<std::shared_ptr<DeviceLabelModel>>> m_deviceLabel;
 };
 
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
 } // namespace
 
 namespace AcvnFile {
@@ -65,7 +59,7 @@ bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList 
     const StoreFetch<QList<DeviceLabel>> signatures =
         entries ? DataSetEntries::signatures(device.logid) : StoreFetch<QList<DeviceLabel>>::failed(entries);
     if (!signatures)
-        return fail(error, localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + signatures.error);
+        return reportFailure(error, localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + signatures.error);
 
     QByteArray archive;
     {
@@ -86,35 +80,35 @@ bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList 
         archive = Device::archivedData(device);
     }
     if (archive.isEmpty())
-        return fail(error, localizedString(QStringLiteral("数据序列化失败")));
+        return reportFailure(error, localizedString(QStringLiteral("数据序列化失败")));
     return AtomicFile::write(path, archive, error);
 }
 
 std::shared_ptr<Device> read(const QString &path, QString *error)
 {
     if (!hasAcvnExtension(path)) {
-        fail(error, localizedString(QStringLiteral("不是ACVN文件")) + QStringLiteral(": ") + path);
+        reportFailure(error, localizedString(QStringLiteral("不是ACVN文件")) + QStringLiteral(": ") + path);
         return nullptr;
     }
     QFile file(path);
     const qint64 limit = UnarchiveLimits().maxBytes;
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
         return nullptr;
     }
     if (file.size() > limit) {
-        fail(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (larger than %2 bytes)").arg(path).arg(limit));
+        reportFailure(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (larger than %2 bytes)").arg(path).arg(limit));
         return nullptr;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
         return nullptr;
     }
     QString reason;
     std::shared_ptr<Device> device = Device::unarchive(data, &reason);
     if (!device)
-        fail(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (%2)").arg(path, reason));
+        reportFailure(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (%2)").arg(path, reason));
     return device;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/files/QVCommonFileCreator.h"
 
 #include "foundation/Digests.h"
+#include "foundation/ErrorReport.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfHeader.h"
@@ -19,13 +20,6 @@ Q_LOGGING_CATEGORY(lcCsf, "corvane.csf")
 namespace {
 
 const QByteArray kMemberName = QByteArrayLiteral("csf.data");
-
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
 
 // JSON has no form for them: the serialiser would silently write null instead.
 bool allNumbersFinite(const QJsonValue &value)
@@ -75,7 +69,7 @@ std::optional<QByteArray> QVCommonFileCreator::encodeCSF(const QJsonValue &docum
 {
     if ((!document.isObject() && !document.isArray()) || !allNumbersFinite(document)) {
         qCWarning(lcCsf) << "数据序列化失败";
-        fail(error, localizedString(QStringLiteral("数据序列化失败")));
+        reportFailure(error, localizedString(QStringLiteral("数据序列化失败")));
         return std::nullopt;
     }
     const QJsonDocument json = document.isObject() ? QJsonDocument(document.toObject())
@@ -91,7 +85,7 @@ std::optional<QByteArray> QVCommonFileCreator::encodeCSFText(QByteArrayView json
     // The header holds the payload length in 32 bits.
     if (!payload || payload->size() > qsizetype(0xFFFFFFFFLL)) {
         qCWarning(lcCsf) << "zip error";
-        fail(error, localizedString(QStringLiteral("CSF文件压缩失败")));
+        reportFailure(error, localizedString(QStringLiteral("CSF文件压缩失败")));
         return std::nullopt;
     }
     ByteComplement::complementInPlace(*payload);
@@ -105,13 +99,13 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
 {
     const std::optional<CsfHeader::Fields> header = CsfHeader::read(file);
     if (!header) {
-        fail(error, localizedString(QStringLiteral("CSF文件不完整：缺少文件头")));
+        reportFailure(error, localizedString(QStringLiteral("CSF文件不完整：缺少文件头")));
         return std::nullopt;
     }
     // 64-bit arithmetic: a length near 2^32 must not wrap round to a small number.
     const qint64 end = qint64(CsfHeader::Size) + qint64(header->payloadLength);
     if (end > qint64(file.size())) {
-        fail(error, localizedString(QStringLiteral("CSF文件不完整：数据比文件头所写的短")));
+        reportFailure(error, localizedString(QStringLiteral("CSF文件不完整：数据比文件头所写的短")));
         return std::nullopt;
     }
     QByteArray payload(file.data() + CsfHeader::Size, qsizetype(header->payloadLength));
@@ -120,7 +114,7 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
 
     if (header->zipped == 0) {
         if (payload.size() > limits.maxDocumentBytes) {
-            fail(error, zipFailureText(MemoryZip::Failure::TooLarge));
+            reportFailure(error, zipFailureText(MemoryZip::Failure::TooLarge));
             return std::nullopt;
         }
         return payload;
@@ -128,7 +122,7 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
     MemoryZip::Failure failure = MemoryZip::Failure::None;
     std::optional<QByteArray> text = MemoryZip::readDocument(payload, kMemberName, limits.maxDocumentBytes, &failure);
     if (!text)
-        fail(error, zipFailureText(failure));
+        reportFailure(error, zipFailureText(failure));
     return text;
 }
 
@@ -140,7 +134,7 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSF(QByteArrayView file, QS
     QJsonParseError parseError{};
     const QJsonDocument json = QJsonDocument::fromJson(*text, &parseError);
     if (json.isNull()) {
-        fail(error, localizedString(QStringLiteral("CSF文件中的数据不是有效的JSON"))
+        reportFailure(error, localizedString(QStringLiteral("CSF文件中的数据不是有效的JSON"))
                         + QStringLiteral(" (%1)").arg(parseError.errorString()));
         return std::nullopt;
     }
@@ -152,17 +146,17 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
         return std::nullopt;
     }
     // The payload is deflated JSON, never larger than the document it holds.
     if (file.size() > CsfHeader::Size + limits.maxDocumentBytes) {
-        fail(error, zipFailureText(MemoryZip::Failure::TooLarge));
+        reportFailure(error, zipFailureText(MemoryZip::Failure::TooLarge));
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        fail(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
         return std::nullopt;
     }
     return decodeCSF(bytes, error, limits);

@@ -1,5 +1,6 @@
 #include "reports/xlsx/ExcelCreator.h"
 
+#include "foundation/ErrorReport.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/DisplayDates.h"
 #include "reports/common/ReportValues.h"
@@ -15,13 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
 } // namespace
 
 QString ExcelCreator::formatDelay(qint32 seconds) const
@@ -34,7 +28,7 @@ bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCacula
 {
     // The statistics block reads the first and the last record of the list.
     if (list.isEmpty())
-        return fail(error, localizedString(u"没有数据"_s));
+        return reportFailure(error, localizedString(u"没有数据"_s));
     StoredTrail trail;
     if (!trail.fetch(device, error))
         return false;
@@ -42,7 +36,7 @@ bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCacula
     // The record sheet may hold a million rows: stream them to disk as they are written.
     XlsxBook book(path, true);
     if (!book.isOpen())
-        return fail(error, book.errorString());
+        return reportFailure(error, book.errorString());
 
     XlsxSheet data(book, book.addSheet(localizedString(u"数据表"_s)));
     data.setColumns(0, 5, 30);
@@ -62,7 +56,7 @@ bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCacula
     writeAuditSheet(book, formats, dates, trail.auditEntries, encryption);
 
     if (!book.close())
-        return fail(error, book.errorString());
+        return reportFailure(error, book.errorString());
     return true;
 }
 
@@ -76,13 +70,13 @@ bool ExcelCreator::exportXlsMulti(const QString &path, bool /*encryption*/, cons
             readings.append(device.get());
     }
     if (readings.isEmpty())
-        return fail(error, localizedString(u"没有数据"_s));
+        return reportFailure(error, localizedString(u"没有数据"_s));
 
     XlsxBook book(path, false);
     if (!book.isOpen())
-        return fail(error, book.errorString());
+        return reportFailure(error, book.errorString());
     writeOverviewWorkbook(book, readings, imgPath, filterStart, filterEnd);
     if (!book.close())
-        return fail(error, book.errorString());
+        return reportFailure(error, book.errorString());
     return true;
 }

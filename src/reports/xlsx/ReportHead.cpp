@@ -11,7 +11,7 @@ namespace Values = ReportValues;
 
 namespace {
 
-constexpr lxw_col_t A = 0, B = 1, D = 3, E = 4;
+using namespace SheetColumn;
 
 class HeadWriter
 {

@@ -11,7 +11,7 @@ using ReportValues::SampleState;
 
 namespace {
 
-constexpr lxw_col_t A = 0, B = 1, C = 2, D = 3, E = 4;
+using namespace SheetColumn;
 
 // One alarm zone with a limit, as the alarm table lists it.
 struct LimitZone

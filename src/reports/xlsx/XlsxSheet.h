@@ -6,6 +6,11 @@
 
 // Writes the cells of one sheet as the reports need them: texts as strings (an empty or
 // absent text leaves the cell blank but formatted), counts as numbers.
+// The report sheets' columns by letter, as the layout tables name them.
+namespace SheetColumn {
+inline constexpr lxw_col_t A = 0, B = 1, C = 2, D = 3, E = 4;
+} // namespace SheetColumn
+
 class XlsxSheet
 {
 public:

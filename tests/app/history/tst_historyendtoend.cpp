@@ -12,6 +12,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
@@ -125,7 +126,9 @@ private slots:
         QCOMPARE(*history->deviceInfoVC()->device()->logid, stored.logid);
         QCOMPARE(history->deviceInfoVC()->device()->RecordList.size(), qsizetype(stored.readCount.value()));
         QVERIFY(!list->tableView()->isEnabled());
-        history->deviceInfoVC()->goBackHistory();
+        // The device page's own way back.
+        QVERIFY(history->deviceInfoVC()->rightVC()->gobackButtpn()->isVisibleTo(history->deviceInfoVC()));
+        history->deviceInfoVC()->rightVC()->gobackButtpn()->clickCallback()();
         QTRY_VERIFY(!history->deviceInfoVC());
         QVERIFY(list->tableView()->isEnabled());
 

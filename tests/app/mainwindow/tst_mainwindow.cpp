@@ -3,6 +3,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "frame/operator/QVCenterContainerViewController.h"
+#include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVOperatorBaseViewController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "frame/progress/QVProgressViewController.h"
@@ -169,13 +170,16 @@ private slots:
         QCOMPARE(main.topContainerVC()->geometry(), QRect(0, 0, 1450, 80));
         QCOMPARE(pagesOf(main).geometry(), QRect(0, 80, 1450, 920));
         QCOMPARE(pagesOf(main).currentIndex(), 0);
-        // 1450 - 4 x 14 - 2 x 246 for the centre column.
-        QTRY_COMPARE(pagesOf(main).deviceInfoVC()->centerContainerVC()->width(), 902);
+        // Without a logger the device page shows only its status column.
+        QTRY_COMPARE(pagesOf(main).deviceInfoVC()->leftContainerVC()->width(), 246);
+        QVERIFY(!pagesOf(main).deviceInfoVC()->centerContainerVC()->isVisible());
 
         QTest::mouseClick(main.topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory),
                           Qt::LeftButton);
         QCOMPARE(pagesOf(main).currentIndex(), 2);
         QVERIFY(pagesOf(main).historyVC()->isVisible());
+        // 1450 - 4 x 14 - 2 x 246 for the centre column.
+        QTRY_COMPARE(pagesOf(main).historyVC()->centerContainerVC()->width(), 902);
         QCOMPARE(main.readHud()->titleString(), u"正在读取数据"_s);
         QCOMPARE(main.readHud(), main.readHud());
     }

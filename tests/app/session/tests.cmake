@@ -14,3 +14,10 @@ if(CORVANE_BUILD_APP)
   add_executable(session_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/session_screenshots.cpp)
   target_link_libraries(session_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+
+# The device page walked under Xvfb: a simulated logger read, each tab, the four exports read
+# back (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(devicepage_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/devicepage_walk.cpp)
+  target_link_libraries(devicepage_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

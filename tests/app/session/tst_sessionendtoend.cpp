@@ -1,6 +1,7 @@
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "app/startup/InstalledServices.h"
 #include "devices/DeviceLayer.h"
 #include "devices/manager/DeviceFactory.h"
@@ -12,6 +13,8 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressViewController.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
@@ -216,6 +219,11 @@ private slots:
             QCOMPARE(back->RecordList.at(i).Temperature, device->RecordList.at(i).Temperature);
         }
         QTRY_COMPARE_WITH_TIMEOUT(m_reloads, 1, 4000);
+        // The device page shows the reading, graph and table alike.
+        QVDeviceInfoViewController *page = mainView().operatorContainerVC()->deviceInfoVC();
+        QCOMPARE(page->device(), device);
+        QCOMPARE(page->boardVC()->deviceList(), QList<DevicePtr>{device});
+        QCOMPARE(page->tableVC()->device(), device);
         // The protected HID loggers asked once for their password.
         QCOMPARE(m_passwordDialogs, hid ? 1 : 0);
     }

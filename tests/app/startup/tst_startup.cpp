@@ -58,7 +58,7 @@ struct Steps
         struct Login : LocalLogin
         {
             Steps *steps;
-            void showLoginWithType(int type) override { steps->taken << u"login %1"_s.arg(type); }
+            void showLoginWithType(int type, std::function<void()>) override { steps->taken << u"login %1"_s.arg(type); }
         };
         struct Administrator : FirstAdministrator
         {

@@ -180,8 +180,10 @@ private slots:
             QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLabel" (id INTEGER PRIMARY KEY, "logid" TEXT, "label" TEXT, "username" TEXT, "name" TEXT, "createTime" INTEGER))")));
             QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "UserLog" (id INTEGER PRIMARY KEY, "username" TEXT, "opttype" INTEGER, "type" INTEGER, "detail" TEXT, "createTime" INTEGER, "loginid" TEXT, "logid" TEXT, "opt" TEXT))")));
             QVERIFY(q.exec(QStringLiteral(R"(INSERT INTO "UserLog" ("loginid", "detail") VALUES ('run-1', 'kept'))")));
-            // Every file of the first schema has its stored readings' table; later steps extend it.
+            // Every file of the first schema has its stored readings' and users' tables; later
+            // steps extend them.
             QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLog" (id INTEGER PRIMARY KEY, "logid" TEXT))")));
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "SystemUser" (id INTEGER PRIMARY KEY, "username" TEXT))")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
             q.finish();
             db.close();

@@ -75,7 +75,7 @@ private slots:
             for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion"})
                 QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
             QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
-            QVERIFY(q.exec(u"PRAGMA user_version = 3"_s));
+            QVERIFY(q.exec(u"PRAGMA user_version = 4"_s));
             q.finish();
             db.close();
         }

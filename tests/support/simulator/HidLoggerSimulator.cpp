@@ -129,6 +129,8 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     }
     const quint8 command = quint8(request[4]);
     ++m_countPerCommand[quint16(command << 8 | quint8(request[5]))];
+    if (m_frameObserver)
+        m_frameObserver(request);
     const std::optional<Fault> fault = faultFor(command);
     if (fault == Fault::CablePulled) {
         m_unplugged = true;
@@ -143,6 +145,9 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     } else if (fault && m_reports.size() > before) {
         alterLastReport(*fault);
     }
+    const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
+    if (endOfImage && m_reports.size() > before && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
+        m_installedFirmware = m_firmware;
     return TransportStatus::ok();
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 // The logger's side of the HID protocol, behind the transport interface hidapi sits behind.
@@ -72,6 +73,14 @@ public:
     std::optional<quint32> firmwareAnnouncedSize() const { return m_firmwareSize; }
     std::optional<quint32> firmwareAnnouncedWord() const { return m_firmwareWord; }
     int firmwareEndFrames() const { return m_firmwareEnds; }
+    // The firmware the logger runs: it takes a new image when it acknowledges the end frame
+    // after receiving the whole announced image; a cut-off or unacknowledged transfer leaves
+    // the one it had.
+    const QByteArray &installedFirmware() const { return m_installedFirmware; }
+    void setInstalledFirmware(const QByteArray &image) { m_installedFirmware = image; }
+    // Called with every whole frame the logger takes, on the writing thread, before it acts
+    // on it: lets a test act at a given point of a transfer (a cancel, a failing port).
+    void setFrameObserver(std::function<void(const QByteArray &frame)> observer) { m_frameObserver = std::move(observer); }
 
     // ---- LoggerTransport ----------------------------------------------------------------
     TransportStatus open(const QString &path) override;
@@ -136,4 +145,6 @@ private:
     std::optional<quint32> m_firmwareSize;
     std::optional<quint32> m_firmwareWord;
     int m_firmwareEnds = 0;
+    QByteArray m_installedFirmware;
+    std::function<void(const QByteArray &)> m_frameObserver;
 };

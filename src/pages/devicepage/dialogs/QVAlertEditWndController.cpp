@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWidth = 460;
+constexpr int kAlertEditWidth = 460;
 constexpr int kRowHeight = 44;
 constexpr int kBodyMargin = 20;
 // Title line and top line above the body, bottom line and button row below it.
@@ -155,7 +155,7 @@ void QVAlertEditWndController::buildRows()
         grid->addWidget(m_fields[order[line]], int(line), 1);
     }
     grid->setColumnStretch(1, 1);
-    resize(kWidth, kFrameHeight + 2 * kBodyMargin + int(order.size()) * kRowHeight);
+    resize(kAlertEditWidth, kFrameHeight + 2 * kBodyMargin + int(order.size()) * kRowHeight);
 }
 
 void QVAlertEditWndController::windowDidLoad()

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWidth = 480;
+constexpr int kDateFilterWidth = 480;
 constexpr int kHeight = 55 + 81 + 170;
 constexpr int kOpenDelayMs = 100;
 
@@ -69,7 +69,7 @@ void QVDateFilterWndController::showWithStartTime(const std::optional<QDateTime>
 void QVDateFilterWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kDateFilterWidth, kHeight);
     auto *grid = new QGridLayout(bodyView());
     grid->setContentsMargins(40, 24, 40, 16);
     grid->setHorizontalSpacing(16);

@@ -1,13 +1,5 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 
-#include "toolkit/ButtonTitle.h"
-#include "toolkit/OMBFontManeger.h"
-#include "toolkit/OrvHud.h"
-#include "toolkit/QVCustomButton.h"
-#include "pages/devicepage/dialogs/QVAlertEditWndController.h"
-#include "pages/devicepage/graph/GraphHostView.h"
-#include "pages/devicepage/graph/GraphToolIcons.h"
-#include "pages/devicepage/graph/QVMarkView.h"
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceDict.h"
 #include "devices/MyTool.h"
@@ -15,6 +7,15 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "graph/GraphPicture.h"
+#include "pages/devicepage/PageButton.h"
+#include "pages/devicepage/dialogs/QVAlertEditWndController.h"
+#include "pages/devicepage/graph/GraphHostView.h"
+#include "pages/devicepage/graph/GraphToolIcons.h"
+#include "pages/devicepage/graph/QVMarkView.h"
+#include "toolkit/ButtonTitle.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/OrvHud.h"
+#include "toolkit/QVCustomButton.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -73,14 +74,6 @@ QRadioButton *radio(const QString &title, QWidget *parent)
     auto *button = new QRadioButton(parent);
     setButtonTitle(button, title);
     button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
-    return button;
-}
-
-QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
-{
-    auto *button = new QVCustomButton(title, parent);
-    button->setCustomState(state);
-    button->setFixedSize(100, 38);
     return button;
 }
 
@@ -164,11 +157,11 @@ void QVDeviceInfoDataBoardViewController::buildView()
         buttons->addWidget(companion);
     }
     m_cancelFilterButton =
-        pageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
+        devicePageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
     m_cancelFilterButton->hide();
-    m_filterButton = pageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
-    m_exportButton = pageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
-    m_signButton = pageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, this);
+    m_filterButton = devicePageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
+    m_exportButton = devicePageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
+    m_signButton = devicePageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, this);
     buttons->addWidget(m_cancelFilterButton);
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);

@@ -1,6 +1,7 @@
 #include "pages/devicepage/table/DataTableModel.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/ModelGroups.h"
 #include "devices/DeviceDict.h"
 #include "devices/MyTool.h"
 #include "devices/records/SampleMarkers.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr qint64 kModeHDQ6GPro = 53254;
 
 std::optional<float> bound(const DeviceConfig &config, const std::optional<double> &limit)
 {
@@ -146,7 +146,7 @@ qsizetype DataTableModel::recordIndex(int row) const
 
 bool DataTableModel::hasProbeDash(const DeviceDataRecord &r) const
 {
-    if (!m_device->config || m_device->config->mode != kModeHDQ6GPro)
+    if (!m_device->config || m_device->config->mode != ModelGroups::kHdq6ProMode)
         return false;
     const int whole = int(r.Humidity.value_or(0.0f));
     return whole == 400 || whole == -400;

@@ -1,10 +1,11 @@
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 
-#include "toolkit/QVCustomButton.h"
-#include "toolkit/QVTableView.h"
-#include "pages/devicepage/table/DataTableSetup.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "pages/devicepage/PageButton.h"
+#include "pages/devicepage/table/DataTableSetup.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -14,14 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
-{
-    auto *button = new QVCustomButton(title, parent);
-    button->setCustomState(state);
-    button->setFixedSize(100, 38);
-    return button;
-}
 
 } // namespace
 
@@ -39,9 +32,9 @@ QVDeviceInfoDataTableViewController::QVDeviceInfoDataTableViewController(QWidget
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(20);
     buttons->addStretch(1);
-    m_filterButton = pageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
-    m_exportButton = pageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
-    m_signButton = pageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);
+    m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
+    m_exportButton = devicePageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
+    m_signButton = devicePageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_signButton);

@@ -1,8 +1,9 @@
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 
-#include "toolkit/QVCustomButton.h"
-#include "pages/devicepage/table/QVDataTableView.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "pages/devicepage/PageButton.h"
+#include "pages/devicepage/table/QVDataTableView.h"
+#include "toolkit/QVCustomButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,14 +19,6 @@ constexpr int kTableTop = 40;
 constexpr int kTableBottom = 20;
 // The strip ends 58 points above the top of the button row.
 constexpr int kStripToButtons = 58;
-
-QVCustomButton *pageButton(const QString &title, quint64 state, QWidget *parent)
-{
-    auto *button = new QVCustomButton(title, parent);
-    button->setCustomState(state);
-    button->setFixedSize(100, 38);
-    return button;
-}
 
 } // namespace
 
@@ -49,9 +42,9 @@ QVDeviceListInfoDataTableViewController::QVDeviceListInfoDataTableViewController
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->setSpacing(20);
     buttons->addStretch(1);
-    m_filterButton = pageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
-    m_exportButton = pageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
-    m_signButton = pageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);
+    m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
+    m_exportButton = devicePageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
+    m_signButton = devicePageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_signButton);

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kWidth = 420;
+constexpr int kPasswordDialogWidth = 420;
 constexpr int kHeight = 54 + 120 + 70;
 constexpr int kFreeWrongEntries = 3;
 constexpr int kLongestWaitMs = 30000;
@@ -74,7 +74,7 @@ void QVDevicePasswordWndController::windowDidLoad()
     QVDialogWindowController::windowDidLoad();
     topLine()->hide();
     bottonLine()->hide();
-    resize(kWidth, kHeight);
+    resize(kPasswordDialogWidth, kHeight);
     auto *column = new QVBoxLayout(bodyView());
     column->setContentsMargins(40, 28, 40, 8);
     column->setSpacing(10);

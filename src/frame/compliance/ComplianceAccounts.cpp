@@ -1,0 +1,256 @@
+#include "frame/compliance/ComplianceAccounts.h"
+
+#include "foundation/UserRights.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/PasswordDigest.h"
+
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcAccounts, "corvane.compliance.accounts")
+
+namespace ComplianceAccounts {
+
+namespace {
+
+constexpr int kDefaultLimit = 3;
+constexpr int kFirstDelaySeconds = 30;
+constexpr int kLongestDelaySeconds = 15 * 60;
+constexpr qint16 kAllRights = 31;
+constexpr qint16 kLocked = 1;
+constexpr qint16 kNormal = 0;
+
+const QString usernameKey = u"username"_s;
+
+QString digestOrFail(const QString &password, QString *error)
+{
+    const QString digest = PasswordDigest::hash(password);
+    if (digest.isEmpty())
+        *error = u"the password could not be hashed (out of memory)"_s;
+    return digest;
+}
+
+} // namespace
+
+int loginLimit(int configured)
+{
+    return configured > 0 ? configured : kDefaultLimit;
+}
+
+int adminDelaySeconds(int failures, int limit)
+{
+    if (failures < limit)
+        return 0;
+    const int doublings = qMin(failures - limit, 5);
+    return qMin(kLongestDelaySeconds, kFirstDelaySeconds << doublings);
+}
+
+bool isAdministrator(const SystemUser &user)
+{
+    return user.type && *user.type == UserRights::kAdministrator;
+}
+
+LoginResult attemptLogin(const QString &username, const QString &password, int limit, const QDateTime &now)
+{
+    LoginResult result;
+    limit = loginLimit(limit);
+    // Hashing is slow on purpose; it runs outside the store's transaction, on a copy.
+    const StoreFetch<std::optional<SystemUser>> found = LocalStore::shared().findFirst<SystemUser>(usernameKey, username);
+    if (!found) {
+        result.error = found.error;
+        return result;
+    }
+    if (!found.value) {
+        result.outcome = LoginOutcome::NoSuchUser;
+        return result;
+    }
+    SystemUser user = *found.value;
+    const int failures = user.failedLogins.value_or(0);
+    if (isAdministrator(user) && user.lastFailedLogin) {
+        const QDateTime allowed = user.lastFailedLogin->addSecs(adminDelaySeconds(failures, limit));
+        if (now < allowed) {
+            result.outcome = LoginOutcome::Waiting;
+            result.waitSeconds = int(qMax<qint64>(1, now.secsTo(allowed)));
+            result.user = user;
+            return result;
+        }
+    }
+
+    const bool rightPassword = PasswordDigest::verify(user.password, password);
+    if (!rightPassword) {
+        user.failedLogins = failures + 1;
+        user.lastFailedLogin = now;
+        if (!isAdministrator(user) && *user.failedLogins >= limit && user.status.value_or(kNormal) != kLocked) {
+            user.status = kLocked;
+            result.lockedNow = true;
+        }
+        result.outcome = LoginOutcome::WrongPassword;
+    } else if (user.status.value_or(kNormal) == kLocked) {
+        result.outcome = LoginOutcome::Locked;
+        result.user = user;
+        return result;
+    } else {
+        user.failedLogins = 0;
+        user.lastFailedLogin.reset();
+        user.loginTime = now;
+        if (PasswordDigest::needsRehash(user.password)) {
+            if (const QString digest = PasswordDigest::hash(password); !digest.isEmpty())
+                user.password = digest;
+        }
+        result.outcome = LoginOutcome::Success;
+    }
+
+    const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
+        // Looked up again inside the transaction: only the login's own fields are taken over.
+        std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, user.username);
+        if (!stored)
+            return false;
+        stored->failedLogins = user.failedLogins;
+        stored->lastFailedLogin = user.lastFailedLogin;
+        stored->loginTime = user.loginTime;
+        stored->password = user.password;
+        if (user.status)
+            stored->status = user.status;
+        const bool ok = ctx.save(*stored);
+        user = *stored;
+        return ok;
+    });
+    if (!saved) {
+        // A failure that could not be counted must not let the user in either.
+        qCWarning(lcAccounts).noquote() << "login of" << username << "not recorded:" << saved.error;
+        result = LoginResult{};
+        result.error = saved.error;
+        return result;
+    }
+    result.user = user;
+    return result;
+}
+
+StoreResult lockOrdinaryUser(const QString &username)
+{
+    return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        if (!user || isAdministrator(*user))
+            return true;
+        user->status = kLocked;
+        return ctx.save(*user);
+    });
+}
+
+bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &now)
+{
+    if (expireDays <= 0)
+        return false;
+    const std::optional<QDateTime> since = user.updatePassTime ? user.updatePassTime : user.createTime;
+    if (!since || !since->isValid())
+        return false;
+    return since->addDays(expireDays) < now;
+}
+
+bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime &now)
+{
+    return user.initFlag.value_or(0) == 0 || isPasswordExpired(user, expireDays, now);
+}
+
+StoreFetch<bool> userNameTaken(const QString &username)
+{
+    const StoreFetch<qint64> n = LocalStore::shared().count<SystemUser>(StoreQuery::byAttribute(usernameKey, username));
+    return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
+}
+
+StoreFetch<bool> hasAdministrator()
+{
+    const StoreFetch<qint64> n =
+        LocalStore::shared().count<SystemUser>(StoreQuery::byAttribute(u"type"_s, int(UserRights::kAdministrator)));
+    return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
+}
+
+StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now)
+{
+    QString error;
+    SystemUser user;
+    user.username = data.username;
+    user.name = data.name;
+    user.position = data.position;
+    user.password = digestOrFail(data.password, &error);
+    if (user.password.isEmpty())
+        return StoreFetch<SystemUser>::failed(StoreResult::failure(error));
+    user.type = type;
+    user.status = kNormal;
+    user.createTime = now;
+    user.updatePassTime = now;
+    if (type == UserRights::kAdministrator) {
+        user.authority = kAllRights;
+        // The first administrator chose this password for themselves.
+        user.initFlag = 1;
+    } else {
+        user.authority = 0;
+        user.initFlag = 0;
+    }
+    const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
+        if (ctx.findFirst<SystemUser>(u"username"_s, user.username)) {
+            ctx.fail(u"the user name %1 is taken"_s.arg(user.username));
+            return false;
+        }
+        return ctx.save(user);
+    });
+    return saved ? StoreFetch<SystemUser>::found(user) : StoreFetch<SystemUser>::failed(saved);
+}
+
+StoreFetch<SystemUser> updateUser(const QString &username, const QString &position,
+                                  const std::optional<QString> &password, bool byOwner, const QDateTime &now)
+{
+    QString digest;
+    if (password) {
+        QString error;
+        digest = digestOrFail(*password, &error);
+        if (digest.isEmpty())
+            return StoreFetch<SystemUser>::failed(StoreResult::failure(error));
+    }
+    SystemUser updated;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        if (!user) {
+            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            return false;
+        }
+        user->position = position;
+        if (password) {
+            user->password = digest;
+            user->updatePassTime = now;
+            user->initFlag = byOwner ? 1 : 0;
+            user->failedLogins = 0;
+            user->lastFailedLogin.reset();
+        }
+        const bool ok = ctx.save(*user);
+        updated = *user;
+        return ok;
+    });
+    return saved ? StoreFetch<SystemUser>::found(updated) : StoreFetch<SystemUser>::failed(saved);
+}
+
+StoreFetch<SystemUser> changeOwnPassword(const QString &username, const QString &newPassword, const QDateTime &now)
+{
+    QString error;
+    const QString digest = digestOrFail(newPassword, &error);
+    if (digest.isEmpty())
+        return StoreFetch<SystemUser>::failed(StoreResult::failure(error));
+    SystemUser updated;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        if (!user) {
+            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            return false;
+        }
+        user->password = digest;
+        user->initFlag = 1;
+        user->updatePassTime = now;
+        const bool ok = ctx.save(*user);
+        updated = *user;
+        return ok;
+    });
+    return saved ? StoreFetch<SystemUser>::found(updated) : StoreFetch<SystemUser>::failed(saved);
+}
+
+} // namespace ComplianceAccounts

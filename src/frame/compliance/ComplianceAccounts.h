@@ -1,0 +1,90 @@
+#pragma once
+
+#include "foundation/store/StoreEntities.h"
+#include "foundation/store/StoreResult.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The store side of the compliance users: logins with their failure counts, the lock, new
+// and edited users and password changes. Every change is committed before the call
+// returns; a failure says why (StoreResult) and leaves the store as it was.
+//
+// Failed logins are counted per user in the store, so closing the login window or
+// restarting the program does not reset them; a successful login resets them. An ordinary
+// user is locked once the count reaches the policy's limit. Administrators are never
+// locked (the last one could not be unlocked by anybody); instead, once their count reaches
+// the limit, each further attempt has to wait a growing time (adminDelaySeconds).
+namespace ComplianceAccounts {
+
+enum class LoginOutcome {
+    Success,
+    NoSuchUser,
+    WrongPassword,
+    Locked,       // the password was right, but the user is locked
+    Waiting,      // an administrator's back-off runs; the password was not checked
+    StoreFailure, // the store could not be read or written; nobody is logged in
+};
+
+struct LoginResult
+{
+    LoginOutcome outcome = LoginOutcome::StoreFailure;
+    std::optional<SystemUser> user; // as stored after the attempt; empty for NoSuchUser
+    bool lockedNow = false;         // this attempt locked the user
+    int waitSeconds = 0;            // Waiting: seconds until the next attempt is checked
+    QString error;                  // StoreFailure
+};
+
+// The tries the policy allows: "trylogincount" when above 0, else 3.
+int loginLimit(int configured);
+
+// An administrator's wait after `failures` wrong passwords: none below `limit`, then 30 s,
+// doubling with each further failure up to 15 minutes.
+int adminDelaySeconds(int failures, int limit);
+
+// Checks the name (exactly, letter case counts) and password and records the outcome.
+LoginResult attemptLogin(const QString &username, const QString &password, int limit,
+                         const QDateTime &now = QDateTime::currentDateTime());
+
+// Locks an ordinary user; an administrator or an unknown name is left alone (success).
+StoreResult lockOrdinaryUser(const QString &username);
+
+bool isAdministrator(const SystemUser &user);
+
+// The password is older than `expireDays` days (0 or less: passwords never expire). Its age
+// counts from the last change, or from the creation when it was never changed.
+bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &now = QDateTime::currentDateTime());
+// The user has to choose a new password before going on: the password was set by somebody
+// else (initFlag 0) or has expired.
+bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime &now = QDateTime::currentDateTime());
+
+// Whether a stored user has exactly this user name.
+StoreFetch<bool> userNameTaken(const QString &username);
+// Any administrator exists.
+StoreFetch<bool> hasAdministrator();
+
+struct NewUserData
+{
+    QString username;
+    QString name;
+    QString position;
+    QString password;
+};
+// Type 0 (the first administrator, with every right) or 1 (an ordinary user without
+// rights, who must change the password at the first login). Fails when the name is taken.
+StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
+
+// Sets the position and, when `password` is given, the password. A password set by someone
+// other than its owner (`byOwner` false) must be changed at the user's next login. The
+// creation time and everything else stay as they are.
+StoreFetch<SystemUser> updateUser(const QString &username, const QString &position,
+                                  const std::optional<QString> &password, bool byOwner,
+                                  const QDateTime &now = QDateTime::currentDateTime());
+
+// The owner's own change: new digest, initFlag 1, updatePassTime now.
+StoreFetch<SystemUser> changeOwnPassword(const QString &username, const QString &newPassword,
+                                         const QDateTime &now = QDateTime::currentDateTime());
+
+} // namespace ComplianceAccounts

@@ -1,0 +1,7 @@
+#include "pages/compliance/tabs/ComplianceTabPlaceholder.h"
+
+ComplianceTabPlaceholder::ComplianceTabPlaceholder(const QString &title, QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    setTitle(title);
+}

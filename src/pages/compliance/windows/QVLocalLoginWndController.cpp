@@ -1,0 +1,259 @@
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/UserChecks.h"
+#include "toolkit/ColorConvert.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/PZView.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcLogin, "corvane.compliance.login")
+
+namespace {
+
+constexpr int kWidth = 440;
+constexpr int kHeight = 54 + 190 + 70;
+constexpr qint32 kLoginOperation = 7;
+constexpr qint32 kLogoutOperation = 8;
+constexpr qint32 kAdministration = 0;
+
+const QString lastUserNameKey = u"lastusername"_s;
+
+QString systemUser()
+{
+    return QLatin1String(UserChecks::kSystemUserName);
+}
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(localizedString(text), parent);
+    label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    label->setStyleSheet(u"color: #5A5F69;"_s);
+    return label;
+}
+
+void endTheRun()
+{
+    LocalStore::shared().flush();
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+} // namespace
+
+QVLocalLoginWndController::QVLocalLoginWndController(int type, QWidget *parent)
+    : QVDialogWindowController(parent)
+    , m_type(type)
+{
+    m_userCombo = new QVComboBox(bodyView());
+    m_pwdTF = new QVVerticalSecureTextField(bodyView());
+    setDialogTitle(u"用户登录"_s);
+    setCancelTitle(u"退出"_s);
+    setDefineTitle(u"登录"_s);
+    setDefineClickCallback([this] { login(); });
+    // Neither button closes the window by itself: only a login or the exit ends it.
+    setCancelClickCallback([this] { exitProgram(); });
+    setAutoCloseWithDefineButton(false);
+}
+
+QVLocalLoginWndController::Result QVLocalLoginWndController::showLoginWithType(int type, std::function<void()> exit)
+{
+    QVLocalLoginWndController window(type);
+    window.setExitHandler(std::move(exit));
+    window.showDialogWindow();
+    return window.m_loggedIn ? Result::LoggedIn : Result::Exited;
+}
+
+void QVLocalLoginWndController::windowDidLoad()
+{
+    QVDialogWindowController::windowDidLoad();
+    topLine()->hide();
+    closeButton()->hide();
+    resize(kWidth, kHeight);
+
+    auto *column = new QVBoxLayout(bodyView());
+    column->setContentsMargins(48, 22, 48, 8);
+    column->setSpacing(6);
+    column->addWidget(caption(u"用户名"_s, bodyView()));
+    column->addWidget(m_userCombo);
+    column->addSpacing(10);
+    column->addWidget(caption(u"密码"_s, bodyView()));
+    column->addWidget(m_pwdTF);
+    column->addStretch(1);
+    m_userCombo->setFixedHeight(36);
+    m_pwdTF->setFixedHeight(36);
+    m_userCombo->setEditable(true);
+    m_userCombo->setInsertPolicy(QComboBox::NoInsert);
+
+    const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
+    if (!users)
+        qCWarning(lcLogin).noquote() << "the user list cannot be read:" << users.error;
+    for (const SystemUser &user : users.value)
+        m_userCombo->addItem(user.username);
+
+    m_loginCount = ComplianceAccounts::loginLimit(QSettings().value(u"trylogincount"_s).toInt());
+    const QSettings settings;
+    m_userCombo->setEditText(settings.contains(lastUserNameKey) ? settings.value(lastUserNameKey).toString() : QString());
+
+    defineButton()->setBackgroundGradient(
+        QVCustomButton::gradient(colorWithStringForMac(u"F68E14"_s, 1), colorWithStringForMac(u"EC6C00"_s, 1)));
+    defineButton()->setBoardColor(colorWithStringForMac(u"EC6C00"_s, 1));
+    defineButton()->setTitleColor(colorWithStringForMac(u"FFFFFF"_s, 1));
+    defineButton()->setTitleFont(OMBFontManeger::sharedInstance().fontYaheiBold14());
+    defineButton()->update();
+
+    // An editable box keeps the focus itself and hands keys on to its line edit.
+    m_userCombo->installEventFilter(this);
+    m_userCombo->lineEdit()->installEventFilter(this);
+    m_pwdTF->installEventFilter(this);
+    (m_userCombo->currentText().isEmpty() ? static_cast<QWidget *>(m_userCombo) : m_pwdTF)->setFocus();
+}
+
+bool QVLocalLoginWndController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_loginCount > 0) {
+                if (watched == m_pwdTF)
+                    login();
+                else
+                    m_pwdTF->setFocus();
+            }
+            return true;
+        }
+    }
+    return QVDialogWindowController::eventFilter(watched, event);
+}
+
+void QVLocalLoginWndController::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QVDialogWindowController::keyPressEvent(event);
+}
+
+void QVLocalLoginWndController::refuse(const QString &message)
+{
+    QVAlertWndController::showInfoMessage(message);
+}
+
+void QVLocalLoginWndController::login()
+{
+    if (m_loginCount <= 0 || m_loggedIn)
+        return;
+    const QString name = m_userCombo->currentText();
+    const QString password = m_pwdTF->text();
+    if (name.isEmpty()) {
+        refuse(localizedString(u"请输入用户名"_s));
+        return;
+    }
+    if (password.isEmpty()) {
+        refuse(localizedString(u"请输入密码"_s));
+        return;
+    }
+
+    const ComplianceAccounts::LoginResult result =
+        ComplianceAccounts::attemptLogin(name, password, QSettings().value(u"trylogincount"_s).toInt());
+    using ComplianceAccounts::LoginOutcome;
+    switch (result.outcome) {
+    case LoginOutcome::StoreFailure:
+        refuse(localizedFormat(u"无法读取用户:%@"_s, {result.error}));
+        return;
+    case LoginOutcome::Waiting:
+        // Not a guess: the password was not looked at, so no try is used.
+        refuse(localizedString(u"请%1秒后再试"_s).arg(result.waitSeconds));
+        return;
+    default:
+        break;
+    }
+
+    --m_loginCount;
+    const bool last = m_loginCount == 0;
+    const bool ordinary = result.user && !ComplianceAccounts::isAdministrator(*result.user);
+    switch (result.outcome) {
+    case LoginOutcome::NoSuchUser:
+        refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
+                    : localizedFormat(u"用户不存在,您还可以尝试%d次"_s, {m_loginCount}));
+        exhaustedTries(QString(), false);
+        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+                          localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+        return;
+    case LoginOutcome::WrongPassword:
+        if (last)
+            refuse(localizedString(u"密码错误,超出尝试次数,禁止登录"_s));
+        else if (result.lockedNow) // the earlier failures were in other windows or runs
+            refuse(localizedString(u"密码错误次数过多,用户已被锁定,请与管理员联系"_s));
+        else
+            refuse(localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
+        exhaustedTries(name, ordinary);
+        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+                          localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
+        if (result.lockedNow)
+            Constants::addLog(systemUser(), 4, kAdministration,
+                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {name}));
+        return;
+    case LoginOutcome::Locked:
+        refuse(localizedString(u"用户被锁定,不能登录,请与管理员联系"_s));
+        exhaustedTries(name, ordinary);
+        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+                          localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+        return;
+    default:
+        break;
+    }
+
+    const std::optional<SystemUser> previous = Constants::getInstance()->currentUser();
+    if (m_type == 1 && previous && previous->username != result.user->username) {
+        Constants::addLog(previous->username, kLogoutOperation, kAdministration,
+                          localizedFormat(u"用户%@退出登录"_s, {previous->username}));
+    }
+    Constants::getInstance()->setCurrentUser(result.user);
+    QSettings settings;
+    settings.setValue(lastUserNameKey, result.user->username);
+    Constants::addLog(name, kLoginOperation, kAdministration, localizedFormat(u"用户%@登录成功"_s, {name}));
+    m_loggedIn = true;
+    windowModelClose();
+}
+
+void QVLocalLoginWndController::exhaustedTries(const QString &username, bool ordinaryUser)
+{
+    if (m_loginCount > 0)
+        return;
+    defineButton()->setCustomState(QVCustomButton::kInactive);
+    if (ordinaryUser && !username.isEmpty()) {
+        if (const StoreResult locked = ComplianceAccounts::lockOrdinaryUser(username); !locked)
+            qCWarning(lcLogin).noquote() << "user" << username << "could not be locked:" << locked.error;
+    }
+}
+
+void QVLocalLoginWndController::exitProgram()
+{
+    Constants::addLog(systemUser(), kLogoutOperation, kAdministration, localizedString(u"退出系统"_s));
+    m_loggedIn = false;
+    windowModelClose();
+    if (m_exit)
+        m_exit();
+    else
+        endTheRun();
+}

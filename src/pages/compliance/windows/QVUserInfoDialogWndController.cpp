@@ -1,0 +1,165 @@
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/UserRights.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/UserChecks.h"
+#include "pages/compliance/windows/FormRows.h"
+#include "toolkit/PZView.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLoggingCategory>
+
+using namespace Qt::StringLiterals;
+
+Q_LOGGING_CATEGORY(lcUserDialog, "corvane.compliance.users")
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 54 + 330 + 70;
+constexpr qint32 kAddUser = 2;
+constexpr qint32 kEditUser = 3;
+constexpr qint32 kAdministration = 0;
+
+} // namespace
+
+QVUserInfoDialogWndController::QVUserInfoDialogWndController(QWidget *parent)
+    : QVDialogWindowController(parent)
+{
+    m_username = new QVTextField(bodyView());
+    m_name = new QVTextField(bodyView());
+    m_position = new QVTextField(bodyView());
+    m_password = new QVVerticalSecureTextField(bodyView());
+    m_passwordConfirm = new QVVerticalSecureTextField(bodyView());
+    m_systemButton = new QCheckBox(u"管理员"_s, bodyView());
+    m_userButton = new QCheckBox(u"普通用户"_s, bodyView());
+    m_relaunch = [] { return QVUserManager::shareInstance()->restartOurselves(); };
+}
+
+void QVUserInfoDialogWndController::windowDidLoad()
+{
+    QVDialogWindowController::windowDidLoad();
+    resize(kWidth, kHeight);
+    QFormLayout *form = FormRows::formIn(bodyView());
+    FormRows::addRow(form, u"用户名"_s, m_username);
+    FormRows::addRow(form, u"姓名"_s, m_name);
+    FormRows::addRow(form, u"职位"_s, m_position);
+    FormRows::addRow(form, u"密码"_s, m_password);
+    FormRows::addRow(form, u"确认密码"_s, m_passwordConfirm);
+    auto *roles = new QWidget(bodyView());
+    auto *roleRow = new QHBoxLayout(roles);
+    roleRow->setContentsMargins(0, 0, 0, 0);
+    roleRow->addWidget(m_systemButton);
+    roleRow->addWidget(m_userButton);
+    roleRow->addStretch(1);
+    FormRows::addRow(form, u"角色"_s, roles);
+
+    setDialogTitle(m_user ? u"修改用户"_s : m_type == 0 ? u"初始化管理员"_s : u"添加用户"_s);
+    if (m_user) {
+        m_username->setText(m_user->username);
+        m_username->setEnabled(false);
+        m_name->setText(m_user->name);
+        m_name->setEnabled(false);
+        m_position->setText(m_user->position);
+    }
+    m_password->clear();
+    m_passwordConfirm->clear();
+    m_systemButton->setEnabled(false);
+    m_userButton->setEnabled(false);
+    m_systemButton->setChecked(m_type == 0);
+    m_userButton->setChecked(m_type != 0);
+    setCancelTitle(u"取消"_s);
+    setDefineTitle(u"保存"_s);
+    setDefineClickCallback([this] {
+        if (m_user)
+            updateUser();
+        else
+            addUser();
+    });
+    setAutoCloseWithDefineButton(false);
+    (m_user ? static_cast<QWidget *>(m_position) : m_username)->setFocus();
+}
+
+void QVUserInfoDialogWndController::refuse(const QString &sourceText)
+{
+    QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(sourceText));
+}
+
+void QVUserInfoDialogWndController::addUser()
+{
+    const UserChecks::NewUser entry{m_username->text(), m_name->text(), m_position->text(), m_password->text(),
+                                    m_passwordConfirm->text()};
+    const StoreFetch<bool> taken = ComplianceAccounts::userNameTaken(entry.username);
+    if (!taken) {
+        QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {taken.error}), {});
+        return;
+    }
+    if (const QString problem = UserChecks::addUserProblem(entry, taken.value); !problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
+    const qint16 type = m_type == 0 ? UserRights::kAdministrator : UserRights::kOrdinaryUser;
+    const StoreFetch<SystemUser> added =
+        ComplianceAccounts::addUser({entry.username, entry.name, entry.position, entry.password}, type);
+    if (!added) {
+        qCWarning(lcUserDialog).noquote() << "user" << entry.username << "not added:" << added.error;
+        QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法保存用户:%@"_s, {added.error}), {});
+        return;
+    }
+    m_saved = true;
+    if (type == UserRights::kAdministrator) {
+        Constants::addLog(QLatin1String(UserChecks::kSystemUserName), kAddUser, kAdministration,
+                          localizedFormat(u"添加管理员%@成功"_s, {entry.username}));
+        // The administrator exists from here on, so however the notice is closed, the program
+        // goes on only as the relaunched instance with its login.
+        QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"管理员初始化成功"_s));
+        windowModelClose();
+        if (!m_relaunch())
+            QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedString(u"无法重新启动,请手动重新启动本软件"_s), {});
+        return;
+    }
+    Constants::addLog(kAddUser, kAdministration, localizedFormat(u"添加用户%@成功"_s, {entry.username}));
+    windowModelClose();
+    QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"添加用户成功"_s), [] {
+        NotificationCenter::sharedInstance().post(u"user_added"_s);
+    });
+}
+
+void QVUserInfoDialogWndController::updateUser()
+{
+    const UserChecks::EditedUser entry{m_name->text(), m_position->text(), m_password->text(),
+                                       m_passwordConfirm->text()};
+    if (const QString problem = UserChecks::editUserProblem(entry); !problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
+    const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
+    const bool byOwner = current && current->username == m_user->username;
+    const std::optional<QString> password = entry.password.isEmpty() ? std::nullopt : std::optional(entry.password);
+    const StoreFetch<SystemUser> updated =
+        ComplianceAccounts::updateUser(m_user->username, entry.position, password, byOwner);
+    if (!updated) {
+        qCWarning(lcUserDialog).noquote() << "user" << m_user->username << "not changed:" << updated.error;
+        QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法保存用户:%@"_s, {updated.error}), {});
+        return;
+    }
+    m_saved = true;
+    m_user = updated.value;
+    if (byOwner)
+        Constants::getInstance()->setCurrentUser(updated.value);
+    Constants::addLog(kEditUser, kAdministration, localizedFormat(u"修改用户%@成功"_s, {m_user->username}));
+    windowModelClose();
+    QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"修改用户成功"_s), [] {
+        NotificationCenter::sharedInstance().post(u"user_added"_s);
+    });
+}

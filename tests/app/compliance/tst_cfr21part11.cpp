@@ -1,0 +1,208 @@
+// A validator's walk through the 21 CFR Part 11 controls that the compliance mode's users,
+// logins and passwords provide, each test named after the control it shows. The tests use
+// the program's own components end to end (store, login window, dialogs, idle watch); the
+// detailed behaviour is tested next to each component.
+
+#include "app/compliance/IdleWatch.h"
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "frame/compliance/UserChecks.h"
+#include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/ComplianceTestSupport.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One login window with one attempt; true when it let the user in.
+bool logIn(const QString &name, const QString &password, QStringList *alerts = nullptr)
+{
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto &login = static_cast<QVLocalLoginWndController &>(window);
+        login.userCombo()->setEditText(name);
+        login.pwdTF()->setText(password);
+        login.login();
+    };
+    const bool in = QVLocalLoginWndController::showLoginWithType(0, [] {}) == QVLocalLoginWndController::Result::LoggedIn;
+    if (alerts)
+        *alerts << script.alerts;
+    return in;
+}
+
+// Adds a user through the user dialog as the logged-in administrator; the alerts shown.
+QStringList addThroughDialog(const QString &name, const QString &password)
+{
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+        dialog.usernameTF()->setText(name);
+        dialog.nameTF()->setText(u"Full Name"_s);
+        dialog.positionTF()->setText(u"Role"_s);
+        dialog.passwordTF()->setText(password);
+        dialog.passwordConfirmTF()->setText(password);
+        dialog.defineButtonClick();
+    };
+    QVUserInfoDialogWndController dialog;
+    dialog.setType(1);
+    dialog.showDialogWindow();
+    return script.alerts;
+}
+
+} // namespace
+
+class TestCfr21Part11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void init() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    // 11.10(d): only authorised individuals get in; nobody is let in by a wrong password,
+    // an unknown name, or a name in another letter case.
+    void sec11_10d_systemAccessLimitedToAuthorisedUsers()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(!logIn(u"operator1"_s, u"abc124"_s));
+        QVERIFY(!logIn(u"OPERATOR1"_s, u"abc123"_s));
+        QVERIFY(!logIn(u"intruder1"_s, u"abc123"_s));
+        QVERIFY(!Constants::getInstance()->currentUser());
+        QVERIFY(logIn(u"operator1"_s, u"abc123"_s));
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
+    }
+
+    // 11.10(g) and 11.10(d): authority checks; user administration is for administrators.
+    void sec11_10g_authorityChecksOnUserAdministration()
+    {
+        SystemUser ordinary;
+        ordinary.username = u"operator1"_s;
+        ordinary.type = 1;
+        ordinary.authority = 31;
+        SystemUser administrator = ordinary;
+        administrator.type = 0;
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::Users, true, ordinary));
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::Rights, true, ordinary));
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::SecurityPolicy, true, ordinary));
+        QVERIFY(!ComplianceTabGate::refusal(ComplianceTabGate::Users, true, administrator));
+    }
+
+    // 11.100(a) and 11.300(a): each combination of identification code and password is
+    // unique to one individual; no user name is given twice, and the system's own audit
+    // name cannot be taken.
+    void sec11_100a_11_300a_uniqueUserIdentification()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QCOMPARE(addThroughDialog(u"operator1"_s, u"abc123"_s), QStringList{u"该用户名已经存在"_s});
+        QCOMPARE(addThroughDialog(u"System"_s, u"abc123"_s), QStringList{u"该用户名已经存在"_s});
+        QCOMPARE(addThroughDialog(u"operator2"_s, u"abc123"_s), QStringList{u"添加用户成功"_s});
+        QCOMPARE(LocalStore::shared().count<SystemUser>().value, 3);
+    }
+
+    // 11.300(b): passwords follow a rule, are kept only as salted one-way digests, are
+    // changed by their owner after an administrator set them, and expire.
+    void sec11_300b_passwordRulesAndAging()
+    {
+        QVERIFY(!UserChecks::validatePassword(u"123456"_s));
+        QVERIFY(!UserChecks::validatePassword(u"abcdef"_s));
+        QVERIFY(!UserChecks::validatePassword(u"ab12"_s));
+        QVERIFY(UserChecks::validatePassword(u"abc123"_s));
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        const SystemUser user = storedUser(u"operator1"_s);
+        QVERIFY(user.password.startsWith(u"$argon2id$"_s));
+        QVERIFY(!user.password.contains(u"abc123"_s));
+        QVERIFY(ComplianceAccounts::mustChangePassword(user, 0));
+        SystemUser own = user;
+        own.initFlag = 1;
+        own.updatePassTime = QDateTime::currentDateTime().addDays(-31);
+        QVERIFY(ComplianceAccounts::mustChangePassword(own, 30));
+        QVERIFY(!ComplianceAccounts::mustChangePassword(own, 0));
+    }
+
+    // 11.300(d): attempts at unauthorised use are stopped: an ordinary user is locked at
+    // the limit and stays locked over a restart; an administrator is slowed down instead.
+    void sec11_300d_lockOutAfterFailedAttempts()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!logIn(u"operator1"_s, u"wrong%1"_s.arg(i)));
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        QStringList alerts;
+        QVERIFY(!logIn(u"operator1"_s, u"abc123"_s, &alerts));
+        QCOMPARE(alerts, QStringList{u"用户被锁定,不能登录,请与管理员联系"_s});
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!logIn(u"admin001"_s, u"wrong%1"_s.arg(i)));
+        QCOMPARE(ComplianceAccounts::attemptLogin(u"admin001"_s, u"abc123"_s, 3).outcome,
+                 ComplianceAccounts::LoginOutcome::Waiting);
+        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), qint16(0));
+    }
+
+    // 11.200(a)(1)(ii) with 11.10(d): after the idle time the user must authenticate again
+    // before the next input reaches the program.
+    void sec11_200a_reAuthenticationAfterInactivity()
+    {
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        SystemUser user;
+        user.username = u"operator1"_s;
+        Constants::getInstance()->setCurrentUser(user);
+        qint64 now = 0;
+        int asked = 0;
+        IdleWatch watch([&now] { return now; }, [] { return 5; },
+                        [&asked](std::function<void()> success) {
+                            ++asked;
+                            success();
+                        });
+        watch.arm();
+        now += 5 * 60 * 1000;
+        QVERIFY(!watch.userActivity());
+        now += 5 * 60 * 1000 + 1000;
+        QVERIFY(watch.userActivity());
+        QCOMPARE(asked, 1);
+        // The policy's default idle time is 5 minutes.
+        QSettings().remove(u"protecttime"_s);
+        QVUserManager::shareInstance()->reload();
+        QCOMPARE(QVUserManager::shareInstance()->protectTime(), 5);
+    }
+
+    // 11.10(e): a secure, time-stamped audit trail of logins, failed logins and user
+    // administration, naming who acted; no password ever enters it.
+    void sec11_10e_auditTrailOfLoginsAndUserAdministration()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(!logIn(u"admin001"_s, u"guess12"_s));
+        QVERIFY(logIn(u"admin001"_s, u"abc123"_s));
+        addThroughDialog(u"operator2"_s, u"pass99x"_s);
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
+        QCOMPARE(auditTrail(), (QStringList{u"System | 7 | 用户admin001登录失败,用户名或密码不正确"_s,
+                                            u"admin001 | 7 | 用户admin001登录成功"_s,
+                                            u"admin001 | 2 | 添加用户operator2成功"_s}));
+        for (const UserLog &entry : entries) {
+            QVERIFY(entry.createTime.has_value());
+            QVERIFY(!entry.loginid.isEmpty());
+            for (const QString &secret : {u"guess12"_s, u"abc123"_s, u"pass99x"_s})
+                QVERIFY(!entry.detail.contains(secret));
+        }
+    }
+};
+
+QTEST_MAIN(TestCfr21Part11)
+#include "tst_cfr21part11.moc"

@@ -1,0 +1,141 @@
+#include "app/compliance/IdleWatch.h"
+#include "foundation/Constants.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A watch on a hand-moved clock whose re-login is recorded and, unless held, succeeds at once.
+struct Watch
+{
+    qint64 nowMs = 0;
+    int minutes = 5;
+    int reLogins = 0;
+    bool holdLogin = false;
+    std::function<void()> pendingSuccess;
+    IdleWatch watch{[this] { return nowMs; }, [this] { return minutes; },
+                    [this](std::function<void()> success) {
+                        ++reLogins;
+                        if (holdLogin)
+                            pendingSuccess = std::move(success);
+                        else
+                            success();
+                    }};
+    void after(qint64 seconds) { nowMs += seconds * 1000; }
+};
+
+} // namespace
+
+class TestIdleWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void init()
+    {
+        SystemUser user;
+        user.username = u"operator1"_s;
+        user.type = 1;
+        Constants::getInstance()->setCurrentUser(user);
+    }
+
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    // With 1 minute: input after exactly 60 s of rest does not ask, after 61 s it does; the
+    // idle time then counts from the end of the re-login.
+    void limit_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("restSeconds");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("60 s of 1 min") << 1 << 60 << false;
+        QTest::newRow("61 s of 1 min") << 1 << 61 << true;
+        QTest::newRow("5 min default, 301 s") << 5 << 301 << true;
+        QTest::newRow("switched off") << 0 << 100000 << false;
+    }
+    void limit()
+    {
+        QFETCH(int, minutes);
+        QFETCH(int, restSeconds);
+        QFETCH(bool, asks);
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        Watch w;
+        w.minutes = 1;
+        w.watch.arm();
+        QVERIFY(w.watch.isArmed());
+        w.minutes = minutes; // read at every input
+        w.after(restSeconds);
+        QCOMPARE(w.watch.userActivity(), asks);
+        QCOMPARE(w.reLogins, asks ? 1 : 0);
+        QVERIFY(!w.watch.userActivity());
+    }
+
+    // While the re-login is up no second one opens; after it, the clock starts again.
+    void oneReLoginAtATime()
+    {
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        Watch w;
+        w.holdLogin = true;
+        w.watch.arm();
+        w.after(301);
+        QVERIFY(w.watch.userActivity());
+        w.after(1000);
+        QVERIFY(!w.watch.userActivity());
+        QCOMPARE(w.reLogins, 1);
+        QVERIFY(w.watch.isLogining());
+        w.pendingSuccess();
+        QVERIFY(!w.watch.isLogining());
+        w.after(299);
+        QVERIFY(!w.watch.userActivity());
+        QCOMPARE(w.reLogins, 1);
+    }
+
+    // Keys, clicks and the wheel count as activity, like mouse movement; the input that
+    // brings up the re-login is not delivered.
+    void inputEvents()
+    {
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        Watch w;
+        w.watch.arm();
+        QWidget widget;
+        widget.show();
+        for (int i = 0; i < 3; ++i) {
+            w.after(200);
+            QTest::keyClick(&widget, Qt::Key_A);
+        }
+        QTest::mouseClick(&widget, Qt::LeftButton);
+        QCOMPARE(w.reLogins, 0);
+        w.after(301);
+        QTest::keyClick(&widget, Qt::Key_A);
+        QCOMPARE(w.reLogins, 1);
+    }
+
+    // Not armed without a logged-in user or with the mode off.
+    void notArmed()
+    {
+        StoreTestProfile profile;
+        Watch off;
+        off.watch.arm();
+        QVERIFY(!off.watch.isArmed());
+        QSettings().setValue(u"fda"_s, true);
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Watch nobody;
+        nobody.watch.arm();
+        QVERIFY(!nobody.watch.isArmed());
+    }
+};
+
+QTEST_MAIN(TestIdleWatch)
+#include "tst_idlewatch.moc"

@@ -1,0 +1,222 @@
+#include "foundation/Digests.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace ComplianceAccounts;
+
+namespace {
+
+const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
+
+SystemUser storedUser(const QString &name)
+{
+    return LocalStore::shared().findFirst<SystemUser>(u"username"_s, name).value.value();
+}
+
+// A user stored as an earlier installation kept it: an MD5 digest, no counters.
+void storeLegacyUser(const QString &name, const QString &password, qint16 type)
+{
+    SystemUser user;
+    user.username = name;
+    user.password = MD5(password);
+    user.type = type;
+    user.status = 0;
+    user.initFlag = 1;
+    user.createTime = t0;
+    QVERIFY(LocalStore::shared().save(user));
+}
+
+} // namespace
+
+class TestComplianceAccounts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void digests()
+    {
+        const QString digest = PasswordDigest::hash(u"abc123"_s);
+        QVERIFY(digest.startsWith(u"$argon2id$"_s));
+        QVERIFY(PasswordDigest::verify(digest, u"abc123"_s));
+        QVERIFY(!PasswordDigest::verify(digest, u"abc124"_s));
+        QVERIFY(!PasswordDigest::needsRehash(digest));
+        // Salted: the same password never gives the same string twice.
+        QVERIFY(PasswordDigest::hash(u"abc123"_s) != digest);
+        // An earlier installation's digest (the well-known MD5 of "abc123") verifies, in
+        // upper-case hex too, and asks to be replaced.
+        const QString legacy = u"e99a18c428cb38d5f260853678922e03"_s;
+        QVERIFY(PasswordDigest::verify(legacy, u"abc123"_s));
+        QVERIFY(PasswordDigest::verify(legacy.toUpper(), u"abc123"_s));
+        QVERIFY(!PasswordDigest::verify(legacy, u"abc12"_s));
+        QVERIFY(PasswordDigest::needsRehash(legacy));
+        QVERIFY(!PasswordDigest::verify(QString(), QString()));
+        QVERIFY(!PasswordDigest::verify(u""_s, u""_s));
+    }
+
+    // A legacy digest is replaced by an Argon2id string at the first successful login, and
+    // the login goes on working with it.
+    void legacyDigestReplacedAtLogin()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"oldhand01"_s, u"abc123"_s, 1);
+        QCOMPARE(attemptLogin(u"oldhand01"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
+        const SystemUser after = storedUser(u"oldhand01"_s);
+        QVERIFY(after.password.startsWith(u"$argon2id$"_s));
+        QCOMPARE(after.loginTime, std::optional<QDateTime>(t0));
+        QCOMPARE(attemptLogin(u"oldhand01"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
+        QCOMPARE(attemptLogin(u"oldhand01"_s, u"abc124"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
+    }
+
+    // Failures count per user in the store, survive closing and reopening it, lock an
+    // ordinary user at the limit and are reset by a success.
+    void ordinaryUserLocksAtLimitAcrossRestarts()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
+        QCOMPARE(attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(0));
+
+        QCOMPARE(attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(attemptLogin(u"operator1"_s, u"wrong2"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(2));
+        const LoginResult third = attemptLogin(u"operator1"_s, u"wrong3"_s, 3, t0);
+        QCOMPARE(third.outcome, LoginOutcome::WrongPassword);
+        QVERIFY(third.lockedNow);
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        // Locked: even the right password is refused, and it does not unlock.
+        QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Locked);
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+    }
+
+    // Administrators are never locked; past the limit each attempt waits longer, and the
+    // password is not even checked while the wait runs.
+    void administratorBacksOff()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"admin001"_s, u"abc123"_s, 0);
+        QDateTime now = t0;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(attemptLogin(u"admin001"_s, u"wrong1"_s, 3, now).outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(storedUser(u"admin001"_s).status, std::optional<qint16>(0));
+
+        LoginResult waiting = attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(29));
+        QCOMPARE(waiting.outcome, LoginOutcome::Waiting);
+        QCOMPARE(waiting.waitSeconds, 1);
+        now = now.addSecs(30);
+        QCOMPARE(attemptLogin(u"admin001"_s, u"wrong1"_s, 3, now).outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(59)).outcome, LoginOutcome::Waiting);
+        QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(60)).outcome, LoginOutcome::Success);
+        QCOMPARE(storedUser(u"admin001"_s).failedLogins, std::optional<qint32>(0));
+        QCOMPARE(storedUser(u"admin001"_s).status, std::optional<qint16>(0));
+    }
+
+    void delays_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("below the limit") << 2 << 0;
+        QTest::newRow("at the limit") << 3 << 30;
+        QTest::newRow("one more") << 4 << 60;
+        QTest::newRow("capped") << 40 << 900;
+    }
+    void delays()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, seconds);
+        QCOMPARE(adminDelaySeconds(failures, 3), seconds);
+    }
+
+    void loginLimitDefaults()
+    {
+        QCOMPARE(loginLimit(0), 3);
+        QCOMPARE(loginLimit(-2), 3);
+        QCOMPARE(loginLimit(5), 5);
+    }
+
+    void unknownNameAndCase()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"Operator1"_s, u"abc123"_s, 1);
+        QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::NoSuchUser);
+        QCOMPARE(lockOrdinaryUser(u"nobody99"_s).ok, true);
+    }
+
+    void expiry_data()
+    {
+        QTest::addColumn<int>("expireDays");
+        QTest::addColumn<int>("ageDays");
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("never when 0") << 0 << 4000 << false;
+        QTest::newRow("on the last day") << 30 << 30 << false;
+        QTest::newRow("a day past") << 30 << 31 << true;
+    }
+    void expiry()
+    {
+        QFETCH(int, expireDays);
+        QFETCH(int, ageDays);
+        QFETCH(bool, expired);
+        SystemUser user;
+        user.initFlag = 1;
+        user.createTime = t0.addDays(-1000);
+        user.updatePassTime = t0.addDays(-ageDays);
+        QCOMPARE(isPasswordExpired(user, expireDays, t0), expired);
+        QCOMPARE(mustChangePassword(user, expireDays, t0), expired);
+        user.initFlag = 0;
+        QVERIFY(mustChangePassword(user, expireDays, t0));
+    }
+
+    // New users: the first administrator with every right and a password of their own; an
+    // ordinary user without rights who must change the password. Editing keeps the creation
+    // time; a password set by someone else must be changed again; an own change clears that.
+    void addEditAndChange()
+    {
+        StoreTestProfile profile;
+        const StoreFetch<SystemUser> admin = addUser({u"admin001"_s, u"Ada"_s, u"QA"_s, u"abc123"_s}, 0, t0);
+        QVERIFY(admin);
+        QCOMPARE(admin.value.authority, std::optional<qint16>(31));
+        QCOMPARE(admin.value.initFlag, std::optional<qint16>(1));
+        QVERIFY(hasAdministrator().value);
+        const StoreFetch<SystemUser> user = addUser({u"operator1"_s, u"Bo"_s, u"Ops"_s, u"abc123"_s}, 1, t0);
+        QVERIFY(user);
+        QCOMPARE(user.value.authority, std::optional<qint16>(0));
+        QCOMPARE(user.value.initFlag, std::optional<qint16>(0));
+        QVERIFY(!user.value.password.contains(u"abc123"_s));
+        QVERIFY(!addUser({u"operator1"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
+        QVERIFY(userNameTaken(u"operator1"_s).value);
+        QVERIFY(!userNameTaken(u"OPERATOR1"_s).value);
+
+        const QString digest = storedUser(u"operator1"_s).password;
+        QVERIFY(changeOwnPassword(u"operator1"_s, u"def456"_s, t0.addDays(1)));
+        SystemUser after = storedUser(u"operator1"_s);
+        QCOMPARE(after.initFlag, std::optional<qint16>(1));
+        QCOMPARE(after.updatePassTime, std::optional<QDateTime>(t0.addDays(1)));
+
+        QVERIFY(updateUser(u"operator1"_s, u"Lead"_s, std::nullopt, false, t0.addDays(2)));
+        after = storedUser(u"operator1"_s);
+        QCOMPARE(after.position, u"Lead"_s);
+        QCOMPARE(after.createTime, std::optional<QDateTime>(t0));
+        QCOMPARE(after.initFlag, std::optional<qint16>(1));
+        QVERIFY(PasswordDigest::verify(after.password, u"def456"_s));
+
+        QVERIFY(updateUser(u"operator1"_s, u"Lead"_s, u"ghi789"_s, false, t0.addDays(3)));
+        after = storedUser(u"operator1"_s);
+        QCOMPARE(after.initFlag, std::optional<qint16>(0));
+        QVERIFY(PasswordDigest::verify(after.password, u"ghi789"_s));
+        QVERIFY(after.password != digest);
+        QVERIFY(!updateUser(u"gone0001"_s, u"X"_s, std::nullopt, false, t0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestComplianceAccounts)
+#include "tst_complianceaccounts.moc"

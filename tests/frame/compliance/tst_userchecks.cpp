@@ -1,0 +1,136 @@
+#include "frame/compliance/UserChecks.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace UserChecks;
+
+Q_DECLARE_METATYPE(UserChecks::NewUser)
+Q_DECLARE_METATYPE(UserChecks::EditedUser)
+Q_DECLARE_METATYPE(UserChecks::PasswordChange)
+
+class TestUserChecks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void passwordRule_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("letters and digits") << u"abc123"_s << true;
+        QTest::newRow("five characters") << u"abc12"_s << false;
+        QTest::newRow("letters only") << u"abcdef"_s << false;
+        QTest::newRow("digits only") << u"123456"_s << false;
+        QTest::newRow("other characters") << u"abc 123"_s << false;
+        QTest::newRow("non-ASCII letter") << u"abcé123"_s << false;
+        QTest::newRow("line break after") << u"abc123\n"_s << false;
+    }
+    void passwordRule()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, valid);
+        QCOMPARE(validatePassword(password), valid);
+    }
+
+    // The add checks in their order: each row breaks one rule of an otherwise valid entry
+    // (and a later one too, to show which comes first).
+    void addUser_data()
+    {
+        QTest::addColumn<NewUser>("user");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("message");
+        const NewUser ok{u"operator1"_s, u"Bo"_s, u"Ops"_s, u"abc123"_s, u"abc123"_s};
+        auto with = [&ok](auto change) {
+            NewUser u = ok;
+            change(u);
+            return u;
+        };
+        QTest::newRow("valid") << ok << false << QString();
+        QTest::newRow("name empty") << with([](NewUser &u) { u.username.clear(); u.password.clear(); }) << false
+                                    << u"请输入用户名"_s;
+        QTest::newRow("name taken") << with([](NewUser &u) { u.password = u"x"_s; }) << true << u"该用户名已经存在"_s;
+        QTest::newRow("reserved name") << with([](NewUser &u) { u.username = u"system"_s; }) << false
+                                       << u"该用户名已经存在"_s;
+        QTest::newRow("password rule before name length")
+            << with([](NewUser &u) { u.username = u"op1"_s; u.password = u"abcdef"_s; }) << false
+            << u"密码不能是纯数字或者纯英文"_s;
+        QTest::newRow("name of 5") << with([](NewUser &u) { u.username = u"oper1"_s; }) << false
+                                   << u"用户名长度不能小于6位"_s;
+        QTest::newRow("name of 13") << with([](NewUser &u) { u.username = u"operator12345"_s; }) << false
+                                    << u"用户名长度不能大于12位"_s;
+        QTest::newRow("full name empty") << with([](NewUser &u) { u.name.clear(); u.position.clear(); }) << false
+                                         << u"请输入姓名"_s;
+        QTest::newRow("confirmation empty") << with([](NewUser &u) { u.confirmation.clear(); }) << false
+                                            << u"请输入密码确认"_s;
+        QTest::newRow("confirmation short") << with([](NewUser &u) { u.confirmation = u"abc12"_s; }) << false
+                                            << u"密码确认长度不能小于6位"_s;
+        QTest::newRow("confirmation differs") << with([](NewUser &u) { u.confirmation = u"abc124"_s; u.position.clear(); })
+                                              << false << u"两次输入密码不一致"_s;
+        QTest::newRow("position empty") << with([](NewUser &u) { u.position.clear(); }) << false << u"请输入职位"_s;
+    }
+    void addUser()
+    {
+        QFETCH(NewUser, user);
+        QFETCH(bool, taken);
+        QFETCH(QString, message);
+        QCOMPARE(addUserProblem(user, taken), message);
+    }
+
+    void editUser_data()
+    {
+        QTest::addColumn<EditedUser>("user");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no password keeps it") << EditedUser{u"Bo"_s, u"Ops"_s, {}, {}} << QString();
+        QTest::newRow("new password") << EditedUser{u"Bo"_s, u"Ops"_s, u"abc123"_s, u"abc123"_s} << QString();
+        QTest::newRow("only the confirmation") << EditedUser{u"Bo"_s, u"Ops"_s, {}, u"abc123"_s}
+                                               << u"密码不能是纯数字或者纯英文"_s;
+        QTest::newRow("stored without full name") << EditedUser{{}, u"Ops"_s, {}, {}} << u"请输入姓名"_s;
+        QTest::newRow("differs") << EditedUser{u"Bo"_s, u"Ops"_s, u"abc123"_s, u"abc321"_s} << u"两次输入密码不一致"_s;
+        QTest::newRow("position") << EditedUser{u"Bo"_s, {}, {}, {}} << u"请输入职位"_s;
+    }
+    void editUser()
+    {
+        QFETCH(EditedUser, user);
+        QFETCH(QString, message);
+        QCOMPARE(editUserProblem(user), message);
+    }
+
+    // The old password is checked only after the new one and its confirmation passed.
+    void changePassword_data()
+    {
+        QTest::addColumn<PasswordChange>("change");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("oldAsked");
+        QTest::newRow("valid") << PasswordChange{u"abc123"_s, u"def456"_s, u"def456"_s} << QString() << true;
+        QTest::newRow("old empty") << PasswordChange{{}, u"def456"_s, u"def456"_s} << u"请输入原密码"_s << false;
+        QTest::newRow("new empty") << PasswordChange{u"abc123"_s, {}, {}} << u"请输入新密码"_s << false;
+        QTest::newRow("new of 5") << PasswordChange{u"abc123"_s, u"def45"_s, u"def45"_s} << u"新密码长度至少6位"_s << false;
+        QTest::newRow("new letters only") << PasswordChange{u"abc123"_s, u"defghi"_s, u"defghi"_s}
+                                          << u"密码不能是纯数字或者纯英文"_s << false;
+        QTest::newRow("confirmation empty") << PasswordChange{u"abc123"_s, u"def456"_s, {}} << u"请输入新密码确认"_s
+                                            << false;
+        QTest::newRow("confirmation differs") << PasswordChange{u"wrong1"_s, u"def456"_s, u"def457"_s}
+                                              << u"两次输入新密码不一致"_s << false;
+        QTest::newRow("old wrong") << PasswordChange{u"wrong1"_s, u"def456"_s, u"def456"_s} << u"原密码错误"_s << true;
+        QTest::newRow("same as old") << PasswordChange{u"abc123"_s, u"abc123"_s, u"abc123"_s}
+                                     << u"新密码不能与原密码相同"_s << true;
+    }
+    void changePassword()
+    {
+        QFETCH(PasswordChange, change);
+        QFETCH(QString, message);
+        QFETCH(bool, oldAsked);
+        bool asked = false;
+        QCOMPARE(changePasswordProblem(change,
+                                       [&asked](const QString &old) {
+                                           asked = true;
+                                           return old == u"abc123"_s;
+                                       }),
+                 message);
+        QCOMPARE(asked, oldAsked);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserChecks)
+#include "tst_userchecks.moc"

@@ -1,0 +1,218 @@
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "frame/operator/QVCenterContainerViewController.h"
+#include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/QVCFRViewController.h"
+#include "pages/compliance/tabs/QVCFREnterViewController.h"
+#include "pages/compliance/tabs/QVUserInfoViewController.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTabViewController.h"
+#include "toolkit/QVTextField.h"
+#include "support/InterfaceLanguage.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<SystemUser> userOf(int type, int authority)
+{
+    if (type < 0)
+        return std::nullopt;
+    SystemUser user;
+    user.username = u"someone1"_s;
+    user.type = qint16(type);
+    user.authority = qint16(authority);
+    return user;
+}
+
+class CountingRelauncher : public Relauncher
+{
+public:
+    explicit CountingRelauncher(int *count)
+        : m_count(count)
+    {
+    }
+    bool relaunch() override
+    {
+        ++*m_count;
+        // Everything must be on disk by now.
+        return ComplianceMode::isRecordedInStore();
+    }
+
+private:
+    int *m_count;
+};
+
+} // namespace
+
+class TestCompliancePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    // Which tabs open, per user: "o" opens, "x" is refused (0..6 left to right).
+    void gate_data()
+    {
+        QTest::addColumn<bool>("modeOn");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("mode off") << false << -1 << 0 << u"xxxxxxx"_s;
+        QTest::newRow("administrator") << true << 0 << 0 << u"ooooooo"_s;
+        QTest::newRow("ordinary, all rights") << true << 1 << 31 << u"ooxxxxo"_s;
+        QTest::newRow("ordinary, all but the audit trail") << true << 1 << 15 << u"ooxxxxx"_s;
+        QTest::newRow("ordinary, audit trail only") << true << 1 << 16 << u"ooxxxxo"_s;
+        QTest::newRow("mode on, nobody logged in") << true << -1 << 0 << u"ooxxxxx"_s;
+    }
+    void gate()
+    {
+        QFETCH(bool, modeOn);
+        QFETCH(int, type);
+        QFETCH(int, authority);
+        QFETCH(QString, opens);
+        QString got;
+        for (int index = 0; index < ComplianceTabGate::TabCount; ++index)
+            got += ComplianceTabGate::refusal(index, modeOn, userOf(type, authority)) ? u'x' : u'o';
+        QCOMPARE(got, opens);
+    }
+
+    void gateMessages()
+    {
+        const auto message = [](int index) {
+            return ComplianceTabGate::refusal(index, true, userOf(1, 15)).message;
+        };
+        QCOMPARE(message(2), u"用户%@没有修改用户权限"_s);
+        QCOMPARE(message(3), u"用户%@没有修改权限"_s);
+        QCOMPARE(message(4), u"用户%@没有修改签注权限"_s);
+        QCOMPARE(message(5), u"用户%@没有修改安全设置权限"_s);
+        QCOMPARE(message(6), u"用户%@没有查看审计追踪权限"_s);
+        QVERIFY(ComplianceTabGate::refusal(0, false, std::nullopt).modeOff);
+    }
+
+    // Mode off: the enable tab alone, its text shown, the configure button dimmed.
+    void modeOff()
+    {
+        StoreTestProfile profile;
+        QVUserManager::shareInstance()->reload();
+        QVCFRViewController page;
+        page.loadViewIfNeeded();
+        QCOMPARE(page.centerContainerVC()->titlesArray().size(), 1);
+        QVERIFY(!page.headerTabClick(1));
+        auto *enter = qobject_cast<QVEnterRightVC *>(page.rightPanels().at(0));
+        enter->loadViewIfNeeded();
+        QCOMPARE(enter->configFDAButton()->customState(), QVCustomButton::kInactive);
+        QVERIFY(enter->fdaEnableSwitch()->isEnabled());
+        auto *text = qobject_cast<QVCFREnterViewController *>(page.centerTabs().at(0));
+        text->loadViewIfNeeded();
+        QVERIFY(text->textView()->toPlainText().contains(u"合规模式"_s));
+    }
+
+    // Mode on with an administrator: seven tabs; the configure button opens my information
+    // with its panel, which shows the logged-in user.
+    void modeOnAdministrator()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVCFRViewController page;
+        page.resize(1200, 700);
+        page.show();
+        QCoreApplication::processEvents(); // the columns show once the loop turns
+        QCOMPARE(page.centerContainerVC()->titlesArray().size(), 7);
+        auto *enter = qobject_cast<QVEnterRightVC *>(page.rightPanels().at(0));
+        enter->loadViewIfNeeded();
+        QVERIFY(enter->fdaEnableSwitch()->isChecked() && !enter->fdaEnableSwitch()->isEnabled());
+        enter->configFDAButton()->click();
+        QCOMPARE(page.centerContainerVC()->currentSelect(), 1);
+        QCOMPARE(page.rightTabVC()->selectedTabViewItemIndex(), 1);
+        auto *info = qobject_cast<QVUserInfoViewController *>(page.centerTabs().at(1));
+        QCOMPARE(info->username()->text(), u"admin001"_s);
+        QCOMPARE(info->name()->text(), u"Ada"_s);
+        QVERIFY(!info->time()->text().isEmpty());
+        for (int index = 2; index < 7; ++index)
+            QVERIFY(page.headerTabClick(index));
+    }
+
+    // A refused tab leaves the shown tab and panel in place.
+    void refusedTabStays()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(storedUser(u"operator1"_s));
+        QVCFRViewController page;
+        page.show();
+        ModalScript script;
+        page.selectTab(2);
+        QCOMPARE(script.alerts, QStringList{u"用户operator1没有修改用户权限"_s});
+        QCOMPARE(page.centerContainerVC()->currentSelect(), 0);
+        QCOMPARE(page.rightTabVC()->selectedTabViewItemIndex(), 0);
+    }
+
+    // Enabling: asked once, then the switch, the three meanings in the interface language,
+    // the audit entry, and the relaunch with everything stored; cancelling changes nothing.
+    void enabling()
+    {
+        StoreTestProfile profile;
+        QVUserManager::shareInstance()->reload();
+        int relaunches = 0;
+        QVUserManager::shareInstance()->setRelauncher(std::make_unique<CountingRelauncher>(&relaunches));
+        const ScopedInterfaceLanguage english(
+            LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+        QVEnterRightVC panel;
+        panel.loadViewIfNeeded();
+        {
+            ModalScript script;
+            script.confirmAlerts = false;
+            panel.enableFDA();
+            QVERIFY(!QVUserManager::shareInstance()->fdaEnable());
+            QCOMPARE(LocalStore::shared().count<SignLabel>().value, 0);
+        }
+        ModalScript script;
+        panel.enableFDA();
+        QVERIFY(!panel.fdaEnableSwitch()->isChecked());
+        QCOMPARE(script.alerts,
+                 (QStringList{u"Once enabled, the compliance mode cannot be switched off. Enable it now?"_s,
+                              u"The compliance mode is enabled. The program restarts now to put it into effect"_s}));
+        QVERIFY(ComplianceMode::isOn());
+        QCOMPARE(relaunches, 1);
+        QStringList meanings;
+        for (const SignLabel &label : LocalStore::shared().findAll<SignLabel>().value) {
+            meanings << label.label;
+            QCOMPARE(label.labelid.size(), 36);
+        }
+        QCOMPARE(meanings, (QStringList{u"Review"_s, u"Approve"_s, u"Invalid"_s}));
+        QCOMPARE(auditTrail(), QStringList{u"System | 1 | Enable the compliance mode"_s});
+        QVUserManager::shareInstance()->setRelauncher(std::make_unique<ProcessRelauncher>());
+    }
+
+    // An ordinary user cannot enable anything (reachable only through a stale page).
+    void ordinaryUserCannotEnable()
+    {
+        StoreTestProfile profile;
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(userOf(1, 31));
+        QVEnterRightVC panel;
+        panel.loadViewIfNeeded();
+        ModalScript script;
+        panel.enableFDA();
+        QCOMPARE(script.alerts, QStringList{u"您没有配置FDA的权限,请与本系统的管理员联系"_s});
+        QVERIFY(!ComplianceMode::isOn());
+    }
+};
+
+QTEST_MAIN(TestCompliancePage)
+#include "tst_compliancepage.moc"

@@ -1,0 +1,218 @@
+#include "foundation/Constants.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Attempt = QPair<QString, QString>; // name, password
+
+struct LoginRun
+{
+    QStringList alerts;
+    bool loggedIn = false;
+    bool buttonInactive = false;
+    int exits = 0;
+    QStringList comboItems;
+};
+
+// Opens one login window of `type` and makes the attempts in turn.
+LoginRun runLogin(const QList<Attempt> &attempts, int type = 0)
+{
+    LoginRun run;
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto *login = qobject_cast<QVLocalLoginWndController *>(&window);
+        QVERIFY(login);
+        for (int i = 0; i < login->userCombo()->count(); ++i)
+            run.comboItems.append(login->userCombo()->itemText(i));
+        for (const Attempt &attempt : attempts) {
+            login->userCombo()->setEditText(attempt.first);
+            login->pwdTF()->setText(attempt.second);
+            login->login();
+            if (login->loggedIn())
+                break;
+        }
+        run.buttonInactive = login->defineButton()->customState() == QVCustomButton::kInactive;
+    };
+    run.loggedIn = QVLocalLoginWndController::showLoginWithType(type, [&run] { ++run.exits; })
+                   == QVLocalLoginWndController::Result::LoggedIn;
+    run.alerts = script.alerts;
+    return run;
+}
+
+} // namespace
+
+class TestLoginWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void init() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    void attempts_data()
+    {
+        QTest::addColumn<QList<Attempt>>("attempts");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("exhausted");
+        QTest::addColumn<QStringList>("locked");
+        const QString wrong2 = u"密码错误,您还可以尝试2次"_s;
+        const QString wrong1 = u"密码错误,您还可以尝试1次"_s;
+        const QString wrongLast = u"密码错误,超出尝试次数,禁止登录"_s;
+        QTest::newRow("ordinary user: three wrong passwords lock")
+            << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
+                              {u"operator1"_s, u"abc123"_s}}
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{u"operator1"_s};
+        QTest::newRow("administrator: the window stops, nobody is locked")
+            << QList<Attempt>{{u"admin001"_s, u"x1"_s}, {u"admin001"_s, u"x2"_s}, {u"admin001"_s, u"x3"_s}}
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{};
+        QTest::newRow("unknown names use tries but lock nobody else")
+            << QList<Attempt>{{u"nobody01"_s, u"x1"_s}, {u"Operator1"_s, u"abc123"_s}, {u"operator1"_s, u"x3"_s}}
+            << QStringList{u"用户不存在,您还可以尝试2次"_s, u"用户不存在,您还可以尝试1次"_s, wrongLast} << false << true
+            << QStringList{u"operator1"_s};
+        QTest::newRow("empty entries use no try")
+            << QList<Attempt>{{u""_s, u"abc123"_s}, {u"operator1"_s, u""_s}, {u"operator1"_s, u"x1"_s},
+                              {u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"请输入用户名"_s, u"请输入密码"_s, wrong2} << true << false << QStringList{};
+    }
+    void attempts()
+    {
+        QFETCH(QList<Attempt>, attempts);
+        QFETCH(QStringList, alerts);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, exhausted);
+        QFETCH(QStringList, locked);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        const LoginRun run = runLogin(attempts);
+        QCOMPARE(run.alerts, alerts);
+        QCOMPARE(run.loggedIn, loggedIn);
+        QCOMPARE(run.buttonInactive, exhausted);
+        QCOMPARE(run.comboItems, (QStringList{u"admin001"_s, u"operator1"_s}));
+        for (const QString &name : {u"admin001"_s, u"operator1"_s})
+            QCOMPARE(storedUser(name).status.value_or(0) == 1, locked.contains(name));
+        QCOMPARE(Constants::getInstance()->currentUser().has_value(), loggedIn);
+    }
+
+    // The store remembers failures: a new window (a restart) does not give an ordinary user
+    // new tries, and a lock stays after the restart.
+    void failuresSurviveRestart()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QCOMPARE(runLogin({{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}}).alerts,
+                 (QStringList{u"密码错误,您还可以尝试2次"_s, u"密码错误,您还可以尝试1次"_s}));
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        const LoginRun second = runLogin({{u"operator1"_s, u"x3"_s}, {u"operator1"_s, u"abc123"_s}});
+        QCOMPARE(second.alerts, (QStringList{u"密码错误次数过多,用户已被锁定,请与管理员联系"_s,
+                                             u"用户被锁定,不能登录,请与管理员联系"_s}));
+        QVERIFY(!second.loggedIn);
+        LocalStore::shared().close();
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        QCOMPARE(runLogin({{u"operator1"_s, u"abc123"_s}}).alerts,
+                 (QStringList{u"用户被锁定,不能登录,请与管理员联系"_s}));
+        // The administrator still gets in: nobody is left without a way to unlock.
+        QVERIFY(runLogin({{u"admin001"_s, u"abc123"_s}}).loggedIn);
+    }
+
+    // An administrator past the limit waits before the next attempt is even checked.
+    void administratorWaits()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        runLogin({{u"admin001"_s, u"x1"_s}, {u"admin001"_s, u"x2"_s}, {u"admin001"_s, u"x3"_s}});
+        const LoginRun next = runLogin({{u"admin001"_s, u"abc123"_s}});
+        QCOMPARE(next.alerts.size(), 1);
+        QVERIFY2(next.alerts.first().startsWith(u"请"_s) && next.alerts.first().endsWith(u"秒后再试"_s),
+                 qPrintable(next.alerts.first()));
+        QVERIFY(!next.loggedIn);
+    }
+
+    // The audit trail: failures and the exit by "System", the success by the user; a
+    // different user at the re-login logs the previous one out. No password in any entry.
+    void auditAndReLogin()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(runLogin({{u"operator1"_s, u"secret9"_s}, {u"operator1"_s, u"abc123"_s}}).loggedIn);
+        QCOMPARE(QSettings().value(u"lastusername"_s).toString(), u"operator1"_s);
+        QVERIFY(runLogin({{u"admin001"_s, u"abc123"_s}}, 1).loggedIn);
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"admin001"_s);
+        const LoginRun exited = runLogin({}, 0);
+        QVERIFY(!exited.loggedIn);
+        QCOMPARE(exited.exits, 0); // nothing pressed: the window simply ended
+        QCOMPARE(auditTrail(), (QStringList{
+                                   u"System | 7 | 用户operator1登录失败,用户名或密码不正确"_s,
+                                   u"operator1 | 7 | 用户operator1登录成功"_s,
+                                   u"operator1 | 8 | 用户operator1退出登录"_s,
+                                   u"admin001 | 7 | 用户admin001登录成功"_s,
+                               }));
+        for (const QString &line : auditTrail())
+            QVERIFY(!line.contains(u"secret9"_s) && !line.contains(u"abc123"_s));
+    }
+
+    void exitButton()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        int exits = 0;
+        ModalScript script;
+        script.onWindow = [](QVBaseWindowController &window) {
+            static_cast<QVLocalLoginWndController &>(window).closeWindowClick();
+        };
+        QCOMPARE(QVLocalLoginWndController::showLoginWithType(0, [&exits] { ++exits; }),
+                 QVLocalLoginWndController::Result::Exited);
+        QCOMPARE(exits, 1);
+        QCOMPARE(auditTrail(), QStringList{u"System | 8 | 退出系统"_s});
+    }
+
+    // Return in the name box moves on to the password; in the password field it logs in;
+    // with the tries used up it does nothing. Escape neither closes the window nor exits.
+    void returnKey()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QSettings().setValue(u"trylogincount"_s, 1);
+        ModalScript script;
+        bool movedOn = false;
+        int afterExhausted = -1;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            login.show();
+            login.userCombo()->setEditText(u"operator1"_s);
+            QTest::keyClick(login.userCombo(), Qt::Key_Return);
+            movedOn = login.focusWidget() == login.pwdTF();
+            login.pwdTF()->setText(u"x1"_s);
+            QTest::keyClick(login.pwdTF(), Qt::Key_Return);
+            QTest::keyClick(&login, Qt::Key_Escape);
+            QVERIFY(login.isVisible());
+            const int shown = script.alerts.size();
+            QTest::keyClick(login.pwdTF(), Qt::Key_Return);
+            afterExhausted = int(script.alerts.size()) - shown;
+            login.hide();
+        };
+        int exits = 0;
+        QVLocalLoginWndController::showLoginWithType(0, [&exits] { ++exits; });
+        QCOMPARE(exits, 0);
+        QVERIFY(movedOn);
+        QCOMPARE(script.alerts.value(0), u"密码错误,超出尝试次数,禁止登录"_s);
+        QCOMPARE(afterExhausted, 0);
+    }
+};
+
+QTEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"
