@@ -59,8 +59,6 @@ void QVDeviceSettingRightViewController::build()
 void QVDeviceSettingRightViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
-    // The presets are offered elsewhere for now.
-    m_categoryButton->hide();
 }
 
 void QVDeviceSettingRightViewController::viewWillAppear()
