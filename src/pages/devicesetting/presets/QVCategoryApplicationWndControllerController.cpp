@@ -50,10 +50,11 @@ void showMinutes(QVTextField *hours, QVTextField *minutes, qint64 value)
 } // namespace
 
 QVCategoryApplicationWndControllerController::QVCategoryApplicationWndControllerController(Callback callback,
+                                                                                           const QString &cataloguePath,
                                                                                            QWidget *parent)
     : QVDialogWindowController(parent)
     , m_categorySelectCallback(std::move(callback))
-    , m_cataloguePath(QString::fromLatin1(kPresetCataloguePath))
+    , m_cataloguePath(cataloguePath.isEmpty() ? QString::fromLatin1(kPresetCataloguePath) : cataloguePath)
 {
     setDialogTitle(u"行业应用标准参数推荐"_s);
     setCancelTitle(u"取消"_s);
@@ -70,9 +71,7 @@ void QVCategoryApplicationWndControllerController::showWithDefineCallback(Callba
                                                                          const QString &cataloguePath)
 {
     QTimer::singleShot(kOpenDelayMs, [callback = std::move(callback), cataloguePath]() mutable {
-        QVCategoryApplicationWndControllerController dialog(std::move(callback));
-        if (!cataloguePath.isEmpty())
-            dialog.setCataloguePath(cataloguePath);
+        QVCategoryApplicationWndControllerController dialog(std::move(callback), cataloguePath);
         dialog.setWindowLevel(kStatusWindowLevel);
         dialog.showDialogWindow();
     });

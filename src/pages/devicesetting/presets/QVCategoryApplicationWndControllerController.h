@@ -28,13 +28,12 @@ public:
     static constexpr int kHeight = 470;
     static constexpr int kScreenTop = 260;
 
-    explicit QVCategoryApplicationWndControllerController(Callback callback, QWidget *parent = nullptr);
+    // Reads the shipped catalogue unless given another (tests).
+    explicit QVCategoryApplicationWndControllerController(Callback callback, const QString &cataloguePath = {},
+                                                          QWidget *parent = nullptr);
 
     // Returns at once; the dialog opens modally a moment later, reading `cataloguePath`.
     static void showWithDefineCallback(Callback callback, const QString &cataloguePath = {});
-
-    // Where the catalogue comes from (tests use their own); read when the window loads.
-    void setCataloguePath(const QString &path) { m_cataloguePath = path; }
 
     int showDialogWindow() override;
 

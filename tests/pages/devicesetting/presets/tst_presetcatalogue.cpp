@@ -155,8 +155,9 @@ void TestPresetCatalogue::shippedCatalogueIsUsable()
         QVERIFY(!c.name.isEmpty());
         QCOMPARE(c.categoryTitles().size(), c.category().size());
         for (const QVSubCategoryModel &s : c.category()) {
-            QCOMPARE(s.goodsTitles().size(), s.goods().size());
-            QCOMPARE(QSet<QString>(s.goodsTitles().begin(), s.goodsTitles().end()).size(), s.goods().size());
+            const QStringList goodsTitles = s.goodsTitles();
+            QCOMPARE(goodsTitles.size(), s.goods().size());
+            QCOMPARE(QSet<QString>(goodsTitles.begin(), goodsTitles.end()).size(), s.goods().size());
             for (const QVGoodModel &g : s.goods()) {
                 QVERIFY2(!g.data().isEmpty(), qPrintable(g.name));
                 QCOMPARE(g.usedTitle().size(), g.data().size());

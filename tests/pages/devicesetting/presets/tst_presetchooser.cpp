@@ -16,11 +16,11 @@ using Chooser = QVCategoryApplicationWndControllerController;
 struct ChooserRig
 {
     std::optional<std::optional<QVItemModel>> received;
-    Chooser dialog{[this](const std::optional<QVItemModel> &item) { received = item; }};
+    Chooser dialog;
 
     explicit ChooserRig(const QString &catalogue = QFINDTESTDATA("data/chooser.plist"))
+        : dialog([this](const std::optional<QVItemModel> &item) { received = item; }, catalogue)
     {
-        dialog.setCataloguePath(catalogue);
         dialog.loadWindowIfNeeded();
     }
 
