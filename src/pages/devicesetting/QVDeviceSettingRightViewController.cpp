@@ -56,11 +56,6 @@ void QVDeviceSettingRightViewController::build()
     connect(m_syncLocalTimeZoneButton, &QCheckBox::clicked, this, [this] { syncLocalTimeZoneClick(); });
 }
 
-void QVDeviceSettingRightViewController::viewDidLoad()
-{
-    QVBaseViewController::viewDidLoad();
-}
-
 void QVDeviceSettingRightViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
