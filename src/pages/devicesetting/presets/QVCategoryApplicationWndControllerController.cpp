@@ -1,6 +1,7 @@
 #include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
 
 #include "pages/devicesetting/presets/PresetCatalogue.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
@@ -141,7 +142,8 @@ void QVCategoryApplicationWndControllerController::buildView()
     grid->setContentsMargins(kTabInset, kTabTop + kTabHeight + 16, kTabInset, 8);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(12);
-    auto label = [form](const QString &text) { return new QLabel(text, form); };
+    // Built after the window's own translation walk, so translated here.
+    auto label = [form](const QString &text) { return new QLabel(localizedString(text), form); };
     m_goodSelect = new QVPopUpButton(form);
     m_usedSelect = new QVPopUpButton(form);
     grid->addWidget(label(u"商品"_s), 0, 0);
