@@ -2,6 +2,10 @@
 
 #include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
+#include "pages/devicesetting/presets/PresetConversion.h"
+#include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
+#include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
+#include "pages/devicesetting/usb/QVUSBDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/save/DaylightSavingShift.h"
 #include "pages/devicesetting/save/SettingsWriter.h"
 #include "pages/devicesetting/templates/ParameterTemplate.h"
@@ -239,6 +243,10 @@ void QVDeviceSettingViewController::addActions()
     m_exportButton->setClickCallback([page] {
         if (page)
             page->exportTemplate();
+    });
+    rightVC()->categoryButton()->setClickCallback([page] {
+        if (page)
+            page->showCategoryChooser();
     });
     rightVC()->deviceUpdateButton()->setClickCallback([page] {
         if (page)
@@ -481,4 +489,32 @@ void QVDeviceSettingViewController::updateDevice()
     if (!m_firmwareUpgrade)
         m_firmwareUpgrade = new FirmwareFileUpgrade(this);
     m_firmwareUpgrade->run(this, device());
+}
+
+// ---- industry presets -------------------------------------------------------------------
+
+void QVDeviceSettingViewController::showCategoryChooser()
+{
+    QPointer<QVDeviceSettingViewController> page(this);
+    QVCategoryApplicationWndControllerController::showWithDefineCallback(
+        [page](const std::optional<QVItemModel> &item) {
+            if (page && item)
+                page->applicationCategoryConfig(*item);
+        });
+}
+
+void QVDeviceSettingViewController::applicationCategoryConfig(const QVItemModel &item)
+{
+    const QVDeviceSettingFormPair forms = formsFor(device());
+    if (auto *usb = qobject_cast<QVUSBDeviceSettingBaseViewController *>(forms.basic)) {
+        const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced);
+        usb->applicationCategoryConfig(usbPresetFrom(item, more && more->showsFahrenheit()));
+        return;
+    }
+    if (auto *serial = qobject_cast<QVDeviceSettingBaseViewController *>(forms.basic)) {
+        const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced);
+        serial->applicationCategoryConfig(serialPresetFrom(item, more && more->showsFahrenheit()));
+        return;
+    }
+    showUnknownDeviceType();
 }
