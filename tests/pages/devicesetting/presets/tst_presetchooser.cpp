@@ -4,6 +4,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "support/TestSupport.h"
 
 #include <QTest>
 
@@ -18,7 +19,7 @@ struct ChooserRig
     std::optional<std::optional<QVItemModel>> received;
     Chooser dialog;
 
-    explicit ChooserRig(const QString &catalogue = QFINDTESTDATA("data/chooser.plist"))
+    explicit ChooserRig(const QString &catalogue = TestSupport::testDataPath(u"pages/devicesetting/presets/data/chooser.plist"_s))
         : dialog([this](const std::optional<QVItemModel> &item) { received = item; }, catalogue)
     {
         dialog.loadWindowIfNeeded();
@@ -171,7 +172,7 @@ void TestPresetChooser::showWithDefineCallbackAnswersOnce()
     });
     QList<std::optional<QVItemModel>> calls;
     Chooser::showWithDefineCallback([&](const std::optional<QVItemModel> &item) { calls.append(item); },
-                                    QFINDTESTDATA("data/chooser.plist"));
+                                    TestSupport::testDataPath(u"pages/devicesetting/presets/data/chooser.plist"_s));
     QVERIFY(calls.isEmpty());
     QTRY_COMPARE(calls.size(), 1);
     QCOMPARE(level, Chooser::kStatusWindowLevel);
