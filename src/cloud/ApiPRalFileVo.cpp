@@ -3,6 +3,7 @@
 #include "cloud/CloudServerTime.h"
 #include "foundation/collections/TRWSafeJson.h"
 
+#include <QLocale>
 #include <QUuid>
 
 #include <cmath>
@@ -14,10 +15,20 @@ QString text(const QJsonObject &object, const QString &key)
     return trw_stringValueForKey(object, key).value_or(QString());
 }
 
+// A number, or a text holding one ("-4.5"): the platform writes some values either way.
 double number(const QJsonObject &object, const QString &key)
 {
-    const std::optional<double> value = trw_numberValueForKey(object, key);
-    return value && std::isfinite(*value) ? *value : 0;
+    const QJsonValue value = object.value(key);
+    double result = 0;
+    if (value.isDouble()) {
+        result = value.toDouble();
+    } else if (value.isString()) {
+        bool ok = false;
+        result = QLocale::c().toDouble(value.toString().trimmed(), &ok);
+        if (!ok)
+            result = 0;
+    }
+    return std::isfinite(result) ? result : 0;
 }
 
 qint64 integer(const QJsonObject &object, const QString &key)
@@ -38,7 +49,7 @@ bool flag(const QJsonObject &object, const QString &key)
 }
 
 // A time of the platform: a text in its form, or milliseconds since 1970.
-QDateTime time(const QJsonObject &object, const QString &key)
+QDateTime platformTime(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     if (value.isString())
@@ -86,8 +97,8 @@ ApiPRalFileVo ApiPRalFileVo::fromJson(const QJsonObject &o)
     r.excelFileName = text(o, QStringLiteral("excelFileName"));
     r.txtFileName = text(o, QStringLiteral("txtFileName"));
     r.generalFileName = text(o, QStringLiteral("generalFileName"));
-    r.updateTime = time(o, QStringLiteral("updateTime"));
-    r.expiredTime = time(o, QStringLiteral("expiredTime"));
+    r.updateTime = platformTime(o, QStringLiteral("updateTime"));
+    r.expiredTime = platformTime(o, QStringLiteral("expiredTime"));
     r.uploadTime = dateObject(o, QStringLiteral("uploadTime"));
     r.useFlag = integer(o, QStringLiteral("useFlag"));
     r.sn = text(o, QStringLiteral("deviceSN"));

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <algorithm>
 

@@ -13,6 +13,7 @@
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QNetworkAccessManager>
 #include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
@@ -160,7 +161,7 @@ void send(const HttpRequestSpec &spec, QVFileNet::UploadDone done)
             return;
         }
         qCDebug(lcCloud) << "responseObject-->" << document.object();
-        deliver(std::move(done), readUploadReply(document.object()));
+        deliver(std::move(done), QVFileNet::readUploadReply(document.object()));
     });
 }
 

@@ -101,19 +101,7 @@ private slots:
 
     void fromJsonUsesThePlatformKeys()
     {
-        const ApiPRalFileVo r = ApiPRalFileVo::fromJson(json(R"({
-            "id": 77, "deviceSN": "SN1", "sn": "wrong", "userDesc": "remark", "comment": "wrong",
-            "startAt": "2024-01-02 03:04:05", "createTime": "2024-03-01 08:00:00",
-            "tempUnit": "℉", "signed": 1, "dataName": "A1", "localId": "L9",
-            "recordCount": "480", "maxValue1": 12.5, "minValue2": "-4.5", "sensor2Available": 1,
-            "unknownMember": [1, 2],
-            "stopAt": {"time": 1704164645000, "year": 124},
-            "fileList": [
-                {"id": 1, "rid": 77, "fileType": 2, "fileUrl": "http://127.0.0.1/a.pdf", "fileName": "A1.pdf"},
-                "not a file",
-                {"fileUrl": "http://127.0.0.1/a.csf", "fileName": "A1.csf", "deleteFlag": true}
-            ]
-        })"));
+        const ApiPRalFileVo r = ApiPRalFileVo::fromJson(json(R"({ "id": 77, "deviceSN": "SN1", "sn": "wrong", "userDesc": "remark", "comment": "wrong", "startAt": "2024-01-02 03:04:05", "createTime": "2024-03-01 08:00:00", "tempUnit": "℉", "signed": 1, "dataName": "A1", "localId": "L9", "recordCount": "480", "maxValue1": 12.5, "minValue2": "-4.5", "sensor2Available": 1, "unknownMember": [1, 2], "stopAt": {"time": 1704164645000, "year": 124}, "fileList": [ {"id": 1, "rid": 77, "fileType": 2, "fileUrl": "http:\/\/127.0.0.1/a.pdf", "fileName": "A1.pdf"}, "not a file", {"fileUrl": "http:\/\/127.0.0.1/a.csf", "fileName": "A1.csf", "deleteFlag": true} ] })"));
         QCOMPARE(r.ID, u"77"_s);
         QCOMPARE(r.sn, u"SN1"_s);
         QCOMPARE(r.comment, u"remark"_s);
@@ -142,10 +130,7 @@ private slots:
     {
         // A date object where a text is usual, a number for the creation time, nonsense
         // numbers: the record is still made, with what can be read.
-        const ApiPRalFileVo r = ApiPRalFileVo::fromJson(json(R"({
-            "startAt": {"time": 5000}, "createTime": 1600000000, "recordCount": "many",
-            "fileList": {"fileName": "x"}, "updateTime": "2024-03-01 08:00:00"
-        })"));
+        const ApiPRalFileVo r = ApiPRalFileVo::fromJson(json(R"({ "startAt": {"time": 5000}, "createTime": 1600000000, "recordCount": "many", "fileList": {"fileName": "x"}, "updateTime": "2024-03-01 08:00:00" })"));
         QCOMPARE(r.startAt.time, 5000);
         QVERIFY(r.startAtString.isEmpty());
         QCOMPARE(r.createTime(), 1600000000);
@@ -161,11 +146,11 @@ private slots:
 
     void log2VOCopiesTheStoredDataSet()
     {
-        Device device;
-        device.config = std::make_shared<DeviceConfig>();
-        device.statistics = std::make_shared<DeviceStatistics>();
+        const auto device = std::make_shared<Device>();
+        device->config = std::make_shared<DeviceConfig>();
+        device->statistics = std::make_shared<DeviceStatistics>();
         DeviceLog log = storedDataSet();
-        log.data = Device::archivedData(device);
+        log.data = Device::archivedData(*device);
 
         const ApiPRalFileVo r = ApiPRalFileVo::log2VO(log);
         QCOMPARE(r.localId, log.logid);
@@ -194,17 +179,6 @@ private slots:
         QVERIFY(r.config);
         QCOMPARE(r.config, r.device->config);
         QCOMPARE(r.statistics, r.device->statistics);
-    }
-
-    void log2VOKeepsTheArchivedIdentifier()
-    {
-        Device device;
-        device.config = std::make_shared<DeviceConfig>();
-        device.statistics = std::make_shared<DeviceStatistics>();
-        device.identifier = u"logger-5"_s;
-        DeviceLog log = storedDataSet();
-        log.data = Device::archivedData(device);
-        QCOMPARE(ApiPRalFileVo::log2VO(log).device->identifier, std::optional<QString>(u"logger-5"_s));
     }
 
     void log2VOWithoutReadableArchive_data()

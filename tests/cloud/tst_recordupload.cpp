@@ -6,11 +6,11 @@
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -107,8 +107,7 @@ private slots:
     {
         MultipartForm form("XyZ");
         form.addFields(QJsonDocument::fromJson(
-                           R"({"ratio":0.1,"nested":{"b":"2","a":"1"},"list":["x","y"],"flag":true,
-                               "empty":null,"dataName":"A1 冷链","count":3})")
+                           R"({"ratio":0.1,"nested":{"b":"2","a":"1"},"list":["x","y"],"flag":true, "empty":null,"dataName":"A1 冷链","count":3})")
                            .object());
         form.addFile(u"file[0]"_s, u"A1\".pdf"_s, "application/pdf", "%PDF-1.4 x");
         QFile golden(TestSupport::testDataPath(u"data/golden/record-upload.multipart"_s));
