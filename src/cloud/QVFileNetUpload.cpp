@@ -7,13 +7,13 @@
 #include "cloud/QVCloundUser.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QNetworkAccessManager>
 #include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
@@ -44,7 +44,9 @@ void deliver(QVFileNet::UploadDone done, QVFileNet::UploadResult result)
         qCWarning(lcCloud) << "report upload failed:" << result.detail;
     if (!done)
         return;
-    QTimer::singleShot(0, cloudNetworkAccessManager(), [done = std::move(done), result = std::move(result)] { done(result); });
+    // The application object, not the network manager: a worker must not be the first to ask
+    // for the manager, which would then belong to the worker's thread.
+    QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), result = std::move(result)] { done(result); });
 }
 
 struct FilePart
@@ -82,19 +84,13 @@ QVFileNet::UploadResult QVFileNet::readUploadReply(const QJsonValue &reply)
     }
     const QString message = object.value(QStringLiteral("message")).toString();
     const std::optional<qint64> code = cloudReplyCode(reply);
-    return failed(message, code ? QStringLiteral("the platform refused the record with code %1").arg(*code)
+    return failed(message, code && *code != 0 ? QStringLiteral("the platform refused the record with code %1").arg(*code)
                                 : QStringLiteral("the platform's reply carries no record"));
 }
 
 void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &parameters, UploadDone done)
 {
     qCDebug(lcCloud) << "请求参数:" << parameters;
-    const QString base = CloudHosts::shared().platformBase();
-    if (base.isEmpty()) {
-        deliver(std::move(done), failed(QString(), QStringLiteral("no cloud platform address is configured")));
-        return;
-    }
-
     MultipartForm form;
     form.addFields(parameters);
     qCDebug(lcCloud) << "生成参数";
@@ -113,20 +109,24 @@ void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &paramet
         form.addFile(QStringLiteral("file[%1]").arg(i), part->fileName, part->contentType, bytes);
     }
 
-    HttpRequestSpec spec;
-    spec.method = "POST";
-    spec.url = QUrl(base + kUploadPath);
-    spec.timeoutMs = kUploadTimeoutMs;
-    spec.addHeader("Content-Type", form.contentType());
-    spec.addHeader("Accept", "application/json, text/json");
-    const QString token = QVCloundUser::sharedClient()->token();
-    if (!token.isEmpty())
-        spec.addHeader("Authorization", "bearer " + token.toUtf8());
-    spec.body = form.body();
-
     // The files are read on the caller's thread (report generation runs on workers); the
-    // request belongs to the network manager's thread.
-    QMetaObject::invokeMethod(cloudNetworkAccessManager(), [spec = std::move(spec), done = std::move(done)]() mutable {
+    // session, the host and the request belong to the main thread.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [form = std::move(form), done = std::move(done)]() mutable {
+        const QString base = CloudHosts::shared().platformBase();
+        if (base.isEmpty()) {
+            deliver(std::move(done), failed(QString(), QStringLiteral("no cloud platform address is configured")));
+            return;
+        }
+        HttpRequestSpec spec;
+        spec.method = "POST";
+        spec.url = QUrl(base + kUploadPath);
+        spec.timeoutMs = kUploadTimeoutMs;
+        spec.addHeader("Content-Type", form.contentType());
+        spec.addHeader("Accept", "application/json, text/json");
+        const QString token = QVCloundUser::sharedClient()->token();
+        if (!token.isEmpty())
+            spec.addHeader("Authorization", "bearer " + token.toUtf8());
+        spec.body = form.body();
         send(spec, std::move(done));
     });
 }
