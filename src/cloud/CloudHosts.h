@@ -17,6 +17,14 @@ public:
     QString platformBase() const;
     void setPlatformSource(std::function<QString()> source) { m_platformSource = std::move(source); }
 
+    // The object-storage host of the published firmware list (HTTPS), without a trailing "/".
+    QString firmwareListBase() const { return m_firmwareListBase; }
+    void setFirmwareListBase(const QString &base) { m_firmwareListBase = base; }
+
+    // The calibration data server with its port, without a trailing "/".
+    QString calibrationBase() const { return m_calibrationBase; }
+    void setCalibrationBase(const QString &base) { m_calibrationBase = base; }
+
     // The version-check backend, with its base path, ending in "/".
     QString versionCheckBase() const { return m_versionCheckBase; }
     void setVersionCheckBase(const QString &base) { m_versionCheckBase = base; }
@@ -25,5 +33,7 @@ private:
     CloudHosts() = default;
 
     std::function<QString()> m_platformSource;
+    QString m_firmwareListBase = QStringLiteral("https://firmware.corvanelog.example");
+    QString m_calibrationBase = QStringLiteral("http://calibration.corvanelog.example:44331");
     QString m_versionCheckBase = QStringLiteral("https://version.corvanelog.example:443/1.1/classes/");
 };

@@ -34,6 +34,11 @@ void setCloudTimeLimitCap(int ms)
     g_timeLimitCap = ms;
 }
 
+int cappedCloudTimeLimit(int ms)
+{
+    return g_timeLimitCap > 0 ? std::min(ms, g_timeLimitCap) : ms;
+}
+
 bool isJsonContentType(const QByteArray &contentType)
 {
     return contentType == "application/json" || contentType == "text/json" || contentType == "text/javascript";
@@ -101,7 +106,7 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         *timedOut = true;
         reply->abort();
     });
-    timer->start(g_timeLimitCap > 0 ? std::min(spec.timeoutMs, g_timeLimitCap) : spec.timeoutMs);
+    timer->start(cappedCloudTimeLimit(spec.timeoutMs));
 
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timedOut, done = std::move(done)] {
         reply->deleteLater();

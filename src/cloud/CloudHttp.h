@@ -50,6 +50,8 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.
 void setCloudTimeLimitCap(int ms);
+// `ms`, shortened by that cap.
+int cappedCloudTimeLimit(int ms);
 
 // True for the JSON media types the platform's JSON replies carry.
 bool isJsonContentType(const QByteArray &contentType);

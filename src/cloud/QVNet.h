@@ -38,6 +38,21 @@ public:
     // Always with the token.
     static void PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
 
+    // The calibration certificate of a logger from the calibration server at baseUrl, stored
+    // as "<serial number>.pdf" in certificateFolder(). Stored only when the reply is a 2xx
+    // with a PDF body, replacing an earlier certificate; otherwise an earlier certificate
+    // stays and completion gets the error. Table name and serial number are
+    // percent-encoded; the file name is made safe. Both callbacks are optional and run on
+    // the main thread; completion runs exactly once.
+    using CertificateProgress = std::function<void(double fraction)>;
+    using CertificateCompletion = std::function<void(const QString &filePath, const std::optional<CloudError> &error)>;
+    static void downloadCertificateWithURL(const QString &baseUrl, const QString &tableName, const QString &serialNumber,
+                                           CertificateProgress progress, CertificateCompletion completion);
+    // "Corvane/cer" in the user's downloads folder.
+    static QString certificateFolder();
+    // Where the certificate of a serial number is stored.
+    static QString certificatePath(const QString &serialNumber);
+
     static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result);
     static void POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result);
 };

@@ -63,6 +63,7 @@ double PZTabView::setButtonWithTitleArray(const QStringList &titles, quint64 but
     for (PZButton *button : std::as_const(m_buttons))
         delete button;
     m_buttons.clear();
+    m_fittingWidths.clear();
 
     double total = 0;
     if (buttonType == 0) {
@@ -83,6 +84,7 @@ double PZTabView::setButtonWithTitleArray(const QStringList &titles, quint64 but
 
             if (m_distribution != 0) {
                 const double width = fittingWidth(*button) + 8;
+                m_fittingWidths.append(width);
                 button->setGeometry(QRectF(total, m_buttonTopSpacing, width, kButtonHeight).toRect());
                 total += width + m_buttonSpacing;
             }
@@ -98,6 +100,8 @@ double PZTabView::setButtonWithTitleArray(const QStringList &titles, quint64 but
 
     if (m_distribution == 1)
         resize(int(std::lround(total)), height());
+    if (m_distribution != 0)
+        layoutFittingButtons();
     underLineView()->setVisible(m_hasUnderline);
     if (!m_buttons.isEmpty())
         updateUnderLineViewPosition(m_buttons.first()->geometry(), false);
@@ -116,11 +120,30 @@ void PZTabView::layoutEqualButtons()
     }
 }
 
+void PZTabView::layoutFittingButtons()
+{
+    if (m_fittingWidths.size() != m_buttons.size() || m_buttons.isEmpty())
+        return;
+    double natural = m_buttonSpacing * double(m_buttons.size() - 1);
+    for (double width : std::as_const(m_fittingWidths))
+        natural += width;
+    // A strip placed by a layout may be narrower than its titles (seven tabs at 1024 points).
+    const double scale = natural > double(width()) && width() > 0 ? double(width()) / natural : 1.0;
+    double left = 0;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        const double buttonWidth = m_fittingWidths.at(i) * scale;
+        m_buttons.at(i)->setGeometry(QRectF(left, m_buttonTopSpacing, buttonWidth, kButtonHeight).toRect());
+        left += buttonWidth + m_buttonSpacing * scale;
+    }
+}
+
 void PZTabView::resizeEvent(QResizeEvent *event)
 {
     PZView::resizeEvent(event);
     if (m_distribution == 0)
         layoutEqualButtons();
+    else
+        layoutFittingButtons();
     // The underline hangs from the bottom edge, so it follows a change of height.
     if (m_selectedButton)
         updateUnderLineViewPosition(m_selectedButton->geometry(), false);

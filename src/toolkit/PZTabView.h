@@ -105,10 +105,14 @@ protected:
 
 private:
     void layoutEqualButtons();
+    // Buttons at their fitting widths; squeezed alike (titles cut, full title in the tool tip)
+    // when they do not all fit the strip.
+    void layoutFittingButtons();
     void updateUnderLineViewPosition(const QRect &alignFrame, bool animated);
     quint64 indexOf(const PZButton *button) const;
 
     QList<PZButton *> m_buttons;
+    QList<double> m_fittingWidths;
     QPointer<PZButton> m_selectedButton;
     PZView *m_underLineView = nullptr;
     QPropertyAnimation *m_underLineAnimation = nullptr;

@@ -33,6 +33,11 @@ foreach(layer IN LISTS layers)
         string(APPEND failures "  ${rel} reaches up: ${line}\n")
       elseif(own_page AND top STREQUAL "pages")
         string(REGEX REPLACE ".*\"pages/([^\"/]+)/.*" "\\1" page "${line}")
+        # The one exception: the history page embeds the device page to show the data sets
+        # it opens, so it may include that page (and nothing else of another page).
+        if(own_page STREQUAL "history" AND line MATCHES "\"pages/devicepage/QVDeviceInfoViewController.h\"")
+          continue()
+        endif()
         if(NOT page STREQUAL own_page)
           string(APPEND failures "  ${rel} reaches into another page: ${line}\n")
         endif()

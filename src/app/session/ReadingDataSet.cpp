@@ -1,6 +1,7 @@
 #include "app/session/ReadingDataSet.h"
 
 #include "app/mainwindow/QVMainViewController.h"
+#include "devices/DataSetSummary.h"
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
@@ -107,5 +108,6 @@ DeviceLog readingDataSet(Device &device, const ReadingFacts &facts)
     device.logName = log.logName;
     log.loginid = facts.loginid;
     log.partial = facts.partial;
+    DataSetSummary::describe(log, device);
     return log;
 }

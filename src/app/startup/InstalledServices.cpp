@@ -6,9 +6,11 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
 #include "devices/usb/SegmentChooser.h"
+#include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/CloudAccountService.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/settings/SettingsWindows.h"
 
@@ -69,6 +71,8 @@ void installRealServices()
     SegmentChoosing::setDefaultChooser(segmentDialogChooser());
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
+    services.firmwareList = std::make_shared<FirmwareUpgradeService>();
+    CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });
     services.firstAdministrator = std::make_shared<FirstAdministratorService>();

@@ -81,6 +81,14 @@ struct DeviceLog
     // True when the read stopped before the end of the recording (cancelled, unplugged,
     // the logger fell silent): the records are what was read, not the whole recording.
     std::optional<bool> partial;
+    // What the history list shows of the logger without unarchiving the recording: its
+    // protocol generation (which sets the unused-limit mark), probe type and whether it has
+    // a humidity channel. `summaryVersion` is set once these and `sn`, `deviceType1` and
+    // `travelDesc` were filled from the logger object; rows saved before that lack it.
+    std::optional<qint32> protolVer;
+    std::optional<qint32> sensorType;
+    std::optional<bool> hasHumidity;
+    std::optional<qint16> summaryVersion;
 
     friend bool operator==(const DeviceLog &, const DeviceLog &) = default;
 };

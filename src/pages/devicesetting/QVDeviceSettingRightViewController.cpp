@@ -56,13 +56,6 @@ void QVDeviceSettingRightViewController::build()
     connect(m_syncLocalTimeZoneButton, &QCheckBox::clicked, this, [this] { syncLocalTimeZoneClick(); });
 }
 
-void QVDeviceSettingRightViewController::viewDidLoad()
-{
-    QVBaseViewController::viewDidLoad();
-    // The presets are offered elsewhere for now.
-    m_categoryButton->hide();
-}
-
 void QVDeviceSettingRightViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();

@@ -27,7 +27,6 @@ public:
     void syncLocalTimeZoneClick();
 
 protected:
-    void viewDidLoad() override;
     void viewWillAppear() override;
 
 private:

@@ -1,9 +1,16 @@
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 
+#include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
+#include "pages/devicesetting/presets/PresetConversion.h"
+#include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
+#include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
+#include "pages/devicesetting/usb/QVUSBDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/save/DaylightSavingShift.h"
 #include "pages/devicesetting/save/SettingsWriter.h"
 #include "pages/devicesetting/templates/ParameterTemplate.h"
+#include "pages/devicesetting/timezone/QVTimeZoneSelectWndController.h"
+#include "pages/devicesetting/usb/UsbTimeZone.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
@@ -95,6 +102,20 @@ QVDeviceSettingViewController::QVDeviceSettingViewController(FormPairFactory usb
     , m_usbFactory(std::move(usbForms))
     , m_serialFactory(std::move(serialForms))
 {
+    // The USB advanced form's time-zone button opens this page's picker.
+    UsbTimeZone::setPicker([](QWidget *, const QString &current, std::function<void(const UsbTimeZone::Choice &)> done) {
+        QVTimeZoneSelectWndController::showWithDefineSelect(
+            current, [done = std::move(done)](std::optional<int> hours, std::optional<int> minutes,
+                                              std::optional<QString> description) {
+                UsbTimeZone::Choice choice;
+                if (hours)
+                    choice.hourIndex = *hours;
+                if (minutes)
+                    choice.minutes = *minutes;
+                choice.text = description.value_or(QString());
+                done(choice);
+            });
+    });
 }
 
 QVDeviceSettingViewController::~QVDeviceSettingViewController() = default;
@@ -222,6 +243,10 @@ void QVDeviceSettingViewController::addActions()
     m_exportButton->setClickCallback([page] {
         if (page)
             page->exportTemplate();
+    });
+    rightVC()->categoryButton()->setClickCallback([page] {
+        if (page)
+            page->showCategoryChooser();
     });
     rightVC()->deviceUpdateButton()->setClickCallback([page] {
         if (page)
@@ -461,5 +486,35 @@ void QVDeviceSettingViewController::importTemplate()
 
 void QVDeviceSettingViewController::updateDevice()
 {
-    // Upgrading from an image file is built with the USB logger's firmware transfer.
+    if (!m_firmwareUpgrade)
+        m_firmwareUpgrade = new FirmwareFileUpgrade(this);
+    m_firmwareUpgrade->run(this, device());
+}
+
+// ---- industry presets -------------------------------------------------------------------
+
+void QVDeviceSettingViewController::showCategoryChooser()
+{
+    QPointer<QVDeviceSettingViewController> page(this);
+    QVCategoryApplicationWndControllerController::showWithDefineCallback(
+        [page](const std::optional<QVItemModel> &item) {
+            if (page && item)
+                page->applicationCategoryConfig(*item);
+        });
+}
+
+void QVDeviceSettingViewController::applicationCategoryConfig(const QVItemModel &item)
+{
+    const QVDeviceSettingFormPair forms = formsFor(device());
+    if (auto *usb = qobject_cast<QVUSBDeviceSettingBaseViewController *>(forms.basic)) {
+        const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced);
+        usb->applicationCategoryConfig(usbPresetFrom(item, more && more->showsFahrenheit()));
+        return;
+    }
+    if (auto *serial = qobject_cast<QVDeviceSettingBaseViewController *>(forms.basic)) {
+        const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced);
+        serial->applicationCategoryConfig(serialPresetFrom(item, more && more->showsFahrenheit()));
+        return;
+    }
+    showUnknownDeviceType();
 }

@@ -2,10 +2,12 @@
 
 #include "frame/operator/QVOperatorBaseViewController.h"
 #include "pages/devicesetting/forms/QVDeviceSettingForm.h"
+#include "pages/devicesetting/presets/PresetModels.h"
 
 #include <functional>
 
 class DeviceConfig;
+class FirmwareFileUpgrade;
 class HudOverlay;
 class PZView;
 class QLabel;
@@ -62,6 +64,14 @@ public:
     // The firmware button: upgrading a USB logger from an image file.
     void updateDevice();
 
+    // The preset button: opens the industry preset chooser, whose choice goes to
+    // applicationCategoryConfig.
+    void showCategoryChooser();
+    // The basic form of the current logger's class takes over the set's interval, start
+    // delay and limits (converted to the form's temperature unit); for a logger of no known
+    // class a message and nothing applied.
+    void applicationCategoryConfig(const QVItemModel &item);
+
     QVDeviceSettingRightViewController *rightVC();
     QVDeviceSettingFormPair usbForms();
     QVDeviceSettingFormPair serialForms();
@@ -100,6 +110,7 @@ private:
     QVCustomButton *m_importButton = nullptr;
     QVCustomButton *m_exportButton = nullptr;
     HudOverlay *m_busy = nullptr;
+    FirmwareFileUpgrade *m_firmwareUpgrade = nullptr;
     SavePathChooser m_savePathChooser;
     OpenPathChooser m_openPathChooser;
     bool m_saving = false;

@@ -212,8 +212,13 @@ struct Session
     {
         NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDataLoaded), &receiver,
                                                      [this](const Notification &) { ++loaded; });
+        // The history page asks for a reload at every device change as well; counted here
+        // are the reloads once the reading is stored.
         NotificationCenter::sharedInstance().observe(QString(NotificationName::HistoryReload), &receiver,
-                                                     [this](const Notification &) { ++reloads; });
+                                                     [this](const Notification &) {
+                                                         if (LocalStore::shared().count<DeviceLog>().value > 0)
+                                                             ++reloads;
+                                                     });
         main.setDeviceManager(&manager);
         main.resize(1200, 800);
         main.show();

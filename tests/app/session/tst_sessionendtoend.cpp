@@ -140,7 +140,12 @@ private slots:
         NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDataLoaded), m_receiver,
                                                      [this](const Notification &) { ++m_loaded; });
         NotificationCenter::sharedInstance().observe(QString(NotificationName::HistoryReload), m_receiver,
-                                                     [this](const Notification &) { ++m_reloads; });
+                                                     [this](const Notification &) {
+                                                         // Device changes ask the history page
+                                                         // for reloads too; these count after the save.
+                                                         if (LocalStore::shared().count<DeviceLog>().value > 0)
+                                                             ++m_reloads;
+                                                     });
         m_runner = std::make_unique<ScopedModalRunner>([this](QVBaseWindowController &window) {
             // The simulated loggers are protected with this password.
             if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {

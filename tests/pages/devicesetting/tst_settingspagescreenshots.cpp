@@ -1,7 +1,8 @@
-// Pictures of the parameter settings page and its time-zone picker, to look at:
+// Pictures of the parameter settings page, its time-zone picker and its preset chooser, to look at:
 // CORVANE_SCREENSHOT_DIR=<folder> writes them there (run under Xvfb for real fonts).
 
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
+#include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
 #include "pages/devicesetting/timezone/QVTimeZoneSelectWndController.h"
 #include "devices/DeviceLayer.h"
 #include "support/InterfaceLanguage.h"
@@ -94,6 +95,27 @@ private slots:
         if (english)
             language.emplace(englishTable());
         QVTimeZoneSelectWndController dialog(u"(UTC+08:00)"_s, {});
+        dialog.show();
+        QVERIFY(save(dialog, file));
+        dialog.close();
+    }
+
+    void presetChooser_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Chinese") << false << u"settings-presets-zh.png"_s;
+        QTest::newRow("English") << true << u"settings-presets-en.png"_s;
+    }
+    void presetChooser()
+    {
+        QFETCH(bool, english);
+        QFETCH(QString, file);
+        LocalizedStringManager::sharedInstance()->setLanguageZh(!english);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (english)
+            language.emplace(englishTable());
+        QVCategoryApplicationWndControllerController dialog({});
         dialog.show();
         QVERIFY(save(dialog, file));
         dialog.close();

@@ -80,14 +80,14 @@ private slots:
         QVERIFY(panel.syncLocalTimeZoneButton()->isChecked());
     }
 
-    void presetButtonStaysHidden()
+    void bothButtonsShow()
     {
         StoreTestProfile profile(false);
         QVDeviceSettingRightViewController panel;
         panel.show();
         panel.hide();
         panel.show();
-        QVERIFY(!panel.categoryButton()->isVisible());
+        QVERIFY(panel.categoryButton()->isVisible());
         QVERIFY(panel.deviceUpdateButton()->isVisible());
     }
 };

@@ -78,10 +78,12 @@ void QVDeviceInfoRightViewController::setDevice(DevicePtr device)
 {
     // A firmware is offered only to the logger plugged in now, never to a stored data set.
     const DevicePtr logger = ConnectedLogger::behind(device.get());
-    m_showUpgradeButton = logger && ShellServices::shared().firmwareList &&
+    // The version goes as the number it is (a one-decimal text would call 1.25 and 1.2 the
+    // same); a logger that gave none is offered nothing.
+    const std::optional<double> version = logger && logger->config ? logger->config->FirmwareVer : std::nullopt;
+    m_showUpgradeButton = logger && version && ShellServices::shared().firmwareList &&
                           ShellServices::shared().firmwareList->readDeviceListJSONFile(
-                              logger->deviceName().value_or(QString()),
-                              QString::asprintf("%.1f", logger->config->FirmwareVer.value_or(0.0)));
+                              logger->deviceName().value_or(QString()), QString::number(*version, 'g', 9));
     QVBaseViewController::setDevice(device);
     m_dataArray = ParameterRows::captions(device.get());
     m_dataDic = ParameterRows::values(device.get(), false);

@@ -7,14 +7,14 @@ class QVDeviceSettingMoreViewController;
 class QVPopUpButton;
 class QVTextField;
 
-// An industry preset as the serial basic form takes it over: times in minutes, limits whole
-// degrees.
+// An industry preset as the serial basic form takes it over: times in minutes, limits in the
+// form's unit (tenths at most).
 struct SerialCategoryPreset
 {
     qint64 interval = 0;
     qint64 startDelay = 0;
-    qint64 lowerLimit = 0;
-    qint64 upperLimit = 0;
+    double lowerLimit = 0;
+    double upperLimit = 0;
 };
 
 // The first parameter form ("基本设置") of a serial or bridged logger: the recording interval

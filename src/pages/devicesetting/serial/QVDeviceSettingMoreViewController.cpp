@@ -144,6 +144,12 @@ SerialFamily QVDeviceSettingMoreViewController::family() const
     return deviceList().isEmpty() ? SerialFamily::Other : familyOf(*deviceList().first());
 }
 
+bool QVDeviceSettingMoreViewController::showsFahrenheit() const
+{
+    const SerialFamily f = family();
+    return f != SerialFamily::Other && !isCelsius(f, m_shownUnit);
+}
+
 bool QVDeviceSettingMoreViewController::hasAdditional() const
 {
     return !deviceList().isEmpty() && deviceList().first()->isSupportAdditional();

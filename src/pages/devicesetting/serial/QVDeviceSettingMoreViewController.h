@@ -43,6 +43,8 @@ public:
     QVTextField *humiCalibration() const { return m_humiCalibration; }
     QLabel *humiCapLabel() const { return m_humiCapLabel; }
     QVPopUpButton *tempUnit() const { return m_tempUnit; }
+    // The temperature fields are in degrees Fahrenheit.
+    bool showsFahrenheit() const;
     QVPopUpButton *storageMode() const { return m_storageMode; }
     QVPopUpButton *showTime() const { return m_showTime; }
     QVPopUpButton *alarm() const { return m_alarm; }

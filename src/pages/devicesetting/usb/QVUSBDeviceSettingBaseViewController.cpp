@@ -444,7 +444,7 @@ void QVUSBDeviceSettingBaseViewController::applicationCategoryConfig(const UsbPr
             LoadedOptions::selectLoaded(row.seconds, 0);
         }
     }
-    m_highAlertTF->setText(QString::number(qint64(preset.upperLimit)));
-    m_lowAlertTF->setText(QString::number(qint64(preset.lowerLimit)));
+    m_highAlertTF->setText(QString::number(preset.upperLimit));
+    m_lowAlertTF->setText(QString::number(preset.lowerLimit));
     updateAlertStatus();
 }

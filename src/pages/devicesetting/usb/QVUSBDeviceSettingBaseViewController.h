@@ -14,7 +14,8 @@ class QVTextField;
 class QVUSBDeviceSettingMoreViewController;
 class ZonedDateTimeEdit;
 
-// A recommended parameter set (industry presets): times in minutes, limits in whole degrees.
+// A recommended parameter set (industry presets): times in minutes, limits in the form's unit
+// (tenths at most).
 struct UsbPresetValues
 {
     int interval = 0;

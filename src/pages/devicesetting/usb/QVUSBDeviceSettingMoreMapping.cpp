@@ -209,3 +209,8 @@ bool QVUSBDeviceSettingMoreViewController::checkConfig()
         QVAlertWndController::showInfoMessage(*failure);
     return !failure;
 }
+
+bool QVUSBDeviceSettingMoreViewController::showsFahrenheit() const
+{
+    return m_tempUnit && m_tempUnit->currentIndex() >= 0 && getSelectOption(m_tempUnit) == 1;
+}

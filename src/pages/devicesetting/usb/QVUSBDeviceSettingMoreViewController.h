@@ -45,6 +45,8 @@ public:
     // Controls.
     UsbAlarmLevels *alarms() const { return m_alarms; }
     QVPopUpButton *tempUnit() const { return m_tempUnit; }
+    // The temperature fields are in degrees Fahrenheit.
+    bool showsFahrenheit() const;
     QVTextField *calibrationTemp() const { return m_calibrationTemp; }
     QVTextField *calibrationHumi() const { return m_calibrationHumi; }
     QCheckBox *setPassword() const { return m_setPassword; }

@@ -753,7 +753,7 @@ void TestUsbForms::preset()
     QCOMPARE(written.StartMode, std::optional<qint64>(1));
     QCOMPARE(written.StartDelay, std::optional<qint64>(75 * 60));
     QCOMPARE(written.TempAlarmType, std::optional<qint64>(2));
-    QCOMPARE(written.TempAlarmHigh1, std::optional<double>(8));
+    QCOMPARE(written.TempAlarmHigh1, std::optional<double>(8.9));
     QCOMPARE(written.TempAlarmLow1, std::optional<double>(2));
     QCOMPARE(written.TempAlarmHighDelay1, std::optional<qint64>(30 * 60));
     QCOMPARE(written.TempAlarmLowDelay1, std::optional<qint64>(30 * 60));

@@ -1,0 +1,248 @@
+#include "cloud/FileDownload.h"
+
+#include "cloud/CloudHttp.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+namespace {
+
+constexpr qsizetype kHeadSize = 16;
+
+QByteArray mediaTypeOf(const QVariant &header)
+{
+    QByteArray value = header.toByteArray();
+    const qsizetype semicolon = value.indexOf(';');
+    if (semicolon >= 0)
+        value.truncate(semicolon);
+    return value.trimmed().toLower();
+}
+
+// filename="x" or filename=x of a Content-Disposition header; empty when there is none.
+QString dispositionName(const QByteArray &header)
+{
+    static const QRegularExpression name(QStringLiteral(R"re(filename\s*=\s*"?([^";]+)"?)re"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = name.match(QString::fromUtf8(header));
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+} // namespace
+
+FileDownload::FileDownload(const QUrl &url, Rules rules, QObject *parent)
+    : QObject(parent)
+    , m_url(url)
+    , m_rules(std::move(rules))
+{
+}
+
+FileDownload::~FileDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    if (m_file)
+        m_file->cancelWriting();
+}
+
+QString FileDownload::safeFileName(const QString &name, const QString &fallback)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+        safe.append(refused ? QChar(u'_') : c);
+    }
+    while (safe.startsWith(u'.'))
+        safe.remove(0, 1);
+    safe = safe.trimmed();
+    if (safe.isEmpty())
+        return fallback;
+    // Keeps the name within what file systems take (255 bytes), by whole characters.
+    while (safe.toUtf8().size() > 200)
+        safe.chop(1);
+    return safe;
+}
+
+QString FileDownload::chosenName() const
+{
+    if (!m_rules.fixedName.isEmpty())
+        return safeFileName(m_rules.fixedName, m_rules.fallbackName);
+    QString name;
+    if (m_reply)
+        name = dispositionName(m_reply->rawHeader("Content-Disposition"));
+    if (name.isEmpty())
+        name = m_url.fileName(QUrl::FullyDecoded);
+    return safeFileName(name, m_rules.fallbackName);
+}
+
+void FileDownload::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    const QString scheme = m_url.scheme();
+    const bool https = scheme == QLatin1String("https");
+    if (!m_url.isValid() || m_url.host().isEmpty() || (!https && scheme != QLatin1String("http"))
+        || (m_rules.httpsOnly && !https)) {
+        const CloudError error = CloudError::make(
+            CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+            m_rules.httpsOnly && !https ? QStringLiteral("%1: only HTTPS addresses are downloaded").arg(m_url.toDisplayString())
+                                        : QStringLiteral("not a download address: \"%1\"").arg(m_url.toDisplayString()));
+        QTimer::singleShot(0, this, [this, error] { finish({QString(), error, false}); });
+        return;
+    }
+
+    QNetworkRequest request(m_url);
+    request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
+    m_reply = cloudNetworkAccessManager()->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (m_progress && total > 0 && !m_failure)
+            m_progress(std::clamp(double(received) / double(total), 0.0, 1.0));
+    });
+}
+
+void FileDownload::cancel()
+{
+    if (!m_reply || m_result)
+        return;
+    m_cancelled = true;
+    m_reply->abort();
+}
+
+void FileDownload::onMetaData()
+{
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return;
+    m_status = status.toInt();
+    m_contentType = mediaTypeOf(m_reply->header(QNetworkRequest::ContentTypeHeader));
+}
+
+bool FileDownload::openTarget()
+{
+    if (m_file)
+        return true;
+    if (!QDir().mkpath(m_rules.folder)) {
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     QStringLiteral("the folder %1 cannot be created").arg(m_rules.folder));
+        return false;
+    }
+    m_file = std::make_unique<QSaveFile>(QDir(m_rules.folder).filePath(chosenName()));
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+        m_file.reset();
+        return false;
+    }
+    return true;
+}
+
+void FileDownload::onReadyRead()
+{
+    const QByteArray data = m_reply->readAll();
+    if (m_failure || m_cancelled)
+        return;
+    if (m_status == 0)
+        onMetaData();
+    if (m_head.size() < kHeadSize)
+        m_head.append(data.left(kHeadSize - m_head.size()));
+    // An error page is read but never stored.
+    if (m_status < 200 || m_status > 299)
+        return;
+    m_received += data.size();
+    if (m_received > m_rules.maximumSize) {
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     QStringLiteral("%1: more than %2 bytes").arg(m_url.toDisplayString()).arg(m_rules.maximumSize));
+        m_reply->abort();
+        return;
+    }
+    if (!openTarget()) {
+        m_reply->abort();
+        return;
+    }
+    if (m_file->write(data) != data.size()) {
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+        m_reply->abort();
+    }
+}
+
+void FileDownload::onFinished()
+{
+    if (m_reply->bytesAvailable() > 0)
+        onReadyRead();
+    if (m_status == 0)
+        onMetaData();
+    const QNetworkReply::NetworkError networkError = m_reply->error();
+    const QString errorString = m_reply->errorString();
+    m_reply->deleteLater();
+    m_reply = nullptr;
+
+    Result result;
+    if (m_cancelled) {
+        result.cancelled = true;
+        result.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                                        QStringLiteral("%1: cancelled").arg(m_url.toDisplayString()));
+    } else if (m_failure) {
+        result.error = m_failure;
+    } else if (m_status != 0 && (m_status < 200 || m_status > 299)) {
+        result.error = CloudError::make(CloudError::Kind::HttpStatus, m_status,
+                                        QStringLiteral("%1: HTTP status %2").arg(m_url.toDisplayString()).arg(m_status));
+    } else if (networkError == QNetworkReply::OperationCanceledError) {
+        result.error = CloudError::make(CloudError::Kind::Timeout, networkError,
+                                        QStringLiteral("%1: no data in time").arg(m_url.toDisplayString()));
+    } else if (networkError != QNetworkReply::NoError || m_status == 0) {
+        result.error = CloudError::make(networkError == QNetworkReply::SslHandshakeFailedError ? CloudError::Kind::Tls
+                                                                                               : CloudError::Kind::Transport,
+                                        networkError, QStringLiteral("%1: %2").arg(m_url.toDisplayString(), errorString));
+    } else if (m_rules.checkContent) {
+        if (const std::optional<QString> refused = m_rules.checkContent(m_head, m_contentType))
+            result.error = CloudError::make(CloudError::Kind::ContentType, m_status,
+                                            QStringLiteral("%1: %2").arg(m_url.toDisplayString(), *refused));
+    }
+
+    if (!result.error) {
+        // An empty body never reached openTarget.
+        if (!openTarget()) {
+            result.error = m_failure;
+        } else if (!m_file->commit()) {
+            result.error = CloudError::make(CloudError::Kind::Transport, 0,
+                                            QStringLiteral("%1 cannot be stored: %2").arg(m_file->fileName(), m_file->errorString()));
+        } else {
+            result.filePath = QFileInfo(m_file->fileName()).absoluteFilePath();
+        }
+        m_file.reset();
+    }
+    if (m_file) {
+        m_file->cancelWriting();
+        m_file.reset();
+    }
+    finish(std::move(result));
+}
+
+void FileDownload::finish(Result result)
+{
+    if (m_result)
+        return;
+    if (result.error)
+        qCInfo(lcCloud).noquote() << "download failed:" << result.error->message;
+    m_result = result;
+    if (m_finished)
+        m_finished(result);
+}

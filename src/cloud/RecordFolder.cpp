@@ -1,0 +1,34 @@
+#include "cloud/RecordFolder.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace RecordFolder {
+
+QString safeComponent(const QString &name)
+{
+    QString safe;
+    safe.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
+            safe.append(QLatin1Char('_'));
+        else
+            safe.append(c);
+    }
+    safe = safe.trimmed();
+    if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
+        return QStringLiteral("default");
+    // Long names are cut to what file systems take (255 bytes), at a character boundary.
+    while (safe.toUtf8().size() > 200)
+        safe.chop(1);
+    return safe;
+}
+
+QString pathFor(const QString &name)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(QStringLiteral("Corvane/pdf/") + safeComponent(name));
+}
+
+} // namespace RecordFolder

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where the files of a cloud record live on this computer: one folder per record name
+// under the documents folder. Names come from users and from the cloud, so each becomes
+// one harmless path component before it touches the file system.
+namespace RecordFolder {
+
+// `name` as a single file or folder name: separators, control characters and the names
+// "." and ".." cannot survive; an empty result is "default".
+QString safeComponent(const QString &name);
+
+// The report folder of a record name (the documents folder + "Corvane/pdf/" + the safe
+// name). Only forms the path: nothing is created.
+QString pathFor(const QString &name);
+
+} // namespace RecordFolder

@@ -1,0 +1,205 @@
+#include "pages/history/work/HistoryData.h"
+
+#include "devices/DataSetSummary.h"
+#include "foundation/store/DeviceLogSummary.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcHistory, "corvane.history")
+
+namespace {
+
+// Older data sets are described a few at a time, so that no transaction holds many
+// recordings in memory at once.
+constexpr int kDescribeBatch = 16;
+
+QString newIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace
+
+namespace HistoryData {
+
+qint64 describeOlderDataSets(LocalStore &store, QString *error)
+{
+    qint64 described = 0;
+    for (;;) {
+        const StoreFetch<QStringList> pending = DeviceLogSummaries::undescribed(store, kDescribeBatch);
+        if (!pending) {
+            if (error)
+                *error = pending.error;
+            return -1;
+        }
+        if (pending.value.isEmpty())
+            return described;
+        QList<DeviceLog> rows;
+        for (const QString &logid : pending.value) {
+            const StoreFetch<std::optional<DeviceLog>> row = store.findFirst<DeviceLog>(QStringLiteral("logid"), logid);
+            if (!row) {
+                if (error)
+                    *error = row.error;
+                return -1;
+            }
+            if (row.value)
+                rows.append(*row.value);
+        }
+        for (DeviceLog &row : rows) {
+            QString why;
+            const DevicePtr device = row.data.isEmpty() ? nullptr : Device::unarchive(row.data, &why);
+            if (device) {
+                DataSetSummary::describe(row, *device);
+            } else {
+                // Still marked, so it is not tried again at every load; it lists without
+                // local facts and says why when opened.
+                qCWarning(lcHistory) << "stored data set" << row.logid << "does not unarchive:" << why;
+                row.summaryVersion = DataSetSummary::kVersion;
+            }
+        }
+        const StoreResult saved = store.saveAndWait([&rows](StoreContext &ctx) {
+            for (DeviceLog &row : rows) {
+                // Only the summary columns change; the archives are written back unchanged.
+                if (!ctx.save(row))
+                    return false;
+            }
+            return true;
+        });
+        if (!saved) {
+            if (error)
+                *error = saved.error;
+            return -1;
+        }
+        described += rows.size();
+    }
+}
+
+StoreFetch<QList<HistoryRow>> loadRows(LocalStore &store)
+{
+    QString why;
+    if (describeOlderDataSets(store, &why) < 0)
+        return StoreFetch<QList<HistoryRow>>::failed(StoreResult::failure(why));
+    const StoreFetch<QList<DeviceLogSummary>> fetched = DeviceLogSummaries::fetchAll(store);
+    if (!fetched)
+        return StoreFetch<QList<HistoryRow>>::failed(fetched);
+    QList<HistoryRow> rows;
+    rows.reserve(fetched.value.size());
+    for (const DeviceLogSummary &summary : fetched.value)
+        rows.append(HistoryRow::fromSummary(summary));
+    return StoreFetch<QList<HistoryRow>>::found(std::move(rows));
+}
+
+StoreFetch<std::optional<HistoryRow>> loadRow(LocalStore &store, const QString &logid)
+{
+    const StoreFetch<std::optional<DeviceLogSummary>> fetched = DeviceLogSummaries::fetchOne(store, logid);
+    if (!fetched)
+        return StoreFetch<std::optional<HistoryRow>>::failed(fetched);
+    if (!fetched.value)
+        return StoreFetch<std::optional<HistoryRow>>::found(std::nullopt);
+    return StoreFetch<std::optional<HistoryRow>>::found(HistoryRow::fromSummary(*fetched.value));
+}
+
+StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, const std::atomic<bool> *cancel,
+                                  const std::function<void(qint64, qint64)> &progress)
+{
+    // The archives are read one after the other, and unarchived on the pool as they come:
+    // thirty recordings open in the time of the slowest few, not of all of them in a row.
+    const qint64 total = logids.size();
+    std::vector<DevicePtr> decoded(size_t(logids.size()));
+    std::atomic<qint64> done{0};
+    QThreadPool pool;
+    pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() - 1));
+    Opened opened;
+    for (qsizetype i = 0; i < logids.size(); ++i) {
+        if (cancel && cancel->load()) {
+            opened.cancelled = true;
+            break;
+        }
+        const QString logid = logids.at(i);
+        QByteArray archive;
+        const StoreResult read = store.read([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
+            q.addBindValue(logid);
+            if (!q.exec())
+                ctx.fail(QStringLiteral("reading data set %1 failed: %2").arg(logid, q.lastError().text()));
+            else if (q.next())
+                archive = q.value(0).toByteArray();
+        });
+        if (!read) {
+            pool.waitForDone();
+            return StoreFetch<Opened>::failed(read);
+        }
+        pool.start([&decoded, &done, &progress, cancel, i, total, logid, archive] {
+            if (!(cancel && cancel->load()) && !archive.isEmpty()) {
+                QString why;
+                DevicePtr device = Device::unarchive(archive, &why);
+                if (device) {
+                    device->logid = logid;
+                    device->identifier = newIdentifier();
+                    device->isConnecting = false;
+                    decoded[size_t(i)] = std::move(device);
+                } else {
+                    qCWarning(lcHistory) << "stored data set" << logid << "does not unarchive:" << why;
+                }
+            }
+            const qint64 now = ++done;
+            if (progress)
+                progress(now, total);
+        });
+    }
+    pool.waitForDone();
+    if (cancel && cancel->load())
+        opened.cancelled = true;
+    for (const DevicePtr &device : decoded) {
+        if (device)
+            opened.devices.append(device);
+    }
+    return StoreFetch<Opened>::found(std::move(opened));
+}
+
+StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids)
+{
+    qint64 deleted = 0;
+    const StoreResult outcome = store.saveAndWait([&](StoreContext &ctx) {
+        deleted = 0;
+        for (const QString &logid : logids) {
+            const qint64 n = ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
+            if (n < 0)
+                return false;
+            deleted += n;
+        }
+        return true;
+    });
+    if (!outcome)
+        return StoreFetch<qint64>::failed(outcome);
+    return StoreFetch<qint64>::found(deleted);
+}
+
+StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QString &comment)
+{
+    bool found = false;
+    const StoreResult outcome = store.saveAndWait([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.prepare(QStringLiteral("UPDATE \"DeviceLog\" SET \"comment\" = ? WHERE \"logid\" = ?"));
+        q.addBindValue(comment);
+        q.addBindValue(logid);
+        if (!q.exec())
+            return ctx.fail(QStringLiteral("storing the remark of %1 failed").arg(logid));
+        found = q.numRowsAffected() > 0;
+        return true;
+    });
+    if (!outcome)
+        return StoreFetch<bool>::failed(outcome);
+    return StoreFetch<bool>::found(found);
+}
+
+} // namespace HistoryData

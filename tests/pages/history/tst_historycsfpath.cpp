@@ -1,0 +1,68 @@
+#include "cloud/RecordFolder.h"
+#include "pages/history/work/HistoryOpening.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHistoryCsfPath : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
+    void namesBecomeOneComponent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("component");
+        QTest::newRow("plain") << u"SN1_20240301"_s << u"SN1_20240301"_s;
+        QTest::newRow("climbing out") << u"../../x"_s << u".._.._x"_s;
+        QTest::newRow("backslashes") << u"..\\evil"_s << u".._evil"_s;
+        QTest::newRow("dot dot") << u".."_s << u"default"_s;
+        QTest::newRow("empty") << QString() << u"default"_s;
+        QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a_b_c"_s;
+        QTest::newRow("absolute") << u"/etc/passwd"_s << u"_etc_passwd"_s;
+    }
+
+    void namesBecomeOneComponent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, component);
+        QCOMPARE(RecordFolder::safeComponent(name), component);
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QFileInfo(RecordFolder::pathFor(name)).dir().absolutePath(),
+                 QDir(documents).absoluteFilePath(u"Corvane/pdf"_s));
+    }
+
+    // "<name>.csf" wins over "<name>_<logid>.csf"; asking creates no folder.
+    void csfFileOfARow()
+    {
+        HistoryRow row;
+        row.logName = u"../cargo"_s;
+        row.logid = u"id-1"_s;
+        const QString folder = RecordFolder::pathFor(row.logName);
+        QDir(folder).removeRecursively();
+        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u".._cargo_id-1.csf"_s));
+        QVERIFY(!QFileInfo::exists(folder));
+
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &file : {u".._cargo.csf"_s, u".._cargo_id-1.csf"_s}) {
+            QFile f(QDir(folder).filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u".._cargo.csf"_s));
+        QDir(folder).removeRecursively();
+    }
+};
+
+QTEST_MAIN(TestHistoryCsfPath)
+#include "tst_historycsfpath.moc"

@@ -1,0 +1,168 @@
+#include "HistoryFixtures.h"
+
+#include "foundation/store/DeviceLogSummary.h"
+#include "foundation/store/EntityTraits.h"
+#include "foundation/store/StoreSchema.h"
+#include "pages/history/work/HistoryData.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestHistoryData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    // The list comes from the summary columns: an archive that does not even decode
+    // costs nothing to list, and the row still says what the saver knew.
+    void rowsComeFromSummaryColumnsWithoutTheArchive()
+    {
+        StoreTestProfile profile;
+        const QDateTime at(QDate(2024, 5, 1), QTime(9, 0));
+        const QString good = HistoryFixtures::storeUsb(u"ab-100"_s, at);
+        DeviceLog broken = *LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, good).value;
+        broken.rowId.reset();
+        broken.logid = u"broken"_s;
+        broken.logTime = at.addSecs(60);
+        broken.data = QByteArray("not an archive");
+        QVERIFY(LocalStore::shared().save(broken));
+
+        const StoreFetch<QList<HistoryRow>> rows = HistoryData::loadRows(LocalStore::shared());
+        QVERIFY(rows);
+        QCOMPARE(rows.value.size(), 2);
+        QCOMPARE(rows.value.at(0).logid, u"broken"_s); // newest first
+        for (const HistoryRow &row : rows.value) {
+            QVERIFY(row.hasLocalData);
+            QCOMPARE(row.sn, u"ab-100"_s);
+            QVERIFY(!row.deviceName.isEmpty());
+            QVERIFY(row.hasHumidity);
+            QCOMPARE(row.travelDesc, u"trip of ab-100"_s);
+            QCOMPARE(row.maxTemp, 29.0f);
+        }
+        // Opening passes over the data set whose recording does not read.
+        const auto opened = HistoryData::openRecordings(LocalStore::shared(), {u"broken"_s, good});
+        QVERIFY(opened);
+        QCOMPARE(opened.value.devices.size(), 1);
+        QCOMPARE(opened.value.devices.first()->logid, good);
+        QCOMPARE(opened.value.devices.first()->RecordList.size(), 20);
+    }
+
+    // A store written before the summary columns existed opens, and its readings are
+    // described once, from their archives, on the first load.
+    void olderStoresGainTheirSummaryOnce()
+    {
+        StoreTestProfile profile;
+        const DevicePtr d = HistoryFixtures::reading(u"MirEX8TH"_s, u"OLD-7"_s, 1);
+        const QString logid = HistoryFixtures::store(*d, QDateTime::currentDateTime());
+        LocalStore::shared().close();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"older"_s);
+            db.setDatabaseName(profile.storePath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            // What a file of the previous version holds: neither the summary table nor the
+            // new columns exist.
+            for (const char *trigger : {"insert", "update", "delete"})
+                QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
+            QVERIFY(q.exec(u"DROP TABLE \"DeviceLogSummary\""_s));
+            for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion"})
+                QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
+            QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
+            QVERIFY(q.exec(u"PRAGMA user_version = 4"_s));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"older"_s);
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+
+        QCOMPARE(HistoryData::describeOlderDataSets(LocalStore::shared()), 1);
+        QCOMPARE(HistoryData::describeOlderDataSets(LocalStore::shared()), 0);
+        const auto row = HistoryData::loadRow(LocalStore::shared(), logid);
+        QVERIFY(row && row.value);
+        QCOMPARE(row.value->sn, u"OLD-7"_s);
+        QVERIFY(row.value->hasHumidity);
+        QCOMPARE(row.value->tempUnit, qint16(1));
+        QCOMPARE(row.value->travelDesc, u"trip of OLD-7"_s);
+        // The recording itself is untouched.
+        const auto opened = HistoryData::openRecordings(LocalStore::shared(), {logid});
+        QCOMPARE(opened.value.devices.first()->RecordList.size(), 20);
+    }
+
+    // The list reads a mirror of the summary columns that the store keeps: every value
+    // written to a stored data set, and every change of it, shows there.
+    void summaryMirrorsEveryAttribute()
+    {
+        StoreTestProfile profile;
+        DeviceLog log;
+        int n = 0;
+        EntityTraits<DeviceLog>::fields(log, [&](const char *, auto &member) {
+            using T = std::decay_t<decltype(member)>;
+            ++n;
+            if constexpr (std::is_same_v<T, QString>)
+                member = u"text %1"_s.arg(n);
+            else if constexpr (std::is_same_v<T, QByteArray>)
+                member = QByteArray("blob ") + QByteArray::number(n);
+            else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+                member = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)).addSecs(n);
+            else if constexpr (std::is_same_v<T, std::optional<bool>>)
+                member = true;
+            else
+                member = typename T::value_type(n * 3 + 0.5);
+        });
+        QVERIFY(LocalStore::shared().save(log));
+        auto expected = [&log] {
+            DeviceLog copy = log;
+            copy.data.clear();
+            copy.config.clear();
+            copy.statistics.clear();
+            return copy;
+        };
+        auto fetched = DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid);
+        QVERIFY(fetched && fetched.value);
+        QVERIFY(fetched.value->log == expected());
+        QVERIFY(fetched.value->hasData);
+
+        log.comment = u"changed"_s;
+        log.data.clear();
+        QVERIFY(LocalStore::shared().save(log));
+        fetched = DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid);
+        QCOMPARE(fetched.value->log.comment, u"changed"_s);
+        QVERIFY(!fetched.value->hasData);
+        QVERIFY(LocalStore::shared().remove(log));
+        QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid).value);
+    }
+
+    void deletionIsAllOrNothingAndCountsWhatWasDeleted()
+    {
+        StoreTestProfile profile;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString a = HistoryFixtures::storeUsb(u"A"_s, now);
+        const QString b = HistoryFixtures::storeUsb(u"B"_s, now.addSecs(1));
+        const QString c = HistoryFixtures::storeUsb(u"C"_s, now.addSecs(2));
+        const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), {a, u"gone"_s, c});
+        QVERIFY(deleted);
+        QCOMPARE(deleted.value, 2);
+        const auto left = HistoryData::loadRows(LocalStore::shared());
+        QCOMPARE(left.value.size(), 1);
+        QCOMPARE(left.value.first().logid, b);
+    }
+
+    void remarksAreStoredWithoutRewritingTheRecording()
+    {
+        StoreTestProfile profile;
+        const QString a = HistoryFixtures::storeUsb(u"A"_s, QDateTime::currentDateTime());
+        QCOMPARE(HistoryData::saveRemark(LocalStore::shared(), a, u"checked by QA"_s).value, true);
+        QCOMPARE(HistoryData::saveRemark(LocalStore::shared(), u"gone"_s, u"x"_s).value, false);
+        QCOMPARE(HistoryData::loadRow(LocalStore::shared(), a).value->comment, u"checked by QA"_s);
+    }
+};
+
+QTEST_MAIN(TestHistoryData)
+#include "tst_historydata.moc"

@@ -1,0 +1,398 @@
+#include "FakeScheduler.h"
+#include "HistoryFixtures.h"
+
+#include "cloud/QVCloundUser.h"
+#include "foundation/Constants.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
+#include "pages/history/remark/QVCmmtVC.h"
+#include "reports/files/AcvnFile.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QItemSelectionModel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The list with its panel, shown, with every modal window answered by the test.
+struct Page
+{
+    FakeScheduler clock;
+    QVHistoryRightViewController panel{nullptr, &clock};
+    QVHistoryCenterViewController list{nullptr, &clock};
+    QList<QList<DevicePtr>> opened;
+    QStringList toasts;
+    QStringList messages;
+    bool confirm = true;
+    std::function<void(QVCmmtVC &)> onRemark;
+    ScopedModalRunner runner{[this](QVBaseWindowController &window) {
+        if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            messages.append(alert->infoView()->text());
+            if (confirm && alert->defineButton()->isVisibleTo(alert))
+                alert->defineButton()->clickCallback()();
+        } else if (auto *editor = qobject_cast<QVCmmtVC *>(&window)) {
+            if (onRemark)
+                onRemark(*editor);
+        }
+        return 0;
+    }};
+
+    Page()
+    {
+        list.setRightVC(&panel);
+        list.setSelectCallback([this](const QList<DevicePtr> &devices, const QString &toast) {
+            opened.append(devices);
+            toasts.append(toast);
+        });
+        list.resize(1200, 800);
+        list.show();
+        settle();
+    }
+    void settle() { QTRY_VERIFY(!list.isLoading()); }
+    void reload()
+    {
+        list._initData();
+        settle();
+    }
+    void choose(const QList<int> &rows)
+    {
+        QItemSelectionModel *selection = list.tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(list.tableView()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void chooseFirst(int count)
+    {
+        QList<int> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(i);
+        choose(rows);
+    }
+};
+
+qint64 auditCount(qint16 operation)
+{
+    return LocalStore::shared().count<UserLog>(StoreQuery::byAttribute(u"opttype"_s, operation)).value;
+}
+
+qint64 rowsOf(const char *entity)
+{
+    if (qstrcmp(entity, "DeviceLog") == 0)
+        return LocalStore::shared().count<DeviceLog>().value;
+    if (qstrcmp(entity, "DeviceLabel") == 0)
+        return LocalStore::shared().count<DeviceLabel>().value;
+    return LocalStore::shared().count<UserLog>().value;
+}
+
+} // namespace
+
+class TestHistoryPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    void opensThirtyAndRefusesTheThirtyFirst()
+    {
+        StoreTestProfile profile;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 31; ++i)
+            HistoryFixtures::storeUsb(u"SN%1"_s.arg(i), now.addSecs(-60 * (i + 1)));
+        Page page;
+        QCOMPARE(page.list.datas().size(), 31);
+
+        page.chooseFirst(30);
+        page.list.showDetails();
+        QTRY_COMPARE(page.opened.size(), 1);
+        QCOMPARE(page.opened.first().size(), 30);
+        QVERIFY(page.messages.isEmpty());
+        // Every opening gets new identifiers and keeps the data set's key.
+        const QString firstIdentifier = *page.opened.first().first()->identifier;
+        QCOMPARE(*page.opened.first().first()->logid, page.list.datas().first().logid);
+
+        page.chooseFirst(31);
+        page.list.showDetails();
+        page.list.doubleClickInTableView();
+        QCOMPARE(page.messages, (QStringList{u"最多能查看30条历史记录"_s, u"最多能查看30条历史记录"_s}));
+        QCOMPARE(page.opened.size(), 1);
+
+        page.choose({0});
+        page.list.doubleClickInTableView();
+        QTRY_COMPARE(page.opened.size(), 2);
+        QVERIFY(*page.opened.last().first()->identifier != firstIdentifier);
+    }
+
+    void refusesMixedUnitsAndNothingChosen()
+    {
+        StoreTestProfile profile;
+        const QDateTime now = QDateTime::currentDateTime();
+        HistoryFixtures::storeUsb(u"C1"_s, now.addSecs(-10), 0);
+        HistoryFixtures::storeUsb(u"F1"_s, now.addSecs(-20), 1);
+        Page page;
+        page.list.showDetails();
+        page.chooseFirst(2);
+        page.list.showDetails();
+        QTRY_COMPARE(page.messages.size(), 2);
+        QCOMPARE(page.messages, (QStringList{u"请选择需要查看的数据"_s, u"要查看的数据温度单位不一致"_s}));
+        QVERIFY(page.opened.isEmpty());
+    }
+
+    void deleteRights_data()
+    {
+        QTest::addColumn<bool>("compliance");
+        QTest::addColumn<int>("type");      // -1: nobody logged in
+        QTest::addColumn<int>("authority");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("compliance off") << false << -1 << 0 << true;
+        QTest::newRow("administrator without bits") << true << 0 << 0 << true;
+        QTest::newRow("user with the delete right") << true << 1 << 8 << true;
+        QTest::newRow("user with other rights") << true << 1 << 7 << false;
+    }
+
+    void deleteRights()
+    {
+        QFETCH(bool, compliance);
+        QFETCH(int, type);
+        QFETCH(int, authority);
+        QFETCH(bool, allowed);
+        StoreTestProfile profile;
+        if (compliance)
+            QSettings().setValue(u"fda"_s, true);
+        if (type >= 0) {
+            SystemUser user;
+            user.username = u"qa"_s;
+            user.type = qint16(type);
+            user.authority = qint16(authority);
+            Constants::getInstance()->setCurrentUser(user);
+        }
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 4; ++i)
+            HistoryFixtures::storeUsb(u"D%1"_s.arg(i), now.addSecs(-60 * (i + 1)));
+        Page page;
+        page.choose({0, 2, 3});
+        // One chosen data set was deleted elsewhere meanwhile: it leaves the list, but only
+        // what this deletion removed is reported.
+        const QString vanished = page.list.datas().at(3).logid;
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            return ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(u"logid"_s, vanished)) == 1;
+        }));
+        page.list.deleteRecord();
+        if (!allowed) {
+            QCOMPARE(page.messages, QStringList{u"您没有删除数据权限"_s});
+            QCOMPARE(rowsOf("DeviceLog"), 3);
+            QCOMPARE(page.list.datas().size(), 4);
+            QCOMPARE(auditCount(21), 0);
+            return;
+        }
+        QCOMPARE(page.messages, QStringList{u"是否删除选中的数据?"_s});
+        QCOMPARE(rowsOf("DeviceLog"), 1);
+        QCOMPARE(page.list.datas().size(), 1);
+        QCOMPARE(auditCount(21), compliance ? 1 : 0);
+        if (compliance) {
+            const auto entries = LocalStore::shared().findAll<UserLog>(u"opttype"_s, 21).value;
+            QCOMPARE(entries.first().detail, u"删除了2个数据"_s);
+        }
+    }
+
+    void deletionNeedsAChoiceAndAConfirmation()
+    {
+        StoreTestProfile profile;
+        HistoryFixtures::storeUsb(u"K"_s, QDateTime::currentDateTime().addSecs(-5));
+        Page page;
+        page.list.deleteRecord();
+        page.choose({0});
+        page.confirm = false;
+        page.list.deleteRecord();
+        QCOMPARE(page.messages, (QStringList{u"请选择需要删除的数据"_s, u"是否删除选中的数据?"_s}));
+        QCOMPARE(rowsOf("DeviceLog"), 1);
+    }
+
+    void imports_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("csf") << u"csf"_s << QString() << true;
+        QTest::newRow("csf upper-case name") << u"CSF"_s << QString() << true;
+        QTest::newRow("csf truncated") << u"csf"_s << u"truncate"_s << false;
+        QTest::newRow("csf hostile") << u"csf"_s << u"hostile"_s << false;
+        QTest::newRow("acvn") << u"acvn"_s << QString() << true;
+        QTest::newRow("acvn truncated") << u"acvn"_s << u"truncate"_s << false;
+        QTest::newRow("acvn hostile") << u"acvn"_s << u"hostile"_s << false;
+    }
+
+    void imports()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, damage);
+        QFETCH(bool, opens);
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"reading."_s + kind);
+        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-1"_s, 0);
+        source->logid = u"file-data-set"_s;
+        if (kind.compare(u"acvn"_s, Qt::CaseInsensitive) == 0)
+            QVERIFY(AcvnFile::exportAcvn(path, *source, source->RecordList));
+        else
+            QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        if (!damage.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            if (damage == u"truncate")
+                bytes.truncate(bytes.size() * 2 / 3);
+            else // the header kept, everything behind it random
+                for (qsizetype i = 128; i < bytes.size(); ++i)
+                    bytes[i] = char((i * 7919) ^ 0x5a);
+            file.resize(0);
+            file.seek(0);
+            file.write(bytes);
+        }
+        const qint64 logs = rowsOf("UserLog"), labels = rowsOf("DeviceLabel");
+        Page page;
+        page.list.setFileChooser([path] { return path; });
+        page.list.importCommonFiles();
+        if (!opens) {
+            QTRY_COMPARE(page.messages.size(), 1);
+            QVERIFY2(page.messages.first().startsWith(u"文件解析错误,不能导入"_s), qPrintable(page.messages.first()));
+            QVERIFY(page.opened.isEmpty());
+            // A file that does not read leaves no trace in the store.
+            QCOMPARE(rowsOf("UserLog"), logs);
+            QCOMPARE(rowsOf("DeviceLabel"), labels);
+        } else {
+            QTRY_COMPARE(page.opened.size(), 1);
+            QCOMPARE(page.opened.first().first()->RecordList.size(), 20);
+            QCOMPARE(page.toasts.first(), kind.toUpper() == u"ACVN" ? u"导入ACVN成功"_s : u"导入CSF成功"_s);
+            QCOMPARE(auditCount(20), 1);
+        }
+        // An imported data set is shown only: it joins neither the store nor the list.
+        QCOMPARE(rowsOf("DeviceLog"), 0);
+        QVERIFY(page.list.datas().isEmpty());
+    }
+
+    void cancellingTheOpenPanelChangesNothing()
+    {
+        StoreTestProfile profile;
+        Page page;
+        page.list.setFileChooser([] { return QString(); });
+        page.list.importCommonFiles();
+        QVERIFY(page.messages.isEmpty() && page.opened.isEmpty());
+    }
+
+    void remarks_data()
+    {
+        QTest::addColumn<bool>("uploaded");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("local only, no request") << false << QByteArray() << true;
+        QTest::newRow("cloud accepts") << true << QByteArray(R"({"code":0})") << true;
+        QTest::newRow("cloud refuses") << true << QByteArray(R"({"code":1,"message":"no"})") << false;
+    }
+
+    void remarks()
+    {
+        QFETCH(bool, uploaded);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, stored);
+        StoreTestProfile profile;
+        LocalCloudServer server;
+        QVERIFY(server.start());
+        QVCloundUser::sharedClient()->setBaseUrl(server.baseUrl());
+        QVCloundUser::sharedClient()->setToken(u"token"_s);
+        const QString path = u"/api/device/DeviceCloudRecord/updateWithNotEmptyFiled"_s;
+        if (!reply.isEmpty())
+            server.setResponse(path, CloudServerResponse::json(reply));
+
+        const QString logid = HistoryFixtures::storeUsb(u"R1"_s, QDateTime::currentDateTime().addSecs(-5));
+        if (uploaded) {
+            DeviceLog log = *LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value;
+            log.pdfUrl = u"/tmp/folder"_s;
+            log.cId = u"cloud-7"_s;
+            log.comment = u"old"_s;
+            QVERIFY(LocalStore::shared().save(log));
+        }
+        Page page;
+        page.onRemark = [](QVCmmtVC &editor) {
+            QCOMPARE(editor.snTF()->text(), u"R1"_s);
+            editor.cmt()->setText(QString());
+            editor.save(); // an empty remark is ignored
+            editor.cmt()->setText(u"checked"_s);
+            editor.save();
+        };
+        page.list.editWMBackup();
+        page.choose({0});
+        page.list.editWMBackup();
+        QCOMPARE(page.messages, QStringList{u"请选择需要编辑的数据"_s});
+
+        if (uploaded) {
+            QTRY_VERIFY(server.lastRequest(path).has_value());
+            const QJsonObject body = QJsonDocument::fromJson(server.lastRequest(path)->body).object();
+            QCOMPARE(body.value(u"id"_s).toString(), u"cloud-7"_s);
+            QCOMPARE(body.value(u"userDesc"_s).toString(), u"checked"_s);
+        }
+        const QString expected = stored ? u"checked"_s : (uploaded ? u"old"_s : QString());
+        QTRY_COMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected);
+        QTest::qWait(50);
+        QCOMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected);
+        QCOMPARE(page.list.datas().first().comment, expected);
+        if (!uploaded)
+            QVERIFY(server.requests().isEmpty());
+    }
+
+    void twoChosenRowsCannotBeEditedTogether()
+    {
+        StoreTestProfile profile;
+        const QDateTime now = QDateTime::currentDateTime();
+        HistoryFixtures::storeUsb(u"A"_s, now.addSecs(-5));
+        HistoryFixtures::storeUsb(u"B"_s, now.addSecs(-6));
+        Page page;
+        bool editorShown = false;
+        page.onRemark = [&](QVCmmtVC &) { editorShown = true; };
+        page.chooseFirst(2);
+        page.list.editWMBackup();
+        QCOMPARE(page.messages, QStringList{u"只支持编辑一条数据"_s});
+        QVERIFY(!editorShown);
+    }
+
+    // Five changes of the transfer lists within a second: one reload, 1.5 s after the last.
+    void transferChangesReloadOnce()
+    {
+        StoreTestProfile profile;
+        Page page;
+        QVERIFY(page.list.datas().isEmpty());
+        HistoryFixtures::storeUsb(u"late"_s, QDateTime::currentDateTime().addSecs(-5));
+        for (int i = 0; i < 5; ++i) {
+            page.list.apiPRalFileVoToLocal();
+            page.clock.advance(200);
+        }
+        page.clock.advance(1499 - 200);
+        QVERIFY(!page.list.isLoading());
+        page.clock.advance(1);
+        QVERIFY(page.list.isLoading());
+        page.settle();
+        QCOMPARE(page.list.datas().size(), 1);
+    }
+};
+
+QTEST_MAIN(TestHistoryPage)
+#include "tst_historypage.moc"
