@@ -1,8 +1,10 @@
 #include "frame/compliance/ComplianceAccounts.h"
 
+#include "devices/MyTool.h"
 #include "foundation/UserRights.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/PasswordDigest.h"
+#include "frame/compliance/UserChecks.h"
 
 #include <QLoggingCategory>
 
@@ -136,6 +138,51 @@ StoreResult lockOrdinaryUser(const QString &username)
         user->status = kLocked;
         return ctx.save(*user);
     });
+}
+
+StoreResult unlockUser(const QString &username)
+{
+    return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
+        if (!user) {
+            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            return false;
+        }
+        user->status = kNormal;
+        user->initFlag = 0;
+        user->failedLogins = 0;
+        user->lastFailedLogin.reset();
+        return ctx.save(*user);
+    });
+}
+
+StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
+{
+    constexpr int kResetLength = 6;
+    // The new password follows the rule every password of a user follows, so that it never
+    // reads as a weaker one than the user could choose.
+    QString password;
+    do {
+        password = MyTool::generatePasswordWithLength(kResetLength);
+    } while (!UserChecks::validatePassword(password));
+    QString error;
+    const QString digest = digestOrFail(password, &error);
+    if (digest.isEmpty())
+        return StoreFetch<QString>::failed(StoreResult::failure(error));
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
+        if (!user) {
+            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            return false;
+        }
+        user->password = digest;
+        user->initFlag = 0;
+        user->updatePassTime = now;
+        user->failedLogins = 0;
+        user->lastFailedLogin.reset();
+        return ctx.save(*user);
+    });
+    return saved ? StoreFetch<QString>::found(password) : StoreFetch<QString>::failed(saved);
 }
 
 bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &now)

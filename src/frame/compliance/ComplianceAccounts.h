@@ -51,6 +51,15 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
 // Locks an ordinary user; an administrator or an unknown name is left alone (success).
 StoreResult lockOrdinaryUser(const QString &username);
 
+// Lets a locked user log in again: status 0 and the wrong-password count cleared. The
+// password must then be changed at the next login, since whoever caused the lock may know
+// it. Fails for an unknown name.
+StoreResult unlockUser(const QString &username);
+
+// Gives the user a new random password of 6 letters and digits that has to be changed at the
+// next login, and answers it in clear (to be shown once; only its digest is stored).
+StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now = QDateTime::currentDateTime());
+
 bool isAdministrator(const SystemUser &user);
 
 // The password is older than `expireDays` days (0 or less: passwords never expire). Its age

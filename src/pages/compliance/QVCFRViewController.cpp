@@ -8,6 +8,9 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceTabPlaceholder.h"
 #include "pages/compliance/tabs/QVCFREnterViewController.h"
+#include "pages/compliance/tabs/QVCFRSafeViewController.h"
+#include "pages/compliance/tabs/QVCFRUserViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/tabs/QVUserInfoViewController.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/PZTabView.h"
@@ -35,16 +38,26 @@ QVTabViewController *QVCFRViewController::rightTabVC()
 void QVCFRViewController::buildTabs()
 {
     auto *enter = new QVCFREnterViewController;
+    auto *safe = new QVCFRSafeViewController;
+    auto *safeRight = new QVSafeRightVC;
+    safe->setRightVC(safeRight);
+    auto *users = new QVCFRUserViewController;
+    auto *usersRight = new QVUserAndLimitRightVC;
+    users->setRightVC(usersRight);
     m_centerTabs = {enter,
                     new QVUserInfoViewController,
-                    new ComplianceTabPlaceholder(u"用户"_s),
+                    users,
                     new ComplianceTabPlaceholder(u"权限"_s),
                     new ComplianceTabPlaceholder(u"签注"_s),
-                    new ComplianceTabPlaceholder(u"安全策略"_s),
+                    safe,
                     new ComplianceTabPlaceholder(u"审计追踪"_s)};
-    m_rightPanels = {new QVEnterRightVC, new QVUserInfoRightVC};
-    while (m_rightPanels.size() < ComplianceTabGate::TabCount)
-        m_rightPanels.append(new ComplianceTabPlaceholder(QString()));
+    m_rightPanels = {new QVEnterRightVC,
+                     new QVUserInfoRightVC,
+                     usersRight,
+                     new ComplianceTabPlaceholder(QString()),
+                     new ComplianceTabPlaceholder(QString()),
+                     safeRight,
+                     new ComplianceTabPlaceholder(QString())};
     for (QVBaseViewController *panel : std::as_const(m_rightPanels))
         rightTabVC()->addChildViewController(panel);
 }

@@ -1,0 +1,74 @@
+#include "frame/compliance/PasswordPolicy.h"
+
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/i18n/FormatText.h"
+
+using namespace Qt::StringLiterals;
+
+namespace PasswordPolicy {
+
+namespace {
+
+constexpr int kChangeSecurityPolicy = 14;
+constexpr int kAdministration = 0;
+
+QStringList numbers(int from, int to)
+{
+    QStringList texts;
+    for (int n = from; n <= to; ++n)
+        texts.append(QString::number(n));
+    return texts;
+}
+
+bool store(const Values &values)
+{
+    QVUserManager *settings = QVUserManager::shareInstance();
+    return settings->setTryLoginCount(values.attempts) && settings->setProtectTime(values.idleMinutes)
+           && settings->setExpireTime(values.expiryDays);
+}
+
+} // namespace
+
+QStringList attemptChoices()
+{
+    return numbers(3, 10);
+}
+
+QStringList idleChoices()
+{
+    return numbers(0, 100);
+}
+
+QStringList expiryChoices()
+{
+    return QStringList{u"0"_s} + numbers(30, 100);
+}
+
+Values stored()
+{
+    const QVUserManager *settings = QVUserManager::shareInstance();
+    return {settings->tryLoginCount(), settings->protectTime(), settings->expireTime()};
+}
+
+QString auditDetail(const Values &values)
+{
+    return localizedFormat(u"保存成功:登录尝试次数%@,状态保护时间%@分钟,密码过期时间%@天"_s,
+                           {values.attempts, values.idleMinutes, values.expiryDays});
+}
+
+QString save(const Values &values)
+{
+    const Values before = stored();
+    if (!store(values)) {
+        store(before);
+        return u"the settings could not be written"_s;
+    }
+    if (!Constants::addLog(kChangeSecurityPolicy, kAdministration, auditDetail(values))) {
+        store(before);
+        return u"the audit entry could not be written"_s;
+    }
+    return QString();
+}
+
+} // namespace PasswordPolicy

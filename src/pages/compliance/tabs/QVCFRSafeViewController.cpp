@@ -1,0 +1,116 @@
+#include "pages/compliance/tabs/QVCFRSafeViewController.h"
+
+#include "foundation/i18n/FormatText.h"
+#include "frame/compliance/PasswordPolicy.h"
+#include "pages/compliance/windows/FormRows.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVPopUpButton.h"
+
+#include <QFormLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void fill(QVPopUpButton *popUp, const QStringList &choices)
+{
+    popUp->clear();
+    popUp->addItems(choices);
+}
+
+// A value that only another writer of the setting could have stored is shown as it is, in
+// its numeric place, so that saving without a change keeps it.
+void select(QVPopUpButton *popUp, int value)
+{
+    const QString text = QString::number(value);
+    int index = popUp->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        index = 0;
+        while (index < popUp->count() && popUp->itemText(index).toInt() < value)
+            ++index;
+        popUp->insertItem(index, text);
+    }
+    popUp->setCurrentIndex(index);
+}
+
+int selectedValue(const QVPopUpButton *popUp)
+{
+    return popUp->currentIndex() < 0 ? 0 : popUp->currentText().toInt();
+}
+
+} // namespace
+
+QVCFRSafeViewController::QVCFRSafeViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    setTitle(u"安全策略"_s);
+    m_loginTimeButton = new QVPopUpButton(this);
+    m_statusProtectButton = new QVPopUpButton(this);
+    m_overtimeButton = new QVPopUpButton(this);
+}
+
+void QVCFRSafeViewController::viewDidLoad()
+{
+    QVBaseViewController::viewDidLoad();
+    QFormLayout *form = FormRows::formIn(this);
+    form->setContentsMargins(20, 30, 80, 20);
+    FormRows::addRow(form, u"登录尝试次数"_s, m_loginTimeButton);
+    FormRows::addRow(form, u"状态保护时间(分钟)"_s, m_statusProtectButton);
+    FormRows::addRow(form, u"密码过期时间(天)"_s, m_overtimeButton);
+    fill(m_loginTimeButton, PasswordPolicy::attemptChoices());
+    fill(m_statusProtectButton, PasswordPolicy::idleChoices());
+    fill(m_overtimeButton, PasswordPolicy::expiryChoices());
+    if (m_rightVC) {
+        QPointer<QVCFRSafeViewController> page(this);
+        m_rightVC->saveButton()->setClickCallback([page] {
+            if (page)
+                page->save();
+        });
+    }
+}
+
+void QVCFRSafeViewController::viewWillAppear()
+{
+    QVBaseViewController::viewWillAppear();
+    showStoredValues();
+}
+
+void QVCFRSafeViewController::showStoredValues()
+{
+    const PasswordPolicy::Values values = PasswordPolicy::stored();
+    select(m_loginTimeButton, values.attempts);
+    select(m_statusProtectButton, values.idleMinutes);
+    select(m_overtimeButton, values.expiryDays);
+}
+
+void QVCFRSafeViewController::save()
+{
+    const PasswordPolicy::Values values{selectedValue(m_loginTimeButton), selectedValue(m_statusProtectButton),
+                                        selectedValue(m_overtimeButton)};
+    const QString problem = PasswordPolicy::save(values);
+    if (!problem.isEmpty()) {
+        QVAlertWndController::showErrorWithTitle(
+            u"提示"_s, localizedFormat(u"保存失败:%@"_s, {problem}), {});
+        return;
+    }
+    QVAlertWndController::showInfoMessage(localizedFormat(u"保存成功"_s, {}));
+}
+
+QVSafeRightVC::QVSafeRightVC(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    m_saveButton = new QVCustomButton(u"保存"_s, this);
+}
+
+void QVSafeRightVC::viewDidLoad()
+{
+    QVBaseViewController::viewDidLoad();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 30, 24, 24);
+    column->addWidget(m_saveButton);
+    column->addStretch(1);
+    m_saveButton->setFixedHeight(38);
+    m_saveButton->setCustomState(QVCustomButton::kPrimary);
+}

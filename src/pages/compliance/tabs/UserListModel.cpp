@@ -1,0 +1,55 @@
+#include "pages/compliance/tabs/UserListModel.h"
+
+#include "foundation/i18n/LocalizedStringManager.h"
+
+using namespace Qt::StringLiterals;
+
+void UserListModel::setUsers(QList<SystemUser> users)
+{
+    beginResetModel();
+    m_users = std::move(users);
+    endResetModel();
+}
+
+int UserListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_users.size());
+}
+
+int UserListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant UserListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_users.size())
+        return {};
+    const SystemUser &user = m_users.at(index.row());
+    switch (index.column()) {
+    case Username:
+        return user.username;
+    case Name:
+        return user.name;
+    case Position:
+        return user.position;
+    case Type:
+        if (!user.type)
+            return QString();
+        return localizedString(*user.type == 0 ? u"管理员"_s : u"普通用户"_s);
+    case Status:
+        if (!user.status)
+            return QString();
+        return localizedString(*user.status == 0 ? u"正常"_s : u"锁定"_s);
+    default:
+        return {};
+    }
+}
+
+QVariant UserListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList titles{u"用户名"_s, u"姓名"_s, u"职位"_s, u"类型"_s, u"状态"_s};
+    return section >= 0 && section < titles.size() ? localizedString(titles.at(section)) : QVariant();
+}

@@ -1,0 +1,216 @@
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/QVUserManager.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "pages/compliance/QVCFRViewController.h"
+#include "pages/compliance/tabs/QVCFRUserViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The users tab with its panel, as the compliance page makes them.
+struct UsersTab
+{
+    QVUserAndLimitRightVC right;
+    QVCFRUserViewController tab;
+
+    UsersTab()
+    {
+        tab.setRightVC(&right);
+        tab.loadViewIfNeeded();
+    }
+
+    void select(const QString &username)
+    {
+        for (int row = 0; row < tab.userList().size(); ++row) {
+            if (tab.userList().at(row).username == username)
+                tab.tableView()->selectRow(row);
+        }
+    }
+
+    QString cell(const QString &username, int column) const
+    {
+        const QAbstractItemModel *model = tab.tableView()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == username)
+                return model->index(row, column).data().toString();
+        }
+        return QString();
+    }
+
+    // "lock unlock edit reset" as their custom states.
+    QString states() const
+    {
+        return u"%1%2%3%4"_s.arg(right.lockUserButton()->customState())
+            .arg(right.unlockUserButton()->customState())
+            .arg(right.alterUserButton()->customState())
+            .arg(right.resetPwdButton()->customState());
+    }
+};
+
+} // namespace
+
+class TestUsersTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void init()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+    }
+
+    void buttonStates_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("states");
+        QTest::newRow("none") << QString() << false << u"2222"_s;
+        QTest::newRow("administrator") << u"admin001"_s << false << u"2200"_s;
+        QTest::newRow("ordinary") << u"operator1"_s << false << u"0200"_s;
+        QTest::newRow("ordinary, locked") << u"operator1"_s << true << u"2000"_s;
+    }
+
+    void buttonStates()
+    {
+        QFETCH(QString, select);
+        QFETCH(bool, locked);
+        QFETCH(QString, states);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        if (locked)
+            QVERIFY(ComplianceAccounts::lockOrdinaryUser(u"operator1"_s));
+        UsersTab users;
+        QCOMPARE(users.tab.userList().size(), 2);
+        users.select(select);
+        QCOMPARE(users.states(), states);
+        QCOMPARE(users.cell(u"operator1"_s, 3), u"普通用户"_s);
+        QCOMPARE(users.cell(u"operator1"_s, 4), locked ? u"锁定"_s : u"正常"_s);
+        QCOMPARE(users.cell(u"admin001"_s, 3), u"管理员"_s);
+    }
+
+    // Locking, then unlocking through the panel: each committed, shown, audited, with the
+    // selection cleared. The unlocked user starts afresh: no wrong passwords counted and a
+    // new password to choose.
+    void lockAndUnlock()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        UsersTab users;
+        ModalScript script;
+        users.select(u"operator1"_s);
+        users.right.lockUserButton()->click();
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"锁定"_s);
+        QCOMPARE(users.states(), u"2222"_s);
+        users.right.unlockUserButton()->click(); // dimmed: nothing happens
+
+        for (int i = 0; i < 3; ++i)
+            ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
+        QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"own123"_s));
+        users.select(u"operator1"_s);
+        users.right.unlockUserButton()->click();
+        const SystemUser unlocked = storedUser(u"operator1"_s);
+        QCOMPARE(unlocked.status, std::optional<qint16>(0));
+        QCOMPARE(unlocked.initFlag, std::optional<qint16>(0));
+        QCOMPARE(unlocked.failedLogins.value_or(0), 0);
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"正常"_s);
+        QCOMPARE(script.alerts, (QStringList{u"锁定用户成功"_s, u"解锁用户成功"_s}));
+        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 4 | 锁定用户operator1成功"_s,
+                                            u"admin001 | 5 | 解锁用户operator1成功"_s}));
+        // One wrong password after the unlock does not lock the user again.
+        ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(0));
+    }
+
+    // A reset asks first; confirmed, it shows the new password once and stores only its
+    // digest. The logged-in administrator may reset their own password.
+    void resetPassword_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::newRow("ordinary user") << u"operator1"_s;
+        QTest::newRow("own password") << u"admin001"_s;
+    }
+
+    void resetPassword()
+    {
+        QFETCH(QString, username);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"own123"_s));
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        const QString before = storedUser(username).password;
+        UsersTab users;
+        users.select(username);
+        {
+            ModalScript declined;
+            declined.confirmAlerts = false;
+            users.right.resetPwdButton()->click();
+            QCOMPARE(declined.alerts, QStringList{u"您确定要重置用户%1的密码吗"_s.arg(username)});
+        }
+        QCOMPARE(storedUser(username).password, before);
+        ModalScript script;
+        users.right.resetPwdButton()->click();
+        QCOMPARE(script.alerts.size(), 2);
+        const QString prefix = u"重置密码成功,新密码:"_s;
+        QVERIFY(script.alerts.at(1).startsWith(prefix));
+        const QString password = script.alerts.at(1).mid(prefix.size());
+        QCOMPARE(password.size(), 6);
+        const SystemUser reset = storedUser(username);
+        QVERIFY(!reset.password.contains(password));
+        QVERIFY(PasswordDigest::verify(reset.password, password));
+        QCOMPARE(reset.initFlag, std::optional<qint16>(0));
+        QCOMPARE(auditTrail(), QStringList{u"admin001 | 6 | 重置用户%1的密码成功"_s.arg(username)});
+    }
+
+    // A lock the store refused is reported, and neither audited nor announced as done.
+    void storeFailure()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        UsersTab users;
+        users.select(u"operator1"_s);
+        LocalStore::shared().close();
+        ModalScript script;
+        users.right.lockUserButton()->click();
+        QCOMPARE(script.alerts.size(), 1);
+        QVERIFY(script.alerts.constFirst().startsWith(u"无法保存用户"_s));
+    }
+
+    // A user added elsewhere shows half a second after "user_added"; the page lists it.
+    void reloadsAfterUserAdded()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVCFRViewController page;
+        page.loadViewIfNeeded();
+        auto *tab = qobject_cast<QVCFRUserViewController *>(page.centerTabs().at(2));
+        QVERIFY(tab);
+        QVERIFY(qobject_cast<QVUserAndLimitRightVC *>(page.rightPanels().at(2)));
+        tab->loadViewIfNeeded();
+        QCOMPARE(tab->userList().size(), 2);
+        QVERIFY(ComplianceAccounts::addUser({u"operator2"_s, u"Cy"_s, u"Lab"_s, u"abc123"_s}, 1));
+        NotificationCenter::sharedInstance().post(u"user_added"_s);
+        QCOMPARE(tab->userList().size(), 2);
+        QTRY_COMPARE(tab->userList().size(), 3);
+    }
+};
+
+QTEST_MAIN(TestUsersTab)
+#include "tst_userstab.moc"
