@@ -43,13 +43,6 @@ void QVOperatorBaseViewController::setupView()
     columns->addWidget(leftContainerVC());
     columns->addWidget(centerContainerVC(), 1);
     columns->addWidget(rightContainerVC());
-    // A page without a logger hides its centre and right columns; the status column stays at
-    // the left edge instead of sliding to the middle.
-    for (QWidget *column : {static_cast<QWidget *>(centerContainerVC()), static_cast<QWidget *>(rightContainerVC())}) {
-        QSizePolicy policy = column->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        column->setSizePolicy(policy);
-    }
 }
 
 void QVOperatorBaseViewController::addBusinessVC()
