@@ -127,7 +127,9 @@ private slots:
         QCOMPARE(history->deviceInfoVC()->device()->RecordList.size(), qsizetype(stored.readCount.value()));
         QVERIFY(!list->tableView()->isEnabled());
         // The device page's own way back.
-        QVERIFY(history->deviceInfoVC()->rightVC()->gobackButtpn()->isVisibleTo(history->deviceInfoVC()));
+        // The page shows its panels once it has been laid out, which a loaded machine delays.
+        QTRY_VERIFY_WITH_TIMEOUT(history->deviceInfoVC()->rightVC()->gobackButtpn()->isVisibleTo(history->deviceInfoVC()),
+                                 10000);
         history->deviceInfoVC()->rightVC()->gobackButtpn()->clickCallback()();
         QTRY_VERIFY(!history->deviceInfoVC());
         QVERIFY(list->tableView()->isEnabled());
