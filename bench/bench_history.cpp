@@ -13,7 +13,7 @@
 #include "foundation/store/LocalStore.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
-#include "pages/history/work/HistoryData.h"
+#include "pages/history/jobs/HistoryData.h"
 
 #include <QApplication>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/history/work/Debouncer.h"
+#include "pages/history/jobs/Debouncer.h"
 
 #include <QMap>
 

@@ -1,5 +1,5 @@
 #include "cloud/RecordFolder.h"
-#include "pages/history/work/HistoryOpening.h"
+#include "pages/history/jobs/HistoryOpening.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/EntityTraits.h"
 #include "foundation/store/StoreSchema.h"
-#include "pages/history/work/HistoryData.h"
+#include "pages/history/jobs/HistoryData.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "pages/history/panel/QVHistoryRightViewController.h"
 
 #include "foundation/dates/DateArithmetic.h"
-#include "pages/history/work/Debouncer.h"
+#include "pages/history/jobs/Debouncer.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"

@@ -1,4 +1,4 @@
-#include "pages/history/work/Debouncer.h"
+#include "pages/history/jobs/Debouncer.h"
 
 #include <QHash>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "pages/history/work/HistoryOpening.h"
+#include "pages/history/jobs/HistoryOpening.h"
 
 #include "cloud/RecordFolder.h"
 #include "devices/DeviceConfig.h"

@@ -1,4 +1,4 @@
-#include "pages/history/work/HistoryData.h"
+#include "pages/history/jobs/HistoryData.h"
 
 #include "devices/DataSetSummary.h"
 #include "foundation/store/DeviceLogSummary.h"

@@ -1,4 +1,4 @@
-#include "pages/history/work/HistoryImport.h"
+#include "pages/history/jobs/HistoryImport.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/files/AcvnFile.h"
