@@ -5,11 +5,10 @@
 #include "foundation/model/UserLogModel.h"
 #include "support/FieldDump.h"
 #include "support/TestSupport.h"
+#include "support/XmlArchive.h"
 
 #include <QFile>
 #include <QTest>
-
-#include <plist/plist.h>
 
 #include <memory>
 
@@ -18,70 +17,6 @@
 // files use, so the fixture does not depend on our own archiver; the test unarchives it and
 // compares every decoded field with device-archive.fields.
 namespace {
-
-// The XML form writes a reference as the dictionary {"CF$UID": n}; this libplist reads it as
-// a dictionary, so it is turned into the reference it stands for.
-plist_t referenceOf(plist_t node)
-{
-    if (plist_get_node_type(node) != PLIST_DICT || plist_dict_get_size(node) != 1)
-        return nullptr;
-    plist_t uid = plist_dict_get_item(node, "CF$UID");
-    if (!uid || plist_get_node_type(uid) != PLIST_UINT)
-        return nullptr;
-    uint64_t value = 0;
-    plist_get_uint_val(uid, &value);
-    return plist_new_uid(value);
-}
-
-void resolveReferences(plist_t node)
-{
-    if (plist_get_node_type(node) == PLIST_ARRAY) {
-        for (uint32_t i = 0; i < plist_array_get_size(node); ++i) {
-            plist_t item = plist_array_get_item(node, i);
-            if (plist_t reference = referenceOf(item))
-                plist_array_set_item(node, reference, i);
-            else
-                resolveReferences(item);
-        }
-    } else if (plist_get_node_type(node) == PLIST_DICT) {
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        QList<std::pair<QByteArray, plist_t>> replacements;
-        for (;;) {
-            char *key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (!item)
-                break;
-            if (plist_t reference = referenceOf(item))
-                replacements.append({QByteArray(key), reference});
-            else
-                resolveReferences(item);
-            free(key);
-        }
-        free(it);
-        for (const auto &[key, reference] : replacements)
-            plist_dict_set_item(node, key.constData(), reference);
-    }
-}
-
-QByteArray binaryOf(const QByteArray &xml, QString *error)
-{
-    plist_t root = nullptr;
-    plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
-    if (!root) {
-        *error = QStringLiteral("libplist cannot read the XML");
-        return {};
-    }
-    resolveReferences(root);
-    char *bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &bytes, &length);
-    plist_free(root);
-    const QByteArray binary(bytes, qsizetype(length));
-    free(bytes);
-    return binary;
-}
 
 void addText(FieldDump::Fields &fields, const QString &name, const QString &value)
 {
@@ -164,7 +99,9 @@ private slots:
         QFile file(TestSupport::testDataPath(QStringLiteral("data/golden/%1.plist").arg(name)));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
         QString error;
-        const QByteArray binary = binaryOf(file.readAll(), &error);
+        const QByteArray binary = XmlArchive::binaryOf(file.readAll());
+        if (binary.isEmpty())
+            error = QStringLiteral("libplist cannot read the XML");
         QVERIFY2(!binary.isEmpty(), qPrintable(error));
 
         const std::shared_ptr<Device> device = Device::unarchive(binary, &error);
