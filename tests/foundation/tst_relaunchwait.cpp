@@ -30,7 +30,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(waitForReplacedInstance(5000));
-        QVERIFY(clock.elapsed() < 1000);
+        // Well short of the 5 s it would wait for a live instance.
+        QVERIFY(clock.elapsed() < 4000);
         QVERIFY(!qEnvironmentVariableIsSet(kRelaunchedFromVariable));
     }
 

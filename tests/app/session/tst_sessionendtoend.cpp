@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -255,6 +256,11 @@ private slots:
     {
         m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 5, 0x0101);
         m_loggers->fault = HidLoggerSimulator::Fault::NoAnswer;
+        // The simulated logger keeps simulated time; its silence here also takes real time,
+        // on whichever thread talks to it, so a window waiting on it would stop ticking.
+        m_loggers->tune = [](HidLoggerSimulator &simulator) {
+            simulator.setFrameObserver([](const QByteArray &) { QThread::msleep(150); });
+        };
         QList<bool> statuses;
         int ticks = 0;
         QTimer tick;
@@ -266,8 +272,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), 10000);
         QVERIFY(clock.elapsed() < 10000);
         QVERIFY(!m_manager->device());
-        // The event loop ran all along: far more ticks than a blocked window would give.
-        QVERIFY(ticks > clock.elapsed() / 20 / 4);
+        // The event loop ran while the logger was silent. A window blocked on the logger
+        // would see at most one tick of this timer, delivered once it came free again.
+        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
     }
 
 private:
