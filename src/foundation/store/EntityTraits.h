@@ -96,6 +96,8 @@ template<>
 struct EntityTraits<UserLog>
 {
     static constexpr const char *entityName = "UserLog";
+    // The audit trail: an entry, once written, is never changed or deleted by anyone.
+    static constexpr bool appendOnly = true;
     template<class Entity, class Visitor>
     static void fields(Entity &e, Visitor &&v)
     {

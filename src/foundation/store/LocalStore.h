@@ -67,6 +67,7 @@ public:
         return saveAndWait([&entity](StoreContext &ctx) { return ctx.save(entity); });
     }
     template<class E>
+        requires(!AppendOnlyEntity<E>)
     StoreResult remove(const E &entity)
     {
         return saveAndWait([&entity](StoreContext &ctx) { return ctx.remove(entity); });

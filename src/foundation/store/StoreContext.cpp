@@ -149,8 +149,10 @@ std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringLi
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
                       .arg(columns.join(QLatin1Char(',')), quoted(QLatin1String(table)), where,
                            orders.join(QLatin1Char(',')));
-    if (query.limitCount())
-        sql += QStringLiteral(" LIMIT %1").arg(*query.limitCount());
+    if (query.limitCount() || query.offsetCount() > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(query.limitCount().value_or(-1));
+    if (query.offsetCount() > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(query.offsetCount());
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (!exec(q, sql, values))

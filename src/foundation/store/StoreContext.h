@@ -14,6 +14,11 @@
 
 #include <optional>
 
+// Entities whose rows are never changed or deleted once written: the store offers no
+// operation that would do either.
+template<class E>
+concept AppendOnlyEntity = requires { requires EntityTraits<E>::appendOnly; };
+
 // The operations on the store inside one unit of work (a transaction run by LocalStore).
 // "Creating" an entity is filling its struct and saving it here. The first failure is
 // remembered: the unit of work then ends without committing anything, and its caller is
@@ -23,7 +28,8 @@ class StoreContext
 public:
     explicit StoreContext(QSqlDatabase database);
 
-    // Inserts an entity without a rowId (and sets it), updates one that has a rowId.
+    // Inserts an entity without a rowId (and sets it), updates one that has a rowId; a stored
+    // row of an append-only entity is refused.
     template<class E>
     bool save(E &entity)
     {
@@ -32,6 +38,10 @@ public:
             values.append(StoreValue::toSql(member));
         });
         const char *table = EntityTraits<E>::entityName;
+        if constexpr (AppendOnlyEntity<E>) {
+            if (entity.rowId)
+                return fail(QStringLiteral("a stored %1 is never changed").arg(QLatin1String(table)));
+        }
         if (entity.rowId)
             return updateRow(table, *entity.rowId, attributeNames<E>(), values);
         const std::optional<qint64> id = insertRow(table, attributeNames<E>(), values);
@@ -42,6 +52,7 @@ public:
 
     // Deleting an entity that is already gone succeeds: what was asked for holds.
     template<class E>
+        requires(!AppendOnlyEntity<E>)
     bool remove(const E &entity)
     {
         if (!entity.rowId)
@@ -52,6 +63,7 @@ public:
 
     // Deletes every entity the query matches; the number deleted, or -1 on failure.
     template<class E>
+        requires(!AppendOnlyEntity<E>)
     qint64 removeAll(const StoreQuery &query)
     {
         return deleteWhere(EntityTraits<E>::entityName, attributeNames<E>(), query);

@@ -54,13 +54,21 @@ public:
         m_limit = count;
         return *this;
     }
+    // Skips the first `count` matches: with limit(), one page of a long list.
+    StoreQuery &offset(int count)
+    {
+        m_offset = count;
+        return *this;
+    }
 
     const QList<Condition> &conditions() const { return m_conditions; }
     const QList<Order> &orders() const { return m_orders; }
     std::optional<int> limitCount() const { return m_limit; }
+    int offsetCount() const { return m_offset; }
 
 private:
     QList<Condition> m_conditions;
     QList<Order> m_orders;
     std::optional<int> m_limit;
+    int m_offset = 0;
 };

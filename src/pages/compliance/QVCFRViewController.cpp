@@ -6,6 +6,8 @@
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
 #include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "pages/compliance/audit/QVCRFLogRightVC.h"
 #include "pages/compliance/tabs/ComplianceTabPlaceholder.h"
 #include "pages/compliance/tabs/QVCFREnterViewController.h"
 #include "pages/compliance/tabs/QVCFRSafeViewController.h"
@@ -44,20 +46,23 @@ void QVCFRViewController::buildTabs()
     auto *users = new QVCFRUserViewController;
     auto *usersRight = new QVUserAndLimitRightVC;
     users->setRightVC(usersRight);
+    auto *auditTrail = new QVCFRLogViewController;
+    auto *auditTrailRight = new QVCRFLogRightVC;
+    auditTrail->setRightVC(auditTrailRight);
     m_centerTabs = {enter,
                     new QVUserInfoViewController,
                     users,
                     new ComplianceTabPlaceholder(u"权限"_s),
                     new ComplianceTabPlaceholder(u"签注"_s),
                     safe,
-                    new ComplianceTabPlaceholder(u"审计追踪"_s)};
+                    auditTrail};
     m_rightPanels = {new QVEnterRightVC,
                      new QVUserInfoRightVC,
                      usersRight,
                      new ComplianceTabPlaceholder(QString()),
                      new ComplianceTabPlaceholder(QString()),
                      safeRight,
-                     new ComplianceTabPlaceholder(QString())};
+                     auditTrailRight};
     for (QVBaseViewController *panel : std::as_const(m_rightPanels))
         rightTabVC()->addChildViewController(panel);
 }

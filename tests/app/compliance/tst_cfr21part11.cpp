@@ -9,7 +9,12 @@
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
+#include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/QVCFRViewController.h"
+#include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "toolkit/QVTabViewController.h"
+#include "toolkit/QVTableView.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 #include "toolkit/QVComboBox.h"
@@ -24,6 +29,16 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The store has no way to change or delete an audit entry, while other entities keep theirs.
+template<class E>
+constexpr bool storeCanDelete = requires(StoreContext &ctx, LocalStore &store, const E &entity) {
+    ctx.remove(entity);
+    ctx.template removeAll<E>(StoreQuery());
+    store.remove(entity);
+};
+static_assert(!storeCanDelete<UserLog>);
+static_assert(storeCanDelete<SystemUser>);
 
 // One login window with one attempt; true when it let the user in.
 bool logIn(const QString &name, const QString &password, QStringList *alerts = nullptr)
@@ -201,6 +216,67 @@ private slots:
             for (const QString &secret : {u"guess12"_s, u"abc123"_s, u"pass99x"_s})
                 QVERIFY(!entry.detail.contains(secret));
         }
+    }
+
+    // 11.10(d) and 11.10(g): the audit trail opens only to administrators and to users
+    // holding the right to view it; a refusal names the user and leaves the shown tab.
+    void sec11_10g_authorityCheckOnTheAuditTrail()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVUserManager::shareInstance()->reload();
+        const auto opens = [](const SystemUser &user, QStringList *alerts) {
+            Constants::getInstance()->setCurrentUser(user);
+            QVCFRViewController page;
+            page.loadViewIfNeeded();
+            ModalScript script;
+            const bool opened = page.headerTabClick(ComplianceTabGate::AuditTrail);
+            *alerts << script.alerts;
+            return opened && page.rightTabVC()->selectedTabViewItemIndex() == ComplianceTabGate::AuditTrail;
+        };
+        QStringList alerts;
+        SystemUser ordinary = storedUser(u"operator1"_s);
+        ordinary.authority = 15;
+        QVERIFY(!opens(ordinary, &alerts));
+        QCOMPARE(alerts, QStringList{u"用户operator1没有查看审计追踪权限"_s});
+        ordinary.authority = 16;
+        QVERIFY(opens(ordinary, &alerts));
+        QVERIFY(opens(storedUser(u"admin001"_s), &alerts));
+        QCOMPARE(alerts.size(), 1);
+    }
+
+    // 11.10(e): recorded entries cannot be changed or removed, through the store (no delete
+    // operation exists for them, an update is refused) or through the audit-trail view.
+    void sec11_10e_auditTrailCannotBeAlteredOrDeleted()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(Constants::addLog(u"admin001"_s, 4, 0, u"锁定用户operator1成功"_s));
+        UserLog stored = LocalStore::shared().findAll<UserLog>().value.value(0);
+        QVERIFY(stored.rowId);
+        UserLog altered = stored;
+        altered.detail = u"nothing happened"_s;
+        QVERIFY(!LocalStore::shared().save(altered));
+        QCOMPARE(LocalStore::shared().findAll<UserLog>().value, QList<UserLog>{stored});
+
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVCFRViewController page;
+        page.resize(1200, 700);
+        page.show();
+        QCoreApplication::processEvents();
+        QVERIFY(page.headerTabClick(ComplianceTabGate::AuditTrail));
+        page.selectTab(ComplianceTabGate::AuditTrail);
+        auto *trail = qobject_cast<QVCFRLogViewController *>(page.centerTabs().at(ComplianceTabGate::AuditTrail));
+        QVERIFY(trail);
+        trail->loadViewIfNeeded();
+        trail->refresh();
+        QAbstractItemModel *model = trail->tableView()->model();
+        QCOMPARE(model->rowCount(), 1);
+        for (int column = 0; column < model->columnCount(); ++column)
+            QVERIFY(!(model->flags(model->index(0, column)) & Qt::ItemIsEditable));
+        QVERIFY(!model->setData(model->index(0, 4), u"nothing happened"_s));
+        QVERIFY(!model->removeRows(0, 1));
+        QCOMPARE(LocalStore::shared().findAll<UserLog>().value, QList<UserLog>{stored});
     }
 };
 

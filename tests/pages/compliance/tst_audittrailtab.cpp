@@ -1,0 +1,332 @@
+#include "foundation/Constants.h"
+#include "foundation/dates/DateDisplay.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "pages/compliance/audit/AuditTrailFilter.h"
+#include "pages/compliance/audit/AuditTrailModel.h"
+#include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTableView.h"
+#include "support/InterfaceLanguage.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kDay(2026, 3, 14);
+
+QDateTime at(int dayOffset, int h, int m, int s, int ms = 0)
+{
+    return QDateTime(kDay.addDays(dayOffset), QTime(h, m, s, ms));
+}
+
+void storeEntry(const QString &detail, const QString &user, std::optional<qint16> type, qint16 operation,
+                const QDateTime &when)
+{
+    UserLog entry;
+    entry.username = user;
+    entry.type = type;
+    entry.opttype = operation;
+    entry.detail = detail;
+    entry.createTime = when;
+    QVERIFY(LocalStore::shared().save(entry));
+}
+
+// Entries around the range of 30 days up to kDay, each named by its detail.
+void storeRangeFixture()
+{
+    storeEntry(u"before"_s, u"admin001"_s, 0, 2, at(-31, 23, 59, 59, 999));
+    storeEntry(u"first"_s, u"admin001"_s, 0, 2, at(-30, 0, 0, 0));
+    storeEntry(u"unknown"_s, u"admin001"_s, 5, 99, at(0, 9, 0, 0));
+    storeEntry(u"read"_s, u"operator1"_s, 1, 17, at(0, 11, 0, 0));
+    storeEntry(u"login"_s, u"System"_s, 0, 7, at(0, 12, 0, 0));
+    storeEntry(u"connect"_s, u"operator1"_s, 2, 1, at(0, 23, 59, 59));
+    storeEntry(u"lastSecond"_s, u"operator1"_s, 1, 17, at(0, 23, 59, 59, 600));
+    storeEntry(u"after"_s, u"operator1"_s, 2, 1, at(1, 0, 0, 0));
+}
+
+// The audit-trail tab with its panel, as the compliance page makes them, shown.
+struct AuditTab
+{
+    QVCRFLogRightVC right;
+    QVCFRLogViewController tab;
+
+    AuditTab()
+    {
+        tab.setRightVC(&right);
+        tab.resize(1000, 600);
+        tab.show();
+    }
+
+    void setRange(const QDateTime &start, const QDateTime &end)
+    {
+        right.startTime()->setDateTime(start);
+        right.endTime()->setDateTime(end);
+    }
+
+    void selectUser(const QString &name)
+    {
+        right.username()->setCurrentIndex(right.username()->findData(name));
+    }
+
+    QStringList details() const
+    {
+        QStringList shown;
+        const QAbstractItemModel *model = tab.tableView()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            shown.append(model->index(row, AuditTrailModel::Detail).data().toString());
+        return shown;
+    }
+};
+
+QStringList lines(const QString &text)
+{
+    return text.isEmpty() ? QStringList{} : text.split(u' ');
+}
+
+} // namespace
+
+class TestAuditTrailTab : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("categories"); // boxes left on, "012"
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("user");       // empty: all users
+        QTest::addColumn<QString>("listed");     // details, newest first
+
+        const QString all = u"lastSecond connect login read unknown first"_s;
+        QTest::newRow("everything in range") << u"012"_s << 0 << QString() << all;
+        QTest::newRow("no category") << QString() << 0 << QString() << QString();
+        QTest::newRow("no administration") << u"12"_s << 0 << QString() << u"lastSecond connect read"_s;
+        QTest::newRow("administration takes unknown categories")
+            << u"0"_s << 0 << QString() << u"login unknown first"_s;
+        QTest::newRow("data only") << u"1"_s << 0 << QString() << u"lastSecond read"_s;
+        QTest::newRow("device only") << u"2"_s << 0 << QString() << u"connect"_s;
+        QTest::newRow("one operation") << u"012"_s << 17 << QString() << u"lastSecond read"_s;
+        QTest::newRow("System only") << u"012"_s << 0 << u"System"_s << u"login"_s;
+        QTest::newRow("one user") << u"012"_s << 0 << u"operator1"_s << u"lastSecond connect read"_s;
+        QTest::newRow("user, operation and category together")
+            << u"2"_s << 1 << u"operator1"_s << u"connect"_s;
+    }
+
+    // The range is inclusive at both ends, whole seconds; the other filters narrow it.
+    void filters()
+    {
+        QFETCH(QString, categories);
+        QFETCH(int, operation);
+        QFETCH(QString, user);
+        QFETCH(QString, listed);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        storeRangeFixture();
+        AuditTab audit;
+        audit.setRange(at(-30, 0, 0, 0), at(0, 23, 59, 59));
+        audit.right.check1()->setChecked(categories.contains(u'0'));
+        audit.right.check2()->setChecked(categories.contains(u'1'));
+        audit.right.check3()->setChecked(categories.contains(u'2'));
+        audit.right.opttype()->setCurrentIndex(audit.right.opttype()->findData(operation));
+        if (!user.isEmpty())
+            audit.selectUser(user);
+        QCOMPARE(audit.details(), lines(listed));
+    }
+
+    // The panel starts on 30 days back to the end of today and lists every operation and
+    // user; the user filter returns to all users each time the tab shows, the rest stays.
+    void controlsAcrossAppearances()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AuditTab audit;
+        const AuditTrailFilter fresh = AuditTrailFilter::defaultRange(QDateTime::currentDateTime());
+        QCOMPARE(audit.right.startTime()->dateTime(), fresh.start);
+        QCOMPARE(audit.right.endTime()->dateTime(), fresh.end);
+        QCOMPARE(audit.right.opttype()->count(), Constants::getInstance()->userLogOpt().size());
+        QCOMPARE(audit.right.opttype()->itemData(0).toInt(), 0);
+        QStringList users;
+        for (int i = 0; i < audit.right.username()->count(); ++i)
+            users.append(audit.right.username()->itemData(i).toString());
+        QCOMPARE(users, (QStringList{QString(), u"admin001"_s, u"operator1"_s, u"System"_s}));
+
+        audit.setRange(at(-3, 0, 0, 0), at(0, 23, 59, 59));
+        audit.right.check2()->setChecked(false);
+        audit.right.opttype()->setCurrentIndex(audit.right.opttype()->findData(7));
+        audit.selectUser(u"System"_s);
+        audit.tab.hide();
+        audit.tab.show();
+        QCOMPARE(audit.right.username()->currentIndex(), 0);
+        QCOMPARE(audit.right.startTime()->dateTime(), at(-3, 0, 0, 0));
+        QVERIFY(!audit.right.check2()->isChecked());
+        QCOMPARE(audit.right.opttype()->currentData().toInt(), 7);
+    }
+
+    void defaultRangeAndProposedName()
+    {
+        const AuditTrailFilter range = AuditTrailFilter::defaultRange(at(0, 0, 0, 1));
+        QCOMPARE(range.start, at(-30, 0, 0, 0));
+        QCOMPARE(range.end, at(0, 23, 59, 59));
+        QCOMPARE(AuditTrailQuery::proposedFileName(range.start, range.end),
+                 u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log"_s);
+    }
+
+    // The category dot, the operation caption (empty for a code not in the table) and the
+    // time as the user's display format.
+    void cells()
+    {
+        QCOMPARE(AuditTrailModel::dotImageName(0), u"point-blue"_s);
+        QCOMPARE(AuditTrailModel::dotImageName(1), u"point-red"_s);
+        QCOMPARE(AuditTrailModel::dotImageName(2), u"point-blued"_s);
+        QCOMPARE(AuditTrailModel::dotImageName(5), u"point-blue"_s);
+        QCOMPARE(AuditTrailModel::dotImageName(std::nullopt), u"point-blue"_s);
+
+        StoreTestProfile profile;
+        storeRangeFixture();
+        AuditTab audit;
+        audit.setRange(at(0, 0, 0, 0), at(0, 12, 0, 0));
+        const QAbstractItemModel *model = audit.tab.tableView()->model();
+        QCOMPARE(model->rowCount(), 3); // login, read, unknown
+        QCOMPARE(model->index(2, AuditTrailModel::Detail).data().toString(), u"unknown"_s);
+        QCOMPARE(model->index(2, AuditTrailModel::Operation).data().toString(), QString());
+        QCOMPARE(model->index(2, AuditTrailModel::Category).data(Qt::DecorationRole).value<QColor>(),
+                 AuditTrailModel::dotColor(u"point-blue"_s));
+        QCOMPARE(model->index(1, AuditTrailModel::Operation).data().toString(),
+                 AuditTrailModel::operationCaption(17));
+        QVERIFY(!AuditTrailModel::operationCaption(17).isEmpty());
+        QCOMPARE(model->index(1, AuditTrailModel::Category).data(Qt::DecorationRole).value<QColor>(),
+                 AuditTrailModel::dotColor(u"point-red"_s));
+        QCOMPARE(model->index(0, AuditTrailModel::CreateTime).data().toString(), format(at(0, 12, 0, 0)));
+        QCOMPARE(model->index(0, AuditTrailModel::Username).data().toString(), u"System"_s);
+    }
+
+    // A long trail is read in pages: rows far down the list are the right ones, in order.
+    void longTrailInPages()
+    {
+        StoreTestProfile profile;
+        QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+            for (int i = 0; i < 1000; ++i) {
+                UserLog entry;
+                entry.username = u"operator1"_s;
+                entry.type = 1;
+                entry.opttype = 17;
+                entry.detail = QString::number(i);
+                entry.createTime = at(0, 8, 0, 0).addSecs(i);
+                ctx.save(entry);
+            }
+            return !ctx.failed();
+        }));
+        AuditTab audit;
+        audit.setRange(at(0, 0, 0, 0), at(0, 23, 59, 59));
+        const QAbstractItemModel *model = audit.tab.tableView()->model();
+        QCOMPARE(model->rowCount(), 1000);
+        for (int row : {0, 199, 200, 777, 999})
+            QCOMPARE(model->index(row, AuditTrailModel::Detail).data().toString(), QString::number(999 - row));
+    }
+
+    // Entries are shown, never edited: no cell takes an edit, by keyboard, mouse or model.
+    void refusesEdits()
+    {
+        StoreTestProfile profile;
+        storeRangeFixture();
+        AuditTab audit;
+        audit.setRange(at(0, 0, 0, 0), at(0, 12, 0, 0));
+        QVTableView *table = audit.tab.tableView();
+        QAbstractItemModel *model = table->model();
+        const QModelIndex detail = model->index(0, AuditTrailModel::Detail);
+        QVERIFY(!(model->flags(detail) & Qt::ItemIsEditable));
+        QVERIFY(!model->setData(detail, u"changed"_s));
+        QVERIFY(!model->removeRows(0, 1));
+        table->setCurrentIndex(detail);
+        QTest::keyClick(table, Qt::Key_F2);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(detail).center());
+        QCOMPARE(table->state(), QAbstractItemView::NoState);
+        QCOMPARE(model->index(0, AuditTrailModel::Detail).data().toString(), u"login"_s);
+        // The panel offers nothing but filters and the export.
+        QCOMPARE(audit.right.findChildren<QVCustomButton *>(), QList<QVCustomButton *>{audit.right.exportButton()});
+    }
+
+    // An empty list is refused with its untranslated message, also in an English interface,
+    // before any file is asked for.
+    void exportOfEmptyList()
+    {
+        StoreTestProfile profile;
+        ScopedInterfaceLanguage english(StringsTable{{u"保存失败"_s, u"Save failed"_s}});
+        AuditTab audit;
+        int asked = 0;
+        QVCFRLogViewController::setSavePathChooser([&asked](QWidget *, const QString &) {
+            ++asked;
+            return std::optional<QString>();
+        });
+        ModalScript script;
+        audit.right.exportButton()->click();
+        QCOMPARE(script.alerts, QStringList{u"无内容,审计日志导出失败"_s});
+        QCOMPARE(asked, 0);
+        QVCFRLogViewController::setSavePathChooser({});
+    }
+
+    void exportResult_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("written") << true;
+        QTest::newRow("folder not writable") << false;
+    }
+
+    // The listed entries go to the chosen file with the proposed name; a file that cannot
+    // be written is reported as such and leaves nothing behind.
+    void exportResult()
+    {
+        QFETCH(bool, writable);
+        StoreTestProfile profile;
+        storeRangeFixture();
+        AuditTab audit;
+        audit.setRange(at(-30, 0, 0, 0), at(0, 23, 59, 59));
+        QTemporaryDir dir;
+        const QString folder = writable ? dir.path() : dir.filePath(u"missing/folder"_s);
+        QString proposed;
+        QVCFRLogViewController::setSavePathChooser([&](QWidget *, const QString &path) {
+            proposed = path;
+            return std::optional<QString>(folder + u"/trail"_s);
+        });
+        ModalScript script;
+        script.onWindow = [](QVBaseWindowController &window) {
+            if (auto *progress = qobject_cast<QVProgressWndController *>(&window)) {
+                progress->open();
+                (void)QTest::qWaitFor([progress] { return !progress->isVisible(); }, 120000);
+                return;
+            }
+        };
+        audit.right.exportButton()->click();
+        QVCFRLogViewController::setSavePathChooser({});
+
+        QCOMPARE(QFileInfo(proposed).fileName(), u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log.pdf"_s);
+        QCOMPARE(script.alerts.size(), 1);
+        QFile written(folder + u"/trail.pdf"_s);
+        if (writable) {
+            QCOMPARE(script.alerts.first(), u"保存成功"_s);
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY(written.read(5) == "%PDF-");
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"trail.pdf"_s});
+        } else {
+            QVERIFY2(script.alerts.first().startsWith(u"保存失败"_s), qPrintable(script.alerts.first()));
+            QVERIFY(!written.exists());
+        }
+    }
+};
+
+QTEST_MAIN(TestAuditTrailTab)
+#include "tst_audittrailtab.moc"
