@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -254,7 +255,7 @@ private slots:
         table->setCurrentIndex(detail);
         QTest::keyClick(table, Qt::Key_F2);
         QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(detail).center());
-        QCOMPARE(table->state(), QAbstractItemView::NoState);
+        QVERIFY(table->viewport()->findChildren<QLineEdit *>().isEmpty()); // no editor opened
         QCOMPARE(model->index(0, AuditTrailModel::Detail).data().toString(), u"login"_s);
         // The panel offers nothing but filters and the export.
         QCOMPARE(audit.right.findChildren<QVCustomButton *>(), QList<QVCustomButton *>{audit.right.exportButton()});

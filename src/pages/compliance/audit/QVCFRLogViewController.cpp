@@ -107,6 +107,16 @@ QVCFRLogViewController::QVCFRLogViewController(QWidget *parent)
     m_tableView = new QVTableView(this);
 }
 
+void QVCFRLogViewController::setRightVC(QVCRFLogRightVC *rightVC)
+{
+    m_rightVC = rightVC;
+}
+
+QVCRFLogRightVC *QVCFRLogViewController::rightVC() const
+{
+    return m_rightVC;
+}
+
 void QVCFRLogViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();

@@ -26,8 +26,8 @@ public:
     explicit QVCFRLogViewController(QWidget *parent = nullptr);
 
     // The filter panel in the right column; set before the view loads.
-    void setRightVC(QVCRFLogRightVC *rightVC) { m_rightVC = rightVC; }
-    QVCRFLogRightVC *rightVC() const { return m_rightVC; }
+    void setRightVC(QVCRFLogRightVC *rightVC);
+    QVCRFLogRightVC *rightVC() const;
     QVTableView *tableView() const { return m_tableView; }
     AuditTrailModel *model() const { return m_model; }
 
