@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kShowRuns = 7;
-constexpr int kExportRuns = 3;
+constexpr int kExportRuns = 5;
 
 // The entries of the range read straight from SQLite, every column of every row: the
 // baseline of filtering and showing.
@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     const QStringList users{QStringLiteral("admin001"), QStringLiteral("operator1"), QStringLiteral("operator2"),
                             QStringLiteral("System")};
     for (int first = 0; first < entries; first += 5000) {
-        const bool saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
             for (int i = first; i < std::min(entries, first + 5000); ++i) {
                 UserLog entry;
                 entry.username = users.at(i % users.size());
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
     request.query = tab.model()->query();
     request.destination = dir.filePath(QStringLiteral("tab.pdf"));
     request.date = now;
-    Bench::Timing exported, direct;
+    Bench::Timing exported, direct, read;
     bool allWritten = true;
     for (int run = 0; run < kExportRuns; ++run) {
         Bench::time(direct, [&] {
@@ -143,6 +143,7 @@ int main(int argc, char **argv)
                                                         list)
                          && allWritten;
         });
+        Bench::time(read, [&] { LocalStore::shared().findAll<UserLog>(request.query); });
         Bench::time(exported, [&] {
             AuditTrailExport::Cancel cancel;
             allWritten = AuditTrailExport::run(request, cancel).result == AuditTrailExport::Outcome::Result::Written
@@ -155,6 +156,7 @@ int main(int argc, char **argv)
     }
     Bench::figure("export_pdf", exported.wallMs, "ms");
     Bench::figure("pdf_writer_direct", direct.wallMs, "ms");
+    Bench::figure("export_read_entries", read.wallMs, "ms");
     Bench::figure("export_pdf_size", double(QFile(request.destination).size()) / 1024.0 / 1024.0, "MiB");
     Bench::figure("export_pdf_ratio", exported.wallMs / direct.wallMs, "x");
     Bench::target("export_pdf_ratio", exported.wallMs / direct.wallMs, 1.2);

@@ -1,5 +1,6 @@
 #include "foundation/Constants.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressWndController.h"
 #include "pages/compliance/audit/AuditTrailFilter.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -200,6 +202,7 @@ private slots:
         storeRangeFixture();
         AuditTab audit;
         audit.setRange(at(0, 0, 0, 0), at(0, 12, 0, 0));
+        QVERIFY(audit.tab.tableView()->horizontalHeader()->isVisible());
         const QAbstractItemModel *model = audit.tab.tableView()->model();
         QCOMPARE(model->rowCount(), 3); // login, read, unknown
         QCOMPARE(model->index(2, AuditTrailModel::Detail).data().toString(), u"unknown"_s);
@@ -318,12 +321,14 @@ private slots:
         QCOMPARE(script.alerts.size(), 1);
         QFile written(folder + u"/trail.pdf"_s);
         if (writable) {
-            QCOMPARE(script.alerts.first(), u"保存成功"_s);
+            QCOMPARE(script.alerts.first(), localizedString(u"保存成功"_s));
             QVERIFY(written.open(QIODevice::ReadOnly));
             QVERIFY(written.read(5) == "%PDF-");
             QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"trail.pdf"_s});
         } else {
-            QVERIFY2(script.alerts.first().startsWith(u"保存失败"_s), qPrintable(script.alerts.first()));
+            const QString alert = script.alerts.first();
+            QVERIFY2(alert.startsWith(localizedString(u"保存失败"_s) + u"\n"_s), qPrintable(alert));
+            QVERIFY2(alert.contains(folder + u"/trail.pdf"_s), qPrintable(alert));
             QVERIFY(!written.exists());
         }
     }

@@ -68,7 +68,9 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
     if (!written || !cancel.beginCommit()) {
         QFile::remove(partial);
         if (!written) {
-            const QString why = creator.errorString();
+            // The user knows the file by the name they chose, not by the one written first.
+            QString why = creator.errorString();
+            why.replace(partial, request.destination);
             return auditExportFailed(why.isEmpty() ? localizedString(u"文件写入失败"_s) : why);
         }
         return {Outcome::Result::Cancelled, QString()};

@@ -126,6 +126,8 @@ void QVCFRLogViewController::viewDidLoad()
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     m_tableView->setHorizontalHeader(header);
+    // Taking the header over re-parents it, which leaves it hidden.
+    header->show();
     m_tableView->setModel(m_model);
     m_tableView->setItemDelegateForColumn(AuditTrailModel::Category, new AuditTrailDotDelegate(m_tableView));
     m_tableView->setCellLeftPading(2);
