@@ -211,7 +211,11 @@ void QVCFRLogViewController::exportLog()
         return;
     }
     const AuditTrailFilter filter = m_rightVC->filter();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // A proposal in a folder that does not exist would open the dialog wherever the program
+    // was started from.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString proposed =
         QDir(folder).filePath(AuditTrailQuery::proposedFileName(filter.start, filter.end) + u".pdf"_s);
     const SavePathChooser &chooser = auditSavePathChooser();
