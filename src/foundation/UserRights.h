@@ -9,6 +9,7 @@
 namespace UserRights {
 
 inline constexpr qint16 AuthorityConfigureDevice = 1;
+inline constexpr qint16 AuthoritySignData = 2;
 inline constexpr qint16 AuthorityModifyPreferences = 4;
 
 inline constexpr qint16 kAdministrator = 0;

@@ -9,6 +9,7 @@
 #include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/CloudAccountService.h"
+#include "pages/compliance/signing/SignatureWindows.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
@@ -76,6 +77,7 @@ void installRealServices()
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });
     services.firstAdministrator = std::make_shared<FirstAdministratorService>();
+    services.signatureDialogs = std::make_shared<SignatureWindows>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(

@@ -36,8 +36,8 @@ struct ShellServices
     // Stand-ins: the guide finishes at once; the login and the first-administrator dialog,
     // which the program cannot go on without, log the fact and end the run; the rest do
     // nothing (no cloud user, no remembered login, no password accepted, no upload wanted);
-    // the cloud record post logs each data set it was given; the signature windows log that
-    // they are missing and report nothing, and the signatures tab is an empty page.
+    // the cloud record post logs each data set it was given. There are no signature windows
+    // (signatureDialogs is empty): the program installs the real ones.
     static ShellServices standIns();
 };
 

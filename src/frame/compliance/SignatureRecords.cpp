@@ -1,0 +1,100 @@
+#include "frame/compliance/SignatureRecords.h"
+
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace SignatureRecords {
+
+namespace {
+
+constexpr qint32 kSigningOperation = 19;
+constexpr qint32 kSigningCategory = 1;
+constexpr qint32 kSignerLogoutOperation = 8;
+constexpr qint32 kSignerLogoutCategory = 0;
+constexpr int kHistoryReloadDelayMs = 2000;
+
+} // namespace
+
+StoreFetch<QList<SignLabel>> signerMeanings(const QString &username)
+{
+    QList<SignLabel> meanings;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        const QList<UserSign> assigned = ctx.findAll<UserSign>(StoreQuery::byAttribute(u"username"_s, username));
+        for (const UserSign &assignment : assigned) {
+            const bool listed = std::any_of(meanings.cbegin(), meanings.cend(), [&](const SignLabel &meaning) {
+                return meaning.labelid == assignment.labelid;
+            });
+            if (listed || assignment.labelid.isNull())
+                continue;
+            if (std::optional<SignLabel> meaning = ctx.findFirst<SignLabel>(StoreQuery::byAttribute(u"labelid"_s, assignment.labelid)))
+                meanings.append(*meaning);
+        }
+    });
+    return read ? StoreFetch<QList<SignLabel>>::found(meanings) : StoreFetch<QList<SignLabel>>::failed(read);
+}
+
+StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid)
+{
+    // A condition on an absent id would gather every signature that has none.
+    if (logid.isEmpty())
+        return StoreFetch<QList<DeviceLabel>>::found({});
+    return LocalStore::shared().findAll<DeviceLabel>(u"logid"_s, logid, u"createTime"_s, true);
+}
+
+StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning, const QDateTime &now)
+{
+    if (logid.isEmpty())
+        return StoreResult::failure(u"the data set has no identifier"_s);
+    DeviceLabel signature;
+    signature.logid = logid;
+    signature.label = meaning;
+    signature.username = signer.username;
+    signature.name = signer.name;
+    signature.createTime = now;
+    signature.imported = false;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&signature](StoreContext &ctx) {
+        return ctx.save(signature);
+    });
+    if (!saved)
+        return saved;
+    Constants::addLog(kSigningOperation, kSigningCategory, localizedString(u"签名成功"_s));
+    Constants::addLog(kSigningOperation, kSigningCategory, localizedFormat(u"用户%@签名了数据"_s, {signer.username}));
+    return saved;
+}
+
+void announceSignature(const QString &logid)
+{
+    NotificationCenter::sharedInstance().post(QString(NotificationName::SignData), logid);
+    QTimer::singleShot(kHistoryReloadDelayMs, qApp,
+                       [] { NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload)); });
+}
+
+void auditCancelled(const SystemUser &signer)
+{
+    Constants::addLog(kSigningOperation, kSigningCategory, localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
+}
+
+void endSignerAuthorisation()
+{
+    Constants *constants = Constants::getInstance();
+    const std::optional<SystemUser> signer = constants->signUser();
+    if (!signer)
+        return;
+    const std::optional<SystemUser> current = constants->currentUser();
+    if (current && current->username == signer->username)
+        return;
+    Constants::addLog(kSignerLogoutOperation, kSignerLogoutCategory,
+                      localizedFormat(u"签名用户%@退出登录"_s, {signer->username}));
+    constants->setSignUser(std::nullopt);
+}
+
+} // namespace SignatureRecords
