@@ -25,7 +25,7 @@ void auditSignRefusal(const QString &detail)
     Constants::addLog(kSignDataOperation, kSignDataCategory, detail);
 }
 
-Result refusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
+Result signerRefusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
 {
     Result result;
     result.outcome = Outcome::Refused;
@@ -44,26 +44,26 @@ void clearSigner()
 Result authorise(const QString &username, const QString &password, int limit, const QDateTime &now)
 {
     if (username.isEmpty())
-        return refusal(localizedString(u"请输入用户名"_s));
+        return signerRefusal(localizedString(u"请输入用户名"_s));
     if (password.isEmpty())
-        return refusal(localizedString(u"请输入密码"_s));
+        return signerRefusal(localizedString(u"请输入密码"_s));
 
     const StoreFetch<std::optional<SystemUser>> found = LocalStore::shared().findFirst<SystemUser>(u"username"_s, username);
     if (!found)
-        return refusal(localizedFormat(u"无法读取用户:%@"_s, {found.error}));
+        return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {found.error}));
     if (!found.value) {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
-        return refusal(localizedString(u"用户不存在"_s));
+        return signerRefusal(localizedString(u"用户不存在"_s));
     }
     const SystemUser stored = *found.value;
     if (stored.initFlag.value_or(0) == 0) {
         // Not a lock: the user only has to log in once and choose a password of their own.
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户需要修改密码%@"_s, {username}));
-        return refusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
+        return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
     }
     if (stored.status.value_or(0) == kSignerLocked) {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
-        return refusal(localizedString(u"用户被锁定"_s), stored);
+        return signerRefusal(localizedString(u"用户被锁定"_s), stored);
     }
 
     limit = ComplianceAccounts::loginLimit(limit);
@@ -71,17 +71,17 @@ Result authorise(const QString &username, const QString &password, int limit, co
     using ComplianceAccounts::LoginOutcome;
     switch (checked.outcome) {
     case LoginOutcome::StoreFailure:
-        return refusal(localizedFormat(u"无法读取用户:%@"_s, {checked.error}), stored);
+        return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {checked.error}), stored);
     case LoginOutcome::NoSuchUser: // deleted since it was read
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
-        return refusal(localizedString(u"用户不存在"_s));
+        return signerRefusal(localizedString(u"用户不存在"_s));
     case LoginOutcome::Locked: // locked since it was read
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
-        return refusal(localizedString(u"用户被锁定"_s), checked.user);
+        return signerRefusal(localizedString(u"用户被锁定"_s), checked.user);
     case LoginOutcome::Waiting:
         // The password was not looked at, so this is no guess and is not counted.
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,需等待后再试%@"_s, {username}));
-        return refusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
+        return signerRefusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
     case LoginOutcome::WrongPassword: {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
         if (checked.lockedNow)
@@ -107,7 +107,7 @@ Result authorise(const QString &username, const QString &password, int limit, co
     if (!UserRights::allows(signer, UserRights::AuthoritySignData)) {
         const QString message = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
         auditSignRefusal(message);
-        return refusal(message, signer);
+        return signerRefusal(message, signer);
     }
     Constants::getInstance()->setSignUser(signer);
     Constants::addLog(username, kSignerLoginOperation, kSignerAdministration,
