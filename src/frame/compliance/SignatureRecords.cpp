@@ -10,8 +10,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <algorithm>
-
 using namespace Qt::StringLiterals;
 
 namespace SignatureRecords {
@@ -25,24 +23,6 @@ constexpr qint32 kSignerLogoutCategory = 0;
 constexpr int kHistoryReloadDelayMs = 2000;
 
 } // namespace
-
-StoreFetch<QList<SignLabel>> signerMeanings(const QString &username)
-{
-    QList<SignLabel> meanings;
-    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        const QList<UserSign> assigned = ctx.findAll<UserSign>(StoreQuery::byAttribute(u"username"_s, username));
-        for (const UserSign &assignment : assigned) {
-            const bool listed = std::any_of(meanings.cbegin(), meanings.cend(), [&](const SignLabel &meaning) {
-                return meaning.labelid == assignment.labelid;
-            });
-            if (listed || assignment.labelid.isNull())
-                continue;
-            if (std::optional<SignLabel> meaning = ctx.findFirst<SignLabel>(StoreQuery::byAttribute(u"labelid"_s, assignment.labelid)))
-                meanings.append(*meaning);
-        }
-    });
-    return read ? StoreFetch<QList<SignLabel>>::found(meanings) : StoreFetch<QList<SignLabel>>::failed(read);
-}
 
 StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid)
 {

@@ -7,14 +7,9 @@
 #include <QList>
 #include <QString>
 
-// The electronic signatures of stored data sets: what a signer may sign with, the signing
-// itself and its audit trail, and the signatures a data set carries. A signature is never
+// The electronic signatures of stored data sets: the signing itself and its audit trail, and the signatures a data set carries. A signature is never
 // changed or removed once made.
 namespace SignatureRecords {
-
-// The meanings assigned to the user, in the order they were assigned: each once, and none
-// that has been deleted since.
-StoreFetch<QList<SignLabel>> signerMeanings(const QString &username);
 
 // The signatures of the data set `logid`, oldest first.
 StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid);

@@ -60,18 +60,6 @@ SystemUser clerk()
     return user;
 }
 
-void storeMeaning(const QString &label, const QString &labelid)
-{
-    SignLabel meaning{{}, label, labelid};
-    QVERIFY(LocalStore::shared().save(meaning));
-}
-
-void assign(const QString &username, const QString &labelid)
-{
-    UserSign assignment{{}, username, labelid, {}, {}};
-    QVERIFY(LocalStore::shared().save(assignment));
-}
-
 } // namespace
 
 using Attempts = QList<Attempt>;
@@ -197,25 +185,6 @@ private slots:
                  u"authorised operator1"_s);
         QVERIFY(!storedUser(u"operator1"_s).loginTime);
         QCOMPARE(storedUser(u"operator1"_s).failedLogins.value_or(0), 0);
-    }
-
-    void signerMeanings()
-    {
-        storeMeaning(u"批准"_s, u"id-approve"_s);
-        storeMeaning(u"审核"_s, u"id-review"_s);
-        storeMeaning(u"无效"_s, u"id-void"_s);
-        assign(u"operator1"_s, u"id-review"_s);
-        assign(u"operator1"_s, u"id-approve"_s);
-        assign(u"operator1"_s, u"id-review"_s);  // assigned twice
-        assign(u"operator1"_s, u"id-deleted"_s); // its meaning is gone
-        assign(u"admin001"_s, u"id-void"_s);
-        const StoreFetch<QList<SignLabel>> meanings = SignatureRecords::signerMeanings(u"operator1"_s);
-        QVERIFY(meanings);
-        QStringList labels;
-        for (const SignLabel &meaning : meanings.value)
-            labels.append(meaning.label);
-        QCOMPARE(labels, (QStringList{u"审核"_s, u"批准"_s}));
-        QVERIFY(SignatureRecords::signerMeanings(u"nobody"_s).value.isEmpty());
     }
 
     void signingStoresThenAudits()

@@ -72,7 +72,8 @@ void storeMeanings()
         SignLabel meaning{{}, label, id};
         QVERIFY(LocalStore::shared().save(meaning));
     }
-    for (const QString &id : {u"id-review"_s, u"id-approve"_s, u"id-review"_s}) {
+    // Assigned twice, and once a meaning deleted since: each listed meaning once.
+    for (const QString &id : {u"id-review"_s, u"id-approve"_s, u"id-review"_s, u"id-deleted"_s}) {
         UserSign assignment{{}, u"operator1"_s, id, {}, {}};
         QVERIFY(LocalStore::shared().save(assignment));
     }
@@ -174,10 +175,10 @@ private slots:
             auto *dialog = qobject_cast<QVSignListSelectWndController *>(&window);
             QVERIFY(dialog);
             QCOMPARE(dialog->userNameLabel()->text(), u"签名用户:Bo"_s);
-            QCOMPARE(column(*dialog->signTableView()->model(), 0), (QStringList{u"审核"_s, u"批准"_s}));
+            QCOMPARE(column(*dialog->signTableView()->model(), 0), (QStringList{u"批准"_s, u"审核"_s}));
             QVERIFY(dialog->defineButton()->isEnabled());
             dialog->defineButtonClick();
-            dialog->signTableView()->selectRow(1);
+            dialog->signTableView()->selectRow(0);
             QVERIFY(dialog->defineButton()->isEnabled());
             dialog->defineButtonClick();
         };

@@ -2,6 +2,7 @@
 
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/compliance/SignMeanings.h"
 #include "frame/compliance/SignatureRecords.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
@@ -90,7 +91,7 @@ void QVSignListSelectWndController::windowDidLoad()
 
 void QVSignListSelectWndController::loadMeanings()
 {
-    const StoreFetch<QList<SignLabel>> meanings = SignatureRecords::signerMeanings(m_user.username);
+    const StoreFetch<QList<SignLabel>> meanings = SignMeanings::assignedTo(m_user.username);
     if (!meanings)
         qCWarning(lcSigning).noquote() << "the sign meanings of" << m_user.username << "cannot be read:" << meanings.error;
     m_labelList = meanings.value;
