@@ -84,7 +84,12 @@ void QVSignListSelectWndController::windowDidLoad()
     m_signTableView->setCellLeftPading(kMeaningIndent);
     setViewTag(m_signTableView, kLocalizationSkipTag);
     connect(m_signTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        defineButton()->setEnabled(m_signTableView->selectionModel()->hasSelection());
+        const bool chosen = m_signTableView->selectionModel()->hasSelection();
+        if (chosen == defineButton()->isEnabled())
+            return;
+        defineButton()->setEnabled(chosen);
+        if (chosen) // enabling alone would leave it grey
+            defineButton()->setCustomState(QVCustomButton::kPrimary);
     });
     loadMeanings();
 }
