@@ -1,5 +1,6 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
