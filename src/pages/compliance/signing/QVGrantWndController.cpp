@@ -65,6 +65,9 @@ void QVGrantWndController::windowDidLoad()
 
 void QVGrantWndController::grant()
 {
+    // Decided already: a second confirm on its way (a double Return) must not count again.
+    if (m_ended)
+        return;
     const SignerAuthorisation::Result result = SignerAuthorisation::authorise(
         m_username->text(), m_password->text(), QSettings().value(u"trylogincount"_s).toInt());
     using SignerAuthorisation::Outcome;

@@ -39,6 +39,8 @@ QVSignListViewController::QVSignListViewController(QWidget *parent)
     m_model = new SignatureListModel(this);
     m_tableView = new QVTableView(this);
     m_tableView->setModel(m_model);
+    // Nothing here changes a signature, whether the tab has been shown or not.
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QPointer<QVSignListViewController> list(this);
     NotificationCenter &center = NotificationCenter::sharedInstance();
     center.observe(QString(NotificationName::SignData), this, [list](const Notification &notification) {
@@ -69,7 +71,6 @@ void QVSignListViewController::viewDidLoad()
     m_tableView->verticalHeader()->setDefaultSectionSize(kSignListRowHeight);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableView->viewport()->setAutoFillBackground(false);
     QPalette palette = m_tableView->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
