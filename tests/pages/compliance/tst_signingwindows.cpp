@@ -16,6 +16,7 @@
 #include "support/ComplianceTestSupport.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QTest>
@@ -237,7 +238,14 @@ private slots:
         QCOMPARE(column(*list.model(), SignatureListModel::Number), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
         QCOMPARE(list.model()->columnCount(), 5);
-        QCOMPARE(list.model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(), u"签名时间"_s);
+        list.resize(1000, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QHeaderView *header = list.tableView()->horizontalHeader();
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->height(), 40);
+        QCOMPARE(header->count(), 5);
+        QCOMPARE(header->sectionSize(4), 260);
 
         // A data set without an id leaves the list as it was.
         list.setDevice(storedDataSet(QString()));

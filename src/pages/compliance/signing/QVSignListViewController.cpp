@@ -5,10 +5,12 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "frame/compliance/SignatureRecords.h"
 #include "pages/compliance/signing/SignatureListModel.h"
+#include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVTableHeaderView.h"
 #include "toolkit/QVTableView.h"
 #include "toolkit/ViewTag.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QPalette>
@@ -29,6 +31,7 @@ bool carriesSignatures(const Device &device)
 
 constexpr int kSignListHeaderHeight = 40;
 constexpr int kSignListRowHeight = 42;
+constexpr int kSignListCellRightRoom = 16;
 constexpr int kSignListColumnWidths[SignatureListModel::ColumnCount] = {100, 150, 180, 180, 260};
 
 } // namespace
@@ -38,6 +41,12 @@ QVSignListViewController::QVSignListViewController(QWidget *parent)
 {
     m_model = new SignatureListModel(this);
     m_tableView = new QVTableView(this);
+    // Made before the tab is first shown: a header made while it shows would stay hidden.
+    auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
+    header->setFixedHeight(kSignListHeaderHeight);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    m_tableView->setHorizontalHeader(header);
     m_tableView->setModel(m_model);
     // Nothing here changes a signature, whether the tab has been shown or not.
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,11 +70,6 @@ QVSignListViewController::~QVSignListViewController()
 void QVSignListViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
-    auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
-    header->setFixedHeight(kSignListHeaderHeight);
-    header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    m_tableView->setHorizontalHeader(header);
     m_tableView->verticalHeader()->hide();
     m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tableView->verticalHeader()->setDefaultSectionSize(kSignListRowHeight);
@@ -85,9 +89,22 @@ void QVSignListViewController::viewDidLoad()
 void QVSignListViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
-    for (int column = 0; column < SignatureListModel::ColumnCount; ++column)
-        m_tableView->setColumnWidth(column, kSignListColumnWidths[column]);
+    applyColumnWidths();
     m_tableView->viewport()->update();
+}
+
+void QVSignListViewController::applyColumnWidths()
+{
+    // The widths are the least each column gets: a time in a long date pattern, or a long
+    // name, is shown whole rather than cut.
+    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    const int padding = int(m_tableView->cellLeftPading()) + kSignListCellRightRoom;
+    for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
+        int width = kSignListColumnWidths[column];
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            width = qMax(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
+        m_tableView->setColumnWidth(column, width);
+    }
 }
 
 void QVSignListViewController::setDevice(DevicePtr device)
@@ -119,6 +136,7 @@ void QVSignListViewController::loadData()
             rows.append({signature.username, signature.name, signature.createTime, signature.label});
     }
     m_model->setRows(std::move(rows));
+    applyColumnWidths();
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)

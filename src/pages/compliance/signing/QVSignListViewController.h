@@ -28,6 +28,7 @@ protected:
 
 private:
     void signedDataSet(const QString &logid);
+    void applyColumnWidths();
 
     QVTableView *m_tableView = nullptr;
     SignatureListModel *m_model = nullptr;

@@ -9,6 +9,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/startup/InstalledServices.h"
+#include "app/toolbar/QVTopContainerViewController.h"
 #include "devices/DeviceLayer.h"
 #include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceMonitor.h"
@@ -16,6 +17,7 @@
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/operator/QVCenterContainerViewController.h"
@@ -63,6 +65,7 @@ public:
 bool prepareCompliance()
 {
     QSettings().setValue(u"fda"_s, true);
+    QVUserManager::shareInstance()->reload();
     if (!ComplianceAccounts::addUser({u"admin001"_s, u"Ada Admin"_s, u"QA"_s, u"abc123"_s}, 0))
         return false;
     if (!ComplianceAccounts::addUser({u"operator1"_s, u"Bo Operator"_s, u"Ops"_s, u"abc123"_s}, 1))
@@ -115,7 +118,9 @@ int main(int argc, char *argv[])
     };
 
     RecordingSleeper sleeper;
-    const UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
+    // A finished recording (status 9): only those are offered for signing.
+    UsbLoggerImage::putBits(image.settings, 37, 0, 5, 9);
     setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
         auto *logger = dynamic_cast<UsbDevice *>(&device);
         if (!logger)
@@ -173,7 +178,8 @@ int main(int argc, char *argv[])
     auto *history = main->findChild<QVHistoryViewController *>();
     if (!history)
         return 1;
-    history->show();
+    QVTopContainerViewController *toolbar = main->topContainerVC();
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
     QVHistoryCenterViewController *list = history->centerVC();
     if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, 10000)) {
         qWarning("the data set never reached the history list");
