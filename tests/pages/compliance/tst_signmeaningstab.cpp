@@ -85,17 +85,16 @@ void storeMeaningsProfile()
 }
 
 // Runs the meaning dialog with `text` typed and confirmed; the dialog's own alerts land in
-// `script`.
-void typeMeaning(ModalScript &script, const QString &text, bool *stayedOpen = nullptr)
+// `script`. `left` gets what the field holds afterwards: an added meaning clears it, a refused
+// text stays as typed.
+void typeMeaning(ModalScript &script, const QString &text, QString *left = nullptr)
 {
-    script.onWindow = [text, stayedOpen](QVBaseWindowController &window) {
+    script.onWindow = [text, left](QVBaseWindowController &window) {
         auto &dialog = static_cast<QVSignLabelWndController &>(window);
         dialog.signLabel()->setText(text);
         dialog.defineButtonClick();
-        if (stayedOpen)
-            *stayedOpen = dialog.isVisible();
-        if (dialog.isVisible())
-            dialog.closeWindowClick();
+        if (left)
+            *left = dialog.signLabel()->text();
     };
 }
 
@@ -163,11 +162,11 @@ private slots:
         QVERIFY(LocalStore::shared().save(lowerCase));
         MeaningsTab tab;
         ModalScript script;
-        bool stayedOpen = false;
-        typeMeaning(script, text, &stayedOpen);
+        QString left;
+        typeMeaning(script, text, &left);
         tab.right.addBtn()->click();
         QCOMPARE(script.alerts, QStringList{message});
-        QCOMPARE(stayedOpen, audit.isEmpty());
+        QCOMPARE(left, audit.isEmpty() ? text : QString());
         QCOMPARE(tab.tab.labelList().size(), audit.isEmpty() ? 3 : 4);
         QCOMPARE(auditTrail(), audit.isEmpty() ? QStringList{} : QStringList{audit});
     }
@@ -195,17 +194,15 @@ private slots:
         QCOMPARE(tab.editDeleteStates(), u"22"_s);
 
         tab.tab.signTableView()->setCurrentRow(tab.meaningRow(u"已批准"_s));
-        {
-            ModalScript declined;
-            declined.confirmAlerts = false;
-            tab.right.delBtn()->click();
-            QCOMPARE(declined.alerts, QStringList{u"是否要删除签注已批准"_s});
-        }
+        script.confirmAlerts = false;
+        tab.right.delBtn()->click();
         QCOMPARE(tab.tab.labelList().size(), 2);
+        script.confirmAlerts = true;
         tab.right.delBtn()->click();
         QCOMPARE(tab.shown(), QStringList{u"审核"_s});
         QVERIFY(LocalStore::shared().findAll<UserSign>().value.isEmpty());
-        QCOMPARE(script.alerts, (QStringList{u"审核 已经存在"_s, u"签注修改成功"_s, u"是否要删除签注已批准"_s}));
+        QCOMPARE(script.alerts, (QStringList{u"审核 已经存在"_s, u"签注修改成功"_s, u"是否要删除签注已批准"_s,
+                                             u"是否要删除签注已批准"_s}));
         QCOMPARE(auditTrail().mid(2), (QStringList{u"admin001 | 10 | 将签注批准修改为已批准成功"_s,
                                                    u"admin001 | 12 | 删除签注已批准成功"_s}));
     }

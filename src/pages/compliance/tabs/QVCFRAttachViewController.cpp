@@ -67,7 +67,7 @@ void QVCFRAttachViewController::viewDidLoad()
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addWidget(m_tableView, 3);
-    column->addWidget(new QLabel(u"签注"_s, this));
+    column->addWidget(new QLabel(u"所选用户可用的签注"_s, this));
     column->addWidget(m_signTableView, 2);
 
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

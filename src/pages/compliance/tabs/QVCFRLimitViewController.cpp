@@ -9,6 +9,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -22,15 +23,16 @@ namespace {
 
 constexpr int kRightsTabReloadDelayMs = 500;
 constexpr int kRightsListRowHeight = 21;
-constexpr int kRightsListWidth = 220;
+constexpr int kRightsListMinimumWidth = 150;
 constexpr int kRightsListHeight = 5 * kRightsListRowHeight + 12;
-constexpr int kRightsButtonWidth = 120;
+constexpr int kRightsButtonHeight = 30;
 
 QListWidget *makeRightsList(QWidget *parent)
 {
     auto *list = new QListWidget(parent);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setFixedSize(kRightsListWidth, kRightsListHeight);
+    list->setMinimumWidth(kRightsListMinimumWidth);
+    list->setFixedHeight(kRightsListHeight);
     list->setFrameShape(QFrame::StyledPanel);
     list->viewport()->setAutoFillBackground(false);
     QPalette palette = list->palette();
@@ -50,14 +52,17 @@ void fillRightsList(QListWidget *list, const QList<UserRightsChanges::RightDescr
     list->setCurrentRow(-1);
 }
 
-QWidget *rightsColumn(const QString &caption, QListWidget *list, QWidget *parent)
+// A list's two buttons side by side under it: the one for the selected right, then all.
+QHBoxLayout *rightsButtonRow(QVCustomButton *one, QVCustomButton *all)
 {
-    auto *column = new QWidget(parent);
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(caption, column));
-    layout->addWidget(list);
-    return column;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (QVCustomButton *button : {one, all}) {
+        button->setFixedHeight(kRightsButtonHeight);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(button);
+    }
+    return row;
 }
 
 void setRightsButton(QVCustomButton *button, bool available)
@@ -98,20 +103,19 @@ const QList<SystemUser> &QVCFRLimitViewController::userList() const
 void QVCFRLimitViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
-    auto *buttons = new QVBoxLayout;
-    buttons->addStretch(1);
-    for (QVCustomButton *button : {m_hadOneButton, m_hadAllButton, m_delOneButton, m_delAllButton}) {
-        button->setFixedSize(kRightsButtonWidth, 30);
-        buttons->addWidget(button);
+    // Each list with its two buttons under it: grant from the rights not held, revoke from
+    // the rights held.
+    auto *rights = new QGridLayout;
+    rights->setHorizontalSpacing(24);
+    rights->setVerticalSpacing(8);
+    rights->addWidget(new QLabel(u"未拥有的权限"_s, this), 0, 0);
+    rights->addWidget(new QLabel(u"已拥有的权限"_s, this), 0, 1);
+    rights->addWidget(m_permissionTableView, 1, 0);
+    rights->addWidget(m_hadPermissionTableView, 1, 1);
+    rights->addLayout(rightsButtonRow(m_hadOneButton, m_hadAllButton), 2, 0);
+    rights->addLayout(rightsButtonRow(m_delOneButton, m_delAllButton), 2, 1);
+    for (QVCustomButton *button : {m_hadOneButton, m_hadAllButton, m_delOneButton, m_delAllButton})
         setRightsButton(button, false);
-    }
-    buttons->addStretch(1);
-    auto *rights = new QHBoxLayout;
-    rights->setSpacing(24);
-    rights->addWidget(rightsColumn(u"未拥有的权限"_s, m_permissionTableView, this));
-    rights->addLayout(buttons);
-    rights->addWidget(rightsColumn(u"已拥有的权限"_s, m_hadPermissionTableView, this));
-    rights->addStretch(1);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
