@@ -222,6 +222,7 @@ private slots:
         list.setDevice(otherSet);
         QCOMPARE(list.model()->rowCount(), 0);
         QVERIFY(auditTrail().contains(u"admin001 | 19 | 用户operator1签名了数据"_s));
+    }
 
     // 11.100(a) and 11.300(a): each combination of identification code and password is
     // unique to one individual; no user name is given twice, and the system's own audit
