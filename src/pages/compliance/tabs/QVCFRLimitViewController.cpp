@@ -6,6 +6,7 @@
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/tabs/UserAdministrationActions.h"
+#include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -59,6 +60,8 @@ QHBoxLayout *rightsButtonRow(QVCustomButton *one, QVCustomButton *all)
     row->setSpacing(8);
     for (QVCustomButton *button : {one, all}) {
         button->setFixedHeight(kRightsButtonHeight);
+        button->setTitleColor(Qt::black);
+        button->setTitleFont(OMBFontManeger::sharedInstance().fontPingfangMedium13());
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(button);
     }
