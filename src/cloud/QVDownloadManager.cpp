@@ -30,6 +30,7 @@ struct QVDownloadManager::Running
 {
     TransferRecord record;
     QPointer<RecordFilesDownload> files;
+    bool storing = false; // its files are here; only the store write is left
 };
 
 QVDownloadManager *QVDownloadManager::shareInstance()
@@ -217,7 +218,11 @@ void QVDownloadManager::cancelAllDownloads()
 {
     ++m_syncGeneration;
     const TransferRecordList queued = std::exchange(m_queue, {});
-    const QList<std::shared_ptr<Running>> running = std::exchange(m_running, {});
+    QList<std::shared_ptr<Running>> running;
+    // A download whose files arrived finishes its store write: the files are on disk, and
+    // its row should say so.
+    for (const std::shared_ptr<Running> &r : std::exchange(m_running, {}))
+        (r->storing ? m_running : running).append(r);
     for (const std::shared_ptr<Running> &r : running) {
         if (r->files) {
             r->files->setFinishedCallback({});
@@ -284,6 +289,7 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
             record->cloundStatus = CloudTransferDone;
             changed();
             if (!record->localId.isEmpty() && record->createTime() != 0) {
+                running->storing = true;
                 storeRecord(running->record);
                 return;
             }
