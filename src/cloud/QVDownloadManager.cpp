@@ -108,12 +108,15 @@ void QVDownloadManager::appendUpload(const TransferRecord &record)
         return;
     m_unDownloadArray.append(record);
     changed();
+    emit uploadListChanged();
 }
 
 void QVDownloadManager::removeUpload(const TransferRecord &record)
 {
-    if (m_unDownloadArray.removeAll(record) > 0)
+    if (m_unDownloadArray.removeAll(record) > 0) {
         changed();
+        emit uploadListChanged();
+    }
 }
 
 void QVDownloadManager::completeUpload(const TransferRecord &record)
@@ -122,6 +125,7 @@ void QVDownloadManager::completeUpload(const TransferRecord &record)
     m_completeArray.append(record);
     changed();
     announceChange();
+    emit uploadListChanged();
 }
 
 void QVDownloadManager::setSuspended(bool suspended)
@@ -240,6 +244,7 @@ void QVDownloadManager::cancelAllDownloads()
         emit downloadFinished(r->record, DownloadOutcome::Cancelled);
     changed();
     announceChange();
+    emit uploadListChanged();
 }
 
 // ---- record downloads ------------------------------------------------------------------

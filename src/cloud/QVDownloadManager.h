@@ -122,6 +122,8 @@ signals:
     void downloadFinished(const TransferRecord &record, QVDownloadManager::DownloadOutcome outcome);
     // The sync stopped fetching pages: after the last page, or at a failure.
     void syncFinished(bool ok);
+    // Records were added to or taken from the upload list.
+    void uploadListChanged();
 
 private:
     struct Running;
