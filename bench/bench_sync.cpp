@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -160,8 +161,9 @@ private:
 };
 
 // The baseline: the pages in turn, then every file with 6 requests in flight, bodies dropped.
-double bareFetchMs(const ServerThread &server, int records)
+double bareFetchMs(const ServerThread &server, int records, double *stallMs)
 {
+    StallWatch watch;
     QNetworkAccessManager network;
     QElapsedTimer clock;
     clock.start();
@@ -198,6 +200,7 @@ double bareFetchMs(const ServerThread &server, int records)
     loop.exec();
     if (bytes != qint64(urls.size()) * kFileBytes)
         qFatal("the baseline fetched %lld bytes", static_cast<long long>(bytes));
+    *stallMs = std::max(*stallMs, watch.longestMs());
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -249,6 +252,8 @@ int main(int argc, char **argv)
     qunsetenv("XDG_DOCUMENTS_DIR");
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
     QCoreApplication app(argc, argv);
+    // Traces of every transfer would measure the terminal.
+    QLoggingCategory::setFilterRules(QStringLiteral("corvane.*.debug=false\ncorvane.*.info=false"));
     const int records = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     if (!LocalStore::shared().open(home.filePath(QStringLiteral("database.db"))))
@@ -262,10 +267,11 @@ int main(int argc, char **argv)
     SyncRun best;
     best.ms = 1e300;
     double longestStall = 0;
+    double baselineStall = 0;
     int peakRunning = 0;
     int peakAtServer = 0;
     for (int i = 0; i < kRuns; ++i) {
-        baseline = std::min(baseline, bareFetchMs(server, records));
+        baseline = std::min(baseline, bareFetchMs(server, records, &baselineStall));
         QDir(pdfRoot).removeRecursively();
         server.resetPeak();
         const SyncRun run = syncOnce(records);
@@ -284,6 +290,8 @@ int main(int argc, char **argv)
     Bench::figure("peak_concurrent_downloads", peakRunning, "records");
     Bench::figure("peak_concurrent_at_server", peakAtServer, "records");
     Bench::figure("longest_main_thread_stall", longestStall / kFrameMs, "frames");
+    // The same watch over the bare loop: what the machine itself costs the main thread.
+    Bench::figure("bare_fetch_longest_stall", baselineStall / kFrameMs, "frames");
     bool pass = Bench::target("sync_ratio", ratio, 1.5);
     pass = Bench::target("peak_concurrent_downloads", peakRunning, QVDownloadManager::kMaxConcurrentDownloads) && pass;
     pass = Bench::target("longest_main_thread_stall", longestStall / kFrameMs, 3.0) && pass;
