@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -101,6 +102,7 @@ void RecordFilesDownload::start()
         return;
     }
     m_replies.fill(nullptr, m_files.size());
+    m_bodies.resize(m_files.size());
     for (qsizetype i = 0; i < m_files.size() && !m_reported; ++i)
         startFile(i);
 }
@@ -119,9 +121,18 @@ void RecordFilesDownload::startFile(qsizetype index)
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     m_replies[index] = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > kMaximumFileSize) {
+    // Read as it comes: a whole body taken at the end costs the main thread a stall.
+    connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] {
+        QByteArray &body = m_bodies[index];
+        if (body.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && announced <= kMaximumFileSize)
+                body.reserve(announced);
+        }
+        body.append(reply->readAll());
+        if (body.size() > kMaximumFileSize) {
             qCWarning(lcCloud) << "record file larger than allowed:" << reply->url().toString(QUrl::RemoveQuery);
+            body.clear();
             reply->abort();
         }
     });
@@ -147,7 +158,8 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     }
     const FileListItem &item = m_files.at(index);
     const QString name = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(index));
-    const QByteArray bytes = reply->readAll();
+    QByteArray bytes = std::exchange(m_bodies[index], {});
+    bytes.append(reply->readAll());
     QPointer<RecordFilesDownload> self(this);
     const QString folder = m_folder;
     recordFileWriters()->start([self, folder, name, bytes] {
