@@ -60,7 +60,7 @@ std::optional<QString> writeRecordFile(const QString &folder, const QString &nam
     return std::nullopt;
 }
 
-CloudError fileError(const QString &message, int code = 0)
+CloudError recordFileError(const QString &message, int code = 0)
 {
     return CloudError::make(CloudError::Kind::Transport, code, message);
 }
@@ -95,7 +95,7 @@ void RecordFilesDownload::start()
     if (m_files.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             Result result;
-            result.error = fileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
+            result.error = recordFileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
             result.error->domain = QStringLiteral("localError_Empty");
             report(std::move(result));
         });
@@ -113,7 +113,7 @@ void RecordFilesDownload::startFile(qsizetype index)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         QTimer::singleShot(0, this, [this, url] {
-            fileEnded(fileError(QStringLiteral("\"%1\" is not a file address").arg(url.toString(QUrl::RemoveQuery))));
+            fileEnded(recordFileError(QStringLiteral("\"%1\" is not a file address").arg(url.toString(QUrl::RemoveQuery))));
         });
         return;
     }
@@ -148,7 +148,7 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     const QString address = reply->url().toString(QUrl::RemoveQuery);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fileEnded(fileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
+        fileEnded(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
         return;
     }
     if (status < 200 || status > 299) {
@@ -166,7 +166,7 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
         const std::optional<QString> failure = writeRecordFile(folder, name, bytes);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure] {
             if (self)
-                self->fileEnded(failure ? std::optional<CloudError>(fileError(*failure)) : std::nullopt);
+                self->fileEnded(failure ? std::optional<CloudError>(recordFileError(*failure)) : std::nullopt);
         });
     });
 }
