@@ -5,6 +5,8 @@
 #include "app/session/SegmentDialog.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
+#include "cloud/QVDownloadManager.h"
+#include "cloud/QVUploadService.h"
 #include "devices/usb/SegmentChooser.h"
 #include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
@@ -14,6 +16,7 @@
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/settings/SettingsWindows.h"
+#include "toolkit/OrvHud.h"
 
 #include <QVCorvaneLogSDK.h>
 
@@ -82,4 +85,13 @@ void installRealServices()
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(
         [] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
+    // The transfer queue and the upload service live for the run from here on, so that
+    // failed uploads are retried whenever the network comes back; their messages show over
+    // the active window.
+    QVDownloadManager *transfers = QVDownloadManager::shareInstance();
+    QObject::connect(transfers, &QVDownloadManager::message, transfers,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
+    QVUploadService *uploads = QVUploadService::shareInstance();
+    QObject::connect(uploads, &QVUploadService::message, uploads,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
 }
