@@ -5,6 +5,8 @@
 #include "app/session/SegmentDialog.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
+#include "cloud/QVDownloadManager.h"
+#include "cloud/QVUploadService.h"
 #include "devices/usb/SegmentChooser.h"
 #include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
@@ -12,7 +14,9 @@
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
+#include "pages/history/transfer/QVTransportListViewController.h"
 #include "pages/settings/SettingsWindows.h"
+#include "toolkit/OrvHud.h"
 
 #include <QVCorvaneLogSDK.h>
 
@@ -53,6 +57,16 @@ public:
     }
 };
 
+class TransferList : public TransferListWindow
+{
+public:
+    void showNewTransferList(QWidget *anchor) override
+    {
+        QVTransportListViewController list(nullptr, nullptr, anchor ? anchor->window() : nullptr);
+        list.showDialogWindow();
+    }
+};
+
 class ReachabilityMonitor : public NetworkStatus
 {
 public:
@@ -72,6 +86,12 @@ void installRealServices()
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
     services.firmwareList = std::make_shared<FirmwareUpgradeService>();
+    services.transferListWindow = std::make_shared<TransferList>();
+    // The transfer queue and the upload service have no window of their own: their messages
+    // show over whichever window is active.
+    const auto showTransferMessage = [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); };
+    QObject::connect(QVDownloadManager::shareInstance(), &QVDownloadManager::message, showTransferMessage);
+    QObject::connect(QVUploadService::shareInstance(), &QVUploadService::message, showTransferMessage);
     CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });

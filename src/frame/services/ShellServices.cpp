@@ -118,6 +118,12 @@ public:
     QVBaseViewController *makeSignList(QWidget *parent) override { return new QVBaseViewController(parent); }
 };
 
+class TransferListStandIn : public TransferListWindow
+{
+public:
+    void showNewTransferList(QWidget *) override {}
+};
+
 } // namespace
 
 ShellServices ShellServices::standIns()
@@ -134,6 +140,7 @@ ShellServices ShellServices::standIns()
     services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
     services.cloudRecordPost = std::make_shared<CloudRecordPostStandIn>();
     services.signatureDialogs = std::make_shared<SignatureDialogsStandIn>();
+    services.transferListWindow = std::make_shared<TransferListStandIn>();
     return services;
 }
 

@@ -78,6 +78,13 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     m_deleteButton = command(QStringLiteral("删除"), 0, this);
     for (QVCustomButton *button : {m_detailButton, m_markButton, m_importCSFButton, m_refreshButton, m_deleteButton})
         layout->addWidget(button);
+
+    layout->addWidget(caption(QStringLiteral("云端数据"), this));
+    m_uploadDataButton = command(QStringLiteral("上传选中数据"), 0, this);
+    m_oneClickUpload = command(QStringLiteral("一键上传"), 0, this);
+    m_asycButton = command(QStringLiteral("同步云端数据"), 0, this);
+    for (QVCustomButton *button : {m_uploadDataButton, m_oneClickUpload, m_asycButton})
+        layout->addWidget(button);
     layout->addStretch();
 
     connect(m_timeSelectPopup, &QComboBox::activated, this, [this] { timeSelectChange(QDateTime::currentDateTime()); });

@@ -47,6 +47,9 @@ public:
     QVCustomButton *markButton() const { return m_markButton; }
     QVCustomButton *importCSFButton() const { return m_importCSFButton; }
     QVCustomButton *refreshButton() const { return m_refreshButton; }
+    QVCustomButton *uploadDataButton() const { return m_uploadDataButton; }
+    QVCustomButton *oneClickUpload() const { return m_oneClickUpload; }
+    QVCustomButton *asycButton() const { return m_asycButton; }
 
     // The pop-up's choice: the end becomes `now`, the start one, three or six calendar
     // months earlier; then the filter runs.
@@ -67,6 +70,9 @@ private:
     QVCustomButton *m_markButton = nullptr;
     QVCustomButton *m_importCSFButton = nullptr;
     QVCustomButton *m_refreshButton = nullptr;
+    QVCustomButton *m_uploadDataButton = nullptr;
+    QVCustomButton *m_oneClickUpload = nullptr;
+    QVCustomButton *m_asycButton = nullptr;
     std::unique_ptr<Debouncer> m_search;
     bool m_settingControls = false;
     // The range as set, to the millisecond: the pickers show whole seconds, and a reading
