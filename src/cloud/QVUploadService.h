@@ -78,6 +78,9 @@ public:
     ~QVUploadService() override;
 
     QVDownloadManager *manager() const { return m_manager; }
+    // The pause before the first automatic retry after the network came back, doubled at
+    // every further one up to `longestMs`.
+    void setRetryDelays(int firstMs, int longestMs);
     QString queueFilePath() const { return m_queueFilePath; }
 
     // The report writer; the PDF report and CSF file of the data set unless set.
@@ -129,6 +132,10 @@ private:
     QThreadPool *m_pool = nullptr;
     QSet<const ApiPRalFileVo *> m_active;
     QHash<const ApiPRalFileVo *, QString> m_failures;
+    // The request of every listed item, for sending it again; it holds the item alive.
+    QHash<const ApiPRalFileVo *, UploadRequest> m_requests;
     QTimer *m_retryTimer = nullptr;
+    int m_firstRetryDelayMs = kFirstRetryDelayMs;
+    int m_longestRetryDelayMs = kLongestRetryDelayMs;
     int m_retryDelayMs = kFirstRetryDelayMs;
 };
