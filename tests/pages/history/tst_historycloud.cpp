@@ -4,6 +4,7 @@
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVUploadService.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/services/ShellServices.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
@@ -17,6 +18,8 @@
 #include "toolkit/QVTableView.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -167,7 +170,7 @@ private slots:
         case 2: page.commands->clickUploadItem(0); break;
         default: page.commands->pullAllCloundData(); break;
         }
-        QCOMPARE(page.toasts(), QStringList{u"请先登录云账户"_s});
+        QCOMPARE(page.toasts(), QStringList{localizedString(u"请先登录云账户"_s)});
         QCOMPARE(page.shown, 0);
         QVERIFY(!page.commands->transVC());
         QVERIFY(!page.commands->upFinish());
@@ -191,7 +194,7 @@ private slots:
 
         page.choose({page.rowOf(cloud)});
         page.commands->uploadPDF();
-        QCOMPARE(page.toasts(), QStringList{u"请勾选未上传的本地数据"_s});
+        QCOMPARE(page.toasts(), QStringList{localizedString(u"请勾选未上传的本地数据"_s)});
         QCOMPARE(page.shown, 0);
 
         page.manager.setStopAll(true);
@@ -251,7 +254,7 @@ private slots:
         setPdfUrl(reported, u"/reports/reported"_s, u"c-2"_s);
         page.reload();
         page.list.clickUploadItem(0);
-        QCOMPARE(page.alerts, QStringList{u"数据已上传，无需重复上传"_s});
+        QCOMPARE(page.alerts, QStringList{localizedString(u"数据已上传，无需重复上传"_s)});
         QVERIFY(page.manager.unDownloadArray().isEmpty());
     }
 };

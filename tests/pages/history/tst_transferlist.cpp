@@ -5,6 +5,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/history/transfer/QVTransportListViewController.h"
 #include "pages/history/transfer/TransferListCells.h"
 #include "pages/history/transfer/TransferListModel.h"
@@ -15,6 +16,7 @@
 #include "toolkit/QVTableView.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -214,7 +216,7 @@ private slots:
         t.manager.completeUpload(done);
         auto list = t.open();
         list->taskButtonClick(list->cancelButton());
-        QCOMPARE(t.alerts, QStringList{u"取消所有"_s});
+        QCOMPARE(t.alerts, QStringList{localizedString(u"取消所有"_s)});
         QVERIFY(!list->cancelButton()->isEnabled());
         if (!confirm) {
             QCOMPARE(t.manager.unDownloadArray().size(), 1);

@@ -244,10 +244,8 @@ void QVTransportListViewController::updateTitles()
     loadWindowIfNeeded();
     m_titleArray = TransferListCells::tabTitles(m_manager->unDownloadArray().size(), m_manager->downloadingArray().size(),
                                                 m_manager->completeArray().size());
-    // The titles are translated and filled already: the strip must not look them up again.
+    // Filled titles find no entry in the strings table, so the strip shows them as they are.
     m_tabView->setButtonWithTitleArray(m_titleArray, 0);
-    for (PZButton *button : m_tabView->buttons())
-        setViewTag(button, kLocalizationSkipTag);
     const qint64 index = m_manager->selectIndex();
     if (index >= 0 && index < m_tabView->buttons().size())
         m_tabView->selectAtIndex(quint64(index), true);
