@@ -1,23 +1,30 @@
 #include "FakeScheduler.h"
 #include "HistoryFixtures.h"
 
+#include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVUploadService.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/services/ShellServices.h"
+#include "pages/history/list/HistoryCells.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/history/transfer/HistoryCloudCommands.h"
 #include "pages/history/transfer/QVTransportListViewController.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
 #include "toolkit/HudOverlay.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTableView.h"
 
 #include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QUuid>
 #include <QTemporaryDir>
@@ -82,7 +89,12 @@ struct CloudPage
         host.rowRefresh = [this](const QString &logid) { list.uploadReloadTable(logid); };
         host.view = &list;
         commands = std::make_unique<HistoryCloudCommands>(std::move(host), &manager, &service);
-        commands->setPresenter([this](QVTransportListViewController &) { ++shown; });
+        // Showing loads the list, which then follows the manager; the test does not wait
+        // for a modal run.
+        commands->setPresenter([this](QVTransportListViewController &transfers) {
+            transfers.loadWindowIfNeeded();
+            ++shown;
+        });
     }
     ~CloudPage() { QVCloundUser::sharedClient()->setIsLogin(false); }
 
@@ -140,6 +152,14 @@ void setPdfUrl(const QString &logid, const QString &pdfUrl, const QString &cloud
     QVERIFY(LocalStore::shared().save(*log));
 }
 
+const QString kRecordListPath = QString::fromLatin1(QVDownloadManager::kFileListPath);
+const QString kRecordUploadPath = u"/api/device/DeviceCloudRecord/addRecorderToCloud"_s;
+
+CloudServerResponse emptyCloudList()
+{
+    return CloudServerResponse::json(R"({"code":0,"data":{"list":[],"hasNextPage":false}})");
+}
+
 } // namespace
 
 class TestHistoryCloud : public QObject
@@ -147,7 +167,21 @@ class TestHistoryCloud : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::initTestApplication(); }
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        m_server = std::make_unique<LocalCloudServer>();
+        QVERIFY(m_server->start());
+        CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"tok-1"_s);
+        setCloudTimeLimitCap(5000);
+    }
+    void init()
+    {
+        m_server->clearRequests();
+        m_server->setHandler({});
+        m_server->setResponse(kRecordListPath, emptyCloudList());
+    }
 
     void commandsNeedACloudLogin_data()
     {
@@ -257,6 +291,93 @@ private slots:
         QCOMPARE(page.alerts, QStringList{localizedString(u"数据已上传，无需重复上传"_s)});
         QVERIFY(page.manager.unDownloadArray().isEmpty());
     }
+
+    // The sync asks for the first page of the cloud list, lifts a cancel-all and opens the
+    // list on the tab it showed last.
+    void syncStartsAtTheFirstPage()
+    {
+        CloudPage page(true);
+        QSignalSpy messages(&page.manager, &QVDownloadManager::message);
+        page.manager.setStopAll(true);
+        page.manager.setSelectIndex(QVDownloadManager::CompleteList);
+        page.commands->pullAllCloundData();
+        QCOMPARE(page.commands->page(), 1);
+        QCOMPARE(page.shown, 1);
+        QVERIFY(!page.manager.stopAll());
+        QCOMPARE(page.manager.selectIndex(), qint64(QVDownloadManager::CompleteList));
+        QTRY_VERIFY(m_server->lastRequest(kRecordListPath).has_value());
+        const CloudServerRequest request = *m_server->lastRequest(kRecordListPath);
+        const QString sent = request.query.queryItemValue(u"pageNum"_s) + QString::fromUtf8(request.body);
+        QVERIFY2(sent.contains(u"1"_s), qPrintable(sent));
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), localizedString(u"没有云端数据"_s));
+    }
+
+    // A second one-click upload is refused until a transfer has finished; the first starts
+    // the sync and queues every listed data set with a recording.
+    void oneClickUploadRunsOnce()
+    {
+        CloudPage page(true);
+        page.service.setFileGenerator([](const UploadFileJob &, QString *error) -> std::optional<QStringList> {
+            *error = u"not in this test"_s;
+            return std::nullopt;
+        });
+        const QDateTime now = QDateTime::currentDateTime();
+        storeCloudOnly(u"cloud"_s, u"c-1"_s);
+        const QString first = HistoryFixtures::storeUsb(u"first"_s, now.addSecs(-20));
+        const QString second = HistoryFixtures::storeUsb(u"second"_s, now.addSecs(-10));
+        page.reload();
+        page.choose({0});
+        QStringList queued;
+        page.commands->batchQueued = [&](const QStringList &logids) { queued = logids; };
+        page.commands->oneClickUpload();
+        QVERIFY(page.commands->upFinish());
+        QCOMPARE(page.shown, 1);
+        QTRY_COMPARE(queued.size(), 2);
+        QVERIFY(queued.contains(first) && queued.contains(second));
+        QCOMPARE(page.list.selectedLogList().size(), 1);
+        QTRY_VERIFY(m_server->lastRequest(kRecordListPath).has_value());
+
+        page.commands->oneClickUpload();
+        QCOMPARE(page.toasts(), QStringList{localizedString(u"正在上传"_s)});
+        QCOMPARE(page.shown, 1);
+
+        // A finished transfer releases it when the list's titles are refreshed.
+        const TransferRecord done = std::make_shared<ApiPRalFileVo>();
+        page.manager.appendUpload(done);
+        page.manager.completeUpload(done);
+        QVERIFY(!page.commands->upFinish());
+    }
+
+    // From the row's upload item to the stored data set and its row: the report files go to
+    // the platform, its record is written into the store, and the row shows it uploaded.
+    void rowUploadEndToEnd()
+    {
+        CloudPage page(true);
+        const QString logid = HistoryFixtures::storeUsb(u"e2e"_s, QDateTime::currentDateTime().addSecs(-20));
+        page.reload();
+        const HistoryRow row = page.list.datas().at(page.rowOf(logid));
+        const QJsonObject reply{{u"code"_s, 0},
+                                {u"data"_s, QJsonObject{{u"id"_s, u"c-77"_s},
+                                                        {u"dataName"_s, row.logName},
+                                                        {u"localId"_s, logid},
+                                                        {u"userDesc"_s, u""_s},
+                                                        {u"createTime"_s, u"2026-05-04 10:00:00"_s}}}};
+        m_server->setResponse(kRecordUploadPath, CloudServerResponse::json(QJsonDocument(reply).toJson()));
+        page.list.clickUploadItem(page.rowOf(logid));
+        QTRY_VERIFY_WITH_TIMEOUT(page.list.datas().at(page.rowOf(logid)).ID == u"c-77"_s, 30000);
+        const HistoryRow uploaded = page.list.datas().at(page.rowOf(logid));
+        QVERIFY(!uploaded.pdfUrl.isEmpty());
+        QCOMPARE(HistoryCells::iconName(uploaded, u"wherreId"_s), u"complete"_s);
+        QCOMPARE(HistoryCells::iconName(uploaded, u"reportId"_s), u"folder_ui"_s);
+        const std::optional<CloudServerRequest> sent = m_server->lastRequest(kRecordUploadPath);
+        QVERIFY(sent);
+        QVERIFY(sent->body.contains(logid.toUtf8()));
+        QVERIFY(sent->body.contains("%PDF"));
+    }
+
+private:
+    std::unique_ptr<LocalCloudServer> m_server;
 };
 
 QTEST_MAIN(TestHistoryCloud)
