@@ -1,3 +1,6 @@
+#include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
+#include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVUploadService.h"
 #include "cloud/RecordFolder.h"
@@ -11,11 +14,15 @@
 #include "pages/history/transfer/TransferListModel.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableView.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -279,6 +286,46 @@ private slots:
         QCOMPARE(opened.first(), QUrl::fromLocalFile(folder));
         QVERIFY(QDir(folder).exists());
         UrlOpener::install(nullptr);
+    }
+
+    // Downloads queued while the queue is paused wait on the downloading tab; the start
+    // button lets them run, and a record whose files cannot be fetched shows the error icon.
+    void pausedDownloadsWaitUntilStarted()
+    {
+        Transfers t;
+        LocalCloudServer server;
+        QVERIFY(server.start());
+        CloudHosts::shared().setPlatformSource([&server] { return server.baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"tok-1"_s);
+        setCloudTimeLimitCap(5000);
+        QJsonArray entries;
+        for (int i = 0; i < 2; ++i) {
+            entries.append(QJsonObject{{u"id"_s, QString::number(500 + i)},
+                                       {u"dataName"_s, u"R%1"_s.arg(i)},
+                                       {u"localId"_s, u"L%1"_s.arg(i)},
+                                       {u"createTime"_s, u"2026-05-04 10:00:00"_s},
+                                       {u"fileList"_s, QJsonArray{QJsonObject{{u"fileUrl"_s, server.url(u"/gone/%1"_s.arg(i))},
+                                                                              {u"fileName"_s, u"R%1.pdf"_s.arg(i)}}}}});
+        }
+        const QJsonObject reply{{u"code"_s, 0}, {u"data"_s, QJsonObject{{u"list"_s, entries}, {u"hasNextPage"_s, false}}}};
+        server.setResponse(QString::fromLatin1(QVDownloadManager::kFileListPath),
+                           CloudServerResponse::json(QJsonDocument(reply).toJson()));
+        server.setResponse(u"/gone/0"_s, CloudServerResponse::json("{}", 404));
+        server.setResponse(u"/gone/1"_s, CloudServerResponse::json("{}", 404));
+
+        auto list = t.open();
+        list->taskButtonClick(list->stopButton());
+        t.manager.downloadCloundFiles();
+        QTRY_COMPARE(t.manager.downloadingArray().size(), 2);
+        QCOMPARE(list->titleArray(), TransferListCells::tabTitles(0, 2, 0));
+        QCOMPARE(rowsShown(*list), 2);
+        QCOMPARE(list->model()->iconName(list->model()->index(0, 0)), u"clound_waiting"_s);
+        QCOMPARE(t.manager.runningDownloads(), 0);
+
+        list->taskButtonClick(list->startButton());
+        QTRY_VERIFY(t.manager.downloadingArray().first()->cloundStatus == CloudTransferDownloadFailed);
+        QTRY_COMPARE(list->model()->iconName(list->model()->index(0, 0)), u"clound_error"_s);
+        CloudHosts::shared().setPlatformSource({});
     }
 
     // The manager has one callback slot; a list opened later must not leave an earlier one
