@@ -100,6 +100,8 @@ private slots:
             for (qint64 tab : {0, 2}) {
                 manager.setSelectIndex(tab);
                 QVTransportListViewController list(&manager, &service);
+                // As showDialogWindow does: built before it shows.
+                list.loadWindowIfNeeded();
                 list.show();
                 QTest::qWait(300);
                 const QString file = QDir(out).filePath(u"transfers-%1-%2.png"_s.arg(lang).arg(tab));

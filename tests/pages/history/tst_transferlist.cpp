@@ -87,6 +87,11 @@ struct Transfers
     }
 };
 
+int columnOf(const char *identifier)
+{
+    return int(TransferListCells::columnIdentifiers().indexOf(QString::fromLatin1(identifier)));
+}
+
 int rowsShown(QVTransportListViewController &list)
 {
     return list.tableView()->model()->rowCount();
@@ -153,8 +158,8 @@ private slots:
         QCOMPARE(list->titleArray(), TransferListCells::tabTitles(2, 0, 0));
         QCOMPARE(list->titleArray().at(1), localizedFormat(u"下载中(%d)"_s, {0}));
         QCOMPARE(rowsShown(*list), 2);
-        QCOMPARE(list->tableView()->model()->index(1, 3).data().toString(), u"b"_s);
-        QCOMPARE(list->tableView()->model()->index(1, 2).data().toString(), u"MirEX8TH"_s);
+        QCOMPARE(list->tableView()->model()->index(1, columnOf("name")).data().toString(), u"b"_s);
+        QCOMPARE(list->tableView()->model()->index(1, columnOf("xh")).data().toString(), u"MirEX8TH"_s);
 
         // A change of the lists reaches the open list through the manager's callback.
         b->cloundStatus = CloudTransferDone;
@@ -165,8 +170,8 @@ private slots:
         list->tabView()->selectAtIndex(2, true);
         QCOMPARE(t.manager.selectIndex(), qint64(QVDownloadManager::CompleteList));
         QCOMPARE(rowsShown(*list), 1);
-        QCOMPARE(list->model()->iconName(list->model()->index(0, 0)), u"complete"_s);
-        QCOMPARE(list->model()->iconName(list->model()->index(0, 1)), u"folder_ui"_s);
+        QCOMPARE(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"complete"_s);
+        QCOMPARE(list->model()->iconName(list->model()->index(0, columnOf("icon"))), u"folder_ui"_s);
 
         t.manager.setSelectIndex(3);
         list->updateTitles();
@@ -275,7 +280,7 @@ private slots:
         auto list = t.open();
         list->clickItem(0);
         QVERIFY(opened.isEmpty());
-        QVERIFY(list->model()->iconName(list->model()->index(0, 1)).isEmpty());
+        QVERIFY(list->model()->iconName(list->model()->index(0, columnOf("icon"))).isEmpty());
 
         list->tabView()->selectAtIndex(2, true);
         list->clickItem(1);
@@ -319,12 +324,12 @@ private slots:
         QTRY_COMPARE(t.manager.downloadingArray().size(), 2);
         QCOMPARE(list->titleArray(), TransferListCells::tabTitles(0, 2, 0));
         QCOMPARE(rowsShown(*list), 2);
-        QCOMPARE(list->model()->iconName(list->model()->index(0, 0)), u"clound_waiting"_s);
+        QCOMPARE(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"clound_waiting"_s);
         QCOMPARE(t.manager.runningDownloads(), 0);
 
         list->taskButtonClick(list->startButton());
         QTRY_VERIFY(t.manager.downloadingArray().first()->cloundStatus == CloudTransferDownloadFailed);
-        QTRY_COMPARE(list->model()->iconName(list->model()->index(0, 0)), u"clound_error"_s);
+        QTRY_COMPARE(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"clound_error"_s);
         CloudHosts::shared().setPlatformSource({});
     }
 

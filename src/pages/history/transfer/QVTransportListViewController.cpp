@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLoggingCategory>
@@ -176,11 +177,11 @@ void QVTransportListViewController::layoutTransferList()
     });
     applyColumnWidths();
 
+    // The buttons sit in the frame's button row, where a dialog's own buttons would be.
     const auto makeButton = [this](const QString &title, int tag, quint64 state) {
-        auto *button = new QVCustomButton(title, bodyView());
+        auto *button = new QVCustomButton(title, contentView());
         button->setCustomState(state);
-        button->setFixedHeight(34);
-        button->setMinimumWidth(96);
+        button->resize(std::max(110, button->sizeHint().width() + 24), 38);
         setViewTag(button, tag);
         button->setClickCallback([this, button] { taskButtonClick(button); });
         return button;
@@ -192,21 +193,34 @@ void QVTransportListViewController::layoutTransferList()
     auto *stripRow = new QHBoxLayout;
     stripRow->setContentsMargins(25, 8, 60, 0);
     stripRow->addWidget(m_tabView);
-    auto *buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(25, 0, 25, 0);
-    buttonRow->setSpacing(12);
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_startButton);
-    buttonRow->addWidget(m_stopButton);
-    buttonRow->addWidget(m_cancelButton);
     auto *column = new QVBoxLayout(bodyView());
-    column->setContentsMargins(0, 0, 0, 12);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addLayout(stripRow);
     column->addWidget(m_tableView, 1);
-    column->addLayout(buttonRow);
 
     resize(860, 560);
+    layoutTaskButtons();
+}
+
+void QVTransportListViewController::resizeEvent(QResizeEvent *event)
+{
+    QVDialogWindowController::resizeEvent(event);
+    layoutTaskButtons();
+}
+
+void QVTransportListViewController::layoutTaskButtons()
+{
+    if (!m_startButton)
+        return;
+    // Right-aligned in the row below the frame's bottom line, 31 points in from the right.
+    const int rowTop = bottonLine()->geometry().bottom() + 1;
+    int right = width() - 31;
+    for (QVCustomButton *button : {m_cancelButton, m_stopButton, m_startButton}) {
+        const int y = rowTop + std::max(0, (height() - rowTop - button->height()) / 2);
+        button->move(right - button->width(), y);
+        right -= button->width() + 20;
+    }
 }
 
 void QVTransportListViewController::showEvent(QShowEvent *event)

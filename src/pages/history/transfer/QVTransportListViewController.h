@@ -64,6 +64,7 @@ protected:
     void windowDidLoad() override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void tabViewDidClickButtonAtIndex(PZTabView *tabView, quint64 index, PZButton *button) override;
@@ -71,6 +72,7 @@ private:
     void enableButtonsByQueue();
     void applyColumnWidths();
     void layoutTransferList();
+    void layoutTaskButtons();
 
     QVDownloadManager *m_manager;
     QVUploadService *m_service;

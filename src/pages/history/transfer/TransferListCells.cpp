@@ -10,8 +10,9 @@ namespace TransferListCells {
 
 const QStringList &columnIdentifiers()
 {
-    static const QStringList ids = {QStringLiteral("status"), QStringLiteral("icon"), QStringLiteral("xh"),
-                                    QStringLiteral("name"), QStringLiteral("time")};
+    // The widest column goes to the data name, which is the longest text.
+    static const QStringList ids = {QStringLiteral("status"), QStringLiteral("name"), QStringLiteral("xh"),
+                                    QStringLiteral("icon"), QStringLiteral("time")};
     return ids;
 }
 
@@ -19,7 +20,7 @@ QString columnTitle(const QString &identifier)
 {
     static const QHash<QString, QString> titles = {
         {QStringLiteral("status"), QStringLiteral("状态")},
-        {QStringLiteral("icon"), QString()},
+        {QStringLiteral("icon"), QStringLiteral("报告")},
         {QStringLiteral("xh"), QStringLiteral("设备型号")},
         {QStringLiteral("name"), QStringLiteral("数据名称")},
         {QStringLiteral("time"), QStringLiteral("时间")},

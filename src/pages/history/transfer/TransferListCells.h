@@ -8,7 +8,7 @@
 // What the transfer list shows of one transfer item, by tab and column identifier.
 namespace TransferListCells {
 
-// The columns in order: state icon, folder icon, model, data name, time queued.
+// The columns in order: state icon, data name, model, report folder icon, time queued.
 const QStringList &columnIdentifiers();
 // The header title (untranslated source text) of a column.
 QString columnTitle(const QString &identifier);

@@ -58,6 +58,5 @@ QVariant TransferListModel::headerData(int section, Qt::Orientation orientation,
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
-    const QString title = TransferListCells::columnTitle(TransferListCells::columnIdentifiers().at(section));
-    return title.isEmpty() ? QString() : localizedString(title);
+    return localizedString(TransferListCells::columnTitle(TransferListCells::columnIdentifiers().at(section)));
 }
