@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +44,19 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     : QVBaseViewController(parent)
     , m_search(std::make_unique<Debouncer>(kSearchDelayMs, [this] { changed(); }, scheduler))
 {
-    auto *layout = new QVBoxLayout(this);
+    // The controls scroll when the window is too low for all of them.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(25, 25, 25, 25);
     layout->setSpacing(6);
 

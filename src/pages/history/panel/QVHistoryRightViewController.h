@@ -10,6 +10,7 @@ class Debouncer;
 class DelayScheduler;
 class QCheckBox;
 class QDateTimeEdit;
+class QScrollArea;
 class QVCustomButton;
 class QVPopUpButton;
 class QVTextField;
@@ -50,6 +51,7 @@ public:
     QVCustomButton *uploadDataButton() const { return m_uploadDataButton; }
     QVCustomButton *oneClickUpload() const { return m_oneClickUpload; }
     QVCustomButton *asycButton() const { return m_asycButton; }
+    QScrollArea *scroll() const { return m_scroll; }
 
     // The pop-up's choice: the end becomes `now`, the start one, three or six calendar
     // months earlier; then the filter runs.
@@ -60,6 +62,7 @@ public:
 private:
     void changed();
 
+    QScrollArea *m_scroll = nullptr;
     QVPopUpButton *m_timeSelectPopup = nullptr;
     QDateTimeEdit *m_startTime = nullptr;
     QDateTimeEdit *m_endTime = nullptr;
