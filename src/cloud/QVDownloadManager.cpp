@@ -30,7 +30,6 @@ struct QVDownloadManager::Running
 {
     TransferRecord record;
     QPointer<RecordFilesDownload> files;
-    bool storing = false; // its files are here; only the store write is left
 };
 
 QVDownloadManager *QVDownloadManager::shareInstance()
@@ -108,12 +107,15 @@ void QVDownloadManager::appendUpload(const TransferRecord &record)
         return;
     m_unDownloadArray.append(record);
     changed();
+    emit uploadListChanged();
 }
 
 void QVDownloadManager::removeUpload(const TransferRecord &record)
 {
-    if (m_unDownloadArray.removeAll(record) > 0)
+    if (m_unDownloadArray.removeAll(record) > 0) {
         changed();
+        emit uploadListChanged();
+    }
 }
 
 void QVDownloadManager::completeUpload(const TransferRecord &record)
@@ -122,6 +124,7 @@ void QVDownloadManager::completeUpload(const TransferRecord &record)
     m_completeArray.append(record);
     changed();
     announceChange();
+    emit uploadListChanged();
 }
 
 void QVDownloadManager::setSuspended(bool suspended)
@@ -218,11 +221,9 @@ void QVDownloadManager::cancelAllDownloads()
 {
     ++m_syncGeneration;
     const TransferRecordList queued = std::exchange(m_queue, {});
-    QList<std::shared_ptr<Running>> running;
-    // A download whose files arrived finishes its store write: the files are on disk, and
-    // its row should say so.
-    for (const std::shared_ptr<Running> &r : std::exchange(m_running, {}))
-        (r->storing ? m_running : running).append(r);
+    // Downloads whose files arrived still get their rows written (they are no longer
+    // running): the files are on disk, and the rows should say so.
+    const QList<std::shared_ptr<Running>> running = std::exchange(m_running, {});
     for (const std::shared_ptr<Running> &r : running) {
         if (r->files) {
             r->files->setFinishedCallback({});
@@ -240,6 +241,7 @@ void QVDownloadManager::cancelAllDownloads()
         emit downloadFinished(r->record, DownloadOutcome::Cancelled);
     changed();
     announceChange();
+    emit uploadListChanged();
 }
 
 // ---- record downloads ------------------------------------------------------------------
@@ -289,8 +291,11 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
             record->cloundStatus = CloudTransferDone;
             changed();
             if (!record->localId.isEmpty() && record->createTime() != 0) {
-                running->storing = true;
-                storeRecord(running->record);
+                // The transfer slot is free once the files are on disk; the record is
+                // reported when its row is written.
+                releaseSlot(record);
+                m_storePending.append(record);
+                writePendingRecords();
                 return;
             }
             finishDownload(record, DownloadOutcome::CompleteNotStored);
@@ -305,30 +310,56 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
     files->start();
 }
 
-void QVDownloadManager::storeRecord(const TransferRecord &record)
+void QVDownloadManager::writePendingRecords()
 {
+    if (m_storeInFlight || m_storePending.isEmpty())
+        return;
+    // Rows that became ready while the last write ran go in one transaction: a sync of
+    // thousands of records must not wait for the disk once per record.
+    const TransferRecordList batch = std::exchange(m_storePending, {});
+    QList<ApiPRalFileVo> snapshots;
+    snapshots.reserve(batch.size());
+    for (const TransferRecord &record : batch)
+        snapshots.append(*record);
+    m_storeInFlight = true;
     LocalStore *store = m_store ? m_store : &LocalStore::shared();
-    const ApiPRalFileVo snapshot = *record;
-    const QString folder = record->pdfUrl;
     QPointer<QVDownloadManager> self(this);
     store->saveInBackground(
-        [snapshot, folder](StoreContext &ctx) {
-            std::optional<DeviceLog> existing = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), snapshot.localId);
-            if (ctx.failed())
-                return false;
-            DeviceLog log = existing ? *existing : DeviceLog();
-            CloudRecordStore::applyDownloaded(log, snapshot, folder, !existing.has_value());
-            return ctx.save(log);
+        [snapshots](StoreContext &ctx) {
+            for (const ApiPRalFileVo &snapshot : snapshots) {
+                std::optional<DeviceLog> existing = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), snapshot.localId);
+                if (ctx.failed())
+                    return false;
+                DeviceLog log = existing ? *existing : DeviceLog();
+                CloudRecordStore::applyDownloaded(log, snapshot, snapshot.pdfUrl, !existing.has_value());
+                if (!ctx.save(log))
+                    return false;
+            }
+            return true;
         },
-        [self, record](const StoreResult &result) {
+        [self, batch](const StoreResult &result) {
             if (!result)
-                qCWarning(lcCloud) << "record download: the data set could not be stored:" << result.error;
+                qCWarning(lcCloud) << "record download: the data sets could not be stored:" << result.error;
             if (!self)
                 return;
-            // The files are here either way; the row follows at the next sync.
-            self->finishDownload(record, result ? DownloadOutcome::Stored : DownloadOutcome::CompleteNotStored);
+            self->m_storeInFlight = false;
+            // The files are here either way; the rows follow at the next sync.
+            for (const TransferRecord &record : batch)
+                emit self->downloadFinished(record, result ? DownloadOutcome::Stored : DownloadOutcome::CompleteNotStored);
             self->announceChange();
+            self->writePendingRecords();
         });
+}
+
+void QVDownloadManager::releaseSlot(const TransferRecord &record)
+{
+    for (qsizetype i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i)->record == record) {
+            m_running.removeAt(i);
+            break;
+        }
+    }
+    startQueued();
 }
 
 void QVDownloadManager::finishDownload(const TransferRecord &record, DownloadOutcome outcome)

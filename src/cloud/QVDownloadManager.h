@@ -122,6 +122,8 @@ signals:
     void downloadFinished(const TransferRecord &record, QVDownloadManager::DownloadOutcome outcome);
     // The sync stopped fetching pages: after the last page, or at a failure.
     void syncFinished(bool ok);
+    // Records were added to or taken from the upload list.
+    void uploadListChanged();
 
 private:
     struct Running;
@@ -131,7 +133,8 @@ private:
     void startQueued();
     void startDownload(const TransferRecord &record);
     void finishDownload(const TransferRecord &record, DownloadOutcome outcome);
-    void storeRecord(const TransferRecord &record);
+    void releaseSlot(const TransferRecord &record);
+    void writePendingRecords();
     void announceChange();
 
     bool m_stopAll = false;
@@ -147,6 +150,8 @@ private:
     int m_peakRunning = 0;
     quint64 m_syncGeneration = 0;
     LocalStore *m_store = nullptr;
+    TransferRecordList m_storePending;
+    bool m_storeInFlight = false;
 
     QTimer *m_announceTimer = nullptr;
     bool m_announcePending = false;

@@ -136,6 +136,8 @@ QVUploadService::QVUploadService(QVDownloadManager *manager, const QString &queu
         m_retryDelayMs = std::min(m_retryDelayMs * 2, m_longestRetryDelayMs);
         refreshUpload();
     });
+    // Cancel-all empties the list without the service: the file follows every change.
+    connect(m_manager, &QVDownloadManager::uploadListChanged, this, &QVUploadService::persist);
     NotificationCenter::sharedInstance().observe(QString(NotificationName::NetworkChange), this,
                                                  [this](const Notification &n) { _networkChanged(n.object); });
 }
@@ -182,7 +184,11 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
     record->cloundStatus = CloudTransferUploading;
     m_manager->recordChanged();
     QPointer<QVUploadService> self(this);
-    const UploadRequest request = job->request;
+    // The worker reads its own copy of the item: the lists change the original meanwhile.
+    UploadRequest request = job->request;
+    request.pdfData = std::make_shared<ApiPRalFileVo>(*record);
+    request.files = {};
+    request.saveDatabase = {};
     const UploadFileGenerator generator = m_generator;
     m_pool->start([self, job, request, generator] {
         Generated generated = generate(request, generator);
@@ -228,6 +234,10 @@ void QVUploadService::fail(const std::shared_ptr<Job> &job, const QString &messa
     record->cloundStatus = CloudTransferUploadFailed;
     m_failures.insert(record.get(), message);
     m_active.remove(record.get());
+    if (!m_manager->unDownloadArray().contains(record)) {
+        m_requests.remove(record.get());
+        m_failures.remove(record.get());
+    }
     m_manager->recordChanged();
     persist();
     emit uploadFinished(record, false, message);
@@ -333,6 +343,15 @@ void QVUploadService::persist()
 {
     if (m_queueFilePath.isEmpty())
         return;
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        // Items the list no longer holds (cancel-all) are forgotten.
+        if (!m_manager->unDownloadArray().contains(it->pdfData) && !m_active.contains(it.key())) {
+            m_failures.remove(it.key());
+            it = m_requests.erase(it);
+        } else {
+            ++it;
+        }
+    }
     QJsonArray uploads;
     for (const TransferRecord &record : m_manager->unDownloadArray()) {
         if (record->logid.isEmpty())

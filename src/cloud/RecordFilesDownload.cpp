@@ -1,13 +1,70 @@
 #include "cloud/RecordFilesDownload.h"
 
+#include "cloud/CloudHttp.h"
 #include "cloud/FileDownload.h"
 #include "cloud/RecordFolder.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
+
+#include <filesystem>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+namespace {
+
+QThreadPool *recordFileWriters()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(2);
+        return p;
+    }();
+    return pool;
+}
+
+// Writes beside the destination and renames over it, so that an earlier file is only ever
+// replaced by a complete one. Runs on a worker.
+std::optional<QString> writeRecordFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("the folder %1 cannot be created").arg(folder);
+    const QString destination = QDir(folder).filePath(name);
+    const QString temporary = QDir(folder).filePath(
+        QStringLiteral(".%1.%2.part").arg(name, QUuid::createUuid().toString(QUuid::Id128)));
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return QStringLiteral("%1 cannot be written: %2").arg(destination, why);
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(destination.toStdU16String()), error);
+    if (error) {
+        QFile::remove(temporary);
+        return QStringLiteral("%1 cannot be written: %2").arg(destination, QString::fromStdString(error.message()));
+    }
+    return std::nullopt;
+}
+
+CloudError fileError(const QString &message, int code = 0)
+{
+    return CloudError::make(CloudError::Kind::Transport, code, message);
+}
+
+} // namespace
 
 RecordFilesDownload::RecordFilesDownload(const QList<FileListItem> &files, const QString &folderName, QObject *parent)
     : QObject(parent)
@@ -16,7 +73,16 @@ RecordFilesDownload::RecordFilesDownload(const QList<FileListItem> &files, const
 {
 }
 
-RecordFilesDownload::~RecordFilesDownload() = default;
+RecordFilesDownload::~RecordFilesDownload()
+{
+    for (QNetworkReply *reply : std::as_const(m_replies)) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
+}
 
 QString RecordFilesDownload::folderFor(const QString &folderName)
 {
@@ -28,31 +94,69 @@ void RecordFilesDownload::start()
     if (m_files.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             Result result;
-            result.error = CloudError::make(CloudError::Kind::Transport, kEmptyListCode,
-                                            QStringLiteral("the cloud record lists no files"));
+            result.error = fileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
             result.error->domain = QStringLiteral("localError_Empty");
             report(std::move(result));
         });
         return;
     }
-    for (qsizetype i = 0; i < m_files.size(); ++i) {
-        const FileListItem &item = m_files.at(i);
-        FileDownload::Rules rules;
-        rules.folder = m_folder;
-        // Always the listed name (made safe), never one the server suggests: two files of a
-        // record must not end up under one name.
-        rules.fixedName = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(i));
-        auto *download = new FileDownload(QUrl(item.fileUrl), std::move(rules), this);
-        download->setFinishedCallback([this, i](const FileDownload::Result &) { fileEnded(i); });
-        m_downloads.append(download);
+    m_replies.fill(nullptr, m_files.size());
+    for (qsizetype i = 0; i < m_files.size() && !m_reported; ++i)
+        startFile(i);
+}
+
+void RecordFilesDownload::startFile(qsizetype index)
+{
+    const QUrl url(m_files.at(index).fileUrl);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        QTimer::singleShot(0, this, [this, url] {
+            fileEnded(fileError(QStringLiteral("\"%1\" is not a file address").arg(url.toString(QUrl::RemoveQuery))));
+        });
+        return;
     }
-    // Started after all are made, so that one failing at once cannot report before the rest exist.
-    const QList<FileDownload *> downloads = m_downloads;
-    for (FileDownload *download : downloads) {
-        if (m_reported)
-            break;
-        download->start();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
+    QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
+    m_replies[index] = reply;
+    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
+        if (received > kMaximumFileSize) {
+            qCWarning(lcCloud) << "record file larger than allowed:" << reply->url().toString(QUrl::RemoveQuery);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, index, reply] { received(index, reply); });
+}
+
+void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
+{
+    m_replies[index] = nullptr;
+    reply->deleteLater();
+    if (m_reported)
+        return;
+    const QString address = reply->url().toString(QUrl::RemoveQuery);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError && status == 0) {
+        fileEnded(fileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
+        return;
     }
+    if (status < 200 || status > 299) {
+        fileEnded(CloudError::make(CloudError::Kind::HttpStatus, status,
+                                   QStringLiteral("%1: the server answered with status %2").arg(address).arg(status)));
+        return;
+    }
+    const FileListItem &item = m_files.at(index);
+    const QString name = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(index));
+    const QByteArray bytes = reply->readAll();
+    QPointer<RecordFilesDownload> self(this);
+    const QString folder = m_folder;
+    recordFileWriters()->start([self, folder, name, bytes] {
+        const std::optional<QString> failure = writeRecordFile(folder, name, bytes);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure] {
+            if (self)
+                self->fileEnded(failure ? std::optional<CloudError>(fileError(*failure)) : std::nullopt);
+        });
+    });
 }
 
 void RecordFilesDownload::cancel()
@@ -62,25 +166,24 @@ void RecordFilesDownload::cancel()
     Result result;
     result.cancelled = true;
     report(std::move(result));
-    for (FileDownload *download : std::as_const(m_downloads)) {
-        download->setFinishedCallback({});
-        download->cancel();
+    for (QNetworkReply *&reply : m_replies) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            reply = nullptr;
+        }
     }
 }
 
-void RecordFilesDownload::fileEnded(qsizetype index)
+void RecordFilesDownload::fileEnded(const std::optional<CloudError> &error)
 {
-    FileDownload *download = m_downloads.value(index);
-    if (!download || m_reported)
+    if (m_reported)
         return;
-    const std::optional<FileDownload::Result> &outcome = download->result();
-    if (outcome && !outcome->ok()) {
-        qCWarning(lcCloud) << "record file download failed:" << download->url().toString(QUrl::RemoveQuery)
-                           << (outcome->error ? outcome->error->message : QStringLiteral("cancelled"));
+    if (error) {
+        qCWarning(lcCloud) << "record file download failed:" << error->message;
         if (!m_firstError)
-            m_firstError = outcome->error ? *outcome->error
-                                          : CloudError::make(CloudError::Kind::Transport, 0,
-                                                             QStringLiteral("the file download was stopped"));
+            m_firstError = error;
     }
     if (++m_ended < m_files.size())
         return;

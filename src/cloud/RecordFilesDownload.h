@@ -11,12 +11,15 @@
 #include <memory>
 #include <optional>
 
-class FileDownload;
+class QNetworkReply;
 
 // The files of one cloud record, fetched at the same time into the record's folder (named
 // after the record, made one safe path component, as is each file name). Reports once, on the
 // main thread, when every file has ended: the folder when all arrived, otherwise the first
 // error; a file already in the folder is only replaced by a complete new one.
+//
+// Bodies are received on the main thread and written by a small pool of workers, so that a
+// sync of many records never waits for the disk on the main thread.
 class RecordFilesDownload : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ public:
 
     // The error of an empty file list: the record has nothing to fetch.
     static constexpr int kEmptyListCode = 404;
+    // A transfer that receives nothing for this long fails.
+    static constexpr int kIdleTimeoutMs = 30000;
+    static constexpr qint64 kMaximumFileSize = qint64(256) * 1024 * 1024;
 
     RecordFilesDownload(const QList<FileListItem> &files, const QString &folderName, QObject *parent = nullptr);
     ~RecordFilesDownload() override;
@@ -45,13 +51,15 @@ public:
     static QString folderFor(const QString &folderName);
 
 private:
-    void fileEnded(qsizetype index);
+    void startFile(qsizetype index);
+    void received(qsizetype index, QNetworkReply *reply);
+    void fileEnded(const std::optional<CloudError> &error);
     void report(Result result);
 
     QList<FileListItem> m_files;
     QString m_folder;
     Finished m_finished;
-    QList<FileDownload *> m_downloads;
+    QList<QNetworkReply *> m_replies;
     qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
     bool m_reported = false;

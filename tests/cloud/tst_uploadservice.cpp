@@ -269,6 +269,10 @@ private slots:
         QCOMPARE(finished.first().at(1).toBool(), false);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferUploadFailed));
         QCOMPARE(uploadsAt(*m_server), 0);
+        // Cancelled uploads are not listed again at the next start.
+        QFile file(m_service->queueFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(file.readAll()).object().value(u"uploads"_s).toArray().isEmpty());
     }
 
     // Uploads pending when the program ends are listed again at the next start, as failed,

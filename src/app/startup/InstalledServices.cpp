@@ -100,4 +100,13 @@ void installRealServices()
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(
         [] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
+    // The transfer queue and the upload service live for the run from here on, so that
+    // failed uploads are retried whenever the network comes back; their messages show over
+    // the active window.
+    QVDownloadManager *transfers = QVDownloadManager::shareInstance();
+    QObject::connect(transfers, &QVDownloadManager::message, transfers,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
+    QVUploadService *uploads = QVUploadService::shareInstance();
+    QObject::connect(uploads, &QVUploadService::message, uploads,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
 }
