@@ -87,11 +87,6 @@ void installRealServices()
     services.cloudAccount = std::make_shared<CloudAccountService>();
     services.firmwareList = std::make_shared<FirmwareUpgradeService>();
     services.transferListWindow = std::make_shared<TransferList>();
-    // The transfer queue and the upload service have no window of their own: their messages
-    // show over whichever window is active.
-    const auto showTransferMessage = [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); };
-    QObject::connect(QVDownloadManager::shareInstance(), &QVDownloadManager::message, showTransferMessage);
-    QObject::connect(QVUploadService::shareInstance(), &QVUploadService::message, showTransferMessage);
     CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });
