@@ -209,33 +209,41 @@ struct SyncRun
     double ms = 0;
     double stallMs = 0;
     int peakRunning = 0;
+    const char *failure = nullptr;
 };
 
 SyncRun syncOnce(int records)
 {
     QVDownloadManager manager;
     int finished = 0;
+    SyncRun run;
     QEventLoop loop;
+    // A failure ends the run rather than the process, so that the files written so far are
+    // still removed.
     QObject::connect(&manager, &QVDownloadManager::downloadFinished,
                      [&](const TransferRecord &, QVDownloadManager::DownloadOutcome outcome) {
-                         if (outcome != QVDownloadManager::DownloadOutcome::Stored)
-                             qFatal("a record download did not end stored");
+                         if (outcome != QVDownloadManager::DownloadOutcome::Stored) {
+                             run.failure = "a record download did not end stored";
+                             loop.quit();
+                         }
                          if (++finished == records)
                              loop.quit();
                      });
-    QObject::connect(&manager, &QVDownloadManager::syncFinished, [](bool ok) {
-        if (!ok)
-            qFatal("the sync failed");
+    QObject::connect(&manager, &QVDownloadManager::syncFinished, [&](bool ok) {
+        if (!ok) {
+            run.failure = "the sync failed";
+            loop.quit();
+        }
     });
     QElapsedTimer clock;
     clock.start();
-    SyncRun run;
     {
         StallWatch watch;
         manager.downloadCloundFiles();
         loop.exec();
         run.stallMs = watch.longestMs();
     }
+    manager.cancelAllDownloads();
     LocalStore::shared().flush();
     run.ms = clock.nsecsElapsed() / 1e6;
     run.peakRunning = manager.peakRunningDownloads();
@@ -275,6 +283,12 @@ int main(int argc, char **argv)
         QDir(pdfRoot).removeRecursively();
         server.resetPeak();
         const SyncRun run = syncOnce(records);
+        if (run.failure) {
+            QDir(pdfRoot).removeRecursively();
+            LocalStore::shared().close();
+            std::fprintf(stderr, "bench_sync: %s\n", run.failure);
+            return 2;
+        }
         best.ms = std::min(best.ms, run.ms);
         longestStall = std::max(longestStall, run.stallMs);
         peakRunning = std::max(peakRunning, run.peakRunning);

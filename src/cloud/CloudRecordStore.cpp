@@ -8,29 +8,29 @@
 
 namespace {
 
-std::optional<QDateTime> cloudTime(const QString &text)
+std::optional<QDateTime> cloudRecordTime(const QString &text)
 {
     return parseCloudServerTime(text);
 }
 
-qint16 narrow(qint64 value)
+qint16 clampedCloudShort(qint64 value)
 {
     return qint16(std::clamp<qint64>(value, -32768, 32767));
 }
 
 // The fields both stores write the same way.
-void applyCommon(DeviceLog &log, const ApiPRalFileVo &r)
+void applyCloudRecordFields(DeviceLog &log, const ApiPRalFileVo &r)
 {
     log.travelDesc = r.travelDesc;
-    log.alarmState = narrow(r.warning);
+    log.alarmState = clampedCloudShort(r.warning);
     log.cId = r.ID;
     log.readCount = qint32(r.readCount);
     log.sn = r.sn;
     if (!r.dataName.isEmpty())
         log.logName = r.dataName;
-    if (const std::optional<QDateTime> start = cloudTime(r.startAtString))
+    if (const std::optional<QDateTime> start = cloudRecordTime(r.startAtString))
         log.startTime = *start;
-    if (const std::optional<QDateTime> created = cloudTime(r.createTimeString))
+    if (const std::optional<QDateTime> created = cloudRecordTime(r.createTimeString))
         log.logTime = *created;
     else if (r.createTime() != 0)
         log.logTime = QDateTime::fromSecsSinceEpoch(r.createTime(), QTimeZone::utc());
@@ -42,20 +42,20 @@ void applyCommon(DeviceLog &log, const ApiPRalFileVo &r)
     if (r.expiredTime.isValid())
         log.expiredTime = r.expiredTime;
     log.uploadTime = r.uploadTime.time;
-    log.useFlag = narrow(r.useFlag);
+    log.useFlag = clampedCloudShort(r.useFlag);
     log.travelNumber = r.travelNumber;
     log.recordCount = qint32(r.recordCount);
     log.maxValue1 = r.maxValue1;
     log.maxValue2 = r.maxValue2;
     log.minValue1 = r.minValue1;
     log.minValue2 = r.minValue2;
-    log.sensor2Available = narrow(r.sensor2Available);
+    log.sensor2Available = clampedCloudShort(r.sensor2Available);
     log.tempUnits = r.tempUnits;
     log.startAt = r.startAt.time;
     log.stopAt = r.stopAt.time;
-    log.warning = narrow(r.warning);
-    log.signed1 = narrow(r.signed1);
-    log.stars = narrow(r.stars);
+    log.warning = clampedCloudShort(r.warning);
+    log.signed1 = clampedCloudShort(r.signed1);
+    log.stars = clampedCloudShort(r.stars);
     log.sensor1Type = r.sensor1Type;
     log.sensor2Type = r.sensor2Type;
     if (!r.comment.trimmed().isEmpty())
@@ -72,7 +72,7 @@ void applyDownloaded(DeviceLog &log, const ApiPRalFileVo &record, const QString 
 {
     if (isNew)
         log.logid = record.localId;
-    applyCommon(log, record);
+    applyCloudRecordFields(log, record);
     log.pdfUrl = folder;
     log.pdfFileName = folder;
     if (!record.deviceTypeName.isEmpty())
@@ -81,7 +81,7 @@ void applyDownloaded(DeviceLog &log, const ApiPRalFileVo &record, const QString 
 
 void applyUploaded(DeviceLog &log, const ApiPRalFileVo &record, const QString &folder)
 {
-    applyCommon(log, record);
+    applyCloudRecordFields(log, record);
     log.pdfUrl = folder;
     log.pdfFileName = folder;
     if (!record.deviceType1.isEmpty())

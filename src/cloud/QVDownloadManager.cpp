@@ -44,6 +44,8 @@ QVDownloadManager::QVDownloadManager(QObject *parent)
 {
     qRegisterMetaType<QVDownloadManager::DownloadOutcome>();
     m_announceTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which would let two announcements come closer.
+    m_announceTimer->setTimerType(Qt::PreciseTimer);
     m_announceTimer->setInterval(kChangeNotificationIntervalMs);
     connect(m_announceTimer, &QTimer::timeout, this, [this] {
         if (!m_announcePending)

@@ -28,8 +28,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
-UploadFileGenerator defaultUploadFileGenerator();
-
 struct QVUploadService::Job
 {
     UploadRequest request;
@@ -37,16 +35,16 @@ struct QVUploadService::Job
 
 namespace {
 
-const QString kQueueVersionKey = QStringLiteral("version");
-const QString kQueueUploadsKey = QStringLiteral("uploads");
+const QString kUploadQueueVersionKey = QStringLiteral("version");
+const QString kUploadQueueListKey = QStringLiteral("uploads");
 
-QString uploadFailedText()
+QString uploadFailedMessage()
 {
     return localizedString(QStringLiteral("上传失败"));
 }
 
 // What the worker hands back to the main thread.
-struct Generated
+struct GeneratedUpload
 {
     QStringList paths;
     QJsonObject parameters;
@@ -54,9 +52,9 @@ struct Generated
     bool ok = true;
 };
 
-Generated generate(const UploadRequest &request, const UploadFileGenerator &generator)
+GeneratedUpload generateUploadFiles(const UploadRequest &request, const UploadFileGenerator &generator)
 {
-    Generated out;
+    GeneratedUpload out;
     const DevicePtr device = request.device;
     DeviceDataRecordList list;
     DevicePtr copy;
@@ -191,7 +189,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
     request.saveDatabase = {};
     const UploadFileGenerator generator = m_generator;
     m_pool->start([self, job, request, generator] {
-        Generated generated = generate(request, generator);
+        GeneratedUpload generated = generateUploadFiles(request, generator);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, job, generated = std::move(generated)] {
             if (!self)
                 return;
@@ -202,7 +200,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
             }
             if (self->m_manager->stopAll()) {
                 qCDebug(lcCloud) << "cancel upload:" << job->request.pdfData->sn;
-                self->fail(job, uploadFailedText(), QStringLiteral("the transfers were cancelled before sending"));
+                self->fail(job, uploadFailedMessage(), QStringLiteral("the transfers were cancelled before sending"));
                 return;
             }
             self->send(job, generated.paths, generated.parameters);
@@ -220,7 +218,7 @@ void QVUploadService::send(std::shared_ptr<Job> job, QStringList paths, QJsonObj
         if (job->request.files)
             job->request.files(result.record);
         if (!result.record) {
-            self->fail(job, result.message.isEmpty() ? uploadFailedText() : result.message, result.detail);
+            self->fail(job, result.message.isEmpty() ? uploadFailedMessage() : result.message, result.detail);
             return;
         }
         self->succeed(job, *result.record);
@@ -365,8 +363,8 @@ void QVUploadService::persist()
         uploads.append(entry);
     }
     QJsonObject document;
-    document.insert(kQueueVersionKey, 1);
-    document.insert(kQueueUploadsKey, uploads);
+    document.insert(kUploadQueueVersionKey, 1);
+    document.insert(kUploadQueueListKey, uploads);
     QDir().mkpath(QFileInfo(m_queueFilePath).absolutePath());
     QSaveFile file(m_queueFilePath);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson()) < 0 || !file.commit())
@@ -389,7 +387,7 @@ void QVUploadService::restorePending()
         return;
     }
     LocalStore *store = m_store ? m_store : &LocalStore::shared();
-    const QJsonArray uploads = document.object().value(kQueueUploadsKey).toArray();
+    const QJsonArray uploads = document.object().value(kUploadQueueListKey).toArray();
     for (const QJsonValue &value : uploads) {
         const QJsonObject entry = value.toObject();
         const QString logid = entry.value(QStringLiteral("logid")).toString();

@@ -48,6 +48,10 @@ struct UploadFileJob
 };
 using UploadFileGenerator = std::function<std::optional<QStringList>(const UploadFileJob &job, QString *error)>;
 
+// The PDF report and CSF file of the data set, "<dataName>.pdf" and "<dataName>.csf" in the
+// record's folder, with the graph picture drawn first and removed afterwards.
+UploadFileGenerator defaultUploadFileGenerator();
+
 // Sends stored data sets to the cloud: queues the transfer item in the upload list of the
 // transfer queue, writes the PDF report and the CSF file on a pool of two workers, and sends
 // both with the record's fields as one multipart request.

@@ -17,6 +17,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -59,7 +60,7 @@ std::optional<QString> writeRecordFile(const QString &folder, const QString &nam
     return std::nullopt;
 }
 
-CloudError fileError(const QString &message, int code = 0)
+CloudError recordFileError(const QString &message, int code = 0)
 {
     return CloudError::make(CloudError::Kind::Transport, code, message);
 }
@@ -94,13 +95,14 @@ void RecordFilesDownload::start()
     if (m_files.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             Result result;
-            result.error = fileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
+            result.error = recordFileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
             result.error->domain = QStringLiteral("localError_Empty");
             report(std::move(result));
         });
         return;
     }
     m_replies.fill(nullptr, m_files.size());
+    m_bodies.resize(m_files.size());
     for (qsizetype i = 0; i < m_files.size() && !m_reported; ++i)
         startFile(i);
 }
@@ -111,7 +113,7 @@ void RecordFilesDownload::startFile(qsizetype index)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         QTimer::singleShot(0, this, [this, url] {
-            fileEnded(fileError(QStringLiteral("\"%1\" is not a file address").arg(url.toString(QUrl::RemoveQuery))));
+            fileEnded(recordFileError(QStringLiteral("\"%1\" is not a file address").arg(url.toString(QUrl::RemoveQuery))));
         });
         return;
     }
@@ -119,9 +121,18 @@ void RecordFilesDownload::startFile(qsizetype index)
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     m_replies[index] = reply;
-    connect(reply, &QNetworkReply::downloadProgress, this, [this, reply](qint64 received, qint64) {
-        if (received > kMaximumFileSize) {
+    // Read as it comes: a whole body taken at the end costs the main thread a stall.
+    connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] {
+        QByteArray &body = m_bodies[index];
+        if (body.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && announced <= kMaximumFileSize)
+                body.reserve(announced);
+        }
+        body.append(reply->readAll());
+        if (body.size() > kMaximumFileSize) {
             qCWarning(lcCloud) << "record file larger than allowed:" << reply->url().toString(QUrl::RemoveQuery);
+            body.clear();
             reply->abort();
         }
     });
@@ -137,7 +148,7 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     const QString address = reply->url().toString(QUrl::RemoveQuery);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fileEnded(fileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
+        fileEnded(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
         return;
     }
     if (status < 200 || status > 299) {
@@ -147,14 +158,15 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     }
     const FileListItem &item = m_files.at(index);
     const QString name = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(index));
-    const QByteArray bytes = reply->readAll();
+    QByteArray bytes = std::exchange(m_bodies[index], {});
+    bytes.append(reply->readAll());
     QPointer<RecordFilesDownload> self(this);
     const QString folder = m_folder;
     recordFileWriters()->start([self, folder, name, bytes] {
         const std::optional<QString> failure = writeRecordFile(folder, name, bytes);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure] {
             if (self)
-                self->fileEnded(failure ? std::optional<CloudError>(fileError(*failure)) : std::nullopt);
+                self->fileEnded(failure ? std::optional<CloudError>(recordFileError(*failure)) : std::nullopt);
         });
     });
 }

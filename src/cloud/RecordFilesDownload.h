@@ -3,6 +3,7 @@
 #include "cloud/ApiPRalFileVo.h"
 #include "cloud/CloudError.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -60,6 +61,7 @@ private:
     QString m_folder;
     Finished m_finished;
     QList<QNetworkReply *> m_replies;
+    QList<QByteArray> m_bodies;
     qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
     bool m_reported = false;

@@ -10,20 +10,20 @@
 
 namespace {
 
-const QString kAbsentValue = QStringLiteral("-1000");
+const QString kUploadAbsentValue = QStringLiteral("-1000");
 
-struct UploadUnit
+struct UploadUnitName
 {
     bool fahrenheit = false;
     bool fromSerialTable = false;
     QString name;
 };
 
-UploadUnit uploadUnitOf(const DeviceConfig &config)
+UploadUnitName uploadUnitOf(const DeviceConfig &config)
 {
     const qint32 code = qint32(config.TempUnits.value_or(0));
     QString name = DeviceDict::sharedInstance()->getTempUnits(code);
-    UploadUnit unit;
+    UploadUnitName unit;
     if (name.isEmpty()) {
         name = DeviceDict::sharedInstance()->getComTempUnits(code);
         unit.fromSerialTable = true;
@@ -33,24 +33,24 @@ UploadUnit uploadUnitOf(const DeviceConfig &config)
     return unit;
 }
 
-qint64 wholePart(const std::optional<float> &value)
+qint64 uploadWholePart(const std::optional<float> &value)
 {
     return value ? qint64(std::trunc(*value)) : 0;
 }
 
 QJsonValue uploadValue(const std::optional<float> &value)
 {
-    return value ? QJsonValue(double(*value)) : QJsonValue(kAbsentValue);
+    return value ? QJsonValue(double(*value)) : QJsonValue(kUploadAbsentValue);
 }
 
 QJsonValue inFahrenheit(const std::optional<float> &value, bool convert)
 {
     if (!value)
-        return kAbsentValue;
+        return kUploadAbsentValue;
     return convert ? QJsonValue(double(*value) * 1.8 + 32) : QJsonValue(double(*value));
 }
 
-void insertText(QJsonObject &parameters, const QString &key, const std::optional<QString> &text)
+void insertUploadText(QJsonObject &parameters, const QString &key, const std::optional<QString> &text)
 {
     if (text)
         parameters.insert(key, *text);
@@ -73,14 +73,14 @@ QJsonObject QVUploadService::uploadParameters(const UploadRequest &request, cons
 
     parameters.insert(QStringLiteral("dataName"), record.dataName);
     if (device) {
-        insertText(parameters, QStringLiteral("deviceName"), device->deviceName());
-        insertText(parameters, QStringLiteral("deviceTypeName"), device->deviceName());
+        insertUploadText(parameters, QStringLiteral("deviceName"), device->deviceName());
+        insertUploadText(parameters, QStringLiteral("deviceTypeName"), device->deviceName());
     }
     if (config)
-        insertText(parameters, QStringLiteral("deviceSN"), config->Serial);
+        insertUploadText(parameters, QStringLiteral("deviceSN"), config->Serial);
     parameters.insert(QStringLiteral("localId"), request.logID);
     if (copyConfig)
-        insertText(parameters, QStringLiteral("travelNumber"), copyConfig->TravelNum);
+        insertUploadText(parameters, QStringLiteral("travelNumber"), copyConfig->TravelNum);
     if (copyStatistics && copyStatistics->RecordCount)
         parameters.insert(QStringLiteral("recordCount"), *copyStatistics->RecordCount);
     qint64 readCount = device ? device->RecordList.size() : 0;
@@ -88,7 +88,7 @@ QJsonObject QVUploadService::uploadParameters(const UploadRequest &request, cons
         readCount = *config->actualNumber;
     parameters.insert(QStringLiteral("readCount"), readCount);
 
-    UploadUnit unit;
+    UploadUnitName unit;
     if (config) {
         unit = uploadUnitOf(*config);
         parameters.insert(QStringLiteral("tempUnit"), unit.name);
@@ -100,17 +100,17 @@ QJsonObject QVUploadService::uploadParameters(const UploadRequest &request, cons
     std::optional<float> minTemp;
     std::optional<float> maxSecond;
     std::optional<float> minSecond;
-    if (copyStatistics && copyStatistics->MaxTemp && wholePart(copyStatistics->MaxTemp) < limit)
+    if (copyStatistics && copyStatistics->MaxTemp && uploadWholePart(copyStatistics->MaxTemp) < limit)
         maxTemp = copyStatistics->MaxTemp;
     // The minimum comes from the data set's own statistics once the recalculated one shows
     // there is a value.
-    if (copyStatistics && copyStatistics->MinTemp && wholePart(copyStatistics->MinTemp) > -50
-        && wholePart(copyStatistics->MinTemp) < limit && statistics)
+    if (copyStatistics && copyStatistics->MinTemp && uploadWholePart(copyStatistics->MinTemp) > -50
+        && uploadWholePart(copyStatistics->MinTemp) < limit && statistics)
         minTemp = statistics->MinTemp;
     if (humidityChannel && copyStatistics && statistics) {
-        if (wholePart(copyStatistics->MaxHumi) < limit)
+        if (uploadWholePart(copyStatistics->MaxHumi) < limit)
             maxSecond = statistics->MaxHumi;
-        if (wholePart(copyStatistics->MinHumi) > 0 && wholePart(copyStatistics->MinHumi) < limit)
+        if (uploadWholePart(copyStatistics->MinHumi) > 0 && uploadWholePart(copyStatistics->MinHumi) < limit)
             minSecond = statistics->MinHumi;
     }
 
