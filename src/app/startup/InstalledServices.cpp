@@ -15,6 +15,7 @@
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
+#include "pages/history/transfer/QVTransportListViewController.h"
 #include "pages/settings/SettingsWindows.h"
 #include "toolkit/OrvHud.h"
 
@@ -57,6 +58,16 @@ public:
     }
 };
 
+class TransferList : public TransferListWindow
+{
+public:
+    void showNewTransferList(QWidget *anchor) override
+    {
+        QVTransportListViewController list(nullptr, nullptr, anchor ? anchor->window() : nullptr);
+        list.showDialogWindow();
+    }
+};
+
 class ReachabilityMonitor : public NetworkStatus
 {
 public:
@@ -76,6 +87,7 @@ void installRealServices()
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
     services.firmwareList = std::make_shared<FirmwareUpgradeService>();
+    services.transferListWindow = std::make_shared<TransferList>();
     CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });

@@ -100,6 +100,12 @@ public:
     }
 };
 
+class TransferListStandIn : public TransferListWindow
+{
+public:
+    void showNewTransferList(QWidget *) override {}
+};
+
 } // namespace
 
 ShellServices ShellServices::standIns()
@@ -115,6 +121,7 @@ ShellServices ShellServices::standIns()
     services.devicePasswordDialog = std::make_shared<DevicePasswordStandIn>();
     services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
     services.cloudRecordPost = std::make_shared<CloudRecordPostStandIn>();
+    services.transferListWindow = std::make_shared<TransferListStandIn>();
     return services;
 }
 

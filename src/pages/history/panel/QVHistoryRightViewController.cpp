@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,7 +44,19 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     : QVBaseViewController(parent)
     , m_search(std::make_unique<Debouncer>(kSearchDelayMs, [this] { changed(); }, scheduler))
 {
-    auto *layout = new QVBoxLayout(this);
+    // The controls scroll when the window is too low for all of them.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(25, 25, 25, 25);
     layout->setSpacing(6);
 
@@ -77,6 +90,13 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     m_refreshButton = command(QStringLiteral("刷新"), 0, this);
     m_deleteButton = command(QStringLiteral("删除"), 0, this);
     for (QVCustomButton *button : {m_detailButton, m_markButton, m_importCSFButton, m_refreshButton, m_deleteButton})
+        layout->addWidget(button);
+
+    layout->addWidget(caption(QStringLiteral("云端数据"), this));
+    m_uploadDataButton = command(QStringLiteral("上传选中数据"), 0, this);
+    m_oneClickUpload = command(QStringLiteral("一键上传"), 0, this);
+    m_asycButton = command(QStringLiteral("同步云端数据"), 0, this);
+    for (QVCustomButton *button : {m_uploadDataButton, m_oneClickUpload, m_asycButton})
         layout->addWidget(button);
     layout->addStretch();
 
