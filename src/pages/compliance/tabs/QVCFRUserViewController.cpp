@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFRUserViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
@@ -24,13 +25,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kLockUser = 4;
-constexpr int kUnlockUser = 5;
-constexpr int kChangePassword = 6;
-constexpr int kAdministration = 0;
 constexpr int kReloadDelayMs = 500;
-constexpr int kHeaderHeight = 41;
-constexpr int kRowHeight = 42;
+constexpr int kUsersTabHeaderHeight = 41;
+constexpr int kUsersTabRowHeight = 42;
 constexpr int kColumnWidths[UserListModel::ColumnCount] = {150, 180, 180, 120, 120};
 
 void showDone(const QString &message)
@@ -68,14 +65,14 @@ void QVCFRUserViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
-    header->setFixedHeight(kHeaderHeight);
+    header->setFixedHeight(kUsersTabHeaderHeight);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
     m_tableView->setHorizontalHeader(header);
     m_tableView->setModel(m_model);
     m_tableView->verticalHeader()->hide();
     m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_tableView->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    m_tableView->verticalHeader()->setDefaultSectionSize(kUsersTabRowHeight);
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -198,7 +195,7 @@ void QVCFRUserViewController::setLocked(bool locked)
     }
     m_tableView->clearSelection();
     reloadUsersNow();
-    Constants::addLog(locked ? kLockUser : kUnlockUser, kAdministration,
+    Constants::addLog(locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration,
                       localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {user->username}));
     showDone(localizedFormat(locked ? u"锁定用户成功"_s : u"解锁用户成功"_s, {}));
 }
@@ -236,6 +233,6 @@ void QVCFRUserViewController::dealResetPasswordWithUserName(const QString &usern
         showStoreFailure(reset.error);
         return;
     }
-    Constants::addLog(kChangePassword, kAdministration, localizedFormat(u"重置用户%@的密码成功"_s, {username}));
+    Constants::addLog(AuditOperation::ChangePassword, AuditCategory::Administration, localizedFormat(u"重置用户%@的密码成功"_s, {username}));
     showDone(localizedString(u"重置密码成功,新密码:"_s) + reset.value);
 }
