@@ -1,6 +1,7 @@
 #include "pages/history/list/QVHistoryCenterViewController.h"
 
 #include "cloud/RecordFolder.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -38,9 +39,6 @@
 
 namespace {
 
-constexpr qint32 kImportOperation = 20;
-constexpr qint32 kDeleteOperation = 21;
-constexpr qint32 kDataCategory = 1;
 constexpr qint16 kAuthorityDeleteData = 8;
 
 void info(const QString &title, const QString &message)
@@ -415,7 +413,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                 const bool acvn = outcome.kind == HistoryImport::Kind::Acvn;
                 toast = acvn ? QStringLiteral("导入ACVN成功") : QStringLiteral("导入CSF成功");
                 // The CSF reader records its own import; the ACVN reader does not touch the store.
-                if (acvn && !Constants::addLog(kImportOperation, kDataCategory,
+                if (acvn && !Constants::addLog(AuditOperation::ImportData, AuditCategory::Data,
                                                localizedString(QStringLiteral("导入了1个数据")))) {
                     qWarning("the audit entry of an ACVN import could not be written");
                 }
@@ -461,7 +459,7 @@ void QVHistoryCenterViewController::deleteRecord()
                 return;
             }
             if (deleted.value > 0
-                && !Constants::addLog(kDeleteOperation, kDataCategory,
+                && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data,
                                       localizedFormat(localizedString(QStringLiteral("删除了%d个数据")),
                                                       {deleted.value}))) {
                 qWarning("the audit entry of a deletion could not be written");

@@ -14,14 +14,14 @@
 
 namespace {
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *historyPanelCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setContentsMargins(0, 8, 0, 0);
     return label;
 }
 
-QDateTimeEdit *picker(QWidget *parent)
+QDateTimeEdit *historyPanelPicker(QWidget *parent)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setCalendarPopup(true);
@@ -60,25 +60,25 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     layout->setContentsMargins(25, 25, 25, 25);
     layout->setSpacing(6);
 
-    layout->addWidget(caption(QStringLiteral("时间范围"), this));
+    layout->addWidget(historyPanelCaption(QStringLiteral("时间范围"), this));
     m_timeSelectPopup = new QVPopUpButton(this);
     m_timeSelectPopup->setFixedHeight(32);
     for (const QString &item : {QStringLiteral("1个月"), QStringLiteral("3个月"), QStringLiteral("6个月")})
         m_timeSelectPopup->addItem(item);
     layout->addWidget(m_timeSelectPopup);
 
-    layout->addWidget(caption(QStringLiteral("开始时间"), this));
-    m_startTime = picker(this);
+    layout->addWidget(historyPanelCaption(QStringLiteral("开始时间"), this));
+    m_startTime = historyPanelPicker(this);
     layout->addWidget(m_startTime);
-    layout->addWidget(caption(QStringLiteral("结束时间"), this));
-    m_endTime = picker(this);
+    layout->addWidget(historyPanelCaption(QStringLiteral("结束时间"), this));
+    m_endTime = historyPanelPicker(this);
     layout->addWidget(m_endTime);
 
     m_checkBox1 = new QCheckBox(QStringLiteral("只显示报警数据"), this);
     m_checkBox1->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(m_checkBox1);
 
-    layout->addWidget(caption(QStringLiteral("序列号"), this));
+    layout->addWidget(historyPanelCaption(QStringLiteral("序列号"), this));
     m_snSearchTF = new QVTextField(this);
     m_snSearchTF->setFixedHeight(32);
     layout->addWidget(m_snSearchTF);
