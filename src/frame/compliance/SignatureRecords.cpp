@@ -1,5 +1,6 @@
 #include "frame/compliance/SignatureRecords.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -16,10 +17,6 @@ namespace SignatureRecords {
 
 namespace {
 
-constexpr qint32 kSigningOperation = 19;
-constexpr qint32 kSigningCategory = 1;
-constexpr qint32 kSignerLogoutOperation = 8;
-constexpr qint32 kSignerLogoutCategory = 0;
 constexpr int kHistoryReloadDelayMs = 2000;
 
 } // namespace
@@ -48,8 +45,8 @@ StoreResult sign(const SystemUser &signer, const QString &logid, const QString &
     });
     if (!saved)
         return saved;
-    Constants::addLog(kSigningOperation, kSigningCategory, localizedString(u"签名成功"_s));
-    Constants::addLog(kSigningOperation, kSigningCategory, localizedFormat(u"用户%@签名了数据"_s, {signer.username}));
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedString(u"签名成功"_s));
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名了数据"_s, {signer.username}));
     return saved;
 }
 
@@ -62,7 +59,7 @@ void announceSignature(const QString &logid)
 
 void auditCancelled(const SystemUser &signer)
 {
-    Constants::addLog(kSigningOperation, kSigningCategory, localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
 }
 
 void endSignerAuthorisation()
@@ -74,7 +71,7 @@ void endSignerAuthorisation()
     const std::optional<SystemUser> current = constants->currentUser();
     if (current && current->username == signer->username)
         return;
-    Constants::addLog(kSignerLogoutOperation, kSignerLogoutCategory,
+    Constants::addLog(AuditOperation::Logout, AuditCategory::Administration,
                       localizedFormat(u"签名用户%@退出登录"_s, {signer->username}));
     constants->setSignUser(std::nullopt);
 }

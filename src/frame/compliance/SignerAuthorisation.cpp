@@ -1,5 +1,6 @@
 #include "frame/compliance/SignerAuthorisation.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
@@ -13,16 +14,11 @@ namespace SignerAuthorisation {
 
 namespace {
 
-constexpr qint32 kSignDataOperation = 19;
-constexpr qint32 kSignDataCategory = 1;
-constexpr qint32 kSignerLoginOperation = 7;
-constexpr qint32 kSignerLockOperation = 4;
-constexpr qint32 kSignerAdministration = 0;
 constexpr qint16 kSignerLocked = 1;
 
 void auditSignRefusal(const QString &detail)
 {
-    Constants::addLog(kSignDataOperation, kSignDataCategory, detail);
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, detail);
 }
 
 Result signerRefusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
@@ -85,7 +81,7 @@ Result authorise(const QString &username, const QString &password, int limit, co
     case LoginOutcome::WrongPassword: {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
         if (checked.lockedNow)
-            Constants::addLog(kSignerLockOperation, kSignerAdministration,
+            Constants::addLog(AuditOperation::LockUser, AuditCategory::Administration,
                               localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {username}));
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
@@ -110,7 +106,7 @@ Result authorise(const QString &username, const QString &password, int limit, co
         return signerRefusal(message, signer);
     }
     Constants::getInstance()->setSignUser(signer);
-    Constants::addLog(username, kSignerLoginOperation, kSignerAdministration,
+    Constants::addLog(username, AuditOperation::Login, AuditCategory::Administration,
                       localizedFormat(u"签名用户%@登录成功"_s, {username}));
     Result result;
     result.outcome = Outcome::Authorised;

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kSignSelectWidth = 440;
 constexpr int kSignSelectHeight = 54 + 260 + 70;
-constexpr int kMeaningRowHeight = 21;
+constexpr int kSignSelectMeaningRowHeight = 21;
 constexpr int kMeaningIndent = 4;
 
 } // namespace
@@ -77,7 +77,7 @@ void QVSignListSelectWndController::windowDidLoad()
     m_signTableView->horizontalHeader()->setStretchLastSection(true);
     m_signTableView->verticalHeader()->hide();
     m_signTableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_signTableView->verticalHeader()->setDefaultSectionSize(kMeaningRowHeight);
+    m_signTableView->verticalHeader()->setDefaultSectionSize(kSignSelectMeaningRowHeight);
     m_signTableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_signTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_signTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
