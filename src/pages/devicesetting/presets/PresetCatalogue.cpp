@@ -1,6 +1,7 @@
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 
 #include "foundation/archive/PropertyListResource.h"
+#include "pages/devicesetting/presets/PresetLog.h"
 
 #include <QLoggingCategory>
 
