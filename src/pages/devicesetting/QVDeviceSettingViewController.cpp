@@ -4,6 +4,7 @@
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
 #include "pages/devicesetting/presets/PresetConversion.h"
 #include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
+#include "pages/devicesetting/presets/picker/PresetPickerDialog.h"
 #include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/usb/QVUSBDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/save/DaylightSavingShift.h"
@@ -502,7 +503,21 @@ void QVDeviceSettingViewController::showCategoryChooser()
         [page](const std::optional<QVItemModel> &item) {
             if (page && item)
                 page->applicationCategoryConfig(*item);
+        },
+        {},
+        [page] {
+            if (page)
+                page->showSidebarPresetPicker();
         });
+}
+
+void QVDeviceSettingViewController::showSidebarPresetPicker()
+{
+    QPointer<QVDeviceSettingViewController> page(this);
+    PresetPickerDialog::present(window(), presetFormShowsFahrenheit(), [page](const PresetChoice &choice) {
+        if (page)
+            page->applicationPresetChoice(choice);
+    });
 }
 
 void QVDeviceSettingViewController::applicationCategoryConfig(const QVItemModel &item)

@@ -72,6 +72,9 @@ public:
     // delay and limits (converted to the form's temperature unit); for a logger of no known
     // class a message and nothing applied.
     void applicationCategoryConfig(const QVItemModel &item);
+    // The sidebar picker, offered from the chooser; its confirmed choice goes to
+    // applicationPresetChoice.
+    void showSidebarPresetPicker();
     // The same for a choice confirmed in the sidebar picker.
     void applicationPresetChoice(PresetChoice choice);
     // Whether the current logger's form shows Fahrenheit (false for no known form).

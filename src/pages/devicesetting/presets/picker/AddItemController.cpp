@@ -172,7 +172,7 @@ void AddItemController::browseImage()
 
 void AddItemController::controlTextDidChange(QObject *sender)
 {
-    if (!m_viewModel || !m_titleTextField || sender != m_titleTextField.data())
+    if (!m_viewModel || !m_titleTextField || sender != m_titleTextField)
         return;
     m_viewModel->title = m_titleTextField->text();
     refresh();

@@ -3,7 +3,6 @@
 #include "pages/devicesetting/presets/picker/SavedSearch.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -59,10 +58,10 @@ private:
     void refresh();
     void closeSheet(Action action);
 
-    QPointer<QLineEdit> m_titleTextField;
-    QPointer<QLabel> m_iconImageView;
-    QPointer<QCheckBox> m_enableTintCheckBox;
-    QPointer<QPushButton> m_tintColorWell;
+    QLineEdit *m_titleTextField = nullptr;
+    QLabel *m_iconImageView = nullptr;
+    QCheckBox *m_enableTintCheckBox = nullptr;
+    QPushButton *m_tintColorWell = nullptr;
     QColor m_tintWellColor{Qt::blue};
     std::optional<NewItem> m_viewModel;
     ImageFileChooser m_imageFileChooser;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <utility>
@@ -30,9 +29,9 @@ public:
     QLabel *lastLabels() const { return m_lastLabels; }
 
 private:
-    QPointer<QLabel> m_titleLabels;
-    QPointer<QVTextField> m_firstTF;
-    QPointer<QVTextField> m_secondTF;
-    QPointer<QLabel> m_midLabels;
-    QPointer<QLabel> m_lastLabels;
+    QLabel *m_titleLabels = nullptr;
+    QVTextField *m_firstTF = nullptr;
+    QVTextField *m_secondTF = nullptr;
+    QLabel *m_midLabels = nullptr;
+    QLabel *m_lastLabels = nullptr;
 };

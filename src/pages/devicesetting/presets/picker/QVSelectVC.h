@@ -7,7 +7,6 @@
 
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -125,18 +124,18 @@ private:
     PresetRows currentRows() const;
     void dismissController();
 
-    QPointer<QWidget> m_bgView;
-    QPointer<SidebarListView> m_leftSidebar;
-    QPointer<TitleCollectionView> m_collectionView;
-    QPointer<QLabel> m_categoryIMGView;
-    QPointer<QComboBox> m_productPopBtn;
-    QPointer<QComboBox> m_wayPopBtn;
-    QPointer<CtySettingView> m_setView1;
-    QPointer<CtySettingView> m_setView2;
-    QPointer<CtySettingView> m_setView3;
-    QPointer<CtySettingView> m_setView4;
-    QPointer<QWidget> m_confirmButton;
-    QPointer<QWidget> m_cancelButton;
+    QWidget *m_bgView = nullptr;
+    SidebarListView *m_leftSidebar = nullptr;
+    TitleCollectionView *m_collectionView = nullptr;
+    QLabel *m_categoryIMGView = nullptr;
+    QComboBox *m_productPopBtn = nullptr;
+    QComboBox *m_wayPopBtn = nullptr;
+    CtySettingView *m_setView1 = nullptr;
+    CtySettingView *m_setView2 = nullptr;
+    CtySettingView *m_setView3 = nullptr;
+    CtySettingView *m_setView4 = nullptr;
+    QWidget *m_confirmButton = nullptr;
+    QWidget *m_cancelButton = nullptr;
 
     QVSelectVCDelegate *m_delegate = nullptr;
     std::optional<qint64> m_tempUnit;

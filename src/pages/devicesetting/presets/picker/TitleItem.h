@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
+#include <QLabel>
 
 // A cell of the picker's sub-category strip: the sub-category's name, blue and a point larger
 // while it is the chosen one.
