@@ -40,6 +40,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSettingsPage, "corvane.settings.page")
@@ -505,15 +507,39 @@ void QVDeviceSettingViewController::showCategoryChooser()
 
 void QVDeviceSettingViewController::applicationCategoryConfig(const QVItemModel &item)
 {
+    applicationPresetChoice(presetChoiceFrom(item, presetFormShowsFahrenheit()));
+}
+
+bool QVDeviceSettingViewController::presetFormShowsFahrenheit()
+{
+    const QVDeviceSettingFormPair forms = formsFor(device());
+    if (const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced))
+        return more->showsFahrenheit();
+    if (const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced))
+        return more->showsFahrenheit();
+    return false;
+}
+
+void QVDeviceSettingViewController::applicationPresetChoice(PresetChoice choice)
+{
+    // The unit may have changed while a picker was open: the limits follow the form.
+    const bool fahrenheit = presetFormShowsFahrenheit();
+    if (choice.fahrenheit != fahrenheit) {
+        const auto convert = [fahrenheit](double value) {
+            const double converted = fahrenheit ? value * 9.0 / 5.0 + 32.0 : (value - 32.0) * 5.0 / 9.0;
+            return std::round(converted * 10.0) / 10.0;
+        };
+        choice.lowerLimit = convert(choice.lowerLimit);
+        choice.upperLimit = convert(choice.upperLimit);
+        choice.fahrenheit = fahrenheit;
+    }
     const QVDeviceSettingFormPair forms = formsFor(device());
     if (auto *usb = qobject_cast<QVUSBDeviceSettingBaseViewController *>(forms.basic)) {
-        const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced);
-        usb->applicationCategoryConfig(usbPresetFrom(item, more && more->showsFahrenheit()));
+        usb->applicationCategoryConfig(usbPresetFrom(choice));
         return;
     }
     if (auto *serial = qobject_cast<QVDeviceSettingBaseViewController *>(forms.basic)) {
-        const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced);
-        serial->applicationCategoryConfig(serialPresetFrom(item, more && more->showsFahrenheit()));
+        serial->applicationCategoryConfig(serialPresetFrom(choice));
         return;
     }
     showUnknownDeviceType();

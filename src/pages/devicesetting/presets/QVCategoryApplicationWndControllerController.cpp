@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -69,11 +71,15 @@ QVCategoryApplicationWndControllerController::QVCategoryApplicationWndController
 }
 
 void QVCategoryApplicationWndControllerController::showWithDefineCallback(Callback callback,
-                                                                         const QString &cataloguePath)
+                                                                         const QString &cataloguePath,
+                                                                         std::function<void()> openOtherPicker)
 {
-    QTimer::singleShot(kOpenDelayMs, [callback = std::move(callback), cataloguePath]() mutable {
+    QTimer::singleShot(kOpenDelayMs, [callback = std::move(callback), cataloguePath,
+                                      openOtherPicker = std::move(openOtherPicker)]() mutable {
         QVCategoryApplicationWndControllerController dialog(std::move(callback), cataloguePath);
         dialog.setWindowLevel(kStatusWindowLevel);
+        if (openOtherPicker)
+            dialog.setOtherPickerCallback(std::move(openOtherPicker));
         dialog.showDialogWindow();
     });
 }
@@ -169,6 +175,33 @@ void QVCategoryApplicationWndControllerController::buildView()
     auto *fill = new QVBoxLayout(m_rightContaint);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(form);
+}
+
+void QVCategoryApplicationWndControllerController::setOtherPickerCallback(std::function<void()> open)
+{
+    m_otherPickerCallback = std::move(open);
+    loadWindowIfNeeded();
+    if (!m_otherPickerButton) {
+        m_otherPickerButton = new QPushButton(localizedString(u"切换到行业应用视图"_s), m_leftContaint);
+        m_otherPickerButton->setFlat(true);
+        m_otherPickerButton->setCursor(Qt::PointingHandCursor);
+        m_otherPickerButton->setStyleSheet(u"QPushButton { color: #2197D8; border: none; text-decoration: underline; }"_s);
+        auto *column = new QVBoxLayout(m_leftContaint);
+        column->setContentsMargins(8, 0, 8, 12);
+        column->addStretch(1);
+        column->addWidget(m_otherPickerButton, 0, Qt::AlignHCenter);
+        connect(m_otherPickerButton, &QPushButton::clicked, this, &QVCategoryApplicationWndControllerController::openOtherPicker);
+    }
+    m_otherPickerButton->setVisible(bool(m_otherPickerCallback));
+}
+
+// The chooser's modal loop ends first, so the other picker never opens over it.
+void QVCategoryApplicationWndControllerController::openOtherPicker()
+{
+    std::function<void()> open = m_otherPickerCallback;
+    closeWindowClick();
+    if (open)
+        QTimer::singleShot(0, qApp, std::move(open));
 }
 
 void QVCategoryApplicationWndControllerController::loadData()
