@@ -17,6 +17,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(PresetChoice)
+
 namespace {
 
 const QString kPickerCatalogue = u"pages/devicesetting/presets/data/picker.plist"_s;

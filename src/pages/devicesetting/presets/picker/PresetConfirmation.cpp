@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -17,8 +18,10 @@ constexpr qint64 kPresetMaxDelay = 1440;
 qint64 presetMinutes(const std::pair<qint64, qint64> &hoursAndMinutes)
 {
     // Far beyond any bound checked below, so an absurd entry cannot overflow into range.
-    const qint64 hours = qBound<qint64>(-1'000'000'000, hoursAndMinutes.first, 1'000'000'000);
-    const qint64 minutes = qBound<qint64>(-1'000'000'000'000, hoursAndMinutes.second, 1'000'000'000'000);
+    constexpr qint64 kHourBound = 1'000'000'000;
+    constexpr qint64 kMinuteBound = 1'000'000'000'000;
+    const qint64 hours = std::clamp(hoursAndMinutes.first, -kHourBound, kHourBound);
+    const qint64 minutes = std::clamp(hoursAndMinutes.second, -kMinuteBound, kMinuteBound);
     return hours * 60 + minutes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/devicesetting/presets/picker/PresetConfirmation.h"
+#include "pages/devicesetting/presets/picker/PresetPickerState.h"
 #include "pages/devicesetting/presets/picker/SavedSearch.h"
 #include "pages/devicesetting/presets/picker/SidebarListView.h"
 #include "pages/devicesetting/presets/typed/TypedPresetModels.h"
@@ -32,9 +33,9 @@ public:
 // delegate before the view is loaded (loadViewIfNeeded, or showing it); confirming checks the
 // rows and hands them to the delegate.
 //
-// Loading and refreshing live in QVSelectVC.cpp, the user's work on the controls and the
-// confirmation in QVSelectVCInteraction.cpp.
-class QVSelectVC : public QWidget, public SidebarListViewDelegate
+// The selection itself is PresetPickerState's; QVSelectVC.cpp shows it in the controls, and
+// QVSelectVCInteraction.cpp holds the user's work on them and the confirmation.
+class QVSelectVC : public QWidget, public SidebarListViewDelegate, private PresetPickerView
 {
     Q_OBJECT
 public:
@@ -46,8 +47,8 @@ public:
     QVSelectVCDelegate *delegate() const { return m_delegate; }
     void setDelegate(QVSelectVCDelegate *delegate) { m_delegate = delegate; }
     // 0 Celsius, anything else Fahrenheit; Celsius when never set.
-    std::optional<qint64> tempUnit() const { return m_tempUnit; }
-    void setTempUnit(std::optional<qint64> unit) { m_tempUnit = unit; }
+    std::optional<qint64> tempUnit() const { return m_state.tempUnit; }
+    void setTempUnit(std::optional<qint64> unit) { m_state.setTempUnit(unit); }
 
     // Builds the controls and loads the catalogue, once.
     void loadViewIfNeeded();
@@ -68,18 +69,18 @@ public:
     QWidget *cancelButton() const { return m_cancelButton; }
 
     // The state.
-    bool isFahrenheit() const { return m_isFahrenheit; }
-    const QString &unit() const { return m_unit; }
-    qsizetype selectLeftIndex() const { return m_selectLeftIndex; }
-    const QList<LeftItem> &datas() const { return m_datas; }
-    const std::optional<LeftItem> &selectItem() const { return m_selectItem; }
-    const std::optional<QList<ItemCategory>> &categorys() const { return m_categorys; }
-    const std::optional<ItemCategory> &selectCty() const { return m_selectCty; }
-    const std::optional<ItemCategoryGoods> &selectGood() const { return m_selectGood; }
-    const std::optional<ItemCategoryGoodDetailModel> &selectMode() const { return m_selectMode; }
+    bool isFahrenheit() const { return m_state.isFahrenheit; }
+    const QString &unit() const { return m_state.unit; }
+    qsizetype selectLeftIndex() const { return m_state.selectLeftIndex; }
+    const QList<LeftItem> &datas() const { return m_state.datas; }
+    const std::optional<LeftItem> &selectItem() const { return m_state.selectItem; }
+    const std::optional<QList<ItemCategory>> &categorys() const { return m_state.categorys; }
+    const std::optional<ItemCategory> &selectCty() const { return m_state.selectCty; }
+    const std::optional<ItemCategoryGoods> &selectGood() const { return m_state.selectGood; }
+    const std::optional<ItemCategoryGoodDetailModel> &selectMode() const { return m_state.selectMode; }
     const QList<SavedSearch> &savedSearches() const { return m_savedSearches; }
-    const QList<ItemCategoryGoods> &productDatas() const { return m_productDatas; }
-    const QList<ItemCategoryGoodDetailModel> &wayDatas() const { return m_wayDatas; }
+    const QList<ItemCategoryGoods> &productDatas() const { return m_state.productDatas; }
+    const QList<ItemCategoryGoodDetailModel> &wayDatas() const { return m_state.wayDatas; }
 
     // Loading and refreshing.
     static bool darkMode();
@@ -87,10 +88,13 @@ public:
     void selectCollectionIndexInit(qsizetype leftIndex);
     void relaodLeftItem(qsizetype i);
     void appendNewItem(const NewItem &item);
-    void reloadComBoxContent(const ItemCategory &category, qsizetype goodInx, qsizetype wayInt);
-    static std::pair<qint64, qint64> intToHourMin(qint64 value);
-    void reloadCtyView(const ItemCategoryGoodDetailModel &model);
-    void reloadContent();
+    void reloadComBoxContent(const ItemCategory &category, qsizetype goodInx, qsizetype wayInt)
+    {
+        m_state.reloadComBoxContent(category, goodInx, wayInt);
+    }
+    static std::pair<qint64, qint64> intToHourMin(qint64 value) { return PresetPickerState::intToHourMin(value); }
+    void reloadCtyView(const ItemCategoryGoodDetailModel &model) { m_state.reloadCtyView(model); }
+    void reloadContent() { m_state.reloadContent(); }
 
     // The user's work.
     void comfirmAction();
@@ -124,6 +128,14 @@ private:
     PresetRows currentRows() const;
     void dismissController();
 
+    void showCategoryImage(const QString &imageName) override;
+    void reloadSubCategories() override;
+    void reloadGoodsBox(qsizetype row) override;
+    void reloadParameterSetBox(qsizetype row) override;
+    void buildSidebarOnce(const QList<LeftItem> &categories) override;
+    void selectSidebarCategory(qsizetype catalogueIndex) override;
+    void showRow(int row, const PresetRowTexts &texts) override;
+
     QWidget *m_bgView = nullptr;
     SidebarListView *m_leftSidebar = nullptr;
     TitleCollectionView *m_collectionView = nullptr;
@@ -138,22 +150,9 @@ private:
     QWidget *m_cancelButton = nullptr;
 
     QVSelectVCDelegate *m_delegate = nullptr;
-    std::optional<qint64> m_tempUnit;
     QString m_cataloguePath;
     QString m_userCataloguePath;
     bool m_viewLoaded = false;
-    bool m_filling = false;
-
-    bool m_isFahrenheit = false;
-    QString m_unit = QStringLiteral("℃");
-    qsizetype m_selectLeftIndex = 0;
-    QList<LeftItem> m_datas;
-    std::optional<LeftItem> m_selectItem;
-    std::optional<QList<ItemCategory>> m_categorys;
-    std::optional<ItemCategory> m_selectCty;
-    std::optional<ItemCategoryGoods> m_selectGood;
-    std::optional<ItemCategoryGoodDetailModel> m_selectMode;
+    PresetPickerState m_state;
     QList<SavedSearch> m_savedSearches;
-    QList<ItemCategoryGoods> m_productDatas;
-    QList<ItemCategoryGoodDetailModel> m_wayDatas;
 };

@@ -44,6 +44,7 @@ QVSelectVC::QVSelectVC(QWidget *parent, const QString &cataloguePath)
     : QWidget(parent)
     , m_cataloguePath(cataloguePath)
     , m_userCataloguePath(userPresetCataloguePath())
+    , m_state(this)
 {
     buildView();
 }
@@ -84,11 +85,11 @@ void QVSelectVC::buildView()
     column->addWidget(m_categoryIMGView);
     m_collectionView = new TitleCollectionView(m_bgView);
     m_collectionView->setSource(
-        [this] { return m_categorys ? m_categorys->size() : 0; },
+        [this] { return m_state.categorys ? m_state.categorys->size() : 0; },
         [this](qsizetype i) {
-            if (!m_categorys || i < 0 || i >= m_categorys->size())
+            if (!m_state.categorys || i < 0 || i >= m_state.categorys->size())
                 return QString();
-            return m_categorys->at(i).name.value_or(QString());
+            return m_state.categorys->at(i).name.value_or(QString());
         });
     connect(m_collectionView, &TitleCollectionView::didSelectItem, this, &QVSelectVC::collectionViewDidSelectItem);
     column->addWidget(m_collectionView);
@@ -150,7 +151,7 @@ PresetRows QVSelectVC::currentRows() const
 
 void QVSelectVC::comfirmAction()
 {
-    const std::variant<PresetChoice, QString> checked = confirmPresetRows(currentRows(), m_isFahrenheit);
+    const std::variant<PresetChoice, QString> checked = confirmPresetRows(currentRows(), m_state.isFahrenheit);
     if (const QString *message = std::get_if<QString>(&checked)) {
         alert(*message);
         return;
@@ -195,13 +196,12 @@ void QVSelectVC::sidebarDidPushItem(qsizetype index)
         return;
     m_leftSidebar->selectItem(index);
     const qsizetype category = m_savedSearches.at(index).catalogueIndex;
-    if (category < 0 || category >= m_datas.size())
+    if (category < 0 || category >= m_state.datas.size())
         return;
-    if (m_selectItem && m_selectLeftIndex == category)
+    if (m_state.selectItem && m_state.selectLeftIndex == category)
         return;
-    m_selectLeftIndex = category;
+    m_state.selectLeftIndex = category;
     selectCollectionIndexInit(category);
-    m_leftSidebar->selectItem(index);
 }
 
 void QVSelectVC::sidebarDidRemoveItem(qsizetype index)
@@ -210,21 +210,17 @@ void QVSelectVC::sidebarDidRemoveItem(qsizetype index)
         return;
     m_savedSearches.removeAt(index);
     replaceSidebarWithModel();
-    for (qsizetype row = 0; row < m_savedSearches.size(); ++row) {
-        if (m_selectItem && m_savedSearches.at(row).catalogueIndex == m_selectLeftIndex) {
-            m_leftSidebar->selectItem(row);
-            break;
-        }
-    }
+    if (m_state.selectItem)
+        selectSidebarCategory(m_state.selectLeftIndex);
 }
 
 // ---- sub-categories and combo boxes ------------------------------------------------------
 
 void QVSelectVC::collectionViewDidSelectItem(qsizetype index)
 {
-    if (!m_categorys || index < 0 || index >= m_categorys->size())
+    if (!m_state.categorys || index < 0 || index >= m_state.categorys->size())
         return;
-    m_selectCty = m_categorys->at(index);
+    m_state.selectCty = m_state.categorys->at(index);
     reloadContent();
 }
 
@@ -232,16 +228,16 @@ void QVSelectVC::comboBoxSelectionDidChange(QComboBox *box)
 {
     const qsizetype index = qMax(0, box->currentIndex());
     if (box == m_productPopBtn) {
-        if (!m_selectCty)
+        if (!m_state.selectCty)
             return;
-        reloadComBoxContent(*m_selectCty, index, 0);
-        if (m_selectMode)
-            reloadCtyView(*m_selectMode);
+        reloadComBoxContent(*m_state.selectCty, index, 0);
+        if (m_state.selectMode)
+            reloadCtyView(*m_state.selectMode);
     } else if (box == m_wayPopBtn) {
-        if (!m_selectGood || !m_selectGood->data || index >= m_selectGood->data->size())
+        if (!m_state.selectGood || !m_state.selectGood->data || index >= m_state.selectGood->data->size())
             return;
-        m_selectMode = m_selectGood->data->at(index);
-        reloadCtyView(*m_selectMode);
+        m_state.selectMode = m_state.selectGood->data->at(index);
+        reloadCtyView(*m_state.selectMode);
     } else {
         return;
     }
@@ -257,27 +253,27 @@ bool QVSelectVC::modifyPlistContent(const ItemCategoryGoodDetailModel &model, QS
             *error = reason;
         return false;
     };
-    if (!m_wayDatas.isEmpty())
-        m_wayDatas[selectLastMatch(m_wayDatas, [](const auto &m) { return m.useType; }, model.useType)] = model;
-    if (m_selectGood)
-        m_selectGood->data = m_wayDatas;
-    if (!m_selectGood || !m_selectCty || !m_selectCty->goods)
+    if (!m_state.wayDatas.isEmpty())
+        m_state.wayDatas[selectLastMatch(m_state.wayDatas, [](const auto &m) { return m.useType; }, model.useType)] = model;
+    if (m_state.selectGood)
+        m_state.selectGood->data = m_state.wayDatas;
+    if (!m_state.selectGood || !m_state.selectCty || !m_state.selectCty->goods)
         return fail(u"no goods are chosen"_s);
-    QList<ItemCategoryGoods> goods = *m_selectCty->goods;
+    QList<ItemCategoryGoods> goods = *m_state.selectCty->goods;
     if (!goods.isEmpty())
-        goods[selectLastMatch(goods, [](const auto &g) { return g.name; }, m_selectGood->name)] = *m_selectGood;
-    m_selectCty->goods = goods;
-    if (!m_categorys || !m_selectItem)
+        goods[selectLastMatch(goods, [](const auto &g) { return g.name; }, m_state.selectGood->name)] = *m_state.selectGood;
+    m_state.selectCty->goods = goods;
+    if (!m_state.categorys || !m_state.selectItem)
         return fail(u"no category is chosen"_s);
-    if (!m_categorys->isEmpty())
-        (*m_categorys)[selectLastMatch(*m_categorys, [](const auto &c) { return c.name; }, m_selectCty->name)] =
-            *m_selectCty;
-    m_selectItem->category = m_categorys;
+    if (!m_state.categorys->isEmpty())
+        (*m_state.categorys)[selectLastMatch(*m_state.categorys, [](const auto &c) { return c.name; }, m_state.selectCty->name)] =
+            *m_state.selectCty;
+    m_state.selectItem->category = m_state.categorys;
     // The chosen category is the one the sidebar opened, not merely the last with its name.
-    if (m_selectLeftIndex >= 0 && m_selectLeftIndex < m_datas.size())
-        m_datas[m_selectLeftIndex] = *m_selectItem;
+    if (m_state.selectLeftIndex >= 0 && m_state.selectLeftIndex < m_state.datas.size())
+        m_state.datas[m_state.selectLeftIndex] = *m_state.selectItem;
     QString reason;
-    if (!writeTypedPresetCatalogue(m_datas, m_userCataloguePath, &reason)) {
+    if (!writeTypedPresetCatalogue(m_state.datas, m_userCataloguePath, &reason)) {
         qCWarning(lcPresets).noquote() << "the preset catalogue was not written:" << reason;
         return fail(reason);
     }
