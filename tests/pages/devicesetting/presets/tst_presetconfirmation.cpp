@@ -85,10 +85,8 @@ void TestPresetConfirmation::rules()
     QFETCH(QString, message);
 
     const auto result = confirmPresetRows({interval, startDelay, alarmDelay, lower, upper}, fahrenheit);
-    if (message.isEmpty())
-        QVERIFY2(std::holds_alternative<PresetChoice>(result), qPrintable(std::get<QString>(result)));
-    else
-        QCOMPARE(std::get<QString>(result), message);
+    const QString *refused = std::get_if<QString>(&result);
+    QCOMPARE(refused ? *refused : QString(), message);
 }
 
 void TestPresetConfirmation::acceptedRowsHandedOnWhole()

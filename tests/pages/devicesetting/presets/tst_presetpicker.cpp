@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSignalSpy>
@@ -245,7 +246,7 @@ void TestPresetPicker::rewriteGoesToTheUsersCopy()
     QVERIFY(own && own->size() == 3);
     QCOMPARE(own->at(1).name, std::optional<QString>(u"Beta"_s));
     QCOMPARE(own->at(1).category->at(0).goods->at(0).data->at(0).interval, 7);
-    QCOMPARE(own->at(0).category->at(0).goods->at(0).data->at(0).interval, 10);
+    QCOMPARE(own->at(0), rig.picker.datas().at(0));
 }
 
 void TestPresetPicker::dialogClosesOnConfirm()
