@@ -170,6 +170,15 @@ void QVCategoryApplicationWndControllerController::buildView()
     pair(3, u"启动延时"_s, m_startH, m_startM, u"时"_s, u"分"_s);
     pair(4, u"报警延时"_s, m_alertH, m_alertM, u"时"_s, u"分"_s);
     pair(5, u"温度范围"_s, m_wdStart, m_wdEnd, u"~"_s, u"°"_s);
+    // Shown only when the caller offers the sidebar picker.
+    m_otherPickerButton = new QPushButton(localizedString(u"切换到行业应用视图"_s), form);
+    m_otherPickerButton->setFlat(true);
+    m_otherPickerButton->setCursor(Qt::PointingHandCursor);
+    m_otherPickerButton->setStyleSheet(u"QPushButton { color: #2197D8; border: none; text-decoration: underline; }"_s);
+    m_otherPickerButton->hide();
+    connect(m_otherPickerButton, &QPushButton::clicked, this,
+            &QVCategoryApplicationWndControllerController::openOtherPicker);
+    grid->addWidget(m_otherPickerButton, 7, 0, 1, 5, Qt::AlignLeft);
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(6, 1);
     auto *fill = new QVBoxLayout(m_rightContaint);
@@ -181,17 +190,6 @@ void QVCategoryApplicationWndControllerController::setOtherPickerCallback(std::f
 {
     m_otherPickerCallback = std::move(open);
     loadWindowIfNeeded();
-    if (!m_otherPickerButton) {
-        m_otherPickerButton = new QPushButton(localizedString(u"切换到行业应用视图"_s), m_leftContaint);
-        m_otherPickerButton->setFlat(true);
-        m_otherPickerButton->setCursor(Qt::PointingHandCursor);
-        m_otherPickerButton->setStyleSheet(u"QPushButton { color: #2197D8; border: none; text-decoration: underline; }"_s);
-        auto *column = new QVBoxLayout(m_leftContaint);
-        column->setContentsMargins(8, 0, 8, 12);
-        column->addStretch(1);
-        column->addWidget(m_otherPickerButton, 0, Qt::AlignHCenter);
-        connect(m_otherPickerButton, &QPushButton::clicked, this, &QVCategoryApplicationWndControllerController::openOtherPicker);
-    }
     m_otherPickerButton->setVisible(bool(m_otherPickerCallback));
 }
 

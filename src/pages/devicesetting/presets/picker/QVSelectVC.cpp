@@ -61,8 +61,13 @@ void QVSelectVC::relaodLeftItem(qsizetype i)
 void QVSelectVC::replaceSidebarWithModel()
 {
     m_leftSidebar->removeAllItems();
-    for (const SavedSearch &row : std::as_const(m_savedSearches))
-        m_leftSidebar->appendItem(row.configuration());
+    // Catalogue titles are source texts of the translation table, shown translated as the
+    // chooser shows them; a title without a translation shows as it stands.
+    for (const SavedSearch &row : std::as_const(m_savedSearches)) {
+        SidebarItemConfiguration config = row.configuration();
+        config.title = localizedString(config.title);
+        m_leftSidebar->appendItem(config);
+    }
 }
 
 void QVSelectVC::appendNewItem(const NewItem &item)
@@ -77,6 +82,8 @@ void QVSelectVC::appendNewItem(const NewItem &item)
 void QVSelectVC::showCategoryImage(const QString &imageName)
 {
     const PresetImage image = imageName.isEmpty() ? PresetImage() : PresetImage::named(imageName);
+    // No picture leaves no empty band above the sub-categories.
+    m_categoryIMGView->setVisible(!image.isNull());
     if (image.isNull()) {
         m_categoryIMGView->clear();
         return;

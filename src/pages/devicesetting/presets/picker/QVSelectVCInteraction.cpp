@@ -89,7 +89,7 @@ void QVSelectVC::buildView()
         [this](qsizetype i) {
             if (!m_state.categorys || i < 0 || i >= m_state.categorys->size())
                 return QString();
-            return m_state.categorys->at(i).name.value_or(QString());
+            return localizedString(m_state.categorys->at(i).name.value_or(QString()));
         });
     connect(m_collectionView, &TitleCollectionView::didSelectItem, this, &QVSelectVC::collectionViewDidSelectItem);
     column->addWidget(m_collectionView);
