@@ -144,6 +144,10 @@ void QVCategoryApplicationWndControllerController::buildView()
     row->addWidget(m_rightContaint, 1);
 
     auto *form = new QWidget(m_rightContaint);
+    // The dialog's panel is white in every palette, so its labels keep dark text.
+    QPalette formPalette = form->palette();
+    formPalette.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    form->setPalette(formPalette);
     auto *grid = new QGridLayout(form);
     grid->setContentsMargins(kTabInset, kTabTop + kTabHeight + 16, kTabInset, 8);
     grid->setHorizontalSpacing(8);

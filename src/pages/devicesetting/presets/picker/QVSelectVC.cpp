@@ -32,12 +32,16 @@ void QVSelectVC::viewDidLoad()
     m_leftSidebar->setTheme(std::make_shared<MutedSidebarTheme>());
     m_leftSidebar->setItemStyle(SidebarListView::ItemStyle::Regular);
     m_leftSidebar->setSidebarSelectionMode(SidebarListView::SelectionMode::ToggleOne);
-    parsePlist();
     // Read once: a later change of the system's appearance leaves the picker as it opened.
+    // The text follows the background rather than the palette, so it stays readable when
+    // the two disagree.
+    const bool dark = darkMode();
     m_bgView->setAutoFillBackground(true);
     QPalette palette = m_bgView->palette();
-    palette.setColor(QPalette::Window, darkMode() ? QColor(Qt::black) : QColor(Qt::white));
+    palette.setColor(QPalette::Window, dark ? QColor(Qt::black) : QColor(Qt::white));
+    palette.setColor(QPalette::WindowText, dark ? QColor(0xE6, 0xE6, 0xE6) : QColor(0x33, 0x33, 0x33));
     m_bgView->setPalette(palette);
+    parsePlist();
 }
 
 void QVSelectVC::parsePlist()

@@ -21,10 +21,9 @@ QFont titleItemFont(qreal points)
     return font;
 }
 
-// Black, except on a dark palette, where black names would vanish into the background.
-QColor titleItemRestingColour()
+// Black, except on a dark background, where black names would vanish.
+QColor titleItemRestingColour(const QPalette &palette)
 {
-    const QPalette palette = QGuiApplication::palette();
     if (palette.color(QPalette::Window).lightnessF() < 0.5)
         return palette.color(QPalette::WindowText);
     return QColor(Qt::black);
@@ -51,7 +50,7 @@ void TitleItem::setSelected(bool selected)
         return;
     QPalette palette = m_titleLabel->palette();
     palette.setColor(QPalette::WindowText,
-                     selected ? QColor::fromRgbF(33 / 255.0, 151 / 255.0, 216 / 255.0, 1.0) : titleItemRestingColour());
+                     selected ? QColor::fromRgbF(33 / 255.0, 151 / 255.0, 216 / 255.0, 1.0) : titleItemRestingColour(this->palette()));
     m_titleLabel->setPalette(palette);
     m_titleLabel->setFont(titleItemFont(selected ? kTitleItemChosenPoints : kTitleItemRestingPoints));
 }
