@@ -57,8 +57,13 @@ int main(int argc, char **argv)
         QObject::connect(dialog, &QDialog::finished, &app, &QApplication::quit);
         return app.exec();
     }
+    // The chooser closes before its link opens the picker: the run ends with the picker.
+    QApplication::setQuitOnLastWindowClosed(false);
     QVCategoryApplicationWndControllerController chooser([](const std::optional<QVItemModel> &) {});
-    chooser.setOtherPickerCallback([fahrenheit] { PresetPickerDialog::present(nullptr, fahrenheit, printChoice); });
+    chooser.setOtherPickerCallback([fahrenheit, &app] {
+        auto *dialog = PresetPickerDialog::present(nullptr, fahrenheit, printChoice);
+        QObject::connect(dialog, &QDialog::finished, &app, &QApplication::quit);
+    });
     chooser.loadWindowIfNeeded();
     chooser.show();
     return app.exec();
