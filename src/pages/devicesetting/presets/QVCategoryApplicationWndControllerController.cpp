@@ -57,7 +57,7 @@ QVCategoryApplicationWndControllerController::QVCategoryApplicationWndController
                                                                                            QWidget *parent)
     : QVDialogWindowController(parent)
     , m_categorySelectCallback(std::move(callback))
-    , m_cataloguePath(cataloguePath.isEmpty() ? QString::fromLatin1(kPresetCataloguePath) : cataloguePath)
+    , m_cataloguePath(cataloguePath)
 {
     setDialogTitle(u"行业应用标准参数推荐"_s);
     setCancelTitle(u"取消"_s);

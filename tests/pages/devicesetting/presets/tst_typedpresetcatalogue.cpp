@@ -275,6 +275,11 @@ void TestTypedPresetCatalogue::shippedCatalogueDecodesWhole()
     QVERIFY(catalogue);
     const QVariantList categories = root->toList();
     QCOMPARE(catalogue->size(), categories.size());
+    // The sidebar's icons and the category pictures are among the application's images.
+    for (const LeftItem &c : *catalogue) {
+        for (const QString &image : {c.icon.value_or(QString()), c.image.value_or(QString())})
+            QVERIFY2(QFile::exists(u":/images/%1.png"_s.arg(image)), qPrintable(image));
+    }
     for (qsizetype c = 0; c < categories.size(); ++c) {
         const QVariantList subs = categories[c].toMap().value(u"category"_s).toList();
         QCOMPARE(catalogue->at(c).category->size(), subs.size());
