@@ -41,9 +41,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
-#include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcSettingsPage, "corvane.settings.page")
 

@@ -92,9 +92,12 @@ void QVSelectVC::showCategoryImage(const QString &imageName)
         m_categoryIMGView->clear();
         return;
     }
-    m_categoryIMGView->setPixmap(QPixmap::fromImage(image.pixels())
-                                     .scaled(m_categoryIMGView->width(), m_categoryIMGView->height(),
-                                             Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Sized by the band's height: its width is only known once the picker is laid out.
+    const qreal ratio = m_categoryIMGView->devicePixelRatioF();
+    QPixmap picture = QPixmap::fromImage(image.pixels())
+                          .scaledToHeight(qRound(m_categoryIMGView->height() * ratio), Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    m_categoryIMGView->setPixmap(picture);
 }
 
 void QVSelectVC::reloadSubCategories()
