@@ -36,8 +36,9 @@ struct ShellServices
     // Stand-ins: the guide finishes at once; the login and the first-administrator dialog,
     // which the program cannot go on without, log the fact and end the run; the rest do
     // nothing (no cloud user, no remembered login, no password accepted, no upload wanted);
-    // the cloud record post logs each data set it was given; the signature windows log that
-    // they are missing and report nothing, and the signatures tab is an empty page.
+    // the signature windows log that they are missing and report nothing, and the
+    // signatures tab is an empty page. There is no cloud record post until the program
+    // installs the real one (without a cloud user nothing is posted).
     static ShellServices standIns();
 };
 
