@@ -378,7 +378,7 @@ private slots:
         const std::optional<CloudServerRequest> request = m_server.lastRequest(kActionPath);
         QVERIFY(request);
         QCOMPARE(request->query.queryItemValue(u"method"_s), u"delete"_s);
-        QCOMPARE(request->query.queryItemValue(u"localIds"_s), u"id1,id2"_s);
+        QCOMPARE(request->query.queryItemValue(u"localIds"_s, QUrl::FullyDecoded), u"id1,id2"_s);
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
 #include "cloud/RecordJsonBody.h"
+#include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
@@ -28,7 +29,7 @@ const QString kDataPath = u"/api/device/DeviceCloudRecord/data"_s;
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::UTC);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
 }
 
 DeviceDataRecord sample(const QDateTime &date, float temperature, std::optional<float> humidity)
@@ -83,7 +84,7 @@ DevicePtr usbHumidityLogger()
     c.MultiBoot = 0;
     c.AllowPause = 1;
     c.isPasswordEnable = 1;
-    c.Password = u"739146"_s;
+    c.Password = u"pw739146"_s;
     c.backLightTimeShow = 2;
     c.TemporaryPDF = 1;
     c.timingSettings = utc(2024, 10, 22, 1, 0, 0);
@@ -133,7 +134,7 @@ DevicePtr serialFahrenheitLogger()
     c.TempAlarmLow1 = -10.0;
     c.LoopWhenFull = 1;
     c.isPasswordEnable = 0;
-    c.Password = u"0000"_s;
+    c.Password = u"pw5821"_s;
     c.actualNumber = 250;
     DeviceStatistics &s = *d->statistics;
     s.MaxTemp = 25.0f;
