@@ -17,8 +17,9 @@
 #include <memory>
 #include <optional>
 
-// The files the cloud side moves: the report files of cloud records, the published firmware
-// list and firmware images.
+// The files and records the cloud side moves: the report files of cloud records and their
+// folders on this computer, the record JSON post and queries, the older record interface,
+// the published firmware list and firmware images. Each concern has its own source file.
 //
 // The firmware list is fetched once per start into "Server.json" in the application data
 // folder and read afresh by every decision, so a list that arrives late takes effect at the

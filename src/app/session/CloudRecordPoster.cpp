@@ -13,7 +13,15 @@ void CloudRecordPoster::addRecorderToCloud(const DeviceLog &log, const DevicePtr
         qCWarning(lcSession).noquote() << "data set" << log.logid << "was not posted to the cloud: no logger";
         return;
     }
-    const ApiPRalFileVo record = ApiPRalFileVo::log2VO(log);
+    // The data set was archived from this logger a moment ago: its summary and the logger's
+    // settings are the record, without reading a possibly large archive back on the main
+    // thread.
+    ApiPRalFileVo record;
+    record.dataName = log.logName;
+    record.comment = log.comment;
+    record.localId = log.logid;
+    record.deviceTypeName = log.deviceType1;
+    record.config = device->config;
     const QString logid = log.logid;
     QVFileNet::addRecorderToCloudFromBluetoothWithLog(
         record, log.alarmState.value_or(0), log.signDisabled.value_or(false), createTime, *device, logid,
