@@ -50,7 +50,7 @@ void putRecordValue(QJsonObject &body, const QString &key, const std::optional<Q
 // A statistics figure of the logger; 888.8 says there was nothing to compute it from.
 void putStatistic(QJsonObject &body, const QString &key, const std::optional<float> &value)
 {
-    if (value && *value != DeviceStatistics::kNoValue)
+    if (value && std::isfinite(*value) && *value != DeviceStatistics::kNoValue)
         body.insert(key, recordFloatNumber(*value));
 }
 
