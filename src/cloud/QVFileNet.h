@@ -89,14 +89,12 @@ public:
     static ApiPRalFileVo recordFromLegacyJson(const QJsonObject &object);
 
     // ---- record files and folders ------------------------------------------------------
-    // Fetches a cloud record's files, all at once, into fileFolder(folderName) under their
-    // own (sanitised) names; see RecordFilesDownload. stopRequested, when given, is asked
-    // before each file starts; a file it stops counts as cancelled. Progress and the one
-    // completion arrive on the main thread. Returns the running batch, which deletes itself
-    // after its completion.
+    // Fetches a cloud record's files, all at once, into the record's folder under their own
+    // (sanitised) names; see RecordFilesDownload. When stopRequested answers true the batch
+    // fetches nothing and reports as cancelled. complete runs once, on the main thread.
+    // Returns the running batch, which deletes itself after its report.
     static QPointer<RecordFilesDownload> downloadFilesWithURLs(const QList<FileListItem> &items, const QString &folderName,
-                                                               RecordFilesDownload::Progress progress,
-                                                               RecordFilesDownload::Complete complete,
+                                                               RecordFilesDownload::Finished complete,
                                                                std::function<bool()> stopRequested = {});
     // An unstarted download of one file into the documents folder's "Corvane/pdf", under
     // the name the server suggests.

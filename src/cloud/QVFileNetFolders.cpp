@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QTimer>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -59,13 +60,21 @@ QString QVFileNet::fileLogFolder(const QString &name)
 }
 
 QPointer<RecordFilesDownload> QVFileNet::downloadFilesWithURLs(const QList<FileListItem> &items, const QString &folderName,
-                                                               RecordFilesDownload::Progress progress,
-                                                               RecordFilesDownload::Complete complete,
+                                                               RecordFilesDownload::Finished complete,
                                                                std::function<bool()> stopRequested)
 {
-    // Folders are only made for records that have something to put in them.
-    const QString folder = items.isEmpty() ? RecordFolder::pathFor(folderName) : fileFolder(folderName);
-    auto *batch = new RecordFilesDownload(items, folder, std::move(progress), std::move(complete), std::move(stopRequested));
+    auto *batch = new RecordFilesDownload(items, folderName);
+    batch->setFinishedCallback([batch, complete = std::move(complete)](const RecordFilesDownload::Result &result) {
+        if (complete)
+            complete(result);
+        batch->deleteLater();
+    });
+    if (stopRequested && stopRequested()) {
+        for (const FileListItem &item : items)
+            qCInfo(lcCloud).noquote() << "cancel download:" << item.fileUrl;
+        QTimer::singleShot(0, batch, [batch] { batch->cancel(); });
+        return batch;
+    }
     batch->start();
     return batch;
 }

@@ -3,64 +3,66 @@
 #include "cloud/ApiPRalFileVo.h"
 #include "cloud/CloudError.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class FileDownload;
+class QNetworkReply;
 
-// The files of one cloud record fetched into the record's folder, all at the same time.
-// Each file goes through FileDownload, so a file already in the folder is only replaced by a
-// whole new one, and a name from the cloud cannot leave the folder.
+// The files of one cloud record, fetched at the same time into the record's folder (named
+// after the record, made one safe path component, as is each file name). Reports once, on the
+// main thread, when every file has ended: the folder when all arrived, otherwise the first
+// error; a file already in the folder is only replaced by a complete new one.
 //
-// The batch reports once, when every file has finished, failed or been stopped: with the
-// folder when every file arrived, otherwise with the first failure (or as cancelled when
-// nothing failed but files were stopped). A record that lists no files fails with the
-// "localError_Empty" error 404. Progress is the fraction of the whole batch.
+// Bodies are received on the main thread and written by a small pool of workers, so that a
+// sync of many records never waits for the disk on the main thread.
 class RecordFilesDownload : public QObject
 {
     Q_OBJECT
 public:
     struct Result
     {
-        QString folder; // empty unless every file arrived
-        std::optional<CloudError> error;
+        QString folder;                  // set when every file arrived
+        std::optional<CloudError> error; // why not
         bool cancelled = false;
-
-        bool ok() const { return !folder.isEmpty(); }
     };
-    using Progress = std::function<void(double fraction)>;
-    using Complete = std::function<void(const Result &result)>;
+    using Finished = std::function<void(const Result &)>;
 
+    // The error of an empty file list: the record has nothing to fetch.
     static constexpr int kEmptyListCode = 404;
+    // A transfer that receives nothing for this long fails.
+    static constexpr int kIdleTimeoutMs = 30000;
+    static constexpr qint64 kMaximumFileSize = qint64(256) * 1024 * 1024;
 
-    RecordFilesDownload(QList<FileListItem> items, QString folder, Progress progress, Complete complete,
-                        std::function<bool()> stopRequested, QObject *parent = nullptr);
+    RecordFilesDownload(const QList<FileListItem> &files, const QString &folderName, QObject *parent = nullptr);
     ~RecordFilesDownload() override;
 
-    // Starts every file (those stopRequested stops are not fetched). The completion comes
-    // later, never inside this call.
+    void setFinishedCallback(Finished finished) { m_finished = std::move(finished); }
+    // Starts every file; an empty list reports its error from the event loop.
     void start();
-    // Ends the running transfers; the batch then reports as cancelled unless a file failed.
+    // Stops every running file; reports once, as cancelled. Nothing after the report.
     void cancel();
 
-private:
-    void fileFinished(qsizetype index, bool ok, const std::optional<CloudError> &error, bool cancelled);
-    void reportProgress();
-    void finish();
+    // The folder a record's files go to.
+    static QString folderFor(const QString &folderName);
 
-    QList<FileListItem> m_items;
+private:
+    void startFile(qsizetype index);
+    void received(qsizetype index, QNetworkReply *reply);
+    void fileEnded(const std::optional<CloudError> &error);
+    void report(Result result);
+
+    QList<FileListItem> m_files;
     QString m_folder;
-    Progress m_progress;
-    Complete m_complete;
-    std::function<bool()> m_stopRequested;
-    QList<FileDownload *> m_downloads;
-    QList<double> m_fractions;
-    qsizetype m_finished = 0;
+    Finished m_finished;
+    QList<QNetworkReply *> m_replies;
+    QList<QByteArray> m_bodies;
+    qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
-    bool m_anyCancelled = false;
     bool m_reported = false;
 };

@@ -35,7 +35,6 @@ struct BatchOutcome
 {
     int calls = 0;
     RecordFilesDownload::Result result;
-    QList<double> progress;
 };
 
 struct LegacyOutcome
@@ -140,13 +139,12 @@ private slots:
         // A name from the cloud that tries to leave the folder stays inside it.
         QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/r.pdf"_s), u"../../R1.pdf"_s),
                                           item(m_server.url(u"/files/r.csf"_s), u"R1.csf"_s)},
-                                         u"R1"_s, [&outcome](double f) { outcome.progress.append(f); },
-                                         [&outcome](const RecordFilesDownload::Result &r) {
+                                         u"R1"_s, [&outcome](const RecordFilesDownload::Result &r) {
                                              ++outcome.calls;
                                              outcome.result = r;
                                          });
         QTRY_COMPARE(outcome.calls, 1);
-        QVERIFY2(outcome.result.ok(), qPrintable(outcome.result.error ? outcome.result.error->message : QString()));
+        QVERIFY2(!outcome.result.folder.isEmpty(), qPrintable(outcome.result.error ? outcome.result.error->message : QString()));
         const QString folder = documents(u"Corvane/pdf/R1"_s);
         QCOMPARE(outcome.result.folder, folder);
         QStringList stored = QDir(folder).entryList(QDir::Files);
@@ -155,9 +153,6 @@ private slots:
         QFile csf(QDir(folder).filePath(u"R1.csf"_s));
         QVERIFY(csf.open(QIODevice::ReadOnly));
         QCOMPARE(csf.readAll(), QByteArray(70000, 'c'));
-        QVERIFY(!outcome.progress.isEmpty());
-        QCOMPARE(outcome.progress.last(), 1.0);
-        QVERIFY(std::is_sorted(outcome.progress.cbegin(), outcome.progress.cend()));
         QTest::qWait(50);
         QCOMPARE(outcome.calls, 1);
     }
@@ -192,7 +187,7 @@ private slots:
         items = items.mid(0, files);
         BatchOutcome outcome;
         QVFileNet::downloadFilesWithURLs(
-            items, u"B"_s, {},
+            items, u"B"_s,
             [&outcome](const RecordFilesDownload::Result &r) {
                 ++outcome.calls;
                 outcome.result = r;
@@ -200,7 +195,7 @@ private slots:
             [stopped] { return stopped; });
         QCOMPARE(outcome.calls, 0);
         QTRY_COMPARE(outcome.calls, 1);
-        QVERIFY(!outcome.result.ok());
+        QVERIFY(outcome.result.folder.isEmpty());
         QCOMPARE(outcome.result.cancelled, cancelled);
         QCOMPARE(outcome.result.error.has_value(), !domain.isEmpty());
         if (outcome.result.error) {
@@ -222,7 +217,7 @@ private slots:
         m_server.setResponse(u"/files/slow.pdf"_s, stall);
         BatchOutcome outcome;
         QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
-            {item(m_server.url(u"/files/slow.pdf"_s), u"S.pdf"_s)}, u"S"_s, {}, [&outcome](const RecordFilesDownload::Result &r) {
+            {item(m_server.url(u"/files/slow.pdf"_s), u"S.pdf"_s)}, u"S"_s, [&outcome](const RecordFilesDownload::Result &r) {
                 ++outcome.calls;
                 outcome.result = r;
             });
