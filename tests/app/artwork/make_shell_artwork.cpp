@@ -6,6 +6,10 @@
 //   resources/help/help.pdf and resources/help/帮助.pdf from docs/help/help.{en,zh}.txt
 //   resources/images/0x01.png and 编组 2.png, the status panel's logger picture and the
 //   picture it shows while no logger is connected (80 x 130 points at 2x)
+//   resources/images/icon_<kind>.png and image_<kind>.png, the preset catalogue's category
+//   icons and pictures (PresetArtwork.h)
+
+#include "PresetArtwork.h"
 
 #include "reports/pdf/PdfToUnicode.h"
 
@@ -397,6 +401,10 @@ int main(int argc, char *argv[])
         ok &= save(applicationIcon(size), root + QStringLiteral("/resources/images/app_icon_%1.png").arg(size));
     ok &= save(loggerPicture(true), root + QStringLiteral("/resources/images/0x01.png"));
     ok &= save(loggerPicture(false), root + QStringLiteral("/resources/images/编组 2.png"));
+    for (const QString &kind : {QStringLiteral("medicine"), QStringLiteral("food")}) {
+        ok &= save(presetCategoryIcon(kind), root + QStringLiteral("/resources/images/icon_%1.png").arg(kind));
+        ok &= save(presetCategoryPicture(kind), root + QStringLiteral("/resources/images/image_%1.png").arg(kind));
+    }
     ok &= writeManual(root + QStringLiteral("/docs/help/help.en.txt"), root + QStringLiteral("/resources/help/help.pdf"),
                       QStringLiteral("CorvaneLog user manual"));
     ok &= writeManual(root + QStringLiteral("/docs/help/help.zh.txt"),

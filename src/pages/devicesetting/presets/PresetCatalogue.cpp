@@ -1,7 +1,10 @@
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 
 #include "foundation/archive/PropertyListResource.h"
+#include "pages/devicesetting/presets/PresetLog.h"
+#include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cmath>
@@ -164,6 +167,17 @@ QList<QVCategoryModel> presetCatalogueFromRoot(const QVariant &root)
 
 QList<QVCategoryModel> loadPresetCatalogue(const QString &path)
 {
+    if (path.isEmpty()) {
+        const QString user = userPresetCataloguePath();
+        if (QFileInfo::exists(user)) {
+            const std::optional<QVariant> root = readPropertyList(user);
+            if (root && root->typeId() == QMetaType::QVariantList)
+                return presetCatalogueFromRoot(*root);
+            qCWarning(lcPresets).noquote() << "the user's preset catalogue" << user
+                                           << "is unusable; the installed one is read instead";
+        }
+        return loadPresetCatalogue(QString::fromLatin1(kPresetCataloguePath));
+    }
     const std::optional<QVariant> root = readPropertyList(path);
     if (!root) {
         qCWarning(lcPresets).noquote() << "the preset catalogue" << path << "is missing or not a property list";

@@ -12,5 +12,6 @@ inline constexpr auto kPresetCataloguePath = ":/BarConfig.plist";
 QList<QVCategoryModel> presetCatalogueFromRoot(const QVariant &root);
 
 // Reads the catalogue afresh; an empty list when the file is missing, unreadable or its root
-// is not an array.
-QList<QVCategoryModel> loadPresetCatalogue(const QString &path = QString::fromLatin1(kPresetCataloguePath));
+// is not an array. Without a path it reads what the user sees in every picker: the user's own
+// copy of the catalogue when there is a usable one, else the installed catalogue.
+QList<QVCategoryModel> loadPresetCatalogue(const QString &path = QString());

@@ -1,6 +1,10 @@
 #include "pages/devicesetting/presets/PresetCatalogue.h"
+#include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +47,7 @@ private slots:
     void choiceCarriesCatalogueIndexPastDuplicatesAndGaps();
     void titleListsAreKeptOnceRead();
     void shippedCatalogueIsUsable();
+    void readsTheUsersCopyFirst();
 };
 
 void TestPresetCatalogue::emptyOrUnusableRoots_data()
@@ -170,6 +175,33 @@ void TestPresetCatalogue::shippedCatalogueIsUsable()
         }
     }
     QVERIFY(loadPresetCatalogue(u":/no-such-catalogue.plist"_s).isEmpty());
+}
+
+void TestPresetCatalogue::readsTheUsersCopyFirst()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString user = userPresetCataloguePath();
+    QFile::remove(user);
+    const auto installed = loadPresetCatalogue();
+    std::optional<QList<LeftItem>> changed = loadTypedPresetCatalogue();
+    QVERIFY(changed && !changed->isEmpty());
+    (*changed)[0].category->first().goods->first().data->first().interval = 7;
+    QVERIFY(writeTypedPresetCatalogue(*changed, user));
+
+    // Both pickers show the user's change; the installed catalogue stays as shipped.
+    const auto own = loadPresetCatalogue();
+    QCOMPARE(own[0].category()[0].goods()[0].data()[0].interval, 7);
+    QCOMPARE(own[0].name, installed[0].name);
+    QCOMPARE(loadPresetCatalogue(QString::fromLatin1(kPresetCataloguePath))[0].category()[0].goods()[0].data()[0].interval,
+             installed[0].category()[0].goods()[0].data()[0].interval);
+
+    QFile broken(user);
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("[");
+    broken.close();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"unusable; the installed one is read instead"_s));
+    QCOMPARE(loadPresetCatalogue().size(), installed.size());
+    QFile::remove(user);
 }
 
 QTEST_GUILESS_MAIN(TestPresetCatalogue)
