@@ -106,6 +106,16 @@ bool storeUserId(qint64 userId, QString *error)
     return synced(settings, error);
 }
 
+std::optional<qint64> userId()
+{
+    const QVariant value = QSettings().value(kUserId);
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!value.isValid() || !ok)
+        return std::nullopt;
+    return id;
+}
+
 bool clearSession(QString *error)
 {
     QSettings settings;

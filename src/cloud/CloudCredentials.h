@@ -29,6 +29,8 @@ bool forgetPassword(QString *error);
 // After a login: the token and the session id; an absent session id removes the key.
 bool storeSession(const QString &token, const std::optional<QString> &sessionId, QString *error);
 bool storeUserId(qint64 userId, QString *error);
+// The user id of the older interface's login; nothing when none was stored.
+std::optional<qint64> userId();
 // The token and session id of the last login, gone from the settings.
 bool clearSession(QString *error);
 

@@ -21,6 +21,11 @@ public:
     QString firmwareListBase() const { return m_firmwareListBase; }
     void setFirmwareListBase(const QString &base) { m_firmwareListBase = base; }
 
+    // The platform's development server (plain HTTP, port 8088), which takes the record JSON
+    // upload and answers the record queries; without a trailing "/".
+    QString recordServerBase() const { return m_recordServerBase; }
+    void setRecordServerBase(const QString &base) { m_recordServerBase = base; }
+
     // The calibration data server with its port, without a trailing "/".
     QString calibrationBase() const { return m_calibrationBase; }
     void setCalibrationBase(const QString &base) { m_calibrationBase = base; }
@@ -34,6 +39,7 @@ private:
 
     std::function<QString()> m_platformSource;
     QString m_firmwareListBase = QStringLiteral("https://firmware.corvanelog.example");
+    QString m_recordServerBase = QStringLiteral("http://records.corvanelog.example:8088");
     QString m_calibrationBase = QStringLiteral("http://calibration.corvanelog.example:44331");
     QString m_versionCheckBase = QStringLiteral("https://version.corvanelog.example:443/1.1/classes/");
 };

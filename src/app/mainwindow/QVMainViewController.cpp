@@ -294,7 +294,8 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
             OrvHud::showError(localizedString(QStringLiteral("请先登录云账户")), this, 2.0);
             return;
         }
-        ShellServices::shared().cloudRecordPost->addRecorderToCloud(stored, device, facts.savedAt);
+        if (const std::shared_ptr<CloudRecordPost> post = ShellServices::shared().cloudRecordPost)
+            post->addRecorderToCloud(stored, device, facts.savedAt);
     }
     if (partial)
         tellPartial(*device, facts.recordCount);

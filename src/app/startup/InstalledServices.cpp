@@ -2,6 +2,7 @@
 
 #include "app/compliance/ComplianceServices.h"
 #include "app/mainwindow/QVMainWindowManager.h"
+#include "app/session/CloudRecordPoster.h"
 #include "app/session/SegmentDialog.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
@@ -83,6 +84,7 @@ void installRealServices()
     services.aboutWindow = std::make_shared<SettingsAboutWindow>();
     services.devicePasswordDialog = std::make_shared<PasswordDialog>();
     services.uploadPrompt = std::make_shared<UploadQuestion>();
+    services.cloudRecordPost = std::make_shared<CloudRecordPoster>();
     SegmentChoosing::setDefaultChooser(segmentDialogChooser());
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();

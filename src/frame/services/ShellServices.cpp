@@ -88,18 +88,6 @@ public:
     }
 };
 
-// Until the cloud client posts records, the data set that would have gone is named in the
-// log, so an upload the user asked for is never silently lost from view.
-class CloudRecordPostStandIn : public CloudRecordPost
-{
-public:
-    void addRecorderToCloud(const DeviceLog &log, const DevicePtr &, const QDateTime &) override
-    {
-        qCWarning(lcShell).noquote() << "the cloud record post is not available in this build; data set"
-                                     << log.logid << "was saved locally only";
-    }
-};
-
 class TransferListStandIn : public TransferListWindow
 {
 public:
@@ -120,7 +108,6 @@ ShellServices ShellServices::standIns()
     services.aboutWindow = std::make_shared<AboutWindowStandIn>();
     services.devicePasswordDialog = std::make_shared<DevicePasswordStandIn>();
     services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
-    services.cloudRecordPost = std::make_shared<CloudRecordPostStandIn>();
     services.transferListWindow = std::make_shared<TransferListStandIn>();
     return services;
 }

@@ -38,8 +38,8 @@ struct ShellServices
     // Stand-ins: the guide finishes at once; the login and the first-administrator dialog,
     // which the program cannot go on without, log the fact and end the run; the rest do
     // nothing (no cloud user, no remembered login, no password accepted, no upload wanted);
-    // the cloud record post logs each data set it was given; the transfer list opens nothing.
-    // There are no signature windows (signatureDialogs is empty): the program installs the
+    // the transfer list opens nothing. There are no signature windows (signatureDialogs is
+    // empty) and no cloud record post (cloudRecordPost is empty): the program installs the
     // real ones.
     static ShellServices standIns();
 };

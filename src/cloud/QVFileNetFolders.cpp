@@ -1,0 +1,88 @@
+#include "cloud/QVFileNet.h"
+
+#include "cloud/RecordFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTimer>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+namespace {
+
+QString folderBelow(QStandardPaths::StandardLocation location, const QString &subPath)
+{
+    return QDir(QStandardPaths::writableLocation(location)).filePath(subPath);
+}
+
+} // namespace
+
+bool QVFileNet::createFileDir(const QString &path, QString *error)
+{
+    const auto refuse = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (path.isEmpty()) {
+        qCWarning(lcCloud).noquote() << QStringLiteral("❌ 目录路径为空！");
+        return refuse(QStringLiteral("no folder was named"));
+    }
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        qCDebug(lcCloud).noquote() << QStringLiteral("✅ 目录已存在: %1").arg(path);
+        return true;
+    }
+    if (info.exists() || !QDir().mkpath(path)) {
+        const QString why = info.exists() ? QStringLiteral("a file is in the way") : QStringLiteral("it cannot be created");
+        qCWarning(lcCloud).noquote() << QStringLiteral("❌ 目录创建失败: %1, 错误信息: %2").arg(path, why);
+        return refuse(QStringLiteral("the folder %1 cannot be made: %2").arg(QDir::toNativeSeparators(path), why));
+    }
+    qCDebug(lcCloud).noquote() << QStringLiteral("📂 目录创建成功: %1").arg(path);
+    return true;
+}
+
+QString QVFileNet::fileFolder(const QString &name)
+{
+    const QString path = RecordFolder::pathFor(name);
+    createFileDir(path);
+    return path;
+}
+
+QString QVFileNet::fileLogFolder(const QString &name)
+{
+    const QString path =
+        folderBelow(QStandardPaths::DownloadLocation, QStringLiteral("Corvane/Logs/") + RecordFolder::safeComponent(name));
+    createFileDir(path);
+    return path;
+}
+
+QPointer<RecordFilesDownload> QVFileNet::downloadFilesWithURLs(const QList<FileListItem> &items, const QString &folderName,
+                                                               RecordFilesDownload::Finished complete,
+                                                               std::function<bool()> stopRequested)
+{
+    auto *batch = new RecordFilesDownload(items, folderName);
+    batch->setFinishedCallback([batch, complete = std::move(complete)](const RecordFilesDownload::Result &result) {
+        if (complete)
+            complete(result);
+        batch->deleteLater();
+    });
+    if (stopRequested && stopRequested()) {
+        for (const FileListItem &item : items)
+            qCInfo(lcCloud).noquote() << "cancel download:" << item.fileUrl;
+        QTimer::singleShot(0, batch, [batch] { batch->cancel(); });
+        return batch;
+    }
+    batch->start();
+    return batch;
+}
+
+std::unique_ptr<FileDownload> QVFileNet::downloadFileWithURL(const QString &url, QObject *parent)
+{
+    FileDownload::Rules rules;
+    rules.folder = folderBelow(QStandardPaths::DocumentsLocation, QStringLiteral("Corvane/pdf"));
+    rules.fallbackName = QStringLiteral("download.pdf");
+    return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);
+}

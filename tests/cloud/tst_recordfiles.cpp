@@ -1,0 +1,386 @@
+#include "cloud/CloudCredentials.h"
+#include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
+#include "cloud/QVCloundUser.h"
+#include "cloud/QVFileNet.h"
+#include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLegacyUploadPath = u"/api/device/DeviceCloudRecord/addRecorderToCloud"_s;
+const QString kActionPath = u"/apiPralFileAction.do"_s;
+
+FileListItem item(const QString &url, const QString &name)
+{
+    FileListItem file;
+    file.fileUrl = url;
+    file.fileName = name;
+    return file;
+}
+
+struct BatchOutcome
+{
+    int calls = 0;
+    RecordFilesDownload::Result result;
+};
+
+struct LegacyOutcome
+{
+    int calls = 0;
+    QVFileNet::LegacyResult result;
+};
+
+QVFileNet::LegacyDone legacyInto(LegacyOutcome &outcome)
+{
+    return [&outcome](const QVFileNet::LegacyResult &result) {
+        ++outcome.calls;
+        outcome.result = result;
+    };
+}
+
+QString documents(const QString &below)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(below);
+}
+
+} // namespace
+
+// A cloud record's files and folders on this computer, and the platform's older record
+// interface, against the local cloud server.
+class tst_RecordFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Documents and Downloads follow the home folder; keep them out of the real one.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+        TestSupport::initTestApplication();
+        QVERIFY(m_server.start());
+        CloudHosts::shared().setPlatformSource([this] { return m_server.baseUrl(); });
+        setCloudTimeLimitCap(1500);
+        QVERIFY(m_files.isValid());
+    }
+
+    void init()
+    {
+        m_server.clearRequests();
+        m_server.setHandler(nullptr);
+        QVCloundUser::sharedClient()->setToken(u"tok-3"_s);
+        QDir(documents(u"Corvane"_s)).removeRecursively();
+    }
+
+    // ---- folders ----------------------------------------------------------------------
+
+    void folders_data()
+    {
+        QTest::addColumn<bool>("audit");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // below the documents or downloads folder
+        QTest::newRow("record") << false << u"EM51_冷库"_s << u"Corvane/pdf/EM51_冷库"_s;
+        QTest::newRow("no name") << false << QString() << u"Corvane/pdf/default"_s;
+        QTest::newRow("hostile name") << false << u"../../x"_s << u"Corvane/pdf/.._.._x"_s;
+        QTest::newRow("audit export") << true << u"2024/10"_s << u"Corvane/Logs/2024_10"_s;
+        QTest::newRow("audit export, no name") << true << QString() << u"Corvane/Logs/default"_s;
+    }
+    void folders()
+    {
+        QFETCH(bool, audit);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString base =
+            QStandardPaths::writableLocation(audit ? QStandardPaths::DownloadLocation : QStandardPaths::DocumentsLocation);
+        const QString path = audit ? QVFileNet::fileLogFolder(name) : QVFileNet::fileFolder(name);
+        QCOMPARE(path, QDir(base).filePath(expected));
+        QVERIFY(QFileInfo(path).isDir());
+        QVERIFY(path.startsWith(base + u'/'));
+    }
+
+    void createFileDir()
+    {
+        QString error;
+        QVERIFY(!QVFileNet::createFileDir(QString(), &error));
+        QVERIFY(!error.isEmpty());
+        const QString nested = m_files.filePath(u"a/b/c"_s);
+        QVERIFY(QVFileNet::createFileDir(nested));
+        QVERIFY(QFileInfo(nested).isDir());
+        QVERIFY(QVFileNet::createFileDir(nested)); // already there
+        QFile blocker(m_files.filePath(u"plain"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        error.clear();
+        QVERIFY(!QVFileNet::createFileDir(blocker.fileName(), &error));
+        QVERIFY2(error.contains(u"in the way"_s), qPrintable(error));
+    }
+
+    // ---- record file downloads -------------------------------------------------------
+
+    void downloadsEveryFile()
+    {
+        m_server.setResponse(u"/files/r.pdf"_s, {200, "application/pdf", "%PDF-1.4 report", 0, false, -1, false});
+        m_server.setResponse(u"/files/r.csf"_s, {200, "application/octet-stream", QByteArray(70000, 'c'), 0, false, -1, false});
+        BatchOutcome outcome;
+        // A name from the cloud that tries to leave the folder stays inside it.
+        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/r.pdf"_s), u"../../R1.pdf"_s),
+                                          item(m_server.url(u"/files/r.csf"_s), u"R1.csf"_s)},
+                                         u"R1"_s, [&outcome](const RecordFilesDownload::Result &r) {
+                                             ++outcome.calls;
+                                             outcome.result = r;
+                                         });
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY2(!outcome.result.folder.isEmpty(), qPrintable(outcome.result.error ? outcome.result.error->message : QString()));
+        const QString folder = documents(u"Corvane/pdf/R1"_s);
+        QCOMPARE(outcome.result.folder, folder);
+        QStringList stored = QDir(folder).entryList(QDir::Files);
+        std::sort(stored.begin(), stored.end());
+        QCOMPARE(stored, (QStringList{u"R1.csf"_s, u"_.._R1.pdf"_s}));
+        QFile csf(QDir(folder).filePath(u"R1.csf"_s));
+        QVERIFY(csf.open(QIODevice::ReadOnly));
+        QCOMPARE(csf.readAll(), QByteArray(70000, 'c'));
+        QTest::qWait(50);
+        QCOMPARE(outcome.calls, 1);
+    }
+
+    // A batch reports once, whatever happens to its files.
+    void batchFailures_data()
+    {
+        QTest::addColumn<int>("files");      // 0, 1 or 2 listed files
+        QTest::addColumn<bool>("secondFails");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("domain"); // of the error; empty: none
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("nothing listed") << 0 << false << false << u"localError_Empty"_s << 404 << false << 0;
+        QTest::newRow("second file missing") << 2 << true << false << u"network"_s << 404 << false << 2;
+        QTest::newRow("stopped before the start") << 2 << false << true << QString() << 0 << true << 0;
+    }
+    void batchFailures()
+    {
+        QFETCH(int, files);
+        QFETCH(bool, secondFails);
+        QFETCH(bool, stopped);
+        QFETCH(QString, domain);
+        QFETCH(int, code);
+        QFETCH(bool, cancelled);
+        QFETCH(int, requests);
+        m_server.setResponse(u"/files/a.pdf"_s, {200, "application/pdf", "%PDF a", 0, false, -1, false});
+        m_server.setResponse(u"/files/b.csf"_s, secondFails ? CloudServerResponse{404, "text/html", "<html>gone</html>", 0, false, -1, false}
+                                                            : CloudServerResponse{200, "application/octet-stream", "csf", 0, false, -1, false});
+        QList<FileListItem> items{item(m_server.url(u"/files/a.pdf"_s), u"B.pdf"_s), item(m_server.url(u"/files/b.csf"_s), u"B.csf"_s)};
+        items = items.mid(0, files);
+        BatchOutcome outcome;
+        QVFileNet::downloadFilesWithURLs(
+            items, u"B"_s,
+            [&outcome](const RecordFilesDownload::Result &r) {
+                ++outcome.calls;
+                outcome.result = r;
+            },
+            [stopped] { return stopped; });
+        QCOMPARE(outcome.calls, 0);
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(outcome.result.folder.isEmpty());
+        QCOMPARE(outcome.result.cancelled, cancelled);
+        QCOMPARE(outcome.result.error.has_value(), !domain.isEmpty());
+        if (outcome.result.error) {
+            QCOMPARE(outcome.result.error->domain, domain);
+            QCOMPARE(outcome.result.error->code, code);
+            QVERIFY(!outcome.result.error->message.isEmpty());
+        }
+        QCOMPARE(m_server.requests().size(), requests);
+        // The file that failed left nothing behind.
+        QVERIFY(!QFileInfo::exists(documents(u"Corvane/pdf/B/B.csf"_s)));
+        QTest::qWait(50);
+        QCOMPARE(outcome.calls, 1);
+    }
+
+    void cancelEndsRunningFiles()
+    {
+        CloudServerResponse stall;
+        stall.stall = true;
+        m_server.setResponse(u"/files/slow.pdf"_s, stall);
+        BatchOutcome outcome;
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
+            {item(m_server.url(u"/files/slow.pdf"_s), u"S.pdf"_s)}, u"S"_s, [&outcome](const RecordFilesDownload::Result &r) {
+                ++outcome.calls;
+                outcome.result = r;
+            });
+        QTRY_COMPARE(m_server.requests().size(), 1);
+        QVERIFY(batch);
+        batch->cancel();
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(outcome.result.cancelled);
+        QVERIFY(!outcome.result.error);
+        QTRY_VERIFY(!batch);
+    }
+
+    void singleFileDownload()
+    {
+        CloudServerResponse pdf{200, "application/pdf", "%PDF single", 0, false, -1, false};
+        m_server.setResponse(u"/share/manual.pdf"_s, pdf);
+        std::unique_ptr<FileDownload> download = QVFileNet::downloadFileWithURL(m_server.url(u"/share/manual.pdf"_s));
+        std::optional<FileDownload::Result> result;
+        download->setFinishedCallback([&result](const FileDownload::Result &r) { result = r; });
+        download->start();
+        QTRY_VERIFY(result);
+        QCOMPARE(result->filePath, documents(u"Corvane/pdf/manual.pdf"_s));
+    }
+
+    // ---- the older interface ---------------------------------------------------------
+
+    void legacyUpload_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("records");
+        QTest::newRow("stored") << CloudServerResponse::json(
+            R"({"success":true,"result":[{"id":41,"deviceType":"MirEx 8","signed":1,"tempUnit":"℃","dataName":"L1"}]})")
+                                << true << u"上传云报告成功"_s << 1;
+        QTest::newRow("refused with its reason") << CloudServerResponse::json(R"({"success":false,"msg":"空间不足"})") << false
+                                                 << u"空间不足"_s << 0;
+        QTest::newRow("success without records") << CloudServerResponse::json(R"({"success":true,"result":[]})") << false
+                                                 << u"上传失败"_s << 0;
+        QTest::newRow("status 500") << CloudServerResponse::json(R"({"success":true})", 500) << false << u"上传失败"_s << 0;
+        QTest::newRow("malformed JSON") << CloudServerResponse::json(R"({"success":)") << false << u"上传失败"_s << 0;
+    }
+    void legacyUpload()
+    {
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QFETCH(int, records);
+        m_server.setResponse(kLegacyUploadPath, response);
+        const QString pdf = m_files.filePath(u"legacy.pdf"_s);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.3 legacy");
+        file.close();
+        LegacyOutcome outcome;
+        QVFileNet::uploadFilesWithPath(pdf, QJsonObject{{u"dataName"_s, u"L1"_s}, {u"file[0].pdfFileName"_s, u"L1.pdf"_s}},
+                                       legacyInto(outcome));
+        QTRY_COMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.result.ok(), ok);
+        QCOMPARE(outcome.result.message, message);
+        QCOMPARE(outcome.result.records.size(), records);
+        if (records) {
+            const ApiPRalFileVo &record = outcome.result.records.first();
+            QCOMPARE(record.ID, u"41"_s);
+            QCOMPARE(record.deviceType1, u"MirEx 8"_s);
+            QCOMPARE(record.signed1, 1);
+            QCOMPARE(record.tempUnits, u"℃"_s);
+        }
+        const std::optional<CloudServerRequest> request = m_server.lastRequest(kLegacyUploadPath);
+        QVERIFY(request);
+        QVERIFY(request->header("authorization").isEmpty());
+        QVERIFY(request->body.contains(R"(name="pdf"; filename="L1.pdf")"));
+        QVERIFY(request->body.contains("%PDF-1.3 legacy"));
+    }
+
+    void legacyUploadOfUnreadablePdfSendsNothing()
+    {
+        LegacyOutcome outcome;
+        QVFileNet::uploadFilesWithPath(m_files.filePath(u"missing.pdf"_s), QJsonObject{{u"dataName"_s, u"L2"_s}},
+                                       legacyInto(outcome));
+        QTRY_COMPARE(outcome.calls, 1);
+        QVERIFY(!outcome.result.ok());
+        QVERIFY(outcome.result.error->message.contains(u"missing.pdf"_s));
+        QVERIFY(m_server.requests().isEmpty());
+    }
+
+    void legacyList_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("says");
+        CloudServerResponse stall;
+        stall.stall = true;
+        QTest::newRow("page") << CloudServerResponse::json(R"({"total":95,"rows":[{"id":"a1","deviceType":"KQ-4"},{"id":"a2"},7]})")
+                              << true << 2 << qint64(95) << QString();
+        QTest::newRow("no rows") << CloudServerResponse::json(R"({"total":95})") << true << 0 << qint64(0) << QString();
+        QTest::newRow("not a dictionary") << CloudServerResponse::json(R"([1,2])") << false << 0 << qint64(0) << u"not a JSON object"_s;
+        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << 0 << qint64(0) << u"status 500"_s;
+        QTest::newRow("malformed JSON") << CloudServerResponse::json(R"({"rows":)") << false << 0 << qint64(0) << u"not valid JSON"_s;
+        QTest::newRow("time-out") << stall << false << 0 << qint64(0) << QString();
+    }
+    void legacyList()
+    {
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, ok);
+        QFETCH(int, records);
+        QFETCH(qint64, total);
+        QFETCH(QString, says);
+        m_server.setResponse(kActionPath, response);
+        QString error;
+        QVERIFY(CloudCredentials::storeUserId(318, &error));
+        LegacyOutcome outcome;
+        QVFileNet::getFileListPage(2, 40, legacyInto(outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        QCOMPARE(outcome.result.ok(), ok);
+        QCOMPARE(outcome.result.records.size(), records);
+        QCOMPARE(outcome.result.total, total);
+        if (!ok)
+            QVERIFY2(!outcome.result.message.isEmpty() && outcome.result.message.contains(says), qPrintable(outcome.result.message));
+        if (records)
+            QCOMPARE(outcome.result.records.first().deviceType1, u"KQ-4"_s);
+        const std::optional<CloudServerRequest> request = m_server.lastRequest(kActionPath);
+        QVERIFY(request);
+        QCOMPARE(request->query.queryItemValue(u"method"_s), u"getList"_s);
+        QCOMPARE(request->query.queryItemValue(u"userid"_s), u"318"_s);
+        QCOMPARE(request->query.queryItemValue(u"page"_s), u"2"_s);
+        QCOMPARE(request->query.queryItemValue(u"rows"_s), u"40"_s);
+        QCOMPARE(request->query.queryItemValue(u"token"_s), u"tok-3"_s);
+    }
+
+    void legacyDelete_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << CloudServerResponse::json(R"({"success":true})") << true << u"删除成功"_s;
+        QTest::newRow("refused") << CloudServerResponse::json(R"({"success":false,"result":"记录不存在"})") << false << u"记录不存在"_s;
+        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << u"the server answered with status 500"_s;
+    }
+    void legacyDelete()
+    {
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        m_server.setResponse(kActionPath, response);
+        LegacyOutcome outcome;
+        QVFileNet::deleteFilesBylocalIds(u"id1,id2"_s, legacyInto(outcome));
+        QTRY_COMPARE(outcome.calls, 1);
+        QCOMPARE(outcome.result.ok(), ok);
+        QCOMPARE(outcome.result.message, message);
+        const std::optional<CloudServerRequest> request = m_server.lastRequest(kActionPath);
+        QVERIFY(request);
+        QCOMPARE(request->query.queryItemValue(u"method"_s), u"delete"_s);
+        QCOMPARE(request->query.queryItemValue(u"localIds"_s, QUrl::FullyDecoded), u"id1,id2"_s);
+    }
+
+private:
+    QTemporaryDir m_home;
+    QTemporaryDir m_files;
+    LocalCloudServer m_server;
+};
+
+QTEST_GUILESS_MAIN(tst_RecordFiles)
+#include "tst_recordfiles.moc"
