@@ -9,7 +9,12 @@
 namespace UserRights {
 
 inline constexpr qint16 AuthorityConfigureDevice = 1;
+inline constexpr qint16 AuthoritySignData = 2;
 inline constexpr qint16 AuthorityModifyPreferences = 4;
+inline constexpr qint16 AuthorityDeleteData = 8;
+inline constexpr qint16 AuthorityViewAuditTrail = 16;
+// Every right: the bits 0 to 4 that hold them.
+inline constexpr qint16 kAllRights = 31;
 
 inline constexpr qint16 kAdministrator = 0;
 inline constexpr qint16 kOrdinaryUser = 1;

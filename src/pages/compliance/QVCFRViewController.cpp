@@ -7,7 +7,10 @@
 #include "frame/operator/QVRightContainerViewaController.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceTabPlaceholder.h"
+#include "pages/compliance/tabs/QVAttachRightVC.h"
+#include "pages/compliance/tabs/QVCFRAttachViewController.h"
 #include "pages/compliance/tabs/QVCFREnterViewController.h"
+#include "pages/compliance/tabs/QVCFRLimitViewController.h"
 #include "pages/compliance/tabs/QVCFRSafeViewController.h"
 #include "pages/compliance/tabs/QVCFRUserViewController.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
@@ -44,18 +47,24 @@ void QVCFRViewController::buildTabs()
     auto *users = new QVCFRUserViewController;
     auto *usersRight = new QVUserAndLimitRightVC;
     users->setRightVC(usersRight);
+    auto *rights = new QVCFRLimitViewController;
+    auto *rightsRight = new QVUserAndLimitRightVC;
+    rights->setRightVC(rightsRight);
+    auto *meanings = new QVCFRAttachViewController;
+    auto *meaningsRight = new QVAttachRightVC;
+    meanings->setRightVC(meaningsRight);
     m_centerTabs = {enter,
                     new QVUserInfoViewController,
                     users,
-                    new ComplianceTabPlaceholder(u"权限"_s),
-                    new ComplianceTabPlaceholder(u"签注"_s),
+                    rights,
+                    meanings,
                     safe,
                     new ComplianceTabPlaceholder(u"审计追踪"_s)};
     m_rightPanels = {new QVEnterRightVC,
                      new QVUserInfoRightVC,
                      usersRight,
-                     new ComplianceTabPlaceholder(QString()),
-                     new ComplianceTabPlaceholder(QString()),
+                     rightsRight,
+                     meaningsRight,
                      safeRight,
                      new ComplianceTabPlaceholder(QString())};
     for (QVBaseViewController *panel : std::as_const(m_rightPanels))

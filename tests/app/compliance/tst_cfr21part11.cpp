@@ -6,9 +6,11 @@
 #include "app/compliance/IdleWatch.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
+#include "foundation/UserRights.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
+#include "frame/compliance/UserRightsChanges.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
@@ -97,6 +99,24 @@ private slots:
         QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::Rights, true, ordinary));
         QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::SecurityPolicy, true, ordinary));
         QVERIFY(!ComplianceTabGate::refusal(ComplianceTabGate::Users, true, administrator));
+    }
+
+    // 11.10(g) and 11.10(e): an administrator grants and revokes an ordinary user's rights;
+    // each takes effect at once and leaves an audit entry naming the right and the user.
+    void sec11_10g_rightsGrantedAndRevokedWithAuditTrail()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVERIFY(!UserRights::allows(storedUser(u"operator1"_s), UserRights::AuthorityConfigureDevice));
+        QVERIFY(UserRightsChanges::grantRight(u"operator1"_s, 0));
+        QVERIFY(UserRights::allows(storedUser(u"operator1"_s), UserRights::AuthorityConfigureDevice));
+        QVERIFY(UserRightsChanges::revokeAll(u"operator1"_s));
+        QVERIFY(!UserRights::allows(storedUser(u"operator1"_s), UserRights::AuthorityConfigureDevice));
+        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 13 | 添加用户operator1权限:配置记录仪参数成功"_s,
+                                            u"admin001 | 13 | 移除用户operator1权限:配置记录仪参数成功"_s}));
+        // Sign meanings are administered by administrators only.
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::SignMeanings, true, storedUser(u"operator1"_s)));
     }
 
     // 11.100(a) and 11.300(a): each combination of identification code and password is

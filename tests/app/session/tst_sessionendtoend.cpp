@@ -32,6 +32,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -233,12 +236,16 @@ private slots:
     void unplugMidRead()
     {
         m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 3000, 0x0101);
-        // The cable comes out after the logger took the 101st record request.
-        m_loggers->tune = [](HidLoggerSimulator &simulator) {
+        // The cable comes out after the logger took the 101st record request; the removal
+        // is announced once it has, so records were read before it.
+        auto frames = std::make_shared<std::atomic<int>>(0);
+        m_loggers->tune = [frames](HidLoggerSimulator &simulator) {
             simulator.injectFault(HidLoggerSimulator::Fault::CablePulled, 0x01, 100);
+            simulator.setFrameObserver([frames](const QByteArray &) { ++*frames; });
         };
         m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
         QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames->load() > 100, 20000);
         m_hotplug->removed(0x01230000);
         QTRY_VERIFY(anyLabel(u"设备已断开"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 20000);

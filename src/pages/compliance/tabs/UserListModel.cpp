@@ -11,6 +11,16 @@ void UserListModel::setUsers(QList<SystemUser> users)
     endResetModel();
 }
 
+void UserListModel::replaceUser(const SystemUser &user)
+{
+    for (int row = 0; row < m_users.size(); ++row) {
+        if (m_users.at(row).username == user.username) {
+            m_users[row] = user;
+            emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        }
+    }
+}
+
 int UserListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_users.size());

@@ -17,6 +17,8 @@ public:
 
     void setUsers(QList<SystemUser> users);
     const QList<SystemUser> &users() const { return m_users; }
+    // Takes over a changed user in its row (found by user name), keeping the selection.
+    void replaceUser(const SystemUser &user);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

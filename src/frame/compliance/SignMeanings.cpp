@@ -1,0 +1,159 @@
+#include "frame/compliance/SignMeanings.h"
+
+#include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace SignMeanings {
+
+namespace {
+
+constexpr qint32 kAddMeaningOperation = 9;
+constexpr qint32 kEditMeaningOperation = 10;
+constexpr qint32 kAssignMeaningOperation = 11;
+constexpr qint32 kDeleteMeaningOperation = 12;
+constexpr qint32 kMeaningAuditCategory = 0;
+
+const QString kMeaningLabelIdKey = u"labelid"_s;
+const QString kMeaningUsernameKey = u"username"_s;
+
+StoreQuery assignmentQuery(const QString &username, const QString &labelid)
+{
+    return StoreQuery().where(kMeaningUsernameKey, username).where(kMeaningLabelIdKey, labelid);
+}
+
+} // namespace
+
+StoreFetch<QList<SignLabel>> all()
+{
+    return LocalStore::shared().findAll<SignLabel>();
+}
+
+StoreFetch<QSet<QString>> assignedIds(const QString &username)
+{
+    const StoreFetch<QList<UserSign>> rows = LocalStore::shared().findAll<UserSign>(kMeaningUsernameKey, username);
+    if (!rows)
+        return StoreFetch<QSet<QString>>::failed(rows);
+    QSet<QString> ids;
+    for (const UserSign &row : rows.value)
+        ids.insert(row.labelid);
+    return StoreFetch<QSet<QString>>::found(ids);
+}
+
+StoreFetch<QList<SignLabel>> assignedTo(const QString &username)
+{
+    QList<SignLabel> meanings;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        QSet<QString> ids;
+        for (const UserSign &row : ctx.findAll<UserSign>(kMeaningUsernameKey, username))
+            ids.insert(row.labelid);
+        for (const SignLabel &meaning : ctx.findAll<SignLabel>()) {
+            if (ids.contains(meaning.labelid))
+                meanings.append(meaning);
+        }
+    });
+    return read ? StoreFetch<QList<SignLabel>>::found(meanings) : StoreFetch<QList<SignLabel>>::failed(read);
+}
+
+QString normalized(const QString &text)
+{
+    return text.trimmed();
+}
+
+QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId)
+{
+    const QString meaning = normalized(text);
+    if (meaning.isEmpty())
+        return localizedString(u"请输入签注名称"_s);
+    if (meaning.size() > kMaxLength)
+        return localizedString(u"签注名称长度不能大于20位"_s);
+    for (const SignLabel &other : existing) {
+        if (other.label == meaning && (editedLabelId.isEmpty() || other.labelid != editedLabelId))
+            return localizedFormat(u"%@ %@"_s, {meaning, localizedString(u"已经存在"_s)});
+    }
+    return QString();
+}
+
+StoreFetch<SignLabel> add(const QString &text)
+{
+    SignLabel meaning;
+    meaning.label = normalized(text);
+    meaning.labelid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        // Checked inside the transaction, so two quick adds cannot both store the same text.
+        if (const QString problem = textProblem(meaning.label, ctx.findAll<SignLabel>()); !problem.isEmpty())
+            return ctx.fail(problem);
+        return ctx.save(meaning);
+    });
+    if (!saved)
+        return StoreFetch<SignLabel>::failed(saved);
+    Constants::addLog(kAddMeaningOperation, kMeaningAuditCategory,
+                      localizedFormat(u"新增签注%@成功"_s, {meaning.label}));
+    return StoreFetch<SignLabel>::found(meaning);
+}
+
+StoreFetch<SignLabel> rename(const QString &labelid, const QString &text)
+{
+    const QString label = normalized(text);
+    QString oldLabel;
+    SignLabel renamed;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        std::optional<SignLabel> meaning = ctx.findFirst<SignLabel>(kMeaningLabelIdKey, labelid);
+        if (!meaning)
+            return ctx.fail(u"the sign meaning no longer exists"_s);
+        if (const QString problem = textProblem(label, ctx.findAll<SignLabel>(), labelid); !problem.isEmpty())
+            return ctx.fail(problem);
+        oldLabel = meaning->label;
+        meaning->label = label;
+        renamed = *meaning;
+        return ctx.save(*meaning);
+    });
+    if (!saved)
+        return StoreFetch<SignLabel>::failed(saved);
+    Constants::addLog(kEditMeaningOperation, kMeaningAuditCategory,
+                      localizedFormat(u"将签注%@修改为%@成功"_s, {oldLabel, label}));
+    return StoreFetch<SignLabel>::found(renamed);
+}
+
+StoreResult remove(const QString &labelid)
+{
+    std::optional<SignLabel> removed;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        removed = ctx.findFirst<SignLabel>(kMeaningLabelIdKey, labelid);
+        if (removed && !ctx.remove(*removed))
+            return false;
+        return ctx.removeAll<UserSign>(StoreQuery::byAttribute(kMeaningLabelIdKey, labelid)) >= 0;
+    });
+    if (saved && removed)
+        Constants::addLog(kDeleteMeaningOperation, kMeaningAuditCategory,
+                          localizedFormat(u"删除签注%@成功"_s, {removed->label}));
+    return saved;
+}
+
+StoreResult setAssigned(const QString &username, const SignLabel &meaning, bool assigned)
+{
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        if (!assigned)
+            return ctx.removeAll<UserSign>(assignmentQuery(username, meaning.labelid)) >= 0;
+        if (!ctx.findFirst<SignLabel>(kMeaningLabelIdKey, meaning.labelid))
+            return ctx.fail(u"the sign meaning no longer exists"_s);
+        const qint64 stored = ctx.count<UserSign>(assignmentQuery(username, meaning.labelid));
+        if (stored != 0)
+            return stored > 0;
+        UserSign row;
+        row.username = username;
+        row.labelid = meaning.labelid;
+        return ctx.save(row);
+    });
+    if (saved)
+        Constants::addLog(kAssignMeaningOperation, kMeaningAuditCategory,
+                          localizedFormat(u"更新用户%@签注:%@成功"_s, {username, meaning.label}));
+    return saved;
+}
+
+} // namespace SignMeanings

@@ -1,0 +1,80 @@
+#include "pages/compliance/tabs/ComplianceUserTable.h"
+
+#include "foundation/store/LocalStore.h"
+#include "pages/compliance/tabs/UserListModel.h"
+#include "toolkit/QVTableHeaderView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QPalette>
+
+namespace {
+
+constexpr int kUserTableHeaderHeight = 41;
+constexpr int kUserTableRowHeight = 42;
+constexpr int kUserTableColumnWidths[UserListModel::ColumnCount] = {150, 180, 180, 120, 120};
+
+} // namespace
+
+ComplianceUserTable::ComplianceUserTable(QWidget *parent)
+    : QVTableView(parent)
+{
+    auto *header = new QVTableHeaderView(Qt::Horizontal, this);
+    header->setFixedHeight(kUserTableHeaderHeight);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    setHorizontalHeader(header);
+    setModel(new UserListModel(this));
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(kUserTableRowHeight);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    viewport()->setAutoFillBackground(false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    setPalette(palette);
+    applyColumnWidths();
+}
+
+StoreResult ComplianceUserTable::reloadUsers()
+{
+    const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
+    clearSelection();
+    static_cast<UserListModel *>(model())->setUsers(users ? users.value : QList<SystemUser>{});
+    applyColumnWidths();
+    return users;
+}
+
+const QList<SystemUser> &ComplianceUserTable::users() const
+{
+    return static_cast<const UserListModel *>(model())->users();
+}
+
+std::optional<SystemUser> ComplianceUserTable::selectedUser() const
+{
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList{};
+    if (rows.isEmpty() || rows.constFirst().row() >= users().size())
+        return std::nullopt;
+    return users().at(rows.constFirst().row());
+}
+
+void ComplianceUserTable::selectUser(const QString &username)
+{
+    for (int row = 0; row < users().size(); ++row) {
+        if (users().at(row).username == username)
+            selectRow(row);
+    }
+}
+
+void ComplianceUserTable::replaceUser(const SystemUser &user)
+{
+    static_cast<UserListModel *>(model())->replaceUser(user);
+}
+
+void ComplianceUserTable::applyColumnWidths()
+{
+    for (int column = 0; column < UserListModel::ColumnCount; ++column)
+        setColumnWidth(column, kUserTableColumnWidths[column]);
+}

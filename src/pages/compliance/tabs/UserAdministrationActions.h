@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/store/StoreEntities.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class ComplianceUserTable;
+class QVUserAndLimitRightVC;
+
+// The user administration that the users tab and the rights tab share through their right
+// panels: add and edit through the user dialog, lock, unlock, reset a password, and the
+// panel's button states for the selected user. Both tabs behave alike because both run this.
+//
+// Each change is committed before it is audited and announced; a change the store refused is
+// reported and neither audited nor announced. After a lock or unlock the table is read again
+// and has no selection.
+class UserAdministrationActions : public QObject
+{
+    Q_OBJECT
+public:
+    UserAdministrationActions(ComplianceUserTable *table, QVUserAndLimitRightVC *panel, QObject *parent);
+
+    // Wires the panel's five buttons to the actions below.
+    void wirePanel();
+    // lock, unlock, edit and reset: available (0) or dimmed (2) for the user; add is left alone.
+    void updateButtonStatusWithUser(const std::optional<SystemUser> &user);
+    // Reads the users again; a failed read is reported.
+    void reloadUsers();
+
+    void alterUserInfoWithType(int type);
+    void lockUser();
+    void unlockUser();
+    void resetPassword();
+    void dealResetPasswordWithUserName(const QString &username);
+
+private:
+    void setLocked(bool locked);
+
+    ComplianceUserTable *m_table;
+    QPointer<QVUserAndLimitRightVC> m_panel;
+};
