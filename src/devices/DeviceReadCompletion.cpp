@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/ModelGroups.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
@@ -75,7 +76,7 @@ void Device::completeRead()
     cancelReadData = false;
     const QString detail =
         localizedString(QStringLiteral("%@读取数据")).replace(QLatin1StringView("%@"), deviceName().value_or(QString()));
-    if (!Constants::addLog(17, 1, detail))
+    if (!Constants::addLog(AuditOperation::DownloadData, AuditCategory::Data, detail))
         qWarning() << "the audit entry of a finished read could not be written";
     NotificationCenter::sharedInstance().post(NotificationName::ReadDataFinish,
                                               QVariant::fromValue(weak_from_this().lock()));

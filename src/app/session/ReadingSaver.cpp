@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -49,8 +50,8 @@ void recordStored(Device &device, const DeviceLog &log)
                                   ? QStringLiteral("N/A")
                                   : format(*device.RecordList.constFirst().date);
     const bool audited =
-        Constants::addLog(18, 1, fillPlaceholders(localizedString(QStringLiteral("%@成功保存数据")), {name})) &&
-        Constants::addLog(26, 1,
+        Constants::addLog(AuditOperation::SaveData, AuditCategory::Data, fillPlaceholders(localizedString(QStringLiteral("%@成功保存数据")), {name})) &&
+        Constants::addLog(AuditOperation::RecordStartTime, AuditCategory::Data,
                           fillPlaceholders(localizedString(QStringLiteral("%@开始记录时间为:%@")), {name, firstDate}));
     if (!audited)
         qWarning() << "the audit entries of saved data set" << log.logid << "could not be written";

@@ -5,14 +5,19 @@
 #include "app/session/SegmentDialog.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/OMBNetworkStatusService.h"
+#include "cloud/QVDownloadManager.h"
+#include "cloud/QVUploadService.h"
 #include "devices/usb/SegmentChooser.h"
 #include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/CloudAccountService.h"
+#include "pages/compliance/signing/SignatureWindows.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
+#include "pages/history/transfer/QVTransportListViewController.h"
 #include "pages/settings/SettingsWindows.h"
+#include "toolkit/OrvHud.h"
 
 #include <QVCorvaneLogSDK.h>
 
@@ -53,6 +58,16 @@ public:
     }
 };
 
+class TransferList : public TransferListWindow
+{
+public:
+    void showNewTransferList(QWidget *anchor) override
+    {
+        QVTransportListViewController list(nullptr, nullptr, anchor ? anchor->window() : nullptr);
+        list.showDialogWindow();
+    }
+};
+
 class ReachabilityMonitor : public NetworkStatus
 {
 public:
@@ -72,12 +87,23 @@ void installRealServices()
     services.networkStatus = std::make_shared<ReachabilityMonitor>();
     services.cloudAccount = std::make_shared<CloudAccountService>();
     services.firmwareList = std::make_shared<FirmwareUpgradeService>();
+    services.transferListWindow = std::make_shared<TransferList>();
     CalibrationCertificateHook::shared() = std::make_shared<CertificatePanelHook>();
     services.localLogin =
         std::make_shared<ComplianceLoginService>([] { QVMainWindowManager::shareInstance().showMainWindow(); });
     services.firstAdministrator = std::make_shared<FirstAdministratorService>();
+    services.signatureDialogs = std::make_shared<SignatureWindows>();
     // The cloud login asks the branding library at every login, so the software type set
     // last at start-up decides the platform.
     CloudHosts::shared().setPlatformSource(
         [] { return QVCorvaneLogManager::sharedManager()->GRK(QStringLiteral("BaseApi")); });
+    // The transfer queue and the upload service live for the run from here on, so that
+    // failed uploads are retried whenever the network comes back; their messages show over
+    // the active window.
+    QVDownloadManager *transfers = QVDownloadManager::shareInstance();
+    QObject::connect(transfers, &QVDownloadManager::message, transfers,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
+    QVUploadService *uploads = QVUploadService::shareInstance();
+    QObject::connect(uploads, &QVUploadService::message, uploads,
+                     [](const QString &text, double seconds) { OrvHud::showError(text, nullptr, seconds); });
 }

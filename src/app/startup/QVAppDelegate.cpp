@@ -1,6 +1,7 @@
 #include "app/startup/QVAppDelegate.h"
 
 #include "app/mainwindow/QVMainWindowManager.h"
+#include "cloud/QVUploadService.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/QVAlertWndController.h"
 #include "foundation/QVUserManager.h"
@@ -22,6 +23,7 @@ QVAppDelegate::Hooks QVAppDelegate::Hooks::real()
     Hooks hooks;
     hooks.openStore = [] { return LocalStore::shared().openDefault(); };
     hooks.closeStore = [] { LocalStore::shared().close(); };
+    hooks.restorePendingUploads = [] { QVUploadService::shareInstance()->restorePending(); };
     hooks.setSoftwareType = [](qint64 type) { QVCorvaneLogManager::sharedManager()->setSoftwareType(type); };
     hooks.findAdministrator = [] {
         return LocalStore::shared().findFirst<SystemUser>(QStringLiteral("type"), 0);
@@ -73,6 +75,8 @@ bool QVAppDelegate::applicationWillFinishLaunching()
     for (qint64 type : softwareTypeOrder(qEnvironmentVariable("CORVANE_SOFTWARE_TYPE")))
         m_hooks.setSoftwareType(type);
 
+    if (m_hooks.restorePendingUploads)
+        m_hooks.restorePendingUploads();
     ShellServices::shared().firmwareList->getCorvaneLogDeviceUpdateList();
     return true;
 }

@@ -33,6 +33,8 @@ public:
     {
         std::function<StoreResult()> openStore;
         std::function<void()> closeStore;
+        // Lists again the uploads that were pending when the last run ended (optional).
+        std::function<void()> restorePendingUploads;
         std::function<void(qint64 type)> setSoftwareType;
         // The first administrator (type 0) of the store, nothing when there is none.
         std::function<StoreFetch<std::optional<SystemUser>>()> findAdministrator;

@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/manager/DeviceFactory.h"
 #include "foundation/AlertPresenter.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -156,7 +157,7 @@ void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
     }
 
     const QString name = device->deviceName().value_or(QString());
-    Constants::addLog(1, 2, localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
+    Constants::addLog(AuditOperation::SystemEvent, AuditCategory::Device, localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
 
     QVUserManager &settings = *QVUserManager::shareInstance();
     if (settings.isContinueConfig() && settings.continueConfigDeviceName() != name) {
@@ -170,7 +171,6 @@ void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
     deviceChange();
     notifyStatus(m_device);
 }
-
 
 void QVDeviceManager::handleRemoval(const Removal &r)
 {

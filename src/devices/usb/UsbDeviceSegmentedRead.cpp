@@ -4,6 +4,7 @@
 #include "devices/ModelGroups.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbPacket.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateArithmetic.h"
 #include "foundation/dates/DateDisplay.h"
@@ -224,7 +225,7 @@ void UsbDevice::completeSegmentedRead(int kind, const QString &auditDetail)
     if (kind == DeviceDataRecord::ProRecordKind)
         return;
     cancelReadData = false;
-    if (!Constants::addLog(17, 1, auditDetail))
+    if (!Constants::addLog(AuditOperation::DownloadData, AuditCategory::Data, auditDetail))
         qWarning() << "the audit entry of a finished read could not be written";
     finish_read_data();
 }

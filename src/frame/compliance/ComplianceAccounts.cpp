@@ -53,7 +53,12 @@ bool isAdministrator(const SystemUser &user)
     return user.type && *user.type == UserRights::kAdministrator;
 }
 
-LoginResult attemptLogin(const QString &username, const QString &password, int limit, const QDateTime &now)
+namespace {
+
+// A password check that counts like a login. `logsIn`: a right password is a login (its
+// time is kept); otherwise it only proves who the user is.
+LoginResult checkAccountPassword(const QString &username, const QString &password, int limit, const QDateTime &now,
+                          bool logsIn)
 {
     LoginResult result;
     limit = loginLimit(limit);
@@ -95,7 +100,8 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
     } else {
         user.failedLogins = 0;
         user.lastFailedLogin.reset();
-        user.loginTime = now;
+        if (logsIn)
+            user.loginTime = now;
         if (PasswordDigest::needsRehash(user.password)) {
             if (const QString digest = PasswordDigest::hash(password); !digest.isEmpty())
                 user.password = digest;
@@ -127,6 +133,18 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
     }
     result.user = user;
     return result;
+}
+
+} // namespace
+
+LoginResult attemptLogin(const QString &username, const QString &password, int limit, const QDateTime &now)
+{
+    return checkAccountPassword(username, password, limit, now, true);
+}
+
+LoginResult checkSignerPassword(const QString &username, const QString &password, int limit, const QDateTime &now)
+{
+    return checkAccountPassword(username, password, limit, now, false);
 }
 
 StoreResult lockOrdinaryUser(const QString &username)

@@ -48,6 +48,12 @@ int adminDelaySeconds(int failures, int limit);
 LoginResult attemptLogin(const QString &username, const QString &password, int limit,
                          const QDateTime &now = QDateTime::currentDateTime());
 
+// The same check for a signer who proves who they are: wrong passwords count towards the
+// same limit, lock and wait as wrong logins (a signature is as good as a login to whoever
+// guesses), but a right password logs nobody in.
+LoginResult checkSignerPassword(const QString &username, const QString &password, int limit,
+                                const QDateTime &now = QDateTime::currentDateTime());
+
 // Locks an ordinary user; an administrator or an unknown name is left alone (success).
 StoreResult lockOrdinaryUser(const QString &username);
 

@@ -1,5 +1,6 @@
 #include "frame/compliance/PasswordPolicy.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
@@ -9,9 +10,6 @@ using namespace Qt::StringLiterals;
 namespace PasswordPolicy {
 
 namespace {
-
-constexpr int kChangeSecurityPolicy = 14;
-constexpr int kAdministration = 0;
 
 QStringList numbers(int from, int to)
 {
@@ -64,7 +62,7 @@ QString save(const Values &values)
         store(before);
         return u"the settings could not be written"_s;
     }
-    if (!Constants::addLog(kChangeSecurityPolicy, kAdministration, auditDetail(values))) {
+    if (!Constants::addLog(AuditOperation::ChangeSecurityPolicy, AuditCategory::Administration, auditDetail(values))) {
         store(before);
         return u"the audit entry could not be written"_s;
     }

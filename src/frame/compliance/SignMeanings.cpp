@@ -1,5 +1,6 @@
 #include "frame/compliance/SignMeanings.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -12,12 +13,6 @@ using namespace Qt::StringLiterals;
 namespace SignMeanings {
 
 namespace {
-
-constexpr qint32 kAddMeaningOperation = 9;
-constexpr qint32 kEditMeaningOperation = 10;
-constexpr qint32 kAssignMeaningOperation = 11;
-constexpr qint32 kDeleteMeaningOperation = 12;
-constexpr qint32 kMeaningAuditCategory = 0;
 
 const QString kMeaningLabelIdKey = u"labelid"_s;
 const QString kMeaningUsernameKey = u"username"_s;
@@ -92,7 +87,7 @@ StoreFetch<SignLabel> add(const QString &text)
     });
     if (!saved)
         return StoreFetch<SignLabel>::failed(saved);
-    Constants::addLog(kAddMeaningOperation, kMeaningAuditCategory,
+    Constants::addLog(AuditOperation::AddMeaning, AuditCategory::Administration,
                       localizedFormat(u"新增签注%@成功"_s, {meaning.label}));
     return StoreFetch<SignLabel>::found(meaning);
 }
@@ -115,7 +110,7 @@ StoreFetch<SignLabel> rename(const QString &labelid, const QString &text)
     });
     if (!saved)
         return StoreFetch<SignLabel>::failed(saved);
-    Constants::addLog(kEditMeaningOperation, kMeaningAuditCategory,
+    Constants::addLog(AuditOperation::EditMeaning, AuditCategory::Administration,
                       localizedFormat(u"将签注%@修改为%@成功"_s, {oldLabel, label}));
     return StoreFetch<SignLabel>::found(renamed);
 }
@@ -130,7 +125,7 @@ StoreResult remove(const QString &labelid)
         return ctx.removeAll<UserSign>(StoreQuery::byAttribute(kMeaningLabelIdKey, labelid)) >= 0;
     });
     if (saved && removed)
-        Constants::addLog(kDeleteMeaningOperation, kMeaningAuditCategory,
+        Constants::addLog(AuditOperation::DeleteMeaning, AuditCategory::Administration,
                           localizedFormat(u"删除签注%@成功"_s, {removed->label}));
     return saved;
 }
@@ -151,7 +146,7 @@ StoreResult setAssigned(const QString &username, const SignLabel &meaning, bool 
         return ctx.save(row);
     });
     if (saved)
-        Constants::addLog(kAssignMeaningOperation, kMeaningAuditCategory,
+        Constants::addLog(AuditOperation::ChangeUserMeaning, AuditCategory::Administration,
                           localizedFormat(u"更新用户%@签注:%@成功"_s, {username, meaning.label}));
     return saved;
 }

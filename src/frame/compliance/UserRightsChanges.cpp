@@ -1,5 +1,6 @@
 #include "frame/compliance/UserRightsChanges.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
@@ -13,8 +14,6 @@ namespace UserRightsChanges {
 
 namespace {
 
-constexpr qint32 kChangeRightsOperation = 13;
-constexpr qint32 kRightsAuditCategory = 0;
 constexpr int kRightCount = 5;
 
 const QString &rightCaption(int id)
@@ -63,7 +62,7 @@ StoreFetch<SystemUser> change(const QString &username, qint16 rights, bool grant
     for (const RightDescriptor &right : authList()) {
         if (!(changed & (1 << right.id)))
             continue;
-        Constants::addLog(kChangeRightsOperation, kRightsAuditCategory,
+        Constants::addLog(AuditOperation::ChangeRights, AuditCategory::Administration,
                           localizedFormat(grant ? u"添加用户%@权限:%@成功"_s : u"移除用户%@权限:%@成功"_s,
                                           {username, right.name}));
     }

@@ -1,6 +1,5 @@
 #include "frame/services/ShellServices.h"
 
-#include "toolkit/QVBaseViewController.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -101,21 +100,10 @@ public:
     }
 };
 
-// Until the compliance area provides them: signing cannot start, and saying so in the log
-// keeps a click on the sign button from vanishing without a trace.
-class SignatureDialogsStandIn : public SignatureDialogs
+class TransferListStandIn : public TransferListWindow
 {
 public:
-    void showGrant(GrantCallback) override
-    {
-        qCWarning(lcShell) << "the signature authorisation is not available in this build";
-    }
-    void showSignSelect(const SystemUser &, const QString &logid) override
-    {
-        qCWarning(lcShell).noquote() << "signing is not available in this build; data set" << logid
-                                     << "was not signed";
-    }
-    QVBaseViewController *makeSignList(QWidget *parent) override { return new QVBaseViewController(parent); }
+    void showNewTransferList(QWidget *) override {}
 };
 
 } // namespace
@@ -133,7 +121,7 @@ ShellServices ShellServices::standIns()
     services.devicePasswordDialog = std::make_shared<DevicePasswordStandIn>();
     services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
     services.cloudRecordPost = std::make_shared<CloudRecordPostStandIn>();
-    services.signatureDialogs = std::make_shared<SignatureDialogsStandIn>();
+    services.transferListWindow = std::make_shared<TransferListStandIn>();
     return services;
 }
 

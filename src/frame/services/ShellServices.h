@@ -10,6 +10,7 @@
 #include "frame/services/NetworkStatus.h"
 #include "frame/services/SignatureDialogs.h"
 #include "frame/services/StartGuide.h"
+#include "frame/services/TransferListWindow.h"
 #include "frame/services/UploadPrompt.h"
 
 #include <memory>
@@ -30,14 +31,16 @@ struct ShellServices
     std::shared_ptr<UploadPrompt> uploadPrompt;
     std::shared_ptr<CloudRecordPost> cloudRecordPost;
     std::shared_ptr<SignatureDialogs> signatureDialogs;
+    std::shared_ptr<TransferListWindow> transferListWindow;
 
     // The services of this run.
     static ShellServices &shared();
     // Stand-ins: the guide finishes at once; the login and the first-administrator dialog,
     // which the program cannot go on without, log the fact and end the run; the rest do
     // nothing (no cloud user, no remembered login, no password accepted, no upload wanted);
-    // the cloud record post logs each data set it was given; the signature windows log that
-    // they are missing and report nothing, and the signatures tab is an empty page.
+    // the cloud record post logs each data set it was given; the transfer list opens nothing.
+    // There are no signature windows (signatureDialogs is empty): the program installs the
+    // real ones.
     static ShellServices standIns();
 };
 

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -35,11 +36,6 @@ constexpr int kImageHeight = 150;
 constexpr int kButtonHeight = 32;
 
 // Audit operation codes and categories of the two logger actions.
-constexpr int kAuditConfigureLogger = 16;
-constexpr int kAuditQuickFormat = 24;
-constexpr int kCategoryData = 1;
-constexpr int kCategoryDevice = 2;
-
 void setOffered(QVCustomButton *button, bool offered)
 {
     button->setCustomState(offered ? QVCustomButton::kSecondary : QVCustomButton::kInactive);
@@ -349,7 +345,7 @@ void QVDeviceInfoLeftViewController::stopConfirmed(const DevicePtr &logger)
                 QVAlertWndController::showInfoMessage(withReason(localizedString(u"停止记录失败"_s), error));
                 return;
             }
-            Constants::addLog(kAuditConfigureLogger, kCategoryDevice,
+            Constants::addLog(AuditOperation::ConfigureDevice, AuditCategory::Device,
                               localizedFormat(u"用户停止了记录,型号:%@ SN:%@"_s,
                                               {logger->deviceName().value_or(QString()),
                                                logger->config->Serial.value_or(QString())}));
@@ -412,7 +408,7 @@ void QVDeviceInfoLeftViewController::formatDone(const DevicePtr &logger, bool ok
         return;
     }
     const DeviceConfig &config = *logger->config;
-    Constants::addLog(kAuditQuickFormat, kCategoryData,
+    Constants::addLog(AuditOperation::QuickFormat, AuditCategory::Data,
                       localizedFormat(u"%@快速格式化,序列号=%@，CT=%0.1f,CH=%0.1f"_s,
                                       {logger->deviceName().value_or(QString()), config.Serial.value_or(QString()),
                                        config.CalibrationTemp.value_or(0.0), config.CalibrationHumi.value_or(0.0)}));

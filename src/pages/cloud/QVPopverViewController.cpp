@@ -5,6 +5,7 @@
 #include "cloud/QVCloundUser.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/services/ShellServices.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -57,6 +58,7 @@ QVPopverViewController::QVPopverViewController(QWidget *parent)
     layout->addWidget(name);
     addItem(localizedString(u"用户中心"_s), kUserCenter);
     addItem(localizedString(u"数据主页"_s), kDataHome);
+    addItem(localizedString(u"传输列表"_s), kTransferList);
     addItem(localizedString(u"修改密码"_s), kModifyPassword);
 
     m_savePassBtn = new QCheckBox(localizedString(u"记住密码"_s), this);
@@ -136,6 +138,16 @@ void QVPopverViewController::itemClick(int tag)
         QTimer::singleShot(0, qApp, [owner] {
             QVModifyPasswordVC form(owner);
             form.showDialogWindow();
+        });
+        break;
+    }
+    case kTransferList: {
+        // A new list each time, shown once the pop-up is gone.
+        QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
+        close();
+        QTimer::singleShot(0, qApp, [owner] {
+            if (const std::shared_ptr<TransferListWindow> window = ShellServices::shared().transferListWindow)
+                window->showNewTransferList(owner);
         });
         break;
     }

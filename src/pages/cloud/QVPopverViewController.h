@@ -6,7 +6,8 @@ class QCheckBox;
 class QPushButton;
 
 // The logged-in cloud user's pop-up below the toolbar's account button: user centre and
-// data home page (in the browser), remember password, password change, logout. It closes
+// data home page (in the browser), the transfer list, remember password, password change,
+// logout. It closes
 // when the user clicks elsewhere.
 class QVPopverViewController : public QFrame
 {
@@ -16,6 +17,7 @@ public:
     static constexpr int kUserCenter = 1000;
     static constexpr int kSavePassword = 2000;
     static constexpr int kLogout = 3000;
+    static constexpr int kTransferList = 5000;
     static constexpr int kDataHome = 6000;
     static constexpr int kModifyPassword = 7000;
 

@@ -1,5 +1,6 @@
 #include "pages/compliance/ComplianceEnabling.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -11,13 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace ComplianceEnabling {
-
-namespace {
-
-constexpr qint32 kSystemEvent = 1;
-constexpr qint32 kAdministration = 0;
-
-} // namespace
 
 QStringList defaultSignMeanings()
 {
@@ -45,7 +39,7 @@ StoreResult switchOn()
         return saved;
     const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
     const QString who = user ? user->username : QLatin1String(UserChecks::kSystemUserName);
-    if (!Constants::addLog(who, kSystemEvent, kAdministration, localizedString(u"启用FDA模块"_s)))
+    if (!Constants::addLog(who, AuditOperation::SystemEvent, AuditCategory::Administration, localizedString(u"启用FDA模块"_s)))
         return StoreResult::failure(localizedString(u"无法写入审计追踪"_s));
     LocalStore::shared().flush();
     return StoreResult::success();

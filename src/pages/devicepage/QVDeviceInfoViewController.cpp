@@ -111,7 +111,9 @@ QVDeviceInfoDataBoardViewController *QVDeviceInfoViewController::boardVC()
 QVBaseViewController *QVDeviceInfoViewController::signListVC()
 {
     if (!m_signListVC) {
-        m_signListVC = ShellServices::shared().signatureDialogs->makeSignList(this);
+        // A run without the signature windows (some tests) has an empty tab.
+        const std::shared_ptr<SignatureDialogs> dialogs = ShellServices::shared().signatureDialogs;
+        m_signListVC = dialogs ? dialogs->makeSignList(this) : new QVBaseViewController(this);
         m_signListVC->setTitle(QStringLiteral("数字签名"));
     }
     return m_signListVC;
@@ -380,18 +382,18 @@ bool QVDeviceInfoViewController::isSupportSign() const
 
 void QVDeviceInfoViewController::signData()
 {
-    if (!isSupportSign())
+    const std::shared_ptr<SignatureDialogs> dialogs = ShellServices::shared().signatureDialogs;
+    if (!isSupportSign() || !dialogs)
         return;
     QPointer<QVDeviceInfoViewController> weak(this);
-    ShellServices::shared().signatureDialogs->showGrant([weak](const SystemUser &signer, bool success,
-                                                               bool triesExceeded) {
+    dialogs->showGrant([weak, dialogs](const SystemUser &signer, bool success, bool triesExceeded) {
         if (!weak)
             return;
         const DevicePtr shown = weak->device();
         if (success) {
             const std::optional<SystemUser> user = Constants::getInstance()->signUser();
             if (shown && shown->logid)
-                ShellServices::shared().signatureDialogs->showSignSelect(user.value_or(signer), *shown->logid);
+                dialogs->showSignSelect(user.value_or(signer), *shown->logid);
         } else if (triesExceeded) {
             weak->signingTriesExceeded(signer);
         }

@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMargin = 25;
-constexpr int kButtonHeight = 38;
+constexpr int kSidePanelMargin = 25;
+constexpr int kSidePanelButtonHeight = 38;
 
 QCheckBox *switchBox(const QString &title, QWidget *parent)
 {
@@ -36,14 +36,14 @@ QVDeviceSettingRightViewController::QVDeviceSettingRightViewController(QWidget *
 void QVDeviceSettingRightViewController::build()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setContentsMargins(kSidePanelMargin, kSidePanelMargin, kSidePanelMargin, kSidePanelMargin);
     layout->setSpacing(16);
     m_alwaysConfigButton = switchBox(u"连续配置模式"_s, this);
     m_syncLocalTimeZoneButton = switchBox(u"同步本地时区"_s, this);
     m_categoryButton = new QVCustomButton(u"行业应用标准参数推荐"_s, this);
     m_deviceUpdateButton = new QVCustomButton(u"固件升级"_s, this);
     for (QVCustomButton *button : {m_categoryButton, m_deviceUpdateButton})
-        button->setFixedHeight(kButtonHeight);
+        button->setFixedHeight(kSidePanelButtonHeight);
     layout->addWidget(m_alwaysConfigButton);
     layout->addWidget(m_syncLocalTimeZoneButton);
     layout->addSpacing(8);

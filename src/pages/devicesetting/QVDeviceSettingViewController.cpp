@@ -1,5 +1,6 @@
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
 #include "pages/devicesetting/presets/PresetConversion.h"
@@ -49,12 +50,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Audit operation "configure logger", category data.
-constexpr qint32 kConfigureDevice = 16;
-constexpr qint32 kDataCategory = 1;
-// The main view re-reads the logger this long after the success message has gone.
 constexpr int kRefreshDelayMs = 300;
 constexpr int kButtonWidth = 120;
-constexpr int kButtonHeight = 38;
+constexpr int kSettingsPageButtonHeight = 38;
 
 enum class Transport { None, Serial, Usb };
 
@@ -146,7 +144,7 @@ void QVDeviceSettingViewController::setupView()
     m_exportButton = new QVCustomButton(u"导出模板"_s, m_buttonView);
     m_saveButton = new QVCustomButton(u"保存"_s, m_buttonView);
     for (QVCustomButton *button : {m_importButton, m_exportButton, m_saveButton})
-        button->setFixedSize(kButtonWidth, kButtonHeight);
+        button->setFixedSize(kButtonWidth, kSettingsPageButtonHeight);
     bar->addStretch();
     bar->addWidget(m_importButton);
     bar->addWidget(m_exportButton);
@@ -404,7 +402,7 @@ void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const
     if (!logger->isAutoDisconnect())
         NotificationCenter::sharedInstance().post(QString(NotificationName::ReloadData));
     const QString name = logger->deviceName().value_or(QString());
-    Constants::addLog(kConfigureDevice, kDataCategory,
+    Constants::addLog(AuditOperation::ConfigureDevice, AuditCategory::Data,
                       localizedFormat(u"%@配置记录仪参数,序列号=%@,CT=%0.1f,CH=%0.1f"_s,
                                       {name, written.Serial.value_or(QString()), written.CalibrationTemp.value_or(0.0),
                                        written.CalibrationHumi.value_or(0.0)}));

@@ -18,8 +18,8 @@ Q_LOGGING_CATEGORY(lcFirmware, "corvane.firmware")
 
 namespace {
 
-constexpr int kWidth = 420;
-constexpr int kHeight = 54 + 1 + 20 + 140 + 20 + 81;
+constexpr int kDownloadWidth = 420;
+constexpr int kDownloadHeight = 54 + 1 + 20 + 140 + 20 + 81;
 constexpr int kRingSide = 140;
 constexpr int kCancelSide = 31;
 int g_flashPauseMs = 1000;
@@ -76,7 +76,7 @@ void QVFirmWareDownLoadVC::setFlashPauseMs(int ms)
 void QVFirmWareDownLoadVC::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kDownloadWidth, kDownloadHeight);
     layoutBody();
 }
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kWidth = 520;
-constexpr int kHeight = 440;
+constexpr int kNoticeWidth = 520;
+constexpr int kNoticeHeight = 440;
 constexpr int kSide = 40;
 constexpr int kLineHeight = 18;
 constexpr int kNotesHeight = 200;
@@ -51,7 +51,7 @@ QString QVFirmWareTipsVC::preparedNotes(const QString &notes)
 void QVFirmWareTipsVC::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kNoticeWidth, kNoticeHeight);
     m_versionTF->setTextInteractionFlags(Qt::NoTextInteraction);
     m_versionTF->setFont(pz_systemFontOfSize(16, 0.3));
     m_versionTF->setTextColor(colorWithStringForMac(QStringLiteral("13161B"), 1.0));

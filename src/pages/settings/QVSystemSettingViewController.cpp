@@ -1,5 +1,6 @@
 #include "pages/settings/QVSystemSettingViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "pages/settings/QVSystemSettingBaseViewController.h"
 #include "pages/settings/QVSystemSettingCloundViewController.h"
 #include "pages/settings/QVSystemSettingEmailViewController.h"
@@ -25,11 +26,7 @@
 namespace {
 
 // Audit operation "preferences changed", category administration.
-constexpr qint32 kPreferencesChanged = 15;
-constexpr qint32 kAdministration = 0;
-
-// Column layout of the pages of the main window.
-constexpr int kMargin = 14;
+constexpr int kSettingsMargin = 14;
 constexpr int kSideColumnWidth = 246;
 
 QList<QVBaseViewController *> standardTabs()
@@ -75,8 +72,8 @@ void QVSystemSettingViewController::buildColumns()
     m_rightColumn->setFixedWidth(kSideColumnWidth);
 
     auto *columns = new QHBoxLayout(this);
-    columns->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    columns->setSpacing(kMargin);
+    columns->setContentsMargins(kSettingsMargin, kSettingsMargin, kSettingsMargin, kSettingsMargin);
+    columns->setSpacing(kSettingsMargin);
     columns->addWidget(m_leftColumn);
     columns->addWidget(m_centerColumn, 1);
     columns->addWidget(m_rightColumn);
@@ -169,7 +166,7 @@ void QVSystemSettingViewController::saveSystemConfig()
 
     const QString detail = localizedString(QStringLiteral("修改了偏好设置"));
     if (changed) {
-        Constants::addLog(kPreferencesChanged, kAdministration, detail);
+        Constants::addLog(AuditOperation::ChangeSystemOptions, AuditCategory::Administration, detail);
         bool confirmed = false;
         QVAlertWndController::showInfoWithTitle(localizedString(QStringLiteral("提示")),
                                                 localizedString(QStringLiteral("保存成功,应用重启后生效")),
@@ -183,6 +180,6 @@ void QVSystemSettingViewController::saveSystemConfig()
         return;
     }
     QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("保存成功")));
-    Constants::addLog(kPreferencesChanged, kAdministration, detail);
+    Constants::addLog(AuditOperation::ChangeSystemOptions, AuditCategory::Administration, detail);
     NotificationCenter::sharedInstance().post(QString(NotificationName::SystemSettingChange));
 }

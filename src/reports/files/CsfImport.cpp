@@ -4,6 +4,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -25,9 +26,6 @@ using namespace CsfJson;
 namespace {
 
 // Audit operation codes and categories of the entries the import writes.
-constexpr int kImportOperation = 20;
-constexpr int kDataCategory = 1;
-
 QString unrecognisedModel()
 {
     return localizedString(QStringLiteral("未识别当前导入设备型号"));
@@ -223,7 +221,7 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     }
     const QString detail = ReportValues::fillPlaceholders(localizedString(QStringLiteral("%@导入数据")),
                                                           {device->deviceName().value_or(QString())});
-    if (!Constants::addLog(kImportOperation, kDataCategory, detail))
+    if (!Constants::addLog(AuditOperation::ImportData, AuditCategory::Data, detail))
         qCWarning(lcCsf) << "the audit entry of an import could not be written";
     return device;
 }

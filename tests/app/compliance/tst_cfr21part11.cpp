@@ -12,9 +12,15 @@
 #include "frame/compliance/UserChecks.h"
 #include "frame/compliance/UserRightsChanges.h"
 #include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/signing/QVGrantWndController.h"
+#include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+#include "devices/usb/UsbDevice.h"
 #include "toolkit/QVComboBox.h"
+#include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/ComplianceTestSupport.h"
@@ -60,6 +66,51 @@ QStringList addThroughDialog(const QString &name, const QString &password)
     dialog.setType(1);
     dialog.showDialogWindow();
     return script.alerts;
+}
+
+// One signature authorisation with one attempt; the signer when it was granted.
+std::optional<SystemUser> authoriseSigner(const QString &name, const QString &password, QStringList *alerts = nullptr)
+{
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto &grant = static_cast<QVGrantWndController &>(window);
+        grant.usernameField()->setText(name);
+        grant.passwordField()->setText(password);
+        grant.grant();
+        grant.closeWindowClick();
+    };
+    std::optional<SystemUser> signer;
+    QVGrantWndController::showWithDefineCallback([&signer](const SystemUser &user, bool success, bool) {
+        if (success)
+            signer = user;
+    });
+    if (alerts)
+        *alerts << script.alerts;
+    return signer;
+}
+
+void signWithFirstMeaning(const SystemUser &signer, const QString &logid)
+{
+    ModalScript script;
+    script.onWindow = [](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVSignListSelectWndController &>(window);
+        dialog.signTableView()->selectRow(0);
+        dialog.defineButtonClick();
+    };
+    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid));
+}
+
+// operator1 holds the right to sign and chose a password, with the meaning "批准".
+void makeOperatorASigner()
+{
+    QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+        user->initFlag = 1;
+        user->authority = 2;
+        SignLabel meaning{{}, u"批准"_s, u"id-approve"_s};
+        UserSign assignment{{}, u"operator1"_s, u"id-approve"_s, {}, {}};
+        return ctx.save(*user) && ctx.save(meaning) && ctx.save(assignment);
+    }));
 }
 
 } // namespace
@@ -117,6 +168,60 @@ private slots:
                                             u"admin001 | 13 | 移除用户operator1权限:配置记录仪参数成功"_s}));
         // Sign meanings are administered by administrators only.
         QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::SignMeanings, true, storedUser(u"operator1"_s)));
+    }
+
+    // 11.10(g) with 11.200(a)(1): a signature needs both components of the signer's
+    // identity typed again, and the right to sign; guesses count towards the lock.
+    void sec11_10g_11_200a_signingIsAuthorisedAgain()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QStringList alerts;
+        QVERIFY(!authoriseSigner(u"operator1"_s, QString(), &alerts));
+        makeOperatorASigner();
+        QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+            std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+            user->authority = 0;
+            return ctx.save(*user);
+        }));
+        QVERIFY(!authoriseSigner(u"operator1"_s, u"abc123"_s, &alerts));
+        QCOMPARE(alerts, (QStringList{u"请输入密码"_s, u"用户operator1没有签名数据权限"_s}));
+        makeOperatorASigner();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!authoriseSigner(u"operator1"_s, u"guess%1"_s.arg(i)));
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+    }
+
+    // 11.50 and 11.70: a signature shows the signer's printed name, the time and the
+    // meaning, belongs to its own data set only, and neither it nor its audit entries can
+    // be edited through the program (the list is read-only).
+    void sec11_50_11_70_signatureManifestationAndLinking()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        makeOperatorASigner();
+        const std::optional<SystemUser> signer = authoriseSigner(u"operator1"_s, u"abc123"_s);
+        QVERIFY(signer);
+        signWithFirstMeaning(*signer, u"LOG-A"_s);
+
+        auto signedSet = std::make_shared<UsbDevice>();
+        signedSet->logid = u"LOG-A"_s;
+        auto otherSet = std::make_shared<UsbDevice>();
+        otherSet->logid = u"LOG-B"_s;
+        QVSignListViewController list;
+        list.setDevice(signedSet);
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(list.model()->index(0, SignatureListModel::Name).data().toString(), u"Bo"_s);
+        QCOMPARE(list.model()->index(0, SignatureListModel::Label).data().toString(), u"批准"_s);
+        QVERIFY(!list.model()->index(0, SignatureListModel::CreateTime).data().toString().isEmpty());
+        QCOMPARE(list.tableView()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        for (int column = 0; column < SignatureListModel::ColumnCount; ++column)
+            QVERIFY(!(list.model()->flags(list.model()->index(0, column)) & Qt::ItemIsEditable));
+        list.setDevice(otherSet);
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(auditTrail().contains(u"admin001 | 19 | 用户operator1签名了数据"_s));
     }
 
     // 11.100(a) and 11.300(a): each combination of identification code and password is

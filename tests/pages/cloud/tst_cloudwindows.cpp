@@ -2,6 +2,7 @@
 #include "cloud/QVCloundUser.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "pages/cloud/QVPopverViewController.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -147,6 +149,27 @@ private slots:
         QVERIFY(!m_store->password);
         QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
         QVERIFY(QSettings().value(u"isSave"_s).toBool());
+    }
+
+    // Every click of the menu's transfer item opens a list of its own, once the menu is gone.
+    void transferItemOpensATransferList()
+    {
+        struct Counting : TransferListWindow
+        {
+            int opened = 0;
+            void showNewTransferList(QWidget *) override { ++opened; }
+        };
+        auto counting = std::make_shared<Counting>();
+        ShellServices services = ShellServices::standIns();
+        services.transferListWindow = counting;
+        ScopedShellServices scoped(services);
+        for (int i = 0; i < 2; ++i) {
+            QPointer<QVPopverViewController> popover = new QVPopverViewController;
+            popover->show();
+            popover->itemWithTag(QVPopverViewController::kTransferList)->click();
+            QTRY_VERIFY(!popover);
+        }
+        QTRY_COMPARE(counting->opened, 2);
     }
 
     void passwordFormStopsAtTheFirstProblem_data()

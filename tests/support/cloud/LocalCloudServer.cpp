@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status)
 {
     CloudServerResponse response;
@@ -189,14 +191,21 @@ void LocalCloudServer::readFrom(QTcpSocket *socket)
 void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &request)
 {
     const CloudServerResponse response = responseFor(request);
+    if (m_arrival)
+        m_arrival(request);
     if (response.stall)
         return;
     if (response.closeWithoutReply) {
         socket->abort();
         return;
     }
+    ++m_inFlight;
+    m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
     QPointer<QTcpSocket> guarded(socket);
-    QTimer::singleShot(response.delayMs, this, [guarded, response] {
+    QTimer::singleShot(response.delayMs, this, [this, guarded, response, request] {
+        --m_inFlight;
+        if (m_answered)
+            m_answered(request);
         if (!guarded)
             return;
         QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";

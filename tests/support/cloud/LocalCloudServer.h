@@ -91,6 +91,14 @@ public:
     QList<CloudServerRequest> requests() const { return m_requests; }
     std::optional<CloudServerRequest> lastRequest(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Requests received and not yet answered, now and at most since the last reset.
+    int inFlight() const { return m_inFlight; }
+    int peakInFlight() const { return m_peakInFlight; }
+    void resetPeakInFlight() { m_peakInFlight = m_inFlight; }
+    // Called as each request arrives, before it is answered.
+    void setArrivalObserver(std::function<void(const CloudServerRequest &)> observer) { m_arrival = std::move(observer); }
+    // Called as each answer goes out (also for a request whose client went away).
+    void setAnswerObserver(std::function<void(const CloudServerRequest &)> observer) { m_answered = std::move(observer); }
 
 private:
     void accept(QTcpSocket *socket);
@@ -104,4 +112,8 @@ private:
     QHash<QString, CloudServerResponse> m_responses;
     std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> m_handler;
     QList<CloudServerRequest> m_requests;
+    int m_inFlight = 0;
+    int m_peakInFlight = 0;
+    std::function<void(const CloudServerRequest &)> m_arrival;
+    std::function<void(const CloudServerRequest &)> m_answered;
 };

@@ -21,8 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMeaningsTabReloadDelayMs = 500;
-constexpr int kMeaningRowHeight = 28;
-constexpr int kMeaningListHeight = 6 * kMeaningRowHeight + 8;
+constexpr int kAttachMeaningRowHeight = 28;
+constexpr int kMeaningListHeight = 6 * kAttachMeaningRowHeight + 8;
 
 void showMeaningsFailure(const QString &format, const QString &error)
 {
@@ -123,7 +123,7 @@ void QVCFRAttachViewController::loadLabel()
         for (const SignLabel &meaning : std::as_const(m_labelList)) {
             auto *item = new QListWidgetItem(meaning.label, m_signTableView);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-            item->setSizeHint(QSize(0, kMeaningRowHeight));
+            item->setSizeHint(QSize(0, kAttachMeaningRowHeight));
         }
     }
     showChecks();

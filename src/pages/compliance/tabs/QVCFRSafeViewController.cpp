@@ -22,7 +22,7 @@ void fill(QVPopUpButton *popUp, const QStringList &choices)
 
 // A value that only another writer of the setting could have stored is shown as it is, in
 // its numeric place, so that saving without a change keeps it.
-void select(QVPopUpButton *popUp, int value)
+void policySelect(QVPopUpButton *popUp, int value)
 {
     const QString text = QString::number(value);
     int index = popUp->findText(text, Qt::MatchExactly);
@@ -80,9 +80,9 @@ void QVCFRSafeViewController::viewWillAppear()
 void QVCFRSafeViewController::showStoredValues()
 {
     const PasswordPolicy::Values values = PasswordPolicy::stored();
-    select(m_loginTimeButton, values.attempts);
-    select(m_statusProtectButton, values.idleMinutes);
-    select(m_overtimeButton, values.expiryDays);
+    policySelect(m_loginTimeButton, values.attempts);
+    policySelect(m_statusProtectButton, values.idleMinutes);
+    policySelect(m_overtimeButton, values.expiryDays);
 }
 
 void QVCFRSafeViewController::save()

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/UserAdministrationActions.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -13,11 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr qint32 kLockUserOperation = 4;
-constexpr qint32 kUnlockUserOperation = 5;
-constexpr qint32 kChangePasswordOperation = 6;
-constexpr qint32 kUserAdministrationCategory = 0;
 
 void showUserAdministrationDone(const QString &message)
 {
@@ -115,7 +111,7 @@ void UserAdministrationActions::setLocked(bool locked)
         return;
     }
     reloadUsers();
-    Constants::addLog(locked ? kLockUserOperation : kUnlockUserOperation, kUserAdministrationCategory,
+    Constants::addLog(locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration,
                       localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {user->username}));
     showUserAdministrationDone(localizedFormat(locked ? u"锁定用户成功"_s : u"解锁用户成功"_s, {}));
 }
@@ -153,7 +149,7 @@ void UserAdministrationActions::dealResetPasswordWithUserName(const QString &use
         showUserStoreFailure(reset.error);
         return;
     }
-    Constants::addLog(kChangePasswordOperation, kUserAdministrationCategory,
+    Constants::addLog(AuditOperation::ChangePassword, AuditCategory::Administration,
                       localizedFormat(u"重置用户%@的密码成功"_s, {username}));
     showUserAdministrationDone(localizedString(u"重置密码成功,新密码:"_s) + reset.value);
 }

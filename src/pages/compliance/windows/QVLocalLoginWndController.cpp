@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
@@ -30,12 +31,8 @@ Q_LOGGING_CATEGORY(lcLogin, "corvane.compliance.login")
 
 namespace {
 
-constexpr int kWidth = 440;
-constexpr int kHeight = 54 + 190 + 70;
-constexpr qint32 kLoginOperation = 7;
-constexpr qint32 kLogoutOperation = 8;
-constexpr qint32 kAdministration = 0;
-
+constexpr int kLoginWidth = 440;
+constexpr int kLoginHeight = 54 + 190 + 70;
 const QString lastUserNameKey = u"lastusername"_s;
 
 QString systemUser()
@@ -43,7 +40,7 @@ QString systemUser()
     return QLatin1String(UserChecks::kSystemUserName);
 }
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *loginCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(localizedString(text), parent);
     label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
@@ -87,15 +84,15 @@ void QVLocalLoginWndController::windowDidLoad()
     QVDialogWindowController::windowDidLoad();
     topLine()->hide();
     closeButton()->hide();
-    resize(kWidth, kHeight);
+    resize(kLoginWidth, kLoginHeight);
 
     auto *column = new QVBoxLayout(bodyView());
     column->setContentsMargins(48, 22, 48, 8);
     column->setSpacing(6);
-    column->addWidget(caption(u"用户名"_s, bodyView()));
+    column->addWidget(loginCaption(u"用户名"_s, bodyView()));
     column->addWidget(m_userCombo);
     column->addSpacing(10);
-    column->addWidget(caption(u"密码"_s, bodyView()));
+    column->addWidget(loginCaption(u"密码"_s, bodyView()));
     column->addWidget(m_pwdTF);
     column->addStretch(1);
     m_userCombo->setFixedHeight(36);
@@ -196,7 +193,7 @@ void QVLocalLoginWndController::login()
         refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
                     : localizedFormat(u"用户不存在,您还可以尝试%d次"_s, {m_loginCount}));
         exhaustedTries(QString(), false);
-        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
         return;
     case LoginOutcome::WrongPassword:
@@ -207,16 +204,16 @@ void QVLocalLoginWndController::login()
         else
             refuse(localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
         exhaustedTries(name, ordinary);
-        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
         if (result.lockedNow)
-            Constants::addLog(systemUser(), 4, kAdministration,
+            Constants::addLog(systemUser(), AuditOperation::LockUser, AuditCategory::Administration,
                               localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {name}));
         return;
     case LoginOutcome::Locked:
         refuse(localizedString(u"用户被锁定,不能登录,请与管理员联系"_s));
         exhaustedTries(name, ordinary);
-        Constants::addLog(systemUser(), kLoginOperation, kAdministration,
+        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
         return;
     default:
@@ -225,13 +222,13 @@ void QVLocalLoginWndController::login()
 
     const std::optional<SystemUser> previous = Constants::getInstance()->currentUser();
     if (m_type == 1 && previous && previous->username != result.user->username) {
-        Constants::addLog(previous->username, kLogoutOperation, kAdministration,
+        Constants::addLog(previous->username, AuditOperation::Logout, AuditCategory::Administration,
                           localizedFormat(u"用户%@退出登录"_s, {previous->username}));
     }
     Constants::getInstance()->setCurrentUser(result.user);
     QSettings settings;
     settings.setValue(lastUserNameKey, result.user->username);
-    Constants::addLog(name, kLoginOperation, kAdministration, localizedFormat(u"用户%@登录成功"_s, {name}));
+    Constants::addLog(name, AuditOperation::Login, AuditCategory::Administration, localizedFormat(u"用户%@登录成功"_s, {name}));
     m_loggedIn = true;
     windowModelClose();
 }
@@ -249,7 +246,7 @@ void QVLocalLoginWndController::exhaustedTries(const QString &username, bool ord
 
 void QVLocalLoginWndController::exitProgram()
 {
-    Constants::addLog(systemUser(), kLogoutOperation, kAdministration, localizedString(u"退出系统"_s));
+    Constants::addLog(systemUser(), AuditOperation::Logout, AuditCategory::Administration, localizedString(u"退出系统"_s));
     m_loggedIn = false;
     windowModelClose();
     if (m_exit)

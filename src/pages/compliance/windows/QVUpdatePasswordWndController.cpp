@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/QVUpdatePasswordWndController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -20,11 +21,8 @@ Q_LOGGING_CATEGORY(lcPasswordChange, "corvane.compliance.password")
 
 namespace {
 
-constexpr int kWidth = 460;
-constexpr int kHeight = 54 + 230 + 70;
-constexpr qint32 kChangePassword = 6;
-constexpr qint32 kAdministration = 0;
-
+constexpr int kPasswordChangeWidth = 460;
+constexpr int kPasswordChangeHeight = 54 + 230 + 70;
 } // namespace
 
 QVUpdatePasswordWndController::QVUpdatePasswordWndController(const SystemUser &user, int type, QWidget *parent)
@@ -54,7 +52,7 @@ bool QVUpdatePasswordWndController::showWithUser(const SystemUser &user, int typ
 void QVUpdatePasswordWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kPasswordChangeWidth, kPasswordChangeHeight);
     QFormLayout *form = FormRows::formIn(bodyView());
     FormRows::addRow(form, u"用户名"_s, m_userName);
     FormRows::addRow(form, u"原密码"_s, m_password1);
@@ -95,7 +93,7 @@ void QVUpdatePasswordWndController::save()
     const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
     if (current && current->username == m_user.username)
         Constants::getInstance()->setCurrentUser(m_user);
-    Constants::addLog(kChangePassword, kAdministration, localizedFormat(u"用户%@修改密码成功"_s, {m_user.username}));
+    Constants::addLog(AuditOperation::ChangePassword, AuditCategory::Administration, localizedFormat(u"用户%@修改密码成功"_s, {m_user.username}));
     windowModelClose();
     QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"密码修改成功"_s));
 }

@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
@@ -25,12 +26,8 @@ Q_LOGGING_CATEGORY(lcUserDialog, "corvane.compliance.users")
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 54 + 330 + 70;
-constexpr qint32 kAddUser = 2;
-constexpr qint32 kEditUser = 3;
-constexpr qint32 kAdministration = 0;
-
+constexpr int kUserInfoWidth = 480;
+constexpr int kUserInfoHeight = 54 + 330 + 70;
 } // namespace
 
 QVUserInfoDialogWndController::QVUserInfoDialogWndController(QWidget *parent)
@@ -49,7 +46,7 @@ QVUserInfoDialogWndController::QVUserInfoDialogWndController(QWidget *parent)
 void QVUserInfoDialogWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kUserInfoWidth, kUserInfoHeight);
     QFormLayout *form = FormRows::formIn(bodyView());
     FormRows::addRow(form, u"用户名"_s, m_username);
     FormRows::addRow(form, u"姓名"_s, m_name);
@@ -118,7 +115,7 @@ void QVUserInfoDialogWndController::addUser()
     }
     m_saved = true;
     if (type == UserRights::kAdministrator) {
-        Constants::addLog(QLatin1String(UserChecks::kSystemUserName), kAddUser, kAdministration,
+        Constants::addLog(QLatin1String(UserChecks::kSystemUserName), AuditOperation::AddUser, AuditCategory::Administration,
                           localizedFormat(u"添加管理员%@成功"_s, {entry.username}));
         // The administrator exists from here on, so however the notice is closed, the program
         // goes on only as the relaunched instance with its login.
@@ -128,7 +125,7 @@ void QVUserInfoDialogWndController::addUser()
             QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedString(u"无法重新启动,请手动重新启动本软件"_s), {});
         return;
     }
-    Constants::addLog(kAddUser, kAdministration, localizedFormat(u"添加用户%@成功"_s, {entry.username}));
+    Constants::addLog(AuditOperation::AddUser, AuditCategory::Administration, localizedFormat(u"添加用户%@成功"_s, {entry.username}));
     windowModelClose();
     QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"添加用户成功"_s), [] {
         NotificationCenter::sharedInstance().post(u"user_added"_s);
@@ -157,7 +154,7 @@ void QVUserInfoDialogWndController::updateUser()
     m_user = updated.value;
     if (byOwner)
         Constants::getInstance()->setCurrentUser(updated.value);
-    Constants::addLog(kEditUser, kAdministration, localizedFormat(u"修改用户%@成功"_s, {m_user->username}));
+    Constants::addLog(AuditOperation::EditUser, AuditCategory::Administration, localizedFormat(u"修改用户%@成功"_s, {m_user->username}));
     windowModelClose();
     QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"修改用户成功"_s), [] {
         NotificationCenter::sharedInstance().post(u"user_added"_s);

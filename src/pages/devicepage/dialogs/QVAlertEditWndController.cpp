@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kAlertEditWidth = 460;
-constexpr int kRowHeight = 44;
+constexpr int kAlertEditRowHeight = 44;
 constexpr int kBodyMargin = 20;
 // Title line and top line above the body, bottom line and button row below it.
 constexpr int kFrameHeight = 55 + 81;
@@ -45,7 +45,7 @@ DevicePtr displayCopy(const DevicePtr &device)
     return copy;
 }
 
-QString limitText(double limit)
+QString alertEditLimitText(double limit)
 {
     return QString::number(double(float(limit)), 'f', 1);
 }
@@ -155,7 +155,7 @@ void QVAlertEditWndController::buildRows()
         grid->addWidget(m_fields[order[line]], int(line), 1);
     }
     grid->setColumnStretch(1, 1);
-    resize(kAlertEditWidth, kFrameHeight + 2 * kBodyMargin + int(order.size()) * kRowHeight);
+    resize(kAlertEditWidth, kFrameHeight + 2 * kBodyMargin + int(order.size()) * kAlertEditRowHeight);
 }
 
 void QVAlertEditWndController::windowDidLoad()
@@ -167,7 +167,7 @@ void QVAlertEditWndController::windowDidLoad()
         const std::optional<double> &limit = configField(row);
         if (isLimitOn(config, limit)) {
             m_boxes[row]->setChecked(true);
-            m_fields[row]->setText(limitText(*limit));
+            m_fields[row]->setText(alertEditLimitText(*limit));
             if (const auto callback = m_fields[row]->editCallback())
                 callback(m_fields[row]->text());
         } else {

@@ -16,8 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kDateFilterWidth = 480;
-constexpr int kHeight = 55 + 81 + 170;
-constexpr int kOpenDelayMs = 100;
+constexpr int kDateFilterHeight = 55 + 81 + 170;
+constexpr int kDateFilterOpenDelayMs = 100;
 
 QDateTime wholeSeconds(const QDateTime &when)
 {
@@ -25,7 +25,7 @@ QDateTime wholeSeconds(const QDateTime &when)
     return when.addMSecs(-(when.time().msec()));
 }
 
-QDateTimeEdit *picker(const std::optional<QDateTime> &when, QWidget *parent)
+QDateTimeEdit *dateFilterPicker(const std::optional<QDateTime> &when, QWidget *parent)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setCalendarPopup(true);
@@ -45,8 +45,8 @@ QVDateFilterWndController::QVDateFilterWndController(const std::optional<QDateTi
     , m_callback(std::move(callback))
     , m_isFilter(filter)
 {
-    m_startDate = picker(start, bodyView());
-    m_endDate = picker(end, bodyView());
+    m_startDate = dateFilterPicker(start, bodyView());
+    m_endDate = dateFilterPicker(end, bodyView());
     m_cancelFilter = new QVCustomButton(bodyView());
     setDialogTitle(u"数据筛选"_s);
     setCancelTitle(u"取消"_s);
@@ -59,7 +59,7 @@ QVDateFilterWndController::QVDateFilterWndController(const std::optional<QDateTi
 void QVDateFilterWndController::showWithStartTime(const std::optional<QDateTime> &start,
                                                   const std::optional<QDateTime> &end, bool filter, Callback callback)
 {
-    QTimer::singleShot(kOpenDelayMs, [start, end, filter, callback = std::move(callback)]() mutable {
+    QTimer::singleShot(kDateFilterOpenDelayMs, [start, end, filter, callback = std::move(callback)]() mutable {
         QVDateFilterWndController dialog(start, end, filter, std::move(callback));
         dialog.setWindowLevel(QVDialogWindowController::kStatusWindowLevel);
         dialog.showDialogWindow();
@@ -69,7 +69,7 @@ void QVDateFilterWndController::showWithStartTime(const std::optional<QDateTime>
 void QVDateFilterWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kDateFilterWidth, kHeight);
+    resize(kDateFilterWidth, kDateFilterHeight);
     auto *grid = new QGridLayout(bodyView());
     grid->setContentsMargins(40, 24, 40, 16);
     grid->setHorizontalSpacing(16);

@@ -33,7 +33,7 @@ namespace {
 using ThresholdInput::hasAtMostOneDecimal;
 using ThresholdInput::isNumber;
 
-float valueOf(const ThresholdRow &row)
+float thresholdValueOf(const ThresholdRow &row)
 {
     return ThresholdInput::value(row.text);
 }
@@ -44,7 +44,7 @@ QString temperatureRangeMessage(const QString &rowName, const ThresholdRange &ra
                       {rowName, double(range.min), range.unit, double(range.max), range.unit});
 }
 
-QString humidityRangeMessage(const QString &rowName)
+QString thresholdHumidityRangeMessage(const QString &rowName)
 {
     return formatText(localizedString(u"湿度%@报警值范围必须在0%~100%之间"_s), {rowName});
 }
@@ -57,7 +57,7 @@ std::optional<QString> checkTemperatureLevel(const ThresholdRow &row, const QStr
         return missing;
     if (!hasAtMostOneDecimal(row.text))
         return localizedString(u"最多支持一位小数"_s);
-    const float v = valueOf(row);
+    const float v = thresholdValueOf(row);
     if (v < range.min || v > range.max)
         return temperatureRangeMessage(rowName, range);
     return std::nullopt;
@@ -69,9 +69,9 @@ std::optional<QString> checkHumidityLevel(const ThresholdRow &row, const QString
         return missing;
     if (!hasAtMostOneDecimal(row.text))
         return localizedString(u"最多支持一位小数"_s);
-    const float v = valueOf(row);
+    const float v = thresholdValueOf(row);
     if (v < 0.0f || v > 100.0f)
-        return humidityRangeMessage(rowName);
+        return thresholdHumidityRangeMessage(rowName);
     return std::nullopt;
 }
 
@@ -88,7 +88,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
         if (auto error = checkTemperatureLevel(f.L1, localizedString(u"请设置温度低于1报警值"_s),
                                                localizedString(u"低于1"_s), range))
             return error;
-        if (f.H1.on && valueOf(f.H1) <= valueOf(f.L1))
+        if (f.H1.on && thresholdValueOf(f.H1) <= thresholdValueOf(f.L1))
             return localizedString(u"温度高于1报警值不能小于温度低于1报警值"_s);
     }
     // An upper level must lie strictly above the level below it; the second lower level may
@@ -96,7 +96,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
     if (f.H2.on) {
         if (!isNumber(f.H2.text))
             return localizedString(u"请设置温度高于2报警值"_s);
-        if (f.H1.on && valueOf(f.H2) <= valueOf(f.H1))
+        if (f.H1.on && thresholdValueOf(f.H2) <= thresholdValueOf(f.H1))
             return localizedString(u"温度高于2报警值不能小于温度高于1报警值"_s);
         if (auto error = checkTemperatureLevel(f.H2, localizedString(u"请设置温度高于2报警值"_s),
                                                localizedString(u"高于2"_s), range))
@@ -105,7 +105,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
     if (f.L2.on) {
         if (!isNumber(f.L2.text))
             return localizedString(u"请设置温度低于2报警值"_s);
-        if (f.L1.on && valueOf(f.L2) > valueOf(f.L1))
+        if (f.L1.on && thresholdValueOf(f.L2) > thresholdValueOf(f.L1))
             return localizedString(u"温度低于2报警值不能大于温度低于1报警值"_s);
         if (auto error = checkTemperatureLevel(f.L2, localizedString(u"请设置温度低于2报警值"_s),
                                                localizedString(u"低于2"_s), range))
@@ -114,7 +114,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
     if (f.H3.on) {
         if (!isNumber(f.H3.text))
             return localizedString(u"请设置温度高于3报警值"_s);
-        if (f.H2.on && valueOf(f.H3) <= valueOf(f.H2))
+        if (f.H2.on && thresholdValueOf(f.H3) <= thresholdValueOf(f.H2))
             return localizedString(u"温度高于3报警值不能小于温度高于2报警值"_s);
         if (auto error = checkTemperatureLevel(f.H3, localizedString(u"请设置温度高于3报警值"_s),
                                                localizedString(u"高于3"_s), range))
@@ -132,7 +132,7 @@ std::optional<QString> usbThresholdError(const UsbThresholdForm &f, const Thresh
     }
     // Compared only when both limits are in force: a humidity limit that is off has no
     // value to compare with.
-    if (f.HH.on && f.HL.on && valueOf(f.HH) <= valueOf(f.HL))
+    if (f.HH.on && f.HL.on && thresholdValueOf(f.HH) <= thresholdValueOf(f.HL))
         return localizedString(u"湿度高于1报警值不能小于湿度低于1报警值"_s);
     return std::nullopt;
 }
@@ -157,15 +157,15 @@ std::optional<QString> checkTemperaturePair(const ThresholdRow &upper, const Thr
     }
     if (lower.on && !isNumber(lower.text))
         return withChannel(localizedString(u"%@下限不能超出-40℃~90℃或-68℉~190℉"_s), channel);
-    if (upper.on && lower.on && valueOf(lower) > valueOf(upper))
+    if (upper.on && lower.on && thresholdValueOf(lower) > thresholdValueOf(upper))
         return withChannel(localizedString(u"下限(%@)报警值不能大于上限(温度)报警值"_s), channel);
     const float min = celsius ? -40.0f : -68.0f;
     const float max = celsius ? 90.0f : 190.0f;
-    if (upper.on && (valueOf(upper) > max || valueOf(upper) < min))
+    if (upper.on && (thresholdValueOf(upper) > max || thresholdValueOf(upper) < min))
         return withChannel(celsius ? localizedString(u"%@上限不能超出-40℃~90℃"_s)
                                    : localizedString(u"%@上限不能超出-68℉~190℉"_s),
                            channel);
-    if (lower.on && (valueOf(lower) > max || valueOf(lower) < min))
+    if (lower.on && (thresholdValueOf(lower) > max || thresholdValueOf(lower) < min))
         return withChannel(celsius ? localizedString(u"%@下限不能超出-40℃~90℃"_s)
                                    : localizedString(u"%@下限不能超出-68℉~190℉"_s),
                            channel);
@@ -177,7 +177,7 @@ std::optional<QString> checkHumidityPair(const ThresholdRow &upper, const Thresh
     if (upper.on) {
         if (!isNumber(upper.text))
             return localizedString(u"请正确设置上限(湿度)报警值"_s);
-        if (valueOf(upper) < 0.0f || valueOf(upper) > 100.0f)
+        if (thresholdValueOf(upper) < 0.0f || thresholdValueOf(upper) > 100.0f)
             return localizedString(u"湿度报警上限不能超出0%~100%"_s);
         if (!hasAtMostOneDecimal(upper.text))
             return localizedString(u"最多支持一位小数"_s);
@@ -185,10 +185,10 @@ std::optional<QString> checkHumidityPair(const ThresholdRow &upper, const Thresh
     if (lower.on) {
         if (!isNumber(lower.text))
             return localizedString(u"请正确设置下限(湿度)报警值"_s);
-        if (valueOf(lower) < 0.0f || valueOf(lower) > 100.0f)
+        if (thresholdValueOf(lower) < 0.0f || thresholdValueOf(lower) > 100.0f)
             return localizedString(u"湿度报警下限不能超出0%~100%"_s);
     }
-    if (upper.on && lower.on && valueOf(lower) > valueOf(upper))
+    if (upper.on && lower.on && thresholdValueOf(lower) > thresholdValueOf(upper))
         return localizedString(u"下限(湿度)报警值不能大于上限(湿度)报警值"_s);
     return std::nullopt;
 }

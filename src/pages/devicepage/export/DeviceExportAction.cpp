@@ -1,6 +1,7 @@
 #include "pages/devicepage/export/DeviceExportAction.h"
 
 #include "devices/DeviceConfig.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -29,7 +30,7 @@ Q_LOGGING_CATEGORY(lcExport, "corvane.devicepage.export")
 
 namespace {
 
-DeviceExportAction::SavePathChooser &savePathChooser()
+DeviceExportAction::SavePathChooser &exportSavePathChooser()
 {
     static DeviceExportAction::SavePathChooser chooser;
     return chooser;
@@ -83,7 +84,7 @@ void writeAuditEntry(bool written, ExportFormat format, const Device &device)
         formatText(localizedString(QStringLiteral("导出数据%@,导出格式%@,数据名称%@")),
                    {localizedString(written ? QStringLiteral("成功") : QStringLiteral("失败")),
                     ExportFormats::typeText(format), device.logName.value_or(QString())});
-    if (!Constants::addLog(25, 1, detail))
+    if (!Constants::addLog(AuditOperation::ExportData, AuditCategory::Data, detail))
         qCWarning(lcExport) << "the audit entry of an export could not be written";
 }
 
@@ -99,7 +100,7 @@ DeviceExportAction::~DeviceExportAction() = default;
 
 void DeviceExportAction::setSavePathChooser(SavePathChooser chooser)
 {
-    savePathChooser() = std::move(chooser);
+    exportSavePathChooser() = std::move(chooser);
 }
 
 QString DeviceExportAction::proposedName(const Device &device)
@@ -161,7 +162,7 @@ void DeviceExportAction::exportData(quint64 index)
     const QString proposed =
         QDir(folder).filePath(proposedName(*device) + QStringLiteral(".") + ExportFormats::extension(*format));
     QWidget *parent = m_graph->window();
-    const SavePathChooser &chooser = savePathChooser();
+    const SavePathChooser &chooser = exportSavePathChooser();
     const std::optional<QString> chosen = chooser ? chooser(parent, proposed, *format) : askForPath(parent, proposed, *format);
     if (!chosen || chosen->isEmpty())
         return;

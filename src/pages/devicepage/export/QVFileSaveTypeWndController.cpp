@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr int kWidth = 420;
-constexpr int kHeight = 55 + 81 + 150;
-constexpr int kOpenDelayMs = 100;
+constexpr int kSaveTypeWidth = 420;
+constexpr int kSaveTypeHeight = 55 + 81 + 150;
+constexpr int kSaveTypeOpenDelayMs = 100;
 
 } // namespace
 
@@ -34,7 +34,7 @@ QVFileSaveTypeWndController::QVFileSaveTypeWndController(TypeSelectCallback call
 
 void QVFileSaveTypeWndController::showWithDefineCallback(TypeSelectCallback callback)
 {
-    QTimer::singleShot(kOpenDelayMs, [callback = std::move(callback)]() mutable {
+    QTimer::singleShot(kSaveTypeOpenDelayMs, [callback = std::move(callback)]() mutable {
         QVFileSaveTypeWndController chooser(std::move(callback));
         chooser.setWindowLevel(QVDialogWindowController::kStatusWindowLevel);
         chooser.showDialogWindow();
@@ -44,7 +44,7 @@ void QVFileSaveTypeWndController::showWithDefineCallback(TypeSelectCallback call
 void QVFileSaveTypeWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kSaveTypeWidth, kSaveTypeHeight);
     auto *grid = new QGridLayout(bodyView());
     grid->setContentsMargins(40, 24, 40, 16);
     grid->setHorizontalSpacing(20);

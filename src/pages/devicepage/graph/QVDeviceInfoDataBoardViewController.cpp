@@ -41,7 +41,7 @@ namespace {
 constexpr QSize kFallbackHostSize(1200, 560);
 constexpr int kPictureMargin = 20;
 
-QVDeviceInfoDataBoardViewController::SavePathChooser &savePathChooser()
+QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 {
     static QVDeviceInfoDataBoardViewController::SavePathChooser chooser;
     return chooser;
@@ -91,7 +91,7 @@ QVDeviceInfoDataBoardViewController::~QVDeviceInfoDataBoardViewController() = de
 
 void QVDeviceInfoDataBoardViewController::setSavePathChooser(SavePathChooser chooser)
 {
-    savePathChooser() = std::move(chooser);
+    boardSavePathChooser() = std::move(chooser);
 }
 
 void QVDeviceInfoDataBoardViewController::buildView()
@@ -482,7 +482,7 @@ std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
 
 void QVDeviceInfoDataBoardViewController::savePNG(QObject *)
 {
-    const SavePathChooser &chooser = savePathChooser();
+    const SavePathChooser &chooser = boardSavePathChooser();
     const std::optional<QString> chosen = chooser ? chooser(window()) : askForPicturePath(window());
     if (!chosen)
         return;

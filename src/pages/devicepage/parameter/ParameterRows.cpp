@@ -50,7 +50,7 @@ private:
 };
 
 // A limit in the logger's unit, or nothing when the alarm is off or the limit switched off.
-QString limitText(const DeviceConfig &config, const std::optional<double> &limit, const QString &unit)
+QString parameterLimitText(const DeviceConfig &config, const std::optional<double> &limit, const QString &unit)
 {
     if (code(config.TempAlarmType) == 0 || ReportValues::isLimitSwitchedOff(limit, config.limitSentinel()))
         return QString();
@@ -180,8 +180,8 @@ QHash<QString, QString> values(const Device *device, bool showHistory)
                             ? *c.FirmwareVerDesc
                             : QString::asprintf("V%.1f", c.FirmwareVer.value_or(0.0)));
     if (d.deviceName() != u"HDQ-8A"_s) {
-        v.text(u"高温报警", limitText(c, c.TempAlarmHigh1, unit));
-        v.text(u"低温报警", limitText(c, c.TempAlarmLow1, unit));
+        v.text(u"高温报警", parameterLimitText(c, c.TempAlarmHigh1, unit));
+        v.text(u"低温报警", parameterLimitText(c, c.TempAlarmLow1, unit));
     }
     v.optionalText(u"行程编码", c.TravelNum);
     v.text(u"存储方式", MyTool::isHDQ6GPro(d) ? dict->getStorageModeUSB(code(c.StorageModeUSB))

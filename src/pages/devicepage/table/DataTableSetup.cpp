@@ -9,8 +9,8 @@ namespace DataTableSetup {
 
 namespace {
 
-constexpr int kHeaderHeight = 41;
-constexpr int kRowHeight = 42;
+constexpr int kTableHeaderHeight = 41;
+constexpr int kTableRowHeight = 42;
 constexpr double kCellInset = 5;
 
 } // namespace
@@ -19,14 +19,14 @@ void setupTable(QVTableView &table, DataTableModel &model)
 {
     auto *header = new QVTableHeaderView(Qt::Horizontal, &table);
     header->setCellLeftPading(kCellInset);
-    header->setFixedHeight(kHeaderHeight);
+    header->setFixedHeight(kTableHeaderHeight);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setStretchLastSection(false);
     table.setHorizontalHeader(header);
     table.setModel(&model);
     table.setCellLeftPading(kCellInset);
     table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    table.verticalHeader()->setDefaultSectionSize(kTableRowHeight);
     table.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table.setEditTriggers(QAbstractItemView::NoEditTriggers);
     table.viewport()->setAutoFillBackground(false);

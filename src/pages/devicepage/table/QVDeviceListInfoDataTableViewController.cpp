@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMargin = 20;
+constexpr int kTableViewMargin = 20;
 constexpr int kTableTop = 40;
 constexpr int kTableBottom = 20;
 // The strip ends 58 points above the top of the button row.
@@ -69,10 +69,10 @@ void QVDeviceListInfoDataTableViewController::layoutStrip()
     const QSize visible = m_contentScrollView->viewport()->size();
     const int tableWidth = visible.width() / 2;
     const int tableHeight = std::max(0, visible.height() - kTableTop - kTableBottom);
-    int x = kMargin;
+    int x = kTableViewMargin;
     for (QVDataTableView *table : std::as_const(m_tables)) {
         table->setGeometry(x, kTableTop, tableWidth, tableHeight);
-        x += tableWidth + kMargin;
+        x += tableWidth + kTableViewMargin;
     }
     m_container->resize(m_tables.isEmpty() ? visible.width() : x, visible.height());
 }

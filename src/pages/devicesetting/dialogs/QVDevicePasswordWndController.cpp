@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPasswordDialogWidth = 420;
-constexpr int kHeight = 54 + 120 + 70;
+constexpr int kPasswordHeight = 54 + 120 + 70;
 constexpr int kFreeWrongEntries = 3;
 constexpr int kLongestWaitMs = 30000;
 
@@ -74,7 +74,7 @@ void QVDevicePasswordWndController::windowDidLoad()
     QVDialogWindowController::windowDidLoad();
     topLine()->hide();
     bottonLine()->hide();
-    resize(kPasswordDialogWidth, kHeight);
+    resize(kPasswordDialogWidth, kPasswordHeight);
     auto *column = new QVBoxLayout(bodyView());
     column->setContentsMargins(40, 28, 40, 8);
     column->setSpacing(10);

@@ -4,6 +4,7 @@
 #include "devices/com/ComDevice.h"
 #include "devices/comToUsb/ComToUsbDevice.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressViewController.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr qint64 kAuditFirmwareUpgrade = 27;
-constexpr qint64 kAuditDevice = 2;
-// The protocol versions from which the loggers take a firmware image.
 constexpr qint64 kPralMinimumProtocol = 51;
 constexpr qint64 kMinimumProtocol = 54;
 // The image's properties frame reads bytes 8 to 11.
@@ -197,7 +195,7 @@ void FirmwareFileUpgrade::finish(const std::shared_ptr<UsbDevice> &device, const
         m_progress->hideHud();
 
     if (outcome == Outcome::Done) {
-        Constants::addLog(kAuditFirmwareUpgrade, kAuditDevice,
+        Constants::addLog(AuditOperation::FirmwareUpgrade, AuditCategory::Device,
                           localizedString(QStringLiteral("%1固件升级,序列号=%2,文件=%3"))
                               .arg(device->deviceName().value_or(QString()),
                                    device->config->Serial.value_or(QString()), QFileInfo(path).fileName()));

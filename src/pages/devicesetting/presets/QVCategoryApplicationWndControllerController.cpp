@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kOpenDelayMs = 100;
+constexpr int kChooserOpenDelayMs = 100;
 constexpr int kLeftWidth = 146;
 constexpr int kCategoryLeft = 30;
 constexpr int kCategoryTop = 16;
@@ -71,7 +71,7 @@ QVCategoryApplicationWndControllerController::QVCategoryApplicationWndController
 void QVCategoryApplicationWndControllerController::showWithDefineCallback(Callback callback,
                                                                          const QString &cataloguePath)
 {
-    QTimer::singleShot(kOpenDelayMs, [callback = std::move(callback), cataloguePath]() mutable {
+    QTimer::singleShot(kChooserOpenDelayMs, [callback = std::move(callback), cataloguePath]() mutable {
         QVCategoryApplicationWndControllerController dialog(std::move(callback), cataloguePath);
         dialog.setWindowLevel(kStatusWindowLevel);
         dialog.showDialogWindow();

@@ -57,20 +57,6 @@ QList<int> range(int from, int to, int step = 1)
     return values;
 }
 
-QVPopUpButton *popUp(QWidget *parent)
-{
-    auto *button = new QVPopUpButton(parent);
-    SerialFormLayout::sizeField(button);
-    return button;
-}
-
-QVTextField *textField(QWidget *parent)
-{
-    auto *field = new QVTextField(parent);
-    SerialFormLayout::sizeField(field);
-    return field;
-}
-
 } // namespace
 
 QVDeviceSettingBaseViewController::QVDeviceSettingBaseViewController(QWidget *parent)
@@ -89,9 +75,9 @@ void QVDeviceSettingBaseViewController::build()
     auto *intervalRow = new QHBoxLayout(interval);
     intervalRow->setContentsMargins(0, 0, 0, 0);
     intervalRow->setSpacing(6);
-    m_intervalH = popUp(interval);
-    m_intervalM = popUp(interval);
-    m_intervalS = popUp(interval);
+    m_intervalH = SerialFormLayout::popUpField(interval);
+    m_intervalM = SerialFormLayout::popUpField(interval);
+    m_intervalS = SerialFormLayout::popUpField(interval);
     const QList<QPair<QVPopUpButton *, QString>> parts{
         {m_intervalH, QStringLiteral("时")}, {m_intervalM, QStringLiteral("分")}, {m_intervalS, QStringLiteral("秒")}};
     for (const auto &[button, unit] : parts) {
@@ -106,26 +92,26 @@ void QVDeviceSettingBaseViewController::build()
     grid->addWidget(caption(QStringLiteral("记录间隔"), this), 0, 0);
     grid->addWidget(interval, 0, 1, 1, 4);
 
-    m_deviceCycle = textField(this);
+    m_deviceCycle = SerialFormLayout::textField(this);
     m_deviceCycle->setReadOnly(true);
     setViewTag(m_deviceCycle, kLocalizationSkipTag);
     addRow(grid, 1, 0, caption(QStringLiteral("记录周期"), this), m_deviceCycle);
-    m_startDelay = popUp(this);
+    m_startDelay = SerialFormLayout::popUpField(this);
     addRow(grid, 1, 1, caption(QStringLiteral("启动延时"), this), m_startDelay);
 
-    m_tempUpLimit = textField(this);
-    m_tempLowLimit = textField(this);
+    m_tempUpLimit = SerialFormLayout::textField(this);
+    m_tempLowLimit = SerialFormLayout::textField(this);
     addRow(grid, 2, 0, caption(QStringLiteral("温度报警高限(T)"), this), m_tempUpLimit);
     addRow(grid, 2, 1, caption(QStringLiteral("温度报警低限(T)"), this), m_tempLowLimit);
 
-    m_humiUpLimit = textField(this);
-    m_humiLowLimit = textField(this);
+    m_humiUpLimit = SerialFormLayout::textField(this);
+    m_humiLowLimit = SerialFormLayout::textField(this);
     m_humiMaxLabel = caption(QStringLiteral("湿度报警高限(H)"), this);
     m_humiMinLabel = caption(QStringLiteral("湿度报警低限(H)"), this);
     addRow(grid, 3, 0, m_humiMaxLabel, m_humiUpLimit);
     addRow(grid, 3, 1, m_humiMinLabel, m_humiLowLimit);
 
-    m_keyStop = popUp(this);
+    m_keyStop = SerialFormLayout::popUpField(this);
     addRow(grid, 4, 0, caption(QStringLiteral("按键停止"), this), m_keyStop);
 
     m_travelDesc = new QVTextField(this);

@@ -16,25 +16,9 @@
 #include <QGridLayout>
 #include <QLabel>
 
-using namespace SerialFamilyRules;
-
 namespace {
 
-QVPopUpButton *popUp(QWidget *parent)
-{
-    auto *button = new QVPopUpButton(parent);
-    SerialFormLayout::sizeField(button);
-    return button;
-}
-
-QVTextField *textField(QWidget *parent)
-{
-    auto *field = new QVTextField(parent);
-    SerialFormLayout::sizeField(field);
-    return field;
-}
-
-void select(QVPopUpButton *popUp, const std::optional<qint64> &value)
+void serialMoreSelect(QVPopUpButton *popUp, const std::optional<qint64> &value)
 {
     if (popUp && value)
         setSelectOption(popUp, qint32(*value));
@@ -53,7 +37,7 @@ bool showsSensorControls(const Device &device)
     return name.contains(QLatin1StringView("HDQ-6")) || name.contains(QLatin1StringView("RU-61"));
 }
 
-QString limitText(double value)
+QString serialMoreLimitText(double value)
 {
     return QString::asprintf("%0.1f", value);
 }
@@ -63,7 +47,7 @@ void convertField(QVTextField *field, const std::function<double(double)> &conve
 {
     if (!field || !QVDeviceSettingForm::checkIsNum(field->text()))
         return;
-    const double value = floatValue(field->text());
+    const double value = SerialFamilyRules::floatValue(field->text());
     if (std::abs(value) >= sentinel)
         return;
     field->setText(QString::number(std::round(convert(value) * 10.0) / 10.0, 'f', 1));
@@ -83,37 +67,37 @@ void QVDeviceSettingMoreViewController::build()
     using namespace SerialFormLayout;
     QGridLayout *grid = makeGrid(this);
 
-    m_stationNO = textField(this);
+    m_stationNO = SerialFormLayout::textField(this);
     setViewTag(m_stationNO, kLocalizationSkipTag);
     addRow(grid, 0, 0, caption(QStringLiteral("设备名称"), this), m_stationNO);
-    m_IntervalShort = popUp(this);
+    m_IntervalShort = SerialFormLayout::popUpField(this);
     addRow(grid, 0, 1, caption(QStringLiteral("间隔缩短"), this), m_IntervalShort);
 
-    m_tempUnit = popUp(this);
+    m_tempUnit = SerialFormLayout::popUpField(this);
     addRow(grid, 1, 0, caption(QStringLiteral("温度单位"), this), m_tempUnit);
-    m_showTime = popUp(this);
+    m_showTime = SerialFormLayout::popUpField(this);
     addRow(grid, 1, 1, caption(QStringLiteral("显示时间"), this), m_showTime);
 
-    m_tempCalibration = textField(this);
+    m_tempCalibration = SerialFormLayout::textField(this);
     addRow(grid, 2, 0, caption(QStringLiteral("校正(温度)"), this), m_tempCalibration);
-    m_humiCalibration = textField(this);
+    m_humiCalibration = SerialFormLayout::textField(this);
     m_humiCapLabel = caption(QStringLiteral("校正(湿度)"), this);
     addRow(grid, 2, 1, m_humiCapLabel, m_humiCalibration);
 
-    m_keyTone = popUp(this);
+    m_keyTone = SerialFormLayout::popUpField(this);
     addRow(grid, 3, 0, caption(QStringLiteral("按键音"), this), m_keyTone);
-    m_alarm = popUp(this);
+    m_alarm = SerialFormLayout::popUpField(this);
     addRow(grid, 3, 1, caption(QStringLiteral("报警音"), this), m_alarm);
 
-    m_alarmInterval = popUp(this);
+    m_alarmInterval = SerialFormLayout::popUpField(this);
     addRow(grid, 4, 0, caption(QStringLiteral("报警间隔"), this), m_alarmInterval);
-    m_storageMode = popUp(this);
+    m_storageMode = SerialFormLayout::popUpField(this);
     addRow(grid, 4, 1, caption(QStringLiteral("存储模式"), this), m_storageMode);
 
-    m_DailyExtremum = popUp(this);
+    m_DailyExtremum = SerialFormLayout::popUpField(this);
     addRow(grid, 5, 0, caption(QStringLiteral("日极值"), this), m_DailyExtremum);
 
-    m_sensorType = popUp(this);
+    m_sensorType = SerialFormLayout::popUpField(this);
     m_sensorTypeTitleLabel = caption(QStringLiteral("探头类型"), this);
     addRow(grid, 6, 0, m_sensorTypeTitleLabel, m_sensorType);
     m_sensorImage = new QLabel(this);
@@ -141,13 +125,13 @@ void QVDeviceSettingMoreViewController::build()
 
 SerialFamily QVDeviceSettingMoreViewController::family() const
 {
-    return deviceList().isEmpty() ? SerialFamily::Other : familyOf(*deviceList().first());
+    return deviceList().isEmpty() ? SerialFamily::Other : SerialFamilyRules::familyOf(*deviceList().first());
 }
 
 bool QVDeviceSettingMoreViewController::showsFahrenheit() const
 {
     const SerialFamily f = family();
-    return f != SerialFamily::Other && !isCelsius(f, m_shownUnit);
+    return f != SerialFamily::Other && !SerialFamilyRules::isCelsius(f, m_shownUnit);
 }
 
 bool QVDeviceSettingMoreViewController::hasAdditional() const
@@ -192,7 +176,7 @@ void QVDeviceSettingMoreViewController::controlSetUp()
     if (pro)
         setDictOptions(m_startDelay, QStringLiteral("StartDelayHDQ6Pro"));
     else
-        setDictOptionsWithArr(m_startDelay, startDelayChoices(f));
+        setDictOptionsWithArr(m_startDelay, SerialFamilyRules::startDelayChoices(f));
     setDictOptions(m_changeSensorType, pro ? QStringLiteral("SensorTypeHDQ6Pro") : QStringLiteral("SensorType"));
     setDictOptions(m_alarm, QStringLiteral("AlarmTone"));
     setDictOptions(m_alarmInterval, pro ? QStringLiteral("AlarmInterval6Pro") : QStringLiteral("AlarmInterval"));
@@ -248,7 +232,7 @@ void QVDeviceSettingMoreViewController::selectStartDelay(qint64 stored)
     if (!m_startDelay)
         return;
     const SerialFamily f = family();
-    const qint64 choice = startDelayChoiceFor(f, stored);
+    const qint64 choice = SerialFamilyRules::startDelayChoiceFor(f, stored);
     for (int i = 0; i < m_startDelay->count(); ++i) {
         if (m_startDelay->itemData(i).toLongLong() == choice) {
             setSelectOption(m_startDelay, qint32(choice));
@@ -259,7 +243,7 @@ void QVDeviceSettingMoreViewController::selectStartDelay(qint64 stored)
     QList<DeviceDictEntry> items;
     for (int i = 0; i < m_startDelay->count(); ++i)
         items.append({m_startDelay->itemText(i), m_startDelay->itemData(i).toInt()});
-    items.append({startDelayTitle(f, stored), qint32(choice)});
+    items.append({SerialFamilyRules::startDelayTitle(f, stored), qint32(choice)});
     setDictOptionsWithArr(m_startDelay, items);
     setSelectOption(m_startDelay, qint32(choice));
 }
@@ -274,31 +258,31 @@ void QVDeviceSettingMoreViewController::loadConfig(const DeviceConfig &config)
     // What the logger can do is the connected logger's, also for a template's settings.
     const quint32 comProtolVer = device.config->comProtolVer;
 
-    select(m_keyStop, config.AllowPause);
+    serialMoreSelect(m_keyStop, config.AllowPause);
     if (config.StartDelay)
         selectStartDelay(*config.StartDelay);
-    select(m_tempUnit, config.TempUnits);
+    serialMoreSelect(m_tempUnit, config.TempUnits);
     if (config.TempUnits)
         m_shownUnit = *config.TempUnits;
-    select(m_alarm, config.Alarmtone);
+    serialMoreSelect(m_alarm, config.Alarmtone);
 
     if (pro)
         m_DailyExtremum->setEnabled(true);
     else if (comProtolVer == 1)
-        select(m_DailyExtremum, config.dailyExtremum);
+        serialMoreSelect(m_DailyExtremum, config.dailyExtremum);
     else
         m_DailyExtremum->setEnabled(false);
 
     if (device.isSupportAdditional()) {
-        select(m_alarmInterval, config.WarningInterval);
-        select(m_showTime, config.TimeShow);
-        select(m_storageMode, pro ? config.StorageModeUSB : config.StorageMode);
+        serialMoreSelect(m_alarmInterval, config.WarningInterval);
+        serialMoreSelect(m_showTime, config.TimeShow);
+        serialMoreSelect(m_storageMode, pro ? config.StorageModeUSB : config.StorageMode);
     } else {
         m_alarmInterval->setEnabled(false);
         m_showTime->setEnabled(false);
         m_storageMode->setEnabled(false);
     }
-    select(m_keyTone, config.KeyTone);
+    serialMoreSelect(m_keyTone, config.KeyTone);
 
     const std::pair<QVTextField *, const std::optional<double> *> limits[] = {
         {m_tempUpLimit, &config.TempAlarmHigh1},
@@ -307,7 +291,7 @@ void QVDeviceSettingMoreViewController::loadConfig(const DeviceConfig &config)
         {m_humiLowLimit, &config.HumiAlarmLow}};
     for (const auto &[field, value] : limits) {
         if (field && *value)
-            field->setText(limitText(**value));
+            field->setText(serialMoreLimitText(**value));
     }
     if (config.CalibrationTemp)
         m_tempCalibration->setText(QString::number(*config.CalibrationTemp));
@@ -317,12 +301,12 @@ void QVDeviceSettingMoreViewController::loadConfig(const DeviceConfig &config)
     setWarningEnable();
 
     if (pro) {
-        select(m_sensorType, config.NewProbeType);
-        select(m_DailyExtremum, config.DailyExtremum6Pro);
+        serialMoreSelect(m_sensorType, config.NewProbeType);
+        serialMoreSelect(m_DailyExtremum, config.DailyExtremum6Pro);
     } else {
-        select(m_sensorType, config.sensorType);
+        serialMoreSelect(m_sensorType, config.sensorType);
     }
-    select(m_changeSensorType, config.NewProbeType);
+    serialMoreSelect(m_changeSensorType, config.NewProbeType);
     if (!device.isSuportDoubleTemp())
         m_sensorType->setEnabled(false);
     changeSensorType();
@@ -352,8 +336,8 @@ void QVDeviceSettingMoreViewController::tempUnitChanged()
 {
     const SerialFamily f = family();
     const qint64 chosen = getSelectOption(m_tempUnit);
-    const bool wasCelsius = isCelsius(f, m_shownUnit);
-    const bool nowCelsius = isCelsius(f, chosen);
+    const bool wasCelsius = SerialFamilyRules::isCelsius(f, m_shownUnit);
+    const bool nowCelsius = SerialFamilyRules::isCelsius(f, chosen);
     m_shownUnit = chosen;
     if (wasCelsius == nowCelsius || f == SerialFamily::Other)
         return;
@@ -419,7 +403,7 @@ void QVDeviceSettingMoreViewController::genConfig(DeviceConfig &config)
                         &config.TL2Type, &config.HHType, &config.HLType})
         *value = 0;
 
-    const auto number = [](QVTextField *field) { return field ? floatValue(field->text()) : 0.0; };
+    const auto number = [](QVTextField *field) { return field ? SerialFamilyRules::floatValue(field->text()) : 0.0; };
     config.TempAlarmHigh1 = number(m_tempUpLimit);
     config.TempAlarmLow1 = number(m_tempLowLimit);
     config.HumiAlarmHigh = number(m_humiUpLimit);

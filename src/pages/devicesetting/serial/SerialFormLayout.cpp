@@ -2,6 +2,8 @@
 
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTextField.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -46,6 +48,20 @@ void addRow(QGridLayout *grid, int row, int pair, QWidget *caption, QWidget *fie
         grid->addWidget(field, row, column + 1);
     if (pair == 0)
         grid->setColumnMinimumWidth(2, 24);
+}
+
+QVPopUpButton *popUpField(QWidget *parent)
+{
+    auto *button = new QVPopUpButton(parent);
+    sizeField(button);
+    return button;
+}
+
+QVTextField *textField(QWidget *parent)
+{
+    auto *field = new QVTextField(parent);
+    sizeField(field);
+    return field;
 }
 
 } // namespace SerialFormLayout

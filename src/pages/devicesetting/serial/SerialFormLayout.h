@@ -4,6 +4,8 @@
 
 class QGridLayout;
 class QLabel;
+class QVPopUpButton;
+class QVTextField;
 class QWidget;
 
 // The look both serial forms share: rows of a caption and its field, in two column pairs.
@@ -19,6 +21,9 @@ QGridLayout *makeGrid(QWidget *page);
 QLabel *caption(const QString &text, QWidget *parent);
 // Gives a field the forms' height and width.
 void sizeField(QWidget *field);
+// A choice and a text field sized as above.
+QVPopUpButton *popUpField(QWidget *parent);
+QVTextField *textField(QWidget *parent);
 // A caption and its field in `row`, in the left (pair 0) or right (pair 1) column pair.
 void addRow(QGridLayout *grid, int row, int pair, QWidget *caption, QWidget *field);
 

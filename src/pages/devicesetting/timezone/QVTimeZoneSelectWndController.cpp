@@ -20,10 +20,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kOpenDelayMs = 100;
-constexpr int kWidth = 420;
-constexpr int kHeight = 520;
-constexpr int kRowHeight = 21;
+constexpr int kTimeZoneOpenDelayMs = 100;
+constexpr int kTimeZoneWidth = 420;
+constexpr int kTimeZoneHeight = 520;
+constexpr int kTimeZoneRowHeight = 21;
 constexpr int kLeftPadding = 17;
 
 } // namespace
@@ -47,7 +47,7 @@ QVTimeZoneSelectWndController::QVTimeZoneSelectWndController(const QString &defi
 
 void QVTimeZoneSelectWndController::showWithDefineSelect(const QString &defineSelect, Callback callback)
 {
-    QTimer::singleShot(kOpenDelayMs, [defineSelect, callback = std::move(callback)]() mutable {
+    QTimer::singleShot(kTimeZoneOpenDelayMs, [defineSelect, callback = std::move(callback)]() mutable {
         QVTimeZoneSelectWndController dialog(defineSelect, std::move(callback));
         dialog.showDialogWindow();
     });
@@ -79,7 +79,7 @@ QStringList QVTimeZoneSelectWndController::displayNamesFrom(const QString &resou
 void QVTimeZoneSelectWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kWidth, kHeight);
+    resize(kTimeZoneWidth, kTimeZoneHeight);
     auto *layout = new QVBoxLayout(bodyView());
     layout->setContentsMargins(20, 12, 20, 12);
     m_tableView = new QListWidget(bodyView());
@@ -104,7 +104,7 @@ void QVTimeZoneSelectWndController::loadData()
     m_timeZoneList = displayNamesFrom(zh ? u":/zh-cn.txt"_s : u":/zh-En.txt"_s);
     for (const QString &name : std::as_const(m_timeZoneList)) {
         auto *item = new QListWidgetItem(name, m_tableView);
-        item->setSizeHint(QSize(0, kRowHeight));
+        item->setSizeHint(QSize(0, kTimeZoneRowHeight));
     }
 }
 

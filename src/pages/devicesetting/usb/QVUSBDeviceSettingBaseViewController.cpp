@@ -28,7 +28,7 @@ namespace {
 
 const QString kSyncLocalTimeZone = QStringLiteral("isSyncLocalTimeZone");
 
-constexpr int kTimedStart = 2;
+constexpr int kUsbBasicTimedStart = 2;
 constexpr int kDelayedStart = 1;
 // Width of the caption column, which the delay and start-time rows repeat inside their boxes.
 constexpr int kCaptionWidth = 180;
@@ -241,7 +241,7 @@ void QVUSBDeviceSettingBaseViewController::loadConfig(const DeviceConfig &config
     if (config.TravelDesc)
         m_tripDesc->setText(*config.TravelDesc);
     if (config.StartMode) {
-        m_startTime->setInstant(*config.StartMode == kTimedStart && config.StartTime ? *config.StartTime : m_clock());
+        m_startTime->setInstant(*config.StartMode == kUsbBasicTimedStart && config.StartTime ? *config.StartTime : m_clock());
         LoadedOptions::selectLoaded(m_startMode, *config.StartMode);
     }
     m_lowAlertTF->setEnabled(true);
@@ -301,7 +301,7 @@ void QVUSBDeviceSettingBaseViewController::setStartModeValue()
         m_delayH->setEnabled(true);
         lockDelayAtFullDay(false);
         m_delayBox->show();
-    } else if (mode == kTimedStart) {
+    } else if (mode == kUsbBasicTimedStart) {
         m_startTime->setEnabled(true);
         m_startTimeBox->show();
     } else {
@@ -383,7 +383,7 @@ void QVUSBDeviceSettingBaseViewController::genConfig(DeviceConfig &config)
     }
     const int mode = getSelectOption(m_startMode);
     config.StartMode = mode;
-    if (mode == 0 || mode == kTimedStart) {
+    if (mode == 0 || mode == kUsbBasicTimedStart) {
         for (QVPopUpButton *popUp : {m_delayH, m_delayM, m_delayS})
             LoadedOptions::selectLoaded(popUp, 0);
         config.StartDelay = 0;
@@ -400,7 +400,7 @@ std::optional<QString> QVUSBDeviceSettingBaseViewController::firstFailure() cons
         return localizedString(QStringLiteral("行程描述不能输入非法字符"));
     if (intervalSeconds() == 0)
         return localizedString(QStringLiteral("记录间隔不能为0"));
-    if (getSelectOption(m_startMode) == kTimedStart) {
+    if (getSelectOption(m_startMode) == kUsbBasicTimedStart) {
         const qint64 ahead = m_clock().msecsTo(m_startTime->instant()) / 1000;
         if (ahead < 60)
             return localizedString(QStringLiteral("启动时间必须晚于当前时间一分钟"));

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kTimedStart = 2;
+constexpr int kUsbMoreTimedStart = 2;
 constexpr qint64 kStopByKeyBit = 1;
 // Set on every write: the loggers expect it with any stop-by-key choice.
 constexpr qint64 kStopModeFixedBit = 2;
@@ -172,7 +172,7 @@ void QVUSBDeviceSettingMoreViewController::genConfig(DeviceConfig &config)
         config.deviceTime = UsbTimeZone::loggerClock(QDateTime::currentDateTime(), *m_zoneSelectHours,
                                                      m_zoneSelectMin.value_or(0));
     // Only a timed start uses the start time: otherwise the logger keeps the one it has.
-    if (m_baseVC && config.StartMode == kTimedStart)
+    if (m_baseVC && config.StartMode == kUsbMoreTimedStart)
         config.StartTime = m_baseVC->startTime()->instant();
 
     if (isD008(config)) {

@@ -26,7 +26,7 @@ const UsbAdvancedCheckInput::Level &at(const UsbAdvancedCheckInput &input, Level
     return input.levels[size_t(levelIndex(level))];
 }
 
-double valueOf(const UsbAdvancedCheckInput &input, Level level)
+double advancedValueOf(const UsbAdvancedCheckInput &input, Level level)
 {
     return leadingNumber(at(input, level).text);
 }
@@ -49,7 +49,7 @@ QString rangeMessage(const QString &word, double min, double max, const QString 
                            {localizedString(word), min, unit, max, unit});
 }
 
-QString humidityRangeMessage(const QString &word)
+QString advancedHumidityRangeMessage(const QString &word)
 {
     QString message = localizedString(QStringLiteral("湿度%@报警值范围必须在0%~100%之间"));
     return message.replace(QStringLiteral("%@"), localizedString(word));
@@ -89,7 +89,7 @@ std::optional<QString> firstFailure(const UsbAdvancedCheckInput &input)
     const QString unit = DeviceDict::sharedInstance()->getTempUnits(input.tempUnit);
     const auto checkedNumber = [&](Level level) { return QVDeviceSettingForm::checkIsNum(at(input, level).text); };
     const auto outside = [&](Level level) {
-        const double value = valueOf(input, level);
+        const double value = advancedValueOf(input, level);
         return value > max || value < min;
     };
 
@@ -104,13 +104,13 @@ std::optional<QString> firstFailure(const UsbAdvancedCheckInput &input)
             return localizedString(QStringLiteral("请设置温度低于1报警值"));
         if (outside(Level::L1))
             return rangeMessage(QStringLiteral("低于1"), min, max, unit);
-        if (at(input, Level::H1).checked && !(valueOf(input, Level::H1) > valueOf(input, Level::L1)))
+        if (at(input, Level::H1).checked && !(advancedValueOf(input, Level::H1) > advancedValueOf(input, Level::L1)))
             return localizedString(QStringLiteral("温度高于1报警值不能小于温度低于1报警值"));
     }
     if (at(input, Level::H2).checked) {
         if (!checkedNumber(Level::H2))
             return localizedString(QStringLiteral("请设置温度高于2报警值"));
-        if (!(valueOf(input, Level::H2) > valueOf(input, Level::H1)))
+        if (!(advancedValueOf(input, Level::H2) > advancedValueOf(input, Level::H1)))
             return localizedString(QStringLiteral("温度高于2报警值不能小于温度高于1报警值"));
         if (outside(Level::H2))
             return rangeMessage(QStringLiteral("高于2"), min, max, unit);
@@ -118,7 +118,7 @@ std::optional<QString> firstFailure(const UsbAdvancedCheckInput &input)
     if (at(input, Level::L2).checked) {
         if (!checkedNumber(Level::L2))
             return localizedString(QStringLiteral("请设置温度低于2报警值"));
-        if (valueOf(input, Level::L2) > valueOf(input, Level::L1))
+        if (advancedValueOf(input, Level::L2) > advancedValueOf(input, Level::L1))
             return localizedString(QStringLiteral("温度低于2报警值不能大于温度低于1报警值"));
         if (outside(Level::L2))
             return rangeMessage(QStringLiteral("低于2"), min, max, unit);
@@ -126,28 +126,28 @@ std::optional<QString> firstFailure(const UsbAdvancedCheckInput &input)
     if (at(input, Level::H3).checked) {
         if (!checkedNumber(Level::H3))
             return localizedString(QStringLiteral("请设置温度高于3报警值"));
-        if (!(valueOf(input, Level::H3) > valueOf(input, Level::H2)))
+        if (!(advancedValueOf(input, Level::H3) > advancedValueOf(input, Level::H2)))
             return localizedString(QStringLiteral("温度高于3报警值不能小于温度高于2报警值"));
         if (outside(Level::H3))
             return rangeMessage(QStringLiteral("高于3"), min, max, unit);
     }
     const auto humidityOutside = [&](Level level) {
-        const double value = valueOf(input, level);
+        const double value = advancedValueOf(input, level);
         return value > 100 || value < 0;
     };
     if (at(input, Level::HH).checked) {
         if (!checkedNumber(Level::HH))
             return localizedString(QStringLiteral("请设置湿度高于1报警值"));
         if (humidityOutside(Level::HH))
-            return humidityRangeMessage(QStringLiteral("高于1"));
+            return advancedHumidityRangeMessage(QStringLiteral("高于1"));
     }
     if (at(input, Level::HL).checked) {
         if (!checkedNumber(Level::HL))
             return localizedString(QStringLiteral("请设置湿度低于1报警值"));
         if (humidityOutside(Level::HL))
-            return humidityRangeMessage(QStringLiteral("低于1"));
+            return advancedHumidityRangeMessage(QStringLiteral("低于1"));
     }
-    if (at(input, Level::HH).checked && !(valueOf(input, Level::HH) > valueOf(input, Level::HL)))
+    if (at(input, Level::HH).checked && !(advancedValueOf(input, Level::HH) > advancedValueOf(input, Level::HL)))
         return localizedString(QStringLiteral("湿度高于1报警值不能小于湿度低于1报警值"));
     return std::nullopt;
 }

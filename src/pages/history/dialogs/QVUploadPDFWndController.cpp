@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kUploadPdfWidth = 440;
-constexpr int kHeight = 54 + 130 + 70;
+constexpr int kUploadPromptHeight = 54 + 130 + 70;
 
 } // namespace
 
@@ -50,7 +50,7 @@ void QVUploadPDFWndController::showWithDefineCallback(std::function<void(int)> c
 void QVUploadPDFWndController::windowDidLoad()
 {
     QVDialogWindowController::windowDidLoad();
-    resize(kUploadPdfWidth, kHeight);
+    resize(kUploadPdfWidth, kUploadPromptHeight);
     m_iconView->setPixmap(pz_imageNamed(u"dialog_ask"_s).scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     m_question->setText(localizedString(u"是否将本次读取的数据上传到云平台?"_s));
     m_question->setWordWrap(true);

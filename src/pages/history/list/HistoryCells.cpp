@@ -64,7 +64,7 @@ namespace HistoryCells {
 const QStringList &columnIdentifiers()
 {
     static const QStringList ids = {
-        QStringLiteral("sign"),  QStringLiteral("type"),  QStringLiteral("name"),    QStringLiteral("starttime"),
+        QStringLiteral("wherreId"), QStringLiteral("reportId"), QStringLiteral("sign"),  QStringLiteral("type"),  QStringLiteral("name"),    QStringLiteral("starttime"),
         QStringLiteral("savetime"), QStringLiteral("count"), QStringLiteral("tmax"), QStringLiteral("tmin"),
         QStringLiteral("hmax"),  QStringLiteral("hmin"),  QStringLiteral("mark1Id"), QStringLiteral("mark2Id"),
     };
@@ -74,6 +74,8 @@ const QStringList &columnIdentifiers()
 QString columnTitle(const QString &identifier)
 {
     static const QHash<QString, QString> titles = {
+        {QStringLiteral("wherreId"), QStringLiteral("云端")},
+        {QStringLiteral("reportId"), QStringLiteral("报告")},
         {QStringLiteral("sign"), QStringLiteral("签名")},
         {QStringLiteral("type"), QStringLiteral("设备型号")},
         {QStringLiteral("name"), QStringLiteral("数据名称")},
@@ -92,7 +94,7 @@ QString columnTitle(const QString &identifier)
 
 int columnWidth(int position)
 {
-    static const int widths[] = {80, 120, 300, 180, 220, 120, 100, 100, 100, 100, 80, 200};
+    static const int widths[] = {60, 60, 80, 120, 300, 180, 220, 120, 100, 100, 100, 100, 80, 200};
     return position >= 0 && position < int(std::size(widths)) ? widths[position] : 100;
 }
 
@@ -169,6 +171,15 @@ QString text(const HistoryRow &row, const QString &id)
         return row.startTime && row.startTime->isValid() ? format(*row.startTime) : QString();
     if (id == QLatin1String("savetime"))
         return row.logTime.isValid() ? formatyyyyMMdd_HH_mm_ss(row.logTime) : QString();
+    return QString();
+}
+
+QString iconName(const HistoryRow &row, const QString &identifier)
+{
+    if (identifier == QLatin1String("wherreId"))
+        return row.pdfUrl.isEmpty() ? QStringLiteral("clound_uploading") : QStringLiteral("complete");
+    if (identifier == QLatin1String("reportId"))
+        return row.pdfUrl.isEmpty() ? QString() : QStringLiteral("folder_ui");
     return QString();
 }
 

@@ -16,6 +16,9 @@ int columnWidth(int position);
 
 // The text of a text column; empty for identifiers that show no text.
 QString text(const HistoryRow &row, const QString &identifier);
+// The image name of an icon column: the upload item (to upload, or uploaded) and the report
+// folder of an uploaded data set; empty for text columns.
+QString iconName(const HistoryRow &row, const QString &identifier);
 // Whether the text shows in the alarm colour (a count read short of the recording).
 bool isWarning(const HistoryRow &row, const QString &identifier);
 

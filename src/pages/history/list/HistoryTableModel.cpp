@@ -65,6 +65,10 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignCenter);
         return {};
     case Qt::ToolTipRole:
+        if (id == QLatin1String("wherreId"))
+            return localizedString(row.pdfUrl.isEmpty() ? QStringLiteral("上传到云端") : QStringLiteral("已上传"));
+        if (id == QLatin1String("reportId") && !row.pdfUrl.isEmpty())
+            return localizedString(QStringLiteral("打开报告文件夹"));
         return HistoryCells::text(row, id);
     default:
         return {};
@@ -76,4 +80,11 @@ QVariant HistoryTableModel::headerData(int section, Qt::Orientation orientation,
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return {};
     return localizedString(HistoryCells::columnTitle(HistoryCells::columnIdentifiers().at(section)));
+}
+
+QString HistoryTableModel::iconName(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QString();
+    return HistoryCells::iconName(m_rows.at(index.row()), HistoryCells::columnIdentifiers().at(index.column()));
 }

@@ -25,6 +25,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The image name of a cell of an icon column; empty for none.
+    QString iconName(const QModelIndex &index) const;
+
 private:
     QList<HistoryRow> m_rows;
 };

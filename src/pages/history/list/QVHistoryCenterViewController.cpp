@@ -1,11 +1,14 @@
 #include "pages/history/list/QVHistoryCenterViewController.h"
 
+#include "cloud/RecordFolder.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/UrlOpener.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
 #include "pages/history/list/HistoryCells.h"
@@ -18,23 +21,24 @@
 #include "pages/history/jobs/HistoryData.h"
 #include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/jobs/HistoryOpening.h"
+#include "pages/history/transfer/HistoryCloudCommands.h"
+#include "pages/history/transfer/TransferIconDelegate.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableHeaderView.h"
 #include "toolkit/QVTableView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QSet>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr qint32 kImportOperation = 20;
-constexpr qint32 kDeleteOperation = 21;
-constexpr qint32 kDataCategory = 1;
 constexpr qint16 kAuthorityDeleteData = 8;
 
 void info(const QString &title, const QString &message)
@@ -69,6 +73,13 @@ QVHistoryCenterViewController::QVHistoryCenterViewController(QWidget *parent, De
     , m_transferReload(std::make_unique<Debouncer>(kTransferReloadDelayMs, [this] { reloadAllData(); }, scheduler))
 {
     m_model = new HistoryTableModel(this);
+    HistoryCloudCommands::Host host;
+    host.datas = [this] { return datas(); };
+    host.selectedLogList = [this] { return m_selectedLogList; };
+    host.hasSelectedRow = [this] { return m_tableView && !m_tableView->selectionModel()->selectedRows().isEmpty(); };
+    host.rowRefresh = [this](const QString &logid) { uploadReloadTable(logid); };
+    host.view = this;
+    m_cloud = new HistoryCloudCommands(std::move(host), nullptr, nullptr, this);
 }
 
 QVHistoryCenterViewController::~QVHistoryCenterViewController() = default;
@@ -136,6 +147,18 @@ void QVHistoryCenterViewController::buildTable()
 
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { selectionChanged(); });
     connect(m_tableView, &QAbstractItemView::doubleClicked, this, [this] { doubleClickInTableView(); });
+    HistoryTableModel *model = m_model;
+    auto *icons = new TransferIconDelegate(m_tableView, [model](const QModelIndex &index) { return model->iconName(index); });
+    const QStringList &ids = HistoryCells::columnIdentifiers();
+    m_tableView->setItemDelegateForColumn(int(ids.indexOf(QStringLiteral("wherreId"))), icons);
+    m_tableView->setItemDelegateForColumn(int(ids.indexOf(QStringLiteral("reportId"))), icons);
+    connect(m_tableView, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const QString &id = HistoryCells::columnIdentifiers().at(index.column());
+        if (id == QLatin1String("wherreId"))
+            clickUploadItem(index.row());
+        else if (id == QLatin1String("reportId"))
+            clickReportItem(index.row());
+    });
     // Rows are replaced wholesale on every filter run; the choice goes with them.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectedLogList.clear(); });
 }
@@ -171,6 +194,9 @@ void QVHistoryCenterViewController::addEvent()
     m_rightVC->markButton()->setClickCallback([self] { if (self) self->editWMBackup(); });
     m_rightVC->importCSFButton()->setClickCallback([self] { if (self) self->importCommonFiles(); });
     m_rightVC->refreshButton()->setClickCallback([self] { if (self) self->reloadTable(); });
+    m_rightVC->uploadDataButton()->setClickCallback([self] { if (self) self->m_cloud->uploadPDF(); });
+    m_rightVC->oneClickUpload()->setClickCallback([self] { if (self) self->m_cloud->oneClickUpload(); });
+    m_rightVC->asycButton()->setClickCallback([self] { if (self) self->m_cloud->pullAllCloundData(); });
 }
 
 void QVHistoryCenterViewController::addActionMenu()
@@ -387,7 +413,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                 const bool acvn = outcome.kind == HistoryImport::Kind::Acvn;
                 toast = acvn ? QStringLiteral("导入ACVN成功") : QStringLiteral("导入CSF成功");
                 // The CSF reader records its own import; the ACVN reader does not touch the store.
-                if (acvn && !Constants::addLog(kImportOperation, kDataCategory,
+                if (acvn && !Constants::addLog(AuditOperation::ImportData, AuditCategory::Data,
                                                localizedString(QStringLiteral("导入了1个数据")))) {
                     qWarning("the audit entry of an ACVN import could not be written");
                 }
@@ -433,7 +459,7 @@ void QVHistoryCenterViewController::deleteRecord()
                 return;
             }
             if (deleted.value > 0
-                && !Constants::addLog(kDeleteOperation, kDataCategory,
+                && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data,
                                       localizedFormat(localizedString(QStringLiteral("删除了%d个数据")),
                                                       {deleted.value}))) {
                 qWarning("the audit entry of a deletion could not be written");
@@ -482,4 +508,30 @@ void QVHistoryCenterViewController::storeRemark(const HistoryRow &row, const QSt
         return;
     }
     uploadReloadTable(row.logid);
+}
+
+// ---- cloud items of a row ----------------------------------------------------------------
+
+void QVHistoryCenterViewController::clickUploadItem(int row)
+{
+    if (row < 0 || row >= datas().size())
+        return;
+    if (!datas().at(row).pdfUrl.isEmpty()) {
+        info(QStringLiteral("尊敬的用户"), QStringLiteral("数据已上传，无需重复上传"));
+        return;
+    }
+    m_cloud->clickUploadItem(row);
+}
+
+void QVHistoryCenterViewController::clickReportItem(int row)
+{
+    if (row < 0 || row >= datas().size() || datas().at(row).pdfUrl.isEmpty())
+        return;
+    // Made when missing, as the cell's icon promised: an emptied folder still opens.
+    const QString folder = RecordFolder::pathFor(datas().at(row).logName);
+    if (!QDir().mkpath(folder)) {
+        info(QStringLiteral("提示"), QStringLiteral("无法打开报告文件夹"));
+        return;
+    }
+    UrlOpener::shared().openUrl(QUrl::fromLocalFile(folder));
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Debouncer;
+class HistoryCloudCommands;
 class DelayScheduler;
 class HistoryTableModel;
 class QMenu;
@@ -71,6 +72,13 @@ public:
     void importCommonFiles();
     void deleteRecord();
     void editWMBackup();
+    // The cloud commands (uploads, sync, the transfer list); made with the list.
+    HistoryCloudCommands *cloudCommands() const { return m_cloud; }
+    // The upload item of a row: uploads a data set the cloud does not have; tells the user
+    // when it has it already.
+    void clickUploadItem(int row);
+    // The report folder item of an uploaded row: opens the folder of its report files.
+    void clickReportItem(int row);
 
 protected:
     void viewDidLoad() override;
@@ -97,6 +105,7 @@ private:
     SelectCallback m_selectCallback;
     FileChooser m_fileChooser;
     std::unique_ptr<Debouncer> m_transferReload;
+    HistoryCloudCommands *m_cloud = nullptr;
     quint64 m_loadGeneration = 0;
     int m_pendingLoads = 0;
 };

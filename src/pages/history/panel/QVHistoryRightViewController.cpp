@@ -9,18 +9,19 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-QLabel *caption(const QString &text, QWidget *parent)
+QLabel *historyPanelCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setContentsMargins(0, 8, 0, 0);
     return label;
 }
 
-QDateTimeEdit *picker(QWidget *parent)
+QDateTimeEdit *historyPanelPicker(QWidget *parent)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setCalendarPopup(true);
@@ -43,29 +44,41 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     : QVBaseViewController(parent)
     , m_search(std::make_unique<Debouncer>(kSearchDelayMs, [this] { changed(); }, scheduler))
 {
-    auto *layout = new QVBoxLayout(this);
+    // The controls scroll when the window is too low for all of them.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget(m_scroll);
+    content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(25, 25, 25, 25);
     layout->setSpacing(6);
 
-    layout->addWidget(caption(QStringLiteral("时间范围"), this));
+    layout->addWidget(historyPanelCaption(QStringLiteral("时间范围"), this));
     m_timeSelectPopup = new QVPopUpButton(this);
     m_timeSelectPopup->setFixedHeight(32);
     for (const QString &item : {QStringLiteral("1个月"), QStringLiteral("3个月"), QStringLiteral("6个月")})
         m_timeSelectPopup->addItem(item);
     layout->addWidget(m_timeSelectPopup);
 
-    layout->addWidget(caption(QStringLiteral("开始时间"), this));
-    m_startTime = picker(this);
+    layout->addWidget(historyPanelCaption(QStringLiteral("开始时间"), this));
+    m_startTime = historyPanelPicker(this);
     layout->addWidget(m_startTime);
-    layout->addWidget(caption(QStringLiteral("结束时间"), this));
-    m_endTime = picker(this);
+    layout->addWidget(historyPanelCaption(QStringLiteral("结束时间"), this));
+    m_endTime = historyPanelPicker(this);
     layout->addWidget(m_endTime);
 
     m_checkBox1 = new QCheckBox(QStringLiteral("只显示报警数据"), this);
     m_checkBox1->setContentsMargins(0, 8, 0, 0);
     layout->addWidget(m_checkBox1);
 
-    layout->addWidget(caption(QStringLiteral("序列号"), this));
+    layout->addWidget(historyPanelCaption(QStringLiteral("序列号"), this));
     m_snSearchTF = new QVTextField(this);
     m_snSearchTF->setFixedHeight(32);
     layout->addWidget(m_snSearchTF);
@@ -77,6 +90,13 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     m_refreshButton = command(QStringLiteral("刷新"), 0, this);
     m_deleteButton = command(QStringLiteral("删除"), 0, this);
     for (QVCustomButton *button : {m_detailButton, m_markButton, m_importCSFButton, m_refreshButton, m_deleteButton})
+        layout->addWidget(button);
+
+    layout->addWidget(caption(QStringLiteral("云端数据"), this));
+    m_uploadDataButton = command(QStringLiteral("上传选中数据"), 0, this);
+    m_oneClickUpload = command(QStringLiteral("一键上传"), 0, this);
+    m_asycButton = command(QStringLiteral("同步云端数据"), 0, this);
+    for (QVCustomButton *button : {m_uploadDataButton, m_oneClickUpload, m_asycButton})
         layout->addWidget(button);
     layout->addStretch();
 

@@ -10,6 +10,7 @@ class Debouncer;
 class DelayScheduler;
 class QCheckBox;
 class QDateTimeEdit;
+class QScrollArea;
 class QVCustomButton;
 class QVPopUpButton;
 class QVTextField;
@@ -47,6 +48,10 @@ public:
     QVCustomButton *markButton() const { return m_markButton; }
     QVCustomButton *importCSFButton() const { return m_importCSFButton; }
     QVCustomButton *refreshButton() const { return m_refreshButton; }
+    QVCustomButton *uploadDataButton() const { return m_uploadDataButton; }
+    QVCustomButton *oneClickUpload() const { return m_oneClickUpload; }
+    QVCustomButton *asycButton() const { return m_asycButton; }
+    QScrollArea *scroll() const { return m_scroll; }
 
     // The pop-up's choice: the end becomes `now`, the start one, three or six calendar
     // months earlier; then the filter runs.
@@ -57,6 +62,7 @@ public:
 private:
     void changed();
 
+    QScrollArea *m_scroll = nullptr;
     QVPopUpButton *m_timeSelectPopup = nullptr;
     QDateTimeEdit *m_startTime = nullptr;
     QDateTimeEdit *m_endTime = nullptr;
@@ -67,6 +73,9 @@ private:
     QVCustomButton *m_markButton = nullptr;
     QVCustomButton *m_importCSFButton = nullptr;
     QVCustomButton *m_refreshButton = nullptr;
+    QVCustomButton *m_uploadDataButton = nullptr;
+    QVCustomButton *m_oneClickUpload = nullptr;
+    QVCustomButton *m_asycButton = nullptr;
     std::unique_ptr<Debouncer> m_search;
     bool m_settingControls = false;
     // The range as set, to the millisecond: the pickers show whole seconds, and a reading

@@ -1,0 +1,399 @@
+#include "cloud/QVDownloadManager.h"
+
+#include "cloud/CloudHosts.h"
+#include "cloud/CloudRecordStore.h"
+#include "cloud/CloudReplyCode.h"
+#include "cloud/QVNet.h"
+#include "cloud/RecordFilesDownload.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/dates/DateDisplay.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+struct QVDownloadManager::Running
+{
+    TransferRecord record;
+    QPointer<RecordFilesDownload> files;
+};
+
+QVDownloadManager *QVDownloadManager::shareInstance()
+{
+    static QVDownloadManager *instance = new QVDownloadManager(QCoreApplication::instance());
+    return instance;
+}
+
+QVDownloadManager::QVDownloadManager(QObject *parent)
+    : QObject(parent)
+    , m_announceTimer(new QTimer(this))
+{
+    qRegisterMetaType<QVDownloadManager::DownloadOutcome>();
+    m_announceTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early, which would let two announcements come closer.
+    m_announceTimer->setTimerType(Qt::PreciseTimer);
+    m_announceTimer->setInterval(kChangeNotificationIntervalMs);
+    connect(m_announceTimer, &QTimer::timeout, this, [this] {
+        if (!m_announcePending)
+            return;
+        m_announcePending = false;
+        NotificationCenter::sharedInstance().post(QString(NotificationName::ChangeCallback));
+        // Changes during the pause go out once more at its end, never sooner.
+        m_announceTimer->start();
+    });
+}
+
+QVDownloadManager::~QVDownloadManager()
+{
+    for (const std::shared_ptr<Running> &running : std::as_const(m_running)) {
+        if (running->files) {
+            running->files->setFinishedCallback({});
+            running->files->cancel();
+        }
+    }
+}
+
+std::optional<TransferRecordList> QVDownloadManager::selectArray() const
+{
+    switch (m_selectIndex) {
+    case UploadList:
+        return m_unDownloadArray;
+    case DownloadList:
+        return m_downloadingArray;
+    case CompleteList:
+        return m_completeArray;
+    default:
+        return std::nullopt;
+    }
+}
+
+void QVDownloadManager::changed()
+{
+    if (m_changeCallback)
+        m_changeCallback();
+}
+
+void QVDownloadManager::announceChange()
+{
+    if (m_announceTimer->isActive()) {
+        m_announcePending = true;
+        return;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::ChangeCallback));
+    m_announceTimer->start();
+}
+
+void QVDownloadManager::recordChanged()
+{
+    changed();
+    announceChange();
+}
+
+void QVDownloadManager::appendUpload(const TransferRecord &record)
+{
+    if (!record)
+        return;
+    m_unDownloadArray.append(record);
+    changed();
+    emit uploadListChanged();
+}
+
+void QVDownloadManager::removeUpload(const TransferRecord &record)
+{
+    if (m_unDownloadArray.removeAll(record) > 0) {
+        changed();
+        emit uploadListChanged();
+    }
+}
+
+void QVDownloadManager::completeUpload(const TransferRecord &record)
+{
+    m_unDownloadArray.removeAll(record);
+    m_completeArray.append(record);
+    changed();
+    announceChange();
+    emit uploadListChanged();
+}
+
+void QVDownloadManager::setSuspended(bool suspended)
+{
+    if (m_suspended == suspended)
+        return;
+    m_suspended = suspended;
+    if (!suspended)
+        startQueued();
+}
+
+// ---- record sync -----------------------------------------------------------------------
+
+void QVDownloadManager::downloadCloundFiles()
+{
+    downloadCloundFilesWithPage(1);
+}
+
+void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
+{
+    const QString base = CloudHosts::shared().platformBase();
+    if (base.isEmpty()) {
+        qCWarning(lcCloud) << "record sync: no cloud platform address is configured";
+        emit message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
+        emit syncFinished(false);
+        return;
+    }
+    QJsonObject parameters;
+    parameters.insert(QStringLiteral("pageSize"), kPageSize);
+    parameters.insert(QStringLiteral("pageNum"), page);
+    const quint64 generation = m_syncGeneration;
+    QPointer<QVDownloadManager> self(this);
+    QVNet::Get(
+        base + QLatin1String(kFileListPath), parameters, true,
+        [self, generation, page](const QJsonValue &reply) {
+            // A cancel-all in between ends the sync: the page is dropped.
+            if (!self || self->m_syncGeneration != generation)
+                return;
+            const std::optional<qint64> code = cloudReplyCode(reply);
+            if (code.value_or(0) != 0) {
+                qCWarning(lcCloud) << "record sync: the platform refused page" << page << "with code" << *code;
+                emit self->message(localizedString(QStringLiteral("操作失败,请重试")), 2.0);
+                emit self->syncFinished(false);
+                return;
+            }
+            const QJsonObject data = reply.toObject().value(QStringLiteral("data")).toObject();
+            const QJsonArray list = data.value(QStringLiteral("list")).toArray();
+            if (list.isEmpty()) {
+                emit self->message(localizedString(QStringLiteral("没有云端数据")), 2.0);
+                emit self->syncFinished(page > 1);
+                return;
+            }
+            const QList<ApiPRalFileVo> records = ApiPRalFileVo::listFromJson(list);
+            const QString now = format(QDateTime::currentDateTime());
+            TransferRecordList queued;
+            for (const ApiPRalFileVo &record : records) {
+                auto shared = std::make_shared<ApiPRalFileVo>(record);
+                shared->taskTime = now;
+                shared->cloundStatus = CloudTransferWaiting;
+                queued.append(shared);
+            }
+            self->m_downloadingArray.append(queued);
+            for (const TransferRecord &record : std::as_const(queued))
+                self->queueDownload(record);
+            self->changed();
+            const QJsonValue next = data.value(QStringLiteral("nextPage"));
+            if (data.value(QStringLiteral("hasNextPage")).toBool() && next.toInteger(page + 1) > page)
+                self->downloadCloundFilesWithPage(next.toInteger(page + 1));
+            else
+                emit self->syncFinished(true);
+        },
+        [self, generation, page](const CloudError &error) {
+            if (!self || self->m_syncGeneration != generation)
+                return;
+            qCWarning(lcCloud) << "record sync: page" << page << "failed:" << error.message;
+            emit self->message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
+            emit self->syncFinished(false);
+        });
+}
+
+void QVDownloadManager::downloadTask()
+{
+    const TransferRecordList snapshot = m_downloadingArray;
+    for (const TransferRecord &record : snapshot) {
+        const bool busy = m_queue.contains(record)
+                          || std::any_of(m_running.cbegin(), m_running.cend(),
+                                         [&](const std::shared_ptr<Running> &r) { return r->record == record; });
+        if (!busy)
+            queueDownload(record);
+    }
+}
+
+void QVDownloadManager::cancelAllDownloads()
+{
+    ++m_syncGeneration;
+    const TransferRecordList queued = std::exchange(m_queue, {});
+    // Downloads whose files arrived still get their rows written (they are no longer
+    // running): the files are on disk, and the rows should say so.
+    const QList<std::shared_ptr<Running>> running = std::exchange(m_running, {});
+    for (const std::shared_ptr<Running> &r : running) {
+        if (r->files) {
+            r->files->setFinishedCallback({});
+            r->files->cancel();
+            r->files->deleteLater();
+        }
+    }
+    m_unDownloadArray.clear();
+    m_downloadingArray.clear();
+    m_stopAll = true;
+    m_suspended = false;
+    for (const TransferRecord &record : queued)
+        emit downloadFinished(record, DownloadOutcome::Cancelled);
+    for (const std::shared_ptr<Running> &r : running)
+        emit downloadFinished(r->record, DownloadOutcome::Cancelled);
+    changed();
+    announceChange();
+    emit uploadListChanged();
+}
+
+// ---- record downloads ------------------------------------------------------------------
+
+void QVDownloadManager::queueDownload(const TransferRecord &record)
+{
+    m_queue.append(record);
+    startQueued();
+}
+
+void QVDownloadManager::startQueued()
+{
+    while (!m_suspended && !m_queue.isEmpty() && m_running.size() < kMaxConcurrentDownloads)
+        startDownload(m_queue.takeFirst());
+}
+
+void QVDownloadManager::startDownload(const TransferRecord &record)
+{
+    if (m_stopAll) {
+        // Cancelled before it started: it ends here rather than waiting for ever.
+        emit downloadFinished(record, DownloadOutcome::Cancelled);
+        return;
+    }
+    qCDebug(lcCloud) << "开始下载" << record->dataName;
+    auto running = std::make_shared<Running>();
+    running->record = record;
+    m_running.append(running);
+    m_peakRunning = std::max(m_peakRunning, int(m_running.size()));
+    record->cloundStatus = CloudTransferDownloading;
+    changed();
+
+    auto *files = new RecordFilesDownload(record->fileList, record->dataName, this);
+    running->files = files;
+    std::weak_ptr<Running> weak = running;
+    files->setFinishedCallback([this, weak](const RecordFilesDownload::Result &result) {
+        const std::shared_ptr<Running> running = weak.lock();
+        if (!running)
+            return;
+        if (running->files)
+            running->files->deleteLater();
+        const TransferRecord &record = running->record;
+        if (!result.folder.isEmpty()) {
+            record->pdfUrl = result.folder;
+            record->pdfFileName = result.folder;
+            m_downloadingArray.removeAll(record);
+            m_completeArray.append(record);
+            record->cloundStatus = CloudTransferDone;
+            changed();
+            if (!record->localId.isEmpty() && record->createTime() != 0) {
+                // The transfer slot is free once the files are on disk; the record is
+                // reported when its row is written.
+                releaseSlot(record);
+                m_storePending.append(record);
+                writePendingRecords();
+                return;
+            }
+            finishDownload(record, DownloadOutcome::CompleteNotStored);
+            return;
+        }
+        if (result.error)
+            qCWarning(lcCloud) << "--下载失败:" << result.error->message;
+        record->cloundStatus = CloudTransferDownloadFailed;
+        changed();
+        finishDownload(record, result.cancelled ? DownloadOutcome::Cancelled : DownloadOutcome::Failed);
+    });
+    files->start();
+}
+
+void QVDownloadManager::writePendingRecords()
+{
+    if (m_storeInFlight || m_storePending.isEmpty())
+        return;
+    // Rows that became ready while the last write ran go in one transaction: a sync of
+    // thousands of records must not wait for the disk once per record.
+    const TransferRecordList batch = std::exchange(m_storePending, {});
+    QList<ApiPRalFileVo> snapshots;
+    snapshots.reserve(batch.size());
+    for (const TransferRecord &record : batch)
+        snapshots.append(*record);
+    m_storeInFlight = true;
+    LocalStore *store = m_store ? m_store : &LocalStore::shared();
+    QPointer<QVDownloadManager> self(this);
+    store->saveInBackground(
+        [snapshots](StoreContext &ctx) {
+            for (const ApiPRalFileVo &snapshot : snapshots) {
+                std::optional<DeviceLog> existing = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), snapshot.localId);
+                if (ctx.failed())
+                    return false;
+                DeviceLog log = existing ? *existing : DeviceLog();
+                CloudRecordStore::applyDownloaded(log, snapshot, snapshot.pdfUrl, !existing.has_value());
+                if (!ctx.save(log))
+                    return false;
+            }
+            return true;
+        },
+        [self, batch](const StoreResult &result) {
+            if (!result)
+                qCWarning(lcCloud) << "record download: the data sets could not be stored:" << result.error;
+            if (!self)
+                return;
+            self->m_storeInFlight = false;
+            // The files are here either way; the rows follow at the next sync.
+            for (const TransferRecord &record : batch)
+                emit self->downloadFinished(record, result ? DownloadOutcome::Stored : DownloadOutcome::CompleteNotStored);
+            self->announceChange();
+            self->writePendingRecords();
+        });
+}
+
+void QVDownloadManager::releaseSlot(const TransferRecord &record)
+{
+    for (qsizetype i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i)->record == record) {
+            m_running.removeAt(i);
+            break;
+        }
+    }
+    startQueued();
+}
+
+void QVDownloadManager::finishDownload(const TransferRecord &record, DownloadOutcome outcome)
+{
+    for (qsizetype i = 0; i < m_running.size(); ++i) {
+        if (m_running.at(i)->record == record) {
+            m_running.removeAt(i);
+            break;
+        }
+    }
+    emit downloadFinished(record, outcome);
+    startQueued();
+}
+
+// ---- folders ---------------------------------------------------------------------------
+
+QString QVDownloadManager::folderFilePath()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    createFileDir(path);
+    return path;
+}
+
+bool QVDownloadManager::createFileDir(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).isDir())
+        return true;
+    if (!QDir().mkpath(path)) {
+        qCWarning(lcCloud) << "cannot create the folder" << path;
+        return false;
+    }
+    return true;
+}

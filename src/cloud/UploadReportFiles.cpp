@@ -1,0 +1,66 @@
+#include "cloud/QVUploadService.h"
+
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "graph/GraphModel.h"
+#include "graph/GraphPicture.h"
+#include "graph/GraphRenderer.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "reports/pdf/PDFCreator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QUuid>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCloud)
+
+namespace {
+
+constexpr QSize kUploadPictureSize(900, 460);
+
+} // namespace
+
+// The PDF report and the CSF file of the upload, in the record's folder. The graph picture
+// the report shows is drawn here, on the worker, before the report is written, and removed
+// afterwards.
+UploadFileGenerator defaultUploadFileGenerator()
+{
+    return [](const UploadFileJob &job, QString *error) -> std::optional<QStringList> {
+        if (!QDir().mkpath(job.folder)) {
+            *error = QStringLiteral("the folder %1 cannot be created").arg(job.folder);
+            return std::nullopt;
+        }
+        const QDir folder(job.folder);
+        const QString pdfPath = folder.filePath(job.dataName + QStringLiteral(".pdf"));
+        const QString csfPath = folder.filePath(job.dataName + QStringLiteral(".csf"));
+        const QString picturePath =
+            folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+
+        GraphModel model;
+        model.setDevice(job.workingCopy);
+        model.setDeviceList({job.workingCopy});
+        QString pictureError;
+        if (!GraphPicture::saveToFile(GraphScene::fromModel(model), picturePath, kUploadPictureSize, &pictureError))
+            qCWarning(lcCloud) << "upload: the graph picture was not drawn:" << pictureError;
+
+        QElapsedTimer clock;
+        clock.start();
+        PDFCreator pdf;
+        const bool pdfWritten = pdf.exportPDF(pdfPath, job.recalculated, *job.workingCopy, picturePath, job.list);
+        qCDebug(lcCloud) << "upload: PDF report written in" << clock.restart() << "ms";
+        QString csfError;
+        const bool csfWritten = pdfWritten && QVCommonFileCreator().exportCommonFile(csfPath, *job.workingCopy, &csfError);
+        qCDebug(lcCloud) << "upload: CSF file written in" << clock.elapsed() << "ms";
+        QFile::remove(picturePath);
+        if (!pdfWritten) {
+            *error = QStringLiteral("the PDF report %1 could not be written: %2").arg(pdfPath, pdf.errorString());
+            return std::nullopt;
+        }
+        if (!csfWritten) {
+            *error = QStringLiteral("the CSF file %1 could not be written: %2").arg(csfPath, csfError);
+            return std::nullopt;
+        }
+        return QStringList{pdfPath, csfPath};
+    };
+}

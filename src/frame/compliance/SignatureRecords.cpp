@@ -1,0 +1,79 @@
+#include "frame/compliance/SignatureRecords.h"
+
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace SignatureRecords {
+
+namespace {
+
+constexpr int kHistoryReloadDelayMs = 2000;
+
+} // namespace
+
+StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid)
+{
+    // A condition on an absent id would gather every signature that has none.
+    if (logid.isEmpty())
+        return StoreFetch<QList<DeviceLabel>>::found({});
+    return LocalStore::shared().findAll<DeviceLabel>(u"logid"_s, logid, u"createTime"_s, true);
+}
+
+StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning, const QDateTime &now)
+{
+    if (logid.isEmpty())
+        return StoreResult::failure(u"the data set has no identifier"_s);
+    DeviceLabel signature;
+    signature.logid = logid;
+    signature.label = meaning;
+    signature.username = signer.username;
+    signature.name = signer.name;
+    signature.createTime = now;
+    signature.imported = false;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&signature](StoreContext &ctx) {
+        return ctx.save(signature);
+    });
+    if (!saved)
+        return saved;
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedString(u"签名成功"_s));
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名了数据"_s, {signer.username}));
+    return saved;
+}
+
+void announceSignature(const QString &logid)
+{
+    NotificationCenter::sharedInstance().post(QString(NotificationName::SignData), logid);
+    QTimer::singleShot(kHistoryReloadDelayMs, qApp,
+                       [] { NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload)); });
+}
+
+void auditCancelled(const SystemUser &signer)
+{
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
+}
+
+void endSignerAuthorisation()
+{
+    Constants *constants = Constants::getInstance();
+    const std::optional<SystemUser> signer = constants->signUser();
+    if (!signer)
+        return;
+    const std::optional<SystemUser> current = constants->currentUser();
+    if (current && current->username == signer->username)
+        return;
+    Constants::addLog(AuditOperation::Logout, AuditCategory::Administration,
+                      localizedFormat(u"签名用户%@退出登录"_s, {signer->username}));
+    constants->setSignUser(std::nullopt);
+}
+
+} // namespace SignatureRecords

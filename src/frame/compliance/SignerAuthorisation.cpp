@@ -1,0 +1,117 @@
+#include "frame/compliance/SignerAuthorisation.h"
+
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
+#include "foundation/UserRights.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace SignerAuthorisation {
+
+namespace {
+
+constexpr qint16 kSignerLocked = 1;
+
+void auditSignRefusal(const QString &detail)
+{
+    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, detail);
+}
+
+Result signerRefusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
+{
+    Result result;
+    result.outcome = Outcome::Refused;
+    result.message = message;
+    result.user = std::move(user);
+    return result;
+}
+
+} // namespace
+
+void clearSigner()
+{
+    Constants::getInstance()->setSignUser(std::nullopt);
+}
+
+Result authorise(const QString &username, const QString &password, int limit, const QDateTime &now)
+{
+    if (username.isEmpty())
+        return signerRefusal(localizedString(u"请输入用户名"_s));
+    if (password.isEmpty())
+        return signerRefusal(localizedString(u"请输入密码"_s));
+
+    const StoreFetch<std::optional<SystemUser>> found = LocalStore::shared().findFirst<SystemUser>(u"username"_s, username);
+    if (!found)
+        return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {found.error}));
+    if (!found.value) {
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
+        return signerRefusal(localizedString(u"用户不存在"_s));
+    }
+    const SystemUser stored = *found.value;
+    if (stored.initFlag.value_or(0) == 0) {
+        // Not a lock: the user only has to log in once and choose a password of their own.
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户需要修改密码%@"_s, {username}));
+        return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
+    }
+    if (stored.status.value_or(0) == kSignerLocked) {
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
+        return signerRefusal(localizedString(u"用户被锁定"_s), stored);
+    }
+
+    limit = ComplianceAccounts::loginLimit(limit);
+    const ComplianceAccounts::LoginResult checked = ComplianceAccounts::checkSignerPassword(username, password, limit, now);
+    using ComplianceAccounts::LoginOutcome;
+    switch (checked.outcome) {
+    case LoginOutcome::StoreFailure:
+        return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {checked.error}), stored);
+    case LoginOutcome::NoSuchUser: // deleted since it was read
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
+        return signerRefusal(localizedString(u"用户不存在"_s));
+    case LoginOutcome::Locked: // locked since it was read
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
+        return signerRefusal(localizedString(u"用户被锁定"_s), checked.user);
+    case LoginOutcome::Waiting:
+        // The password was not looked at, so this is no guess and is not counted.
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,需等待后再试%@"_s, {username}));
+        return signerRefusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
+    case LoginOutcome::WrongPassword: {
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
+        if (checked.lockedNow)
+            Constants::addLog(AuditOperation::LockUser, AuditCategory::Administration,
+                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {username}));
+        Result result;
+        result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
+        const int failures = result.user->failedLogins.value_or(0);
+        if (failures < limit) {
+            result.outcome = Outcome::WrongPassword;
+            result.message = localizedString(u"密码错误"_s);
+        } else {
+            result.outcome = Outcome::TriesExceeded;
+            result.message = localizedString(u"登录失败,超出尝试次数,禁止签名"_s);
+        }
+        return result;
+    }
+    case LoginOutcome::Success:
+        break;
+    }
+
+    const SystemUser signer = checked.user.value_or(stored);
+    if (!UserRights::allows(signer, UserRights::AuthoritySignData)) {
+        const QString message = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
+        auditSignRefusal(message);
+        return signerRefusal(message, signer);
+    }
+    Constants::getInstance()->setSignUser(signer);
+    Constants::addLog(username, AuditOperation::Login, AuditCategory::Administration,
+                      localizedFormat(u"签名用户%@登录成功"_s, {username}));
+    Result result;
+    result.outcome = Outcome::Authorised;
+    result.user = signer;
+    return result;
+}
+
+} // namespace SignerAuthorisation

@@ -1,0 +1,152 @@
+#include "pages/compliance/signing/QVSignListViewController.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "frame/compliance/SignatureRecords.h"
+#include "pages/compliance/signing/SignatureListModel.h"
+#include "toolkit/OMBFontManeger.h"
+#include "toolkit/QVTableHeaderView.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/ViewTag.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcSignList, "corvane.compliance.signlist")
+
+namespace {
+
+// A data set unpacked from an archive carries its signatures; a display copy of a stored
+// one carries an empty list, which is no list of its own.
+bool carriesSignatures(const Device &device)
+{
+    return device.deviceLabel && !device.deviceLabel->isEmpty();
+}
+
+constexpr int kSignListHeaderHeight = 40;
+constexpr int kSignListRowHeight = 42;
+constexpr int kSignListCellRightRoom = 16;
+constexpr int kSignListColumnWidths[SignatureListModel::ColumnCount] = {100, 150, 180, 180, 260};
+
+} // namespace
+
+QVSignListViewController::QVSignListViewController(QWidget *parent)
+    : QVBaseViewController(parent)
+{
+    m_model = new SignatureListModel(this);
+    m_tableView = new QVTableView(this);
+    // Made before the tab is first shown: a header made while it shows would stay hidden.
+    auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
+    header->setFixedHeight(kSignListHeaderHeight);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    m_tableView->setHorizontalHeader(header);
+    m_tableView->setModel(m_model);
+    // Nothing here changes a signature, whether the tab has been shown or not.
+    m_tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QPointer<QVSignListViewController> list(this);
+    NotificationCenter &center = NotificationCenter::sharedInstance();
+    center.observe(QString(NotificationName::SignData), this, [list](const Notification &notification) {
+        if (list)
+            list->signedDataSet(notification.object.toString());
+    });
+    center.observe(QString(NotificationName::SystemSettingChange), this, [list](const Notification &) {
+        if (list)
+            list->loadData();
+    });
+}
+
+QVSignListViewController::~QVSignListViewController()
+{
+    NotificationCenter::sharedInstance().removeObserver(this);
+}
+
+void QVSignListViewController::viewDidLoad()
+{
+    QVBaseViewController::viewDidLoad();
+    m_tableView->verticalHeader()->hide();
+    m_tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tableView->verticalHeader()->setDefaultSectionSize(kSignListRowHeight);
+    m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableView->viewport()->setAutoFillBackground(false);
+    QPalette palette = m_tableView->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    m_tableView->setPalette(palette);
+    // Names and meanings are the signers' own words, not texts of the program.
+    setViewTag(m_tableView->viewport(), kLocalizationSkipTag);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(m_tableView);
+}
+
+void QVSignListViewController::viewWillAppear()
+{
+    QVBaseViewController::viewWillAppear();
+    applyColumnWidths();
+    m_tableView->viewport()->update();
+}
+
+void QVSignListViewController::applyColumnWidths()
+{
+    // The widths are the least each column gets: a time in a long date pattern, or a long
+    // name, is shown whole rather than cut.
+    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    const int padding = int(m_tableView->cellLeftPading()) + kSignListCellRightRoom;
+    for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
+        int width = kSignListColumnWidths[column];
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            width = qMax(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
+        m_tableView->setColumnWidth(column, width);
+    }
+}
+
+void QVSignListViewController::setDevice(DevicePtr device)
+{
+    QVBaseViewController::setDevice(std::move(device));
+    loadData();
+}
+
+void QVSignListViewController::loadData()
+{
+    const DevicePtr shown = device();
+    QList<SignatureListModel::Row> rows;
+    if (shown && carriesSignatures(*shown)) {
+        for (const std::shared_ptr<DeviceLabelModel> &carried : *shown->deviceLabel) {
+            if (carried)
+                rows.append({carried->username, carried->name, carried->createTime, carried->label});
+        }
+    } else {
+        // Without an id there is nothing to look up, and the list stays as it was.
+        if (!shown || !shown->logid || shown->logid->isEmpty())
+            return;
+        const StoreFetch<QList<DeviceLabel>> stored = SignatureRecords::ofDataSet(*shown->logid);
+        if (!stored) {
+            qCWarning(lcSignList).noquote() << "the signatures of data set" << *shown->logid
+                                            << "cannot be read:" << stored.error;
+            return;
+        }
+        for (const DeviceLabel &signature : stored.value)
+            rows.append({signature.username, signature.name, signature.createTime, signature.label});
+    }
+    m_model->setRows(std::move(rows));
+    applyColumnWidths();
+}
+
+void QVSignListViewController::signedDataSet(const QString &logid)
+{
+    const DevicePtr shown = device();
+    if (!shown || carriesSignatures(*shown) || !shown->logid || *shown->logid != logid)
+        return;
+    QPointer<QVSignListViewController> list(this);
+    QTimer::singleShot(0, this, [list] {
+        if (list)
+            list->loadData();
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The rows of a data set's signature list: number, user name, full name, time of signing
+// and meaning.
+class SignatureListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Number, Username, Name, CreateTime, Label, ColumnCount };
+
+    struct Row
+    {
+        QString username;
+        QString name;
+        std::optional<QDateTime> createTime;
+        QString label;
+    };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<Row> rows);
+    const QList<Row> &rows() const { return m_rows; }
+    // The times are rendered anew (the date pattern changed).
+    void refreshTimes();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<Row> m_rows;
+};

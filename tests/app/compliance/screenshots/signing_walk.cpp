@@ -1,0 +1,210 @@
+// Signing walked in the real main window: signing_walk <folder> <suffix> switches the
+// compliance mode on with an administrator logged in and an ordinary user who may sign,
+// reads a simulated HID logger, opens the stored data set from the history page and signs it
+// as that user through the authorisation and signing dialogs, taking a picture of the screen
+// at each step (signing-<step>-<suffix>.png) and of the signatures tab at the end. Run it
+// under Xvfb; the interface language follows LANGUAGE, the size the screen.
+
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/startup/InstalledServices.h"
+#include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceLayer.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/operator/QVCenterContainerViewController.h"
+#include "pages/compliance/signing/QVGrantWndController.h"
+#include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "toolkit/PZTabView.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/RecordingSleeper.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WalkHotplug : public HotplugSource
+{
+public:
+    bool start(ArrivalHandler a, RemovalHandler r) override
+    {
+        arrived = std::move(a);
+        removed = std::move(r);
+        return true;
+    }
+    ArrivalHandler arrived;
+    RemovalHandler removed;
+};
+
+bool prepareCompliance()
+{
+    QSettings().setValue(u"fda"_s, true);
+    QVUserManager::shareInstance()->reload();
+    if (!ComplianceAccounts::addUser({u"admin001"_s, u"Ada Admin"_s, u"QA"_s, u"abc123"_s}, 0))
+        return false;
+    if (!ComplianceAccounts::addUser({u"operator1"_s, u"Bo Operator"_s, u"Ops"_s, u"abc123"_s}, 1))
+        return false;
+    const StoreResult saved = LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+        if (!user)
+            return false;
+        user->initFlag = 1;
+        user->authority = 2;
+        SignLabel approve{{}, u"批准"_s, u"id-approve"_s};
+        SignLabel review{{}, u"审核"_s, u"id-review"_s};
+        UserSign first{{}, u"operator1"_s, u"id-approve"_s, {}, {}};
+        UserSign second{{}, u"operator1"_s, u"id-review"_s, {}, {}};
+        return ctx.save(*user) && ctx.save(approve) && ctx.save(review) && ctx.save(first) && ctx.save(second);
+    });
+    if (!saved)
+        return false;
+    Constants::getInstance()->setCurrentUser(
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        qWarning("usage: signing_walk <folder> <suffix>");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    TestSupport::initTestApplication();
+    installDeviceLayerHooks();
+    installRealServices();
+    StoreTestProfile profile;
+    if (!prepareCompliance()) {
+        qWarning("the compliance users could not be stored");
+        return 1;
+    }
+
+    bool ok = true;
+    auto shoot = [&](const QString &step) {
+        QTest::qWait(700);
+        const QString path = u"%1/signing-%2-%3.png"_s.arg(folder, step, suffix);
+        ok &= QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+        qInfo("picture: %s", qPrintable(path));
+    };
+
+    RecordingSleeper sleeper;
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
+    // A finished recording (status 9): only those are offered for signing.
+    UsbLoggerImage::putBits(image.settings, 37, 0, 5, 9);
+    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
+        auto *logger = dynamic_cast<UsbDevice *>(&device);
+        if (!logger)
+            return false;
+        logger->setSleeper(sleeper);
+        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
+    });
+    bool signing = false;
+    ScopedModalRunner runner([&](QVBaseWindowController &window) {
+        if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+            password->psdTF()->setText(u"246810"_s);
+            password->defineButtonClick();
+            return 0;
+        }
+        if (!signing) {
+            if (auto *alert = qobject_cast<QVAlertWndController *>(&window))
+                alert->defineButtonClick();
+            return 0;
+        }
+        window.open();
+        if (auto *grant = qobject_cast<QVGrantWndController *>(&window)) {
+            grant->usernameField()->setText(u"operator1"_s);
+            grant->passwordField()->setText(u"abc123"_s);
+            shoot(u"authorisation"_s);
+            grant->defineButtonClick();
+        } else if (auto *select = qobject_cast<QVSignListSelectWndController *>(&window)) {
+            select->signTableView()->selectRow(0);
+            shoot(u"meaning"_s);
+            select->defineButtonClick();
+        } else if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            shoot(u"done"_s);
+            alert->defineButtonClick();
+        } else {
+            window.close();
+        }
+        return 0;
+    });
+
+    auto *hotplug = new WalkHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
+    QVMainWindowManager::shareInstance().showMainWindow();
+    QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QVMainViewController *main = window->mainVC();
+    main->setDeviceManager(&manager);
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 3000))
+        return 1;
+    hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+    if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
+                         60000)) {
+        qWarning("the reading was never stored");
+        return 1;
+    }
+    auto *history = main->findChild<QVHistoryViewController *>();
+    if (!history)
+        return 1;
+    QVTopContainerViewController *toolbar = main->topContainerVC();
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
+    QVHistoryCenterViewController *list = history->centerVC();
+    if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, 10000)) {
+        qWarning("the data set never reached the history list");
+        return 1;
+    }
+    list->tableView()->selectRow(0);
+    list->showDetails();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000))
+        return 1;
+    QVDeviceInfoViewController *page = history->deviceInfoVC();
+    if (!QTest::qWaitFor([&] { return page->isSupportSign(); }, 10000)) {
+        qWarning("signing is not offered for the stored data set");
+        return 1;
+    }
+    shoot(u"opened"_s);
+    signing = true;
+    page->signData();
+    signing = false;
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"list"_s);
+    if (LocalStore::shared().count<DeviceLabel>().value != 1) {
+        qWarning("the data set was not signed");
+        ok = false;
+    }
+    QVMainWindowManager::shareInstance().releaseMainWindow();
+    setHidOpener({});
+    return ok ? 0 : 1;
+}

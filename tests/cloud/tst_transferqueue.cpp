@@ -1,0 +1,337 @@
+#include "cloud/CloudHosts.h"
+#include "cloud/QVCloundUser.h"
+#include "cloud/QVDownloadManager.h"
+#include "cloud/RecordFolder.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kListPath = QString::fromLatin1(QVDownloadManager::kFileListPath);
+
+// Cloud records "R<i>" with the local id "L<i>" and two files each under /files/<i>/.
+QJsonObject cloudEntry(int i, const QJsonArray &files)
+{
+    return QJsonObject{{u"id"_s, QString::number(1000 + i)},
+                       {u"dataName"_s, u"R%1"_s.arg(i)},
+                       {u"localId"_s, u"L%1"_s.arg(i)},
+                       {u"createTime"_s, u"2026-05-04 10:00:00"_s},
+                       {u"startAt"_s, u"2026-05-03 08:00:00"_s},
+                       {u"deviceTypeName"_s, u"KQ5"_s},
+                       {u"userDesc"_s, u""_s},
+                       {u"fileList"_s, files}};
+}
+
+QJsonArray twoFiles(const QString &base, int i)
+{
+    return QJsonArray{QJsonObject{{u"fileUrl"_s, base + u"/files/%1/a"_s.arg(i)}, {u"fileName"_s, u"R%1.pdf"_s.arg(i)}},
+                      QJsonObject{{u"fileUrl"_s, base + u"/files/%1/b"_s.arg(i)}, {u"fileName"_s, u"R%1.csf"_s.arg(i)}}};
+}
+
+// A list reply: page `page` of `total` entries, 40 a page.
+CloudServerResponse listPage(const QList<QJsonObject> &all, int page)
+{
+    QJsonArray list;
+    const int first = (page - 1) * QVDownloadManager::kPageSize;
+    for (int i = first; i < std::min<int>(all.size(), first + QVDownloadManager::kPageSize); ++i)
+        list.append(all.at(i));
+    const bool more = first + QVDownloadManager::kPageSize < all.size();
+    QJsonObject data{{u"list"_s, list}, {u"hasNextPage"_s, more}, {u"nextPage"_s, page + 1}};
+    return CloudServerResponse::json(QJsonDocument(QJsonObject{{u"code"_s, 0}, {u"data"_s, data}}).toJson());
+}
+
+// The record a file request belongs to: /files/<i>/...
+QString recordOf(const CloudServerRequest &request)
+{
+    return request.path.section(u'/', 2, 2);
+}
+
+} // namespace
+
+class tst_TransferQueue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        m_server = std::make_unique<LocalCloudServer>();
+        QVERIFY(m_server->start());
+        CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"token-1"_s);
+    }
+
+    void init()
+    {
+        m_profile = std::make_unique<StoreTestProfile>();
+        m_server->clearRequests();
+        m_server->setHandler({});
+        m_server->setArrivalObserver({});
+        m_server->setAnswerObserver({});
+        m_server->resetPeakInFlight();
+    }
+
+    void cleanup() { m_profile.reset(); }
+
+    // Every page is fetched while the platform says there is one more, every record is
+    // downloaded, never more than six at once, and each lands in the store under its local id.
+    void syncFetchesEveryPageAndDownloadsSixAtATime()
+    {
+        QList<QJsonObject> entries;
+        for (int i = 0; i < 95; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        QList<int> pages;
+        QStringList sizes;
+        QList<QByteArray> tokens;
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath) {
+                sizes.append(request.query.queryItemValue(u"pageSize"_s));
+                tokens.append(request.header("authorization"));
+                pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
+                return listPage(entries, pages.last());
+            }
+            if (request.path.startsWith(u"/files/"_s)) {
+                CloudServerResponse file;
+                file.contentType = "application/octet-stream";
+                file.body = request.path.toUtf8();
+                file.delayMs = 20;
+                return file;
+            }
+            return std::nullopt;
+        });
+        // Records with a file request open at the server, counted as they arrive and leave.
+        QHash<QString, int> open;
+        int peakRecords = 0;
+        m_server->setArrivalObserver([&](const CloudServerRequest &request) {
+            if (!request.path.startsWith(u"/files/"_s))
+                return;
+            ++open[recordOf(request)];
+            peakRecords = std::max(peakRecords, int(open.size()));
+        });
+        m_server->setAnswerObserver([&](const CloudServerRequest &request) {
+            if (request.path.startsWith(u"/files/"_s) && --open[recordOf(request)] == 0)
+                open.remove(recordOf(request));
+        });
+
+        // A stored data set of one of the records keeps its remark, its key and its recording.
+        DeviceLog mine;
+        mine.logid = u"L7"_s;
+        mine.logName = u"mine"_s;
+        mine.comment = u"checked by Li"_s;
+        mine.data = QByteArray("archive");
+        QVERIFY(LocalStore::shared().save(mine));
+
+        QVDownloadManager manager;
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 95, 30000);
+        QCOMPARE(synced.size(), 1);
+        QCOMPARE(synced.first().first().toBool(), true);
+        QCOMPARE(pages, (QList<int>{1, 2, 3}));
+        QCOMPARE(sizes, QStringList(3, u"40"_s));
+        QCOMPARE(tokens, QList<QByteArray>(3, "bearer token-1"));
+        QCOMPARE(manager.peakRunningDownloads(), QVDownloadManager::kMaxConcurrentDownloads);
+        QVERIFY2(peakRecords <= QVDownloadManager::kMaxConcurrentDownloads, qPrintable(QString::number(peakRecords)));
+        QCOMPARE(manager.completeArray().size(), 95);
+        QVERIFY(manager.downloadingArray().isEmpty());
+        for (const QVariantList &args : std::as_const(finished))
+            QCOMPARE(args.at(1).value<QVDownloadManager::DownloadOutcome>(), QVDownloadManager::DownloadOutcome::Stored);
+
+        const TransferRecord first = manager.completeArray().first();
+        QCOMPARE(first->cloundStatus, qint64(CloudTransferDone));
+        QCOMPARE(first->pdfUrl, RecordFolder::pathFor(first->dataName));
+        QFile pdf(QDir(first->pdfUrl).filePath(first->dataName + u".pdf"_s));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.readAll(), (u"/files/"_s + first->dataName.mid(1) + u"/a"_s).toUtf8());
+
+        LocalStore::shared().flush();
+        const StoreFetch<QList<DeviceLog>> rows = LocalStore::shared().findAll<DeviceLog>();
+        QVERIFY(rows.ok);
+        QCOMPARE(rows.value.size(), 95);
+        const std::optional<DeviceLog> seven = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, u"L7"_s).value;
+        QVERIFY(seven);
+        QCOMPARE(seven->comment, u"checked by Li"_s);
+        QCOMPARE(seven->data, QByteArray("archive"));
+        QCOMPARE(seven->logName, u"R7"_s);
+        QCOMPARE(seven->cId, u"1007"_s);
+        const std::optional<DeviceLog> new3 = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, u"L3"_s).value;
+        QVERIFY(new3);
+        // The platform's times are UTC, whatever the computer's zone.
+        QCOMPARE(new3->logTime->toUTC(), QDateTime(QDate(2026, 5, 4), QTime(10, 0), QTimeZone::utc()));
+        QCOMPARE(new3->deviceType1, u"KQ5"_s);
+        QCOMPARE(new3->pdfUrl, RecordFolder::pathFor(u"R3"_s));
+        QVERIFY(new3->data.isEmpty());
+    }
+
+    void syncFailures_data()
+    {
+        QTest::addColumn<CloudServerResponse>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused") << CloudServerResponse::json(R"({"code":401,"message":"expired"})")
+                                 << u"操作失败,请重试"_s;
+        QTest::newRow("no records") << CloudServerResponse::json(R"({"code":0,"data":{"list":[]}})") << u"没有云端数据"_s;
+        QTest::newRow("server error") << CloudServerResponse::json("oops", 500) << u"接口失败,请重试"_s;
+    }
+
+    void syncFailures()
+    {
+        QFETCH(CloudServerResponse, reply);
+        QFETCH(QString, message);
+        m_server->setResponse(kListPath, reply);
+        QVDownloadManager manager;
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE(synced.size(), 1);
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), localizedString(message));
+        QVERIFY(manager.downloadingArray().isEmpty());
+    }
+
+    // A record without files fails; a hostile file name stays inside the record's folder;
+    // a record without a local id is complete but not stored.
+    void recordOutcomes()
+    {
+        const QString base = m_server->baseUrl();
+        QJsonObject empty = cloudEntry(1, {});
+        QJsonObject hostile = cloudEntry(2, QJsonArray{QJsonObject{{u"fileUrl"_s, base + u"/files/2/a"_s},
+                                                                   {u"fileName"_s, u"../../x"_s}}});
+        hostile.insert(u"dataName"_s, u"../../evil"_s);
+        QJsonObject anonymous = cloudEntry(3, twoFiles(base, 3));
+        anonymous.remove(u"localId"_s);
+        m_server->setResponse(kListPath, listPage({empty, hostile, anonymous}, 1));
+        m_server->setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (!request.path.startsWith(u"/files/"_s))
+                return std::nullopt;
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "bytes";
+            return file;
+        });
+        QVDownloadManager manager;
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE(finished.size(), 3);
+        QHash<QString, QVDownloadManager::DownloadOutcome> outcomes;
+        for (const QVariantList &args : std::as_const(finished))
+            outcomes.insert(args.at(0).value<TransferRecord>()->ID, args.at(1).value<QVDownloadManager::DownloadOutcome>());
+        QCOMPARE(outcomes.value(u"1001"_s), QVDownloadManager::DownloadOutcome::Failed);
+        QCOMPARE(outcomes.value(u"1002"_s), QVDownloadManager::DownloadOutcome::Stored);
+        QCOMPARE(outcomes.value(u"1003"_s), QVDownloadManager::DownloadOutcome::CompleteNotStored);
+        QCOMPARE(manager.downloadingArray().size(), 1);
+        QCOMPARE(manager.downloadingArray().first()->cloundStatus, qint64(CloudTransferDownloadFailed));
+
+        const QString pdfRoot = QFileInfo(RecordFolder::pathFor(u"x"_s)).absolutePath();
+        const QString folder = RecordFolder::pathFor(u"../../evil"_s);
+        QCOMPARE(QFileInfo(folder).absolutePath(), pdfRoot);
+        const QStringList stored = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(stored.size(), 1);
+        QVERIFY(!stored.first().contains(u'/'));
+        QVERIFY(!QFileInfo::exists(QFileInfo(pdfRoot + u"/../../x"_s).absoluteFilePath()));
+        LocalStore::shared().flush();
+        QCOMPARE(LocalStore::shared().findAll<DeviceLog>().value.size(), 1);
+    }
+
+    // Cancel-all ends every queued and running download at once, reports the change once,
+    // keeps what finished, and leaves the queue running for the next sync.
+    void cancelAllEndsEverything()
+    {
+        QList<QJsonObject> entries;
+        for (int i = 0; i < 20; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath)
+                return listPage(entries, request.query.queryItemValue(u"pageNum"_s).toInt());
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "bytes";
+            file.delayMs = request.path.startsWith(u"/files/0/"_s) ? 0 : 3000;
+            return file;
+        });
+        QVDownloadManager manager;
+        int changes = 0;
+        manager.setChangeCallback([&] { ++changes; });
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE(manager.completeArray().size(), 1);
+        QCOMPARE(manager.runningDownloads(), QVDownloadManager::kMaxConcurrentDownloads);
+        manager.setSuspended(true);
+        changes = 0;
+        manager.cancelAllDownloads();
+        QCOMPARE(changes, 1);
+        QTRY_COMPARE(finished.size(), 20);
+        QVERIFY(manager.unDownloadArray().isEmpty());
+        QVERIFY(manager.downloadingArray().isEmpty());
+        QCOMPARE(manager.completeArray().size(), 1);
+        QVERIFY(manager.stopAll());
+        QVERIFY(!manager.isSuspended());
+        QTRY_COMPARE(manager.runningDownloads(), 0);
+        QCOMPARE(manager.queuedDownloads(), 0);
+        // Nothing reports later.
+        QTest::qWait(200);
+        QCOMPARE(finished.size(), 20);
+    }
+
+    void selectArrayFollowsTheIndex()
+    {
+        QVDownloadManager manager;
+        auto upload = std::make_shared<ApiPRalFileVo>();
+        manager.appendUpload(upload);
+        QCOMPARE(manager.selectIndex(), qint64(QVDownloadManager::DownloadList));
+        QVERIFY(manager.selectArray()->isEmpty());
+        manager.setSelectIndex(QVDownloadManager::UploadList);
+        QCOMPARE(*manager.selectArray(), TransferRecordList{upload});
+        manager.setSelectIndex(3);
+        QVERIFY(!manager.selectArray());
+    }
+
+    // Many changes in a row reach the history page as at most one notification per interval.
+    void changeNotificationsAreCoalesced()
+    {
+        QObject receiver;
+        QList<qint64> times;
+        QElapsedTimer clock;
+        clock.start();
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::ChangeCallback), &receiver,
+                                                     [&](const Notification &) { times.append(clock.elapsed()); });
+        QVDownloadManager manager;
+        for (int i = 0; i < 50; ++i) {
+            manager.recordChanged();
+            QTest::qWait(10);
+        }
+        QTRY_VERIFY(times.size() >= 2);
+        QTest::qWait(QVDownloadManager::kChangeNotificationIntervalMs + 50);
+        for (qsizetype i = 1; i < times.size(); ++i)
+            QVERIFY2(times.at(i) - times.at(i - 1) >= QVDownloadManager::kChangeNotificationIntervalMs - 5,
+                     qPrintable(QString::number(times.at(i) - times.at(i - 1))));
+        // The last change is announced too.
+        QVERIFY(times.last() >= 490);
+    }
+
+private:
+    std::unique_ptr<LocalCloudServer> m_server;
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+QTEST_MAIN(tst_TransferQueue)
+#include "tst_transferqueue.moc"

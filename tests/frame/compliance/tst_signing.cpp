@@ -1,0 +1,264 @@
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/SignatureRecords.h"
+#include "frame/compliance/SignerAuthorisation.h"
+#include "support/ComplianceTestSupport.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
+
+struct Attempt
+{
+    QString name;
+    QString password;
+    int secondsAfterStart = 0;
+};
+
+// operator1 as an administrator would have set it up: own password chosen, rights and lock.
+void setOperator(qint16 initFlag, qint16 authority, qint16 status)
+{
+    QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+        user->initFlag = initFlag;
+        user->authority = authority;
+        user->status = status;
+        return ctx.save(*user);
+    }));
+}
+
+QString outcomeText(const SignerAuthorisation::Result &result)
+{
+    using SignerAuthorisation::Outcome;
+    switch (result.outcome) {
+    case Outcome::Authorised:
+        return u"authorised "_s + result.user->username;
+    case Outcome::Refused:
+        return u"refused: "_s + result.message;
+    case Outcome::WrongPassword:
+        return u"wrong: "_s + result.message;
+    case Outcome::TriesExceeded:
+        return u"exceeded: "_s + result.message;
+    }
+    return QString();
+}
+
+SystemUser clerk()
+{
+    SystemUser user;
+    user.username = u"clerk"_s;
+    user.type = 0;
+    return user;
+}
+
+} // namespace
+
+using Attempts = QList<Attempt>;
+Q_DECLARE_METATYPE(Attempts)
+
+class TestSigning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void init()
+    {
+        m_profile = std::make_unique<StoreTestProfile>();
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(clerk());
+        Constants::getInstance()->setSignUser(std::nullopt);
+    }
+    void cleanup()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Constants::getInstance()->setSignUser(std::nullopt);
+        m_profile.reset();
+    }
+
+    void authorisation_data()
+    {
+        QTest::addColumn<QList<qint16>>("operatorSetup"); // initFlag, authority, status; empty: as added
+        QTest::addColumn<Attempts>("attempts");
+        QTest::addColumn<QStringList>("outcomes");
+        QTest::addColumn<QStringList>("audit");
+        QTest::addColumn<bool>("operatorLocked");
+
+        const QString refusedAs = u"clerk | 19 | 签名数据时,用户授权失败,"_s;
+        const QString exceeded = u"exceeded: 登录失败,超出尝试次数,禁止签名"_s;
+        QTest::newRow("empty entries are refused unaudited")
+            << QList<qint16>{} << Attempts{{u""_s, u"abc123"_s}, {u"admin001"_s, u""_s}}
+            << QStringList{u"refused: 请输入用户名"_s, u"refused: 请输入密码"_s} << QStringList{} << false;
+        QTest::newRow("unknown user") << QList<qint16>{} << Attempts{{u"nobody"_s, u"abc123"_s}}
+                                      << QStringList{u"refused: 用户不存在"_s}
+                                      << QStringList{refusedAs + u"用户不存在nobody"_s} << false;
+        QTest::newRow("initial password not changed: audited as such, not as locked")
+            << QList<qint16>{} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户需要登录修改密码方可使用"_s}
+            << QStringList{refusedAs + u"用户需要修改密码operator1"_s} << false;
+        QTest::newRow("locked user with the right password")
+            << QList<qint16>{1, 2, 1} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户被锁定"_s} << QStringList{refusedAs + u"用户已锁定operator1"_s} << true;
+        QTest::newRow("ordinary user without the right: the password is counted first")
+            << QList<qint16>{1, 0, 0} << Attempts{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"wrong: 密码错误"_s, u"refused: 用户operator1没有签名数据权限"_s}
+            << QStringList{refusedAs + u"密码错误operator1"_s, u"clerk | 19 | 用户operator1没有签名数据权限"_s}
+            << false;
+        QTest::newRow("ordinary user with the right")
+            << QList<qint16>{1, 2, 0} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"authorised operator1"_s} << QStringList{u"operator1 | 7 | 签名用户operator1登录成功"_s}
+            << false;
+        QTest::newRow("user names are matched exactly")
+            << QList<qint16>{1, 2, 0} << Attempts{{u"Operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户不存在"_s} << QStringList{refusedAs + u"用户不存在Operator1"_s} << false;
+        QTest::newRow("three wrong passwords lock an ordinary signer")
+            << QList<qint16>{1, 2, 0}
+            << Attempts{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
+                        {u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"wrong: 密码错误"_s, u"wrong: 密码错误"_s, exceeded, u"refused: 用户被锁定"_s}
+            << QStringList{refusedAs + u"密码错误operator1"_s, refusedAs + u"密码错误operator1"_s,
+                           refusedAs + u"密码错误operator1"_s, u"clerk | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
+                           refusedAs + u"用户已锁定operator1"_s}
+            << true;
+        QTest::newRow("an administrator past the limit waits; one more wrong password ends at once")
+            << QList<qint16>{}
+            << Attempts{{u"admin001"_s, u"x1"_s},       {u"admin001"_s, u"x2"_s},       {u"admin001"_s, u"x3"_s},
+                        {u"admin001"_s, u"abc123"_s, 1}, {u"admin001"_s, u"x4"_s, 31}, {u"admin001"_s, u"abc123"_s, 100}}
+            << QStringList{u"wrong: 密码错误"_s, u"wrong: 密码错误"_s, exceeded, u"refused: 请29秒后再试"_s, exceeded,
+                           u"authorised admin001"_s}
+            << QStringList{refusedAs + u"密码错误admin001"_s,      refusedAs + u"密码错误admin001"_s,
+                           refusedAs + u"密码错误admin001"_s,      refusedAs + u"需等待后再试admin001"_s,
+                           refusedAs + u"密码错误admin001"_s,      u"admin001 | 7 | 签名用户admin001登录成功"_s}
+            << false;
+    }
+    void authorisation()
+    {
+        QFETCH(QList<qint16>, operatorSetup);
+        QFETCH(Attempts, attempts);
+        QFETCH(QStringList, outcomes);
+        QFETCH(QStringList, audit);
+        QFETCH(bool, operatorLocked);
+        if (!operatorSetup.isEmpty())
+            setOperator(operatorSetup.at(0), operatorSetup.at(1), operatorSetup.at(2));
+
+        QStringList seen;
+        for (const Attempt &attempt : attempts) {
+            const SignerAuthorisation::Result result =
+                SignerAuthorisation::authorise(attempt.name, attempt.password, 0, t0.addSecs(attempt.secondsAfterStart));
+            seen.append(outcomeText(result));
+            const std::optional<SystemUser> signer = Constants::getInstance()->signUser();
+            QCOMPARE(signer.has_value(), result.outcome == SignerAuthorisation::Outcome::Authorised);
+            if (signer)
+                QCOMPARE(signer->username, attempt.name);
+        }
+        QCOMPARE(seen, outcomes);
+        QCOMPARE(auditTrail(), audit);
+        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0) == 1, operatorLocked);
+        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), 0);
+    }
+
+    // Guessing a password at the login and at a signature uses one set of tries.
+    void loginAndSigningShareTheTries()
+    {
+        setOperator(1, 2, 0);
+        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x1"_s, 3, t0).outcome,
+                 ComplianceAccounts::LoginOutcome::WrongPassword);
+        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x2"_s, 3, t0).outcome,
+                 ComplianceAccounts::LoginOutcome::WrongPassword);
+        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"x3"_s, 3, t0)),
+                 u"exceeded: 登录失败,超出尝试次数,禁止签名"_s);
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        // A signer's proof is no login: the login time stays as it was.
+        setOperator(1, 2, 0);
+        QVERIFY(ComplianceAccounts::unlockUser(u"operator1"_s));
+        setOperator(1, 2, 0);
+        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"abc123"_s, 3, t0)),
+                 u"authorised operator1"_s);
+        QVERIFY(!storedUser(u"operator1"_s).loginTime);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins.value_or(0), 0);
+    }
+
+    void signingStoresThenAudits()
+    {
+        SystemUser signer = storedUser(u"operator1"_s);
+        QStringList heard;
+        QObject receiver;
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::SignData), &receiver,
+                                                     [&](const Notification &n) { heard.append(n.object.toString()); });
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"批准"_s, t0.addSecs(3600)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"审核"_s, t0));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"无效"_s, t0.addSecs(7200)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-2"_s, u"批准"_s, t0.addSecs(60)));
+        QVERIFY(heard.isEmpty()); // told only when the caller announces it
+        SignatureRecords::announceSignature(u"LOG-1"_s);
+        QCOMPARE(heard, QStringList{u"LOG-1"_s});
+
+        const StoreFetch<QList<DeviceLabel>> signatures = SignatureRecords::ofDataSet(u"LOG-1"_s);
+        QVERIFY(signatures);
+        QCOMPARE(signatures.value.size(), 3);
+        QCOMPARE(signatures.value.at(0).label, u"审核"_s);
+        QCOMPARE(signatures.value.at(1).label, u"批准"_s);
+        QCOMPARE(signatures.value.at(2).label, u"无效"_s);
+        const DeviceLabel &first = signatures.value.at(0);
+        QCOMPARE(first.username, u"operator1"_s);
+        QCOMPARE(first.name, u"Bo"_s);
+        QCOMPARE(first.createTime, std::optional<QDateTime>(t0));
+        QCOMPARE(first.imported, std::optional<bool>(false));
+        QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
+        QCOMPARE(auditTrail().mid(0, 2),
+                 (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据"_s}));
+        QCOMPARE(auditTrail().size(), 8);
+    }
+
+    // A signature that could not be stored is not audited as made.
+    void failedSigningLeavesNoTrace()
+    {
+        LocalStore::shared().close();
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-1"_s, u"批准"_s, t0));
+        QVERIFY(LocalStore::shared().open(m_profile->storePath()));
+        QVERIFY(SignatureRecords::ofDataSet(u"LOG-1"_s).value.isEmpty());
+        QVERIFY(auditTrail().isEmpty());
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), QString(), u"批准"_s, t0));
+    }
+
+    void endingTheSignersAuthorisation_data()
+    {
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QStringList>("audit");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("another user signed") << u"operator1"_s
+                                             << QStringList{u"clerk | 8 | 签名用户operator1退出登录"_s} << false;
+        QTest::newRow("the logged-in user signed") << u"clerk"_s << QStringList{} << true;
+    }
+    void endingTheSignersAuthorisation()
+    {
+        QFETCH(QString, signer);
+        QFETCH(QStringList, audit);
+        QFETCH(bool, kept);
+        SystemUser user;
+        user.username = signer;
+        Constants::getInstance()->setSignUser(user);
+        SignatureRecords::endSignerAuthorisation();
+        QCOMPARE(auditTrail(), audit);
+        QCOMPARE(Constants::getInstance()->signUser().has_value(), kept);
+        // Nobody authorised: nothing to end.
+        Constants::getInstance()->setSignUser(std::nullopt);
+        SignatureRecords::endSignerAuthorisation();
+        QCOMPARE(auditTrail(), audit);
+    }
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+QTEST_MAIN(TestSigning)
+#include "tst_signing.moc"

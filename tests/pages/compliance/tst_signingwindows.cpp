@@ -1,0 +1,278 @@
+#include "devices/usb/UsbDevice.h"
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "pages/compliance/signing/QVGrantWndController.h"
+#include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
+
+using Attempt = QPair<QString, QString>; // name, password
+
+struct GrantRun
+{
+    QStringList alerts;
+    QStringList callbacks; // "user success exceeded"
+};
+
+// One authorisation dialog: the attempts in turn while it is open, then cancel if it is
+// still open.
+GrantRun runGrant(const QList<Attempt> &attempts)
+{
+    GrantRun run;
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto *grant = qobject_cast<QVGrantWndController *>(&window);
+        QVERIFY(grant);
+        QVERIFY(!Constants::getInstance()->signUser());
+        QCOMPARE(grant->autoCloseWithDefineButton(), false);
+        for (const Attempt &attempt : attempts) {
+            grant->usernameField()->setText(attempt.first);
+            grant->passwordField()->setText(attempt.second);
+            grant->defineButtonClick();
+        }
+        grant->closeWindowClick();
+    };
+    QVGrantWndController::showWithDefineCallback([&run](const SystemUser &user, bool success, bool exceeded) {
+        run.callbacks.append(u"%1 %2 %3"_s.arg(user.username).arg(success).arg(exceeded));
+    });
+    run.alerts = script.alerts;
+    return run;
+}
+
+QStringList column(const QAbstractItemModel &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, column).data().toString());
+    return texts;
+}
+
+void storeMeanings()
+{
+    for (const auto &[label, id] : {std::pair{u"批准"_s, u"id-approve"_s}, std::pair{u"审核"_s, u"id-review"_s}}) {
+        SignLabel meaning{{}, label, id};
+        QVERIFY(LocalStore::shared().save(meaning));
+    }
+    // Assigned twice, and once a meaning deleted since: each listed meaning once.
+    for (const QString &id : {u"id-review"_s, u"id-approve"_s, u"id-review"_s, u"id-deleted"_s}) {
+        UserSign assignment{{}, u"operator1"_s, id, {}, {}};
+        QVERIFY(LocalStore::shared().save(assignment));
+    }
+}
+
+void makeOperatorASigner()
+{
+    QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+        user->initFlag = 1;
+        user->authority = 2;
+        return ctx.save(*user);
+    }));
+}
+
+DevicePtr storedDataSet(const QString &logid)
+{
+    auto device = std::make_shared<UsbDevice>();
+    device->logid = logid;
+    return device;
+}
+
+void storeSignature(const QString &logid, const QString &label, const QDateTime &when)
+{
+    DeviceLabel signature{{}, logid, label, u"admin001"_s, u"Ada"_s, when, false};
+    QVERIFY(LocalStore::shared().save(signature));
+}
+
+} // namespace
+
+class TestSigningWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void init()
+    {
+        m_profile = std::make_unique<StoreTestProfile>();
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        Constants::getInstance()->setSignUser(std::nullopt);
+    }
+    void cleanup()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Constants::getInstance()->setSignUser(std::nullopt);
+        m_profile.reset();
+    }
+
+    void authorisation_data()
+    {
+        QTest::addColumn<QList<Attempt>>("attempts");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::addColumn<QStringList>("callbacks");
+        QTest::newRow("authorised: closed, then told")
+            << QList<Attempt>{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}, {u"admin001"_s, u"abc123"_s}}
+            << QStringList{u"密码错误"_s} << QStringList{u"operator1 1 0"_s};
+        QTest::newRow("tries used up: closed, told, then the notice")
+            << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s}}
+            << QStringList{u"密码错误"_s, u"密码错误"_s, u"登录失败,超出尝试次数,禁止签名"_s}
+            << QStringList{u"operator1 0 1"_s};
+        QTest::newRow("refusals keep it open; cancel tells nothing")
+            << QList<Attempt>{{u""_s, u""_s}, {u"nobody"_s, u"abc123"_s}}
+            << QStringList{u"请输入用户名"_s, u"用户不存在"_s} << QStringList{};
+    }
+    void authorisation()
+    {
+        QFETCH(QList<Attempt>, attempts);
+        QFETCH(QStringList, alerts);
+        QFETCH(QStringList, callbacks);
+        makeOperatorASigner();
+        // A stale signer of an earlier attempt is forgotten when the dialog opens.
+        Constants::getInstance()->setSignUser(storedUser(u"admin001"_s));
+        const GrantRun run = runGrant(attempts);
+        QCOMPARE(run.alerts, alerts);
+        QCOMPARE(run.callbacks, callbacks);
+        QCOMPARE(Constants::getInstance()->signUser().has_value(), callbacks.value(0).endsWith(u" 1 0"_s));
+    }
+
+    // The signature reaches the list of the data set shown, not another one; the signer's
+    // authorisation ends with the dialog.
+    void signingShowsInTheList()
+    {
+        makeOperatorASigner();
+        storeMeanings();
+        storeSignature(u"LOG-1"_s, u"审核"_s, t0);
+        QVSignListViewController shown;
+        shown.setDevice(storedDataSet(u"LOG-1"_s));
+        QVSignListViewController other;
+        other.setDevice(storedDataSet(u"LOG-2"_s));
+        QCOMPARE(shown.model()->rowCount(), 1);
+        QCOMPARE(other.model()->rowCount(), 0);
+
+        const SystemUser signer = storedUser(u"operator1"_s);
+        Constants::getInstance()->setSignUser(signer);
+        ModalScript script;
+        script.onWindow = [](QVBaseWindowController &window) {
+            auto *dialog = qobject_cast<QVSignListSelectWndController *>(&window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->userNameLabel()->text(), u"签名用户:Bo"_s);
+            QCOMPARE(column(*dialog->signTableView()->model(), 0), (QStringList{u"批准"_s, u"审核"_s}));
+            QVERIFY(dialog->defineButton()->isEnabled());
+            dialog->defineButtonClick();
+            dialog->signTableView()->selectRow(0);
+            QVERIFY(dialog->defineButton()->isEnabled());
+            dialog->defineButtonClick();
+        };
+        QVERIFY(QVSignListSelectWndController::showWithUser(signer, u"LOG-1"_s));
+        QCOMPARE(script.alerts, (QStringList{u"请选择一个签名"_s, u"签名成功"_s}));
+        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 19 | 签名成功"_s, u"admin001 | 19 | 用户operator1签名了数据"_s,
+                                            u"admin001 | 8 | 签名用户operator1退出登录"_s}));
+        QVERIFY(!Constants::getInstance()->signUser());
+
+        QCOMPARE(shown.model()->rowCount(), 1); // deferred to the next turn of the loop
+        QTRY_COMPARE(shown.model()->rowCount(), 2);
+        QCOMPARE(column(*shown.model(), SignatureListModel::Number), (QStringList{u"1"_s, u"2"_s}));
+        QCOMPARE(column(*shown.model(), SignatureListModel::Username), (QStringList{u"admin001"_s, u"operator1"_s}));
+        QCOMPARE(column(*shown.model(), SignatureListModel::Name), (QStringList{u"Ada"_s, u"Bo"_s}));
+        QCOMPARE(column(*shown.model(), SignatureListModel::Label), (QStringList{u"审核"_s, u"批准"_s}));
+        QVERIFY(!column(*shown.model(), SignatureListModel::CreateTime).at(1).isEmpty());
+        QCOMPARE(other.model()->rowCount(), 0);
+    }
+
+    void cancelling_data()
+    {
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QStringList>("audit");
+        QTest::newRow("another user") << u"operator1"_s
+                                      << QStringList{u"admin001 | 19 | 用户operator1签名数据失败"_s,
+                                                     u"admin001 | 8 | 签名用户operator1退出登录"_s};
+        QTest::newRow("the logged-in user stays logged in")
+            << u"admin001"_s << QStringList{u"admin001 | 19 | 用户admin001签名数据失败"_s};
+    }
+    void cancelling()
+    {
+        QFETCH(QString, signer);
+        QFETCH(QStringList, audit);
+        const SystemUser user = storedUser(signer);
+        Constants::getInstance()->setSignUser(user);
+        ModalScript script;
+        script.onWindow = [](QVBaseWindowController &window) {
+            auto &dialog = static_cast<QVSignListSelectWndController &>(window);
+            QVERIFY(dialog.labelList().isEmpty()); // nothing assigned: only cancel is left
+            dialog.closeWindowClick();
+        };
+        QVERIFY(!QVSignListSelectWndController::showWithUser(user, u"LOG-1"_s));
+        QVERIFY(script.alerts.isEmpty());
+        QCOMPARE(auditTrail(), audit);
+        QVERIFY(LocalStore::shared().findAll<DeviceLabel>().value.isEmpty());
+    }
+
+    void listOrderAndSources()
+    {
+        storeSignature(u"LOG-1"_s, u"B"_s, t0.addSecs(3600));
+        storeSignature(u"LOG-1"_s, u"A"_s, t0);
+        storeSignature(u"LOG-1"_s, u"C"_s, t0.addSecs(7200));
+        QVSignListViewController list;
+        list.setDevice(storedDataSet(u"LOG-1"_s));
+        QCOMPARE(column(*list.model(), SignatureListModel::Number), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        QCOMPARE(list.model()->columnCount(), 5);
+        list.resize(1000, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QHeaderView *header = list.tableView()->horizontalHeader();
+        QVERIFY(header->isVisible());
+        QCOMPARE(header->height(), 40);
+        QCOMPARE(header->count(), 5);
+        QCOMPARE(header->sectionSize(4), 260);
+
+        // A data set without an id leaves the list as it was.
+        list.setDevice(storedDataSet(QString()));
+        QCOMPARE(list.model()->rowCount(), 3);
+
+        // An imported data set shows what it carries, in its order, and ignores signing.
+        DevicePtr imported = storedDataSet(u"LOG-1"_s);
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        for (const QString &label : {u"Z"_s, u"Y"_s}) {
+            auto model = std::make_shared<DeviceLabelModel>();
+            model->label = label;
+            model->username = u"elsewhere"_s;
+            model->createTime = t0;
+            carried.append(model);
+        }
+        imported->deviceLabel = carried;
+        list.setDevice(imported);
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"Z"_s, u"Y"_s}));
+        storeSignature(u"LOG-1"_s, u"D"_s, t0.addSecs(9000));
+        NotificationCenter::sharedInstance().post(u"notification_sign_data"_s, u"LOG-1"_s);
+        QTest::qWait(20);
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"Z"_s, u"Y"_s}));
+    }
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+QTEST_MAIN(TestSigningWindows)
+#include "tst_signingwindows.moc"
