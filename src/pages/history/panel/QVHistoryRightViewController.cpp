@@ -92,7 +92,7 @@ QVHistoryRightViewController::QVHistoryRightViewController(QWidget *parent, Dela
     for (QVCustomButton *button : {m_detailButton, m_markButton, m_importCSFButton, m_refreshButton, m_deleteButton})
         layout->addWidget(button);
 
-    layout->addWidget(caption(QStringLiteral("云端数据"), this));
+    layout->addWidget(historyPanelCaption(QStringLiteral("云端数据"), this));
     m_uploadDataButton = command(QStringLiteral("上传选中数据"), 0, this);
     m_oneClickUpload = command(QStringLiteral("一键上传"), 0, this);
     m_asycButton = command(QStringLiteral("同步云端数据"), 0, this);
