@@ -5,6 +5,7 @@
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
 #include "pages/devicesetting/presets/PresetConversion.h"
 #include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
+#include "pages/devicesetting/presets/picker/PresetPickerDialog.h"
 #include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/usb/QVUSBDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/save/DaylightSavingShift.h"
@@ -42,6 +43,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcSettingsPage, "corvane.settings.page")
 
@@ -498,20 +501,58 @@ void QVDeviceSettingViewController::showCategoryChooser()
         [page](const std::optional<QVItemModel> &item) {
             if (page && item)
                 page->applicationCategoryConfig(*item);
+        },
+        {},
+        [page] {
+            if (page)
+                page->showSidebarPresetPicker();
         });
+}
+
+void QVDeviceSettingViewController::showSidebarPresetPicker()
+{
+    QPointer<QVDeviceSettingViewController> page(this);
+    PresetPickerDialog::present(window(), presetFormShowsFahrenheit(), [page](const PresetChoice &choice) {
+        if (page)
+            page->applicationPresetChoice(choice);
+    });
 }
 
 void QVDeviceSettingViewController::applicationCategoryConfig(const QVItemModel &item)
 {
+    applicationPresetChoice(presetChoiceFrom(item, presetFormShowsFahrenheit()));
+}
+
+bool QVDeviceSettingViewController::presetFormShowsFahrenheit()
+{
+    const QVDeviceSettingFormPair forms = formsFor(device());
+    if (const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced))
+        return more->showsFahrenheit();
+    if (const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced))
+        return more->showsFahrenheit();
+    return false;
+}
+
+void QVDeviceSettingViewController::applicationPresetChoice(PresetChoice choice)
+{
+    // The unit may have changed while a picker was open: the limits follow the form.
+    const bool fahrenheit = presetFormShowsFahrenheit();
+    if (choice.fahrenheit != fahrenheit) {
+        const auto convert = [fahrenheit](double value) {
+            const double converted = fahrenheit ? value * 9.0 / 5.0 + 32.0 : (value - 32.0) * 5.0 / 9.0;
+            return std::round(converted * 10.0) / 10.0;
+        };
+        choice.lowerLimit = convert(choice.lowerLimit);
+        choice.upperLimit = convert(choice.upperLimit);
+        choice.fahrenheit = fahrenheit;
+    }
     const QVDeviceSettingFormPair forms = formsFor(device());
     if (auto *usb = qobject_cast<QVUSBDeviceSettingBaseViewController *>(forms.basic)) {
-        const auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(forms.advanced);
-        usb->applicationCategoryConfig(usbPresetFrom(item, more && more->showsFahrenheit()));
+        usb->applicationCategoryConfig(usbPresetFrom(choice));
         return;
     }
     if (auto *serial = qobject_cast<QVDeviceSettingBaseViewController *>(forms.basic)) {
-        const auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(forms.advanced);
-        serial->applicationCategoryConfig(serialPresetFrom(item, more && more->showsFahrenheit()));
+        serial->applicationCategoryConfig(serialPresetFrom(choice));
         return;
     }
     showUnknownDeviceType();

@@ -3,6 +3,7 @@
 #include "frame/operator/QVOperatorBaseViewController.h"
 #include "pages/devicesetting/forms/QVDeviceSettingForm.h"
 #include "pages/devicesetting/presets/PresetModels.h"
+#include "pages/devicesetting/presets/picker/PresetConfirmation.h"
 
 #include <functional>
 
@@ -71,6 +72,13 @@ public:
     // delay and limits (converted to the form's temperature unit); for a logger of no known
     // class a message and nothing applied.
     void applicationCategoryConfig(const QVItemModel &item);
+    // The sidebar picker, offered from the chooser; its confirmed choice goes to
+    // applicationPresetChoice.
+    void showSidebarPresetPicker();
+    // The same for a choice confirmed in the sidebar picker.
+    void applicationPresetChoice(PresetChoice choice);
+    // Whether the current logger's form shows Fahrenheit (false for no known form).
+    bool presetFormShowsFahrenheit();
 
     QVDeviceSettingRightViewController *rightVC();
     QVDeviceSettingFormPair usbForms();

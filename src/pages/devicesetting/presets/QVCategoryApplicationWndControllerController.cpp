@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QApplication>
 #include <QScreen>
 #include <QTimer>
 
@@ -69,11 +71,15 @@ QVCategoryApplicationWndControllerController::QVCategoryApplicationWndController
 }
 
 void QVCategoryApplicationWndControllerController::showWithDefineCallback(Callback callback,
-                                                                         const QString &cataloguePath)
+                                                                         const QString &cataloguePath,
+                                                                         std::function<void()> openOtherPicker)
 {
-    QTimer::singleShot(kChooserOpenDelayMs, [callback = std::move(callback), cataloguePath]() mutable {
+    QTimer::singleShot(kChooserOpenDelayMs, [callback = std::move(callback), cataloguePath,
+                                      openOtherPicker = std::move(openOtherPicker)]() mutable {
         QVCategoryApplicationWndControllerController dialog(std::move(callback), cataloguePath);
         dialog.setWindowLevel(kStatusWindowLevel);
+        if (openOtherPicker)
+            dialog.setOtherPickerCallback(std::move(openOtherPicker));
         dialog.showDialogWindow();
     });
 }
@@ -138,6 +144,10 @@ void QVCategoryApplicationWndControllerController::buildView()
     row->addWidget(m_rightContaint, 1);
 
     auto *form = new QWidget(m_rightContaint);
+    // The dialog's panel is white in every palette, so its labels keep dark text.
+    QPalette formPalette = form->palette();
+    formPalette.setColor(QPalette::WindowText, QColor(0x33, 0x33, 0x33));
+    form->setPalette(formPalette);
     auto *grid = new QGridLayout(form);
     grid->setContentsMargins(kTabInset, kTabTop + kTabHeight + 16, kTabInset, 8);
     grid->setHorizontalSpacing(8);
@@ -164,11 +174,36 @@ void QVCategoryApplicationWndControllerController::buildView()
     pair(3, u"启动延时"_s, m_startH, m_startM, u"时"_s, u"分"_s);
     pair(4, u"报警延时"_s, m_alertH, m_alertM, u"时"_s, u"分"_s);
     pair(5, u"温度范围"_s, m_wdStart, m_wdEnd, u"~"_s, u"°"_s);
+    // Shown only when the caller offers the sidebar picker.
+    m_otherPickerButton = new QPushButton(localizedString(u"切换到行业应用视图"_s), form);
+    m_otherPickerButton->setFlat(true);
+    m_otherPickerButton->setCursor(Qt::PointingHandCursor);
+    m_otherPickerButton->setStyleSheet(u"QPushButton { color: #2197D8; border: none; text-decoration: underline; }"_s);
+    m_otherPickerButton->hide();
+    connect(m_otherPickerButton, &QPushButton::clicked, this,
+            &QVCategoryApplicationWndControllerController::openOtherPicker);
+    grid->addWidget(m_otherPickerButton, 7, 0, 1, 5, Qt::AlignLeft);
     grid->setColumnStretch(5, 1);
     grid->setRowStretch(6, 1);
     auto *fill = new QVBoxLayout(m_rightContaint);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(form);
+}
+
+void QVCategoryApplicationWndControllerController::setOtherPickerCallback(std::function<void()> open)
+{
+    m_otherPickerCallback = std::move(open);
+    loadWindowIfNeeded();
+    m_otherPickerButton->setVisible(bool(m_otherPickerCallback));
+}
+
+// The chooser's modal loop ends first, so the other picker never opens over it.
+void QVCategoryApplicationWndControllerController::openOtherPicker()
+{
+    std::function<void()> open = m_otherPickerCallback;
+    closeWindowClick();
+    if (open)
+        QTimer::singleShot(0, qApp, std::move(open));
 }
 
 void QVCategoryApplicationWndControllerController::loadData()

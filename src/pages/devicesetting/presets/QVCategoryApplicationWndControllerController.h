@@ -11,6 +11,7 @@ class PZView;
 class QVCustomButton;
 class QVPopUpButton;
 class QVTextField;
+class QPushButton;
 
 // The modal dialog "行业应用标准参数推荐": a category from the buttons on the left, a
 // sub-category from the tab strip, goods and a use type from two pop-ups; the chosen
@@ -33,9 +34,16 @@ public:
                                                           QWidget *parent = nullptr);
 
     // Returns at once; the dialog opens modally a moment later, reading `cataloguePath`.
-    static void showWithDefineCallback(Callback callback, const QString &cataloguePath = {});
+    static void showWithDefineCallback(Callback callback, const QString &cataloguePath = {},
+                                       std::function<void()> openOtherPicker = {});
 
     int showDialogWindow() override;
+
+    // Offers the link to the sidebar picker ("切换到行业应用视图"): following it closes this
+    // dialog without a choice and then calls `open`.
+    void setOtherPickerCallback(std::function<void()> open);
+    QPushButton *otherPickerButton() const { return m_otherPickerButton; }
+    void openOtherPicker();
 
     // The user's choices.
     void categoryButtonClick(QVCustomButton *button);
@@ -80,6 +88,8 @@ private:
     void setItemModel(qsizetype position);
 
     Callback m_categorySelectCallback;
+    std::function<void()> m_otherPickerCallback;
+    QPushButton *m_otherPickerButton = nullptr;
     QString m_cataloguePath;
     QList<QVCategoryModel> m_dataList;
     qsizetype m_category = -1;

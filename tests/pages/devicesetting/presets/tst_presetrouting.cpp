@@ -3,6 +3,7 @@
 #include "pages/devicesetting/QVDeviceSettingRightViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
+#include "pages/devicesetting/presets/picker/PresetPickerDialog.h"
 #include "pages/devicesetting/serial/QVDeviceSettingBaseViewController.h"
 #include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/usb/QVUSBDeviceSettingBaseViewController.h"
@@ -16,7 +17,10 @@
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -194,6 +198,70 @@ private slots:
         auto *basic = qobject_cast<QVDeviceSettingBaseViewController *>(page.page.serialForms().basic);
         QCOMPARE(basic->tempUpLimit()->text(), QString::number(chosen->upperLimit));
         QCOMPARE(basic->tempLowLimit()->text(), QString::number(chosen->lowerLimit));
+    }
+
+    // The chooser's link opens the sidebar picker; its confirmed first set fills the USB form
+    // in the form's unit and reaches the logger.
+    void chooserLinkOpensSidebarPicker_data()
+    {
+        QTest::addColumn<bool>("fahrenheit");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::newRow("celsius") << false << u"8"_s << u"2"_s;
+        QTest::newRow("fahrenheit") << true << u"46.4"_s << u"35.6"_s;
+    }
+    void chooserLinkOpensSidebarPicker()
+    {
+        QFETCH(bool, fahrenheit);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        StoreTestProfile profile;
+        SimulatedUsbLogger rig{u"MirEX8TH"_s, SimulatedUsbLogger::imageFor(u"MirEX8TH"_s, 10)};
+        QVERIFY(rig.open());
+        const DevicePtr device = rig.devicePointer();
+        device->isConnecting = true;
+        Page page;
+        page.page.setDevice(device);
+        auto *basic = qobject_cast<QVUSBDeviceSettingBaseViewController *>(page.page.usbForms().basic);
+        auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(page.page.usbForms().advanced);
+        QVERIFY(basic && more);
+        if (fahrenheit)
+            chooseValue(more->tempUnit(), 1);
+
+        bool linked = false;
+        const ScopedModalRunner chooser([&](QVBaseWindowController &window) {
+            if (auto *dialog = qobject_cast<QVCategoryApplicationWndControllerController *>(&window)) {
+                linked = dialog->otherPickerButton() && !dialog->otherPickerButton()->isHidden();
+                dialog->otherPickerButton()->click();
+            }
+            return 0;
+        });
+        QTest::mouseClick(page.page.rightVC()->categoryButton(), Qt::LeftButton);
+        QPointer<PresetPickerDialog> picker;
+        QTRY_VERIFY((picker = findPicker()));
+        QVERIFY(linked);
+        QCOMPARE(picker->picker()->isFahrenheit(), fahrenheit);
+        picker->picker()->comfirmAction();
+        QTRY_VERIFY(!picker);
+        QCOMPARE(basic->highAlertTF()->text(), upper);
+        QCOMPARE(basic->lowAlertTF()->text(), lower);
+        QVERIFY2(page.write(*device), qPrintable(page.messages.join(u'\n')));
+        const DeviceConfig stored =
+            DeviceConfig::initWithBuf(rig.logger().image().settings, device->hasHumidity(), device->descriptor());
+        QCOMPARE(stored.Interval, std::optional<qint64>(5 * 60));
+        QCOMPARE(stored.TempAlarmHighDelay1, std::optional<qint64>(10 * 60));
+        QCOMPARE(stored.TempAlarmHigh1, std::optional<double>(upper.toDouble()));
+        QCOMPARE(stored.TempAlarmLow1, std::optional<double>(lower.toDouble()));
+    }
+
+private:
+    static PresetPickerDialog *findPicker()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<PresetPickerDialog *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 };
 
