@@ -15,6 +15,9 @@ Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
 
 namespace {
 int g_timeLimitCap = 0;
+// Failure texts name the address without its query or user part: some interfaces carry the
+// session token there, and these texts reach the log and the user.
+constexpr QUrl::FormattingOptions kShownUrlParts = QUrl::RemoveQuery | QUrl::RemoveUserInfo;
 } // namespace
 
 QNetworkAccessManager *cloudNetworkAccessManager()
@@ -59,11 +62,11 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
 {
     if (timedOut)
         return CloudError::make(CloudError::Kind::Timeout, QNetworkReply::TimeoutError,
-                                QStringLiteral("%1: no reply in time").arg(reply->url().toDisplayString()));
+                                QStringLiteral("%1: no reply in time").arg(reply->url().toDisplayString(kShownUrlParts)));
     const QNetworkReply::NetworkError code = reply->error();
     const bool tls = code == QNetworkReply::SslHandshakeFailedError;
     return CloudError::make(tls ? CloudError::Kind::Tls : CloudError::Kind::Transport, code,
-                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(), reply->errorString()));
+                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts), reply->errorString()));
 }
 
 // The errors Qt derives from an HTTP status alone: the exchange itself went through.
@@ -90,7 +93,7 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         deliverLater(std::move(done),
                      {std::nullopt, CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
                                                      QStringLiteral("not a cloud address: \"%1\"")
-                                                         .arg(spec.url.toDisplayString()))});
+                                                         .arg(spec.url.toDisplayString(kShownUrlParts)))});
         return;
     }
 

@@ -149,9 +149,13 @@ private slots:
         QFETCH(CloudServerResponse, response);
         QFETCH(int, kind);
         m_server->setResponse(u"/api/fault"_s, response);
-        const Answer get = runGet(m_server->url(u"/api/fault"_s), false);
+        // Some interfaces carry the session token in the query: failure texts, which reach the
+        // log and the user, name the address without it.
+        const Answer get = runGet(m_server->url(u"/api/fault"_s), false, {{u"token"_s, u"secret-token-value"_s}});
         QVERIFY(!get.ok);
         QCOMPARE(int(get.error->kind), kind);
+        QVERIFY2(get.error->message.contains(u"/api/fault"_s), qPrintable(get.error->message));
+        QVERIFY2(!get.error->message.contains(u"secret-token-value"_s), qPrintable(get.error->message));
         const Answer post = runPostJson(m_server->url(u"/api/fault"_s));
         QVERIFY(!post.ok);
         QCOMPARE(int(post.error->kind), kind);
