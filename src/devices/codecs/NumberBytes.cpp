@@ -172,6 +172,23 @@ void intToTwoByte(const std::optional<qint64> &value, QByteArray &buf, qsizetype
     put(buf, at + 1, s);
 }
 
+namespace {
+
+// The value in whole steps of 1/multiple, cut toward zero as the loggers expect. A value that
+// is a whole number of steps but came out of single-precision arithmetic (a Fahrenheit limit
+// turned into Celsius: 35.6 F is 1.9999998 C) sits a hair below its step and is taken as that
+// step, not the one below it.
+qint32 wholeSteps(float value, float multiple)
+{
+    const double scaled = static_cast<double>(value) * static_cast<double>(multiple);
+    const double nearest = std::round(scaled);
+    if (std::abs(scaled - nearest) < 1e-3)
+        return truncateToInt32(static_cast<float>(nearest));
+    return truncateToInt32(value * multiple);
+}
+
+} // namespace
+
 void floatToTwoByte(const std::optional<double> &value, QByteArray &buf, qsizetype at, float multiple,
                     bool firstIsSymbol)
 {
@@ -179,12 +196,12 @@ void floatToTwoByte(const std::optional<double> &value, QByteArray &buf, qsizety
         return;
     const float f = static_cast<float>(*value);
     if (!firstIsSymbol || !(f < 0.0f)) {
-        const quint32 s = static_cast<quint32>(truncateToInt32(f * multiple)) & 0xFFFFu;
+        const quint32 s = static_cast<quint32>(wholeSteps(f, multiple)) & 0xFFFFu;
         put(buf, at, s >> 8);
         put(buf, at + 1, s);
         return;
     }
-    const quint32 magnitude = static_cast<quint32>(-static_cast<qint64>(truncateToInt32(f * multiple))) & 0xFFFFu;
+    const quint32 magnitude = static_cast<quint32>(-static_cast<qint64>(wholeSteps(f, multiple))) & 0xFFFFu;
     put(buf, at, (magnitude >> 8) | 0x80u);
     put(buf, at + 1, magnitude);
 }

@@ -153,6 +153,10 @@ void TestByteCodecs::tenthsWriter_data()
     QTest::newRow("-12.35 two's complement") << -12.35 << false << hex("FF85");
     QTest::newRow("-0.05 keeps the sign bit") << -0.05 << true << hex("8000");
     QTest::newRow("not a number") << std::nan("") << true << hex("0000");
+    // A whole tenth reached through single-precision arithmetic (35.6 F in Celsius) is that
+    // tenth, not the one below.
+    QTest::newRow("1.9999998 is 2.0") << double((35.6f - 32.0f) / 1.8f) << true << hex("0014");
+    QTest::newRow("-1.9999998 is -2.0") << -double((35.6f - 32.0f) / 1.8f) << false << hex("FFEC");
 }
 
 void TestByteCodecs::tenthsWriter()

@@ -149,8 +149,9 @@ void TestSerialSettingsCodec::fahrenheitLimits_data()
     QTest::addColumn<QByteArray>("written");
     QTest::newRow("25.0 C") << QByteArray::fromHex("00FA") << 77.0 << QByteArray::fromHex("00FA");
     QTest::newRow("-40.0 C") << QByteArray::fromHex("FE70") << -40.0 << QByteArray::fromHex("FE70");
-    // Converted back, -12.3 lands just above itself and truncates to -12.2.
-    QTest::newRow("-12.3 C") << QByteArray::fromHex("FF85") << 9.86 << QByteArray::fromHex("FF86");
+    // Converted back, -12.3 lands a hair above itself and is still written as -12.3: a read
+    // and a write leave the logger's limits as they were.
+    QTest::newRow("-12.3 C") << QByteArray::fromHex("FF85") << 9.86 << QByteArray::fromHex("FF85");
 }
 
 void TestSerialSettingsCodec::fahrenheitLimits()

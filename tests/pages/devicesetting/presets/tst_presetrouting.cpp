@@ -162,9 +162,7 @@ private slots:
         const DeviceConfig &read = *rig.device->config;
         QCOMPARE(read.Interval, std::optional<qint64>(15 * 60));
         QCOMPARE(read.TempAlarmHigh1, std::optional<double>(upper.toDouble()));
-        // 35.6 F is 2.0 C, which the settings codec stores as 1.9 C: it truncates the
-        // single-precision Celsius tenths instead of rounding them.
-        QEXPECT_FAIL("fahrenheit", "the serial settings codec truncates Celsius tenths", Continue);
+        // 35.6 F is 2.0 C: single-precision arithmetic gives 1.9999998 C, still stored as 2.0 C.
         QCOMPARE(read.TempAlarmLow1, std::optional<double>(lower.toDouble()));
     }
 
