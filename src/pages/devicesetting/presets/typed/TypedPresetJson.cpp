@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorReport.h"
 #include "pages/devicesetting/presets/PresetLog.h"
+#include "pages/devicesetting/presets/typed/TypedJsonWriting.h"
 
 #include <QJsonArray>
 
@@ -46,24 +47,6 @@ QList<T> typedPresetElements(const QJsonArray &array, const QString &where, cons
             qCWarning(lcPresets).noquote() << "preset catalogue:" << here << "skipped:" << why;
     }
     return out;
-}
-
-template<typename T>
-void typedPresetPut(QJsonObject &object, const QString &key, const std::optional<T> &value)
-{
-    if (value)
-        object.insert(key, *value);
-}
-
-template<typename T>
-void typedPresetPutList(QJsonObject &object, const QString &key, const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return;
-    QJsonArray array;
-    for (const T &element : *list)
-        array.append(encodeJson(element));
-    object.insert(key, array);
 }
 
 } // namespace
@@ -163,41 +146,41 @@ QJsonObject encodeJson(const ItemCategoryGoodDetailModel &model)
 {
     QJsonObject o;
     o.insert(QStringLiteral("alarmDelay"), model.alarmDelay);
-    typedPresetPut(o, QStringLiteral("alarmType"), model.alarmType);
+    TypedJsonWriting::putOptional(o, QStringLiteral("alarmType"), model.alarmType);
     o.insert(QStringLiteral("interval"), model.interval);
     o.insert(QStringLiteral("lowerLimit"), model.lowerLimit);
-    typedPresetPut(o, QStringLiteral("standardName"), model.standardName);
-    typedPresetPut(o, QStringLiteral("standardNo"), model.standardNo);
+    TypedJsonWriting::putOptional(o, QStringLiteral("standardName"), model.standardName);
+    TypedJsonWriting::putOptional(o, QStringLiteral("standardNo"), model.standardNo);
     o.insert(QStringLiteral("startDelay"), model.startDelay);
     o.insert(QStringLiteral("upperLimit"), model.upperLimit);
-    typedPresetPut(o, QStringLiteral("useType"), model.useType);
+    TypedJsonWriting::putOptional(o, QStringLiteral("useType"), model.useType);
     return o;
 }
 
 QJsonObject encodeJson(const ItemCategoryGoods &goods)
 {
     QJsonObject o;
-    typedPresetPutList(o, QStringLiteral("data"), goods.data);
-    typedPresetPut(o, QStringLiteral("name"), goods.name);
+    TypedJsonWriting::putOptionalList(o, QStringLiteral("data"), goods.data);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), goods.name);
     return o;
 }
 
 QJsonObject encodeJson(const ItemCategory &category)
 {
     QJsonObject o;
-    typedPresetPutList(o, QStringLiteral("goods"), category.goods);
+    TypedJsonWriting::putOptionalList(o, QStringLiteral("goods"), category.goods);
     o.insert(QStringLiteral("Id"), category.Id);
-    typedPresetPut(o, QStringLiteral("name"), category.name);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), category.name);
     return o;
 }
 
 QJsonObject encodeJson(const LeftItem &item)
 {
     QJsonObject o;
-    typedPresetPut(o, QStringLiteral("name"), item.name);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), item.name);
     o.insert(QStringLiteral("Id"), item.Id);
-    typedPresetPutList(o, QStringLiteral("category"), item.category);
-    typedPresetPut(o, QStringLiteral("icon"), item.icon);
-    typedPresetPut(o, QStringLiteral("image"), item.image);
+    TypedJsonWriting::putOptionalList(o, QStringLiteral("category"), item.category);
+    TypedJsonWriting::putOptional(o, QStringLiteral("icon"), item.icon);
+    TypedJsonWriting::putOptional(o, QStringLiteral("image"), item.image);
     return o;
 }

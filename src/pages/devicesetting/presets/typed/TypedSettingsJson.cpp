@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorReport.h"
 #include "pages/devicesetting/presets/PresetLog.h"
+#include "pages/devicesetting/presets/typed/TypedJsonWriting.h"
 
 #include <QJsonArray>
 
@@ -33,23 +34,6 @@ std::optional<QList<T>> typedSettingsList(const QJsonObject &object, const QStri
             qCWarning(lcPresets).noquote() << "settings catalogue:" << key << "element" << i << "skipped:" << why;
     }
     return out;
-}
-
-template<typename T>
-void typedSettingsPutList(QJsonObject &object, const QString &key, const std::optional<QList<T>> &list)
-{
-    if (!list)
-        return;
-    QJsonArray array;
-    for (const T &element : *list)
-        array.append(encodeJson(element));
-    object.insert(key, array);
-}
-
-void typedSettingsPut(QJsonObject &object, const QString &key, const std::optional<QString> &text)
-{
-    if (text)
-        object.insert(key, *text);
 }
 
 // A strict optional text: absent when missing or null, a failure when of another kind.
@@ -122,28 +106,28 @@ std::optional<Settings> decodeSettings(const QJsonValue &value, QString *error)
 QJsonObject encodeJson(const Item &item)
 {
     QJsonObject o;
-    typedSettingsPut(o, QStringLiteral("name"), item.name);
-    typedSettingsPut(o, QStringLiteral("iD"), item.iD);
-    typedSettingsPutList(o, QStringLiteral("types"), item.types);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), item.name);
+    TypedJsonWriting::putOptional(o, QStringLiteral("iD"), item.iD);
+    TypedJsonWriting::putOptionalList(o, QStringLiteral("types"), item.types);
     return o;
 }
 
 QJsonObject encodeJson(const Types &types)
 {
     QJsonObject o;
-    typedSettingsPut(o, QStringLiteral("name"), types.name);
-    typedSettingsPut(o, QStringLiteral("iD"), types.iD);
-    typedSettingsPut(o, QStringLiteral("icon"), types.icon);
-    typedSettingsPutList(o, QStringLiteral("settings"), types.settings);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), types.name);
+    TypedJsonWriting::putOptional(o, QStringLiteral("iD"), types.iD);
+    TypedJsonWriting::putOptional(o, QStringLiteral("icon"), types.icon);
+    TypedJsonWriting::putOptionalList(o, QStringLiteral("settings"), types.settings);
     return o;
 }
 
 QJsonObject encodeJson(const Settings &settings)
 {
     QJsonObject o;
-    typedSettingsPut(o, QStringLiteral("name"), settings.name);
-    typedSettingsPut(o, QStringLiteral("iD"), settings.iD);
-    typedSettingsPut(o, QStringLiteral("value"), settings.value);
+    TypedJsonWriting::putOptional(o, QStringLiteral("name"), settings.name);
+    TypedJsonWriting::putOptional(o, QStringLiteral("iD"), settings.iD);
+    TypedJsonWriting::putOptional(o, QStringLiteral("value"), settings.value);
     o.insert(QStringLiteral("enable"), settings.enable);
     return o;
 }
