@@ -1,5 +1,6 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVNet.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -23,13 +24,13 @@ CloudServerResponse reply(const QByteArray &body, int status, const QByteArray &
     return response;
 }
 
-QByteArray readFile(const QString &path)
+QByteArray certificateFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct Outcome
+struct CertificateOutcome
 {
     bool done = false;
     QString filePath;
@@ -66,9 +67,9 @@ private slots:
     void hostileSerialNumber();
 
 private:
-    Outcome download(const QString &serial)
+    CertificateOutcome download(const QString &serial)
     {
-        Outcome outcome;
+        CertificateOutcome outcome;
         QVNet::downloadCertificateWithURL(m_server.baseUrl() + u"/"_s, u"Corvane"_s, serial, {},
                                           [&](const QString &path, const std::optional<CloudError> &error) {
                                               outcome.done = true;
@@ -89,15 +90,15 @@ void tst_CertificateDownload::storedAndReplaced()
 {
     m_server.setResponse(u"/api/DataLog/DownLoadFile"_s, reply(kPdf + "first", 200, "application/pdf"));
     QVERIFY(QVNet::certificateFolder().startsWith(m_home.path()));
-    Outcome first = download(u"HP2403001"_s);
+    CertificateOutcome first = download(u"HP2403001"_s);
     QVERIFY(first.done);
     QVERIFY2(!first.error, first.error ? qPrintable(first.error->message) : "");
     QCOMPARE(first.filePath, QDir(QVNet::certificateFolder()).filePath(u"HP2403001.pdf"_s));
 
     m_server.setResponse(u"/api/DataLog/DownLoadFile"_s, reply(kPdf + "second", 200, "application/octet-stream"));
-    Outcome second = download(u"HP2403001"_s);
+    CertificateOutcome second = download(u"HP2403001"_s);
     QVERIFY(!second.error);
-    QCOMPARE(readFile(second.filePath), kPdf + "second");
+    QCOMPARE(certificateFileBytes(second.filePath), kPdf + "second");
     QCOMPARE(QDir(QVNet::certificateFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"HP2403001.pdf"_s});
 
     const std::optional<CloudServerRequest> request = m_server.lastRequest(u"/api/DataLog/DownLoadFile"_s);
@@ -132,11 +133,11 @@ void tst_CertificateDownload::failedDownloadKeepsCertificate()
     file.close();
 
     m_server.setResponse(u"/api/DataLog/DownLoadFile"_s, response);
-    const Outcome outcome = download(u"HP1"_s);
+    const CertificateOutcome outcome = download(u"HP1"_s);
     QVERIFY(outcome.done);
     QVERIFY(outcome.error);
     QVERIFY(outcome.filePath.isEmpty());
-    QCOMPARE(readFile(good), kPdf + "good");
+    QCOMPARE(certificateFileBytes(good), kPdf + "good");
     QCOMPARE(QDir(QVNet::certificateFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{u"HP1.pdf"_s});
 }
 
@@ -146,7 +147,7 @@ void tst_CertificateDownload::hostileSerialNumber()
 {
     m_server.setResponse(u"/api/DataLog/DownLoadFile"_s, reply(kPdf, 200, "application/pdf"));
     const QString serial = u"../../evil&tableName=x#/..\\a b"_s;
-    const Outcome outcome = download(serial);
+    const CertificateOutcome outcome = download(serial);
     QVERIFY2(!outcome.error, outcome.error ? qPrintable(outcome.error->message) : "");
     QCOMPARE(QFileInfo(outcome.filePath).absolutePath(), QDir(QVNet::certificateFolder()).absolutePath());
     QCOMPARE(outcome.filePath, QVNet::certificatePath(serial));
@@ -158,5 +159,5 @@ void tst_CertificateDownload::hostileSerialNumber()
     QCOMPARE(request->query.queryItemValue(u"serialNumber"_s, QUrl::FullyDecoded), serial);
 }
 
-QTEST_MAIN(tst_CertificateDownload)
+CORVANE_TEST_MAIN(tst_CertificateDownload)
 #include "tst_certificatedownload.moc"

@@ -5,6 +5,7 @@
 #include "cloud/ZAZENetwork.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
@@ -231,5 +232,5 @@ private:
 };
 
 
-QTEST_MAIN(tst_CloudAccount)
+CORVANE_TEST_MAIN(tst_CloudAccount)
 #include "tst_cloudaccount.moc"

@@ -1,4 +1,5 @@
 #include "cloud/CloudAddress.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -79,5 +80,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudAddress)
+CORVANE_TEST_GUILESS_MAIN(tst_CloudAddress)
 #include "tst_cloudaddress.moc"

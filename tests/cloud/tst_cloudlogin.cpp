@@ -6,6 +6,7 @@
 #include "foundation/Digests.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
@@ -302,5 +303,5 @@ private:
     int m_logouts = 0;
 };
 
-QTEST_MAIN(tst_CloudLogin)
+CORVANE_TEST_MAIN(tst_CloudLogin)
 #include "tst_cloudlogin.moc"

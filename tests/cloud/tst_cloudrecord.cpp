@@ -4,6 +4,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/store/StoreEntities.h"
+#include "support/SuiteMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudRecord)
+CORVANE_TEST_GUILESS_MAIN(tst_CloudRecord)
 #include "tst_cloudrecord.moc"

@@ -1,6 +1,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVNet.h"
+#include "support/SuiteMain.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QJsonArray>
@@ -255,5 +256,5 @@ private:
     std::unique_ptr<LocalCloudServer> m_server;
 };
 
-QTEST_MAIN(tst_CloudRequests)
+CORVANE_TEST_MAIN(tst_CloudRequests)
 #include "tst_cloudrequests.moc"

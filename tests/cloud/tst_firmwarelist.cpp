@@ -3,6 +3,7 @@
 #include "cloud/FirmwareUpdateDecision.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kListPath = u"/Firmware/CorvaneLog/Server.json"_s;
+const QString kFirmwareListPath = u"/Firmware/CorvaneLog/Server.json"_s;
 
 QByteArray readFile(const QString &path)
 {
@@ -99,7 +100,7 @@ private slots:
 private:
     bool fetchList(const CloudServerResponse &response)
     {
-        m_https->setResponse(kListPath, response);
+        m_https->setResponse(kFirmwareListPath, response);
         std::optional<bool> stored;
         QVFileNet::getCorvaneLogDeviceUpdateList([&](bool s) { stored = s; });
         if (!QTest::qWaitFor([&] { return stored.has_value(); }, 10000))
@@ -241,7 +242,7 @@ void tst_FirmwareList::storedList()
     }
     QCOMPARE(filesIn(QFileInfo(QVFileNet::serverJsonPath()).absolutePath()).filter(u"Server"_s),
              QStringList{u"Server.json"_s});
-    const std::optional<CloudServerRequest> request = m_https->lastRequest(kListPath);
+    const std::optional<CloudServerRequest> request = m_https->lastRequest(kFirmwareListPath);
     QVERIFY(request);
     QCOMPARE(request->method, "GET"_ba);
     QVERIFY(request->header("authorization").isEmpty());
@@ -344,5 +345,5 @@ void tst_FirmwareList::imageDownloadCancelled()
     QVERIFY(filesIn(QVFileNet::firmwareFolder()).isEmpty());
 }
 
-QTEST_MAIN(tst_FirmwareList)
+CORVANE_TEST_MAIN(tst_FirmwareList)
 #include "tst_firmwarelist.moc"

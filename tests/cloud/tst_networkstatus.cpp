@@ -2,6 +2,7 @@
 #include "cloud/QtReachabilitySource.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 #include <QTimer>
@@ -109,5 +110,5 @@ private:
     QList<QList<int>> m_posted;
 };
 
-QTEST_MAIN(tst_NetworkStatus)
+CORVANE_TEST_MAIN(tst_NetworkStatus)
 #include "tst_networkstatus.moc"

@@ -3,6 +3,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -382,5 +383,5 @@ private:
     LocalCloudServer m_server;
 };
 
-QTEST_GUILESS_MAIN(tst_RecordFiles)
+CORVANE_TEST_GUILESS_MAIN(tst_RecordFiles)
 #include "tst_recordfiles.moc"

@@ -7,6 +7,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -524,5 +525,5 @@ private:
     LocalCloudServer m_server;
 };
 
-QTEST_GUILESS_MAIN(tst_RecordJson)
+CORVANE_TEST_GUILESS_MAIN(tst_RecordJson)
 #include "tst_recordjson.moc"

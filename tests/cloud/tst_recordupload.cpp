@@ -3,6 +3,7 @@
 #include "cloud/MultipartForm.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -291,5 +292,5 @@ private:
     QTemporaryDir m_files;
 };
 
-QTEST_GUILESS_MAIN(tst_RecordUpload)
+CORVANE_TEST_GUILESS_MAIN(tst_RecordUpload)
 #include "tst_recordupload.moc"

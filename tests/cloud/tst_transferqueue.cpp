@@ -6,6 +6,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -59,7 +60,7 @@ CloudServerResponse listPage(const QList<QJsonObject> &all, int page)
 }
 
 // The record a file request belongs to: /files/<i>/...
-QString recordOf(const CloudServerRequest &request)
+QString queuedRecordOf(const CloudServerRequest &request)
 {
     return request.path.section(u'/', 2, 2);
 }
@@ -124,12 +125,12 @@ private slots:
         m_server->setArrivalObserver([&](const CloudServerRequest &request) {
             if (!request.path.startsWith(u"/files/"_s))
                 return;
-            ++open[recordOf(request)];
+            ++open[queuedRecordOf(request)];
             peakRecords = std::max(peakRecords, int(open.size()));
         });
         m_server->setAnswerObserver([&](const CloudServerRequest &request) {
-            if (request.path.startsWith(u"/files/"_s) && --open[recordOf(request)] == 0)
-                open.remove(recordOf(request));
+            if (request.path.startsWith(u"/files/"_s) && --open[queuedRecordOf(request)] == 0)
+                open.remove(queuedRecordOf(request));
         });
 
         // A stored data set of one of the records keeps its remark, its key and its recording.
@@ -333,5 +334,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(tst_TransferQueue)
+CORVANE_TEST_MAIN(tst_TransferQueue)
 #include "tst_transferqueue.moc"

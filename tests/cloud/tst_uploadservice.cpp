@@ -8,6 +8,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/files/ReadingFixture.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -23,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUploadPath = u"/api/device/DeviceCloudRecord/addRecorderToCloud"_s;
+const QString kServiceUploadPath = u"/api/device/DeviceCloudRecord/addRecorderToCloud"_s;
 const QByteArray kAccepted = R"({"code":0,"data":{"id":"c-9","dataName":"A1","localId":"log-1","userDesc":"",
                                 "createTime":"2026-05-04 10:00:00","travelDesc":"trip"}})";
 
@@ -58,7 +59,7 @@ qsizetype uploadsAt(const LocalCloudServer &server)
 {
     qsizetype count = 0;
     for (const CloudServerRequest &request : server.requests())
-        count += request.path == kUploadPath;
+        count += request.path == kServiceUploadPath;
     return count;
 }
 
@@ -83,7 +84,7 @@ private slots:
         m_profile = std::make_unique<StoreTestProfile>();
         m_server->clearRequests();
         m_server->setHandler({});
-        m_server->setResponse(kUploadPath, CloudServerResponse::json(kAccepted));
+        m_server->setResponse(kServiceUploadPath, CloudServerResponse::json(kAccepted));
         QVCloundUser::sharedClient()->setIsLogin(true);
         QVCloundUser::sharedClient()->setToken(u"tok-1"_s);
         DeviceLog log;
@@ -140,7 +141,7 @@ private slots:
         QFETCH(qint64, status);
         QFETCH(int, sent);
         QFETCH(QString, message);
-        m_server->setResponse(kUploadPath, reply);
+        m_server->setResponse(kServiceUploadPath, reply);
         QVCloundUser::sharedClient()->setIsLogin(loggedIn);
         m_service->setFileGenerator(generated ? fixedFiles(files) : failingFiles());
         QSignalSpy finished(m_service.get(), &QVUploadService::uploadFinished);
@@ -184,7 +185,7 @@ private slots:
         m_service->uploadPDFData(request);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferDone));
-        const std::optional<CloudServerRequest> sent = m_server->lastRequest(kUploadPath);
+        const std::optional<CloudServerRequest> sent = m_server->lastRequest(kServiceUploadPath);
         QVERIFY(sent);
         QVERIFY(sent->body.contains(R"(name="file[0]"; filename="A1.pdf")"));
         QVERIFY(sent->body.contains(R"(name="file[1]"; filename="A1.csf")"));
@@ -236,7 +237,7 @@ private slots:
     {
         QFETCH(bool, loggedIn);
         QFETCH(CloudServerResponse, firstReply);
-        m_server->setResponse(kUploadPath, firstReply);
+        m_server->setResponse(kServiceUploadPath, firstReply);
         QVCloundUser::sharedClient()->setIsLogin(loggedIn);
         QSignalSpy finished(m_service.get(), &QVUploadService::uploadFinished);
         const UploadRequest request = requestFor(nullptr);
@@ -249,7 +250,7 @@ private slots:
         QTest::qWait(150);
         QCOMPARE(finished.size(), 1);
 
-        m_server->setResponse(kUploadPath, CloudServerResponse::json(kAccepted));
+        m_server->setResponse(kServiceUploadPath, CloudServerResponse::json(kAccepted));
         QVCloundUser::sharedClient()->setIsLogin(true);
         NotificationCenter::sharedInstance().post(QString(NotificationName::NetworkChange), QVariantList{0, 2});
         QTRY_COMPARE(finished.size(), 2);
@@ -281,7 +282,7 @@ private slots:
     {
         CloudServerResponse stalled;
         stalled.stall = true;
-        m_server->setResponse(kUploadPath, stalled);
+        m_server->setResponse(kServiceUploadPath, stalled);
         m_service->setFileGenerator(fixedFiles());
         const UploadRequest request = requestFor(ReadingFixture::reading());
         m_service->uploadPDFData(request);
@@ -303,7 +304,7 @@ private slots:
         QCOMPARE(restored->cloundStatus, qint64(CloudTransferUploadFailed));
         QVERIFY(!service.failureMessage(restored).isEmpty());
 
-        m_server->setResponse(kUploadPath, CloudServerResponse::json(kAccepted));
+        m_server->setResponse(kServiceUploadPath, CloudServerResponse::json(kAccepted));
         QSignalSpy finished(&service, &QVUploadService::uploadFinished);
         service.refreshUpload();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
@@ -368,5 +369,5 @@ private:
     std::unique_ptr<QVUploadService> m_service;
 };
 
-QTEST_MAIN(tst_UploadService)
+CORVANE_TEST_MAIN(tst_UploadService)
 #include "tst_uploadservice.moc"

@@ -1,5 +1,6 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/NetVersion.h"
+#include "support/SuiteMain.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QJsonArray>
@@ -74,5 +75,5 @@ private:
     std::unique_ptr<LocalCloudServer> m_server;
 };
 
-QTEST_MAIN(tst_VersionCheck)
+CORVANE_TEST_MAIN(tst_VersionCheck)
 #include "tst_versioncheck.moc"

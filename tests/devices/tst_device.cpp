@@ -8,6 +8,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "support/ArchiveDifference.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -20,7 +21,7 @@ public:
     void readDataProgress(qint64, qint64) override {}
 };
 
-DeviceDataRecord sample(const QDateTime &date, float temperature, std::optional<float> humidity = std::nullopt)
+DeviceDataRecord deviceSample(const QDateTime &date, float temperature, std::optional<float> humidity = std::nullopt)
 {
     DeviceDataRecord record;
     record.date = date;
@@ -49,7 +50,7 @@ std::shared_ptr<Device> filledRecording(const QString &className)
     device->statistics->MaxTemp = 9.5f;
     device->statistics->TH1Times = 600;
     for (int i = 0; i < 3; ++i)
-        device->RecordList.append(sample(start.addSecs(300 * i), 4.0f + i * 2.75f, 55.5f));
+        device->RecordList.append(deviceSample(start.addSecs(300 * i), 4.0f + i * 2.75f, 55.5f));
     device->TagRecordList.append(device->RecordList.at(1));
     device->pid = 0x3006;
     device->vid = 0x0416;
@@ -346,5 +347,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Device)
+CORVANE_TEST_GUILESS_MAIN(tst_Device)
 #include "tst_device.moc"

@@ -7,6 +7,7 @@
 #include "foundation/model/UserLogModel.h"
 #include "support/ArchiveDifference.h"
 #include "support/HandArchive.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ namespace {
 
 const QDateTime start(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
 
-DeviceDataRecord sample(int minute, float temperature)
+DeviceDataRecord archiveSample(int minute, float temperature)
 {
     DeviceDataRecord record;
     record.date = start.addSecs(60 * minute);
@@ -35,14 +36,14 @@ std::shared_ptr<Device> recording()
     device->config->Interval = 60;
     device->config->TempAlarmHigh1 = 8.0;
     for (int i = 0; i < 3; ++i)
-        device->RecordList.append(sample(i, 4.5f + float(i)));
+        device->RecordList.append(archiveSample(i, 4.5f + float(i)));
     device->TagRecordList.append(device->RecordList.at(1));
     device->statistics->RecordCount = 3;
     device->statistics->MaxTemp = 6.5f;
-    device->statistics->Record1 = sample(0, 4.5f);
-    device->statistics->lastRecord = sample(2, 6.5f);
-    device->statistics->tempAlarmRecord = sample(1, 5.5f);
-    device->statistics->humiAlarmRecord = sample(2, 6.5f);
+    device->statistics->Record1 = archiveSample(0, 4.5f);
+    device->statistics->lastRecord = archiveSample(2, 6.5f);
+    device->statistics->tempAlarmRecord = archiveSample(1, 5.5f);
+    device->statistics->humiAlarmRecord = archiveSample(2, 6.5f);
     auto entry = std::make_shared<UserLogModel>();
     entry->createTime = start;
     entry->detail = QStringLiteral("读取数据");
@@ -275,12 +276,12 @@ private slots:
 
         std::shared_ptr<Device> real = DeviceClasses::create(QStringLiteral("KQ5"));
         for (int i = 0; i < 200'000; ++i)
-            real->RecordList.append(sample(i, float(i % 90) / 10.0f));
+            real->RecordList.append(archiveSample(i, float(i % 90) / 10.0f));
         const std::shared_ptr<Device> restored = Device::unarchive(Device::archivedData(*real), &error);
         QVERIFY2(restored, qPrintable(error));
         QCOMPARE(restored->RecordList.size(), 200'000);
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DeviceArchive)
+CORVANE_TEST_GUILESS_MAIN(tst_DeviceArchive)
 #include "tst_devicearchive.moc"

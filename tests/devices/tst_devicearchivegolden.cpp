@@ -4,6 +4,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "support/FieldDump.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/XmlArchive.h"
 
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DeviceArchiveGolden)
+CORVANE_TEST_GUILESS_MAIN(tst_DeviceArchiveGolden)
 #include "tst_devicearchivegolden.moc"

@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -176,5 +177,5 @@ void TestDeviceConfig::codedDurations()
     QVERIFY(!DeviceConfig::timeShowSeconds(DeviceConfig::TimeShowAlwaysOn));
 }
 
-QTEST_GUILESS_MAIN(TestDeviceConfig)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceConfig)
 #include "tst_deviceconfig.moc"

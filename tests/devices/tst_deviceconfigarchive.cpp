@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -26,7 +27,7 @@ const QStringList storedKeys{
     "deviceRecordingMode", "DaylightSaving"};
 const QString addedKey = QStringLiteral("backLightTimeShow");
 
-QStringList keysOf(const ArchiveObject &object)
+QStringList configKeysOf(const ArchiveObject &object)
 {
     QStringList keys;
     for (const auto &field : object.fields())
@@ -123,7 +124,7 @@ void TestDeviceConfigArchive::emptyParameterSetArchivesEveryKeyAsNull()
     QCOMPARE(object->className(), QStringLiteral("DeviceConfig"));
     QStringList expected = storedKeys;
     expected.insert(expected.indexOf("TimeShow") + 1, addedKey);
-    QCOMPARE(keysOf(*object), expected);
+    QCOMPARE(configKeysOf(*object), expected);
     QCOMPARE(DeviceConfig::archiveKeys(), expected);
     for (const auto &[key, value] : object->fields()) {
         if (key == QLatin1String("protolVer"))
@@ -351,5 +352,5 @@ void TestDeviceConfigArchive::archiveWithAnObjectUnderAKeyLeavesItOut()
     QCOMPARE(decoded.Interval, std::optional<qint64>(60));
 }
 
-QTEST_GUILESS_MAIN(TestDeviceConfigArchive)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceConfigArchive)
 #include "tst_deviceconfigarchive.moc"

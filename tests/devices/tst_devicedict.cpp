@@ -1,4 +1,5 @@
 #include "devices/DeviceDict.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -223,5 +224,5 @@ void TestDeviceDict::everyChineseNameIsTranslated()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDeviceDict)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceDict)
 #include "tst_devicedict.moc"

@@ -9,6 +9,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -193,5 +194,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_DeviceReadCompletion)
+CORVANE_TEST_GUILESS_MAIN(tst_DeviceReadCompletion)
 #include "tst_devicereadcompletion.moc"

@@ -2,6 +2,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/MyTool.h"
 #include "devices/Device.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -82,5 +83,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_MyTool)
+CORVANE_TEST_GUILESS_MAIN(tst_MyTool)
 #include "tst_mytool.moc"

@@ -1,4 +1,5 @@
 #include "foundation/Digests.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -75,5 +76,5 @@ void TestDigests::crcOfTextInOtherEncodings()
     QVERIFY(!crc32(QString::fromUtf8("温度"), QStringConverter::Latin1).has_value());
 }
 
-QTEST_GUILESS_MAIN(TestDigests)
+CORVANE_TEST_GUILESS_MAIN(TestDigests)
 #include "tst_digests.moc"

@@ -1,5 +1,6 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -116,5 +117,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_NotificationCenter)
+CORVANE_TEST_GUILESS_MAIN(tst_NotificationCenter)
 #include "tst_notificationcenter.moc"

@@ -1,4 +1,5 @@
 #include "foundation/QVTool.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QJsonValue>
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_QVTool)
+CORVANE_TEST_GUILESS_MAIN(tst_QVTool)
 #include "tst_qvtool.moc"

@@ -1,4 +1,5 @@
 #include "foundation/Relauncher.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -61,5 +62,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRelaunchWait)
+CORVANE_TEST_MAIN(TestRelaunchWait)
 #include "tst_relaunchwait.moc"

@@ -1,5 +1,6 @@
 #include "CorpusReplay.h"
 #include "HidReplyFuzz.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -37,5 +38,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHidReplyCorpus)
+CORVANE_TEST_GUILESS_MAIN(TestHidReplyCorpus)
 #include "tst_hidreplycorpus.moc"

@@ -1,5 +1,6 @@
 #include "CorpusReplay.h"
 #include "UnarchiveCheck.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -35,5 +36,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUnarchiveCorpus)
+CORVANE_TEST_GUILESS_MAIN(TestUnarchiveCorpus)
 #include "tst_unarchivecorpus.moc"

@@ -7,12 +7,16 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
 // Small recordings for the graph tests: one sample a minute from a fixed start, values as
 // given (NaN: missing).
 namespace GraphFixture {
+
+// A missing value in the tables of cases.
+inline constexpr double N = std::numeric_limits<double>::quiet_NaN();
 
 inline QDateTime start()
 {

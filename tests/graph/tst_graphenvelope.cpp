@@ -1,4 +1,6 @@
+#include "GraphFixture.h"
 #include "graph/GraphEnvelope.h"
+#include "support/SuiteMain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -6,9 +8,9 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+using GraphFixture::N;
 
-constexpr double N = std::numeric_limits<double>::quiet_NaN();
+namespace {
 
 // Values from a small set, so equal lowest and highest values are common, with single
 // missing points and missing runs; x ascends with repeats.
@@ -120,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGraphEnvelope)
+CORVANE_TEST_GUILESS_MAIN(TestGraphEnvelope)
 #include "tst_graphenvelope.moc"

@@ -2,17 +2,17 @@
 #include "graph/GraphModel.h"
 #include "graph/GraphPalette.h"
 #include "GraphFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
 
 #include <cmath>
 
+using GraphFixture::N;
 using GraphFixture::recording;
 
 namespace {
-
-constexpr double N = std::numeric_limits<double>::quiet_NaN();
 
 GraphModel modelOf(QList<std::shared_ptr<Device>> devices, GraphChannels channels = GraphChannels::Both)
 {
@@ -308,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGraphModel)
+CORVANE_TEST_GUILESS_MAIN(TestGraphModel)
 #include "tst_graphmodel.moc"

@@ -1,5 +1,6 @@
 #include "graph/GraphPicture.h"
 #include "GraphFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -9,11 +10,10 @@
 
 #include <cmath>
 
+using GraphFixture::N;
 using GraphFixture::recording;
 
 namespace {
-
-constexpr double N = std::numeric_limits<double>::quiet_NaN();
 
 QByteArray head(const QString &path, int n)
 {
@@ -145,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraphPicture)
+CORVANE_TEST_MAIN(TestGraphPicture)
 #include "tst_graphpicture.moc"

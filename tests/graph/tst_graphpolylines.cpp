@@ -1,6 +1,7 @@
 #include "graph/GraphPolylines.h"
 #include "graph/GraphPicture.h"
 #include "GraphFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -9,11 +10,11 @@
 #include <cmath>
 #include <map>
 
+using GraphFixture::N;
 using GraphFixture::recording;
 
 namespace {
 
-constexpr double N = std::numeric_limits<double>::quiet_NaN();
 constexpr int kSpike = 2777;
 constexpr int kDip = 4100;
 const QSize kSize(900, 500);
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGraphPolylines)
+CORVANE_TEST_MAIN(TestGraphPolylines)
 #include "tst_graphpolylines.moc"

@@ -1,3 +1,4 @@
+#include "support/SuiteMain.h"
 #include <QVCorvaneLogSDK.h>
 
 #include <QTest>
@@ -92,5 +93,5 @@ void TestBranding::versionSymbols()
              QByteArray("@(#)PROGRAM:QVCorvaneLogSDK  PROJECT:QVCorvaneLogSDK-1\n"));
 }
 
-QTEST_GUILESS_MAIN(TestBranding)
+CORVANE_TEST_GUILESS_MAIN(TestBranding)
 #include "tst_branding.moc"

@@ -4,6 +4,7 @@
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/TitleText.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
@@ -303,5 +304,5 @@ void TestButtons::enablingFollowsTheOwnFlag()
     QCOMPARE(button->customState(), quint64(QVCustomButton::kPrimary));
 }
 
-QTEST_MAIN(TestButtons)
+CORVANE_TEST_MAIN(TestButtons)
 #include "tst_buttons.moc"

@@ -6,6 +6,7 @@
 #include "toolkit/QVDialogWindowController.h"
 #include "toolkit/ToolkitImages.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -417,5 +418,5 @@ void TestDialogs::presenterFromAnotherThread()
     QCOMPARE(shown.icon, imageOf(pz_imageNamed(u"dialog_warning"_s)));
 }
 
-QTEST_MAIN(TestDialogs)
+CORVANE_TEST_MAIN(TestDialogs)
 #include "tst_dialogs.moc"

@@ -6,6 +6,7 @@
 #include "toolkit/ViewControllerAlert.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
@@ -405,5 +406,5 @@ void TestLocalizedSubView::ampersandStaysInTitles()
     QCOMPARE(shown->text(QAccessible::Name), u"Temp. & humidity"_s);
 }
 
-QTEST_MAIN(TestLocalizedSubView)
+CORVANE_TEST_MAIN(TestLocalizedSubView)
 #include "tst_localizedsubview.moc"

@@ -1,6 +1,7 @@
 #include "toolkit/HudOverlay.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/ViewControllerAlert.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -188,5 +189,5 @@ void TestOrvHud::defaultTextFillsEmptyFields()
     QCOMPARE(spin->value(), 0); // a spin box's own editor is left alone
 }
 
-QTEST_MAIN(TestOrvHud)
+CORVANE_TEST_MAIN(TestOrvHud)
 #include "tst_orvhud.moc"

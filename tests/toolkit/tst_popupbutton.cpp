@@ -4,6 +4,7 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/TitleText.h"
 #include "devices/DeviceDict.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
@@ -196,5 +197,5 @@ void TestPopUpButton::refillDropsPreviousStates()
     QCOMPARE(popUp.currentIndex(), 0);
 }
 
-QTEST_MAIN(TestPopUpButton)
+CORVANE_TEST_MAIN(TestPopUpButton)
 #include "tst_popupbutton.moc"

@@ -1,6 +1,7 @@
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
 #include "toolkit/ViewTag.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -207,5 +208,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPZTabView)
+CORVANE_TEST_MAIN(TestPZTabView)
 #include "tst_pztabview.moc"

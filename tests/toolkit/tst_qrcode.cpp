@@ -1,5 +1,6 @@
 #include "toolkit/QRCode.h"
 #include "toolkit/QRCodeVC.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_QRCode)
+CORVANE_TEST_MAIN(tst_QRCode)
 #include "tst_qrcode.moc"

@@ -1,6 +1,7 @@
 #include "toolkit/PZScrollPaging.h"
 #include "toolkit/PZScrollView.h"
 #include "toolkit/PZScroller.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QScrollBar>
@@ -305,5 +306,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ScrollView)
+CORVANE_TEST_MAIN(tst_ScrollView)
 #include "tst_scrollview.moc"

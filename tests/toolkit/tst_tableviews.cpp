@@ -3,6 +3,7 @@
 #include "toolkit/QVTableHeaderView.h"
 #include "toolkit/QVTableRowView.h"
 #include "toolkit/QVTableView.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
@@ -28,7 +29,7 @@ QColor over(const QColor &colour, const QColor &below)
                             float(colour.blueF() * a + below.blueF() * (1 - a)));
 }
 
-bool near(const QColor &actual, const QColor &expected)
+bool tableNear(const QColor &actual, const QColor &expected)
 {
     return WidgetPixels::near(actual, expected, 2);
 }
@@ -122,21 +123,21 @@ void TestTableViews::tablePaintsRows()
     const QImage shot = table.viewport()->grab().toImage();
     const auto pixel = [&](int row, int dy) { return shot.pixelColor(150, table.rowViewportPosition(row) + dy); };
     const QColor blue = colorWithStringForMac(u"5B82E6"_s);
-    QVERIFY(near(pixel(0, 15), Qt::white)); // even
-    QVERIFY(near(pixel(4, 15), Qt::white));
-    QVERIFY(near(pixel(1, 15), blue)); // hovered (odd)
-    QVERIFY(near(pixel(3, 15), blue)); // selected (odd)
+    QVERIFY(tableNear(pixel(0, 15), Qt::white)); // even
+    QVERIFY(tableNear(pixel(4, 15), Qt::white));
+    QVERIFY(tableNear(pixel(1, 15), blue)); // hovered (odd)
+    QVERIFY(tableNear(pixel(3, 15), blue)); // selected (odd)
     // One point at the top and the bottom of a row is left to the table's background.
-    QVERIFY(near(pixel(1, 0), Qt::white));
-    QVERIFY(near(pixel(1, 29), Qt::white));
-    QVERIFY(near(pixel(1, 1), blue));
+    QVERIFY(tableNear(pixel(1, 0), Qt::white));
+    QVERIFY(tableNear(pixel(1, 29), Qt::white));
+    QVERIFY(tableNear(pixel(1, 1), blue));
 
     // Leaving the table restores the odd row's own colour.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(table.viewport(), &leave);
     QCOMPARE(table.hoveredRow(), -1);
     const QImage after = table.viewport()->grab().toImage();
-    QVERIFY(near(after.pixelColor(150, table.rowViewportPosition(1) + 15),
+    QVERIFY(tableNear(after.pixelColor(150, table.rowViewportPosition(1) + 15),
                  over(QVTableRowView::standardBackgroundForRow(1), Qt::white)));
 
     // Deselecting under the mouse shows the normal colour until the mouse comes back.
@@ -166,9 +167,9 @@ void TestTableViews::headerLook()
     table.show();
     const QImage shot = header->viewport()->grab().toImage();
     const QColor sectionBackground = PZColorManager::sharedManager().mainBackgroundColor();
-    QVERIFY(near(shot.pixelColor(10, 20), sectionBackground));
+    QVERIFY(tableNear(shot.pixelColor(10, 20), sectionBackground));
     QVERIFY(header->usesHeaderCells());
 }
 
-QTEST_MAIN(TestTableViews)
+CORVANE_TEST_MAIN(TestTableViews)
 #include "tst_tableviews.moc"

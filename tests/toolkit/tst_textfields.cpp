@@ -13,6 +13,7 @@
 #include "toolkit/QVTextFieldCell.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "toolkit/ViewLayout.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/WidgetPixels.h"
 
@@ -295,5 +296,5 @@ void TestTextFields::titleWithColor()
     QCOMPARE(custom.titleColor(), QColor(Qt::green));
 }
 
-QTEST_MAIN(TestTextFields)
+CORVANE_TEST_MAIN(TestTextFields)
 #include "tst_textfields.moc"

@@ -4,6 +4,7 @@
 #include "toolkit/PZCustomFont.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFontDatabase>
@@ -192,5 +193,5 @@ void TestThemes::fontsAreLookedUpOnce()
     fonts.setFontYaheiBold16(first);
 }
 
-QTEST_MAIN(TestThemes)
+CORVANE_TEST_MAIN(TestThemes)
 #include "tst_themes.moc"

@@ -29,6 +29,7 @@
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -404,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCfr21Part11)
+CORVANE_TEST_MAIN(TestCfr21Part11)
 #include "tst_cfr21part11.moc"

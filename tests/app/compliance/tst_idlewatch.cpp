@@ -1,6 +1,7 @@
 #include "app/compliance/IdleWatch.h"
 #include "foundation/Constants.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestIdleWatch)
+CORVANE_TEST_MAIN(TestIdleWatch)
 #include "tst_idlewatch.moc"

@@ -18,7 +18,9 @@
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/remark/QVCmmtVC.h"
 #include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -33,23 +35,6 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
-
-} // namespace
 
 // A reading from the simulated logger, through the real window, to the history page and
 // back out of the store.
@@ -152,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryEndToEnd)
+CORVANE_TEST_MAIN(TestHistoryEndToEnd)
 #include "tst_historyendtoend.moc"

@@ -1,6 +1,7 @@
 # The main window on real X screens of three sizes (Xvfb): large, small, and one whose
 # large window would not fit.
-if(CORVANE_BUILD_APP AND TARGET tst_mainwindowscreen)
+corvane_suite_program(tst_mainwindowscreen program)
+if(program)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     foreach(screen "1920x1200:1450x1000:1200x700" "1280x800:1200x700:1200x700" "1440x900:1440x900:1200x700")
@@ -10,7 +11,7 @@ if(CORVANE_BUILD_APP AND TARGET tst_mainwindowscreen)
       list(GET parts 2 minimum)
       set(name tst_mainwindowscreen_${geometry})
       add_test(NAME ${name}
-        COMMAND ${XVFB_RUN} -a -s "-screen 0 ${geometry}x24" $<TARGET_FILE:tst_mainwindowscreen>)
+        COMMAND ${XVFB_RUN} -a -s "-screen 0 ${geometry}x24" $<TARGET_FILE:${program}> tst_mainwindowscreen)
       set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${CORVANE_TEST_ENV};QT_QPA_PLATFORM=xcb;CORVANE_EXPECT_SIZE=${size};CORVANE_EXPECT_MINIMUM=${minimum}"
         TIMEOUT 120)

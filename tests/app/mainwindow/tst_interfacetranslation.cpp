@@ -10,6 +10,7 @@
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -98,5 +99,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInterfaceTranslation)
+CORVANE_TEST_MAIN(TestInterfaceTranslation)
 #include "tst_interfacetranslation.moc"

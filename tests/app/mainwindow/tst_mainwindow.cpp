@@ -18,7 +18,9 @@
 #include "foundation/NotificationNames.h"
 #include "pages/history/QVHistoryViewController.h"
 #include "support/InterfaceLanguage.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -28,19 +30,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler arrived, RemovalHandler removed) override
-    {
-        this->arrived = std::move(arrived);
-        this->removed = std::move(removed);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
 
 struct ConnectionLog
 {
@@ -270,5 +259,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+CORVANE_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

@@ -6,6 +6,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QScreen>
@@ -51,5 +52,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindowScreen)
+CORVANE_TEST_MAIN(TestMainWindowScreen)
 #include "tst_mainwindowscreen.moc"

@@ -1,9 +1,10 @@
 # The session end to end on a real X screen (Xvfb) as well.
-if(CORVANE_BUILD_APP AND TARGET tst_sessionendtoend)
+corvane_suite_program(tst_sessionendtoend program)
+if(program)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)
     add_test(NAME tst_sessionendtoend_xvfb
-      COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:tst_sessionendtoend>)
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${program}> tst_sessionendtoend)
     set_tests_properties(tst_sessionendtoend_xvfb PROPERTIES
       ENVIRONMENT "${CORVANE_TEST_ENV};QT_QPA_PLATFORM=xcb" TIMEOUT 300)
   endif()

@@ -4,6 +4,7 @@
 #include "cloud/QVCloundUser.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 
@@ -61,5 +62,5 @@ private:
     LocalCloudServer m_server;
 };
 
-QTEST_MAIN(tst_CloudRecordPoster)
+CORVANE_TEST_MAIN(tst_CloudRecordPoster)
 #include "tst_cloudrecordposter.moc"

@@ -21,7 +21,9 @@
 #include "frame/services/ShellServices.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVDialogWindowController.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -92,19 +94,6 @@ protected:
 
 private:
     std::shared_ptr<ReadScript> m_script;
-};
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler arrived, RemovalHandler removed) override
-    {
-        this->arrived = std::move(arrived);
-        this->removed = std::move(removed);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
 };
 
 class PasswordDouble : public DevicePasswordDialog
@@ -652,5 +641,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceSession)
+CORVANE_TEST_MAIN(TestDeviceSession)
 #include "tst_devicesession.moc"

@@ -19,7 +19,9 @@
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/HidLoggerSimulator.h"
@@ -38,19 +40,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
 
 // The simulated loggers behind the factory's injection points: every opening of the HID
 // node reaches a fresh simulator of the current image, the serial scan the rig's port.
@@ -306,5 +295,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestSessionEndToEnd)
+CORVANE_TEST_MAIN(TestSessionEndToEnd)
 #include "tst_sessionendtoend.moc"

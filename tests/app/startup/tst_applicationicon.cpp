@@ -1,4 +1,5 @@
 #include "app/startup/ApplicationIcon.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApplicationIcon)
+CORVANE_TEST_MAIN(TestApplicationIcon)
 #include "tst_applicationicon.moc"

@@ -3,6 +3,7 @@
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -260,5 +261,5 @@ private slots:
     void lastWindowQuits() { QVERIFY(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed()); }
 };
 
-QTEST_MAIN(TestStartup)
+CORVANE_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

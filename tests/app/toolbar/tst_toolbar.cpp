@@ -12,6 +12,7 @@
 #include "foundation/UrlOpener.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ struct PasswordDialogDouble : DevicePasswordDialog
     }
 };
 
-struct CloudDouble : CloudAccount
+struct ToolbarCloud : CloudAccount
 {
     bool loggedIn = false;
     QString name;
@@ -335,7 +336,7 @@ private slots:
 
     void cloudAccount()
     {
-        auto cloud = std::make_shared<CloudDouble>();
+        auto cloud = std::make_shared<ToolbarCloud>();
         cloud->remembered = {true, u"amy"_s, u"secret"_s};
         ShellServices services = ShellServices::standIns();
         services.cloudAccount = cloud;
@@ -383,7 +384,7 @@ private slots:
         QFETCH(bool, isSave);
         QFETCH(QString, name);
         QFETCH(QString, password);
-        auto cloud = std::make_shared<CloudDouble>();
+        auto cloud = std::make_shared<ToolbarCloud>();
         cloud->remembered = {isSave, name, password};
         ShellServices services = ShellServices::standIns();
         services.cloudAccount = cloud;
@@ -394,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestToolbar)
+CORVANE_TEST_MAIN(TestToolbar)
 #include "tst_toolbar.moc"

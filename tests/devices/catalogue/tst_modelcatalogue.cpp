@@ -4,6 +4,7 @@
 #include "devices/com/ComModels.h"
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/usb/UsbModels.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -443,5 +444,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ModelCatalogue)
+CORVANE_TEST_GUILESS_MAIN(tst_ModelCatalogue)
 #include "tst_modelcatalogue.moc"

@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/FieldDump.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -271,5 +272,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ModelLayoutBaseline)
+CORVANE_TEST_GUILESS_MAIN(tst_ModelLayoutBaseline)
 #include "tst_modellayoutbaseline.moc"

@@ -2,6 +2,7 @@
 #include "devices/codecs/DurationText.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/TextBytes.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -387,5 +388,5 @@ void TestByteCodecs::durations()
     QVERIFY(DurationText::formatDelay(std::nullopt).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestByteCodecs)
+CORVANE_TEST_GUILESS_MAIN(TestByteCodecs)
 #include "tst_bytecodecs.moc"

@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -6,7 +7,7 @@
 namespace {
 
 // The transport hands the settings reply in a 512-byte area filled with 0xFF.
-QByteArray settingsReply()
+QByteArray codecSettingsReply()
 {
     QByteArray reply(512, char(0xFF));
     reply[0] = char(0x55);
@@ -111,7 +112,7 @@ void TestSerialSettingsCodec::firmwareAndProtocol()
     QFETCH(int, byte);
     QFETCH(double, firmware);
     QFETCH(uint, protocol);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     reply[4] = char(byte);
     DeviceConfig c;
     c.fromComBuf(reply, false);
@@ -132,7 +133,7 @@ void TestSerialSettingsCodec::interval()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, seconds);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     put(reply, 5, bytes);
     DeviceConfig c;
     c.fromComBuf(reply, false);
@@ -159,7 +160,7 @@ void TestSerialSettingsCodec::fahrenheitLimits()
     QFETCH(QByteArray, celsius);
     QFETCH(double, fahrenheit);
     QFETCH(QByteArray, written);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     reply[151] = char(19);
     put(reply, 8, celsius);
     put(reply, 10, celsius);
@@ -193,7 +194,7 @@ void TestSerialSettingsCodec::calibrationByte()
 {
     QFETCH(int, byte);
     QFETCH(double, calibration);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     reply[152] = char(byte);
     DeviceConfig c;
     c.fromComBuf(reply, false);
@@ -220,7 +221,7 @@ void TestSerialSettingsCodec::serialNumberPrefix()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, serial);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     put(reply, 138, bytes);
     DeviceConfig c;
     c.fromComBuf(reply, false);
@@ -231,7 +232,7 @@ void TestSerialSettingsCodec::fixedValuesAndMissingBytes()
 {
     // Bytes the logger did not send are 0xFF: signed bytes read -1, BE16 tenths -0.1.
     DeviceConfig c;
-    c.fromComBuf(settingsReply(), true);
+    c.fromComBuf(codecSettingsReply(), true);
     QCOMPARE(c.TravelNum, std::optional<QString>(QString()));
     QCOMPARE(c.TempAlarmType, std::optional<qint64>(1));
     QCOMPARE(c.IntervalShortened, std::optional<qint64>(49));
@@ -247,7 +248,7 @@ void TestSerialSettingsCodec::fixedValuesAndMissingBytes()
     QVERIFY(!c.deviceTime);
     QCOMPARE(c.TravelDesc, std::optional<QString>(QString()));
 
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     put(reply, 31, QByteArray::fromHex("07EA0C090F1E05"));
     c.fromComBuf(reply, true);
     QCOMPARE(c.deviceTime, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 9), QTime(15, 30, 5))));
@@ -262,7 +263,7 @@ void TestSerialSettingsCodec::fixedValuesAndMissingBytes()
 
 void TestSerialSettingsCodec::withoutHumidity()
 {
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     put(reply, 153, QByteArray::fromHex("0320"));
     DeviceConfig c;
     c.fromComBuf(reply, false);
@@ -366,7 +367,7 @@ void TestSerialSettingsCodec::roundTripThroughALogger()
     }
     QByteArray write(30, '\0');
     sent.toComBuf(write, true);
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     reply[4] = char(27);
     QByteArray additional = emptyAdditionalReply();
     answerWrite(write, reply, additional);
@@ -395,7 +396,7 @@ void TestSerialSettingsCodec::roundTripThroughALogger()
 void TestSerialSettingsCodec::chineseTripDescription()
 {
     const QString desc = QString::fromUtf8("冷链运输：疫苗，2–8℃");
-    QByteArray reply = settingsReply();
+    QByteArray reply = codecSettingsReply();
     QByteArray bytes = desc.toUtf8();
     bytes.append('\0');
     put(reply, 38, bytes);
@@ -404,5 +405,5 @@ void TestSerialSettingsCodec::chineseTripDescription()
     QCOMPARE(c.TravelDesc, std::optional<QString>(desc));
 }
 
-QTEST_GUILESS_MAIN(TestSerialSettingsCodec)
+CORVANE_TEST_GUILESS_MAIN(TestSerialSettingsCodec)
 #include "tst_serialsettingscodec.moc"

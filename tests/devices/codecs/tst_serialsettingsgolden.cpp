@@ -2,6 +2,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/FieldDump.h"
 #include "support/HexFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_SerialSettingsGolden)
+CORVANE_TEST_GUILESS_MAIN(tst_SerialSettingsGolden)
 #include "tst_serialsettingsgolden.moc"

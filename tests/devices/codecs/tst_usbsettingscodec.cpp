@@ -2,6 +2,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/ModelCatalogue.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -834,5 +835,5 @@ void TestUsbSettingsCodec::d008RoundTrip()
     QVERIFY(!read.ConfigureCode && !read.customizedURL && !read.tempset1);
 }
 
-QTEST_GUILESS_MAIN(TestUsbSettingsCodec)
+CORVANE_TEST_GUILESS_MAIN(TestUsbSettingsCodec)
 #include "tst_usbsettingscodec.moc"

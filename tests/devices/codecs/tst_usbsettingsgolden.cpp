@@ -4,6 +4,7 @@
 #include "devices/codecs/DateBytes.h"
 #include "support/FieldDump.h"
 #include "support/HexFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -73,5 +74,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_UsbSettingsGolden)
+CORVANE_TEST_GUILESS_MAIN(tst_UsbSettingsGolden)
 #include "tst_usbsettingsgolden.moc"

@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComFrames.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -173,5 +174,5 @@ void TestComFrames::statisticsReplyMustBeWhole()
              std::optional<QString>(QStringLiteral("the reply holds 9 of its 10 bytes")));
 }
 
-QTEST_GUILESS_MAIN(TestComFrames)
+CORVANE_TEST_GUILESS_MAIN(TestComFrames)
 #include "tst_comframes.moc"

@@ -5,6 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 
@@ -15,7 +16,7 @@
 #include <thread>
 
 using namespace std::chrono_literals;
-using Fault = SerialLoggerSimulator::Fault;
+using SerialFault = SerialLoggerSimulator::Fault;
 using RawSamples = QList<SerialLoggerSimulator::RawSample>;
 
 namespace {
@@ -148,15 +149,15 @@ void TestComRead::refusedReplies_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("settingsRead");
     QTest::addColumn<bool>("statisticsRead");
-    QTest::newRow("no settings reply") << 0x06 << int(Fault::NoAnswer) << false << true;
-    QTest::newRow("settings reply without its marker") << 0x06 << int(Fault::WrongStatus) << false << true;
-    QTest::newRow("settings reply cut to one byte") << 0x06 << int(Fault::ShortReply) << false << true;
-    QTest::newRow("no statistics reply") << 0x01 << int(Fault::NoAnswer) << true << false;
-    QTest::newRow("statistics reply without its marker") << 0x01 << int(Fault::WrongStatus) << true << false;
-    QTest::newRow("statistics reply cut to one byte") << 0x01 << int(Fault::ShortReply) << true << false;
+    QTest::newRow("no settings reply") << 0x06 << int(SerialFault::NoAnswer) << false << true;
+    QTest::newRow("settings reply without its marker") << 0x06 << int(SerialFault::WrongStatus) << false << true;
+    QTest::newRow("settings reply cut to one byte") << 0x06 << int(SerialFault::ShortReply) << false << true;
+    QTest::newRow("no statistics reply") << 0x01 << int(SerialFault::NoAnswer) << true << false;
+    QTest::newRow("statistics reply without its marker") << 0x01 << int(SerialFault::WrongStatus) << true << false;
+    QTest::newRow("statistics reply cut to one byte") << 0x01 << int(SerialFault::ShortReply) << true << false;
     // The settings of the first reply stay; the read still counts.
-    QTest::newRow("no additional settings") << 0x0C << int(Fault::NoAnswer) << true << true;
-    QTest::newRow("additional settings cut to one byte") << 0x0C << int(Fault::ShortReply) << true << true;
+    QTest::newRow("no additional settings") << 0x0C << int(SerialFault::NoAnswer) << true << true;
+    QTest::newRow("additional settings cut to one byte") << 0x0C << int(SerialFault::ShortReply) << true << true;
 }
 
 void TestComRead::refusedReplies()
@@ -168,7 +169,7 @@ void TestComRead::refusedReplies()
     SerialTestRig rig(QStringLiteral("HDQ6"));
     QVERIFY(rig.connect());
     rig.device->setReadTimeout(200ms);
-    rig.simulator.injectFault(quint8(code), Fault(fault));
+    rig.simulator.injectFault(quint8(code), SerialFault(fault));
 
     const DeviceConfig before = *rig.device->config;
     QCOMPARE(rig.device->readSetting(), settingsRead);
@@ -195,8 +196,8 @@ void TestComRead::unknownRecordCountFailsTheRead_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no statistics reply") << int(Fault::NoAnswer) << QStringLiteral("no reply");
-    QTest::newRow("statistics reply cut short") << int(Fault::ShortReply) << QStringLiteral("holds 1 of its 10 bytes");
+    QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("no reply");
+    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply) << QStringLiteral("holds 1 of its 10 bytes");
 }
 
 void TestComRead::unknownRecordCountFailsTheRead()
@@ -209,7 +210,7 @@ void TestComRead::unknownRecordCountFailsTheRead()
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
     QVERIFY(rig.connect());
     rig.device->setReadTimeout(200ms);
-    rig.simulator.injectFault(0x01, Fault(fault));
+    rig.simulator.injectFault(0x01, SerialFault(fault));
     QVERIFY(rig.device->readSetting());
     QVERIFY(!rig.device->readStatistics());
     FinishCounter finished(rig.device);
@@ -315,8 +316,8 @@ void TestComRead::retryCounter_data()
     QTest::addColumn<QList<int>>("faults"); // met by group 0, in order
     QTest::addColumn<bool>("later");        // one more empty reply at group 2
     QTest::addColumn<bool>("succeeds");
-    const int empty = int(Fault::NoAnswer);
-    const int badSum = int(Fault::BadSum);
+    const int empty = int(SerialFault::NoAnswer);
+    const int badSum = int(SerialFault::BadSum);
     QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true;
     QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false;
     QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true;
@@ -340,11 +341,11 @@ void TestComRead::retryCounter()
     // Replies of the simulator arrive within a millisecond or two; empty ones cost the wait.
     rig.device->setReadTimeout(100ms);
     for (int fault : std::as_const(faults))
-        rig.simulator.injectFault(kGroup, Fault(fault));
+        rig.simulator.injectFault(kGroup, SerialFault(fault));
     Progress progress;
     progress.onProgress = [&](qint64 current) {
         if (later && current == 150)
-            rig.simulator.injectFault(kGroup, Fault::NoAnswer);
+            rig.simulator.injectFault(kGroup, SerialFault::NoAnswer);
     };
     rig.device->setDelegate(&progress);
     FinishCounter finished(rig.device);
@@ -386,7 +387,7 @@ void TestComRead::shortGroups()
     rig.simulator.setSamples(samples);
     rig.simulator.setReportedCount(250);
     QVERIFY(rig.connectAndIdentify());
-    rig.simulator.injectFault(kGroup, Fault::ShortReply, shortReplies);
+    rig.simulator.injectFault(kGroup, SerialFault::ShortReply, shortReplies);
 
     QCOMPARE(rig.device->readData(), succeeds);
     QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
@@ -430,8 +431,8 @@ void TestComRead::cancelDuringRetriesReturnsPromptly()
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
     QVERIFY(rig.connectAndIdentify());
-    rig.simulator.injectFault(kGroup, Fault::None);
-    rig.simulator.injectFault(kGroup, Fault::NoAnswer, 20);
+    rig.simulator.injectFault(kGroup, SerialFault::None);
+    rig.simulator.injectFault(kGroup, SerialFault::NoAnswer, 20);
     FinishCounter finished(rig.device);
 
     using Clock = std::chrono::steady_clock;
@@ -614,5 +615,5 @@ void TestComRead::sampleTimes()
     QCOMPARE(read, offsets);
 }
 
-QTEST_GUILESS_MAIN(TestComRead)
+CORVANE_TEST_GUILESS_MAIN(TestComRead)
 #include "tst_comread.moc"

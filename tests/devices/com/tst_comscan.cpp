@@ -3,6 +3,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/transport/SerialTransport.h"
 #include "support/RecordingSleeper.h"
+#include "support/SuiteMain.h"
 #include "support/serial/SerialLoggerSimulator.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
-using Fault = SerialLoggerSimulator::Fault;
+using SerialFault = SerialLoggerSimulator::Fault;
 
 namespace {
 
@@ -191,9 +192,9 @@ void TestComScan::typeTable()
 void TestComScan::refusedHandshakeMovesOnToTheNextPort_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::newRow("one-byte reply") << int(Fault::ShortReply);
-    QTest::newRow("byte 1 is not A5") << int(Fault::WrongStatus);
-    QTest::newRow("no reply") << int(Fault::NoAnswer);
+    QTest::newRow("one-byte reply") << int(SerialFault::ShortReply);
+    QTest::newRow("byte 1 is not A5") << int(SerialFault::WrongStatus);
+    QTest::newRow("no reply") << int(SerialFault::NoAnswer);
 }
 
 void TestComScan::refusedHandshakeMovesOnToTheNextPort()
@@ -203,7 +204,7 @@ void TestComScan::refusedHandshakeMovesOnToTheNextPort()
     SerialLoggerSimulator logger(QStringLiteral("HDQ6"));
     QVERIFY(mute.start());
     QVERIFY(logger.start());
-    mute.injectFault(0x0A, Fault(fault));
+    mute.injectFault(0x0A, SerialFault(fault));
     PortDirectory ports;
     ports.addBridge(QStringLiteral("ttyUSB0"), mute.slavePath());
     ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
@@ -229,7 +230,7 @@ void TestComScan::unknownTypeDoesNotHideALoggerOnAnotherPort()
     for (SerialLoggerSimulator *s : {&stranger, &silent, &logger})
         QVERIFY(s->start());
     stranger.setTypeByte(0x99);
-    silent.injectFault(0x06, Fault::NoAnswer);
+    silent.injectFault(0x06, SerialFault::NoAnswer);
     PortDirectory ports;
     ports.addBridge(QStringLiteral("ttyUSB0"), stranger.slavePath());
     ports.addBridge(QStringLiteral("ttyUSB1"), silent.slavePath());
@@ -251,8 +252,8 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken_data()
 {
     QTest::addColumn<int>("fault");   // met by the settings read; the type query before it passes
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no settings reply") << int(Fault::NoAnswer) << QStringLiteral("no reply");
-    QTest::newRow("settings reply cut to one byte") << int(Fault::ShortReply)
+    QTest::newRow("no settings reply") << int(SerialFault::NoAnswer) << QStringLiteral("no reply");
+    QTest::newRow("settings reply cut to one byte") << int(SerialFault::ShortReply)
                                                     << QStringLiteral("holds 1 of its 159 bytes");
 }
 
@@ -264,8 +265,8 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
     SerialLoggerSimulator logger(QStringLiteral("HDQ6"));
     QVERIFY(broken.start());
     QVERIFY(logger.start());
-    broken.injectFault(0x06, Fault::None);
-    broken.injectFault(0x06, Fault(fault));
+    broken.injectFault(0x06, SerialFault::None);
+    broken.injectFault(0x06, SerialFault(fault));
     PortDirectory ports;
     ports.addBridge(QStringLiteral("ttyUSB0"), broken.slavePath());
     ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
@@ -289,7 +290,7 @@ void TestComScan::loggerWithoutStatisticsIsTakenButDoesNotReadEmpty()
     SerialLoggerSimulator logger(QStringLiteral("KQ4"));
     QVERIFY(logger.start());
     logger.setSamples(SerialLoggerSimulator::rampSamples(150));
-    logger.injectFault(0x01, Fault::NoAnswer);
+    logger.injectFault(0x01, SerialFault::NoAnswer);
     PortDirectory ports;
     ports.addBridge(QStringLiteral("ttyUSB0"), logger.slavePath());
 
@@ -326,5 +327,5 @@ void TestComScan::portThatCannotBeOpenedIsReported()
     QVERIFY(none.problems.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestComScan)
+CORVANE_TEST_GUILESS_MAIN(TestComScan)
 #include "tst_comscan.moc"

@@ -4,13 +4,14 @@
 #include "support/RecordingSleeper.h"
 #include "support/ScriptedTransport.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 
 #include <QTest>
 
 using namespace std::chrono_literals;
-using Fault = SerialLoggerSimulator::Fault;
+using SerialFault = SerialLoggerSimulator::Fault;
 
 namespace {
 
@@ -107,8 +108,8 @@ void TestComWrite::writeSettingRetries_data()
     QTest::addColumn<int>("times");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QList<int>>("frames");
-    const int refused = int(Fault::WrongStatus);
-    const int unanswered = int(Fault::NoAnswer);
+    const int refused = int(SerialFault::WrongStatus);
+    const int unanswered = int(SerialFault::NoAnswer);
     QTest::newRow("trip refused once, sent again") << 0x09 << refused << 1 << true << QList<int>{9, 9, 7, 5};
     QTest::newRow("trip unanswered once, sent again") << 0x09 << unanswered << 1 << true << QList<int>{9, 9, 7, 5};
     QTest::newRow("trip refused twice") << 0x09 << refused << 2 << false << QList<int>{9, 9};
@@ -129,7 +130,7 @@ void TestComWrite::writeSettingRetries()
     QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(150ms);
     const qsizetype before = rig.simulator.frames().size();
-    rig.simulator.injectFault(quint8(code), Fault(fault), times);
+    rig.simulator.injectFault(quint8(code), SerialFault(fault), times);
 
     QCOMPARE(rig.device->writeSetting(), succeeds);
     QCOMPARE(codesAfter(rig.simulator, before), frames);
@@ -146,7 +147,7 @@ void TestComWrite::clockIsSetToNow()
     QVERIFY(*rig.simulator.clock() >= before && *rig.simulator.clock() <= after);
     QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>{500ms});
 
-    rig.simulator.injectFault(0x07, Fault::WrongStatus);
+    rig.simulator.injectFault(0x07, SerialFault::WrongStatus);
     QVERIFY(!rig.device->syncDeviceClock());
 }
 
@@ -159,7 +160,7 @@ void TestComWrite::stopUsesTheStation()
     QCOMPARE(rig.simulator.frames().last(), QByteArray::fromHex("33120800" "4d"));
     QVERIFY(rig.simulator.isStopped());
 
-    rig.simulator.injectFault(0x08, Fault::WrongStatus);
+    rig.simulator.injectFault(0x08, SerialFault::WrongStatus);
     QVERIFY(!rig.device->stopLogging());
 }
 
@@ -197,5 +198,5 @@ void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation()
     QCOMPARE(device.lastTransportStatus().code(), TransportStatus::Code::IoError);
 }
 
-QTEST_GUILESS_MAIN(TestComWrite)
+CORVANE_TEST_GUILESS_MAIN(TestComWrite)
 #include "tst_comwrite.moc"

@@ -1,30 +1,15 @@
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
 #include <QThread>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler arrived, RemovalHandler removed) override
-    {
-        this->arrived = std::move(arrived);
-        this->removed = std::move(removed);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
-
-} // namespace
 
 // Identification on a worker: a logger that takes its time to answer never stalls the main
 // thread, and reports that arrive meanwhile are handled in their order afterwards.
@@ -65,5 +50,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackgroundIdentify)
+CORVANE_TEST_MAIN(TestBackgroundIdentify)
 #include "tst_backgroundidentify.moc"

@@ -9,30 +9,15 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
 #include <QTest>
 
 namespace {
-
-// Hot-plug events as the test says.
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler arrived, RemovalHandler removed) override
-    {
-        this->arrived = std::move(arrived);
-        this->removed = std::move(removed);
-        for (const HotplugArrival &a : present)
-            this->arrived(a);
-        return true;
-    }
-    QList<HotplugArrival> present;
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
 
 class RecordingAlerts : public AlertPresenter
 {
@@ -288,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDeviceManager)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceManager)
 #include "tst_devicemanager.moc"

@@ -9,6 +9,8 @@
 #include "foundation/store/LocalStore.h"
 #include "support/StoreTestProfile.h"
 #include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -18,19 +20,6 @@
 #include <QTest>
 
 namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
 
 // Every opening of the node reaches a fresh simulator holding the same logger memory, as
 // each opening of a real hidraw node reaches the same logger.
@@ -169,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIdentifyEndToEnd)
+CORVANE_TEST_GUILESS_MAIN(TestIdentifyEndToEnd)
 #include "tst_identifyendtoend.moc"

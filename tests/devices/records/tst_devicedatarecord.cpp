@@ -1,11 +1,12 @@
 #include "devices/records/DeviceDataRecord.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray recordHex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
@@ -65,7 +66,7 @@ void TestDeviceDataRecord::usbRecordDecodes_data()
     QTest::addColumn<float>("humidity");
 
     QTest::newRow("2024-06-01 midnight, zero values")
-        << hex("0000180B00000000") << QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::LocalTime) << 0.0f << 0.0f;
+        << recordHex("0000180B00000000") << QDateTime(QDate(2024, 6, 1), QTime(0, 0), Qt::LocalTime) << 0.0f << 0.0f;
     QTest::newRow("negative temperature 25.5")
         << usbRecord(0x08, 2023, 12, 31, 23, 59, 59, 255, 0)
         << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59), Qt::LocalTime) << -25.5f << 0.0f;
@@ -132,7 +133,7 @@ void TestDeviceDataRecord::usbRecordFlags()
 
 void TestDeviceDataRecord::compactRecordKind1()
 {
-    const QByteArray bytes = hex("2C115802");
+    const QByteArray bytes = recordHex("2C115802");
     const auto r = DeviceDataRecord::initWithByte(bytesOf(bytes), 1);
     QVERIFY(r);
     QCOMPARE(r->deviceType, 1);
@@ -145,7 +146,7 @@ void TestDeviceDataRecord::compactRecordKind1()
     QVERIFY(!r->missingProbe);
 
     // Every flag bit at its place, and the error flags cleared.
-    const QByteArray flags = hex("00F000FC");
+    const QByteArray flags = recordHex("00F000FC");
     DeviceDataRecord all;
     all.isTempError = all.isHumError = all.isExTempError = true;
     all.HDQ8AfromByte(bytesOf(flags));
@@ -170,13 +171,13 @@ void TestDeviceDataRecord::proRecordKind2_data()
     QTest::addColumn<int>("pauseFlag");
     QTest::addColumn<int>("pauseCount"); // -1: absent
 
-    QTest::newRow("temperature probe missing (-400)") << hex("1FA00000") << -400.0f << 0.0f << true << 0 << -1;
-    QTest::newRow("humidity probe missing (400.9)") << hex("00C80FA9") << 20.0f << 400.9f << true << 0 << -1;
-    QTest::newRow("humidity probe missing (-400.5)") << hex("00C81FA5") << 20.0f << -400.5f << true << 0 << -1;
-    QTest::newRow("pause marker of 5 intervals") << hex("00052000") << 0.5f << 0.0f << false << 1 << 5;
-    QTest::newRow("pause marker with negative field") << hex("10052000") << -0.5f << 0.0f << false << 1 << -5;
-    QTest::newRow("plain sample") << hex("00FA0258") << 25.0f << 60.0f << false << 0 << -1;
-    QTest::newRow("399.9 is not the missing-probe value") << hex("0F9F0000") << 399.9f << 0.0f << false << 0 << -1;
+    QTest::newRow("temperature probe missing (-400)") << recordHex("1FA00000") << -400.0f << 0.0f << true << 0 << -1;
+    QTest::newRow("humidity probe missing (400.9)") << recordHex("00C80FA9") << 20.0f << 400.9f << true << 0 << -1;
+    QTest::newRow("humidity probe missing (-400.5)") << recordHex("00C81FA5") << 20.0f << -400.5f << true << 0 << -1;
+    QTest::newRow("pause marker of 5 intervals") << recordHex("00052000") << 0.5f << 0.0f << false << 1 << 5;
+    QTest::newRow("pause marker with negative field") << recordHex("10052000") << -0.5f << 0.0f << false << 1 << -5;
+    QTest::newRow("plain sample") << recordHex("00FA0258") << 25.0f << 60.0f << false << 0 << -1;
+    QTest::newRow("399.9 is not the missing-probe value") << recordHex("0F9F0000") << 399.9f << 0.0f << false << 0 << -1;
 }
 
 void TestDeviceDataRecord::proRecordKind2()
@@ -207,10 +208,10 @@ void TestDeviceDataRecord::serialRecord_data()
     QTest::addColumn<std::optional<float>>("temperature");
     QTest::addColumn<std::optional<float>>("humidity");
 
-    QTest::newRow("no temperature") << hex("22B801F4") << std::optional<float>() << std::optional<float>(50.0f);
-    QTest::newRow("no humidity") << hex("FF9C22B8") << std::optional<float>(-10.0f) << std::optional<float>();
-    QTest::newRow("both") << hex("00FA0258") << std::optional<float>(25.0f) << std::optional<float>(60.0f);
-    QTest::newRow("-8888 is a value") << hex("DD4822B8") << std::optional<float>(-888.8f) << std::optional<float>();
+    QTest::newRow("no temperature") << recordHex("22B801F4") << std::optional<float>() << std::optional<float>(50.0f);
+    QTest::newRow("no humidity") << recordHex("FF9C22B8") << std::optional<float>(-10.0f) << std::optional<float>();
+    QTest::newRow("both") << recordHex("00FA0258") << std::optional<float>(25.0f) << std::optional<float>(60.0f);
+    QTest::newRow("-8888 is a value") << recordHex("DD4822B8") << std::optional<float>(-888.8f) << std::optional<float>();
 }
 
 void TestDeviceDataRecord::serialRecord()
@@ -239,7 +240,7 @@ void TestDeviceDataRecord::description()
 
 void TestDeviceDataRecord::copyIsIndependentAndDropsMissingProbe()
 {
-    const QByteArray bytes = hex("1FA00000");
+    const QByteArray bytes = recordHex("1FA00000");
     auto original = DeviceDataRecord::initWithByte(bytesOf(bytes), 2);
     QVERIFY(original && original->missingProbe);
     original->date = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::LocalTime);
@@ -262,7 +263,7 @@ void TestDeviceDataRecord::copyIsIndependentAndDropsMissingProbe()
 
 void TestDeviceDataRecord::archiveRoundTrip()
 {
-    const QByteArray bytes = hex("1FA02000");
+    const QByteArray bytes = recordHex("1FA02000");
     auto r = DeviceDataRecord::initWithByte(bytesOf(bytes), 2);
     QVERIFY(r);
     r->date = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::LocalTime);
@@ -316,5 +317,5 @@ void TestDeviceDataRecord::archiveMissingKeysReadAsDefaults()
     QCOMPARE(r.deviceType, 0);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceDataRecord)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceDataRecord)
 #include "tst_devicedatarecord.moc"

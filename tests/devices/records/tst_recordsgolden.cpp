@@ -1,6 +1,7 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "support/FieldDump.h"
 #include "support/HexFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RecordsGolden)
+CORVANE_TEST_GUILESS_MAIN(tst_RecordsGolden)
 #include "tst_recordsgolden.moc"

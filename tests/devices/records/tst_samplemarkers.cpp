@@ -1,4 +1,5 @@
 #include "devices/records/SampleMarkers.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -47,5 +48,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSampleMarkers)
+CORVANE_TEST_GUILESS_MAIN(TestSampleMarkers)
 #include "tst_samplemarkers.moc"

@@ -2,6 +2,7 @@
 #include "devices/statistics/AlarmZoneEvaluation.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/statistics/StatisticsCalculator.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -418,5 +419,5 @@ void TestAlarmZones::missingHumiditySplitsHumidityRuns()
     QCOMPARE(s.MaxHumi, std::optional<float>(70.0f));
 }
 
-QTEST_GUILESS_MAIN(TestAlarmZones)
+CORVANE_TEST_GUILESS_MAIN(TestAlarmZones)
 #include "tst_alarmzones.moc"

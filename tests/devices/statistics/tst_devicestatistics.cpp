@@ -1,5 +1,6 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -258,5 +259,5 @@ void TestDeviceStatistics::keyedArchiveRoundTrip()
     QCOMPARE(DeviceStatistics::fromArchiveObject(*fromElsewhere->object()).StartRecordTime, source.StartRecordTime);
 }
 
-QTEST_GUILESS_MAIN(TestDeviceStatistics)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceStatistics)
 #include "tst_devicestatistics.moc"

@@ -1,4 +1,5 @@
 #include "devices/statistics/RunCounting.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -83,5 +84,5 @@ void TestRunCounting::statuses()
     QCOMPARE(RunCounting::getLowStatuse(values, 5.0f, time), low);
 }
 
-QTEST_GUILESS_MAIN(TestRunCounting)
+CORVANE_TEST_GUILESS_MAIN(TestRunCounting)
 #include "tst_runcounting.moc"

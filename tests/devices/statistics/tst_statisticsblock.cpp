@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/ModelCatalogue.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -15,25 +16,25 @@ class Block
 public:
     Block() : m_bytes(600, '\0') {}
 
-    Block &bytes(qsizetype at, const char *hexBytes)
+    Block &bytes(qsizetype blockTime, const char *hexBytes)
     {
         const QByteArray b = QByteArray::fromHex(hexBytes);
-        m_bytes.replace(at, b.size(), b);
+        m_bytes.replace(blockTime, b.size(), b);
         return *this;
     }
-    Block &be16(qsizetype at, int v) { return put(at, v, 2); }
-    Block &be32(qsizetype at, qint64 v) { return put(at, v, 4); }
-    Block &date(qsizetype at, const QDateTime &when)
+    Block &be16(qsizetype blockTime, int v) { return put(blockTime, v, 2); }
+    Block &be32(qsizetype blockTime, qint64 v) { return put(blockTime, v, 4); }
+    Block &date(qsizetype blockTime, const QDateTime &when)
     {
         const QDate d = when.date();
         const QTime t = when.time();
         const char b[7] = {char(d.year() - 2000), char(d.month()), 1, char(d.day()),
                            char(t.hour()),        char(t.minute()), char(t.second())};
-        m_bytes.replace(at, 7, QByteArray(b, 7));
+        m_bytes.replace(blockTime, 7, QByteArray(b, 7));
         return *this;
     }
     // An 8-byte USB record at `at` with the given time and temperature tenths.
-    Block &record(qsizetype at, const QDateTime &when, int temperature)
+    Block &record(qsizetype blockTime, const QDateTime &when, int temperature)
     {
         const QDate d = when.date();
         const QTime t = when.time();
@@ -46,7 +47,7 @@ public:
         b[5] = char(temperature >> 3);
         b[6] = char(t.minute() & 0x3F);
         b[7] = 0;
-        m_bytes.replace(at, 8, QByteArray(b, 8));
+        m_bytes.replace(blockTime, 8, QByteArray(b, 8));
         return *this;
     }
     // A zone block: state, start time, seconds beyond, count.
@@ -60,17 +61,17 @@ public:
     const QByteArray &data() const { return m_bytes; }
 
 private:
-    Block &put(qsizetype at, qint64 v, int width)
+    Block &put(qsizetype blockTime, qint64 v, int width)
     {
         for (int i = 0; i < width; ++i)
-            m_bytes[at + i] = char((v >> (8 * (width - 1 - i))) & 0xFF);
+            m_bytes[blockTime + i] = char((v >> (8 * (width - 1 - i))) & 0xFF);
         return *this;
     }
     QByteArray m_bytes;
 };
 
 // The catalogue row of a model class.
-const ModelDescriptor *model(const char *className)
+const ModelDescriptor *blockModel(const char *className)
 {
     const ModelDescriptor *row = ModelCatalogue::find(QString::fromLatin1(className));
     if (!row)
@@ -85,7 +86,7 @@ DeviceConfig configWithCount(std::optional<qint64> actualNumber)
     return c;
 }
 
-QDateTime at(int day, int hour, int minute = 0)
+QDateTime blockTime(int day, int hour, int minute = 0)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute), Qt::LocalTime);
 }
@@ -94,16 +95,16 @@ QDateTime at(int day, int hour, int minute = 0)
 Block fullBlock()
 {
     Block b;
-    b.date(1, at(1, 8)).date(8, at(1, 9)).date(18, at(3, 9));
+    b.date(1, blockTime(1, 8)).date(8, blockTime(1, 9)).date(18, blockTime(3, 9));
     for (int slot = 0; slot < 3; ++slot)
-        b.record(32 + slot * 8, at(2, 10 + slot), 50 + slot);
-    b.record(112, at(2, 14), 123).record(120, at(2, 15), 45).record(194, at(3, 8, 50), 77);
+        b.record(32 + slot * 8, blockTime(2, 10 + slot), 50 + slot);
+    b.record(112, blockTime(2, 14), 123).record(120, blockTime(2, 15), 45).record(194, blockTime(3, 8, 50), 77);
     b.be32(128, 172800).be16(132, 288).bytes(144, "012C").bytes(152, "8032").be16(160, 55).be16(162, 61);
     b.be32(164, 17).be16(176, 800).be16(184, 200).be16(192, 455);
-    b.zone(240, 1, at(2, 11), 7200, 2).zone(224, 0, at(2, 12), 600, 1).zone(208, 255, at(2, 13), 99, 9);
-    b.zone(272, 1, at(2, 16), 1800, 3).zone(288, 255, at(2, 17), 5, 5);
-    b.zone(320, 1, at(2, 18), 3000, 4).zone(352, 0, at(2, 19), 0, 0);
-    b.zone(304, 1, at(2, 20), 111, 7).zone(336, 1, at(2, 21), 222, 8); // read only by the 1.3 layout
+    b.zone(240, 1, blockTime(2, 11), 7200, 2).zone(224, 0, blockTime(2, 12), 600, 1).zone(208, 255, blockTime(2, 13), 99, 9);
+    b.zone(272, 1, blockTime(2, 16), 1800, 3).zone(288, 255, blockTime(2, 17), 5, 5);
+    b.zone(320, 1, blockTime(2, 18), 3000, 4).zone(352, 0, blockTime(2, 19), 0, 0);
+    b.zone(304, 1, blockTime(2, 20), 111, 7).zone(336, 1, blockTime(2, 21), 222, 8); // read only by the 1.3 layout
     b.be32(265, 160000).be32(345, 170000);
     return b;
 }
@@ -141,11 +142,11 @@ private slots:
 
 void TestStatisticsBlock::generalLayoutReadsEveryField()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("MirEx8Pte"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), blockModel("MirEx8Pte"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(288));
-    QCOMPARE(s.StartTime, std::optional<QDateTime>(at(1, 8)));
-    QCOMPARE(s.StartRecordTime, std::optional<QDateTime>(at(1, 9)));
-    QCOMPARE(s.StopRecordTime, std::optional<QDateTime>(at(3, 9)));
+    QCOMPARE(s.StartTime, std::optional<QDateTime>(blockTime(1, 8)));
+    QCOMPARE(s.StartRecordTime, std::optional<QDateTime>(blockTime(1, 9)));
+    QCOMPARE(s.StopRecordTime, std::optional<QDateTime>(blockTime(3, 9)));
     QCOMPARE(s.ElapsedTime, std::optional<qint64>(172800));
     QCOMPARE(s.MaxTemp, std::optional<float>(30.0f));
     QCOMPARE(s.MinTemp, std::optional<float>(-5.0f));
@@ -156,15 +157,15 @@ void TestStatisticsBlock::generalLayoutReadsEveryField()
     QCOMPARE(s.MinHumi, std::optional<float>(20.0f));
     QCOMPARE(s.AvgHumi, std::optional<float>(45.5f));
     QCOMPARE(s.tempAlarmRecord->Temperature, 12.3f);
-    QCOMPARE(s.humiAlarmRecord->date, std::optional<QDateTime>(at(2, 15)));
+    QCOMPARE(s.humiAlarmRecord->date, std::optional<QDateTime>(blockTime(2, 15)));
     QCOMPARE(s.lastRecord->Temperature, 7.7f);
     QCOMPARE(s.TH1State, std::optional<qint64>(1));
-    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(at(2, 11)));
+    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(blockTime(2, 11)));
     QCOMPARE(s.TH1Times, std::optional<qint64>(7200));
     QCOMPARE(s.TH1Count, std::optional<qint64>(2));
     QCOMPARE(s.TH2Times, std::optional<qint64>(600));
     QCOMPARE(s.TL1Count, std::optional<qint64>(3));
-    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(at(2, 18)));
+    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(blockTime(2, 18)));
     QCOMPARE(s.HHTimes, std::optional<qint64>(3000));
     QCOMPARE(s.HLState, std::optional<qint64>(0));
     QCOMPARE(s.TempNormal, std::optional<qint64>(160000));
@@ -175,7 +176,7 @@ void TestStatisticsBlock::generalLayoutReadsEveryField()
 
 void TestStatisticsBlock::emptyLoggerStopsEarly()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(0), model("KQ17"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(0), blockModel("KQ17"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(0));
     QCOMPARE(s.PreShadowData, std::optional<qint64>(17));
     for (AlarmZone which : kAlarmZones) {
@@ -187,7 +188,7 @@ void TestStatisticsBlock::emptyLoggerStopsEarly()
     QVERIFY(!s.lastRecord && !s.TempNormal && !s.ElapsedTime);
 
     // No count at all reads as an empty logger too.
-    QCOMPARE(DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(std::nullopt), model("KQ17")).RecordCount,
+    QCOMPARE(DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(std::nullopt), blockModel("KQ17")).RecordCount,
              std::optional<qint64>(0));
 }
 
@@ -241,7 +242,7 @@ void TestStatisticsBlock::blockCountOfDE5Plus()
     QFETCH(bool, read);
     Block b = fullBlock();
     b.bytes(132, countBytes.constData());
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(999), model("KQ5"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(999), blockModel("KQ5"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(count));
     QCOMPARE(bool(s.MaxTemp), read);
 }
@@ -266,14 +267,14 @@ void TestStatisticsBlock::temperatureAndHumidityTenths()
     QFETCH(float, humidity);
     Block b = fullBlock();
     b.bytes(144, tempBytes.constData()).bytes(176, humiBytes.constData());
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), blockModel("KQ17"));
     QCOMPARE(s.MaxTemp, std::optional<float>(temperature));
     QCOMPARE(s.MaxHumi, std::optional<float>(humidity));
 }
 
 void TestStatisticsBlock::zoneWithoutDataReadsAsZero()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("KQ17"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), blockModel("KQ17"));
     QCOMPARE(s.TH3State, std::optional<qint64>(0));
     QCOMPARE(s.TH3Times, std::optional<qint64>(0));
     QCOMPARE(s.TH3Count, std::optional<qint64>(0));
@@ -283,28 +284,28 @@ void TestStatisticsBlock::zoneWithoutDataReadsAsZero()
 
     // A zone state of 255 leaves a start time the object already had.
     DeviceStatistics kept;
-    kept.TH3StartTime = at(9, 9);
-    kept.fromBuf(fullBlock().data(), false, configWithCount(5), model("KQ17"));
-    QCOMPARE(kept.TH3StartTime, std::optional<QDateTime>(at(9, 9)));
+    kept.TH3StartTime = blockTime(9, 9);
+    kept.fromBuf(fullBlock().data(), false, configWithCount(5), blockModel("KQ17"));
+    QCOMPARE(kept.TH3StartTime, std::optional<QDateTime>(blockTime(9, 9)));
 }
 
 void TestStatisticsBlock::startTimeFallsBackToFirstRecordTime()
 {
     Block b = fullBlock();
     b.bytes(1, "00000000000000");
-    DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
-    QCOMPARE(s.StartTime, std::optional<QDateTime>(at(1, 9)));
+    DeviceStatistics s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), blockModel("KQ17"));
+    QCOMPARE(s.StartTime, std::optional<QDateTime>(blockTime(1, 9)));
     QCOMPARE(s.StartTime, s.StartRecordTime);
 
     b.bytes(8, "180D0101000000"); // month 13
-    s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), model("KQ17"));
+    s = DeviceStatistics::initWithBuf(b.data(), configWithCount(5), blockModel("KQ17"));
     QVERIFY(!s.StartTime);
     QVERIFY(!s.StartRecordTime);
 }
 
 void TestStatisticsBlock::tagSlotsWithoutValidRecordsStayAbsent()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("KQ17"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), blockModel("KQ17"));
     QVERIFY(s.tagRecord1 && s.tagRecord2 && s.tagRecord3);
     QCOMPARE(s.tagRecord3->Temperature, 5.2f);
     for (const auto *slot : {&s.tagRecord4, &s.tagRecord5, &s.tagRecord6, &s.tagRecord7, &s.tagRecord8,
@@ -316,10 +317,10 @@ void TestStatisticsBlock::tagSlotsWithoutValidRecordsStayAbsent()
 
 void TestStatisticsBlock::firmware13Layout()
 {
-    const DeviceStatistics s = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), model("HDQ_8A"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), blockModel("HDQ_8A"));
     QCOMPARE(s.RecordCount, std::optional<qint64>(5));
     QVERIFY(!s.PreShadowData);
-    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(at(2, 20)));
+    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(blockTime(2, 20)));
     QCOMPARE(s.HHTimes, std::optional<qint64>(111));
     QCOMPARE(s.HLCount, std::optional<qint64>(8));
     QCOMPARE(s.TH1Times, std::optional<qint64>(7200)); // unchanged offsets
@@ -332,31 +333,31 @@ void TestStatisticsBlock::firmware13Layout()
 
 void TestStatisticsBlock::firmware13LayoutOnlyForModelsThatHaveIt()
 {
-    const DeviceStatistics without = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), model("HDQ_8A"));
+    const DeviceStatistics without = DeviceStatistics::initWithBuf(fullBlock().data(), configWithCount(5), blockModel("HDQ_8A"));
     QCOMPARE(without.HHTimes, std::optional<qint64>(3000));
     QCOMPARE(without.PreShadowData, std::optional<qint64>(17));
     QCOMPARE(without.TempNormal, std::optional<qint64>(160000));
 
-    const DeviceStatistics other = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), model("HDQ6GPro"));
+    const DeviceStatistics other = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(5), blockModel("HDQ6GPro"));
     QCOMPARE(other.HHTimes, std::optional<qint64>(3000));
     QCOMPARE(other.TempNormal, std::optional<qint64>(160000));
 }
 
 void TestStatisticsBlock::firmware13LayoutWithZeroAndNegativeCounts()
 {
-    const DeviceStatistics zero = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(0), model("HDQ_8A"));
+    const DeviceStatistics zero = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(0), blockModel("HDQ_8A"));
     QCOMPARE(zero.RecordCount, std::optional<qint64>(0));
     QVERIFY(zero.MaxTemp);
     QCOMPARE(zero.HHTimes, std::optional<qint64>(111));
 
-    const DeviceStatistics negative = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(-1), model("HDQ_8A"));
+    const DeviceStatistics negative = DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(-1), blockModel("HDQ_8A"));
     QCOMPARE(negative.RecordCount, std::optional<qint64>(0));
     QVERIFY(!negative.MaxTemp);
     QCOMPARE(negative.HHCount, std::optional<qint64>(0));
 
     // No count in the settings: the block is read and the count stays absent.
     const DeviceStatistics absent =
-        DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(std::nullopt), model("HDQ_8A"));
+        DeviceStatistics::initWithBuf13(fullBlock().data(), configWithCount(std::nullopt), blockModel("HDQ_8A"));
     QVERIFY(!absent.RecordCount);
     QVERIFY(absent.MaxTemp);
 }
@@ -367,7 +368,7 @@ void TestStatisticsBlock::firmware13NormalTimeNeverNegative()
     // minus the time beyond the limits.
     Block b = fullBlock();
     b.bytes(18, "00000000000000");
-    const DeviceStatistics s = DeviceStatistics::initWithBuf13(b.data(), configWithCount(5), model("HDQ_8A"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf13(b.data(), configWithCount(5), blockModel("HDQ_8A"));
     QVERIFY(!s.StopRecordTime);
     QCOMPARE(s.TempNormal, std::optional<qint64>(0));
     QCOMPARE(s.HumiNormal, std::optional<qint64>(0));
@@ -376,14 +377,14 @@ void TestStatisticsBlock::firmware13NormalTimeNeverNegative()
 void TestStatisticsBlock::shortBlockReadsAsZeroFilled()
 {
     const QByteArray shortBlock = fullBlock().data().left(150);
-    const DeviceStatistics s = DeviceStatistics::initWithBuf(shortBlock, configWithCount(5), model("KQ17"));
+    const DeviceStatistics s = DeviceStatistics::initWithBuf(shortBlock, configWithCount(5), blockModel("KQ17"));
     QCOMPARE(s.MaxTemp, std::optional<float>(30.0f));
     QCOMPARE(s.MinTemp, std::optional<float>(0.0f));
     QCOMPARE(s.TH1State, std::optional<qint64>(0));
     QVERIFY(!s.TH1StartTime);
     QVERIFY(!s.lastRecord);
 
-    const DeviceStatistics none = DeviceStatistics::initWithBuf(QByteArray(), configWithCount(5), model("KQ17"));
+    const DeviceStatistics none = DeviceStatistics::initWithBuf(QByteArray(), configWithCount(5), blockModel("KQ17"));
     QCOMPARE(none.RecordCount, std::optional<qint64>(5));
     QVERIFY(!none.StartRecordTime);
 }
@@ -459,5 +460,5 @@ void TestStatisticsBlock::serialReplyOfFahrenheitLogger()
     QCOMPARE(doubleTemp.MinHumi, std::optional<float>(32.0f));
 }
 
-QTEST_GUILESS_MAIN(TestStatisticsBlock)
+CORVANE_TEST_GUILESS_MAIN(TestStatisticsBlock)
 #include "tst_statisticsblock.moc"

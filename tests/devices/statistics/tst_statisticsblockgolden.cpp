@@ -4,6 +4,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/FieldDump.h"
 #include "support/HexFixture.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_StatisticsBlockGolden)
+CORVANE_TEST_GUILESS_MAIN(tst_StatisticsBlockGolden)
 #include "tst_statisticsblockgolden.moc"

@@ -2,18 +2,19 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/statistics/MeanKineticTemperature.h"
 #include "devices/statistics/SampleValidity.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
 
 namespace {
 
-QDateTime at(int hour, int minute)
+QDateTime sampleTime(int hour, int minute)
 {
     return QDateTime(QDate(2024, 5, 1), QTime(hour, minute), Qt::LocalTime);
 }
 
-DeviceDataRecord sample(const QDateTime &when, std::optional<float> t, std::optional<float> h = std::nullopt)
+DeviceDataRecord timedSample(const QDateTime &when, std::optional<float> t, std::optional<float> h = std::nullopt)
 {
     DeviceDataRecord r;
     r.date = when;
@@ -68,15 +69,15 @@ private slots:
 void TestStatisticsFromData::emptyListGivesNoValueMarks()
 {
     DeviceStatistics s = statisticsFor();
-    s.TH1StartTime = at(1, 0);
+    s.TH1StartTime = sampleTime(1, 0);
     s.TH1State = 1;
-    s.tempAlarmRecord = sample(at(1, 0), 9.0f);
+    s.tempAlarmRecord = timedSample(sampleTime(1, 0), 9.0f);
     s.fromData({}, false, 8.0f, 2.0f, 80.0f, 20.0f);
     for (const auto &v : {s.MaxTemp, s.MinTemp, s.AvgTemp, s.MaxHumi, s.MinHumi, s.AvgHumi, s.MeanKineticTemp})
         QCOMPARE(v, std::optional<float>(888.8f));
     for (const auto &c : {s.TH1Count, s.TL1Count, s.HHCount, s.HLCount})
         QCOMPARE(c, std::optional<qint64>(0));
-    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(at(1, 0)));
+    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(sampleTime(1, 0)));
     QCOMPARE(s.TH1State, std::optional<qint64>(1));
     QCOMPARE(s.tempAlarmRecord->Temperature, 9.0f);
     QVERIFY(!s.humiAlarmRecord);
@@ -88,7 +89,7 @@ void TestStatisticsFromData::onlyAlarmKeepsFigures()
     DeviceStatistics s = statisticsFor();
     s.MaxTemp = 1.0f;
     s.AvgHumi = 2.0f;
-    s.fromData({sample(at(1, 0), 5.0f, 50.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
+    s.fromData({timedSample(sampleTime(1, 0), 5.0f, 50.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
     QCOMPARE(s.MaxTemp, std::optional<float>(1.0f));
     QCOMPARE(s.AvgHumi, std::optional<float>(2.0f));
     QVERIFY(!s.MinTemp);
@@ -133,7 +134,7 @@ void TestStatisticsFromData::sampleValidity()
     QFETCH(qint64, units);
     QFETCH(bool, valid);
 
-    const DeviceStatistics s = figuresOf({sample(at(1, 0), value, value), sample(at(1, 1), 0.0f, 0.0f)}, protolVer,
+    const DeviceStatistics s = figuresOf({timedSample(sampleTime(1, 0), value, value), timedSample(sampleTime(1, 1), 0.0f, 0.0f)}, protolVer,
                                          units);
     QCOMPARE(s.MinTemp, std::optional<float>(valid ? std::min(value, 0.0f) : 0.0f));
     QCOMPARE(s.MaxTemp, std::optional<float>(valid ? std::max(value, 0.0f) : 0.0f));
@@ -146,7 +147,7 @@ void TestStatisticsFromData::faultFlagsExcludeSamples_data()
     QTest::addColumn<bool>("temperatureCounts");
     QTest::addColumn<bool>("humidityCounts");
 
-    DeviceDataRecord r = sample(at(2, 0), 5.0f, 50.0f);
+    DeviceDataRecord r = timedSample(sampleTime(2, 0), 5.0f, 50.0f);
     QTest::newRow("plain") << r << true << true;
 
     DeviceDataRecord usbFault = r;
@@ -171,7 +172,7 @@ void TestStatisticsFromData::faultFlagsExcludeSamples_data()
     humError.isHumError = true;
     QTest::newRow("humidity error") << humError << true << false;
 
-    DeviceDataRecord probe = sample(at(2, 0), 5.0f, -400.0f);
+    DeviceDataRecord probe = timedSample(sampleTime(2, 0), 5.0f, -400.0f);
     probe.missingProbe = true;
     QTest::newRow("missing humidity probe keeps the temperature") << probe << true << false;
 
@@ -179,7 +180,7 @@ void TestStatisticsFromData::faultFlagsExcludeSamples_data()
     lowBattery.isLowBattery = true;
     QTest::newRow("low battery flag alone") << lowBattery << true << true;
 
-    QTest::newRow("no values") << sample(at(2, 0), std::nullopt) << false << false;
+    QTest::newRow("no values") << timedSample(sampleTime(2, 0), std::nullopt) << false << false;
 }
 
 void TestStatisticsFromData::faultFlagsExcludeSamples()
@@ -197,22 +198,22 @@ void TestStatisticsFromData::countsAndFirstExcursions()
 {
     DeviceStatistics s = statisticsFor();
     const DeviceDataRecordList records = {
-        sample(at(10, 0), 5.0f, 50.0f),  sample(at(10, 10), 9.0f, 85.0f), sample(at(10, 20), 10.0f, 90.0f),
-        sample(at(10, 30), 1.0f, 10.0f), sample(at(10, 40), 8.0f, 80.0f), sample(at(10, 50), 1.5f, 15.0f),
+        timedSample(sampleTime(10, 0), 5.0f, 50.0f),  timedSample(sampleTime(10, 10), 9.0f, 85.0f), timedSample(sampleTime(10, 20), 10.0f, 90.0f),
+        timedSample(sampleTime(10, 30), 1.0f, 10.0f), timedSample(sampleTime(10, 40), 8.0f, 80.0f), timedSample(sampleTime(10, 50), 1.5f, 15.0f),
     };
     s.fromData(records, false, 8.0f, 2.0f, 80.0f, 20.0f);
     QCOMPARE(s.TH1Count, std::optional<qint64>(2)); // 8.0 equals the limit: not above
     QCOMPARE(s.TL1Count, std::optional<qint64>(2));
     QCOMPARE(s.HHCount, std::optional<qint64>(2));
     QCOMPARE(s.HLCount, std::optional<qint64>(2));
-    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(at(10, 10)));
-    QCOMPARE(s.TL1StartTime, std::optional<QDateTime>(at(10, 30)));
-    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(at(10, 10)));
-    QCOMPARE(s.HLStartTime, std::optional<QDateTime>(at(10, 30)));
+    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(sampleTime(10, 10)));
+    QCOMPARE(s.TL1StartTime, std::optional<QDateTime>(sampleTime(10, 30)));
+    QCOMPARE(s.HHStartTime, std::optional<QDateTime>(sampleTime(10, 10)));
+    QCOMPARE(s.HLStartTime, std::optional<QDateTime>(sampleTime(10, 30)));
     for (const auto &state : {s.TH1State, s.TL1State, s.HHState, s.HLState})
         QCOMPARE(state, std::optional<qint64>(1));
-    QCOMPARE(s.tempAlarmRecord->date, std::optional<QDateTime>(at(10, 10)));
-    QCOMPARE(s.humiAlarmRecord->date, std::optional<QDateTime>(at(10, 10)));
+    QCOMPARE(s.tempAlarmRecord->date, std::optional<QDateTime>(sampleTime(10, 10)));
+    QCOMPARE(s.humiAlarmRecord->date, std::optional<QDateTime>(sampleTime(10, 10)));
     QCOMPARE(s.MaxTemp, std::optional<float>(10.0f));
     QCOMPARE(s.MinTemp, std::optional<float>(1.0f));
     QCOMPARE(s.AvgTemp, std::optional<float>(34.5f / 6.0f));
@@ -225,9 +226,9 @@ void TestStatisticsFromData::correctedCountsLeaveOutInvalidSamples()
     // an excursion.
     DeviceStatistics s = statisticsFor();
     const DeviceDataRecordList records = {
-        sample(at(10, 0), -1000.0f, -100.0f),
-        sample(at(10, 10), 300.0f, 300.0f),
-        sample(at(10, 20), 5.0f, 50.0f),
+        timedSample(sampleTime(10, 0), -1000.0f, -100.0f),
+        timedSample(sampleTime(10, 10), 300.0f, 300.0f),
+        timedSample(sampleTime(10, 20), 5.0f, 50.0f),
     };
     s.fromData(records, false, 8.0f, 2.0f, 80.0f, 20.0f);
     for (const auto &c : {s.TH1Count, s.TL1Count, s.HHCount, s.HLCount})
@@ -238,10 +239,10 @@ void TestStatisticsFromData::correctedCountsLeaveOutInvalidSamples()
 void TestStatisticsFromData::existingStartTimeIsKept()
 {
     DeviceStatistics s = statisticsFor();
-    s.TH1StartTime = at(8, 0);
+    s.TH1StartTime = sampleTime(8, 0);
     s.TH1State = 0;
-    s.fromData({sample(at(10, 0), 9.0f), sample(at(10, 10), 9.5f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
-    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(at(8, 0)));
+    s.fromData({timedSample(sampleTime(10, 0), 9.0f), timedSample(sampleTime(10, 10), 9.5f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
+    QCOMPARE(s.TH1StartTime, std::optional<QDateTime>(sampleTime(8, 0)));
     QCOMPARE(s.TH1State, std::optional<qint64>(0));
     QCOMPARE(s.TH1Count, std::optional<qint64>(2));
     QVERIFY(!s.tempAlarmRecord);
@@ -251,12 +252,12 @@ void TestStatisticsFromData::alarmRecordIsTheEarliestExcursion()
 {
     // The upper limit is crossed first in the list at 10:20, the lower one at 10:10.
     DeviceStatistics s = statisticsFor();
-    s.fromData({sample(at(10, 20), 9.0f), sample(at(10, 10), 1.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
-    QCOMPARE(s.tempAlarmRecord->date, std::optional<QDateTime>(at(10, 10)));
+    s.fromData({timedSample(sampleTime(10, 20), 9.0f), timedSample(sampleTime(10, 10), 1.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
+    QCOMPARE(s.tempAlarmRecord->date, std::optional<QDateTime>(sampleTime(10, 10)));
 
     // Equal dates keep the record offered first.
     DeviceStatistics tie = statisticsFor();
-    tie.fromData({sample(at(10, 20), 9.0f), sample(at(10, 20), 1.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
+    tie.fromData({timedSample(sampleTime(10, 20), 9.0f), timedSample(sampleTime(10, 20), 1.0f)}, true, 8.0f, 2.0f, 80.0f, 20.0f);
     QCOMPARE(tie.tempAlarmRecord->Temperature, 9.0f);
 }
 
@@ -264,7 +265,7 @@ void TestStatisticsFromData::correctedMaximumOfNegativeHumidities()
 {
     // A second temperature probe on the humidity channel reads below zero: its maximum is
     // the largest reading, not 0.
-    const DeviceStatistics s = figuresOf({sample(at(1, 0), 5.0f, -20.0f), sample(at(1, 1), 5.0f, -5.0f)});
+    const DeviceStatistics s = figuresOf({timedSample(sampleTime(1, 0), 5.0f, -20.0f), timedSample(sampleTime(1, 1), 5.0f, -5.0f)});
     QCOMPARE(s.MaxHumi, std::optional<float>(-5.0f));
     QCOMPARE(s.MinHumi, std::optional<float>(-20.0f));
     QCOMPARE(s.AvgHumi, std::optional<float>(-12.5f));
@@ -275,7 +276,7 @@ void TestStatisticsFromData::averageOfLongRecordingDoesNotDrift()
     DeviceDataRecordList records;
     records.reserve(300000);
     for (int i = 0; i < 300000; ++i)
-        records.append(sample(at(0, 0).addSecs(i * 60), 20.1f, 45.3f));
+        records.append(timedSample(sampleTime(0, 0).addSecs(i * 60), 20.1f, 45.3f));
     const DeviceStatistics s = figuresOf(records);
     QCOMPARE(s.AvgTemp, std::optional<float>(20.1f));
     QCOMPARE(s.AvgHumi, std::optional<float>(45.3f));
@@ -309,7 +310,7 @@ void TestStatisticsFromData::meanKineticTemperature()
 
     DeviceDataRecordList records;
     for (float v : values)
-        records.append(sample(at(3, int(records.size())), v));
+        records.append(timedSample(sampleTime(3, int(records.size())), v));
     const std::optional<float> result = figuresOf(records, 0, units).MeanKineticTemp;
     QCOMPARE(result, std::optional<float>(mkt));
     QVERIFY2(!std::signbit(*result) || mkt < 0, "a mean kinetic temperature of -0 prints as \"-0\"");
@@ -318,9 +319,9 @@ void TestStatisticsFromData::meanKineticTemperature()
 void TestStatisticsFromData::withoutConfigTheLimitIs300()
 {
     DeviceStatistics s;
-    s.fromData({sample(at(1, 0), 350.0f), sample(at(1, 1), 299.0f)}, false, 1000.0f, -1000.0f, 1000.0f, -1000.0f);
+    s.fromData({timedSample(sampleTime(1, 0), 350.0f), timedSample(sampleTime(1, 1), 299.0f)}, false, 1000.0f, -1000.0f, 1000.0f, -1000.0f);
     QCOMPARE(s.MaxTemp, std::optional<float>(299.0f));
 }
 
-QTEST_GUILESS_MAIN(TestStatisticsFromData)
+CORVANE_TEST_GUILESS_MAIN(TestStatisticsFromData)
 #include "tst_statisticsfromdata.moc"

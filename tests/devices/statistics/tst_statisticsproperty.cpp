@@ -1,6 +1,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/statistics/StatisticsCalculator.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRandomGenerator>
@@ -179,5 +180,5 @@ void TestStatisticsProperty::readingFiguresMatchNaiveRecomputation()
     }
 }
 
-QTEST_GUILESS_MAIN(TestStatisticsProperty)
+CORVANE_TEST_GUILESS_MAIN(TestStatisticsProperty)
 #include "tst_statisticsproperty.moc"

@@ -1,6 +1,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "support/ScriptedTransport.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -112,5 +113,5 @@ void TestDeviceTransport::settingsBlockAssembledFromReplies()
     QCOMPARE(quint8(fake->writes().at(1).at(8)), quint8(50));
 }
 
-QTEST_GUILESS_MAIN(TestDeviceTransport)
+CORVANE_TEST_GUILESS_MAIN(TestDeviceTransport)
 #include "tst_devicetransport.moc"

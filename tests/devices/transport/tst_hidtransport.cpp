@@ -1,5 +1,6 @@
 #include "devices/transport/HidTransport.h"
 #include "devices/usb/UsbModels.h"
+#include "support/SuiteMain.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -79,5 +80,5 @@ void TestHidTransport::loggerOnMissingNode()
     QVERIFY(!logger.transport());
 }
 
-QTEST_GUILESS_MAIN(TestHidTransport)
+CORVANE_TEST_GUILESS_MAIN(TestHidTransport)
 #include "tst_hidtransport.moc"

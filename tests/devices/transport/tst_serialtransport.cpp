@@ -1,4 +1,5 @@
 #include "devices/transport/SerialTransport.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -254,5 +255,5 @@ void TestSerialTransport::unpluggedPortIsClosed()
     QCOMPARE(port.write(QByteArray::fromHex("cc000a00d6")).code(), TransportStatus::Code::Closed);
 }
 
-QTEST_GUILESS_MAIN(TestSerialTransport)
+CORVANE_TEST_GUILESS_MAIN(TestSerialTransport)
 #include "tst_serialtransport.moc"

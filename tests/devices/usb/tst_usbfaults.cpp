@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "support/SuiteMain.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
 
@@ -251,5 +252,5 @@ void TestUsbFaults::unknownRecordCountFailsTheRead()
     QVERIFY(rig.device().readError().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestUsbFaults)
+CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)
 #include "tst_usbfaults.moc"

@@ -1,4 +1,5 @@
 #include "devices/usb/UsbPacket.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -23,7 +24,7 @@ private slots:
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray packetHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
@@ -36,7 +37,7 @@ std::array<std::uint8_t, 64> dirtyBuffer()
     return buffer;
 }
 
-QByteArray bytesOf(const std::array<std::uint8_t, 64> &buffer, int length)
+QByteArray packetBytes(const std::array<std::uint8_t, 64> &buffer, int length)
 {
     return QByteArray(reinterpret_cast<const char *>(buffer.data()), length);
 }
@@ -53,25 +54,25 @@ void TestUsbPacket::requestFrames_data()
         auto buffer = dirtyBuffer();
         UsbPacket::initializePacket(buffer, cmd, sub, address, count,
                                     std::span(reinterpret_cast<const std::uint8_t *>(data.constData()), std::size_t(data.size())));
-        return bytesOf(buffer, 12 + int(data.size()));
+        return packetBytes(buffer, 12 + int(data.size()));
     };
     auto records = [](std::uint32_t address, std::uint32_t count) {
         auto buffer = dirtyBuffer();
         UsbPacket::initializeReadDataPacket(buffer, 0x01, 0x00, address, count);
-        return bytesOf(buffer, 12);
+        return packetBytes(buffer, 12);
     };
 
-    QTest::newRow("settings at 0") << general(0x03, 0, 0, 50) << hex("33 CC 00 0C 03 00 00 00 00 00 32 40");
-    QTest::newRow("settings at 100") << general(0x03, 0, 100, 50) << hex("33 CC 00 0C 03 00 00 00 64 00 32 A4");
-    QTest::newRow("statistics at 0") << general(0x05, 0, 0, 48) << hex("33 CC 00 0C 05 00 00 00 00 00 30 40");
-    QTest::newRow("third 8-byte record frame") << records(12, 6) << hex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
+    QTest::newRow("settings at 0") << general(0x03, 0, 0, 50) << packetHex("33 CC 00 0C 03 00 00 00 00 00 32 40");
+    QTest::newRow("settings at 100") << general(0x03, 0, 100, 50) << packetHex("33 CC 00 0C 03 00 00 00 64 00 32 A4");
+    QTest::newRow("statistics at 0") << general(0x05, 0, 0, 48) << packetHex("33 CC 00 0C 05 00 00 00 00 00 30 40");
+    QTest::newRow("third 8-byte record frame") << records(12, 6) << packetHex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
     // Only the low 16 bits of an address fit; a record read never carries a count above 255.
-    QTest::newRow("address above 16 bits") << records(0x1000C, 0x106) << hex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
-    QTest::newRow("stop, built") << general(0xC0, 0x03, 0, 1, hex("00")) << hex("33 CC 00 0D C0 03 00 00 00 00 01 00 D0");
-    QTest::newRow("stop") << UsbPacket::stopRecordingFrame() << hex("33 CC 00 0D C0 03 00 00 00 00 01 00 D0");
-    QTest::newRow("commit, built") << general(0xC0, 0x02, 0, 1, hex("02")) << hex("33 CC 00 0D C0 02 00 00 00 00 01 02 D1");
-    QTest::newRow("commit") << UsbPacket::commitSettingsFrame() << hex("33 CC 00 0D C0 02 00 00 00 00 01 02 D1");
-    QTest::newRow("firmware end") << UsbPacket::firmwareEndFrame() << hex("33 CC 00 08 11 03 00 1B");
+    QTest::newRow("address above 16 bits") << records(0x1000C, 0x106) << packetHex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
+    QTest::newRow("stop, built") << general(0xC0, 0x03, 0, 1, packetHex("00")) << packetHex("33 CC 00 0D C0 03 00 00 00 00 01 00 D0");
+    QTest::newRow("stop") << UsbPacket::stopRecordingFrame() << packetHex("33 CC 00 0D C0 03 00 00 00 00 01 00 D0");
+    QTest::newRow("commit, built") << general(0xC0, 0x02, 0, 1, packetHex("02")) << packetHex("33 CC 00 0D C0 02 00 00 00 00 01 02 D1");
+    QTest::newRow("commit") << UsbPacket::commitSettingsFrame() << packetHex("33 CC 00 0D C0 02 00 00 00 00 01 02 D1");
+    QTest::newRow("firmware end") << UsbPacket::firmwareEndFrame() << packetHex("33 CC 00 08 11 03 00 1B");
 }
 
 void TestUsbPacket::requestFrames()
@@ -85,8 +86,8 @@ void TestUsbPacket::fourByteRecordRequestFillsTheReport()
 {
     auto buffer = dirtyBuffer();
     UsbPacket::initializeHDQ8AReadDataPacket(buffer, 0x01, 0x01, 24000, 12);
-    const QByteArray frame = bytesOf(buffer, 64);
-    QCOMPARE(frame.left(12).toHex(' '), hex("33 CC 00 0C 01 01 00 5D C0 00 0C 36").toHex(' '));
+    const QByteArray frame = packetBytes(buffer, 64);
+    QCOMPARE(frame.left(12).toHex(' '), packetHex("33 CC 00 0C 01 01 00 5D C0 00 0C 36").toHex(' '));
     QCOMPARE(frame.mid(12), QByteArray(52, '\0'));
 }
 
@@ -105,13 +106,13 @@ void TestUsbPacket::firmwareFrames()
     UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
     // The size, then the little-endian word at offset 8 with its most significant byte first.
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(properties.data()), 20).toHex(' '),
-             hex("33 CC 00 14 11 01 00 00 00 00 08 00 00 00 64 44 33 22 11 3B").toHex(' '));
+             packetHex("33 CC 00 14 11 01 00 00 00 00 08 00 00 00 64 44 33 22 11 3B").toHex(' '));
 
     // The last of three chunks: 4 bytes in a 20-byte frame.
     auto buffer = dirtyBuffer();
     UsbPacket::initializeFWFilePacket(buffer, 2, std::span(reinterpret_cast<const std::uint8_t *>(image.constData()) + 96, 4));
-    QCOMPARE(bytesOf(buffer, 20).toHex(' '),
-             hex("33 CC 00 14 11 02 00 00 00 00 08 00 02 00 04 61 62 63 64 BE").toHex(' '));
+    QCOMPARE(packetBytes(buffer, 20).toHex(' '),
+             packetHex("33 CC 00 14 11 02 00 00 00 00 08 00 02 00 04 61 62 63 64 BE").toHex(' '));
 }
 
 void TestUsbPacket::replyCheck_data()
@@ -124,33 +125,33 @@ void TestUsbPacket::replyCheck_data()
     QTest::addColumn<int>("count");
 
     const auto padded = [](const QByteArray &frame) { return frame + QByteArray(64 - frame.size(), '\0'); };
-    const QByteArray fourBytes = padded(hex("33 CC 00 10 03 00 00 00 00 00 04 01 02 03 04 20"));
-    const QByteArray empty = padded(hex("33 CC 00 0C 03 00 00 00 00 00 00 0E"));
+    const QByteArray fourBytes = padded(packetHex("33 CC 00 10 03 00 00 00 00 00 04 01 02 03 04 20"));
+    const QByteArray empty = padded(packetHex("33 CC 00 0C 03 00 00 00 00 00 00 0E"));
     using P = UsbPacket::ReplyProblem;
 
     QTest::newRow("block piece") << fourBytes << 64 << 1 << 50 << int(P::None) << 4;
     QTest::newRow("nothing more") << empty << 64 << 1 << 50 << int(P::None) << 0;
-    QTest::newRow("bad sum") << padded(hex("33 CC 00 10 03 00 00 00 00 00 04 01 02 03 04 21")) << 64 << 1 << 50
+    QTest::newRow("bad sum") << padded(packetHex("33 CC 00 10 03 00 00 00 00 00 04 01 02 03 04 21")) << 64 << 1 << 50
                              << int(P::BadChecksum) << -1;
-    QTest::newRow("length 0") << padded(hex("33 CC 00 00 03 00 00 00 00 00 00 0E")) << 64 << 1 << 50
+    QTest::newRow("length 0") << padded(packetHex("33 CC 00 00 03 00 00 00 00 00 00 0E")) << 64 << 1 << 50
                               << int(P::LengthOutOfRange) << -1;
-    QTest::newRow("length 11") << padded(hex("33 CC 00 0B 03 00 00 00 00 00 0D")) << 64 << 1 << 50
+    QTest::newRow("length 11") << padded(packetHex("33 CC 00 0B 03 00 00 00 00 00 0D")) << 64 << 1 << 50
                                << int(P::LengthOutOfRange) << -1;
-    QTest::newRow("length 65") << padded(hex("33 CC 00 41 03")) << 64 << 1 << 50 << int(P::LengthOutOfRange) << -1;
-    QTest::newRow("length 256") << padded(hex("33 CC 01 0C 03 00 00 00 00 00 00 0F")) << 64 << 1 << 50
+    QTest::newRow("length 65") << padded(packetHex("33 CC 00 41 03")) << 64 << 1 << 50 << int(P::LengthOutOfRange) << -1;
+    QTest::newRow("length 256") << padded(packetHex("33 CC 01 0C 03 00 00 00 00 00 00 0F")) << 64 << 1 << 50
                                 << int(P::LengthOutOfRange) << -1;
     QTest::newRow("short report") << fourBytes << 15 << 1 << 50 << int(P::ShorterThanFrame) << -1;
     // Count 5 in a frame that carries 4 payload bytes: the checksum holds, the count lies.
-    QTest::newRow("count beyond frame") << padded(hex("33 CC 00 10 03 00 00 00 00 00 05 01 02 03 04 21")) << 64 << 1
+    QTest::newRow("count beyond frame") << padded(packetHex("33 CC 00 10 03 00 00 00 00 00 05 01 02 03 04 21")) << 64 << 1
                                         << 50 << int(P::PayloadBeyondFrame) << -1;
     QTest::newRow("count beyond room") << fourBytes << 64 << 1 << 3 << int(P::PayloadBeyondRoom) << -1;
-    QTest::newRow("one 4-byte record") << padded(hex("33 CC 00 10 01 00 00 00 00 00 01 01 02 03 04 1B")) << 64 << 4
+    QTest::newRow("one 4-byte record") << padded(packetHex("33 CC 00 10 01 00 00 00 00 00 01 01 02 03 04 1B")) << 64 << 4
                                        << 12 << int(P::None) << 1;
     // Four records of 4 bytes announced, one carried.
     QTest::newRow("records beyond frame") << fourBytes << 64 << 4 << 12 << int(P::PayloadBeyondFrame) << -1;
     // A reply to a written piece that echoes the request's header: its count is no payload.
-    QTest::newRow("write echo") << padded(hex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 50 << int(P::None) << 50;
-    QTest::newRow("write, more than sent") << padded(hex("33 CC 00 0C 04 00 00 00 32 00 33 74")) << 64 << 0 << 50
+    QTest::newRow("write echo") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 50 << int(P::None) << 50;
+    QTest::newRow("write, more than sent") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 33 74")) << 64 << 0 << 50
                                            << int(P::PayloadBeyondRoom) << -1;
 }
 
@@ -171,12 +172,12 @@ void TestUsbPacket::replyCheck()
 void TestUsbPacket::plainReplyCheck()
 {
     std::array<std::uint8_t, 64> reply{};
-    const QByteArray good = hex("33 CC 00 0C 05 00 00 00 30 00 00 40");
+    const QByteArray good = packetHex("33 CC 00 0C 05 00 00 00 30 00 00 40");
     std::copy(good.begin(), good.end(), reply.begin());
     QCOMPARE(UsbPacket::parsingPacket(reply), 0);
     reply[11] = 0x41;
     QCOMPARE(UsbPacket::parsingPacket(reply), -1);
 }
 
-QTEST_GUILESS_MAIN(TestUsbPacket)
+CORVANE_TEST_GUILESS_MAIN(TestUsbPacket)
 #include "tst_usbpacket.moc"

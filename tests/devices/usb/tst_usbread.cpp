@@ -6,6 +6,7 @@
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "foundation/store/StoreEntities.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ constexpr int SetDeviceStatus = 37;     // bits 0-5 on the Pro models
 constexpr int SetTempHigh1 = 84;        // SM16 tenths
 constexpr int SetIntervalShortened = 116;
 
-float tenths(qint16 value)
+float usbTenths(qint16 value)
 {
     return float(value) / 10.0f;
 }
@@ -72,15 +73,15 @@ bool sameAsMemory(const UsbDevice &device, const LoggerMemory &memory, qsizetype
         const DeviceDataRecord &record = device.RecordList.at(from + i);
         const LoggerSample &sample = memory.samples.at(firstSample + i);
         const QDateTime when = memory.sampleTime(firstSample + i);
-        if (record.Temperature != tenths(sample.temperatureTenths) || record.Humidity != tenths(sample.humidityTenths)
+        if (record.Temperature != usbTenths(sample.temperatureTenths) || record.Humidity != usbTenths(sample.humidityTenths)
             || record.date != when) {
             *why = QStringLiteral("record %1: %2 %3 at %4, expected %5 %6 at %7")
                        .arg(from + i)
                        .arg(record.Temperature.value_or(-999))
                        .arg(record.Humidity.value_or(-999))
                        .arg(record.date ? record.date->toString(Qt::ISODate) : QStringLiteral("none"))
-                       .arg(tenths(sample.temperatureTenths))
-                       .arg(tenths(sample.humidityTenths))
+                       .arg(usbTenths(sample.temperatureTenths))
+                       .arg(usbTenths(sample.humidityTenths))
                        .arg(when.toString(Qt::ISODate));
             return false;
         }
@@ -88,7 +89,7 @@ bool sameAsMemory(const UsbDevice &device, const LoggerMemory &memory, qsizetype
     return true;
 }
 
-class Progress : public DeviceDelegate
+class UsbProgress : public DeviceDelegate
 {
 public:
     std::function<void(qint64, qint64)> onProgress;
@@ -194,7 +195,7 @@ void TestUsbRead::eightByteRecordCountAndFrames()
     UsbLoggerImage::putBE16(image.statistics, 132, 13);
     SimulatedUsbLogger rig(QStringLiteral("KQ5"), image);
     QVERIFY(rig.open());
-    Progress progress;
+    UsbProgress progress;
     rig.device().setDelegate(&progress);
     QVERIFY(rig.device().readData());
     const QList<HidLoggerSimulator::Frame> frames = rig.logger().framesOfCommand(0x01);
@@ -294,7 +295,7 @@ void TestUsbRead::kqFaultMarker()
     QCOMPARE(record.isLowBattery, faulted);
     QCOMPARE(!record.Temperature.has_value(), faulted);
     if (!faulted)
-        QCOMPARE(record.Temperature, std::optional<float>(tenths(qint16(temperatureTenths))));
+        QCOMPARE(record.Temperature, std::optional<float>(usbTenths(qint16(temperatureTenths))));
     QCOMPARE(record.Humidity.has_value(), humidityKept);
     QVERIFY(!rig.device().RecordList.at(0).isLowBattery);
 }
@@ -385,7 +386,7 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QFETCH(int, kept);
     SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 100, quint16(mode)));
     QVERIFY(rig.open());
-    Progress progress;
+    UsbProgress progress;
     progress.onProgress = [&](qint64, qint64 current) {
         if (current >= cancelAt)
             rig.device().cancelReadData = true;
@@ -428,7 +429,7 @@ void TestUsbRead::oneAuditEntryPerRead()
     QSettings().setValue(QStringLiteral("fda"), true); // compliance mode: reads are audited
     SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 40, quint16(mode)));
     QVERIFY(rig.open());
-    Progress progress;
+    UsbProgress progress;
     progress.onProgress = [&](qint64, qint64) { rig.device().cancelReadData = cancel; };
     rig.device().setDelegate(&progress);
     QVERIFY(rig.device().readData());
@@ -487,8 +488,8 @@ void TestUsbRead::pauseMarkersExpandWithoutLosingRecords()
     }
     QCOMPARE(records[1].numberOfPauseBit, std::optional<int>(3));
     QVERIFY(!records[2].numberOfPauseBit);
-    QCOMPARE(records[5].Temperature, std::optional<float>(tenths(image.memory.samples[2].temperatureTenths)));
-    QCOMPARE(records.last().Temperature, std::optional<float>(tenths(image.memory.samples[23].temperatureTenths)));
+    QCOMPARE(records[5].Temperature, std::optional<float>(usbTenths(image.memory.samples[2].temperatureTenths)));
+    QCOMPARE(records.last().Temperature, std::optional<float>(usbTenths(image.memory.samples[23].temperatureTenths)));
     // The placeholders are no records of their own.
     QCOMPARE(rig.device().getActualRecords(), 24);
 }
@@ -511,7 +512,7 @@ void TestUsbRead::preStartShadowRecords()
     const DeviceDataRecordList &records = rig.device().RecordList;
     QCOMPARE(records.size(), 15);
     QCOMPARE(records[0].Temperature, std::optional<float>(1.1f));
-    QCOMPARE(records[5].Temperature, std::optional<float>(tenths(image.memory.samples[0].temperatureTenths)));
+    QCOMPARE(records[5].Temperature, std::optional<float>(usbTenths(image.memory.samples[0].temperatureTenths)));
     const QDateTime configured = image.memory.startTime.addSecs(-3600);
     QCOMPARE(records[0].date, std::optional<QDateTime>(configured));
     QCOMPARE(records[14].date, std::optional<QDateTime>(configured.addSecs(14 * 3600)));
@@ -607,5 +608,5 @@ void TestUsbRead::missingProbeHumidityIsNoReading()
     QCOMPARE(rig.device().statistics->MaxHumi, std::optional<float>(60.0f));
 }
 
-QTEST_GUILESS_MAIN(TestUsbRead)
+CORVANE_TEST_GUILESS_MAIN(TestUsbRead)
 #include "tst_usbread.moc"

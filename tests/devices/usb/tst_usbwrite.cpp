@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "support/SuiteMain.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
 
@@ -299,5 +300,5 @@ void TestUsbWrite::reportRetries()
     QCOMPARE(rig.sleeper().total(), std::chrono::microseconds(3300ms));
 }
 
-QTEST_GUILESS_MAIN(TestUsbWrite)
+CORVANE_TEST_GUILESS_MAIN(TestUsbWrite)
 #include "tst_usbwrite.moc"

@@ -1,6 +1,7 @@
 #include "foundation/archive/KeyedArchiver.h"
 #include "support/ArchiveTestClasses.h"
 #include "support/HandArchive.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -588,5 +589,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKeyedArchive)
+CORVANE_TEST_GUILESS_MAIN(TestKeyedArchive)
 #include "tst_keyedarchive.moc"

@@ -1,4 +1,5 @@
 #include "foundation/collections/QVSyncMutableArray.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -173,5 +174,5 @@ void TestSyncMutableArray::concurrentReadersAndWriters()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSyncMutableArray)
+CORVANE_TEST_GUILESS_MAIN(TestSyncMutableArray)
 #include "tst_syncmutablearray.moc"

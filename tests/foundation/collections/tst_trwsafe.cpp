@@ -1,6 +1,7 @@
 #include "foundation/collections/TRWSafeJson.h"
 #include "foundation/collections/TRWSafeString.h"
 #include "foundation/collections/TRWSafeVariant.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>
@@ -458,5 +459,5 @@ void TestTrwSafe::variantFamily()
     QVERIFY(!trw_objectAtIndex(list, 3).has_value());
 }
 
-QTEST_GUILESS_MAIN(TestTrwSafe)
+CORVANE_TEST_GUILESS_MAIN(TestTrwSafe)
 #include "tst_trwsafe.moc"

@@ -3,6 +3,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/dates/QVDateFormatManager.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -433,5 +434,5 @@ void TestDates::localReadingsRoundTripInThisZone()
     QCOMPARE(checked, 366 * 48);
 }
 
-QTEST_GUILESS_MAIN(TestDates)
+CORVANE_TEST_GUILESS_MAIN(TestDates)
 #include "tst_dates.moc"

@@ -1,5 +1,6 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -77,5 +78,5 @@ void TestFormatText::translatesBeforeFilling()
     QCOMPARE(localizedFormat(u"%@读取数据"_s, {u"KQ5"_s}), u"KQ5读取数据"_s);
 }
 
-QTEST_GUILESS_MAIN(TestFormatText)
+CORVANE_TEST_GUILESS_MAIN(TestFormatText)
 #include "tst_formattext.moc"

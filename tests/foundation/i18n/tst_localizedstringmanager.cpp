@@ -1,5 +1,6 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/PreferredLanguages.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>
@@ -262,5 +263,5 @@ void TestLocalizedStringManager::charFormIsNulTerminatedUtf8()
     QCOMPARE(localizedStringSwift(u"不在任何表中的文字"_s), text);
 }
 
-QTEST_GUILESS_MAIN(TestLocalizedStringManager)
+CORVANE_TEST_GUILESS_MAIN(TestLocalizedStringManager)
 #include "tst_localizedstringmanager.moc"

@@ -1,4 +1,5 @@
 #include "foundation/i18n/StringsFile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -118,5 +119,5 @@ void TestStringsFile::emptyFileIsAnEmptyTable()
     QVERIFY(table->isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestStringsFile)
+CORVANE_TEST_GUILESS_MAIN(TestStringsFile)
 #include "tst_stringsfile.moc"

@@ -4,6 +4,7 @@
 // because the loader leaves out a broken file as a whole.
 
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -296,5 +297,5 @@ void TestTranslationCoverage::languagesTranslateTheSameTexts()
                                                .arg(missing.join(u'\n'))));
 }
 
-QTEST_GUILESS_MAIN(TestTranslationCoverage)
+CORVANE_TEST_GUILESS_MAIN(TestTranslationCoverage)
 #include "tst_translationcoverage.moc"

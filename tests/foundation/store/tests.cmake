@@ -5,7 +5,8 @@ foreach(helper store_audit_writer store_relaunch_probe)
   target_link_libraries(${helper} PRIVATE corvane_core)
 endforeach()
 
-add_dependencies(tst_auditcrash store_audit_writer)
-target_compile_definitions(tst_auditcrash PRIVATE STORE_AUDIT_WRITER="$<TARGET_FILE:store_audit_writer>")
-add_dependencies(tst_relaunch store_relaunch_probe)
-target_compile_definitions(tst_relaunch PRIVATE STORE_RELAUNCH_PROBE="$<TARGET_FILE:store_relaunch_probe>")
+corvane_suite_program(tst_auditcrash program)
+add_dependencies(${program} store_audit_writer store_relaunch_probe)
+target_compile_definitions(${program} PRIVATE
+  STORE_AUDIT_WRITER="$<TARGET_FILE:store_audit_writer>"
+  STORE_RELAUNCH_PROBE="$<TARGET_FILE:store_relaunch_probe>")

@@ -1,6 +1,7 @@
 #include "foundation/archive/KeyedArchiver.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -235,5 +236,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ArchiveModels)
+CORVANE_TEST_GUILESS_MAIN(tst_ArchiveModels)
 #include "tst_archivemodels.moc"

@@ -1,5 +1,6 @@
 #include "foundation/store/LocalStore.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -16,7 +17,7 @@ struct WriterOutput
 };
 
 // Reads what the writer printed: its run's loginid, then one entry number per line.
-WriterOutput parse(const QByteArray &output)
+WriterOutput parseWriterLine(const QByteArray &output)
 {
     WriterOutput parsed;
     for (const QByteArray &line : output.split('\n')) {
@@ -54,7 +55,7 @@ private slots:
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         output += writer.readAllStandardOutput();
 
-        const WriterOutput reported = parse(output);
+        const WriterOutput reported = parseWriterLine(output);
         QVERIFY2(reported.written.size() >= 200, output.left(300) + writer.readAllStandardError());
 
         QVERIFY(LocalStore::shared().open(profile.storePath()));
@@ -83,7 +84,7 @@ private slots:
             writer.start(QStringLiteral(STORE_AUDIT_WRITER), {profile.path(), QStringLiteral("3")});
             QVERIFY(writer.waitForFinished());
             QCOMPARE(writer.exitCode(), 0);
-            loginids.append(parse(writer.readAllStandardOutput()).loginid);
+            loginids.append(parseWriterLine(writer.readAllStandardOutput()).loginid);
         }
         QVERIFY(loginids.at(0) != loginids.at(1));
 
@@ -93,5 +94,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AuditCrash)
+CORVANE_TEST_GUILESS_MAIN(tst_AuditCrash)
 #include "tst_auditcrash.moc"

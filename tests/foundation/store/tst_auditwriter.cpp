@@ -2,6 +2,7 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRegularExpression>
@@ -190,5 +191,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AuditWriter)
+CORVANE_TEST_GUILESS_MAIN(tst_AuditWriter)
 #include "tst_auditwriter.moc"

@@ -1,6 +1,7 @@
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreSchema.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_LocalStore)
+CORVANE_TEST_GUILESS_MAIN(tst_LocalStore)
 #include "tst_localstore.moc"

@@ -1,3 +1,4 @@
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -31,5 +32,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Relaunch)
+CORVANE_TEST_GUILESS_MAIN(tst_Relaunch)
 #include "tst_relaunch.moc"

@@ -1,6 +1,7 @@
 #include "foundation/ComplianceMode.h"
 #include "foundation/QVUserManager.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -201,5 +202,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_UserManager)
+CORVANE_TEST_GUILESS_MAIN(tst_UserManager)
 #include "tst_usermanager.moc"

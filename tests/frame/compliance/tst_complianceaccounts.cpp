@@ -2,7 +2,9 @@
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/PasswordDigest.h"
+#include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -13,11 +15,6 @@ using namespace ComplianceAccounts;
 namespace {
 
 const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
-
-SystemUser storedUser(const QString &name)
-{
-    return LocalStore::shared().findFirst<SystemUser>(u"username"_s, name).value.value();
-}
 
 // A user stored as an earlier installation kept it: an MD5 digest, no counters.
 void storeLegacyUser(const QString &name, const QString &password, qint16 type)
@@ -218,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestComplianceAccounts)
+CORVANE_TEST_GUILESS_MAIN(TestComplianceAccounts)
 #include "tst_complianceaccounts.moc"

@@ -7,6 +7,7 @@
 #include "frame/compliance/SignerAuthorisation.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -15,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
+const QDateTime signingStart(QDate(2026, 3, 1), QTime(9, 0));
 
 struct Attempt
 {
@@ -153,7 +154,7 @@ private slots:
         QStringList seen;
         for (const Attempt &attempt : attempts) {
             const SignerAuthorisation::Result result =
-                SignerAuthorisation::authorise(attempt.name, attempt.password, 0, t0.addSecs(attempt.secondsAfterStart));
+                SignerAuthorisation::authorise(attempt.name, attempt.password, 0, signingStart.addSecs(attempt.secondsAfterStart));
             seen.append(outcomeText(result));
             const std::optional<SystemUser> signer = Constants::getInstance()->signUser();
             QCOMPARE(signer.has_value(), result.outcome == SignerAuthorisation::Outcome::Authorised);
@@ -170,18 +171,18 @@ private slots:
     void loginAndSigningShareTheTries()
     {
         setOperator(1, 2, 0);
-        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x1"_s, 3, t0).outcome,
+        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x1"_s, 3, signingStart).outcome,
                  ComplianceAccounts::LoginOutcome::WrongPassword);
-        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x2"_s, 3, t0).outcome,
+        QCOMPARE(ComplianceAccounts::attemptLogin(u"operator1"_s, u"x2"_s, 3, signingStart).outcome,
                  ComplianceAccounts::LoginOutcome::WrongPassword);
-        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"x3"_s, 3, t0)),
+        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"x3"_s, 3, signingStart)),
                  u"exceeded: 登录失败,超出尝试次数,禁止签名"_s);
         QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
         // A signer's proof is no login: the login time stays as it was.
         setOperator(1, 2, 0);
         QVERIFY(ComplianceAccounts::unlockUser(u"operator1"_s));
         setOperator(1, 2, 0);
-        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"abc123"_s, 3, t0)),
+        QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"abc123"_s, 3, signingStart)),
                  u"authorised operator1"_s);
         QVERIFY(!storedUser(u"operator1"_s).loginTime);
         QCOMPARE(storedUser(u"operator1"_s).failedLogins.value_or(0), 0);
@@ -194,10 +195,10 @@ private slots:
         QObject receiver;
         NotificationCenter::sharedInstance().observe(QString(NotificationName::SignData), &receiver,
                                                      [&](const Notification &n) { heard.append(n.object.toString()); });
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"批准"_s, t0.addSecs(3600)));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"审核"_s, t0));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"无效"_s, t0.addSecs(7200)));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-2"_s, u"批准"_s, t0.addSecs(60)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"批准"_s, signingStart.addSecs(3600)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"审核"_s, signingStart));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"无效"_s, signingStart.addSecs(7200)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-2"_s, u"批准"_s, signingStart.addSecs(60)));
         QVERIFY(heard.isEmpty()); // told only when the caller announces it
         SignatureRecords::announceSignature(u"LOG-1"_s);
         QCOMPARE(heard, QStringList{u"LOG-1"_s});
@@ -211,7 +212,7 @@ private slots:
         const DeviceLabel &first = signatures.value.at(0);
         QCOMPARE(first.username, u"operator1"_s);
         QCOMPARE(first.name, u"Bo"_s);
-        QCOMPARE(first.createTime, std::optional<QDateTime>(t0));
+        QCOMPARE(first.createTime, std::optional<QDateTime>(signingStart));
         QCOMPARE(first.imported, std::optional<bool>(false));
         QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
         QCOMPARE(auditTrail().mid(0, 2),
@@ -223,11 +224,11 @@ private slots:
     void failedSigningLeavesNoTrace()
     {
         LocalStore::shared().close();
-        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-1"_s, u"批准"_s, t0));
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-1"_s, u"批准"_s, signingStart));
         QVERIFY(LocalStore::shared().open(m_profile->storePath()));
         QVERIFY(SignatureRecords::ofDataSet(u"LOG-1"_s).value.isEmpty());
         QVERIFY(auditTrail().isEmpty());
-        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), QString(), u"批准"_s, t0));
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), QString(), u"批准"_s, signingStart));
     }
 
     void endingTheSignersAuthorisation_data()
@@ -260,5 +261,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(TestSigning)
+CORVANE_TEST_MAIN(TestSigning)
 #include "tst_signing.moc"

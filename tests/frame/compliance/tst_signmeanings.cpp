@@ -2,6 +2,7 @@
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/SignMeanings.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -184,5 +185,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignMeanings)
+CORVANE_TEST_MAIN(TestSignMeanings)
 #include "tst_signmeanings.moc"

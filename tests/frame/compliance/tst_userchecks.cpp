@@ -1,4 +1,5 @@
 #include "frame/compliance/UserChecks.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUserChecks)
+CORVANE_TEST_GUILESS_MAIN(TestUserChecks)
 #include "tst_userchecks.moc"

@@ -3,6 +3,7 @@
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/UserRightsChanges.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
@@ -137,5 +138,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserRightsChanges)
+CORVANE_TEST_MAIN(TestUserRightsChanges)
 #include "tst_userrightschanges.moc"

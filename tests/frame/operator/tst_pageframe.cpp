@@ -9,6 +9,7 @@
 #include "toolkit/QVTabViewController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "frame/status/QVDeviceInfoLeftViewController.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPageFrame)
+CORVANE_TEST_MAIN(TestPageFrame)
 #include "tst_pageframe.moc"

@@ -5,6 +5,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgress)
+CORVANE_TEST_MAIN(TestProgress)
 #include "tst_progress.moc"

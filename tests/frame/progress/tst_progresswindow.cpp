@@ -5,6 +5,7 @@
 #include "frame/progress/QVProgressWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVGGProgressBar.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -96,5 +97,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProgressWindow)
+CORVANE_TEST_MAIN(TestProgressWindow)
 #include "tst_progresswindow.moc"

@@ -9,6 +9,7 @@
 #include "frame/status/certificate/CalibrationCertificateLookup.h"
 #include "frame/status/certificate/CertificatePanelHook.h"
 #include "frame/status/certificate/QVCalibrationCerWindownVC.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVCustomButton.h"
@@ -294,5 +295,5 @@ void tst_CertificateLookup::statusPanelButton()
     CalibrationCertificateHook::shared().reset();
 }
 
-QTEST_MAIN(tst_CertificateLookup)
+CORVANE_TEST_MAIN(tst_CertificateLookup)
 #include "tst_certificatelookup.moc"

@@ -14,6 +14,7 @@
 #include "frame/status/DeviceStatusRows.h"
 #include "frame/status/StatusRowView.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -741,5 +742,5 @@ void TestDeviceStatusPanel::shadowData()
     QCOMPARE(panel.shadowButton()->customState(), QVCustomButton::kInactive);
 }
 
-QTEST_MAIN(TestDeviceStatusPanel)
+CORVANE_TEST_MAIN(TestDeviceStatusPanel)
 #include "tst_devicestatuspanel.moc"

@@ -6,6 +6,7 @@
 #include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "pages/cloud/QVPopverViewController.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
@@ -210,5 +211,5 @@ private:
     int m_logouts = 0;
 };
 
-QTEST_MAIN(tst_CloudWindows)
+CORVANE_TEST_MAIN(tst_CloudWindows)
 #include "tst_cloudwindows.moc"

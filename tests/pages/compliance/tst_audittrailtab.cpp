@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -29,7 +30,7 @@ namespace {
 
 const QDate kDay(2026, 3, 14);
 
-QDateTime at(int dayOffset, int h, int m, int s, int ms = 0)
+QDateTime auditAt(int dayOffset, int h, int m, int s, int ms = 0)
 {
     return QDateTime(kDay.addDays(dayOffset), QTime(h, m, s, ms));
 }
@@ -49,14 +50,14 @@ void storeEntry(const QString &detail, const QString &user, std::optional<qint16
 // Entries around the range of 30 days up to kDay, each named by its detail.
 void storeRangeFixture()
 {
-    storeEntry(u"before"_s, u"admin001"_s, 0, 2, at(-31, 23, 59, 59, 999));
-    storeEntry(u"first"_s, u"admin001"_s, 0, 2, at(-30, 0, 0, 0));
-    storeEntry(u"unknown"_s, u"admin001"_s, 5, 99, at(0, 9, 0, 0));
-    storeEntry(u"read"_s, u"operator1"_s, 1, 17, at(0, 11, 0, 0));
-    storeEntry(u"login"_s, u"System"_s, 0, 7, at(0, 12, 0, 0));
-    storeEntry(u"connect"_s, u"operator1"_s, 2, 1, at(0, 23, 59, 59));
-    storeEntry(u"lastSecond"_s, u"operator1"_s, 1, 17, at(0, 23, 59, 59, 600));
-    storeEntry(u"after"_s, u"operator1"_s, 2, 1, at(1, 0, 0, 0));
+    storeEntry(u"before"_s, u"admin001"_s, 0, 2, auditAt(-31, 23, 59, 59, 999));
+    storeEntry(u"first"_s, u"admin001"_s, 0, 2, auditAt(-30, 0, 0, 0));
+    storeEntry(u"unknown"_s, u"admin001"_s, 5, 99, auditAt(0, 9, 0, 0));
+    storeEntry(u"read"_s, u"operator1"_s, 1, 17, auditAt(0, 11, 0, 0));
+    storeEntry(u"login"_s, u"System"_s, 0, 7, auditAt(0, 12, 0, 0));
+    storeEntry(u"connect"_s, u"operator1"_s, 2, 1, auditAt(0, 23, 59, 59));
+    storeEntry(u"lastSecond"_s, u"operator1"_s, 1, 17, auditAt(0, 23, 59, 59, 600));
+    storeEntry(u"after"_s, u"operator1"_s, 2, 1, auditAt(1, 0, 0, 0));
 }
 
 // The audit-trail tab with its panel, as the compliance page makes them, shown.
@@ -140,7 +141,7 @@ private slots:
         storeComplianceUsers();
         storeRangeFixture();
         AuditTab audit;
-        audit.setRange(at(-30, 0, 0, 0), at(0, 23, 59, 59));
+        audit.setRange(auditAt(-30, 0, 0, 0), auditAt(0, 23, 59, 59));
         audit.right.check1()->setChecked(categories.contains(u'0'));
         audit.right.check2()->setChecked(categories.contains(u'1'));
         audit.right.check3()->setChecked(categories.contains(u'2'));
@@ -167,23 +168,23 @@ private slots:
             users.append(audit.right.username()->itemData(i).toString());
         QCOMPARE(users, (QStringList{QString(), u"admin001"_s, u"operator1"_s, u"System"_s}));
 
-        audit.setRange(at(-3, 0, 0, 0), at(0, 23, 59, 59));
+        audit.setRange(auditAt(-3, 0, 0, 0), auditAt(0, 23, 59, 59));
         audit.right.check2()->setChecked(false);
         audit.right.opttype()->setCurrentIndex(audit.right.opttype()->findData(7));
         audit.selectUser(u"System"_s);
         audit.tab.hide();
         audit.tab.show();
         QCOMPARE(audit.right.username()->currentIndex(), 0);
-        QCOMPARE(audit.right.startTime()->dateTime(), at(-3, 0, 0, 0));
+        QCOMPARE(audit.right.startTime()->dateTime(), auditAt(-3, 0, 0, 0));
         QVERIFY(!audit.right.check2()->isChecked());
         QCOMPARE(audit.right.opttype()->currentData().toInt(), 7);
     }
 
     void defaultRangeAndProposedName()
     {
-        const AuditTrailFilter range = AuditTrailFilter::defaultRange(at(0, 0, 0, 1));
-        QCOMPARE(range.start, at(-30, 0, 0, 0));
-        QCOMPARE(range.end, at(0, 23, 59, 59));
+        const AuditTrailFilter range = AuditTrailFilter::defaultRange(auditAt(0, 0, 0, 1));
+        QCOMPARE(range.start, auditAt(-30, 0, 0, 0));
+        QCOMPARE(range.end, auditAt(0, 23, 59, 59));
         QCOMPARE(AuditTrailQuery::proposedFileName(range.start, range.end),
                  u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log"_s);
     }
@@ -201,7 +202,7 @@ private slots:
         StoreTestProfile profile;
         storeRangeFixture();
         AuditTab audit;
-        audit.setRange(at(0, 0, 0, 0), at(0, 12, 0, 0));
+        audit.setRange(auditAt(0, 0, 0, 0), auditAt(0, 12, 0, 0));
         QVERIFY(audit.tab.tableView()->horizontalHeader()->isVisible());
         const QAbstractItemModel *model = audit.tab.tableView()->model();
         QCOMPARE(model->rowCount(), 3); // login, read, unknown
@@ -214,7 +215,7 @@ private slots:
         QVERIFY(!AuditTrailModel::operationCaption(17).isEmpty());
         QCOMPARE(model->index(1, AuditTrailModel::Category).data(Qt::DecorationRole).value<QColor>(),
                  AuditTrailModel::dotColor(u"point-red"_s));
-        QCOMPARE(model->index(0, AuditTrailModel::CreateTime).data().toString(), format(at(0, 12, 0, 0)));
+        QCOMPARE(model->index(0, AuditTrailModel::CreateTime).data().toString(), format(auditAt(0, 12, 0, 0)));
         QCOMPARE(model->index(0, AuditTrailModel::Username).data().toString(), u"System"_s);
     }
 
@@ -229,13 +230,13 @@ private slots:
                 entry.type = 1;
                 entry.opttype = 17;
                 entry.detail = QString::number(i);
-                entry.createTime = at(0, 8, 0, 0).addSecs(i);
+                entry.createTime = auditAt(0, 8, 0, 0).addSecs(i);
                 ctx.save(entry);
             }
             return !ctx.failed();
         }));
         AuditTab audit;
-        audit.setRange(at(0, 0, 0, 0), at(0, 23, 59, 59));
+        audit.setRange(auditAt(0, 0, 0, 0), auditAt(0, 23, 59, 59));
         const QAbstractItemModel *model = audit.tab.tableView()->model();
         QCOMPARE(model->rowCount(), 1000);
         for (int row : {0, 199, 200, 777, 999})
@@ -248,7 +249,7 @@ private slots:
         StoreTestProfile profile;
         storeRangeFixture();
         AuditTab audit;
-        audit.setRange(at(0, 0, 0, 0), at(0, 12, 0, 0));
+        audit.setRange(auditAt(0, 0, 0, 0), auditAt(0, 12, 0, 0));
         QVTableView *table = audit.tab.tableView();
         QAbstractItemModel *model = table->model();
         const QModelIndex detail = model->index(0, AuditTrailModel::Detail);
@@ -298,7 +299,7 @@ private slots:
         StoreTestProfile profile;
         storeRangeFixture();
         AuditTab audit;
-        audit.setRange(at(-30, 0, 0, 0), at(0, 23, 59, 59));
+        audit.setRange(auditAt(-30, 0, 0, 0), auditAt(0, 23, 59, 59));
         QTemporaryDir dir;
         const QString folder = writable ? dir.path() : dir.filePath(u"missing/folder"_s);
         QString proposed;
@@ -334,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAuditTrailTab)
+CORVANE_TEST_MAIN(TestAuditTrailTab)
 #include "tst_audittrailtab.moc"

@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QCheckBox>
 #include <QTest>
@@ -214,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCompliancePage)
+CORVANE_TEST_MAIN(TestCompliancePage)
 #include "tst_compliancepage.moc"

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -214,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLoginWindow)
+CORVANE_TEST_MAIN(TestLoginWindow)
 #include "tst_loginwindow.moc"

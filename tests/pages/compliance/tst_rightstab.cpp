@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -233,5 +234,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRightsTab)
+CORVANE_TEST_MAIN(TestRightsTab)
 #include "tst_rightstab.moc"

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSecurityPolicyTab)
+CORVANE_TEST_MAIN(TestSecurityPolicyTab)
 #include "tst_securitypolicytab.moc"

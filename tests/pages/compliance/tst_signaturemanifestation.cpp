@@ -22,6 +22,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -138,5 +139,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignatureManifestation)
+CORVANE_TEST_MAIN(TestSignatureManifestation)
 #include "tst_signaturemanifestation.moc"

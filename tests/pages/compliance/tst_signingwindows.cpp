@@ -14,6 +14,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -27,7 +28,7 @@ namespace {
 
 const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
 
-using Attempt = QPair<QString, QString>; // name, password
+using SigningAttempt = QPair<QString, QString>; // name, password
 
 struct GrantRun
 {
@@ -37,7 +38,7 @@ struct GrantRun
 
 // One authorisation dialog: the attempts in turn while it is open, then cancel if it is
 // still open.
-GrantRun runGrant(const QList<Attempt> &attempts)
+GrantRun runGrant(const QList<SigningAttempt> &attempts)
 {
     GrantRun run;
     ModalScript script;
@@ -46,7 +47,7 @@ GrantRun runGrant(const QList<Attempt> &attempts)
         QVERIFY(grant);
         QVERIFY(!Constants::getInstance()->signUser());
         QCOMPARE(grant->autoCloseWithDefineButton(), false);
-        for (const Attempt &attempt : attempts) {
+        for (const SigningAttempt &attempt : attempts) {
             grant->usernameField()->setText(attempt.first);
             grant->passwordField()->setText(attempt.second);
             grant->defineButtonClick();
@@ -91,7 +92,7 @@ void makeOperatorASigner()
     }));
 }
 
-DevicePtr storedDataSet(const QString &logid)
+DevicePtr signingDataSet(const QString &logid)
 {
     auto device = std::make_shared<UsbDevice>();
     device->logid = logid;
@@ -128,23 +129,23 @@ private slots:
 
     void authorisation_data()
     {
-        QTest::addColumn<QList<Attempt>>("attempts");
+        QTest::addColumn<QList<SigningAttempt>>("attempts");
         QTest::addColumn<QStringList>("alerts");
         QTest::addColumn<QStringList>("callbacks");
         QTest::newRow("authorised: closed, then told")
-            << QList<Attempt>{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}, {u"admin001"_s, u"abc123"_s}}
+            << QList<SigningAttempt>{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}, {u"admin001"_s, u"abc123"_s}}
             << QStringList{u"密码错误"_s} << QStringList{u"operator1 1 0"_s};
         QTest::newRow("tries used up: closed, told, then the notice")
-            << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s}}
+            << QList<SigningAttempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s}}
             << QStringList{u"密码错误"_s, u"密码错误"_s, u"登录失败,超出尝试次数,禁止签名"_s}
             << QStringList{u"operator1 0 1"_s};
         QTest::newRow("refusals keep it open; cancel tells nothing")
-            << QList<Attempt>{{u""_s, u""_s}, {u"nobody"_s, u"abc123"_s}}
+            << QList<SigningAttempt>{{u""_s, u""_s}, {u"nobody"_s, u"abc123"_s}}
             << QStringList{u"请输入用户名"_s, u"用户不存在"_s} << QStringList{};
     }
     void authorisation()
     {
-        QFETCH(QList<Attempt>, attempts);
+        QFETCH(QList<SigningAttempt>, attempts);
         QFETCH(QStringList, alerts);
         QFETCH(QStringList, callbacks);
         makeOperatorASigner();
@@ -164,9 +165,9 @@ private slots:
         storeMeanings();
         storeSignature(u"LOG-1"_s, u"审核"_s, t0);
         QVSignListViewController shown;
-        shown.setDevice(storedDataSet(u"LOG-1"_s));
+        shown.setDevice(signingDataSet(u"LOG-1"_s));
         QVSignListViewController other;
-        other.setDevice(storedDataSet(u"LOG-2"_s));
+        other.setDevice(signingDataSet(u"LOG-2"_s));
         QCOMPARE(shown.model()->rowCount(), 1);
         QCOMPARE(other.model()->rowCount(), 0);
 
@@ -234,7 +235,7 @@ private slots:
         storeSignature(u"LOG-1"_s, u"A"_s, t0);
         storeSignature(u"LOG-1"_s, u"C"_s, t0.addSecs(7200));
         QVSignListViewController list;
-        list.setDevice(storedDataSet(u"LOG-1"_s));
+        list.setDevice(signingDataSet(u"LOG-1"_s));
         QCOMPARE(column(*list.model(), SignatureListModel::Number), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
         QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
         QCOMPARE(list.model()->columnCount(), 5);
@@ -248,11 +249,11 @@ private slots:
         QCOMPARE(header->sectionSize(4), 260);
 
         // A data set without an id leaves the list as it was.
-        list.setDevice(storedDataSet(QString()));
+        list.setDevice(signingDataSet(QString()));
         QCOMPARE(list.model()->rowCount(), 3);
 
         // An imported data set shows what it carries, in its order, and ignores signing.
-        DevicePtr imported = storedDataSet(u"LOG-1"_s);
+        DevicePtr imported = signingDataSet(u"LOG-1"_s);
         QList<std::shared_ptr<DeviceLabelModel>> carried;
         for (const QString &label : {u"Z"_s, u"Y"_s}) {
             auto model = std::make_shared<DeviceLabelModel>();
@@ -274,5 +275,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(TestSigningWindows)
+CORVANE_TEST_MAIN(TestSigningWindows)
 #include "tst_signingwindows.moc"

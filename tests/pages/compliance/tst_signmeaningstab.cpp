@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -208,5 +209,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSignMeaningsTab)
+CORVANE_TEST_MAIN(TestSignMeaningsTab)
 #include "tst_signmeaningstab.moc"

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QCheckBox>
 #include <QSignalSpy>
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUserDialogs)
+CORVANE_TEST_MAIN(TestUserDialogs)
 #include "tst_userdialogs.moc"

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -212,5 +213,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUsersTab)
+CORVANE_TEST_MAIN(TestUsersTab)
 #include "tst_userstab.moc"

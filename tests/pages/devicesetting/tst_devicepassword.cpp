@@ -5,7 +5,9 @@
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -14,17 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler arrived, RemovalHandler) override
-    {
-        this->arrived = std::move(arrived);
-        return true;
-    }
-    ArrivalHandler arrived;
-};
 
 // A manager holding one protected logger.
 struct ProtectedLogger
@@ -161,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDevicePassword)
+CORVANE_TEST_MAIN(TestDevicePassword)
 #include "tst_devicepassword.moc"

@@ -5,6 +5,7 @@
 #include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -19,7 +20,7 @@ using Fault = HidLoggerSimulator::Fault;
 
 namespace {
 
-QByteArray imageOf(int size, int seed)
+QByteArray upgradeImageOf(int size, int seed)
 {
     QByteArray image(size, '\0');
     for (int i = 0; i < size; ++i)
@@ -38,7 +39,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 
 // Answers every alert: records its message and presses confirm, or cancel on a question
 // when told to decline.
-struct Alerts
+struct UpgradeAlerts
 {
     QStringList messages;
     bool decline = false;
@@ -58,7 +59,7 @@ struct Alerts
 struct Logger
 {
     SimulatedUsbLogger rig{u"Mirex5TH"_s, SimulatedUsbLogger::imageFor(u"Mirex5TH"_s, 10)};
-    QByteArray oldImage = imageOf(100, 1);
+    QByteArray oldImage = upgradeImageOf(100, 1);
 
     Logger()
     {
@@ -142,7 +143,7 @@ private slots:
         QFETCH(int, outcome);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QByteArray image = imageOf(1000, 5); // 21 chunks
+        const QByteArray image = upgradeImageOf(1000, 5); // 21 chunks
         const QString path = writeFile(dir, image);
         Logger logger;
         HidLoggerSimulator &sim = logger.rig.logger();
@@ -165,7 +166,7 @@ private slots:
         if (setup == 4)
             sim.injectFault(Fault::CablePulled, 0x11, 12);
 
-        Alerts alerts;
+        UpgradeAlerts alerts;
         FirmwareFileUpgrade upgrade;
         upgrade.setFileChooser([&](QWidget *) { return path; });
         QSignalSpy finished(&upgrade, &FirmwareFileUpgrade::finished);
@@ -221,10 +222,10 @@ private slots:
         QFETCH(bool, decline);
         QFETCH(QString, message);
         QTemporaryDir dir;
-        const QString path = writeFile(dir, imageOf(size, 3));
+        const QString path = writeFile(dir, upgradeImageOf(size, 3));
         Logger logger;
         const int framesBefore = logger.rig.logger().frameCount();
-        Alerts alerts;
+        UpgradeAlerts alerts;
         alerts.decline = decline;
         FirmwareFileUpgrade upgrade;
         upgrade.setFileChooser([&](QWidget *) { return path; });
@@ -236,5 +237,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFirmwareFileUpgrade)
+CORVANE_TEST_MAIN(TestFirmwareFileUpgrade)
 #include "tst_firmwarefileupgrade.moc"

@@ -4,6 +4,7 @@
 #include "foundation/archive/KeyedArchiver.h"
 #include "pages/devicesetting/templates/ParameterTemplate.h"
 #include "support/HandArchive.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/XmlArchive.h"
 
@@ -202,5 +203,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParameterTemplate)
+CORVANE_TEST_MAIN(TestParameterTemplate)
 #include "tst_parametertemplate.moc"

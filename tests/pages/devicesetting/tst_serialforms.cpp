@@ -7,6 +7,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -480,5 +481,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSerialForms)
+CORVANE_TEST_MAIN(TestSerialForms)
 #include "tst_serialforms.moc"

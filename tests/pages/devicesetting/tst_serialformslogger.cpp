@@ -5,6 +5,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -16,12 +17,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Forms
+struct LoggerForms
 {
     QVDeviceSettingBaseViewController base;
     QVDeviceSettingMoreViewController more;
 
-    explicit Forms(const DevicePtr &device)
+    explicit LoggerForms(const DevicePtr &device)
     {
         base.setDevice(device);
         more.setDevice(device);
@@ -30,7 +31,7 @@ struct Forms
     }
 };
 
-void chooseValue(QComboBox *popUp, int value)
+void loggerChooseValue(QComboBox *popUp, int value)
 {
     const int index = popUp->findData(value);
     QVERIFY2(index >= 0, qPrintable(u"no value "_s + QString::number(value)));
@@ -50,7 +51,7 @@ struct Entries
 
 // The save flow of the settings page: both checks, both forms into the logger's own
 // settings, the write.
-bool save(Forms &forms, Device &device, QStringList &messages)
+bool save(LoggerForms &forms, Device &device, QStringList &messages)
 {
     ScopedModalRunner runner([&messages](QVBaseWindowController &window) {
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window))
@@ -64,19 +65,19 @@ bool save(Forms &forms, Device &device, QStringList &messages)
     return device.writeSetting();
 }
 
-void enter(Forms &forms, const Entries &e)
+void enter(LoggerForms &forms, const Entries &e)
 {
-    chooseValue(forms.base.intervalH(), e.hours);
-    chooseValue(forms.base.intervalM(), e.minutes);
-    chooseValue(forms.base.intervalS(), e.seconds);
-    chooseValue(forms.base.startDelay(), e.startDelay);
+    loggerChooseValue(forms.base.intervalH(), e.hours);
+    loggerChooseValue(forms.base.intervalM(), e.minutes);
+    loggerChooseValue(forms.base.intervalS(), e.seconds);
+    loggerChooseValue(forms.base.startDelay(), e.startDelay);
     forms.base.tempUpLimit()->setText(e.upper);
     forms.base.tempLowLimit()->setText(e.lower);
     forms.base.humiUpLimit()->setText(e.humiUpper);
     forms.base.humiLowLimit()->setText(e.humiLower);
     forms.more.tempCalibration()->setText(e.tempCalibration);
     forms.more.humiCalibration()->setText(e.humiCalibration);
-    chooseValue(forms.more.keyTone(), e.keyTone);
+    loggerChooseValue(forms.more.keyTone(), e.keyTone);
     forms.base.travelDesc()->setText(e.description);
 }
 
@@ -99,7 +100,7 @@ private slots:
     {
         SerialTestRig rig(u"HDQ6"_s);
         QVERIFY(rig.connectAndIdentify());
-        Forms forms(rig.device);
+        LoggerForms forms(rig.device);
         enter(forms, {0, 5, 30, 0x60, u"25.5"_s, u"-5"_s, u"85"_s, u"15"_s, u"-1.5"_s, u"2.5"_s, 49, u"Route 9"_s});
         QStringList messages;
         QVERIFY(save(forms, *rig.device, messages));
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(read.KeyTone, std::optional<qint64>(49));
         QCOMPARE(read.TravelDesc, std::optional<QString>(u"Route 9"_s));
 
-        Forms again(rig.device);
+        LoggerForms again(rig.device);
         QCOMPARE(again.base.startDelay()->currentText(), u"6.0"_s);
         QCOMPARE(again.base.tempUpLimit()->text(), u"25.5"_s);
         QCOMPARE(again.more.tempCalibration()->text(), u"-1.5"_s);
@@ -131,8 +132,8 @@ private slots:
     {
         SerialTestRig rig(u"KQ61"_s);
         QVERIFY(rig.connectAndIdentify());
-        Forms forms(rig.device);
-        chooseValue(forms.more.tempUnit(), 19);
+        LoggerForms forms(rig.device);
+        loggerChooseValue(forms.more.tempUnit(), 19);
         forms.base.tempUpLimit()->setText(u"86"_s);
         forms.base.tempLowLimit()->setText(u"14"_s);
         QStringList messages;
@@ -148,7 +149,7 @@ private slots:
         SimulatedUsbLogger rig(u"KQ4THC"_s, SimulatedUsbLogger::imageFor(u"KQ4THC"_s, 10));
         QVERIFY(rig.open());
         const DevicePtr device = rig.devicePointer();
-        Forms forms(device);
+        LoggerForms forms(device);
         enter(forms, {1, 0, 0, 21600, u"8"_s, u"2"_s, u"70"_s, u"30"_s, u"1"_s, u"-3"_s, 0, u"Cold chain"_s});
         QStringList messages;
         QVERIFY2(save(forms, *device, messages), qPrintable(messages.join(u'\n')));
@@ -165,12 +166,12 @@ private slots:
         QCOMPARE(read.CalibrationTemp, std::optional<double>(1.0));
         QCOMPARE(read.CalibrationHumi, std::optional<double>(-3.0));
 
-        Forms again(device);
+        LoggerForms again(device);
         QCOMPARE(again.base.startDelay()->currentText(), u"6.0"_s);
         QCOMPARE(again.base.humiLowLimit()->text(), u"30.0"_s);
         QCOMPARE(again.more.humiCalibration()->text(), u"-3"_s);
     }
 };
 
-QTEST_MAIN(TestSerialFormsLogger)
+CORVANE_TEST_MAIN(TestSerialFormsLogger)
 #include "tst_serialformslogger.moc"

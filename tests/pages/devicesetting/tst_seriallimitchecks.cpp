@@ -1,6 +1,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicesetting/serial/SerialLimitChecks.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSerialLimitChecks)
+CORVANE_TEST_MAIN(TestSerialLimitChecks)
 #include "tst_seriallimitchecks.moc"

@@ -14,6 +14,7 @@
 #include "toolkit/PZView.h"
 #include "toolkit/QVTabViewController.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -439,5 +440,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+CORVANE_TEST_MAIN(TestSettingsPage)
 #include "tst_settingspage.moc"

@@ -7,6 +7,7 @@
 #include "devices/DeviceLayer.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -25,7 +26,7 @@ bool save(QWidget &widget, const QString &name)
     return widget.grab().save(qEnvironmentVariable("CORVANE_SCREENSHOT_DIR") + u'/' + name);
 }
 
-StringsTable englishTable()
+StringsTable pageEnglishTable()
 {
     return LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{});
 }
@@ -67,7 +68,7 @@ private slots:
         LocalizedStringManager::sharedInstance()->setLanguageZh(!english);
         std::optional<ScopedInterfaceLanguage> language;
         if (english)
-            language.emplace(englishTable());
+            language.emplace(pageEnglishTable());
         SimulatedUsbLogger usb(u"MirEX8TH"_s, SimulatedUsbLogger::imageFor(u"MirEX8TH"_s, 10));
         QVERIFY(usb.open());
         usb.devicePointer()->isConnecting = true;
@@ -93,7 +94,7 @@ private slots:
         LocalizedStringManager::sharedInstance()->setLanguageZh(!english);
         std::optional<ScopedInterfaceLanguage> language;
         if (english)
-            language.emplace(englishTable());
+            language.emplace(pageEnglishTable());
         QVTimeZoneSelectWndController dialog(u"(UTC+08:00)"_s, {});
         dialog.show();
         QVERIFY(save(dialog, file));
@@ -114,7 +115,7 @@ private slots:
         LocalizedStringManager::sharedInstance()->setLanguageZh(!english);
         std::optional<ScopedInterfaceLanguage> language;
         if (english)
-            language.emplace(englishTable());
+            language.emplace(pageEnglishTable());
         QVCategoryApplicationWndControllerController dialog({});
         dialog.show();
         QVERIFY(save(dialog, file));
@@ -122,5 +123,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SettingsPageScreenshots)
+CORVANE_TEST_MAIN(tst_SettingsPageScreenshots)
 #include "tst_settingspagescreenshots.moc"

@@ -5,6 +5,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -92,5 +93,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPanel)
+CORVANE_TEST_MAIN(TestSettingsPanel)
 #include "tst_settingspanel.moc"

@@ -2,6 +2,7 @@
 #include "pages/devicesetting/timezone/TimeZoneLabels.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/QVCustomButton.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QListWidget>
@@ -214,5 +215,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTimeZonePicker)
+CORVANE_TEST_MAIN(TestTimeZonePicker)
 #include "tst_timezonepicker.moc"

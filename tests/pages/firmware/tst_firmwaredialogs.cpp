@@ -6,6 +6,7 @@
 #include "pages/firmware/FirmwareRing.h"
 #include "pages/firmware/QVFirmWareDownLoadVC.h"
 #include "pages/firmware/QVFirmWareTipsVC.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -367,5 +368,5 @@ void tst_FirmwareDialogs::withoutUsbLogger()
     QCOMPARE(rig.logger().framesOf(kFirmwareCommand), 0);
 }
 
-QTEST_MAIN(tst_FirmwareDialogs)
+CORVANE_TEST_MAIN(tst_FirmwareDialogs)
 #include "tst_firmwaredialogs.moc"

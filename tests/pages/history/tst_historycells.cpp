@@ -1,4 +1,5 @@
 #include "pages/history/list/HistoryCells.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryCells)
+CORVANE_TEST_MAIN(TestHistoryCells)
 #include "tst_historycells.moc"

@@ -15,6 +15,7 @@
 #include "pages/history/transfer/HistoryCloudCommands.h"
 #include "pages/history/transfer/QVTransportListViewController.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/HudOverlay.h"
@@ -380,5 +381,5 @@ private:
     std::unique_ptr<LocalCloudServer> m_server;
 };
 
-QTEST_MAIN(TestHistoryCloud)
+CORVANE_TEST_MAIN(TestHistoryCloud)
 #include "tst_historycloud.moc"

@@ -1,5 +1,6 @@
 #include "cloud/RecordFolder.h"
 #include "pages/history/jobs/HistoryOpening.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -64,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryCsfPath)
+CORVANE_TEST_MAIN(TestHistoryCsfPath)
 #include "tst_historycsfpath.moc"

@@ -5,6 +5,7 @@
 #include "foundation/store/StoreSchema.h"
 #include "pages/history/jobs/HistoryData.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSqlDatabase>
@@ -164,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryData)
+CORVANE_TEST_MAIN(TestHistoryData)
 #include "tst_historydata.moc"

@@ -3,6 +3,7 @@
 #include "foundation/dates/DateArithmetic.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryFilter)
+CORVANE_TEST_MAIN(TestHistoryFilter)
 #include "tst_historyfilter.moc"

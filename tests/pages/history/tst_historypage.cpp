@@ -11,6 +11,7 @@
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVAlertWndController.h"
@@ -394,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryPage)
+CORVANE_TEST_MAIN(TestHistoryPage)
 #include "tst_historypage.moc"

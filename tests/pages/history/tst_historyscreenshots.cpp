@@ -11,6 +11,7 @@
 #include "pages/history/transfer/QVTransportListViewController.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -112,5 +113,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestHistoryScreenshots)
+CORVANE_TEST_MAIN(TestHistoryScreenshots)
 #include "tst_historyscreenshots.moc"

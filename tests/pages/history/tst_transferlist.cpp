@@ -13,6 +13,7 @@
 #include "pages/history/transfer/TransferListCells.h"
 #include "pages/history/transfer/TransferListModel.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVAlertWndController.h"
@@ -356,5 +357,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTransferList)
+CORVANE_TEST_MAIN(TestTransferList)
 #include "tst_transferlist.moc"

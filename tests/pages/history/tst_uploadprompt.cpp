@@ -2,6 +2,7 @@
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -72,5 +73,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestUploadPrompt)
+CORVANE_TEST_MAIN(TestUploadPrompt)
 #include "tst_uploadprompt.moc"

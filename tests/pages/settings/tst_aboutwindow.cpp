@@ -1,6 +1,7 @@
 #include "pages/settings/QVAboutMeWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_AboutWindow)
+CORVANE_TEST_MAIN(tst_AboutWindow)
 #include "tst_aboutwindow.moc"

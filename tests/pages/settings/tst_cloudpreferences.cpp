@@ -5,6 +5,7 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
 #include "cloud/QVCloundUser.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_CloudPreferences)
+CORVANE_TEST_MAIN(tst_CloudPreferences)
 #include "tst_cloudpreferences.moc"

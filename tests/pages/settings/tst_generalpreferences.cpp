@@ -6,6 +6,7 @@
 #include "devices/DeviceDict.h"
 #include "devices/DeviceLayer.h"
 #include "foundation/dates/DateDisplay.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_GeneralPreferences)
+CORVANE_TEST_MAIN(tst_GeneralPreferences)
 #include "tst_generalpreferences.moc"

@@ -10,6 +10,7 @@
 #include "toolkit/QRCodeVC.h"
 #include "devices/DeviceLayer.h"
 #include "support/InterfaceLanguage.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SettingsScreenshots)
+CORVANE_TEST_MAIN(tst_SettingsScreenshots)
 #include "tst_settingsscreenshots.moc"

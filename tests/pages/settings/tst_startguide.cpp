@@ -2,6 +2,7 @@
 
 #include "pages/settings/QVGuideWndController.h"
 #include "pages/settings/SettingsWindows.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -127,5 +128,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_StartGuide)
+CORVANE_TEST_MAIN(tst_StartGuide)
 #include "tst_startguide.moc"

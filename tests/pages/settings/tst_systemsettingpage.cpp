@@ -9,6 +9,7 @@
 #include "toolkit/QVPopUpButton.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QRadioButton>
@@ -244,5 +245,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_SystemSettingPage)
+CORVANE_TEST_MAIN(tst_SystemSettingPage)
 #include "tst_systemsettingpage.moc"

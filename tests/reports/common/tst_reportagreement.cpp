@@ -9,6 +9,7 @@
 #include "reports/pdf/PDFCreator.h"
 #include "reports/xlsx/ExcelCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QJsonObject>
@@ -118,5 +119,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ReportAgreement)
+CORVANE_TEST_MAIN(tst_ReportAgreement)
 #include "tst_reportagreement.moc"

@@ -4,6 +4,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "reports/common/ReportValues.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -293,5 +294,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ReportValues)
+CORVANE_TEST_GUILESS_MAIN(tst_ReportValues)
 #include "tst_reportvalues.moc"

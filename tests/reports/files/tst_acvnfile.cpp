@@ -6,6 +6,7 @@
 #include "foundation/store/LocalStore.h"
 #include "reports/files/AcvnFile.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ std::shared_ptr<Device> writtenAndRead(Device &device, const DeviceDataRecordLis
     return read;
 }
 
-UserLog auditEntry(const QString &session, const QDateTime &when, const QString &detail, bool imported = false)
+UserLog acvnAuditEntry(const QString &session, const QDateTime &when, const QString &detail, bool imported = false)
 {
     UserLog e;
     e.loginid = session;
@@ -62,7 +63,7 @@ UserLog auditEntry(const QString &session, const QDateTime &when, const QString 
     return e;
 }
 
-DeviceLabel signature(const QString &logid, const QString &name, const QDateTime &when)
+DeviceLabel acvnSignature(const QString &logid, const QString &name, const QDateTime &when)
 {
     DeviceLabel s;
     s.logid = logid;
@@ -197,13 +198,13 @@ private slots:
     {
         StoreTestProfile profile;
         const QString run = Constants::getInstance()->loginid();
-        QList<UserLog> entries{auditEntry(run, local(5, 1, 10, 0), QStringLiteral("older")),
-                               auditEntry(run, local(5, 1, 11, 0), QStringLiteral("newer")),
-                               auditEntry(QStringLiteral("earlier-run"), local(5, 1, 12, 0), QStringLiteral("earlier")),
-                               auditEntry(run, local(5, 1, 13, 0), QStringLiteral("imported"), true)};
-        QList<DeviceLabel> labels{signature(QStringLiteral("log-golden"), QStringLiteral("first"), local(5, 1, 10, 0)),
-                                  signature(QStringLiteral("log-golden"), QStringLiteral("second"), local(5, 1, 11, 0)),
-                                  signature(QStringLiteral("log-other"), QStringLiteral("other"), local(5, 1, 12, 0))};
+        QList<UserLog> entries{acvnAuditEntry(run, local(5, 1, 10, 0), QStringLiteral("older")),
+                               acvnAuditEntry(run, local(5, 1, 11, 0), QStringLiteral("newer")),
+                               acvnAuditEntry(QStringLiteral("earlier-run"), local(5, 1, 12, 0), QStringLiteral("earlier")),
+                               acvnAuditEntry(run, local(5, 1, 13, 0), QStringLiteral("imported"), true)};
+        QList<DeviceLabel> labels{acvnSignature(QStringLiteral("log-golden"), QStringLiteral("first"), local(5, 1, 10, 0)),
+                                  acvnSignature(QStringLiteral("log-golden"), QStringLiteral("second"), local(5, 1, 11, 0)),
+                                  acvnSignature(QStringLiteral("log-other"), QStringLiteral("other"), local(5, 1, 12, 0))};
         for (UserLog &e : entries)
             QVERIFY(LocalStore::shared().save(e));
         for (DeviceLabel &s : labels)
@@ -292,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AcvnFile)
+CORVANE_TEST_GUILESS_MAIN(tst_AcvnFile)
 #include "tst_acvnfile.moc"

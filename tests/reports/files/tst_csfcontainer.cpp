@@ -1,6 +1,7 @@
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfHeader.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CsfContainer)
+CORVANE_TEST_GUILESS_MAIN(tst_CsfContainer)
 #include "tst_csfcontainer.moc"

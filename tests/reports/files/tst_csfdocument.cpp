@@ -4,6 +4,7 @@
 #include "foundation/store/LocalStore.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -389,5 +390,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CsfDocument)
+CORVANE_TEST_GUILESS_MAIN(tst_CsfDocument)
 #include "tst_csfdocument.moc"

@@ -4,6 +4,7 @@
 #include "foundation/store/LocalStore.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -20,7 +21,7 @@ std::shared_ptr<Device> import(const QJsonObject &document, QString *error)
     return QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(document), error);
 }
 
-QJsonObject goldenDocument()
+QJsonObject importGoldenDocument()
 {
     return ReadingFixture::jsonFixture(QStringLiteral("golden.json"));
 }
@@ -183,7 +184,7 @@ private slots:
         QTest::addColumn<QString>("error");
         const QString unrecognised = QStringLiteral("未识别当前导入设备型号");
         const auto device = [](const QJsonObject &info) {
-            return QJsonValue(withMember(goldenDocument(), QStringLiteral("Device"), info));
+            return QJsonValue(withMember(importGoldenDocument(), QStringLiteral("Device"), info));
         };
         const auto model = [&](const QJsonValue &code, const QString &name = QString()) {
             QJsonObject info{{QStringLiteral("Model"), code}};
@@ -207,9 +208,9 @@ private slots:
         QTest::newRow("unknown code") << model(99999) << "" << unrecognised;
         QTest::newRow("no model") << device(QJsonObject{}) << "" << unrecognised;
         QTest::newRow("model is an object") << model(QJsonObject{}) << "" << unrecognised;
-        QTest::newRow("device is text") << QJsonValue(withMember(goldenDocument(), QStringLiteral("Device"), QStringLiteral("x")))
+        QTest::newRow("device is text") << QJsonValue(withMember(importGoldenDocument(), QStringLiteral("Device"), QStringLiteral("x")))
                                        << "" << unrecognised;
-        QTest::newRow("document is an array") << QJsonValue(QJsonArray{goldenDocument()}) << "" << unrecognised;
+        QTest::newRow("document is an array") << QJsonValue(QJsonArray{importGoldenDocument()}) << "" << unrecognised;
         QTest::newRow("no document") << QJsonValue(QJsonValue::Undefined) << "" << unrecognised;
         // A model of the format this program has no class for: nothing, and no reason.
         QTest::newRow("row without a class") << model(12296) << "" << "";
@@ -350,7 +351,7 @@ private slots:
         QFETCH(QJsonValue, zone);
         QFETCH(QDateTime, utc);
         StoreTestProfile profile;
-        const QJsonObject document = withMember(goldenDocument(), QStringLiteral("Parameter.Logs"),
+        const QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Parameter.Logs"),
                                                 QJsonArray{auditObject(QStringLiteral("2024-05-01T08:30:00"), zone)});
         QString error;
         QVERIFY2(import(document, &error), qPrintable(error));
@@ -381,7 +382,7 @@ private slots:
         StoreTestProfile profile;
         QJsonObject entry = auditObject(QStringLiteral("2024-05-01T08:30:00"), QStringLiteral("UTC +08:00"));
         entry.insert(QStringLiteral("Action"), action);
-        QJsonObject document = withMember(goldenDocument(), QStringLiteral("Parameter.Logs"), QJsonArray{entry});
+        QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Parameter.Logs"), QJsonArray{entry});
         document = withMember(document, QStringLiteral("GenInfo.Platform"), QStringLiteral("Windows"));
         QString error;
         QVERIFY2(import(document, &error), qPrintable(error));
@@ -411,9 +412,9 @@ private slots:
         ownAgain.insert(QStringLiteral("Details"), QStringLiteral("own entry"));
         QJsonObject later = first;
         later.insert(QStringLiteral("CreatedAt"), QStringLiteral("2024-05-01T08:31:00"));
-        QJsonObject document = withMember(goldenDocument(), QStringLiteral("Parameter.Logs"),
+        QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Parameter.Logs"),
                                           QJsonArray{first, twin, ownAgain, later, 7, QStringLiteral("x")});
-        QJsonArray signs = goldenDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray();
+        QJsonArray signs = importGoldenDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray();
         signs.append(signs.at(0));
         document = withMember(document, QStringLiteral("Parameter.Signs"), signs);
         QString error;
@@ -432,10 +433,10 @@ private slots:
         StoreTestProfile profile;
         QJsonObject entry = auditObject(QStringLiteral("2024-05-01T08:30:00"), QStringLiteral("UTC +08:00"));
         entry.remove(QStringLiteral("loginid"));
-        QJsonObject document = withMember(goldenDocument(), QStringLiteral("Parameter.logid"), QStringLiteral(""));
+        QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Parameter.logid"), QStringLiteral(""));
         document = withMember(document, QStringLiteral("Parameter.loginid"), QStringLiteral("  "));
         document = withMember(document, QStringLiteral("Parameter.Logs"), QJsonArray{entry});
-        QJsonObject sign = goldenDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray().at(0).toObject();
+        QJsonObject sign = importGoldenDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray().at(0).toObject();
         sign.remove(QStringLiteral("logid"));
         document = withMember(document, QStringLiteral("Parameter.Signs"), QJsonArray{sign});
         QString error;
@@ -454,7 +455,7 @@ private slots:
     void unexpectedKindsAreAbsent()
     {
         StoreTestProfile profile;
-        QJsonObject document = goldenDocument();
+        QJsonObject document = importGoldenDocument();
         document = withMember(document, QStringLiteral("Parameter.Interval"), QStringLiteral("900"));
         document = withMember(document, QStringLiteral("Parameter.DelayTime"), QJsonArray{1});
         document = withMember(document, QStringLiteral("Parameter.RegulateT"), QJsonValue::Null);
@@ -497,7 +498,7 @@ private slots:
         StoreTestProfile profile;
         LocalStore::shared().close();
         QString error;
-        QVERIFY(!import(goldenDocument(), &error));
+        QVERIFY(!import(importGoldenDocument(), &error));
         QVERIFY2(error.contains(QStringLiteral("保存签名和审计记录失败")), qPrintable(error));
     }
 
@@ -506,7 +507,7 @@ private slots:
         StoreTestProfile profile;
         QSettings().setValue(QStringLiteral("fda"), true);
         QString error;
-        QVERIFY2(import(goldenDocument(), &error), qPrintable(error));
+        QVERIFY2(import(importGoldenDocument(), &error), qPrintable(error));
         const QList<UserLog> own = LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), Constants::getInstance()->loginid()).value;
         QCOMPARE(own.size(), 1);
         QCOMPARE(own.at(0).opttype, qint16(20));
@@ -530,7 +531,7 @@ private slots:
             records.append(QJsonObject{{QStringLiteral("Time"), at.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))},
                                        {QStringLiteral("P1"), i}});
         }
-        const QJsonObject document = withMember(goldenDocument(), QStringLiteral("Records"), records);
+        const QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Records"), records);
         QString error;
         const std::shared_ptr<Device> device = import(document, &error);
         QVERIFY2(device, qPrintable(error));
@@ -540,5 +541,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CsfImport)
+CORVANE_TEST_GUILESS_MAIN(tst_CsfImport)
 #include "tst_csfimport.moc"

@@ -9,6 +9,7 @@
 #include "reports/pdf/PdfDocument.h"
 #include "reports/pdf/PdfProtection.h"
 #include "reports/pdf/PdfToUnicode.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -245,5 +246,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_PdfPrimitives)
+CORVANE_TEST_MAIN(tst_PdfPrimitives)
 #include "tst_pdfprimitives.moc"

@@ -7,6 +7,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "reports/pdf/PDFCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -208,5 +209,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(tst_PdfRecordPage)
+CORVANE_TEST_MAIN(tst_PdfRecordPage)
 #include "tst_pdfrecordpage.moc"

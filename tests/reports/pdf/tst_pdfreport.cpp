@@ -10,6 +10,7 @@
 #include "reports/pdf/PDFCreator.h"
 #include "reports/pdf/PdfPagePlan.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ namespace Inspect = PdfInspection;
 
 namespace {
 
-QList<UserLog> auditEntries(int count, const QString &loginid, int opttype = 25)
+QList<UserLog> pdfAuditEntries(int count, const QString &loginid, int opttype = 25)
 {
     QList<UserLog> list;
     for (int i = 0; i < count; ++i) {
@@ -52,7 +53,7 @@ void storeSignatures(int count, const QString &logid)
 
 void storeAuditEntries(int count, const QString &loginid)
 {
-    for (UserLog e : auditEntries(count, loginid))
+    for (UserLog e : pdfAuditEntries(count, loginid))
         QVERIFY(LocalStore::shared().save(e));
 }
 
@@ -95,7 +96,7 @@ private slots:
         device->config->Password = password;
         PDFCreator creator;
         const bool written = auditTrail
-                                 ? creator.exportPDFLogWithDevice(device.get(), pdf, at(2, 9, 0), auditEntries(3, "r"))
+                                 ? creator.exportPDFLogWithDevice(device.get(), pdf, at(2, 9, 0), pdfAuditEntries(3, "r"))
                                  : creator.exportPDF(pdf, false, *device, graphPicture(), device->RecordList);
         QVERIFY2(written, qPrintable(creator.errorString()));
 
@@ -232,7 +233,7 @@ private slots:
         PDFCreator creator;
         QVERIFY2(creator.exportPDF(report, false, *device, graphPicture(), device->RecordList),
                  qPrintable(creator.errorString()));
-        QVERIFY2(creator.exportPDFLogWithDevice(device.get(), auditTrail, at(2, 9, 0), auditEntries(3, "r")),
+        QVERIFY2(creator.exportPDFLogWithDevice(device.get(), auditTrail, at(2, 9, 0), pdfAuditEntries(3, "r")),
                  qPrintable(creator.errorString()));
 
         const QStringList tableHeadings = {QStringLiteral("用户名"), QStringLiteral("时间"), QStringLiteral("操作"),
@@ -277,8 +278,8 @@ private slots:
         const QString one = dir.filePath(QStringLiteral("one.pdf"));
         const QString two = dir.filePath(QStringLiteral("two.pdf"));
         PDFCreator creator;
-        QVERIFY(creator.exportPDFLogWithDevice(nullptr, one, at(2, 9, 0), auditEntries(40, "r")));
-        QList<UserLog> entries = auditEntries(41, "r");
+        QVERIFY(creator.exportPDFLogWithDevice(nullptr, one, at(2, 9, 0), pdfAuditEntries(40, "r")));
+        QList<UserLog> entries = pdfAuditEntries(41, "r");
         entries[40].opttype = 23; // no such operation
         QVERIFY(creator.exportPDFLogWithDevice(nullptr, two, at(2, 9, 0), entries));
 
@@ -344,5 +345,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(tst_PdfReport)
+CORVANE_TEST_MAIN(tst_PdfReport)
 #include "tst_pdfreport.moc"

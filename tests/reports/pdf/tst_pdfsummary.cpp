@@ -9,6 +9,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/pdf/PDFCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -394,5 +395,5 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-QTEST_MAIN(tst_PdfSummary)
+CORVANE_TEST_MAIN(tst_PdfSummary)
 #include "tst_pdfsummary.moc"

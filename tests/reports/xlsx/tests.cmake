@@ -1,6 +1,7 @@
 # The spreadsheet tests read the written workbooks back through minizip and the XML parts.
-foreach(test tst_excelreport tst_exceloverview)
-  target_sources(${test} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/XlsxReader.cpp)
-  target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-  target_link_libraries(${test} PRIVATE PkgConfig::MINIZIP)
-endforeach()
+corvane_suite_program(tst_excelreport program)
+target_sources(${program} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/XlsxReader.cpp)
+# The reader's own helper types (Zip, Cell) would meet the suites' in a unity batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/XlsxReader.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+target_include_directories(${program} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(${program} PRIVATE PkgConfig::MINIZIP)

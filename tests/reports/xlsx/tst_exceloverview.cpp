@@ -9,6 +9,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "reports/xlsx/ExcelCreator.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime at(int hour, int minute, int second = 0)
+QDateTime overviewAt(int hour, int minute, int second = 0)
 {
     return QDateTime(QDate(2024, 3, 1), QTime(hour, minute, second));
 }
@@ -95,7 +96,7 @@ DevicePtr reading(const QString &className, const QString &serial = u"SN-A"_s)
     s.TempNormal = 7200;
     s.HumiNormal = 7000;
     for (int i = 0; i < 3; ++i)
-        d->RecordList.append(sample(at(10, i), 5.0f + float(i), 60.0f));
+        d->RecordList.append(sample(overviewAt(10, i), 5.0f + float(i), 60.0f));
     return d;
 }
 
@@ -270,7 +271,7 @@ private slots:
                 },
                 {u"B14|body|UTC -11:00"_s, u"F14|body|UTC +00:00"_s}, {});
         addCase("recording of a day, an hour, a minute and a second",
-                [](QList<DevicePtr> &d) { d[0]->RecordList = {sample(at(10, 0), 5.0f), sample(at(10, 0).addSecs(90061), 5.0f)}; },
+                [](QList<DevicePtr> &d) { d[0]->RecordList = {sample(overviewAt(10, 0), 5.0f), sample(overviewAt(10, 0).addSecs(90061), 5.0f)}; },
                 {u"B33|body|1D 1H 1M 1S"_s}, {});
         addCase("kinetic mean just below the sentinel",
                 [](QList<DevicePtr> &d) { d[0]->statistics->MeanKineticTemp = 299.9f; }, {u"B27|body|299.9℃"_s}, {});
@@ -284,9 +285,9 @@ private slots:
                 {u"B24|body|N/A/60.0%RH"_s, u"B25|body|N/A/55.0%RH"_s, u"B26|body|6.0℃/N/A"_s, u"B27|body|N/A"_s}, {});
         addCase("first alarms",
                 [](QList<DevicePtr> &d) {
-                    d[0]->statistics->tempAlarmRecord = sample(at(10, 1), 9.0f);
-                    d[0]->statistics->humiAlarmRecord = sample(at(10, 2), 5.0f, 85.0f);
-                    d[1]->statistics->tempAlarmRecord = sample(at(10, 1), -1000.0f);
+                    d[0]->statistics->tempAlarmRecord = sample(overviewAt(10, 1), 9.0f);
+                    d[0]->statistics->humiAlarmRecord = sample(overviewAt(10, 2), 5.0f, 85.0f);
+                    d[1]->statistics->tempAlarmRecord = sample(overviewAt(10, 1), -1000.0f);
                 },
                 {u"B34|body|2024-03-01 10:01:00"_s, u"B35|body|2024-03-01 10:02:00"_s, u"D34|body|2024-03-01 10:01:00"_s,
                  u"D35|body|N/A"_s},
@@ -308,11 +309,11 @@ private slots:
                  u"B3|body|5.0"_s, u"C3|body|60.0"_s, u"E5|body|7.0"_s, u"A6|absent|"_s});
         addCase("cells without a reading",
                 [](QList<DevicePtr> &d) {
-                    d[0]->RecordList = {sample(at(10, 0), std::nullopt, std::nullopt), sample(at(10, 1), -1000.0f, -400.0f),
-                                        sample(at(10, 2), 300.0f, 400.0f), sample(at(10, 3), -100.0f, 55.0f)};
+                    d[0]->RecordList = {sample(overviewAt(10, 0), std::nullopt, std::nullopt), sample(overviewAt(10, 1), -1000.0f, -400.0f),
+                                        sample(overviewAt(10, 2), 300.0f, 400.0f), sample(overviewAt(10, 3), -100.0f, 55.0f)};
                     d[0]->RecordList[0].isLowBattery = true;
                     d[1] = reading(u"ZI4DadHUsb"_s, u"SN-B"_s);
-                    d[1]->RecordList[0] = sample(at(10, 0), std::nullopt, std::nullopt);
+                    d[1]->RecordList[0] = sample(overviewAt(10, 0), std::nullopt, std::nullopt);
                     d[1]->RecordList[0].PauseFlagBit = 1;
                 },
                 {},
@@ -347,7 +348,7 @@ private slots:
         QTest::addColumn<QStringList>("firstLogger");
         QTest::addColumn<QStringList>("secondLogger");
         QTest::newRow("10:00 to 11:00, bounds included")
-            << std::optional(at(10, 0)) << std::optional(at(11, 0))
+            << std::optional(overviewAt(10, 0)) << std::optional(overviewAt(11, 0))
             << QStringList{u"10:00:00"_s, u"10:30:00"_s, u"11:00:00"_s}
             << QStringList{u"10:00:00"_s, u"10:15:00"_s, u"10:20:00"_s, u"10:25:00"_s, u"10:59:59"_s};
         QTest::newRow("no filter") << std::optional<QDateTime>() << std::optional<QDateTime>()
@@ -355,7 +356,7 @@ private slots:
                                                   u"11:01:00"_s, u"10:45:00"_s}
                                    << QStringList{u"10:00:00"_s, u"10:15:00"_s, u"10:20:00"_s, u"10:25:00"_s,
                                                   u"10:59:59"_s};
-        QTest::newRow("from only") << std::optional(at(10, 20)) << std::optional<QDateTime>()
+        QTest::newRow("from only") << std::optional(overviewAt(10, 20)) << std::optional<QDateTime>()
                                    << QStringList{u"10:30:00"_s, u"11:00:00"_s, u"11:01:00"_s, u"10:45:00"_s}
                                    << QStringList{u"10:20:00"_s, u"10:25:00"_s, u"10:59:59"_s};
     }
@@ -368,10 +369,10 @@ private slots:
         QFETCH(QStringList, firstLogger);
         QFETCH(QStringList, secondLogger);
         QList<DevicePtr> devices = pair();
-        devices[0]->RecordList = {sample(at(9, 59), 1.0f), sample(at(10, 0), 2.0f), sample(at(10, 30), 3.0f),
-                                  sample(at(11, 0), 4.0f), sample(at(11, 1), 5.0f), sample(at(10, 45), 6.0f)};
-        devices[1]->RecordList = {sample(at(10, 0), 1.0f), sample(at(10, 15), 1.0f), sample(at(10, 20), 1.0f),
-                                  sample(at(10, 25), 1.0f), sample(at(10, 59, 59), 1.0f)};
+        devices[0]->RecordList = {sample(overviewAt(9, 59), 1.0f), sample(overviewAt(10, 0), 2.0f), sample(overviewAt(10, 30), 3.0f),
+                                  sample(overviewAt(11, 0), 4.0f), sample(overviewAt(11, 1), 5.0f), sample(overviewAt(10, 45), 6.0f)};
+        devices[1]->RecordList = {sample(overviewAt(10, 0), 1.0f), sample(overviewAt(10, 15), 1.0f), sample(overviewAt(10, 20), 1.0f),
+                                  sample(overviewAt(10, 25), 1.0f), sample(overviewAt(10, 59, 59), 1.0f)};
         XlsxReader::Workbook book;
         QVERIFY(write(devices, book, from, to));
         const XlsxReader::Sheet &data = book.sheets[1];
@@ -388,5 +389,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExcelOverview)
+CORVANE_TEST_GUILESS_MAIN(TestExcelOverview)
 #include "tst_exceloverview.moc"

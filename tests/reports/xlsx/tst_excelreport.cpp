@@ -13,6 +13,7 @@
 #include "reports/xlsx/ExcelCreator.h"
 #include "reports/xlsx/SheetName.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -27,12 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QDateTime at(int hour, int minute, int day = 1)
+QDateTime reportAt(int hour, int minute, int day = 1)
 {
     return QDateTime(QDate(2024, 3, day), QTime(hour, minute));
 }
 
-DeviceDataRecord sample(const QDateTime &date, std::optional<float> temperature, std::optional<float> humidity)
+DeviceDataRecord reportSample(const QDateTime &date, std::optional<float> temperature, std::optional<float> humidity)
 {
     DeviceDataRecord r;
     r.date = date;
@@ -43,7 +44,7 @@ DeviceDataRecord sample(const QDateTime &date, std::optional<float> temperature,
 
 // A reading of the given model class with every head field set, no alarm type, and five
 // records from 10:00, one a minute.
-DevicePtr reading(const QString &className, int records = 5)
+DevicePtr reportReading(const QString &className, int records = 5)
 {
     DevicePtr d = DeviceClasses::create(className);
     DeviceConfig &c = *d->config;
@@ -81,7 +82,7 @@ DevicePtr reading(const QString &className, int records = 5)
     s.HumiNormal = 240;
 
     for (int i = 0; i < records; ++i)
-        d->RecordList.append(sample(at(10, 0).addSecs(60 * i), 5.0f + 0.5f * float(i % 5), 60.0f));
+        d->RecordList.append(reportSample(reportAt(10, 0).addSecs(60 * i), 5.0f + 0.5f * float(i % 5), 60.0f));
     return d;
 }
 
@@ -104,11 +105,11 @@ struct Case
     DeviceDataRecordList list;
     bool recomputed = false;
 };
-using Setup = std::function<void(Case &)>;
+using ReportSetup = std::function<void(Case &)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
+Q_DECLARE_METATYPE(ReportSetup)
 
 class TestExcelReport : public QObject
 {
@@ -138,9 +139,9 @@ private:
         return true;
     }
 
-    bool writeCase(const QString &className, const Setup &setup, XlsxReader::Workbook &out)
+    bool writeCase(const QString &className, const ReportSetup &setup, XlsxReader::Workbook &out)
     {
-        Case c{reading(className), {}, false};
+        Case c{reportReading(className), {}, false};
         setup(c);
         if (c.list.isEmpty())
             c.list = c.device->RecordList;
@@ -151,14 +152,14 @@ private:
     void checkCase()
     {
         QFETCH(QString, className);
-        QFETCH(Setup, setup);
+        QFETCH(ReportSetup, setup);
         QFETCH(QStringList, cells);
         XlsxReader::Workbook book;
         QVERIFY(writeCase(className, setup, book));
         XlsxChecks::checkCells(book.sheets.first(), cells);
     }
 
-    static void addCase(const char *name, const char *className, const Setup &setup, const QStringList &cells)
+    static void addCase(const char *name, const char *className, const ReportSetup &setup, const QStringList &cells)
     {
         QTest::newRow(name) << QString::fromLatin1(className) << setup << cells;
     }
@@ -173,13 +174,13 @@ private slots:
         QVERIFY(QFile::copy(TestSupport::testDataPath(u"data/graph.png"_s), m_picture));
 
         LocalStore &store = LocalStore::shared();
-        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, at(9, 0, 2), {}};
-        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, at(18, 0, 1), {}};
+        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, reportAt(9, 0, 2), {}};
+        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, reportAt(18, 0, 1), {}};
         QVERIFY(store.save(newer));
         QVERIFY(store.save(older));
-        UserLog exported{{}, u"alice"_s, 25, 1, u"export"_s, at(10, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
-        UserLog saved{{}, u"alice"_s, 18, 1, u"save"_s, at(8, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
-        UserLog live{{}, u"carol"_s, 17, 1, u"live"_s, at(11, 0, 2), Constants::getInstance()->loginid(), {}, {}, {}};
+        UserLog exported{{}, u"alice"_s, 25, 1, u"export"_s, reportAt(10, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
+        UserLog saved{{}, u"alice"_s, 18, 1, u"save"_s, reportAt(8, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
+        UserLog live{{}, u"carol"_s, 17, 1, u"live"_s, reportAt(11, 0, 2), Constants::getInstance()->loginid(), {}, {}, {}};
         QVERIFY(store.save(exported));
         QVERIFY(store.save(saved));
         QVERIFY(store.save(live));
@@ -245,7 +246,7 @@ private slots:
         QFETCH(QString, className);
         QFETCH(QStringList, cells);
         QFETCH(QStringList, merges);
-        const DevicePtr d = reading(className);
+        const DevicePtr d = reportReading(className);
         XlsxReader::Workbook book;
         QVERIFY(write(*d, d->RecordList, book));
         const XlsxReader::Sheet &data = book.sheets.first();
@@ -284,7 +285,7 @@ private slots:
         QFETCH(int, usbStop);
         QFETCH(QString, zone);
         QFETCH(QString, stop);
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         d->config->TimeZone = timeZone;
         d->config->TimeZoneMin = minutes;
         d->config->StopMode = stopMode;
@@ -297,7 +298,7 @@ private slots:
 
     void markedRecords()
     {
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         limitsOff(*d->config);
         for (int i : {0, 2, 4})
             d->TagRecordList.append(d->RecordList[i]);
@@ -316,7 +317,7 @@ private slots:
     void alarmTable_data()
     {
         QTest::addColumn<QString>("className");
-        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<ReportSetup>("setup");
         QTest::addColumn<QStringList>("cells");
         addCase("upper limit 1 in alarm", "PRal10H",
                 [](Case &k) {
@@ -382,7 +383,7 @@ private slots:
     void statistics_data()
     {
         QTest::addColumn<QString>("className");
-        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<ReportSetup>("setup");
         QTest::addColumn<QStringList>("cells");
         addCase("figures", "PRal10H", [](Case &) {},
                 {u"A18|section|统计信息"_s, u"A19|body|最大值"_s, u"B19|body|7.0℃/60.0%RH"_s,
@@ -413,8 +414,8 @@ private slots:
         // prints it too, and an imported reading keeps the time alone.
         addCase("first alarms", "PRal10H",
                 [](Case &k) {
-                    k.device->statistics->tempAlarmRecord = sample(at(10, 2), 9.0f, 60.0f);
-                    k.device->statistics->humiAlarmRecord = sample(at(10, 3), 5.0f, 400.0f);
+                    k.device->statistics->tempAlarmRecord = reportSample(reportAt(10, 2), 9.0f, 60.0f);
+                    k.device->statistics->humiAlarmRecord = reportSample(reportAt(10, 3), 5.0f, 400.0f);
                 },
                 {u"B23|body|2024-03-01 10:02:00"_s, u"B24|body|2024-03-01 10:03:00"_s});
         addCase("first alarms without a time", "PRal10H",
@@ -425,7 +426,7 @@ private slots:
                 {u"B23|body|N/A"_s, u"B24|body|N/A"_s});
         addCase("10 of 100 records, recomputed", "PRal10H",
                 [](Case &k) {
-                    k.device = reading(u"PRal10H"_s, 100);
+                    k.device = reportReading(u"PRal10H"_s, 100);
                     k.list = k.device->RecordList.mid(0, 10);
                     k.recomputed = true;
                 },
@@ -445,11 +446,11 @@ private slots:
     void recordTable_data()
     {
         QTest::addColumn<QString>("className");
-        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<ReportSetup>("setup");
         QTest::addColumn<QStringList>("cells");
         const auto one = [](std::optional<float> t, std::optional<float> h, const std::function<void(Case &)> &more = {}) {
-            return Setup([=](Case &k) {
-                k.device->RecordList = {sample(at(10, 0), t, h)};
+            return ReportSetup([=](Case &k) {
+                k.device->RecordList = {reportSample(reportAt(10, 0), t, h)};
                 if (more)
                     more(k);
             });
@@ -487,10 +488,10 @@ private slots:
         addCase("humidity probe missing", "PRal10H", one(5.0f, 400.0f), {u"D26|body|--"_s});
         addCase("humidity probe missing, negative", "PRal10H", one(5.0f, -400.0f), {u"D26|body|--"_s});
         addCase("humidity beyond its limits", "PRal10H",
-                Setup([](Case &k) {
+                ReportSetup([](Case &k) {
                     k.device->config->HumiAlarmHigh = 80.0;
                     k.device->config->HumiAlarmLow = 20.0;
-                    k.device->RecordList = {sample(at(10, 0), 5.0f, 85.0f), sample(at(10, 1), 5.0f, 15.0f)};
+                    k.device->RecordList = {reportSample(reportAt(10, 0), 5.0f, 85.0f), reportSample(reportAt(10, 1), 5.0f, 15.0f)};
                 }),
                 {u"D26|high|85.0"_s, u"D27|low|15.0"_s});
         addCase("temperature-only logger", "KQ5", one(5.0f, std::nullopt),
@@ -524,7 +525,7 @@ private slots:
         QFETCH(bool, encryption);
         QFETCH(QStringList, names);
         QFETCH(QStringList, protectedNames);
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         if (!logid.isNull())
             d->logid = logid;
         if (!loginid.isNull())
@@ -570,7 +571,7 @@ private slots:
 
     void picture()
     {
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         XlsxReader::Workbook book;
         QVERIFY(write(*d, d->RecordList, book));
         QFile fixture(TestSupport::testDataPath(u"data/graph.png"_s));
@@ -585,7 +586,7 @@ private slots:
 
     void unsafeTexts()
     {
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         d->config->TravelDesc = u"<b>&\"'\u0001 x"_s;
         d->config->TravelNum = QString(40000, u'7');
         XlsxReader::Workbook book;
@@ -615,7 +616,7 @@ private slots:
         old.write("an older report");
         old.close();
 
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         QString reason;
         QVERIFY(!ExcelCreator().exportXls(dir.filePath(target), false, false, *d, m_picture,
                                           emptyList ? DeviceDataRecordList() : d->RecordList, &reason));
@@ -631,7 +632,7 @@ private slots:
     void unreadableStore()
     {
         QTemporaryDir dir;
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         d->logid = u"LOG-SIGNED"_s;
         LocalStore::shared().close();
         QString reason;
@@ -651,7 +652,7 @@ private slots:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older report");
         old.close();
-        const DevicePtr d = reading(u"PRal10H"_s);
+        const DevicePtr d = reportReading(u"PRal10H"_s);
         QString error;
         QVERIFY2(ExcelCreator().exportXls(path, false, false, *d, m_picture, d->RecordList, &error), qPrintable(error));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -704,5 +705,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestExcelReport)
+CORVANE_TEST_GUILESS_MAIN(TestExcelReport)
 #include "tst_excelreport.moc"

@@ -28,6 +28,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
@@ -42,19 +43,6 @@
 #include <QTest>
 
 namespace {
-
-class ScriptedHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
 
 bool tool(const QString &program, const QStringList &arguments, const QString &expect)
 {

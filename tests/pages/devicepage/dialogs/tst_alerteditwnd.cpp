@@ -3,6 +3,7 @@
 #include "toolkit/QVTextField.h"
 #include "pages/devicepage/DevicePageFixture.h"
 #include "pages/devicepage/dialogs/QVAlertEditWndController.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -287,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAlertEditWnd)
+CORVANE_TEST_MAIN(TestAlertEditWnd)
 #include "tst_alerteditwnd.moc"

@@ -3,6 +3,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "pages/devicepage/DevicePageFixture.h"
 #include "pages/devicepage/dialogs/QVDateFilterWndController.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDateTimeEdit>
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDateFilterWnd)
+CORVANE_TEST_MAIN(TestDateFilterWnd)
 #include "tst_datefilterwnd.moc"

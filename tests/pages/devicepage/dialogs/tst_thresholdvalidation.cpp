@@ -1,4 +1,5 @@
 #include "pages/devicepage/dialogs/ThresholdValidation.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -188,5 +189,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestThresholdValidation)
+CORVANE_TEST_MAIN(TestThresholdValidation)
 #include "tst_thresholdvalidation.moc"

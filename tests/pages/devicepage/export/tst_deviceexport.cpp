@@ -15,6 +15,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -467,5 +468,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceExport)
+CORVANE_TEST_MAIN(TestDeviceExport)
 #include "tst_deviceexport.moc"

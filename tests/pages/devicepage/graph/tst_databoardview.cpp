@@ -7,6 +7,7 @@
 #include "toolkit/QVTextField.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -378,5 +379,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataBoardView)
+CORVANE_TEST_MAIN(TestDataBoardView)
 #include "tst_databoardview.moc"

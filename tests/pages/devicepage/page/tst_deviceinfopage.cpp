@@ -24,6 +24,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTabViewController.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QDateTimeEdit>
@@ -394,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDeviceInfoPage)
+CORVANE_TEST_MAIN(TestDeviceInfoPage)
 #include "tst_deviceinfopage.moc"

@@ -9,6 +9,7 @@
 #include "frame/services/ShellServices.h"
 #include "pages/devicepage/parameter/ParameterRows.h"
 #include "pages/devicepage/parameter/QVUpgradeCell.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -334,5 +335,5 @@ void TestParameterPanel::firmwareUpgradeGoesToTheConnectedLogger()
     QCOMPARE(firmware->downloadDevice, live);
 }
 
-QTEST_MAIN(TestParameterPanel)
+CORVANE_TEST_MAIN(TestParameterPanel)
 #include "tst_parameterpanel.moc"

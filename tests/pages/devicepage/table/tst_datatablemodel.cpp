@@ -1,6 +1,7 @@
 #include "pages/devicepage/table/DataTableModel.h"
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceClasses.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -11,12 +12,12 @@ namespace {
 
 constexpr double N = std::numeric_limits<double>::quiet_NaN();
 
-QDateTime at(int minute)
+QDateTime tableAt(int minute)
 {
     return QDateTime(QDate(2025, 3, 1), QTime(8, 0), Qt::UTC).addSecs(minute * 60);
 }
 
-std::shared_ptr<Device> logger(const QList<double> &temps, const QList<double> &humis = {})
+std::shared_ptr<Device> tableLogger(const QList<double> &temps, const QList<double> &humis = {})
 {
     auto d = std::make_shared<Device>();
     d->setHasHumidity(!humis.isEmpty());
@@ -26,7 +27,7 @@ std::shared_ptr<Device> logger(const QList<double> &temps, const QList<double> &
     d->config->HumiAlarmLow = 30.0;
     for (qsizetype i = 0; i < temps.size(); ++i) {
         DeviceDataRecord r;
-        r.date = at(int(i));
+        r.date = tableAt(int(i));
         if (!std::isnan(temps[i]))
             r.Temperature = float(temps[i]);
         if (i < humis.size() && !std::isnan(humis[i]))
@@ -81,7 +82,7 @@ private slots:
         QFETCH(bool, lowBattery);
         QFETCH(QString, text);
         QFETCH(QString, colour);
-        auto d = logger({temperature});
+        auto d = tableLogger({temperature});
         d->RecordList[0].isLowBattery = lowBattery;
         DataTableModel model;
         model.setDevice(d);
@@ -93,7 +94,7 @@ private slots:
 
     void humidityColumn()
     {
-        auto d = logger({5, 5, 5}, {25, N, -100});
+        auto d = tableLogger({5, 5, 5}, {25, N, -100});
         DataTableModel model;
         model.setDevice(d);
         QVERIFY(model.humidityVisible());
@@ -107,7 +108,7 @@ private slots:
 
     void proLayoutProbeDash()
     {
-        auto d = logger({5}, {400});
+        auto d = tableLogger({5}, {400});
         d->config->mode = 53254;
         DataTableModel model;
         model.setDevice(d);
@@ -117,7 +118,7 @@ private slots:
 
     void markedRowsAreGreen()
     {
-        auto d = logger({9, 5});
+        auto d = tableLogger({9, 5});
         d->TagRecordList.append(d->RecordList.at(0));
         DataTableModel model;
         model.setDevice(d);
@@ -128,7 +129,7 @@ private slots:
 
     void rowsAreSamplesNotTimes()
     {
-        auto d = logger({1, 2, 3, 4});
+        auto d = tableLogger({1, 2, 3, 4});
         d->RecordList[1].date = d->RecordList[0].date; // two samples in one second
         d->RecordList[2].date.reset();                 // a sample without a time
         DataTableModel model;
@@ -142,14 +143,14 @@ private slots:
 
     void filterKeepsNumbers()
     {
-        auto d = logger({1, 2, 3, 4, 5});
+        auto d = tableLogger({1, 2, 3, 4, 5});
         DataTableModel model;
         model.setDevice(d);
-        model.filterData(at(1), at(3));
+        model.filterData(tableAt(1), tableAt(3));
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.text(0, DataTableModel::Number), QStringLiteral("          2"));
         QCOMPARE(model.text(2, DataTableModel::Number), QStringLiteral("          4"));
-        model.filterData(at(10), at(20));
+        model.filterData(tableAt(10), tableAt(20));
         QCOMPARE(model.rowCount(), 0);
         model.cancelFilter();
         QCOMPARE(model.rowCount(), 5);
@@ -162,7 +163,7 @@ private slots:
         if (!made)
             QSKIP("no pause-capable class in the catalogue");
         auto d = made;
-        auto source = logger({1, N, N, 4});
+        auto source = tableLogger({1, N, N, 4});
         d->RecordList = source->RecordList;
         d->RecordList[1].PauseFlagBit = 1;
         d->RecordList[1].numberOfPauseBit = 2;
@@ -176,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataTableModel)
+CORVANE_TEST_MAIN(TestDataTableModel)
 #include "tst_datatablemodel.moc"

@@ -5,6 +5,7 @@
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDataTableViews)
+CORVANE_TEST_MAIN(TestDataTableViews)
 #include "tst_datatableviews.moc"

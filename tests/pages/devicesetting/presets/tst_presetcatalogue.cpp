@@ -1,5 +1,6 @@
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 #include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
+#include "support/SuiteMain.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -204,5 +205,5 @@ void TestPresetCatalogue::readsTheUsersCopyFirst()
     QFile::remove(user);
 }
 
-QTEST_GUILESS_MAIN(TestPresetCatalogue)
+CORVANE_TEST_GUILESS_MAIN(TestPresetCatalogue)
 #include "tst_presetcatalogue.moc"

@@ -4,6 +4,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -221,5 +222,5 @@ void TestPresetChooser::delaysNeverNegative()
     QCOMPARE(serialPresetFrom(item, false).startDelay, 0);
 }
 
-QTEST_MAIN(TestPresetChooser)
+CORVANE_TEST_MAIN(TestPresetChooser)
 #include "tst_presetchooser.moc"

@@ -1,5 +1,6 @@
 #include "pages/devicesetting/presets/PresetConversion.h"
 #include "pages/devicesetting/presets/picker/PresetConfirmation.h"
+#include "support/SuiteMain.h"
 
 #include <QTest>
 
@@ -141,5 +142,5 @@ void TestPresetConfirmation::choiceFillsFormsInItsUnit()
     QCOMPARE(presetChoiceFrom(item, true), (PresetChoice{15, 0, 0, 35.6, 46.4, true}));
 }
 
-QTEST_GUILESS_MAIN(TestPresetConfirmation)
+CORVANE_TEST_GUILESS_MAIN(TestPresetConfirmation)
 #include "tst_presetconfirmation.moc"

@@ -6,6 +6,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTextField.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -264,5 +265,5 @@ void TestPresetPicker::dialogClosesOnConfirm()
     QTRY_VERIFY(!dialog);
 }
 
-QTEST_MAIN(TestPresetPicker)
+CORVANE_TEST_MAIN(TestPresetPicker)
 #include "tst_presetpicker.moc"

@@ -4,6 +4,7 @@
 
 #include "toolkit/PZTextField.h"
 #include "toolkit/QVAlertWndController.h"
+#include "support/SuiteMain.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -113,5 +114,5 @@ void TestPresetPickerHelpers::alertIsQueuedAndShowsTheTextAsItStands()
     QCOMPARE(shown.at(4), QString());
 }
 
-QTEST_MAIN(TestPresetPickerHelpers)
+CORVANE_TEST_MAIN(TestPresetPickerHelpers)
 #include "tst_presetpickerhelpers.moc"

@@ -1,6 +1,7 @@
 #include "pages/devicesetting/presets/picker/PresetPickerState.h"
 #include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
+#include "support/SuiteMain.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -285,5 +286,5 @@ void TestPresetPickerState::shippedCatalogueOpensOnItsFirstCategory()
     QVERIFY(view.calls.contains(u"select 0"_s));
 }
 
-QTEST_GUILESS_MAIN(TestPresetPickerState)
+CORVANE_TEST_GUILESS_MAIN(TestPresetPickerState)
 #include "tst_presetpickerstate.moc"

@@ -4,6 +4,7 @@
 #include "pages/devicesetting/presets/picker/SavedSearch.h"
 #include "pages/devicesetting/presets/picker/TitleItem.h"
 #include "toolkit/QVTextField.h"
+#include "support/SuiteMain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -243,5 +244,5 @@ void TestPresetPickerWidgets::mutedThemeLabelReadableInDarkPalette()
     QCOMPARE(resting, QColor(Qt::white));
 }
 
-QTEST_MAIN(TestPresetPickerWidgets)
+CORVANE_TEST_MAIN(TestPresetPickerWidgets)
 #include "tst_presetpickerwidgets.moc"

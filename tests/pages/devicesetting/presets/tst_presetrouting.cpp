@@ -13,6 +13,7 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -39,7 +40,7 @@ QVItemModel coldChainSet()
     return item;
 }
 
-void chooseValue(QComboBox *popUp, int value)
+void routingChooseValue(QComboBox *popUp, int value)
 {
     const int index = popUp->findData(value);
     QVERIFY2(index >= 0, qPrintable(u"no value "_s + QString::number(value)));
@@ -47,7 +48,7 @@ void chooseValue(QComboBox *popUp, int value)
     emit popUp->activated(index);
 }
 
-struct Page
+struct RoutingPage
 {
     QVDeviceSettingViewController page;
     QStringList messages;
@@ -56,7 +57,7 @@ struct Page
             messages.append(alert->infoView()->text());
         return 0;
     }};
-    Page()
+    RoutingPage()
     {
         page.resize(1024, 700);
         page.loadViewIfNeeded();
@@ -105,13 +106,13 @@ private slots:
         QVERIFY(rig.open());
         const DevicePtr device = rig.devicePointer();
         device->isConnecting = true;
-        Page page;
+        RoutingPage page;
         page.page.setDevice(device);
         auto *basic = qobject_cast<QVUSBDeviceSettingBaseViewController *>(page.page.usbForms().basic);
         auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(page.page.usbForms().advanced);
         QVERIFY(basic && more);
         if (fahrenheit)
-            chooseValue(more->tempUnit(), 1);
+            routingChooseValue(more->tempUnit(), 1);
         QCOMPARE(more->showsFahrenheit(), fahrenheit);
 
         page.page.applicationCategoryConfig(coldChainSet());
@@ -144,13 +145,13 @@ private slots:
         StoreTestProfile profile;
         SerialTestRig rig(u"KQ61"_s);
         QVERIFY(rig.connectAndIdentify());
-        Page page;
+        RoutingPage page;
         page.page.setDevice(rig.device);
         auto *basic = qobject_cast<QVDeviceSettingBaseViewController *>(page.page.serialForms().basic);
         auto *more = qobject_cast<QVDeviceSettingMoreViewController *>(page.page.serialForms().advanced);
         QVERIFY(basic && more);
         if (fahrenheit)
-            chooseValue(more->tempUnit(), 19);
+            routingChooseValue(more->tempUnit(), 19);
         QCOMPARE(more->showsFahrenheit(), fahrenheit);
 
         page.page.applicationCategoryConfig(coldChainSet());
@@ -168,7 +169,7 @@ private slots:
 
     void unknownLoggerClassAppliesNothing()
     {
-        Page page;
+        RoutingPage page;
         page.page.applicationCategoryConfig(coldChainSet());
         QCOMPARE(page.messages, QStringList{u"设备类型未识别!"_s});
     }
@@ -180,7 +181,7 @@ private slots:
         StoreTestProfile profile;
         SerialTestRig rig(u"KQ61"_s);
         QVERIFY(rig.connectAndIdentify());
-        Page page;
+        RoutingPage page;
         page.page.setDevice(rig.device);
         QVERIFY(!page.page.rightVC()->categoryButton()->isHidden());
         std::optional<QVItemModel> chosen;
@@ -218,13 +219,13 @@ private slots:
         QVERIFY(rig.open());
         const DevicePtr device = rig.devicePointer();
         device->isConnecting = true;
-        Page page;
+        RoutingPage page;
         page.page.setDevice(device);
         auto *basic = qobject_cast<QVUSBDeviceSettingBaseViewController *>(page.page.usbForms().basic);
         auto *more = qobject_cast<QVUSBDeviceSettingMoreViewController *>(page.page.usbForms().advanced);
         QVERIFY(basic && more);
         if (fahrenheit)
-            chooseValue(more->tempUnit(), 1);
+            routingChooseValue(more->tempUnit(), 1);
 
         bool linked = false;
         const ScopedModalRunner chooser([&](QVBaseWindowController &window) {
@@ -263,5 +264,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestPresetRouting)
+CORVANE_TEST_MAIN(TestPresetRouting)
 #include "tst_presetrouting.moc"

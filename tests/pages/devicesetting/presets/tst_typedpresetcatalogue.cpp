@@ -2,6 +2,7 @@
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
 
 #include "foundation/archive/PropertyListResource.h"
+#include "support/SuiteMain.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -293,5 +294,5 @@ void TestTypedPresetCatalogue::shippedCatalogueDecodesWhole()
     }
 }
 
-QTEST_GUILESS_MAIN(TestTypedPresetCatalogue)
+CORVANE_TEST_GUILESS_MAIN(TestTypedPresetCatalogue)
 #include "tst_typedpresetcatalogue.moc"

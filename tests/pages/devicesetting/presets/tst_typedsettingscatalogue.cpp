@@ -1,4 +1,5 @@
 #include "pages/devicesetting/presets/typed/TypedSettingsJson.h"
+#include "support/SuiteMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -133,5 +134,5 @@ void TestTypedSettingsCatalogue::encodingWritesFieldNames()
     QCOMPARE(again.types->first().iD, std::optional(QString()));
 }
 
-QTEST_GUILESS_MAIN(TestTypedSettingsCatalogue)
+CORVANE_TEST_GUILESS_MAIN(TestTypedSettingsCatalogue)
 #include "tst_typedsettingscatalogue.moc"

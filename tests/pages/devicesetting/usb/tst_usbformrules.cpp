@@ -2,6 +2,7 @@
 #include "pages/devicesetting/usb/UsbAdvancedChecks.h"
 #include "pages/devicesetting/usb/UsbTextRules.h"
 #include "pages/devicesetting/usb/UsbTimeZone.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -253,5 +254,5 @@ void TestUsbFormRules::alarmChecks()
     QCOMPARE(UsbAdvancedChecks::firstFailure(in).value_or(QString()), message);
 }
 
-QTEST_MAIN(TestUsbFormRules)
+CORVANE_TEST_MAIN(TestUsbFormRules)
 #include "tst_usbformrules.moc"

@@ -7,6 +7,7 @@
 #include "pages/devicesetting/usb/UsbAlarmLevels.h"
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
@@ -28,7 +29,7 @@ using Level = UsbAlarmLevel;
 
 namespace {
 
-QList<int> values(const QComboBox *popUp)
+QList<int> usbValues(const QComboBox *popUp)
 {
     QList<int> list;
     for (int i = 0; i < popUp->count(); ++i)
@@ -37,7 +38,7 @@ QList<int> values(const QComboBox *popUp)
 }
 
 // Types into a field as the user does: the text and its edit callback.
-void type(QVTextField *field, const QString &text)
+void typeInto(QVTextField *field, const QString &text)
 {
     field->setText(text);
     if (field->editCallback())
@@ -45,7 +46,7 @@ void type(QVTextField *field, const QString &text)
 }
 
 // Chooses a pop-up item as the user does.
-void choose(QComboBox *popUp, int value)
+void usbChoose(QComboBox *popUp, int value)
 {
     const int index = popUp->findData(value);
     QVERIFY2(index >= 0, qPrintable(QString::number(value)));
@@ -231,7 +232,7 @@ void TestUsbForms::capabilities()
                              rig.more->alarms()->row(Level::HH).check->isEnabled(),
                              rig.more->setPassword()->isEnabled()};
     QCOMPARE(actual, enabled);
-    QCOMPARE(values(rig.more->showTime()), displayTimes);
+    QCOMPARE(usbValues(rig.more->showTime()), displayTimes);
     if (!device->hasHumidity())
         QVERIFY(rig.more->calibrationHumi()->text().isEmpty());
 }
@@ -253,7 +254,7 @@ void TestUsbForms::modelContainer()
     rig.show(hdq);
     QVERIFY(!rig.more->hideContainerView()->isHidden());
     QCOMPARE(rig.more->hideContainerView()->height(), 144);
-    QCOMPARE(values(rig.more->probeType()), (QList<int>{0, 1, 2}));
+    QCOMPARE(usbValues(rig.more->probeType()), (QList<int>{0, 1, 2}));
     QVERIFY(rig.more->probeType()->isEnabled());
     QVERIFY(rig.more->backLightTimePopButton()->isEnabled());
     // The log-cycle choice comes back for a model after a ZI-4 Dad.
@@ -336,7 +337,7 @@ void TestUsbForms::loadedValuesNoItemCarries()
     next->config->StartMode = 1;
     next->config->StartDelay = 60;
     rig.show(next);
-    QCOMPARE(values(rig.basic->delayS()), (QList<int>{0, 10, 20, 30, 40, 50}));
+    QCOMPARE(usbValues(rig.basic->delayS()), (QList<int>{0, 10, 20, 30, 40, 50}));
     QCOMPARE(rig.generate(*next->config).StartDelay, std::optional<qint64>(60));
 }
 
@@ -351,7 +352,7 @@ void TestUsbForms::logCycleMode()
 
     rig.basic->radio2()->click();
     QVERIFY(!rig.basic->intervalM()->isEnabled());
-    choose(rig.basic->logCycleDay(), 90);
+    usbChoose(rig.basic->logCycleDay(), 90);
     QCOMPARE(getSelectOption(rig.basic->intervalH()), 0);
     QCOMPARE(getSelectOption(rig.basic->intervalM()), 10);
     QCOMPARE(getSelectOption(rig.basic->intervalS()), 0);
@@ -370,9 +371,9 @@ void TestUsbForms::logCycleMode()
 
     // Interval mode writes the model's capacity, whatever the interval.
     rig.basic->radio1()->click();
-    choose(rig.basic->intervalH(), 24);
-    choose(rig.basic->intervalM(), 59);
-    choose(rig.basic->intervalS(), 50);
+    usbChoose(rig.basic->intervalH(), 24);
+    usbChoose(rig.basic->intervalM(), 59);
+    usbChoose(rig.basic->intervalS(), 50);
     written = rig.generate(*device->config);
     QCOMPARE(written.Interval, std::optional<qint64>(24 * 3600 + 59 * 60 + 50));
     QCOMPARE(written.Capaticy, std::optional<qint64>(16000));
@@ -382,7 +383,7 @@ void TestUsbForms::logCycleMode()
     UsbFormRig small;
     small.show(UsbFormRig::device(u"KQ11"_s)); // 8000 records
     small.basic->radio2()->click();
-    choose(small.basic->logCycleDay(), 30);
+    usbChoose(small.basic->logCycleDay(), 30);
     QCOMPARE(small.basic->firstFailure(), std::optional<QString>(u"记录间隔不能为0"_s));
     QCOMPARE(small.generate(DeviceConfig()).Capaticy, std::nullopt);
 }
@@ -395,13 +396,13 @@ void TestUsbForms::startDelayLock()
     device->config->StartDelay = 3600 + 120;
     rig.show(device);
     QVERIFY(rig.basic->delayM()->isEnabled());
-    choose(rig.basic->delayH(), 24);
+    usbChoose(rig.basic->delayH(), 24);
     QCOMPARE(getSelectOption(rig.basic->delayM()), 0);
     QCOMPARE(getSelectOption(rig.basic->delayS()), 0);
     QVERIFY(!rig.basic->delayM()->isEnabled());
     QVERIFY(!rig.basic->delayS()->isEnabled());
     QCOMPARE(rig.generate(*device->config).StartDelay, std::optional<qint64>(86400));
-    choose(rig.basic->delayH(), 23);
+    usbChoose(rig.basic->delayH(), 23);
     QVERIFY(rig.basic->delayM()->isEnabled());
 
     // A delay of 24 h 30 min loaded from a logger is locked but written back as it was.
@@ -414,7 +415,7 @@ void TestUsbForms::startDelayLock()
     rig.show(device);
 
     // Timed start: the picker instead of the delay; a delay is written as 0.
-    choose(rig.basic->startMode(), 2);
+    usbChoose(rig.basic->startMode(), 2);
     QVERIFY(rig.basic->startTime()->isEnabled());
     QVERIFY(!rig.basic->delayH()->isEnabled());
     QVERIFY(rig.basic->delayBox()->isHidden());
@@ -451,7 +452,7 @@ void TestUsbForms::basicChecks()
     rig.basic->setClock([now] { return now; });
     rig.basic->tripNo()->setText(tripNo);
     rig.basic->tripDesc()->setText(tripDesc);
-    choose(rig.basic->startMode(), startMode);
+    usbChoose(rig.basic->startMode(), startMode);
     // The picker holds whole seconds: the clock moves instead.
     rig.basic->startTime()->setInstant(now.addSecs(60));
     rig.basic->setClock([now, aheadMs] { return now.addMSecs(60000 - aheadMs); });
@@ -480,7 +481,7 @@ void TestUsbForms::levelCoupling()
     alarms->row(Level::H2).check->click();
     QVERIFY(alarms->row(Level::H3).check->isEnabled());
     alarms->row(Level::H3).check->click();
-    type(alarms->row(Level::H3).value, u"30"_s);
+    typeInto(alarms->row(Level::H3).value, u"30"_s);
 
     alarms->row(Level::H1).check->click();
     for (Level level : {Level::H1, Level::L1, Level::H2, Level::H3}) {
@@ -510,23 +511,23 @@ void TestUsbForms::limitMirror()
     UsbAlarmLevels *alarms = rig.more->alarms();
 
     // Typing a basic limit switches to multiple alarms with H1 on.
-    type(rig.basic->highAlertTF(), u"8"_s);
+    typeInto(rig.basic->highAlertTF(), u"8"_s);
     QVERIFY(alarms->alarmMuli()->isChecked());
     QVERIFY(alarms->row(Level::H1).check->isChecked());
     QVERIFY(alarms->row(Level::L1).check->isChecked());
     QCOMPARE(alarms->row(Level::H1).value->text(), u"8"_s);
     // Every keystroke in the advanced field reaches the basic one.
-    type(alarms->row(Level::H1).value, u"8.5"_s);
+    typeInto(alarms->row(Level::H1).value, u"8.5"_s);
     QCOMPARE(rig.basic->highAlertTF()->text(), u"8.5"_s);
-    type(alarms->row(Level::L1).value, u"-2"_s);
+    typeInto(alarms->row(Level::L1).value, u"-2"_s);
     QCOMPARE(rig.basic->lowAlertTF()->text(), u"-2"_s);
     // Clearing the level clears the mirrors.
     alarms->row(Level::H1).check->click();
     QVERIFY(rig.basic->highAlertTF()->text().isEmpty());
     QVERIFY(rig.basic->lowAlertTF()->text().isEmpty());
     // Emptying both basic fields chooses no alarm.
-    type(rig.basic->highAlertTF(), u"5"_s);
-    type(rig.basic->highAlertTF(), QString());
+    typeInto(rig.basic->highAlertTF(), u"5"_s);
+    typeInto(rig.basic->highAlertTF(), QString());
     QVERIFY(alarms->alarmNo()->isChecked());
 }
 
@@ -718,7 +719,7 @@ void TestUsbForms::daylightSaving()
     UsbFormRig rig;
     const DevicePtr device = UsbFormRig::device(u"MirEX8TH"_s);
     rig.show(device);
-    choose(rig.basic->daylightSaving(), 1);
+    usbChoose(rig.basic->daylightSaving(), 1);
     QCOMPARE(QSettings().value(u"QVSupportDST_"_s).toInt(), 1);
     QCOMPARE(device->config->DaylightSaving, std::nullopt);
     // A logger without a choice of its own shows the stored one; a template does not change it.
@@ -759,5 +760,5 @@ void TestUsbForms::preset()
     QCOMPARE(written.TempAlarmLowDelay1, std::optional<qint64>(30 * 60));
 }
 
-QTEST_MAIN(TestUsbForms)
+CORVANE_TEST_MAIN(TestUsbForms)
 #include "tst_usbforms.moc"

@@ -5,6 +5,7 @@
 #include "support/FieldDump.h"
 #include "support/HexFixture.h"
 #include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/PopUpOptions.h"
@@ -25,7 +26,7 @@ using Changes = QMap<QString, QString>;
 namespace {
 
 // What both forms show, control by control in the order they were made.
-QStringList shown(const UsbFormRig &rig, bool withStartTime)
+QStringList simulatorShown(const UsbFormRig &rig, bool withStartTime)
 {
     QStringList out;
     for (QWidget *form : {static_cast<QWidget *>(rig.basic), static_cast<QWidget *>(rig.more)}) {
@@ -170,7 +171,7 @@ private slots:
         rig.basic->genConfig(settings);
         rig.more->genConfig(settings);
         // Writing a timed start also clears the delay on screen.
-        const QStringList before = shown(rig, timed);
+        const QStringList before = simulatorShown(rig, timed);
         *device.config = settings;
         QVERIFY(device.writeSetting());
         QCOMPARE(logger.logger().commits(), 1);
@@ -209,11 +210,11 @@ private slots:
 
         // Shown again from what the logger now holds, the forms look as they did.
         rig.show(logger.devicePointer());
-        QCOMPARE(shown(rig, timed), before);
+        QCOMPARE(simulatorShown(rig, timed), before);
     }
 };
 
 
 
-QTEST_MAIN(TestUsbFormSimulator)
+CORVANE_TEST_MAIN(TestUsbFormSimulator)
 #include "tst_usbformsimulator.moc"
