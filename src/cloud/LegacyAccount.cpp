@@ -16,7 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
-qint64 integer(const QJsonObject &object, const char *key)
+qint64 accountInteger(const QJsonObject &object, const char *key)
 {
     const QJsonValue value = object.value(QLatin1String(key));
     if (value.isDouble() && std::isfinite(value.toDouble()))
@@ -28,7 +28,7 @@ qint64 integer(const QJsonObject &object, const char *key)
     return 0;
 }
 
-QString text(const QJsonObject &object, const char *key)
+QString accountText(const QJsonObject &object, const char *key)
 {
     return object.value(QLatin1String(key)).toString();
 }
@@ -47,9 +47,9 @@ std::optional<QString> textOrNumber(const QJsonObject &object, const char *key)
 
 ApiDateVo ApiDateVo::fromJson(const QJsonObject &object)
 {
-    return {integer(object, "time"),    integer(object, "day"),     integer(object, "date"),
-            integer(object, "hours"),   integer(object, "month"),   integer(object, "seconds"),
-            integer(object, "timezoneOffset"), integer(object, "minutes"), integer(object, "year")};
+    return {accountInteger(object, "time"),    accountInteger(object, "day"),     accountInteger(object, "date"),
+            accountInteger(object, "hours"),   accountInteger(object, "month"),   accountInteger(object, "seconds"),
+            accountInteger(object, "timezoneOffset"), accountInteger(object, "minutes"), accountInteger(object, "year")};
 }
 
 Tokentime Tokentime::fromJson(const QJsonObject &object)
@@ -62,28 +62,28 @@ Tokentime Tokentime::fromJson(const QJsonObject &object)
 APiPralUser APiPralUser::fromJson(const QJsonObject &object)
 {
     APiPralUser user;
-    user.loginTime = text(object, "loginTime");
-    user.loginTimes = integer(object, "loginTimes");
-    user.source = integer(object, "source");
-    user.temperatureUnit = integer(object, "temperatureUnit");
-    user.latitude = integer(object, "latitude");
-    user.ID = integer(object, "id");
-    user.supportPhone = text(object, "supportPhone");
-    user.token = text(object, "token");
-    user.email = text(object, "email");
-    user.lastLoginTime = text(object, "lastLoginTime");
-    user.longitude = integer(object, "longitude");
-    user.companyName = text(object, "companyName");
-    user.phone = text(object, "phone");
-    user.timezone = text(object, "timezone");
-    user.role = integer(object, "role");
-    user.timezonecity = text(object, "timezonecity");
+    user.loginTime = accountText(object, "loginTime");
+    user.loginTimes = accountInteger(object, "loginTimes");
+    user.source = accountInteger(object, "source");
+    user.temperatureUnit = accountInteger(object, "temperatureUnit");
+    user.latitude = accountInteger(object, "latitude");
+    user.ID = accountInteger(object, "id");
+    user.supportPhone = accountText(object, "supportPhone");
+    user.token = accountText(object, "token");
+    user.email = accountText(object, "email");
+    user.lastLoginTime = accountText(object, "lastLoginTime");
+    user.longitude = accountInteger(object, "longitude");
+    user.companyName = accountText(object, "companyName");
+    user.phone = accountText(object, "phone");
+    user.timezone = accountText(object, "timezone");
+    user.role = accountInteger(object, "role");
+    user.timezonecity = accountText(object, "timezonecity");
     user.tokenTime = Tokentime::fromJson(object.value(QLatin1String("tokenTime")).toObject());
-    user.photo = text(object, "photo");
-    user.password = text(object, "password");
-    user.servicetype = integer(object, "servicetype");
-    user.address = text(object, "address");
-    user.username = text(object, "username");
+    user.photo = accountText(object, "photo");
+    user.password = accountText(object, "password");
+    user.servicetype = accountInteger(object, "servicetype");
+    user.address = accountText(object, "address");
+    user.username = accountText(object, "username");
     return user;
 }
 
@@ -101,13 +101,13 @@ void login(std::function<void(Outcome, const QString &)> done)
                 return;
             }
             const QJsonObject object = reply.toObject();
-            if (integer(object, "success") == 0) {
+            if (accountInteger(object, "success") == 0) {
                 done(Outcome::WrongPassword, QStringLiteral("the platform refused the legacy login"));
                 return;
             }
             const APiPralUser user = APiPralUser::fromJson(object.value(QLatin1String("user")).toObject());
             QString storeError;
-            if (!CloudCredentials::storeSession(text(object, "token"), textOrNumber(object, "JSESSIONID"), &storeError)
+            if (!CloudCredentials::storeSession(accountText(object, "token"), textOrNumber(object, "JSESSIONID"), &storeError)
                 || !CloudCredentials::storeUserId(user.ID, &storeError))
                 qCWarning(lcCloud) << "the refreshed session is not stored:" << storeError;
             QVCloundUser *session = QVCloundUser::sharedClient();

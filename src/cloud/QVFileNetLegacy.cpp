@@ -40,7 +40,7 @@ CloudError refusal(const QString &why)
 
 // Outcomes known before anything is sent are handed over from the event loop as well, so a
 // caller never sees its completion run inside its own call.
-void deliverLater(QVFileNet::LegacyDone done, QVFileNet::LegacyResult result)
+void deliverLegacyLater(QVFileNet::LegacyDone done, QVFileNet::LegacyResult result)
 {
     if (!done)
         return;
@@ -97,7 +97,7 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
         QFile file(pdfPath);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            deliverLater(std::move(done),
+            deliverLegacyLater(std::move(done),
                          legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
                                                         QStringLiteral("cannot read the report %1: %2").arg(pdfPath, file.errorString())),
                                        localizedString(QStringLiteral("上传失败"))));
@@ -109,7 +109,7 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
     }
     const QString base = CloudHosts::shared().platformBase();
     if (base.isEmpty()) {
-        deliverLater(std::move(done), legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
+        deliverLegacyLater(std::move(done), legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
                                                                      QStringLiteral("no cloud platform address is configured")),
                                                     localizedString(QStringLiteral("上传失败"))));
         return;

@@ -13,13 +13,13 @@
 
 namespace {
 
-using Field = std::variant<DeviceConfig::Integer DeviceConfig::*, DeviceConfig::Decimal DeviceConfig::*,
+using ConfigField = std::variant<DeviceConfig::Integer DeviceConfig::*, DeviceConfig::Decimal DeviceConfig::*,
                            DeviceConfig::Text DeviceConfig::*, DeviceConfig::Date DeviceConfig::*>;
 
-struct Key
+struct ConfigKey
 {
     const char *name;
-    Field field;
+    ConfigField field;
 };
 
 using C = DeviceConfig;
@@ -27,97 +27,97 @@ using C = DeviceConfig;
 // In the order the archive lists them. "protolVer" is a plain integer and is handled apart;
 // it sits between "sensorType" and "dailyExtremum".
 const std::array keysBeforeProtolVer{
-    Key{"deviceName", &C::deviceName},
-    Key{"Serial", &C::Serial},
-    Key{"TravelNum", &C::TravelNum},
-    Key{"TravelDesc", &C::TravelDesc},
-    Key{"Interval", &C::Interval},
-    Key{"StartDelay", &C::StartDelay},
-    Key{"StartTime", &C::StartTime},
-    Key{"TemperatureAlarmValue1", &C::TemperatureAlarmValue1},
-    Key{"ConfigureTime", &C::ConfigureTime},
-    Key{"DeviceStatus", &C::DeviceStatus},
-    Key{"StartMode", &C::StartMode},
-    Key{"TempUnits", &C::TempUnits},
-    Key{"MultiBoot", &C::MultiBoot},
-    Key{"AllowPause", &C::AllowPause},
-    Key{"TimeZone", &C::TimeZone},
-    Key{"TimeZoneMin", &C::TimeZoneMin},
-    Key{"TemporaryPDF", &C::TemporaryPDF},
-    Key{"PDFLanguage", &C::PDFLanguage},
-    Key{"Capaticy", &C::Capaticy},
-    Key{"StopModeActual", &C::StopModeActual},
-    Key{"StopMode", &C::StopMode},
-    Key{"FirmwareVer", &C::FirmwareVer},
-    Key{"CalibrationTemp", &C::CalibrationTemp},
-    Key{"CalibrationHumi", &C::CalibrationHumi},
-    Key{"isPasswordEnable", &C::isPasswordEnable},
-    Key{"Password", &C::Password},
-    Key{"isCSVEnable", &C::isCSVEnable},
-    Key{"LoopWhenFull", &C::LoopWhenFull},
-    Key{"Power", &C::Power},
-    Key{"TempAlarmType", &C::TempAlarmType},
-    Key{"TempAlarmHigh3", &C::TempAlarmHigh3},
-    Key{"TempAlarmHigh2", &C::TempAlarmHigh2},
-    Key{"TempAlarmHigh1", &C::TempAlarmHigh1},
-    Key{"TempAlarmLow2", &C::TempAlarmLow2},
-    Key{"TempAlarmLow1", &C::TempAlarmLow1},
-    Key{"TempAlarmHighDelay3", &C::TempAlarmHighDelay3},
-    Key{"TempAlarmHighDelay2", &C::TempAlarmHighDelay2},
-    Key{"TempAlarmHighDelay1", &C::TempAlarmHighDelay1},
-    Key{"TempAlarmLowDelay2", &C::TempAlarmLowDelay2},
-    Key{"TempAlarmLowDelay1", &C::TempAlarmLowDelay1},
-    Key{"TH3Type", &C::TH3Type},
-    Key{"TH2Type", &C::TH2Type},
-    Key{"TH1Type", &C::TH1Type},
-    Key{"TL1Type", &C::TL1Type},
-    Key{"TL2Type", &C::TL2Type},
-    Key{"TL3Type", &C::TL3Type},
-    Key{"HumiAlarmType", &C::HumiAlarmType},
-    Key{"HumiAlarmHigh", &C::HumiAlarmHigh},
-    Key{"HumiAlarmLow", &C::HumiAlarmLow},
-    Key{"HumiAlarmHighDelay", &C::HumiAlarmHighDelay},
-    Key{"HumiAlarmLowDelay", &C::HumiAlarmLowDelay},
-    Key{"HHType", &C::HHType},
-    Key{"HLType", &C::HLType},
-    Key{"Prompttone", &C::KeyTone},
-    Key{"Warningtone", &C::Alarmtone},
-    Key{"WarningInterval", &C::WarningInterval},
-    Key{"TimeShow", &C::TimeShow},
+    ConfigKey{"deviceName", &C::deviceName},
+    ConfigKey{"Serial", &C::Serial},
+    ConfigKey{"TravelNum", &C::TravelNum},
+    ConfigKey{"TravelDesc", &C::TravelDesc},
+    ConfigKey{"Interval", &C::Interval},
+    ConfigKey{"StartDelay", &C::StartDelay},
+    ConfigKey{"StartTime", &C::StartTime},
+    ConfigKey{"TemperatureAlarmValue1", &C::TemperatureAlarmValue1},
+    ConfigKey{"ConfigureTime", &C::ConfigureTime},
+    ConfigKey{"DeviceStatus", &C::DeviceStatus},
+    ConfigKey{"StartMode", &C::StartMode},
+    ConfigKey{"TempUnits", &C::TempUnits},
+    ConfigKey{"MultiBoot", &C::MultiBoot},
+    ConfigKey{"AllowPause", &C::AllowPause},
+    ConfigKey{"TimeZone", &C::TimeZone},
+    ConfigKey{"TimeZoneMin", &C::TimeZoneMin},
+    ConfigKey{"TemporaryPDF", &C::TemporaryPDF},
+    ConfigKey{"PDFLanguage", &C::PDFLanguage},
+    ConfigKey{"Capaticy", &C::Capaticy},
+    ConfigKey{"StopModeActual", &C::StopModeActual},
+    ConfigKey{"StopMode", &C::StopMode},
+    ConfigKey{"FirmwareVer", &C::FirmwareVer},
+    ConfigKey{"CalibrationTemp", &C::CalibrationTemp},
+    ConfigKey{"CalibrationHumi", &C::CalibrationHumi},
+    ConfigKey{"isPasswordEnable", &C::isPasswordEnable},
+    ConfigKey{"Password", &C::Password},
+    ConfigKey{"isCSVEnable", &C::isCSVEnable},
+    ConfigKey{"LoopWhenFull", &C::LoopWhenFull},
+    ConfigKey{"Power", &C::Power},
+    ConfigKey{"TempAlarmType", &C::TempAlarmType},
+    ConfigKey{"TempAlarmHigh3", &C::TempAlarmHigh3},
+    ConfigKey{"TempAlarmHigh2", &C::TempAlarmHigh2},
+    ConfigKey{"TempAlarmHigh1", &C::TempAlarmHigh1},
+    ConfigKey{"TempAlarmLow2", &C::TempAlarmLow2},
+    ConfigKey{"TempAlarmLow1", &C::TempAlarmLow1},
+    ConfigKey{"TempAlarmHighDelay3", &C::TempAlarmHighDelay3},
+    ConfigKey{"TempAlarmHighDelay2", &C::TempAlarmHighDelay2},
+    ConfigKey{"TempAlarmHighDelay1", &C::TempAlarmHighDelay1},
+    ConfigKey{"TempAlarmLowDelay2", &C::TempAlarmLowDelay2},
+    ConfigKey{"TempAlarmLowDelay1", &C::TempAlarmLowDelay1},
+    ConfigKey{"TH3Type", &C::TH3Type},
+    ConfigKey{"TH2Type", &C::TH2Type},
+    ConfigKey{"TH1Type", &C::TH1Type},
+    ConfigKey{"TL1Type", &C::TL1Type},
+    ConfigKey{"TL2Type", &C::TL2Type},
+    ConfigKey{"TL3Type", &C::TL3Type},
+    ConfigKey{"HumiAlarmType", &C::HumiAlarmType},
+    ConfigKey{"HumiAlarmHigh", &C::HumiAlarmHigh},
+    ConfigKey{"HumiAlarmLow", &C::HumiAlarmLow},
+    ConfigKey{"HumiAlarmHighDelay", &C::HumiAlarmHighDelay},
+    ConfigKey{"HumiAlarmLowDelay", &C::HumiAlarmLowDelay},
+    ConfigKey{"HHType", &C::HHType},
+    ConfigKey{"HLType", &C::HLType},
+    ConfigKey{"Prompttone", &C::KeyTone},
+    ConfigKey{"Warningtone", &C::Alarmtone},
+    ConfigKey{"WarningInterval", &C::WarningInterval},
+    ConfigKey{"TimeShow", &C::TimeShow},
     // Older archives kept the backlight time under "TimeShow" (the later of two writes
     // under one key), losing the display time; it now has a key of its own.
-    Key{"backLightTimeShow", &C::backLightTimeShow},
-    Key{"IntervalShort", &C::IntervalShortened},
-    Key{"StorageMode", &C::StorageMode},
-    Key{"StorageModeUSB", &C::StorageModeUSB},
-    Key{"TProbeType", &C::TProbeType},
-    Key{"HProbeType", &C::HProbeType},
-    Key{"station", &C::station},
-    Key{"sensorType", &C::sensorType},
+    ConfigKey{"backLightTimeShow", &C::backLightTimeShow},
+    ConfigKey{"IntervalShort", &C::IntervalShortened},
+    ConfigKey{"StorageMode", &C::StorageMode},
+    ConfigKey{"StorageModeUSB", &C::StorageModeUSB},
+    ConfigKey{"TProbeType", &C::TProbeType},
+    ConfigKey{"HProbeType", &C::HProbeType},
+    ConfigKey{"station", &C::station},
+    ConfigKey{"sensorType", &C::sensorType},
 };
 
 const char *const protolVerKey = "protolVer";
 
 const std::array keysAfterProtolVer{
-    Key{"dailyExtremum", &C::dailyExtremum},
-    Key{"LedFlashing", &C::LedFlashing},
-    Key{"USBStop", &C::USBStop},
-    Key{"ConfigureCode", &C::ConfigureCode},
-    Key{"customizedProductModel", &C::customizedProductModel},
-    Key{"deviceProperties", &C::deviceProperties},
-    Key{"protolVerNum", &C::protolVerNum},
-    Key{"UpgradePassword", &C::UpgradePassword},
-    Key{"TagSwitch", &C::TagSwitch},
-    Key{"customizedURL", &C::customizedURL},
-    Key{"NewProbeType", &C::NewProbeType},
-    Key{"DailyExtremum6Pro", &C::DailyExtremum6Pro},
-    Key{"lightDetection", &C::lightDetection},
-    Key{"vibrationDetection", &C::vibrationDetection},
-    Key{"parameterUnlocking", &C::parameterUnlocking},
-    Key{"FirmwareVerLowBit", &C::FirmwareVerLowBit},
-    Key{"FirmwareVerHightBit", &C::FirmwareVerHightBit},
-    Key{"deviceRecordingMode", &C::deviceRecordingMode},
-    Key{"DaylightSaving", &C::DaylightSaving},
+    ConfigKey{"dailyExtremum", &C::dailyExtremum},
+    ConfigKey{"LedFlashing", &C::LedFlashing},
+    ConfigKey{"USBStop", &C::USBStop},
+    ConfigKey{"ConfigureCode", &C::ConfigureCode},
+    ConfigKey{"customizedProductModel", &C::customizedProductModel},
+    ConfigKey{"deviceProperties", &C::deviceProperties},
+    ConfigKey{"protolVerNum", &C::protolVerNum},
+    ConfigKey{"UpgradePassword", &C::UpgradePassword},
+    ConfigKey{"TagSwitch", &C::TagSwitch},
+    ConfigKey{"customizedURL", &C::customizedURL},
+    ConfigKey{"NewProbeType", &C::NewProbeType},
+    ConfigKey{"DailyExtremum6Pro", &C::DailyExtremum6Pro},
+    ConfigKey{"lightDetection", &C::lightDetection},
+    ConfigKey{"vibrationDetection", &C::vibrationDetection},
+    ConfigKey{"parameterUnlocking", &C::parameterUnlocking},
+    ConfigKey{"FirmwareVerLowBit", &C::FirmwareVerLowBit},
+    ConfigKey{"FirmwareVerHightBit", &C::FirmwareVerHightBit},
+    ConfigKey{"deviceRecordingMode", &C::deviceRecordingMode},
+    ConfigKey{"DaylightSaving", &C::DaylightSaving},
 };
 
 // Every key in archive order with the property it carries ("protolVer" carries none: it is
@@ -125,7 +125,7 @@ const std::array keysAfterProtolVer{
 struct ArchivedKey
 {
     QString name;
-    const Field *field;
+    const ConfigField *field;
     int integerBit; // -1 unless a decimal
 };
 
@@ -134,14 +134,14 @@ const std::vector<ArchivedKey> &archivedKeys()
     static const std::vector<ArchivedKey> list = [] {
         std::vector<ArchivedKey> keys;
         int decimals = 0;
-        const auto add = [&](const Key &key) {
+        const auto add = [&](const ConfigKey &key) {
             const bool decimal = std::holds_alternative<DeviceConfig::Decimal DeviceConfig::*>(key.field);
             keys.push_back({QLatin1String(key.name), &key.field, decimal ? decimals++ : -1});
         };
-        for (const Key &key : keysBeforeProtolVer)
+        for (const ConfigKey &key : keysBeforeProtolVer)
             add(key);
         keys.push_back({QLatin1String(protolVerKey), nullptr, -1});
-        for (const Key &key : keysAfterProtolVer)
+        for (const ConfigKey &key : keysAfterProtolVer)
             add(key);
         Q_ASSERT(decimals <= 32);
         return keys;

@@ -10,7 +10,6 @@ using enum ModelNameRule;
 using namespace ModelAnswer;
 using namespace ModelLayout;
 using namespace ModelQuirk;
-using namespace ModelGroup;
 
 constexpr auto Cust = Customisable;
 constexpr auto Bio = CustomisableBio;
@@ -28,10 +27,10 @@ constexpr quint32 NoGroup = ModelGroup::None;
 const ModelDescriptor kModels[] = {
     {"ZI4DadHUsb", Usb, 0x0000, 0x0000, "ZA-4VUde", Fixed, 64000, 0, 95, -45, true,
      SupportPassword | SupportShadowData | SupportFirmwareUpgrade | SupportLoopWhenFull | SupportShowTime | ProbeTypeSet,
-     ProSettingsRead | StatusAndLoopWrite, NoQuirk, Zi4Dad},
+     ProSettingsRead | StatusAndLoopWrite, NoQuirk, ModelGroup::Zi4Dad},
     {"ZI4DadUsb", Usb, 0x0000, 0x0000, "ZI-4Dad", Fixed, 64000, 0, 95, -45, false,
      SupportPassword | SupportShadowData | SupportFirmwareUpgrade | SupportLoopWhenFull | SupportShowTime | ProbeTypeSet,
-     ProSettingsRead | StatusAndLoopWrite, NoQuirk, Zi4Dad},
+     ProSettingsRead | StatusAndLoopWrite, NoQuirk, ModelGroup::Zi4Dad},
     {"KQ5", Usb, 0x04D8, 0x3005, "DE-5+", Cust, 32000, 0, 70, -35, false,
      SupportPassword | AutoDisconnect | SupportFirmwareUpgrade | SupportLoopWhenFull | SupportMultiBoot | SupportShowTime | ProbeTypeSet,
      RecordCountInStatistics, NoKeyTone | NoAlarmVoice},
@@ -115,7 +114,7 @@ const ModelDescriptor kModels[] = {
      RecordCountInStatistics, NoQuickReset | UnusedLimitAt400},
     {"MirEx6Pte", Usb, 0x0416, 0x3006, "MirEx 6PTE", Fixed, 16000, 0, 150, -95, false,
      SupportPassword | Disposable | SupportShadowData | SupportLoopWhenFull | RemoveShowTime,
-     RecordCountInStatistics, NoQuickReset | UnusedLimitAt400, MirEx6Pte},
+     RecordCountInStatistics, NoQuickReset | UnusedLimitAt400, ModelGroup::MirEx6Pte},
     {"MirEx8Ble", Usb, 0x0416, 0x3A01, "MirEx 8 BLE", Fixed, 16000, 0, 95, -45, false,
      SupportPassword | SupportShadowData | SupportLoopWhenFull | SupportMultiBoot | RemoveShowTime,
      RecordCountInStatistics},
@@ -233,16 +232,16 @@ const ModelDescriptor kModels[] = {
     // Serial-protocol loggers behind a HID bridge.
     {"KQ4T", Bridged, 0, 0, "KQ- 4", Fixed, 16000, 0, 85, -35, false,
      DeviceDefaults,
-     RecordCountInStatistics, EnableFormat | MarksProbeFault | IgnoresRecordFaultBit, BridgedKq},
+     RecordCountInStatistics, EnableFormat | MarksProbeFault | IgnoresRecordFaultBit, ModelGroup::BridgedKq},
     {"KQ4THC", Bridged, 0, 0, "VI- 4ZU", Fixed, 16000, 0, 85, -35, true,
      DeviceDefaults,
-     RecordCountInStatistics, EnableFormat, BridgedKq},
+     RecordCountInStatistics, EnableFormat, ModelGroup::BridgedKq},
     {"KQ5T", Bridged, 0, 0, "DE- 5", Fixed, 32000, 0, 85, -35, false,
      DeviceDefaults,
-     RecordCountInStatistics, EnableFormat, BridgedKq},
+     RecordCountInStatistics, EnableFormat, ModelGroup::BridgedKq},
     {"HDQ6GPro", Bridged, 0, 0, "HDQ-6 Pro", Fixed, 100000, 0, 65, -35, true,
      SupportPassword | SupportShadowData | SupportFirmwareUpgrade | SupportLoopWhenFull | SupportMultiBoot | SupportShowTime | RemoveRecordMode | LedFlashing,
-     ProSettingsRead | ProSettingsWrite, EnableFormat | AdditionalSettings | SecondTemperatureCapable, Hdq6Pro},
+     ProSettingsRead | ProSettingsWrite, EnableFormat | AdditionalSettings | SecondTemperatureCapable, ModelGroup::Hdq6Pro},
 };
 
 } // namespace

@@ -21,7 +21,7 @@ public:
 
 std::mutex presenterMutex;
 
-std::unique_ptr<AlertPresenter> &installed()
+std::unique_ptr<AlertPresenter> &installedPresenter()
 {
     static std::unique_ptr<AlertPresenter> presenter = std::make_unique<LoggingAlertPresenter>();
     return presenter;
@@ -32,11 +32,11 @@ std::unique_ptr<AlertPresenter> &installed()
 AlertPresenter &AlertPresenter::shared()
 {
     std::lock_guard lock(presenterMutex);
-    return *installed();
+    return *installedPresenter();
 }
 
 void AlertPresenter::install(std::unique_ptr<AlertPresenter> presenter)
 {
     std::lock_guard lock(presenterMutex);
-    installed() = presenter ? std::move(presenter) : std::make_unique<LoggingAlertPresenter>();
+    installedPresenter() = presenter ? std::move(presenter) : std::make_unique<LoggingAlertPresenter>();
 }

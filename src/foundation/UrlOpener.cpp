@@ -20,7 +20,7 @@ public:
 
 std::mutex openerMutex;
 
-std::unique_ptr<UrlOpener> &installed()
+std::unique_ptr<UrlOpener> &installedOpener()
 {
     static std::unique_ptr<UrlOpener> opener = std::make_unique<LoggingUrlOpener>();
     return opener;
@@ -31,11 +31,11 @@ std::unique_ptr<UrlOpener> &installed()
 UrlOpener &UrlOpener::shared()
 {
     std::lock_guard lock(openerMutex);
-    return *installed();
+    return *installedOpener();
 }
 
 void UrlOpener::install(std::unique_ptr<UrlOpener> opener)
 {
     std::lock_guard lock(openerMutex);
-    installed() = opener ? std::move(opener) : std::make_unique<LoggingUrlOpener>();
+    installedOpener() = opener ? std::move(opener) : std::make_unique<LoggingUrlOpener>();
 }

@@ -13,8 +13,8 @@ using namespace SettingsFieldRules;
 
 namespace {
 
-constexpr qsizetype deviceNameAt = 306;
-constexpr qsizetype deviceNameWidth = 35;
+constexpr qsizetype d008NameAt = 306;
+constexpr qsizetype d008NameWidth = 35;
 // Byte 35 holds the temperature probe code in its low nibble and the backlight time in its
 // high nibble; the probe type is read from the probe's own bits only.
 constexpr qsizetype probeByte = 35;
@@ -54,7 +54,7 @@ void DeviceConfig::hDQ8AUSBWithBuf(QByteArrayView buf, bool hasHumi)
     Capaticy = byteWithInt(buf, 66);
     actualNumber = byteWithInt(buf, 70);
     UsbSettingsBlock::readTones(*this, buf);
-    deviceName = trimBlanks(TextBytes::initWithBytes(buf, deviceNameAt, deviceNameWidth));
+    deviceName = trimBlanks(TextBytes::initWithBytes(buf, d008NameAt, d008NameWidth));
     sensor = bits(buf, 33, 1, 1);
     TimeShow = bits(buf, 38, 4, 4);
     backLightTimeShow = bits(buf, probeByte, 4, 4);
@@ -99,7 +99,7 @@ void DeviceConfig::hdq8AUSBTobuf(QByteArray &buf) const
     intToOneBit(HProbeType, buf, 33, 2);
     intToFourByte(Capaticy, buf, 66, 1.0f);
     UsbSettingsBlock::writeTones(*this, buf);
-    TextBytes::writeText(deviceName, buf, deviceNameAt, deviceNameWidth);
+    TextBytes::writeText(deviceName, buf, d008NameAt, d008NameWidth);
     intToFourByte(actualNumber, buf, 70, 1.0f);
     // Written where the reader takes it from: upper half at 90-91, lower half at 74-75.
     intToFourLowByte(numberAfterStop, buf, 90, 1.0f);

@@ -29,12 +29,12 @@ std::optional<QDateTime> localDate(int year, int month, int day, int hour, int m
     return shifted;
 }
 
-quint8 byteAt(QByteArrayView buf, qsizetype at)
+quint8 dateByteAt(QByteArrayView buf, qsizetype at)
 {
     return static_cast<quint8>(buf[at]);
 }
 
-bool fits(QByteArrayView buf, qsizetype at)
+bool dateFits(QByteArrayView buf, qsizetype at)
 {
     return at >= 0 && at <= buf.size() - 7;
 }
@@ -43,26 +43,26 @@ bool fits(QByteArrayView buf, qsizetype at)
 
 std::optional<QDateTime> initWithBytes(QByteArrayView buf, qsizetype at)
 {
-    if (!fits(buf, at))
+    if (!dateFits(buf, at))
         return std::nullopt;
-    return localDate(2000 + byteAt(buf, at), byteAt(buf, at + 1), byteAt(buf, at + 3), byteAt(buf, at + 4),
-                     byteAt(buf, at + 5), byteAt(buf, at + 6));
+    return localDate(2000 + dateByteAt(buf, at), dateByteAt(buf, at + 1), dateByteAt(buf, at + 3), dateByteAt(buf, at + 4),
+                     dateByteAt(buf, at + 5), dateByteAt(buf, at + 6));
 }
 
 std::optional<QDateTime> initWithComBytes(QByteArrayView buf, qsizetype at)
 {
-    if (!fits(buf, at))
+    if (!dateFits(buf, at))
         return std::nullopt;
-    const int year = (byteAt(buf, at) << 8) | byteAt(buf, at + 1);
+    const int year = (dateByteAt(buf, at) << 8) | dateByteAt(buf, at + 1);
     if (year < 1000 || year > 9999)
         return std::nullopt;
-    return localDate(year, byteAt(buf, at + 2), byteAt(buf, at + 3), byteAt(buf, at + 4), byteAt(buf, at + 5),
-                     byteAt(buf, at + 6));
+    return localDate(year, dateByteAt(buf, at + 2), dateByteAt(buf, at + 3), dateByteAt(buf, at + 4), dateByteAt(buf, at + 5),
+                     dateByteAt(buf, at + 6));
 }
 
 void toBytes(const std::optional<QDateTime> &date, QByteArray &buf, qsizetype at)
 {
-    if (!date || !date->isValid() || !fits(buf, at))
+    if (!date || !date->isValid() || !dateFits(buf, at))
         return;
     const QDateTime local = date->toLocalTime();
     const QDate d = local.date();

@@ -7,7 +7,7 @@
 // its own (an absent one the archive's null), as the platform's archiver lays them out.
 namespace {
 
-enum Key {
+enum RecordKey {
     kDate,
     kTemperature,
     kHumidity,
@@ -36,19 +36,19 @@ ArchiveValue flagValue(const std::optional<qint8> &flag)
     return flag ? ArchiveValue::fromInteger(*flag) : ArchiveValue();
 }
 
-std::optional<qint8> readFlag(const ArchiveFields &fields, Key key)
+std::optional<qint8> readFlag(const ArchiveFields &fields, RecordKey key)
 {
     const auto number = fields.value(key).toInteger();
     return number ? std::optional<qint8>(static_cast<qint8>(*number)) : std::nullopt;
 }
 
-std::optional<float> readReal(const ArchiveFields &fields, Key key)
+std::optional<float> readReal(const ArchiveFields &fields, RecordKey key)
 {
     const auto number = fields.value(key).toReal();
     return number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
 }
 
-bool readBool(const ArchiveFields &fields, Key key)
+bool readBool(const ArchiveFields &fields, RecordKey key)
 {
     return fields.value(key).toBool().value_or(false);
 }

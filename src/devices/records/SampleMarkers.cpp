@@ -6,7 +6,7 @@ namespace {
 
 // Samples are tenths of a degree or of a percent; comparing in tenths keeps a value that
 // went through a unit conversion equal to its marker.
-long tenths(float value)
+long markerTenths(float value)
 {
     return std::lround(double(value) * 10.0);
 }
@@ -19,7 +19,7 @@ bool isNoValue(float value, bool fahrenheit)
 {
     if (!std::isfinite(value))
         return false;
-    const long t = tenths(value);
+    const long t = markerTenths(value);
     if (t == -1000 || t == -10000)
         return true;
     return fahrenheit && (t == -1480 || t == -17680);

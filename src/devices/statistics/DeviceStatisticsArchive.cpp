@@ -16,16 +16,16 @@ using RealMember = std::optional<float> S::*;
 using RecordMember = std::optional<DeviceDataRecord> S::*;
 using Member = std::variant<DateMember, IntegerMember, RealMember, RecordMember>;
 
-struct Field
+struct StatisticsField
 {
     QString key;
     Member member;
 };
 
-const QList<Field> &fields()
+const QList<StatisticsField> &fields()
 {
-    static const QList<Field> list = [] {
-        QList<Field> f = {
+    static const QList<StatisticsField> list = [] {
+        QList<StatisticsField> f = {
             {QStringLiteral("StartRecordTime"), &S::StartRecordTime},
             {QStringLiteral("StopRecordTime"), &S::StopRecordTime},
             {QStringLiteral("Record1"), &S::Record1},
@@ -131,7 +131,7 @@ const ArchiveKeyTable &DeviceStatistics::archiveKeyTable()
 {
     static const ArchiveKeyTable table = [] {
         QList<ArchiveKey> keys;
-        for (const Field &field : fields())
+        for (const StatisticsField &field : fields())
             keys.append({field.key, std::visit(KindsOf{}, field.member)});
         keys.append({kStartRecordTimeBlank, ArchiveKind::Date | ArchiveKind::Null, false, true});
         return ArchiveKeyTable(archiveClassName(), {}, keys);
@@ -142,7 +142,7 @@ const ArchiveKeyTable &DeviceStatistics::archiveKeyTable()
 void DeviceStatistics::toArchiveFields(ArchiveFields *values) const
 {
     values->reset(archiveKeyTable().size());
-    const QList<Field> &list = fields();
+    const QList<StatisticsField> &list = fields();
     for (int position = 0; position < list.size(); ++position)
         std::visit(Writer{*this, *values, position}, list[position].member);
 }
@@ -150,7 +150,7 @@ void DeviceStatistics::toArchiveFields(ArchiveFields *values) const
 DeviceStatistics DeviceStatistics::fromArchiveFields(const ArchiveFields &values)
 {
     DeviceStatistics stats;
-    const QList<Field> &list = fields();
+    const QList<StatisticsField> &list = fields();
     for (int position = 0; position < list.size(); ++position) {
         const ArchiveValue *value = values.get(position);
         if (!value && position == StartRecordTimePosition)

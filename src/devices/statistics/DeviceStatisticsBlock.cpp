@@ -54,7 +54,7 @@ constexpr std::array<ZoneOffset, 7> kZoneOffsets = {{
 
 constexpr quint8 kZoneWithoutData = 255;
 
-std::optional<float> tenths(QByteArrayView block, qsizetype at, bool signMagnitude)
+std::optional<float> blockTenths(QByteArrayView block, qsizetype at, bool signMagnitude)
 {
     if (signMagnitude) {
         const auto value = NumberBytes::fromTwoByteOfFloat(block, at, true);
@@ -153,14 +153,14 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
     StopRecordTime = DateBytes::initWithBytes(block, kStopRecordTime);
     Record1 = tagRecord1;
 
-    MeanKineticTemp = tenths(block, kMeanKineticTemp, true);
+    MeanKineticTemp = blockTenths(block, kMeanKineticTemp, true);
     ElapsedTime = NumberBytes::byteWithInt(block, kElapsedTime);
-    MaxTemp = tenths(block, kMaxTemp, true);
-    MinTemp = tenths(block, kMinTemp, true);
-    AvgTemp = tenths(block, kAvgTemp, true);
-    MaxHumi = tenths(block, kMaxHumi, false);
-    MinHumi = tenths(block, kMinHumi, false);
-    AvgHumi = tenths(block, kAvgHumi, false);
+    MaxTemp = blockTenths(block, kMaxTemp, true);
+    MinTemp = blockTenths(block, kMinTemp, true);
+    AvgTemp = blockTenths(block, kAvgTemp, true);
+    MaxHumi = blockTenths(block, kMaxHumi, false);
+    MinHumi = blockTenths(block, kMinHumi, false);
+    AvgHumi = blockTenths(block, kAvgHumi, false);
     lastRecord = recordAt(block, kLastRecord);
     tempAlarmRecord = recordAt(block, kTempAlarmRecord);
     humiAlarmRecord = recordAt(block, kHumiAlarmRecord);

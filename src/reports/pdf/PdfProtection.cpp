@@ -63,7 +63,7 @@ void repairTextMaps(QPDF &pdf, const PdfToUnicode::DrawnCharacters &drawn)
     }
 }
 
-QString cannotWrite(const QString &destination, const QString &reason)
+QString cannotWritePdf(const QString &destination, const QString &reason)
 {
     return ReportValues::fillPlaceholders(localizedString(QStringLiteral("无法写入文件%@：%@")),
                                           {QDir::toNativeSeparators(destination), reason});
@@ -96,7 +96,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
 
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(cannotWrite(destination, file.errorString()));
+        return fail(cannotWritePdf(destination, file.errorString()));
 
     // qpdf reports every failure by exception; none leaves this function.
     try {
@@ -137,6 +137,6 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
     }
 
     if (!file.commit())
-        return fail(cannotWrite(destination, file.errorString()));
+        return fail(cannotWritePdf(destination, file.errorString()));
     return true;
 }

@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool save(QWidget &widget, const QString &name)
+bool saveScreenshot(QWidget &widget, const QString &name)
 {
     QApplication::processEvents();
     return widget.grab().save(qEnvironmentVariable("CORVANE_SCREENSHOT_DIR") + u'/' + name);
@@ -74,7 +74,7 @@ private slots:
         page.resize(1450, 920);
         page.show();
         page.selectTab(tab);
-        QVERIFY(save(page, file));
+        QVERIFY(saveScreenshot(page, file));
     }
 
     void startGuide()
@@ -82,7 +82,7 @@ private slots:
         SettingsProfile profile;
         QVGuideWndController guide;
         guide.show();
-        QVERIFY(save(guide, u"start-guide-zh.png"_s));
+        QVERIFY(saveScreenshot(guide, u"start-guide-zh.png"_s));
         guide.skipPage();
     }
 
@@ -102,7 +102,7 @@ private slots:
             language.emplace(englishTable());
         QVAboutMeWndController about;
         about.show();
-        QVERIFY(save(about, file));
+        QVERIFY(saveScreenshot(about, file));
         about.closeWnd();
     }
 
@@ -116,7 +116,7 @@ private slots:
         view->setQrcodeURL(u"https://cloud.corvanelog.example"_s);
         layout->addWidget(view);
         window.show();
-        QVERIFY(save(window, u"qr-code.png"_s));
+        QVERIFY(saveScreenshot(window, u"qr-code.png"_s));
     }
 };
 
