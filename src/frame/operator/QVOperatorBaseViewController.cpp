@@ -40,6 +40,13 @@ void QVOperatorBaseViewController::setupView()
     columns->setSpacing(kColumnSpacing);
     leftContainerVC()->setFixedWidth(kSideColumnWidth);
     rightContainerVC()->setFixedWidth(kSideColumnWidth);
+    // The device and settings pages hide the centre and right columns while no logger is
+    // shown; the columns keep their places, so the status column stays at the left edge.
+    for (QWidget *column : {static_cast<QWidget *>(centerContainerVC()), static_cast<QWidget *>(rightContainerVC())}) {
+        QSizePolicy policy = column->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        column->setSizePolicy(policy);
+    }
     columns->addWidget(leftContainerVC());
     columns->addWidget(centerContainerVC(), 1);
     columns->addWidget(rightContainerVC());

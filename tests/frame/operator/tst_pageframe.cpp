@@ -46,10 +46,15 @@ protected:
     }
 };
 
+// Columns load their views when first shown and lay them out on the layout request that
+// follows, so a shown page needs the posted layout requests of two rounds.
 void settle(QWidget &widget)
 {
     widget.show();
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 2; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace
@@ -83,6 +88,24 @@ private slots:
         QCOMPARE(image.pixelColor(right.center()), QColor(0xF0, 0xF1, 0xF5));
         QCOMPARE(image.pixelColor(left.topLeft()), QColor(0xEA, 0xEB, 0xEE));
         QCOMPARE(image.pixelColor(5, 5), QColor(0xEA, 0xEB, 0xEE));
+    }
+
+    // With no logger the device and settings pages hide the centre and right columns; the
+    // status column stays where it was instead of moving to the middle of the window.
+    void hiddenColumnsKeepTheirPlaces()
+    {
+        TabbedPage page;
+        page.resize(1450, 920);
+        settle(page);
+        const QRect left = page.leftContainerVC()->geometry();
+        page.centerContainerVC()->hide();
+        page.rightContainerVC()->hide();
+        settle(page);
+        QCOMPARE(page.leftContainerVC()->geometry(), left);
+        page.centerContainerVC()->show();
+        page.rightContainerVC()->show();
+        settle(page);
+        QCOMPARE(page.leftContainerVC()->geometry(), left);
     }
 
     void centreColumnLayout()
