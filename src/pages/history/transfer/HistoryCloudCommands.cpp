@@ -191,7 +191,8 @@ void HistoryCloudCommands::asycCloundData()
     showTransferList();
 }
 
-void HistoryCloudCommands::uploadRows(const QList<HistoryRow> &rows)
+void HistoryCloudCommands::withPreparedUploads(const QList<HistoryRow> &rows,
+                                               std::function<void(const HistoryUploads::Prepared &)> each)
 {
     if (rows.isEmpty())
         return;
@@ -199,49 +200,42 @@ void HistoryCloudCommands::uploadRows(const QList<HistoryRow> &rows)
     QPointer<HistoryCloudCommands> self(this);
     runInBackground(
         this, [logids] { return HistoryUploads::prepare(LocalStore::shared(), logids); },
-        [self, logids](StoreFetch<HistoryUploads::Batch> batch) {
+        [self, logids, each = std::move(each)](StoreFetch<HistoryUploads::Batch> batch) {
             reportUnreadable(batch);
             if (!batch || !self)
                 return;
-            for (const HistoryUploads::Prepared &item : batch.value.items) {
-                UploadRequest request;
-                request.pdfData = item.record;
-                request.alarmState = item.record->alarmState;
-                request.signDisabled = item.isSigned;
-                request.createTime = item.record->logTime;
-                request.device = item.record->device;
-                request.logID = item.record->logid;
-                request.files = [](const std::optional<ApiPRalFileVo> &) {};
-                const QString localId = item.record->localId;
-                request.saveDatabase = [self, localId](bool, const QString &) {
-                    if (self && self->m_host.rowRefresh)
-                        self->m_host.rowRefresh(localId);
-                };
-                self->m_service->uploadPDFData(std::move(request));
-            }
+            for (const HistoryUploads::Prepared &item : batch.value.items)
+                each(item);
             if (self->batchQueued)
                 self->batchQueued(logids);
         });
 }
 
+void HistoryCloudCommands::uploadRows(const QList<HistoryRow> &rows)
+{
+    QPointer<HistoryCloudCommands> self(this);
+    withPreparedUploads(rows, [self](const HistoryUploads::Prepared &item) {
+        UploadRequest request;
+        request.pdfData = item.record;
+        request.alarmState = item.record->alarmState;
+        request.signDisabled = item.isSigned;
+        request.createTime = item.record->logTime;
+        request.device = item.record->device;
+        request.logID = item.record->logid;
+        request.files = [](const std::optional<ApiPRalFileVo> &) {};
+        const QString localId = item.record->localId;
+        request.saveDatabase = [self, localId](bool, const QString &) {
+            if (self && self->m_host.rowRefresh)
+                self->m_host.rowRefresh(localId);
+        };
+        self->m_service->uploadPDFData(std::move(request));
+    });
+}
+
 void HistoryCloudCommands::postRecords(const QList<HistoryRow> &rows)
 {
-    if (rows.isEmpty())
-        return;
-    const QStringList logids = logidsOf(rows);
-    QPointer<HistoryCloudCommands> self(this);
-    runInBackground(
-        this, [logids] { return HistoryUploads::prepare(LocalStore::shared(), logids); },
-        [self, logids](StoreFetch<HistoryUploads::Batch> batch) {
-            reportUnreadable(batch);
-            if (!batch || !self)
-                return;
-            const std::shared_ptr<CloudRecordPost> post = ShellServices::shared().cloudRecordPost;
-            for (const HistoryUploads::Prepared &item : batch.value.items) {
-                if (post)
-                    post->addRecorderToCloud(item.log, item.record->device, item.record->logTime);
-            }
-            if (self->batchQueued)
-                self->batchQueued(logids);
-        });
+    withPreparedUploads(rows, [](const HistoryUploads::Prepared &item) {
+        if (const std::shared_ptr<CloudRecordPost> post = ShellServices::shared().cloudRecordPost)
+            post->addRecorderToCloud(item.log, item.record->device, item.record->logTime);
+    });
 }

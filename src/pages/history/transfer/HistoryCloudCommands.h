@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/history/jobs/HistoryUploads.h"
 #include "pages/history/list/HistoryRow.h"
 
 #include <QList>
@@ -66,6 +67,9 @@ private:
     void asycCloundData();
     QVTransportListViewController &transferList();
     void showTransferList();
+    // Prepares the rows' records off the main thread, then hands each to `each` on it (only
+    // while this object lives) and reports the batch as queued.
+    void withPreparedUploads(const QList<HistoryRow> &rows, std::function<void(const HistoryUploads::Prepared &)> each);
     void uploadRows(const QList<HistoryRow> &rows);
     void postRecords(const QList<HistoryRow> &rows);
 
