@@ -76,7 +76,8 @@ TransportStatus HidTransport::write(QByteArrayView bytes, qsizetype *written)
         *written = 0;
     if (!m_handle)
         return notOpen();
-    const int result = m_handle->write(std::span(reinterpret_cast<const std::uint8_t *>(bytes.data()), size_t(bytes.size())));
+    const auto *report = reinterpret_cast<const std::uint8_t *>(bytes.data());
+    const int result = m_handle->write(std::span(report, size_t(bytes.size())));
     if (result < 0)
         return failure(QStringLiteral("writing a report to %1").arg(m_path));
     if (written)
