@@ -57,9 +57,12 @@ void QVCloundUserVC::windowDidLoad()
         setWindowTitle(u"找回密码"_s);
 
     m_openWebButton = new QVCustomButton(u"浏览器打开"_s, this);
+    m_openWebButton->setCustomState(QVCustomButton::kPrimary);
+    // Solid, after the state, which brings its own gradient; the smaller title keeps the
+    // translated texts inside the button's fixed width.
     m_openWebButton->setBackgroundGradient(QVCustomButton::gradient(kOpenWebColor, kOpenWebColor));
     m_openWebButton->setBoardColor(kOpenWebColor);
-    m_openWebButton->setCustomState(QVCustomButton::kPrimary);
+    m_openWebButton->setTitleFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     m_openWebButton->setFixedSize(kOpenWebWidth, kOpenWebHeight);
     m_openWebButton->setClickCallback([this] { openInBrowser(); });
     m_openWebButton->setVisible(m_showOpenWeb);
