@@ -10,7 +10,7 @@ namespace WebEngineStart {
 
 namespace {
 
-QString helperPath()
+QString webEngineHelperPath()
 {
     const QString configured = qEnvironmentVariable("QTWEBENGINE_PROCESS_PATH");
     if (!configured.isEmpty())
@@ -34,7 +34,7 @@ std::optional<QString> unavailableReason()
 {
     if (geteuid() == 0 && !sandboxDisabled())
         return QStringLiteral("the web engine does not run for the administrator (root) with its sandbox on");
-    const QString helper = helperPath();
+    const QString helper = webEngineHelperPath();
     if (!QFileInfo(helper).isExecutable())
         return QStringLiteral("the web engine's page process %1 is missing").arg(helper);
     return std::nullopt;

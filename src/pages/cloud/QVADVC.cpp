@@ -24,7 +24,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloudPages)
 
 namespace {
 
-const QString kShowAD = u"showAD"_s;
+const QString kAdvertShowKey = u"showAD"_s;
 
 } // namespace
 
@@ -49,7 +49,7 @@ QVADVC::QVADVC(QWidget *parent)
     m_showBtn = new QCheckBox(localizedString(u"不再显示"_s), this);
     m_showBtn->setCursor(Qt::ArrowCursor);
     m_showBtn->setStyleSheet(u"QCheckBox { color: #666666; }"_s);
-    m_showBtn->setChecked(!QVUserManager::shareInstance()->settingConfigMap().value(kShowAD).toBool());
+    m_showBtn->setChecked(!QVUserManager::shareInstance()->settingConfigMap().value(kAdvertShowKey).toBool());
     connect(m_showBtn, &QCheckBox::clicked, this, [this] { btnAction(); });
     layout->addWidget(m_showBtn);
     getAd();
@@ -113,7 +113,7 @@ void QVADVC::btnAction()
 {
     QVUserManager *settings = QVUserManager::shareInstance();
     QVariantMap map = settings->settingConfigMap();
-    map.insert(kShowAD, !m_showBtn->isChecked());
+    map.insert(kAdvertShowKey, !m_showBtn->isChecked());
     if (!settings->setSettingConfigMap(map)) {
         qCWarning(lcCloudPages) << "the advert choice could not be stored";
         m_showBtn->setChecked(!m_showBtn->isChecked());

@@ -18,8 +18,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloudPages)
 
 namespace {
 
-constexpr int kWidth = 1000;
-constexpr int kHeight = 680;
+constexpr int kUserPageWidth = 1000;
+constexpr int kUserPageHeight = 680;
 const QColor kOpenWebColor(0xEC, 0x6C, 0x00);
 
 } // namespace
@@ -43,7 +43,7 @@ void QVCloundUserVC::present()
 
 void QVCloundUserVC::windowDidLoad()
 {
-    QSize size(kWidth, kHeight);
+    QSize size(kUserPageWidth, kUserPageHeight);
     if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
     resize(size);
