@@ -7,6 +7,8 @@
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
 #include "foundation/Relauncher.h"
+#include "frame/services/ShellServices.h"
+#include "webview/WebEnginePages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,6 +28,7 @@ int main(int argc, char *argv[])
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     UrlOpener::install(std::make_unique<DesktopUrlOpener>());
     installRealServices();
+    ShellServices::shared().webPages = std::make_shared<WebEnginePages>();
 
     // After a relaunch, the store is opened only once the instance it replaces is gone.
     waitForReplacedInstance();
