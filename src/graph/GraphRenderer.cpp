@@ -59,23 +59,48 @@ QPen penOf(const GraphLineStyle &style)
     return pen;
 }
 
-void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
+QFont chipFont(const QFont &base)
 {
-    QFont font = p.font();
+    QFont font = base;
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    double x = strip.left();
-    for (const GraphChip &chip : GraphRenderer::uniqueChips(chips)) {
-        const double width = 18 + metrics.horizontalAdvance(chip.name) + 4 + 15;
+    return font;
+}
+
+// Where each distinct chip stands in a strip `width` wide from (0, 0): side by side from the
+// left, a new row of kChipStripHeight wherever the next chip would pass the right edge, so
+// no chip is left out however narrow the picture or long the names.
+QList<QRectF> chipFrames(const QFontMetricsF &metrics, double width, const QList<GraphChip> &unique)
+{
+    QList<QRectF> frames;
+    double x = 0;
+    double y = 0;
+    for (const GraphChip &chip : unique) {
+        const double w = 18 + metrics.horizontalAdvance(chip.name) + 4 + 15;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += GraphRenderer::kChipStripHeight;
+        }
+        frames.append(QRectF(x, y, w, GraphRenderer::kChipStripHeight));
+        x += w;
+    }
+    return frames;
+}
+
+void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
+{
+    p.setFont(chipFont(p.font()));
+    const QList<GraphChip> unique = GraphRenderer::uniqueChips(chips);
+    const QList<QRectF> frames = chipFrames(QFontMetricsF(p.font()), strip.width(), unique);
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const GraphChip &chip = unique.at(i);
+        const QRectF frame = frames.at(i).translated(strip.topLeft());
         p.setPen(Qt::NoPen);
         p.setBrush(chip.color);
-        p.drawRoundedRect(QRectF(x, strip.top() + 15, 18, 10), 2, 2);
+        p.drawRoundedRect(QRectF(frame.left(), frame.top() + 15, 18, 10), 2, 2);
         p.setPen(GraphPalette::hex(QStringLiteral("#1B1B2B")));
-        p.drawText(QRectF(x + 22, strip.top(), width - 22, strip.height() + 8), Qt::AlignVCenter | Qt::AlignLeft,
-                   chip.name);
-        x += width;
+        p.drawText(QRectF(frame.left() + 22, frame.top(), frame.width() - 22, frame.height() + 8),
+                   Qt::AlignVCenter | Qt::AlignLeft, chip.name);
     }
 }
 
@@ -288,9 +313,17 @@ QList<GraphChip> GraphRenderer::uniqueChips(const QList<GraphChip> &chips)
     return unique;
 }
 
+double GraphRenderer::chipStripHeight(double width, const QList<GraphChip> &chips)
+{
+    if (chips.isEmpty())
+        return 0.0;
+    const QList<QRectF> frames = chipFrames(QFontMetricsF(chipFont(QFont())), width, uniqueChips(chips));
+    return frames.isEmpty() ? 0.0 : frames.last().bottom();
+}
+
 QRectF GraphRenderer::plotArea(const QRectF &bounds, const GraphScene &scene)
 {
-    const double top = bounds.top() + (scene.chips.isEmpty() ? 0.0 : kChipStripHeight) + kPadTop;
+    const double top = bounds.top() + chipStripHeight(bounds.width(), scene.chips) + kPadTop;
     const double legend = legendRows(scene) * kLegendRowHeight + (legendRows(scene) ? 10.0 : 0.0);
     return QRectF(QPointF(bounds.left() + kPadLeft, top),
                   QPointF(bounds.right() - kPadRight, bounds.bottom() - kPadBottom - legend));
@@ -316,7 +349,8 @@ void GraphRenderer::paintCurves(QPainter &painter, const QRectF &bounds, const G
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(bounds, Qt::white);
     if (!scene.chips.isEmpty())
-        drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), kChipStripHeight), scene.chips);
+        drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), chipStripHeight(bounds.width(), scene.chips)),
+                  scene.chips);
     const GraphMapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
     if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0)) {
         painter.restore();

@@ -44,6 +44,9 @@ public:
     // The x in plot coordinates of a horizontal position in the plot area.
     static double xAt(const QRectF &bounds, const GraphScene &scene, double pixelX);
 
+    // The height of the chips' strip at a width: one row of kChipStripHeight for every row
+    // the chips wrap onto (none without chips).
+    static double chipStripHeight(double width, const QList<GraphChip> &chips);
     // The distinct chips, the first colour of each name winning.
     static QList<GraphChip> uniqueChips(const QList<GraphChip> &chips);
 };

@@ -1,5 +1,6 @@
 #include "graph/GraphPicture.h"
 #include "GraphFixture.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -9,7 +10,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
+using namespace Qt::StringLiterals;
 using GraphFixture::N;
 using GraphFixture::recording;
 
@@ -45,6 +48,23 @@ void showBusyRecording(GraphModel &model)
     model.setDevice(d);
     model.setDeviceList({d});
     model.filterData(std::nullopt, std::nullopt);
+}
+
+// Whether the image shows the colour, as drawn over white, anywhere in its top rows.
+bool showsColour(const QImage &image, int rows, const QColor &colour)
+{
+    const double a = colour.alphaF();
+    const auto over = [a](int c) { return int(std::lround(c * a + 255 * (1.0 - a))); };
+    const QColor expected(over(colour.red()), over(colour.green()), over(colour.blue()));
+    for (int y = 0; y < std::min(rows, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2
+                && std::abs(seen.blue() - expected.blue()) <= 2)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -104,6 +124,40 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(GraphPicture::saveToFile(scene, dir.filePath("g.png"), QSize(600, 400)));
         QCOMPARE(QImage(dir.filePath("g.png")).convertToFormat(QImage::Format_RGB32), without);
+    }
+
+    void chipsWrapInThePicture_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Chinese, narrow") << u"zh"_s << 360;
+        QTest::newRow("English, narrow") << u"en-US"_s << 360;
+        QTest::newRow("English, wide") << u"en-US"_s << 1200;
+        QTest::newRow("Spanish, wide") << u"es-ES"_s << 1200;
+    }
+
+    // The picture (and the PDF and workbook that embed it) shows every chip: where one row
+    // is too narrow for the names, they wrap onto further rows and the curves start below
+    // the last; none is dropped past the right edge.
+    void chipsWrapInThePicture()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (locale != u"zh"_s)
+            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        GraphModel model;
+        showBusyRecording(model);
+        const GraphScene scene = GraphScene::fromModel(model);
+        const QList<GraphChip> chips = GraphRenderer::uniqueChips(scene.chips);
+        QVERIFY(chips.size() >= 5);
+        const double strip = GraphRenderer::chipStripHeight(width, scene.chips);
+        QVERIFY(strip >= GraphRenderer::kChipStripHeight);
+        const QSize size(width, int(std::ceil(strip)) + 400);
+        const QImage image = GraphPicture::render(scene, size);
+        for (const GraphChip &chip : chips)
+            QVERIFY2(showsColour(image, int(std::ceil(strip)), chip.color), qPrintable(chip.name));
+        QVERIFY(GraphRenderer::plotArea(QRectF(QPointF(0, 0), QSizeF(size)), scene).top() >= strip);
     }
 
     // Pictures to look at: CORVANE_SCREENSHOT_DIR=<folder> writes them there.
