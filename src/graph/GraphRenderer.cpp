@@ -187,6 +187,7 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
         QFont font = p.font();
         font.setPixelSize(10);
         p.setFont(font);
+        QList<QRectF> labelled;
         for (size_t i = 0; i < s.x.size(); ++i) {
             if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.high[i]) || GraphSeries::isNone(s.low[i]))
                 continue;
@@ -194,8 +195,28 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
             const double top = std::min(m.py(s.high[i]), m.py(s.low[i]));
             const double bottom = std::max(m.py(s.high[i]), m.py(s.low[i]));
             p.fillRect(QRectF(x - 0.5, top, 1.0, std::max(1.0, bottom - top)), Qt::blue);
-            if (i < size_t(s.labels.size()))
-                p.drawText(QRectF(x - 80, top - 10 - 30, 160, 30), Qt::AlignHCenter | Qt::AlignBottom, s.labels.at(qsizetype(i)));
+            if (i < size_t(s.labels.size())) {
+                // Above the bar, but kept inside the plot area, so a mark near an edge or at
+                // the top keeps its whole label.
+                const QString &label = s.labels.at(qsizetype(i));
+                const double width =
+                    QFontMetricsF(font).boundingRect(QRectF(0, 0, 400, 30), Qt::AlignHCenter | Qt::AlignBottom, label).width() + 2;
+                const double left = std::clamp(x - width / 2, m.area.left(), std::max(m.area.left(), m.area.right() - width));
+                QRectF box(left, std::max(top - 10 - 30, m.area.top()), width, 30);
+                // Marks close together in a narrow graph: a label steps below the ones it
+                // would cover.
+                for (bool moved = true; moved;) {
+                    moved = false;
+                    for (const QRectF &other : std::as_const(labelled)) {
+                        if (box.intersects(other)) {
+                            box.moveTop(other.bottom() + 1);
+                            moved = true;
+                        }
+                    }
+                }
+                labelled.append(box);
+                p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, label);
+            }
         }
         return;
     }

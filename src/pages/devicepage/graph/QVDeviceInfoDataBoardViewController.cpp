@@ -44,7 +44,7 @@ namespace {
 constexpr QSize kFallbackHostSize(1200, 560);
 constexpr int kPictureMargin = 20;
 // The least height the curves keep; below it the tab scrolls.
-constexpr int kMinimumGraphHeight = 220;
+constexpr int kMinimumGraphHeight = 160;
 
 QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 {
@@ -102,21 +102,24 @@ void QVDeviceInfoDataBoardViewController::setSavePathChooser(SavePathChooser cho
 void QVDeviceInfoDataBoardViewController::buildView()
 {
     // Where even the wrapped rows leave the graph too little height (a small screen at a
-    // large scale factor), the tab scrolls rather than squeezing the graph or its captions.
+    // large scale factor), the tab scrolls rather than squeezing the graph or its captions;
+    // the page's buttons stay below, in sight.
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(0, 0, 20, 10);
+    outer->setSpacing(6);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
     scroll->setWidget(content);
+    // The page's background shows through (setWidget makes the widget fill its own).
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 
     auto *root = new QVBoxLayout(content);
-    root->setContentsMargins(20, 10, 20, 10);
+    root->setContentsMargins(20, 10, 20, 0);
     root->setSpacing(6);
 
     // The radios, the zoom tools, the chips and the page's buttons flow onto further rows
@@ -171,25 +174,25 @@ void QVDeviceInfoDataBoardViewController::buildView()
 
     auto *buttons = new FlowLayout(nullptr, 20, 8);
     buttons->setRowAlignment(Qt::AlignRight);
-    m_tempFilterBtn = new QPushButton(content);
-    m_tempExportBtn = new QPushButton(content);
-    m_tempSignBtn = new QPushButton(content);
+    m_tempFilterBtn = new QPushButton(this);
+    m_tempExportBtn = new QPushButton(this);
+    m_tempSignBtn = new QPushButton(this);
     for (QPushButton *companion : {m_tempFilterBtn, m_tempExportBtn, m_tempSignBtn}) {
         companion->setFlat(true);
         companion->hide();
         buttons->addWidget(companion);
     }
     m_cancelFilterButton =
-        devicePageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, content);
+        devicePageButton(localizedString(QStringLiteral("取消筛选")), QVCustomButton::kSecondary, this);
     m_cancelFilterButton->hide();
-    m_filterButton = devicePageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, content);
-    m_exportButton = devicePageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, content);
-    m_signButton = devicePageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, content);
+    m_filterButton = devicePageButton(localizedString(QStringLiteral("数据筛选")), QVCustomButton::kSecondary, this);
+    m_exportButton = devicePageButton(localizedString(QStringLiteral("导出")), QVCustomButton::kPrimary, this);
+    m_signButton = devicePageButton(localizedString(QStringLiteral("数字签名")), QVCustomButton::kSecondary, this);
     buttons->addWidget(m_cancelFilterButton);
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_signButton);
-    root->addLayout(buttons);
+    outer->addLayout(buttons);
 
     connect(m_xZoomOutButton, &QToolButton::clicked, this, [this] { xZoomOut(); });
     connect(m_xZoomInButton, &QToolButton::clicked, this, [this] { xZoomIn(); });

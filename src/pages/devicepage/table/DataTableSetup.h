@@ -17,7 +17,7 @@ void applyColumnVisibility(QVTableView &table, const DataTableModel &model, bool
 
 // Widths of the visible columns filling `width`: the date column two units, every other
 // column one, but never less than the column's title (on two lines at most) and its texts
-// need; the table scrolls sideways when those need more than `width`.
+// (without leading blanks) need; the table scrolls sideways when those need more than `width`.
 void applyColumnWidths(QVTableView &table, int width);
 
 } // namespace DataTableSetup

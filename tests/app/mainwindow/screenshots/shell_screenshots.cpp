@@ -3,7 +3,8 @@
 // shell-progress-<suffix>.png with the read's progress window over the device page, and
 // shell-preferences-<tab>-<suffix>.png for each tab of the preferences page, and
 // shell-device-reading-{graph,table}-<suffix>.png with a stored temperature and humidity
-// reading on the device page (every kind of legend chip: excursions, a fault, marks).
+// reading on the device page (every kind of legend chip: excursions, a fault, marks), and
+// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -17,6 +18,7 @@
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/devicepage/DevicePageFixture.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
 #include "devices/DeviceClasses.h"
@@ -27,6 +29,8 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -120,6 +124,13 @@ int main(int argc, char *argv[])
         settle(800);
         ok &= save(window, QStringLiteral("%1/shell-device-reading-graph-%2.png").arg(folder, suffix));
         QVDeviceInfoViewController *page = main->operatorContainerVC()->deviceInfoVC();
+        // Where the graph tab scrolls (a small window), also its lower part.
+        if (auto *scroll = page->boardVC()->findChild<QScrollArea *>(); scroll && scroll->verticalScrollBar()->maximum() > 0) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle();
+            ok &= save(window, QStringLiteral("%1/shell-device-reading-graph-scrolled-%2.png").arg(folder, suffix));
+            scroll->verticalScrollBar()->setValue(0);
+        }
         page->centerContainerVC()->pzTabView()->selectAtIndex(1, true);
         settle();
         ok &= save(window, QStringLiteral("%1/shell-device-reading-table-%2.png").arg(folder, suffix));
