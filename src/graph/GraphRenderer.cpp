@@ -25,14 +25,51 @@ bool isLegendSeries(const GraphSeries &s)
     return !s.identifier.contains(QStringLiteral("alarm")) && !s.identifier.contains(QStringLiteral("fault"));
 }
 
-int legendRows(const GraphScene &scene)
+QList<const GraphSeries *> legendEntries(const GraphScene &scene)
 {
+    QList<const GraphSeries *> entries;
     if (!scene.model || scene.model->deviceList().size() < 2)
-        return 0;
-    int entries = 0;
-    for (const GraphSeries &s : scene.plots)
-        entries += isLegendSeries(s) && !s.title.isEmpty() ? 1 : 0;
-    return std::clamp((entries + 9) / 10, 1, 3);
+        return entries;
+    for (const GraphSeries &s : scene.plots) {
+        if (isLegendSeries(s) && !s.title.isEmpty() && entries.size() < 30)
+            entries.append(&s);
+    }
+    return entries;
+}
+
+QFont legendFont()
+{
+    QFont font;
+    font.setPixelSize(10);
+    return font;
+}
+
+// The legend of several recordings: ten columns where the titles fit them, fewer (and more
+// rows) where the widest title would be cut, so every title shows whole.
+struct LegendGrid
+{
+    int columns = 0;
+    int rows = 0;
+};
+
+LegendGrid legendGrid(const GraphScene &scene, double width)
+{
+    const QList<const GraphSeries *> entries = legendEntries(scene);
+    if (entries.isEmpty())
+        return {};
+    const QFontMetricsF metrics(legendFont());
+    double widest = 0;
+    for (const GraphSeries *entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry->title));
+    // Swatch and gaps around the title in a cell.
+    const double cell = widest + 22 + 4;
+    const int columns = std::clamp(int(width / cell), 1, 10);
+    return {columns, int((entries.size() + columns - 1) / columns)};
+}
+
+int legendRows(const GraphScene &scene, double width)
+{
+    return legendGrid(scene, width - kPadLeft - kPadRight).rows;
 }
 
 // Nice steps for automatic labelling: 1, 2 or 5 times a power of ten, about `count` of them.
@@ -264,21 +301,19 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
 
 void drawLegend(QPainter &p, const QRectF &box, const GraphScene &scene)
 {
-    QList<const GraphSeries *> entries;
-    for (const GraphSeries &s : scene.plots) {
-        if (isLegendSeries(s) && !s.title.isEmpty() && entries.size() < 30)
-            entries.append(&s);
-    }
+    const QList<const GraphSeries *> entries = legendEntries(scene);
+    const LegendGrid grid = legendGrid(scene, box.width());
+    if (grid.columns == 0)
+        return;
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, 5, 5);
-    QFont font = p.font();
-    font.setPixelSize(10);
+    const QFont font = legendFont();
     p.setFont(font);
-    const double cell = box.width() / 10.0;
+    const double cell = box.width() / double(grid.columns);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const double x = box.left() + double(i % 10) * cell + 4;
-        const double y = box.top() + double(i / 10) * kLegendRowHeight + 3;
+        const double x = box.left() + double(i % grid.columns) * cell + 4;
+        const double y = box.top() + double(i / grid.columns) * kLegendRowHeight + 3;
         p.setPen(penOf(entries[i]->style));
         p.drawLine(QPointF(x, y + 7), QPointF(x + 14, y + 7));
         p.setPen(Qt::black);
@@ -322,6 +357,12 @@ GraphScene GraphScene::fromModel(const GraphModel &model)
     return scene;
 }
 
+std::pair<int, int> GraphRenderer::legendColumnsAndRows(const GraphScene &scene, double width)
+{
+    const LegendGrid grid = legendGrid(scene, width - kPadLeft - kPadRight);
+    return {grid.columns, grid.rows};
+}
+
 QList<GraphChip> GraphRenderer::uniqueChips(const QList<GraphChip> &chips)
 {
     QList<GraphChip> unique;
@@ -345,7 +386,8 @@ double GraphRenderer::chipStripHeight(double width, const QList<GraphChip> &chip
 QRectF GraphRenderer::plotArea(const QRectF &bounds, const GraphScene &scene)
 {
     const double top = bounds.top() + chipStripHeight(bounds.width(), scene.chips) + kPadTop;
-    const double legend = legendRows(scene) * kLegendRowHeight + (legendRows(scene) ? 10.0 : 0.0);
+    const int rows = legendRows(scene, bounds.width());
+    const double legend = rows * kLegendRowHeight + (rows ? 10.0 : 0.0);
     return QRectF(QPointF(bounds.left() + kPadLeft, top),
                   QPointF(bounds.right() - kPadRight, bounds.bottom() - kPadBottom - legend));
 }
@@ -383,7 +425,7 @@ void GraphRenderer::paintCurves(QPainter &painter, const QRectF &bounds, const G
     for (const GraphSeries &s : scene.plots)
         drawSeries(painter, m, s);
     painter.restore();
-    if (const int rows = legendRows(scene)) {
+    if (const int rows = legendRows(scene, bounds.width())) {
         const QRectF box(m.area.left(), bounds.bottom() - rows * kLegendRowHeight - 6, m.area.width(),
                          rows * kLegendRowHeight + 4);
         drawLegend(painter, box, scene);

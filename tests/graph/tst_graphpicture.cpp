@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +159,50 @@ private slots:
         for (const GraphChip &chip : chips)
             QVERIFY2(showsColour(image, int(std::ceil(strip)), chip.color), qPrintable(chip.name));
         QVERIFY(GraphRenderer::plotArea(QRectF(QPointF(0, 0), QSizeF(size)), scene).top() >= strip);
+    }
+
+    void severalRecordingsLegendShowsWholeTitles_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1400;
+    }
+
+    // The legend of several recordings keeps ten columns where the titles fit, and takes
+    // fewer columns and more rows where they would be cut; the curves end above it.
+    void severalRecordingsLegendShowsWholeTitles()
+    {
+        QFETCH(int, width);
+        const ScopedInterfaceLanguage english(
+            LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+        QList<std::shared_ptr<Device>> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << busyRecording(u"TH23041%1"_s.arg(i, 2, 10, QLatin1Char('0')), i * 0.7);
+        GraphModel several;
+        several.setDevice(twelve.first());
+        several.setDeviceList(twelve);
+        several.setChannels(GraphChannels::Temperature);
+        several.filterData(std::nullopt, std::nullopt);
+        const GraphScene scene = GraphScene::fromModel(several);
+        QFont font;
+        font.setPixelSize(10);
+        double widest = 0;
+        int entries = 0;
+        for (const GraphSeries &s : scene.plots) {
+            if (s.title.isEmpty() || s.identifier.contains(u"alarm"_s) || s.identifier.contains(u"fault"_s))
+                continue;
+            ++entries;
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(s.title));
+        }
+        QCOMPARE(entries, 12);
+        const auto [columns, rows] = GraphRenderer::legendColumnsAndRows(scene, width);
+        QVERIFY(columns >= 1 && columns <= 10);
+        QCOMPARE(rows, (entries + columns - 1) / columns);
+        QVERIFY2(widest <= (width - 120.0) / columns - 22, qPrintable(QString::number(columns)));
+        if (width >= 1400)
+            QCOMPARE(columns, 10);
+        const QRectF bounds(0, 0, width, 700);
+        QVERIFY(GraphRenderer::plotArea(bounds, scene).bottom() <= bounds.bottom() - 50 - rows * 18);
     }
 
     // Pictures to look at: CORVANE_SCREENSHOT_DIR=<folder> writes them there.
