@@ -14,7 +14,7 @@ inline QVCustomButton *devicePageButton(const QString &title, quint64 state, QWi
     constexpr int kHeight = 38;
     // The title is centred with 5 points kept free on either side; a little more keeps it
     // off the rounded corners.
-    constexpr int kTitleMargin = 16;
+    constexpr int kTitleMargin = 14;
     auto *button = new QVCustomButton(title, parent);
     button->setCustomState(state);
     const double titleWidth = TitleText::measure(TitleText::displayTitle(title), button->titleFont()).width();

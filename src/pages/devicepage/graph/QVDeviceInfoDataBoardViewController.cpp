@@ -105,7 +105,7 @@ void QVDeviceInfoDataBoardViewController::buildView()
     // large scale factor), the tab scrolls rather than squeezing the graph or its captions;
     // the page's buttons stay below, in sight.
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 20, 10);
+    outer->setContentsMargins(20, 0, 20, 10);
     outer->setSpacing(6);
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -119,7 +119,7 @@ void QVDeviceInfoDataBoardViewController::buildView()
     outer->addWidget(scroll);
 
     auto *root = new QVBoxLayout(content);
-    root->setContentsMargins(20, 10, 20, 0);
+    root->setContentsMargins(0, 10, 0, 0);
     root->setSpacing(6);
 
     // The radios, the zoom tools, the chips and the page's buttons flow onto further rows
@@ -172,7 +172,7 @@ void QVDeviceInfoDataBoardViewController::buildView()
     m_hostView->setPressHandler([this](const QPointF &position) { pointingDeviceDown(position); });
     root->addWidget(m_hostView, 1);
 
-    auto *buttons = new FlowLayout(nullptr, 20, 8);
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
     buttons->setRowAlignment(Qt::AlignRight);
     m_tempFilterBtn = new QPushButton(this);
     m_tempExportBtn = new QPushButton(this);

@@ -30,7 +30,7 @@ QVDeviceInfoDataTableViewController::QVDeviceInfoDataTableViewController(QWidget
     root->addWidget(m_tableView, 1);
 
     // The buttons wrap onto a second row where the column is too narrow for their titles.
-    auto *buttons = new FlowLayout(nullptr, 20, 8);
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
     buttons->setRowAlignment(Qt::AlignRight);
     m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
     m_exportButton = devicePageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);

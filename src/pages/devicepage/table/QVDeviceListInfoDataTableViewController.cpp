@@ -39,7 +39,7 @@ QVDeviceListInfoDataTableViewController::QVDeviceListInfoDataTableViewController
     root->addWidget(m_contentScrollView, 1);
 
     // The buttons wrap onto a second row where the column is too narrow for their titles.
-    auto *buttons = new FlowLayout(nullptr, 20, 8);
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
     buttons->setRowAlignment(Qt::AlignRight);
     buttons->setContentsMargins(20, 0, 20, 0);
     m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
