@@ -1,4 +1,5 @@
 #include "app/DesktopUrlOpener.h"
+#include "app/mainwindow/DeferredWindowClose.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/startup/ApplicationIcon.h"
 #include "app/startup/InstalledServices.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     installDeviceLayerHooks();
+    DeferredWindowClose::install();
     MyTool::setClipboardWriter([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     UrlOpener::install(std::make_unique<DesktopUrlOpener>());

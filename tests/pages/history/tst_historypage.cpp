@@ -11,6 +11,7 @@
 #include "pages/history/remark/QVCmmtVC.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -382,6 +383,29 @@ private slots:
         QCOMPARE(page.list.datas().first().comment, expected);
         if (!uploaded)
             QVERIFY(server.requests().isEmpty());
+    }
+
+    // The remark editor's captions follow the interface language like every other text.
+    void remarkEditorSpeaksTheInterfaceLanguage()
+    {
+        const ScopedInterfaceLanguage english(
+            LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+        HistoryRow row;
+        row.deviceName = u"MirEX1TH"_s;
+        QVCmmtVC editor(row, {});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QStringList captions;
+        const QStringList translated{u"Model"_s, u"Serial number"_s, u"Data name"_s, u"Remark"_s};
+        for (const QLabel *label : editor.findChildren<QLabel *>()) {
+            captions << label->text();
+            if (translated.contains(label->text()))
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (const QString &caption : translated)
+            QVERIFY2(captions.contains(caption), qPrintable(captions.join(u" | "_s)));
+        for (const QString &source : {u"设备型号"_s, u"序列号"_s, u"数据名称"_s, u"备注"_s})
+            QVERIFY2(!captions.contains(source), qPrintable(source));
     }
 
     void twoChosenRowsCannotBeEditedTogether()
