@@ -129,6 +129,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
                           : QDateTime::currentSecsSinceEpoch() + kOpenEndAfterNowSeconds;
     const bool unbounded = !start && !end;
 
+    m_epoch = LocalEpoch();
     m_shown.clear();
     m_minDate = QDateTime::currentDateTimeUtc();
     m_isAllFaultTemp = true;
@@ -144,7 +145,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
         for (qsizetype i = 0; i < device->RecordList.size(); ++i) {
             const DeviceDataRecord &record = device->RecordList.at(i);
             if (record.date) {
-                const qint64 seconds = record.date->toSecsSinceEpoch();
+                const qint64 seconds = m_epoch.secs(*record.date);
                 if (seconds < from || seconds > to)
                     continue;
             } else if (!unbounded) {
@@ -188,7 +189,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
     for (const DeviceDataRecord &tag : first.TagRecordList) {
         if (!tag.date)
             continue;
-        const qint64 seconds = tag.date->toSecsSinceEpoch();
+        const qint64 seconds = m_epoch.secs(*tag.date);
         if (seconds >= from && seconds <= to && *tag.date >= firstDate)
             m_filterTagData.append(tag);
     }
@@ -228,7 +229,16 @@ double GraphModel::xOf(const Device &device, qsizetype shownPosition) const
     const DeviceDataRecord &record = device.RecordList.at(shown[size_t(shownPosition)]);
     if (!record.date)
         return nan();
-    return double(m_minDate.secsTo(*record.date));
+    return double(secondsAfterMinDate(*record.date));
+}
+
+qint64 GraphModel::secondsAfterMinDate(const QDateTime &date) const
+{
+    // As QDateTime::secsTo() counts: nothing between invalid dates, whole seconds cut
+    // towards zero.
+    if (!date.isValid() || !m_minDate.isValid())
+        return 0;
+    return (m_epoch.msecs(date) - m_epoch.msecs(m_minDate)) / 1000;
 }
 
 namespace {
@@ -504,7 +514,7 @@ double GraphModel::markedRecordX(const Device &d, const DeviceDataRecord &r) con
     if (!r.date)
         return nan();
     if (m_axisType == GraphAxisType::Time)
-        return double(m_minDate.secsTo(*r.date));
+        return double(secondsAfterMinDate(*r.date));
     // On the record-number axis a mark stands at the position of the shown record nearest
     // in time: the logger interval cannot be trusted to divide (it may be 0, and pauses
     // shift the positions).
