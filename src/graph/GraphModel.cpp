@@ -300,9 +300,16 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
         const QString id = identifierOf(d);
         const std::vector<qsizetype> &shown = shownIndexes(d);
         const size_t n = shown.size();
+        // xOf() for every shown record, without looking the logger up again for each.
         std::vector<double> xs(n);
-        for (size_t k = 0; k < n; ++k)
-            xs[k] = xOf(d, qsizetype(k));
+        for (size_t k = 0; k < n; ++k) {
+            if (m_axisType == GraphAxisType::RecordNumber) {
+                xs[k] = double(k);
+                continue;
+            }
+            const std::optional<QDateTime> &date = d.RecordList.at(shown[k]).date;
+            xs[k] = date ? double(secondsAfterMinDate(*date)) : nan();
+        }
         const auto channelValues = [&](bool temperature, float minus) {
             std::vector<double> ys(n);
             for (size_t k = 0; k < n; ++k) {
@@ -357,7 +364,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                           : localizedString(QStringLiteral("温度(%@)")).replace(QStringLiteral("%@"), m_tempUnits);
             s.x = xs;
             s.y = ys;
-            plots.append(s);
+            plots.append(std::move(s));
             chip(QStringLiteral("温度"), Qt::black);
             if (hasFaultData(d, true)) {
                 plots.append(faultSeries(id + QStringLiteral(":tempfault"), ys, true));
@@ -365,7 +372,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
             }
             if (hasPauseFaultData(d, true)) {
                 GraphSeries pause = faultSeries(id + QStringLiteral(":tempfaultPause"), ys, true);
-                plots.append(pause);
+                plots.append(std::move(pause));
                 chip(QStringLiteral("暂停"), faultColor);
             }
             if (single && d.config) {
@@ -374,14 +381,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemphigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
                                   beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->TH1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警上限"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemplow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
                                   beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->TL1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警下限"), Qt::blue);
                 }
@@ -405,7 +412,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                                    : localizedString(QStringLiteral("湿度(%)"));
             s.x = xs;
             s.y = ys;
-            plots.append(s);
+            plots.append(std::move(s));
             chip(secondIsTemp ? QStringLiteral("温度2") : QStringLiteral("湿度"), GraphPalette::hex(QStringLiteral("16B44B")));
             if (hasFaultData(d, false)) {
                 plots.append(faultSeries(id + QStringLiteral(":humifault"), ys, false));
@@ -421,14 +428,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumihigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
                                   beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->HHState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumilow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
                                   beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->HLState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::blue);
                 }
