@@ -230,8 +230,15 @@ struct Window
         loop.exec();
     }
 
-    // From the connect's start of the read until the read's end reaches the window.
-    double read(const DevicePtr &device)
+    struct ReadTimes
+    {
+        // From the connect (pages given the logger, progress window, worker started) until
+        // the read's end reaches the window.
+        double wholeMs = 0;
+        // From the worker's start (the connect's steps done) until then.
+        double afterStartMs = 0;
+    };
+    ReadTimes read(const DevicePtr &device)
     {
         QEventLoop loop;
         double ended = 0;
@@ -241,9 +248,10 @@ struct Window
         };
         const double start = Bench::wallMs();
         main.loadDataWithDevice(device, true, false);
+        const double started = Bench::wallMs();
         loop.exec();
         onLoaded = {};
-        return ended - start;
+        return {ended - start, ended - started};
     }
 };
 
@@ -251,6 +259,7 @@ struct Window
 // page has the reading and it is stored, with a quarter second more for the painting.
 qint64 pageShownStall(Window &window, const DevicePtr &device)
 {
+    device->RecordList = {};
     StallWatch watch;
     window.onLoaded = [&] { watch.mark(); };
     window.main.loadDataWithDevice(device, true, false);
@@ -332,20 +341,29 @@ int main(int argc, char **argv)
             return 1;
         }
         double bestWindow = 1e300;
+        double bestAfterStart = 1e300;
         double bestBare = 1e300;
         for (int i = 0; i < kWindowRuns; ++i) {
+            // Both reads start from an empty list, as a connect's read does.
+            hid->device().RecordList = {};
             const double bareStart = Bench::wallMs();
             if (!hid->device().readData() || hid->device().RecordList.size() != kWindowRecords)
                 std::fprintf(stderr, "bare read incomplete\n");
             bestBare = qMin(bestBare, Bench::wallMs() - bareStart);
             window.settle();
-            bestWindow = qMin(bestWindow, window.read(hid->devicePointer()));
+            // A logger comes to the window without records, as a connected one does.
+            hid->device().RecordList = {};
+            const Window::ReadTimes times = window.read(hid->devicePointer());
+            bestWindow = qMin(bestWindow, times.wholeMs);
+            bestAfterStart = qMin(bestAfterStart, times.afterStartMs);
             if (hid->device().RecordList.size() != kWindowRecords)
                 std::fprintf(stderr, "window read incomplete\n");
             window.settle();
         }
         Bench::figure("window_read_ms", bestWindow, "ms");
+        Bench::figure("window_read_after_worker_start_ms", bestAfterStart, "ms");
         Bench::figure("bare_read_ms", bestBare, "ms");
+        Bench::figure("window_read_after_worker_start_ratio", bestAfterStart / bestBare, "x");
         const double windowRatio = bestWindow / bestBare;
         Bench::figure("window_read_ratio", windowRatio, "x");
         ok = Bench::target("window_read_ratio", windowRatio, kWindowRatioTarget) && ok;
