@@ -1,5 +1,6 @@
 #include "graph/GraphPicture.h"
 #include "GraphFixture.h"
+#include "support/FullDisk.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -90,6 +91,35 @@ private slots:
         const QString bmp = dir.filePath("graph.bmp");
         QVERIFY(!GraphPicture::saveToFile(scene, bmp, QSize(100, 100), &error));
         QVERIFY(!QFile::exists(bmp));
+    }
+
+    // A disk that fills up under the picture: the failure names the file and the system's
+    // reason, and an earlier picture stays as it was.
+    void fullDisk()
+    {
+        GraphModel model;
+        showBusyRecording(model);
+        FullDisk disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath("graph.jpg");
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        disk.fill();
+        QString error;
+        bool saved = true;
+        {
+            FullDisk::Scope full(disk);
+            saved = GraphPicture::saveToFile(GraphScene::fromModel(model), path, QSize(1600, 1000), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(disk.reason(), Qt::CaseInsensitive), qPrintable(error));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
     }
 
     void markerIsNotInThePicture()

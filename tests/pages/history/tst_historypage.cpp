@@ -5,6 +5,7 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/history/remark/QVCmmtVC.h"
@@ -290,6 +291,29 @@ private slots:
         // An imported data set is shown only: it joins neither the store nor the list.
         QCOMPARE(rowsOf("DeviceLog"), 0);
         QVERIFY(page.list.datas().isEmpty());
+    }
+
+    // A long import shows how far it is: the records converted of the file's records.
+    void importShowsItsProgress()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"long.csf"_s);
+        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, 3000);
+        QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        QList<QPair<qint64, qint64>> reports;
+        const HistoryImport::Outcome outcome =
+            HistoryImport::read(path, [&reports](qint64 done, qint64 total) { reports.append({done, total}); });
+        QVERIFY2(outcome.device, qPrintable(outcome.error));
+        QCOMPARE(outcome.device->RecordList.size(), 3000);
+        QVERIFY2(reports.size() > 2, qPrintable(QString::number(reports.size())));
+        qint64 last = -1;
+        for (const auto &[done, total] : reports) {
+            QCOMPARE(total, qint64(3000));
+            QVERIFY(done >= last);
+            last = done;
+        }
+        QCOMPARE(reports.last(), (QPair<qint64, qint64>(3000, 3000)));
     }
 
     void cancellingTheOpenPanelChangesNothing()

@@ -394,8 +394,22 @@ void QVHistoryCenterViewController::importCommonFiles()
 void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImport)
 {
     auto run = std::make_shared<ProgressRun>(isImport ? QStringLiteral("正在导入") : QStringLiteral("正在打开"));
+    const DevicePtr token = run->token;
+    QPointer<QVProgressWndController> window = run->window;
     runInBackground(
-        this, [path] { return HistoryImport::read(path); },
+        this,
+        [path, token, window] {
+            return HistoryImport::read(path, [token, window](qint64 done, qint64 total) {
+                // The window lives on the main thread and may be gone; it is looked at only there.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [token, window, done, total] {
+                        if (window)
+                            window->setProgress(token, total, done);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
         [this, run, isImport](HistoryImport::Outcome outcome) {
             run->finish();
             if (run->token->cancelReadData)
