@@ -2,6 +2,7 @@
 #include "cloud/QVNet.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private:
                                               outcome.filePath = path;
                                               outcome.error = error;
                                           });
-        (void)QTest::qWaitFor([&] { return outcome.done; }, 10000);
+        (void)QTest::qWaitFor([&] { return outcome.done; }, TestSupport::kPatienceMs);
         return outcome;
     }
 

@@ -7,6 +7,7 @@
 #include "foundation/NotificationNames.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(change(isSave), CloudPasswordChange::Outcome::Changed);
         QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
         QCOMPARE(m_store->password, isSave ? std::optional<QString>(u"new"_s) : std::nullopt);
-        QTRY_COMPARE(m_logins, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_logins, 1, TestSupport::kPatienceMs);
         QCOMPARE(QSettings().value(u"token"_s).toString(), u"token-1"_s);
         const std::optional<CloudServerRequest> login = m_server->lastRequest(u"/api/base/BaseAccount/login"_s);
         QVERIFY(login);
@@ -165,7 +166,7 @@ private slots:
 
         std::optional<LegacyAccount::Outcome> result;
         LegacyAccount::login([&](LegacyAccount::Outcome o, const QString &) { result = o; });
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), TestSupport::kPatienceMs);
         QCOMPARE(int(*result), outcome);
 
         const std::optional<CloudServerRequest> request = m_server->lastRequest(kLegacyLoginPath);
@@ -199,7 +200,7 @@ private slots:
                                                [&](bool ok, const QByteArray &reply, const QString &) {
                                                    bytes = ok ? reply : QByteArray("failed");
                                                });
-        QTRY_VERIFY_WITH_TIMEOUT(bytes.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bytes.has_value(), TestSupport::kPatienceMs);
         QCOMPARE(*bytes, "<html>ad</html>"_ba);
         QCOMPARE(m_server->lastRequest(u"/page.do"_s)->header("content-type"), "application/x-www-form-urlencoded"_ba);
 
@@ -209,7 +210,7 @@ private slots:
                                               [&](bool ok, const QJsonValue &, const QString &text) {
                                                   error = ok ? QString() : text;
                                               });
-        QTRY_VERIFY_WITH_TIMEOUT(error.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(error.has_value(), TestSupport::kPatienceMs);
         QVERIFY(!error->isEmpty());
         const std::optional<CloudServerRequest> get = m_server->lastRequest(u"/page.do"_s);
         QCOMPARE(get->query.queryItemValue(u"method"_s), u"x"_s);
@@ -222,7 +223,7 @@ private:
         std::optional<CloudPasswordChange::Outcome> outcome;
         CloudPasswordChange::submit({u"li"_s, u"old"_s, u"new"_s, u"new"_s},
                                     [&](CloudPasswordChange::Outcome o, const QString &) { outcome = o; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestSupport::kPatienceMs); }();
         return outcome.value_or(CloudPasswordChange::Outcome::RequestFailed);
     }
 

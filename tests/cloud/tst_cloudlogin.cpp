@@ -8,6 +8,7 @@
 #include "foundation/NotificationNames.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 
@@ -321,7 +322,7 @@ private:
         std::optional<CloudLogin::Result> result;
         CloudLogin::loginWithUserName(name, password, autoLogin, isSave,
                                       [&](const CloudLogin::Result &r) { result = r; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), TestSupport::kPatienceMs); }();
         return result.value_or(CloudLogin::Result{});
     }
 

@@ -2,6 +2,7 @@
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVNet.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QJsonArray>
@@ -41,7 +42,7 @@ private slots:
         m_server = std::make_unique<LocalCloudServer>(*certificate);
         QVERIFY(m_server->start());
         QVERIFY(m_server->baseUrl().startsWith(u"https://"_s));
-        setCloudTimeLimitCap(1500);
+        setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
     }
 
     void init()
@@ -114,7 +115,7 @@ private slots:
         QVNet::PUT(m_server->url(u"/api/case"_s), {{u"remark"_s, u"x"_s}},
                    [&](const QJsonValue &reply) { put = {true, true, reply, std::nullopt}; },
                    [&](const CloudError &error) { put = {true, false, QJsonValue(), error}; });
-        QTRY_VERIFY_WITH_TIMEOUT(put.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(put.done, TestSupport::kPatienceMs);
         QCOMPARE(put.ok, clientOk);
 
         Answer post = runPostJson(m_server->url(u"/api/case"_s));
@@ -138,7 +139,7 @@ private slots:
         CloudServerResponse stall;
         stall.stall = true;
         CloudServerResponse slow = CloudServerResponse::json(R"({"code":0})");
-        slow.delayMs = 4000;
+        slow.delayMs = 2 * TestSupport::kCloudTimeLimitMs;
         CloudServerResponse closed;
         closed.closeWithoutReply = true;
         QTest::newRow("stalled") << stall << int(CloudError::Kind::Timeout);
@@ -231,7 +232,7 @@ private slots:
         QVNet::POST(m_server->url(u"/api/post"_s), {{u"n"_s, 5}},
                     [&](const QJsonValue &) { post = {true, true, {}, {}}; },
                     [&](const CloudError &error) { post = {true, false, {}, error}; });
-        QTRY_VERIFY_WITH_TIMEOUT(post.done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(post.done, TestSupport::kPatienceMs);
         QVERIFY(post.ok);
         std::optional<CloudServerRequest> request = m_server->lastRequest(u"/api/post"_s);
         QCOMPARE(request->header("content-type"), "application/json"_ba);
@@ -275,7 +276,7 @@ private:
         Answer answer;
         QVNet::Get(url, dict, needAuth, [&](const QJsonValue &reply) { answer = {true, true, reply, std::nullopt}; },
                    [&](const CloudError &error) { answer = {true, false, QJsonValue(), error}; });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, TestSupport::kPatienceMs); }();
         return answer;
     }
 
@@ -286,7 +287,7 @@ private:
                         [&](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
                             answer = {true, ok, reply, error};
                         });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(answer.done, TestSupport::kPatienceMs); }();
         return answer;
     }
 

@@ -5,6 +5,7 @@
 #include "cloud/QVFileNet.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ private:
         m_https->setResponse(kFirmwareListPath, response);
         std::optional<bool> stored;
         QVFileNet::getCorvaneLogDeviceUpdateList([&](bool s) { stored = s; });
-        if (!QTest::qWaitFor([&] { return stored.has_value(); }, 10000))
+        if (!QTest::qWaitFor([&] { return stored.has_value(); }, TestSupport::kPatienceMs))
             return false;
         return *stored;
     }
@@ -117,7 +118,7 @@ private:
         download->start();
         if (cancelAtStart)
             download->cancel();
-        (void)QTest::qWaitFor([&] { return seen.result.has_value(); }, 10000);
+        (void)QTest::qWaitFor([&] { return seen.result.has_value(); }, TestSupport::kPatienceMs);
         return seen;
     }
 
@@ -278,7 +279,7 @@ void tst_FirmwareList::unreadableStoredList()
     CloudHosts::shared().setFirmwareListBase(listBase);
     std::optional<bool> stored;
     QVFileNet::getCorvaneLogDeviceUpdateList([&](bool s) { stored = s; });
-    QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(stored.has_value(), TestSupport::kPatienceMs);
     CloudHosts::shared().setFirmwareListBase(m_https->baseUrl());
     QVERIFY(!*stored);
     QCOMPARE(readFile(QVFileNet::serverJsonPath()), previous);

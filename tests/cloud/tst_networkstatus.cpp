@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <QTimer>
@@ -65,7 +66,7 @@ private slots:
         service->setSource(std::make_unique<SequenceSource>(reports));
         service->startMonitor();
         QCOMPARE(service->getCurrentNetworkStatus(), -1);
-        QTRY_COMPARE(m_posted.size(), posted.size());
+        QTRY_COMPARE_WITH_TIMEOUT(m_posted.size(), posted.size(), TestSupport::kPatienceMs);
         QCOMPARE(m_posted, posted);
         QCOMPARE(service->getCurrentNetworkStatus(), reports.last());
     }
@@ -102,7 +103,7 @@ private slots:
         QList<int> reports;
         source.start([&](int status) { reports.append(status); });
         QVERIFY(reports.isEmpty());
-        QTRY_VERIFY(!reports.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), TestSupport::kPatienceMs);
         QVERIFY(reports.first() >= -1 && reports.first() <= 2);
     }
 

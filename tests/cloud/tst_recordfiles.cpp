@@ -5,6 +5,7 @@
 #include "cloud/QVFileNet.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private slots:
         TestSupport::initTestApplication();
         QVERIFY(m_server.start());
         CloudHosts::shared().setPlatformSource([this] { return m_server.baseUrl(); });
-        setCloudTimeLimitCap(1500);
+        setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
         QVERIFY(m_files.isValid());
     }
 
@@ -139,13 +140,13 @@ private slots:
         m_server.setResponse(u"/files/r.csf"_s, {200, "application/octet-stream", QByteArray(70000, 'c'), 0, false, -1, false});
         BatchOutcome outcome;
         // A name from the cloud that tries to leave the folder stays inside it.
-        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/r.pdf"_s), u"../../R1.pdf"_s),
-                                          item(m_server.url(u"/files/r.csf"_s), u"R1.csf"_s)},
-                                         u"R1"_s, [&outcome](const RecordFilesDownload::Result &r) {
-                                             ++outcome.calls;
-                                             outcome.result = r;
-                                         });
-        QTRY_COMPARE(outcome.calls, 1);
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
+            {item(m_server.url(u"/files/r.pdf"_s), u"../../R1.pdf"_s), item(m_server.url(u"/files/r.csf"_s), u"R1.csf"_s)},
+            u"R1"_s, [&outcome](const RecordFilesDownload::Result &r) {
+                ++outcome.calls;
+                outcome.result = r;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QVERIFY2(!outcome.result.folder.isEmpty(), qPrintable(outcome.result.error ? outcome.result.error->message : QString()));
         const QString folder = documents(u"Corvane/pdf/R1"_s);
         QCOMPARE(outcome.result.folder, folder);
@@ -155,7 +156,8 @@ private slots:
         QFile csf(QDir(folder).filePath(u"R1.csf"_s));
         QVERIFY(csf.open(QIODevice::ReadOnly));
         QCOMPARE(csf.readAll(), QByteArray(70000, 'c'));
-        QTest::qWait(50);
+        // Gone once it has reported: nothing can report again.
+        QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
         QCOMPARE(outcome.calls, 1);
     }
 
@@ -188,7 +190,7 @@ private slots:
         QList<FileListItem> items{item(m_server.url(u"/files/a.pdf"_s), u"B.pdf"_s), item(m_server.url(u"/files/b.csf"_s), u"B.csf"_s)};
         items = items.mid(0, files);
         BatchOutcome outcome;
-        QVFileNet::downloadFilesWithURLs(
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
             items, u"B"_s,
             [&outcome](const RecordFilesDownload::Result &r) {
                 ++outcome.calls;
@@ -196,7 +198,7 @@ private slots:
             },
             [stopped] { return stopped; });
         QCOMPARE(outcome.calls, 0);
-        QTRY_COMPARE(outcome.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QVERIFY(outcome.result.folder.isEmpty());
         QCOMPARE(outcome.result.cancelled, cancelled);
         QCOMPARE(outcome.result.error.has_value(), !domain.isEmpty());
@@ -208,7 +210,7 @@ private slots:
         QCOMPARE(m_server.requests().size(), requests);
         // The file that failed left nothing behind.
         QVERIFY(!QFileInfo::exists(documents(u"Corvane/pdf/B/B.csf"_s)));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
         QCOMPARE(outcome.calls, 1);
     }
 
@@ -264,13 +266,13 @@ private slots:
                 ++outcome.calls;
                 outcome.result = r;
             });
-        QTRY_COMPARE(m_server.requests().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), 1, TestSupport::kPatienceMs);
         QVERIFY(batch);
         batch->cancel();
-        QTRY_COMPARE(outcome.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QVERIFY(outcome.result.cancelled);
         QVERIFY(!outcome.result.error);
-        QTRY_VERIFY(!batch);
+        QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
     }
 
     void singleFileDownload()
@@ -281,7 +283,7 @@ private slots:
         std::optional<FileDownload::Result> result;
         download->setFinishedCallback([&result](const FileDownload::Result &r) { result = r; });
         download->start();
-        QTRY_VERIFY(result);
+        QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
         QCOMPARE(result->filePath, documents(u"Corvane/pdf/manual.pdf"_s));
     }
 
@@ -318,7 +320,7 @@ private slots:
         LegacyOutcome outcome;
         QVFileNet::uploadFilesWithPath(pdf, QJsonObject{{u"dataName"_s, u"L1"_s}, {u"file[0].pdfFileName"_s, u"L1.pdf"_s}},
                                        legacyInto(outcome));
-        QTRY_COMPARE(outcome.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QCOMPARE(outcome.result.ok(), ok);
         QCOMPARE(outcome.result.message, message);
         QCOMPARE(outcome.result.records.size(), records);
@@ -341,7 +343,7 @@ private slots:
         LegacyOutcome outcome;
         QVFileNet::uploadFilesWithPath(m_files.filePath(u"missing.pdf"_s), QJsonObject{{u"dataName"_s, u"L2"_s}},
                                        legacyInto(outcome));
-        QTRY_COMPARE(outcome.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QVERIFY(!outcome.result.ok());
         QVERIFY(outcome.result.error->message.contains(u"missing.pdf"_s));
         QVERIFY(m_server.requests().isEmpty());
@@ -376,7 +378,7 @@ private slots:
         QVERIFY(CloudCredentials::storeUserId(318, &error));
         LegacyOutcome outcome;
         QVFileNet::getFileListPage(2, 40, legacyInto(outcome));
-        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QCOMPARE(outcome.result.ok(), ok);
         QCOMPARE(outcome.result.records.size(), records);
         QCOMPARE(outcome.result.total, total);
@@ -410,7 +412,7 @@ private slots:
         m_server.setResponse(kActionPath, response);
         LegacyOutcome outcome;
         QVFileNet::deleteFilesBylocalIds(u"id1,id2"_s, legacyInto(outcome));
-        QTRY_COMPARE(outcome.calls, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QCOMPARE(outcome.result.ok(), ok);
         QCOMPARE(outcome.result.message, message);
         const std::optional<CloudServerRequest> request = m_server.lastRequest(kActionPath);

@@ -9,6 +9,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QFile>
@@ -288,7 +289,7 @@ private slots:
         Outcome outcome;
         QVFileNet::addRecorderToCloudFromBluetoothWithLog(recordOf(logger, dataName, comment, withDevice), alarmState,
                                                           signDisabled, createTime, *logger, localId, recordInto(outcome));
-        QTRY_VERIFY(outcome.called);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.called, TestSupport::kPatienceMs);
         QVERIFY2(!outcome.error, qPrintable(outcome.error ? outcome.error->message : QString()));
 
         const std::optional<CloudServerRequest> request = m_server.lastRequest(kPostPath);
@@ -444,7 +445,7 @@ private slots:
                                                           QDateTime::currentDateTimeUtc(), *logger, u"L1"_s,
                                                           recordInto(outcome));
         QVERIFY(!outcome.called);
-        QTRY_VERIFY(outcome.called);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.called, TestSupport::kPatienceMs);
         QVERIFY(outcome.error);
         QVERIFY(outcome.error->message.contains(u"no name"_s));
         QVERIFY(m_server.requests().isEmpty());
@@ -467,7 +468,7 @@ private slots:
             QVFileNet::deviceCloudRecordGetData(recordId, recordInto(outcome));
         else
             QVFileNet::deviceCloudRecordGetOriginParam(recordId, recordInto(outcome));
-        QTRY_VERIFY(outcome.called);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.called, TestSupport::kPatienceMs);
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.reply.toObject().value(u"data"_s).toObject().value(u"id"_s), QJsonValue(u"77"_s));
         const std::optional<CloudServerRequest> request = m_server.lastRequest(data ? kDataPath : kOriginPath);
@@ -514,7 +515,7 @@ private slots:
         } else {
             QVFileNet::deviceCloudRecordGetData(u"31"_s, recordInto(outcome));
         }
-        QTRY_VERIFY_WITH_TIMEOUT(outcome.called, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.called, TestSupport::kPatienceMs);
         QVERIFY(outcome.error);
         QCOMPARE(int(outcome.error->kind), kind);
         QVERIFY2(outcome.error->message.contains(post ? u"R7"_s : u"31"_s), qPrintable(outcome.error->message));

@@ -5,6 +5,7 @@
 #include "cloud/QVFileNet.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -253,7 +254,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(5000));
         delete worker;
-        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), TestSupport::kPatienceMs);
         QCOMPARE(caller, QThread::currentThread());
         QVERIFY2(result->record, qPrintable(result->detail));
     }
@@ -282,7 +283,7 @@ private:
             ++calls;
             result = r;
         });
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 8000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), TestSupport::kPatienceMs); }();
         QTest::qWait(20);
         [&] { QCOMPARE(calls, 1); }();
         return result.value_or(QVFileNet::UploadResult{});

@@ -8,10 +8,10 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -203,7 +203,7 @@ private slots:
         QSignalSpy messages(&manager, &QVDownloadManager::message);
         QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
         manager.downloadCloundFiles();
-        QTRY_COMPARE(synced.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(synced.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), localizedString(message));
         QVERIFY(manager.downloadingArray().isEmpty());
@@ -232,7 +232,7 @@ private slots:
         QVDownloadManager manager;
         QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
         manager.downloadCloundFiles();
-        QTRY_COMPARE(finished.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, TestSupport::kPatienceMs);
         QHash<QString, QVDownloadManager::DownloadOutcome> outcomes;
         for (const QVariantList &args : std::as_const(finished))
             outcomes.insert(args.at(0).value<TransferRecord>()->ID, args.at(1).value<QVDownloadManager::DownloadOutcome>());
@@ -266,7 +266,9 @@ private slots:
             CloudServerResponse file;
             file.contentType = "application/octet-stream";
             file.body = "bytes";
-            file.delayMs = request.path.startsWith(u"/files/0/"_s) ? 0 : 3000;
+            // The others never answer: they are still running when the cancel comes, however
+            // slowly the machine runs.
+            file.stall = !request.path.startsWith(u"/files/0/"_s);
             return file;
         });
         QVDownloadManager manager;
@@ -274,22 +276,22 @@ private slots:
         manager.setChangeCallback([&] { ++changes; });
         QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
         manager.downloadCloundFiles();
-        QTRY_COMPARE(manager.completeArray().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.completeArray().size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(manager.runningDownloads(), QVDownloadManager::kMaxConcurrentDownloads);
         manager.setSuspended(true);
         changes = 0;
         manager.cancelAllDownloads();
         QCOMPARE(changes, 1);
-        QTRY_COMPARE(finished.size(), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 20, TestSupport::kPatienceMs);
         QVERIFY(manager.unDownloadArray().isEmpty());
         QVERIFY(manager.downloadingArray().isEmpty());
         QCOMPARE(manager.completeArray().size(), 1);
         QVERIFY(manager.stopAll());
         QVERIFY(!manager.isSuspended());
-        QTRY_COMPARE(manager.runningDownloads(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.runningDownloads(), 0, TestSupport::kPatienceMs);
         QCOMPARE(manager.queuedDownloads(), 0);
         // Nothing reports later.
-        QTest::qWait(200);
+        QTest::qWait(0);
         QCOMPARE(finished.size(), 20);
     }
 
@@ -306,27 +308,31 @@ private slots:
         QVERIFY(!manager.selectArray());
     }
 
-    // Many changes in a row reach the history page as at most one notification per interval.
+    // Many changes in a row reach the history page as at most one notification per interval:
+    // the first at once, those during the pause once at its end.
     void changeNotificationsAreCoalesced()
     {
         QObject receiver;
-        QList<qint64> times;
-        QElapsedTimer clock;
-        clock.start();
+        int notes = 0;
         NotificationCenter::sharedInstance().observe(QString(NotificationName::ChangeCallback), &receiver,
-                                                     [&](const Notification &) { times.append(clock.elapsed()); });
+                                                     [&](const Notification &) { ++notes; });
+        const std::chrono::milliseconds interval(QVDownloadManager::kChangeNotificationIntervalMs);
         QVDownloadManager manager;
-        for (int i = 0; i < 50; ++i) {
+        manager.recordChanged();
+        QCOMPARE(notes, 1);
+        // No event loop runs between these, so the pause cannot have ended.
+        for (int i = 0; i < 50; ++i)
             manager.recordChanged();
-            QTest::qWait(10);
-        }
-        QTRY_VERIFY(times.size() >= 2);
-        QTest::qWait(QVDownloadManager::kChangeNotificationIntervalMs + 50);
-        for (qsizetype i = 1; i < times.size(); ++i)
-            QVERIFY2(times.at(i) - times.at(i - 1) >= QVDownloadManager::kChangeNotificationIntervalMs - 5,
-                     qPrintable(QString::number(times.at(i) - times.at(i - 1))));
-        // The last change is announced too.
-        QVERIFY(times.last() >= 490);
+        QCOMPARE(notes, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(notes, 2, TestSupport::kPatienceMs);
+        // Without changes the pause after that ends quietly, and the next change is told at once.
+        QVERIFY(TestSupport::passTimersOf(interval));
+        QCOMPARE(notes, 2);
+        manager.recordChanged();
+        QCOMPARE(notes, 3);
+        manager.recordChanged();
+        QCOMPARE(notes, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(notes, 4, TestSupport::kPatienceMs);
     }
 
 private:

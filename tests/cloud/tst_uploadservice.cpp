@@ -10,6 +10,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private slots:
         m_server = std::make_unique<LocalCloudServer>();
         QVERIFY(m_server->start());
         CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
-        setCloudTimeLimitCap(3000);
+        setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
     }
 
     void init()
@@ -154,13 +155,13 @@ private slots:
         m_service->uploadPDFData(request);
         QCOMPARE(record->cloundStatus, qint64(CloudTransferWaiting));
         QCOMPARE(m_manager->unDownloadArray(), TransferRecordList{record});
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(record->cloundStatus, status);
         QCOMPARE(uploadsAt(*m_server), sent);
         QVERIFY(!m_service->isActive(record));
         QCOMPARE(m_service->failureMessage(record), message.isEmpty() ? QString() : localizedString(message));
         if (status == CloudTransferDone) {
-            QTRY_VERIFY(saved);
+            QTRY_VERIFY_WITH_TIMEOUT(saved, TestSupport::kPatienceMs);
             QVERIFY(answered && answered->has_value());
             QVERIFY(m_manager->unDownloadArray().isEmpty());
             QCOMPARE(m_manager->completeArray(), TransferRecordList{record});
@@ -183,7 +184,7 @@ private slots:
         QSignalSpy finished(m_service.get(), &QVUploadService::uploadFinished);
         const UploadRequest request = requestFor(ReadingFixture::reading());
         m_service->uploadPDFData(request);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferDone));
         const std::optional<CloudServerRequest> sent = m_server->lastRequest(kServiceUploadPath);
         QVERIFY(sent);
@@ -251,18 +252,20 @@ private slots:
         QSignalSpy finished(m_service.get(), &QVUploadService::uploadFinished);
         const UploadRequest request = requestFor(nullptr);
         m_service->uploadPDFData(request);
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferUploadFailed));
 
         // Unreachable: nothing happens.
         NotificationCenter::sharedInstance().post(QString(NotificationName::NetworkChange), QVariantList{2, 0});
-        QTest::qWait(150);
+        // A retry would have started by the end of its longest delay.
+        QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(40)));
+        QVERIFY(!m_service->isActive(request.pdfData));
         QCOMPARE(finished.size(), 1);
 
         m_server->setResponse(kServiceUploadPath, CloudServerResponse::json(kAccepted));
         QVCloundUser::sharedClient()->setIsLogin(true);
         NotificationCenter::sharedInstance().post(QString(NotificationName::NetworkChange), QVariantList{0, 2});
-        QTRY_COMPARE(finished.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kPatienceMs);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferDone));
         QCOMPARE(m_manager->completeArray(), TransferRecordList{request.pdfData});
     }
@@ -275,7 +278,7 @@ private slots:
         const UploadRequest request = requestFor(ReadingFixture::reading());
         m_service->uploadPDFData(request);
         m_manager->cancelAllDownloads();
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(finished.first().at(1).toBool(), false);
         QCOMPARE(request.pdfData->cloundStatus, qint64(CloudTransferUploadFailed));
         QCOMPARE(uploadsAt(*m_server), 0);
@@ -295,8 +298,9 @@ private slots:
         m_service->setFileGenerator(fixedFiles());
         const UploadRequest request = requestFor(ReadingFixture::reading());
         m_service->uploadPDFData(request);
-        QTRY_COMPARE(request.pdfData->cloundStatus, qint64(CloudTransferUploading));
-        QTRY_COMPARE(uploadsAt(*m_server), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(request.pdfData->cloundStatus, qint64(CloudTransferUploading),
+                                  TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(uploadsAt(*m_server), 1, TestSupport::kPatienceMs);
         const QString queueFile = m_service->queueFilePath();
         QVERIFY(QFile::exists(queueFile));
 
@@ -316,7 +320,7 @@ private slots:
         m_server->setResponse(kServiceUploadPath, CloudServerResponse::json(kAccepted));
         QSignalSpy finished(&service, &QVUploadService::uploadFinished);
         service.refreshUpload();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(restored->cloundStatus, qint64(CloudTransferDone));
         QFile file(queueFile);
         QVERIFY(file.open(QIODevice::ReadOnly));

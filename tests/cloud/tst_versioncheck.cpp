@@ -1,6 +1,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/NetVersion.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QJsonArray>
@@ -55,7 +56,7 @@ private slots:
                 got = r;
                 error = e;
             });
-            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(done, TestSupport::kPatienceMs);
             QCOMPARE(got.has_value(), ok);
             QCOMPARE(error.has_value(), !ok);
             if (ok)

@@ -11,6 +11,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 #include <QThread>
@@ -133,7 +134,7 @@ private slots:
         std::unique_ptr<QThread> reader(QThread::create([device = p.device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
-        QTRY_COMPARE(completions, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, TestSupport::kPatienceMs);
         QTest::qWait(50);
         QCOMPARE(completions, 1);
         QCOMPARE(deliveredOn, QThread::currentThread());
@@ -178,7 +179,7 @@ private slots:
         std::unique_ptr<QThread> reader(QThread::create([device] { device->Device::readData(); }));
         reader->start();
         QVERIFY(reader->wait(5000));
-        QTRY_VERIFY(maxSeen.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(maxSeen.has_value(), TestSupport::kPatienceMs);
         QCOMPARE(*maxSeen, 12.0f);
         QVERIFY(device->statistics->TH1Times.value_or(0) > 0);
         NotificationCenter::sharedInstance().removeObserver(&page);

@@ -2,6 +2,7 @@
 #include "foundation/NotificationNames.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -52,7 +53,7 @@ private slots:
         worker->start();
         QVERIFY(worker->wait(5000));
         QCOMPARE(count, 0); // not yet: it waits for the main thread's event loop
-        QTRY_COMPARE(count, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(count, 1, TestSupport::kPatienceMs);
         QCOMPARE(deliveredOn, QThread::currentThread());
         NotificationCenter::sharedInstance().removeObserver(&receiver);
     }

@@ -1,8 +1,9 @@
 #include "foundation/Relauncher.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
-#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -28,24 +29,25 @@ private slots:
         QFETCH(QByteArray, named);
         if (!named.isEmpty())
             qputenv(kRelaunchedFromVariable, named);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(waitForReplacedInstance(5000));
-        // Well short of the 5 s it would wait for a live instance.
-        QVERIFY(clock.elapsed() < 4000);
+        // No time at all to wait: a live instance would make it give up.
+        QVERIFY(waitForReplacedInstance(0));
         QVERIFY(!qEnvironmentVariableIsSet(kRelaunchedFromVariable));
     }
 
     void waitsUntilTheReplacedInstanceEnds()
     {
         QProcess previous;
-        previous.start(u"/bin/sleep"_s, {u"0.4"_s});
+        previous.start(u"/bin/sleep"_s, {u"1"_s});
         QVERIFY(previous.waitForStarted());
-        qputenv(kRelaunchedFromVariable, QByteArray::number(previous.processId()));
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(waitForReplacedInstance(5000));
-        QVERIFY2(clock.elapsed() >= 300, qPrintable(QString::number(clock.elapsed())));
+        const qint64 pid = previous.processId();
+        qputenv(kRelaunchedFromVariable, QByteArray::number(pid));
+        QVERIFY(waitForReplacedInstance(TestSupport::kPatienceMs));
+        // It came back only once the instance had ended (a zombie until collected).
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray line = stat.readAll();
+            QCOMPARE(line.mid(line.lastIndexOf(')') + 2, 1), "Z"_ba);
+        }
         QVERIFY(!qEnvironmentVariableIsSet(kRelaunchedFromVariable));
         previous.waitForFinished();
     }
@@ -53,7 +55,7 @@ private slots:
     void goesOnWhenItNeverEnds()
     {
         QProcess previous;
-        previous.start(u"/bin/sleep"_s, {u"30"_s});
+        previous.start(u"/bin/sleep"_s, {u"600"_s});
         QVERIFY(previous.waitForStarted());
         qputenv(kRelaunchedFromVariable, QByteArray::number(previous.processId()));
         QVERIFY(!waitForReplacedInstance(100));

@@ -4,6 +4,9 @@
 
 #include "support/SuiteMain.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,5 +36,17 @@ int main(int argc, char **argv)
     const std::string::size_type slash = program.rfind('/');
     std::string suiteProgram = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + argv[1];
     argv[1] = suiteProgram.data();
+    // The application name alone keeps nothing apart: suites set the program's own name, and
+    // a suite may run beside itself (repeated runs on a loaded machine). Each run gets a home
+    // of its own, below which lie QStandardPaths' test-mode folders and the default settings
+    // file, so that no suite reads what another writes meanwhile (a date format set by one
+    // changed the axis labels of a picture another compared). Helper programs a suite starts
+    // inherit it.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "%s: no temporary home: %s\n", argv[0], qPrintable(home.errorString()));
+        return 2;
+    }
+    qputenv("HOME", QFile::encodeName(home.path()));
     return run(argc - 1, argv + 1);
 }

@@ -8,6 +8,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -241,7 +242,7 @@ void TestDialogs::keyboard()
         int confirmed = 0;
         dialog.setDefineClickCallback([&] { ++confirmed; });
         dialog.open();
-        QTRY_VERIFY(dialog.isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), TestSupport::kPatienceMs);
         // Return in a text field of the dialog reaches the dialog.
         auto *field = new QLineEdit(dialog.bodyView());
         field->show();
@@ -410,7 +411,7 @@ void TestDialogs::presenterFromAnotherThread()
         returned = true;
     });
     worker->start();
-    QTRY_VERIFY(returned.load());
+    QTRY_VERIFY_WITH_TIMEOUT(returned.load(), TestSupport::kPatienceMs);
     worker->wait();
     delete worker;
     QVERIFY(confirmed.load());

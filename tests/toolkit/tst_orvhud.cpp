@@ -3,6 +3,7 @@
 #include "toolkit/ViewControllerAlert.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,12 +97,12 @@ void TestOrvHud::messageHidesOnlyItself()
     const QPointer<HudOverlay> shorter = lastOverlay(host);
     QVERIFY(shorter && shorter != waiting);
 
-    QTRY_VERIFY(shorter.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(shorter.isNull(), TestSupport::kPatienceMs);
     // The end of one message takes neither the other message nor the waiting overlay.
     QVERIFY(longer);
     QVERIFY(waitingGuard && waitingGuard->isVisible());
     waiting->hideOverlay();
-    QTRY_VERIFY(waitingGuard.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(waitingGuard.isNull(), TestSupport::kPatienceMs);
     QVERIFY(longer);
 }
 
@@ -113,7 +114,7 @@ void TestOrvHud::zeroDurationHidesAtTheNextTurn()
     OrvHud::showMessage(u"已复制"_s, &host, 0);
     const QPointer<HudOverlay> overlay = lastOverlay(host);
     QVERIFY(overlay);
-    QTRY_VERIFY(overlay.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), TestSupport::kPatienceMs);
     QVERIFY(overlaysOn(host).isEmpty());
 }
 
@@ -164,7 +165,7 @@ void TestOrvHud::confirmAlertAnswers()
     }
     QVERIFY(pressed);
     QTest::mouseClick(pressed, Qt::LeftButton);
-    QTRY_COMPARE(answered, response);
+    QTRY_COMPARE_WITH_TIMEOUT(answered, response, TestSupport::kPatienceMs);
 }
 
 void TestOrvHud::defaultTextFillsEmptyFields()

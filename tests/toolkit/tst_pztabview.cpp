@@ -3,7 +3,9 @@
 #include "toolkit/ViewTag.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QPropertyAnimation>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -120,7 +122,7 @@ private slots:
         strip.resize(300, 32);
         strip.setButtonWithTitleArray(kTitles, 0);
         strip.selectAtIndex(2, false);
-        QTRY_COMPARE(strip.underLineView()->geometry(), QRect(106, 30, 68, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.underLineView()->geometry(), QRect(106, 30, 68, 2), TestSupport::kPatienceMs);
 
         // Another button type removes the buttons and builds none.
         QCOMPARE(strip.setButtonWithTitleArray(kTitles, 1), 0.0);
@@ -150,7 +152,7 @@ private slots:
         QTest::mouseClick(strip.buttons().at(1), Qt::LeftButton);
         QCOMPARE(log.clicks, (QList<quint64>{1}));
         QCOMPARE(selectedIndex(strip), 1);
-        QTRY_COMPARE(strip.underLineView()->geometry(), QRect(48, 30, 58, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.underLineView()->geometry(), QRect(48, 30, 58, 2), TestSupport::kPatienceMs);
 
         // The selected tab clicked again is reported again.
         QTest::mouseClick(strip.buttons().at(1), Qt::LeftButton);
@@ -159,7 +161,7 @@ private slots:
         // Silently: the selection and the underline move, nobody is told.
         strip.selectAtIndex(2, false);
         QCOMPARE(selectedIndex(strip), 2);
-        QTRY_COMPARE(strip.underLineView()->geometry(), QRect(106, 30, 68, 2));
+        QTRY_COMPARE_WITH_TIMEOUT(strip.underLineView()->geometry(), QRect(106, 30, 68, 2), TestSupport::kPatienceMs);
         strip.selectAtIndex(2, false);
         QCOMPARE(log.clicks.size(), 2);
 
@@ -188,7 +190,9 @@ private slots:
         const QRect before = strip.underLineView()->geometry();
         QVERIFY(strip.underLineView()->isHidden());
         QTest::mouseClick(strip.buttons().at(2), Qt::LeftButton);
-        QTest::qWait(PZTabView::kUnderlineAnimationMs + 50);
+        // A move of the underline would be running from the click on.
+        for (const QPropertyAnimation *animation : strip.findChildren<QPropertyAnimation *>())
+            QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
         QCOMPARE(strip.underLineView()->geometry(), before);
         QVERIFY(strip.underLineView()->isHidden());
     }

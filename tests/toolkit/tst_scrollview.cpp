@@ -3,7 +3,9 @@
 #include "toolkit/PZScroller.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTest>
 
@@ -48,8 +50,9 @@ struct Paged
 
 void waitForPositionReport(Paged &paged)
 {
-    QTRY_VERIFY(std::any_of(paged.recorder.calls.cbegin(), paged.recorder.calls.cend(),
-                            [](const QString &call) { return call.startsWith(u"position"_s); }));
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(paged.recorder.calls.cbegin(), paged.recorder.calls.cend(),
+                                         [](const QString &call) { return call.startsWith(u"position"_s); }),
+                             TestSupport::kPatienceMs);
 }
 
 } // namespace
@@ -138,7 +141,9 @@ private slots:
 
         paged.recorder.calls.clear();
         paged.view.scrollToNextPage(); // at the end: nothing happens
-        QTest::qWait(PZScrollView::kAnimationMs + 100);
+        // A page move would be running from the call on.
+        for (const QPropertyAnimation *animation : paged.view.findChildren<QPropertyAnimation *>())
+            QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
         QCOMPARE(paged.offset(), 200);
         QVERIFY(!paged.recorder.calls.contains(u"start"_s));
 
@@ -160,7 +165,7 @@ private slots:
             paged.view.horizontalScrollBar()->setValue(x);
         QCOMPARE(paged.recorder.calls, (QStringList{u"start"_s, u"live"_s, u"live"_s}));
         QCOMPARE(paged.view.phase(), PZScrollView::kPhaseLive);
-        QTRY_COMPARE(paged.view.phase(), PZScrollView::kPhaseEnded);
+        QTRY_COMPARE_WITH_TIMEOUT(paged.view.phase(), PZScrollView::kPhaseEnded, TestSupport::kPatienceMs);
         QCOMPARE(paged.recorder.calls, (QStringList{u"start"_s, u"live"_s, u"live"_s, u"end"_s}));
         // The user's scrolling does not touch the position flags.
         QVERIFY(paged.view.isBeginOfDocument());

@@ -41,7 +41,7 @@ void QVMainViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     loadAndUpdateSubviews();
-    QTimer::singleShot(kMonitorDelayMs, this, [this] { startMonitor(); });
+    QTimer::singleShot(m_delays.monitorMs, this, [this] { startMonitor(); });
 }
 
 void QVMainViewController::loadAndUpdateSubviews()
@@ -353,7 +353,7 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
         tellPartial(*device, facts.recordCount);
     else if (alert)
         QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("数据保存成功")));
-    QTimer::singleShot(kHistoryReloadDelayMs, this, [] {
+    QTimer::singleShot(m_delays.historyReloadMs, this, [] {
         NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload));
     });
 }
@@ -371,7 +371,7 @@ void QVMainViewController::reloadData(const QVariantMap &userInfo)
 {
     readHud()->hideHud();
     readHud()->presentAsModalWindow(this);
-    QTimer::singleShot(kRefreshDelayMs, this, [this, userInfo] {
+    QTimer::singleShot(m_delays.refreshMs, this, [this, userInfo] {
         const DevicePtr connected = manager().device();
         const DevicePtr asked = userInfo.value(QStringLiteral("device")).value<DevicePtr>();
         // A refresh for another logger, or with none connected, only closes the window.

@@ -37,6 +37,17 @@ class QVMainViewController : public QVBaseViewController, public DeviceDelegate
     Q_OBJECT
 public:
     static constexpr int kMonitorDelayMs = 1000;
+    static constexpr int kRefreshDelayMs = 200;
+    static constexpr int kHistoryReloadDelayMs = 2000;
+    // How long the view waits before it starts watching for loggers (once it has loaded),
+    // before a refresh reads the logger again, and before the history hears of a stored
+    // reading.
+    struct Delays
+    {
+        int monitorMs = kMonitorDelayMs;
+        int refreshMs = kRefreshDelayMs;
+        int historyReloadMs = kHistoryReloadDelayMs;
+    };
 
     explicit QVMainViewController(QWidget *parent = nullptr);
     ~QVMainViewController() override;
@@ -48,6 +59,9 @@ public:
 
     // The device manager it watches: the shared one unless set before the view loads.
     void setDeviceManager(QVDeviceManager *manager) { m_deviceManager = manager; }
+    // Before the view loads. Tests that run many sessions set them to 0: a timer of 0 still
+    // fires only once the event loop runs again, so events keep their order.
+    void setDelays(const Delays &delays) { m_delays = delays; }
     // Installs the status callback on the device manager and starts it.
     void startMonitor();
     // What the device manager reports: a connected logger, or none.
@@ -55,9 +69,6 @@ public:
 
     // DeviceDelegate, on the reading thread.
     void readDataProgress(qint64 total, qint64 current) override;
-
-    static constexpr int kRefreshDelayMs = 200;
-    static constexpr int kHistoryReloadDelayMs = 2000;
 
     // Entry of every read: `autoRead` for a connect (the progress window, continuous
     // configuration and the shadow records apply), not for a refresh.
@@ -116,6 +127,7 @@ private:
                          const ReadingFacts &facts, bool alert, bool partial, bool upload);
     void tellPartial(const Device &device, qint64 expected);
 
+    Delays m_delays;
     int m_savesRunning = 0;
     QVTopContainerViewController *m_topContainerVC = nullptr;
     QVOperatorContainerViewController *m_operatorContainerVC = nullptr;

@@ -52,8 +52,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Audit operation "configure logger", category data.
-constexpr int kRefreshDelayMs = 300;
 constexpr int kButtonWidth = 120;
 constexpr int kSettingsPageButtonHeight = 38;
 

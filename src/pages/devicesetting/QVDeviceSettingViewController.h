@@ -28,6 +28,9 @@ class QVDeviceSettingViewController : public QVOperatorBaseViewController
 {
     Q_OBJECT
 public:
+    // A written logger is read again this long after the save.
+    static constexpr int kRefreshDelayMs = 300;
+
     using FormPairFactory = std::function<QVDeviceSettingFormPair(QWidget *parent)>;
     // Where template files go and come from: a save panel given the proposed name, an open
     // panel. An empty path means the user cancelled.

@@ -22,6 +22,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/QVAlertWndController.h"
@@ -87,11 +88,11 @@ private slots:
         QVMainWindowManager::shareInstance().showMainWindow();
         QVMainViewController &mainView = *QVMainWindowManager::shareInstance().mainWC()->mainVC();
         mainView.setDeviceManager(&manager);
-        QTRY_VERIFY_WITH_TIMEOUT(bool(hotplug->arrived), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(bool(hotplug->arrived), TestSupport::kPatienceMs);
         hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
-        QTRY_VERIFY_WITH_TIMEOUT(manager.device(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(manager.device(), TestSupport::kPatienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(LocalStore::shared().count<DeviceLog>().value, 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainView.isSaving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView.isSaving(), TestSupport::kPatienceMs);
         const DeviceLog stored = LocalStore::shared().findAll<DeviceLog>().value.first();
 
         auto *history = mainView.findChild<QVHistoryViewController *>();
@@ -99,14 +100,14 @@ private slots:
         history->show();
         QVHistoryCenterViewController *list = history->centerVC();
         // The reading appears in the list once the window has reloaded it.
-        QTRY_COMPARE_WITH_TIMEOUT(list->datas().size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(list->datas().size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(list->datas().first().logid, stored.logid);
         QCOMPARE(list->datas().first().sn, stored.sn);
 
         // Opened in the embedded device page, and back.
         list->tableView()->selectRow(0);
         list->showDetails();
-        QTRY_VERIFY_WITH_TIMEOUT(history->deviceInfoVC(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(history->deviceInfoVC(), TestSupport::kPatienceMs);
         QVERIFY(history->deviceInfoVC()->showHistory());
         QCOMPARE(*history->deviceInfoVC()->device()->logid, stored.logid);
         QCOMPARE(history->deviceInfoVC()->device()->RecordList.size(), qsizetype(stored.readCount.value()));
@@ -114,15 +115,16 @@ private slots:
         // The device page's own way back.
         // The page shows its panels once it has been laid out, which a loaded machine delays.
         QTRY_VERIFY_WITH_TIMEOUT(history->deviceInfoVC()->rightVC()->gobackButtpn()->isVisibleTo(history->deviceInfoVC()),
-                                 10000);
+                                 TestSupport::kPatienceMs);
         history->deviceInfoVC()->rightVC()->gobackButtpn()->clickCallback()();
-        QTRY_VERIFY(!history->deviceInfoVC());
+        QTRY_VERIFY_WITH_TIMEOUT(!history->deviceInfoVC(), TestSupport::kPatienceMs);
         QVERIFY(list->tableView()->isEnabled());
 
         // Its remark edited.
         list->tableView()->selectRow(0);
         list->editWMBackup();
-        QTRY_COMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, stored.logid).value->comment, remark);
+        QTRY_COMPARE_WITH_TIMEOUT(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, stored.logid).value->comment, remark,
+                                  TestSupport::kPatienceMs);
         QCOMPARE(list->datas().first().comment, remark);
 
         // Deleted.

@@ -22,6 +22,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -160,7 +161,8 @@ private slots:
         QCOMPARE(pagesOf(main).geometry(), QRect(0, 80, 1450, 920));
         QCOMPARE(pagesOf(main).currentIndex(), 0);
         // Without a logger the device page shows only its status column.
-        QTRY_COMPARE(pagesOf(main).deviceInfoVC()->leftContainerVC()->width(), 246);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesOf(main).deviceInfoVC()->leftContainerVC()->width(), 246,
+                                  TestSupport::kPatienceMs);
         QVERIFY(!pagesOf(main).deviceInfoVC()->centerContainerVC()->isVisible());
 
         QTest::mouseClick(main.topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory),
@@ -168,7 +170,8 @@ private slots:
         QCOMPARE(pagesOf(main).currentIndex(), 2);
         QVERIFY(pagesOf(main).historyVC()->isVisible());
         // 1450 - 4 x 14 - 2 x 246 for the centre column.
-        QTRY_COMPARE(pagesOf(main).historyVC()->centerContainerVC()->width(), 902);
+        QTRY_COMPARE_WITH_TIMEOUT(pagesOf(main).historyVC()->centerContainerVC()->width(), 902,
+                                  TestSupport::kPatienceMs);
         QCOMPARE(main.readHud()->titleString(), u"正在读取数据"_s);
         QCOMPARE(main.readHud(), main.readHud());
     }
@@ -192,10 +195,10 @@ private slots:
         main.show();
         // Loggers are watched one second after the view has loaded.
         QVERIFY(!hotplug->arrived);
-        QTRY_VERIFY_WITH_TIMEOUT(bool(hotplug->arrived), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(bool(hotplug->arrived), TestSupport::kPatienceMs);
 
         hotplug->arrived({0x04D8, 0x0133, 0x01230000, u"/dev/hidraw3"_s, true});
-        QTRY_VERIFY(manager.device());
+        QTRY_VERIFY_WITH_TIMEOUT(manager.device(), TestSupport::kPatienceMs);
         const DevicePtr connected = manager.device();
         QCOMPARE(main.device(), connected);
         QCOMPARE(main.topContainerVC()->device(), connected);
@@ -206,17 +209,17 @@ private slots:
         QCOMPARE(log.posted.first().value(u"device"_s).value<DevicePtr>(), connected);
 
         // The connect's own read of this bare logger ends at once (it has nothing to read).
-        QTRY_VERIFY(!main.isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(!main.isReading(), TestSupport::kPatienceMs);
         // A read in progress: the progress window follows the logger and closes when it is
         // unplugged.
         QVProgressViewController *hud = main.readHud();
         hud->hideHud();
         hud->presentAsModalWindow(&main);
         main.readDataProgress(120, 37);
-        QTRY_COMPARE(hud->countLabel()->text(), u"37/120"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(hud->countLabel()->text(), u"37/120"_s, TestSupport::kPatienceMs);
 
         hotplug->removed(0x01230000);
-        QTRY_VERIFY(!main.device());
+        QTRY_VERIFY_WITH_TIMEOUT(!main.device(), TestSupport::kPatienceMs);
         QVERIFY(!hud->isVisible());
         QVERIFY(connected->cancelReadData);
         QVERIFY(!main.topContainerVC()->device());
@@ -237,7 +240,7 @@ private slots:
         QVProgressViewController *hud = main.readHud();
         hud->presentAsModalWindow(&main);
         main.readDataProgress(50, 50);
-        QTRY_VERIFY(!hud->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!hud->isVisible(), TestSupport::kPatienceMs);
         QCOMPARE(hud->countLabel()->text(), u"0 / 0"_s);
     }
 

@@ -6,6 +6,7 @@
 #include "devices/DeviceConfig.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ private slots:
         TestSupport::initTestApplication();
         QVERIFY(m_server.start());
         CloudHosts::shared().setRecordServerBase(m_server.baseUrl());
-        setCloudTimeLimitCap(1500);
+        setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
         QVCloundUser::sharedClient()->setToken(u"tok-p"_s);
     }
 
@@ -45,7 +46,7 @@ private slots:
         log.alarmState = 1;
         log.signDisabled = true;
         CloudRecordPoster().addRecorderToCloud(log, logger, QDateTime(QDate(2025, 1, 1), QTime(8, 0), QTimeZone::utc()));
-        QTRY_VERIFY(m_server.lastRequest(path));
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.lastRequest(path), TestSupport::kPatienceMs);
         const QJsonObject body = QJsonDocument::fromJson(m_server.lastRequest(path)->body).object();
         QCOMPARE(body.value(u"dataName"_s), QJsonValue(u"EM51_20250101"_s));
         QCOMPARE(body.value(u"localId"_s), QJsonValue(log.logid));

@@ -26,6 +26,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QSqlDatabase>
@@ -46,6 +47,9 @@ struct ReadScript
     qint64 count = 0;
     qint64 failAfter = -1;
     int frameSleepMs = 0;
+    // The read stops after this many records until it is cancelled (an unplug), so that the
+    // unplug lands mid-read however fast the reading thread runs.
+    qint64 holdAt = -1;
     std::atomic<int> readsStarted{0};
     std::atomic<bool> readOnMainThread{false};
 };
@@ -75,6 +79,8 @@ public:
             }
             if (i == s.failAfter)
                 return false;
+            for (int waited = 0; i == s.holdAt && !cancelReadData && waited < TestSupport::kPatienceMs; ++waited)
+                QThread::msleep(1);
             DeviceDataRecord record;
             record.date = start.addSecs(60 * i);
             record.Temperature = float(i % 50) / 2.0f;
@@ -210,10 +216,12 @@ struct Session
                                                              ++reloads;
                                                      });
         main.setDeviceManager(&manager);
+        // The view's timers fire as soon as the event loop runs: loggers are watched from
+        // then on, and refreshes and history reloads follow at once.
+        main.setDelays({0, 0, 0});
         main.resize(1200, 800);
         main.show();
-        // Loggers are watched one second after the view has loaded.
-        if (!QTest::qWaitFor([this] { return bool(hotplug->arrived); }, 3000))
+        if (!QTest::qWaitFor([this] { return bool(hotplug->arrived); }, TestSupport::kPatienceMs))
             qFatal("the main view did not start watching for loggers");
     }
 
@@ -385,8 +393,8 @@ private slots:
         const DevicePtr device = s.plugIn();
         QVERIFY(device);
         QVERIFY(s.main.readHud()->isVisible());
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QVERIFY(!s.script->readOnMainThread);
         QCOMPARE(device->RecordList.size(), 250);
         QVERIFY(!s.main.readHud()->isVisible());
@@ -403,7 +411,7 @@ private slots:
         QVERIFY(back);
         QCOMPARE(back->RecordList.size(), 250);
         QCOMPARE(back->RecordList.last().date, device->RecordList.last().date);
-        QTRY_COMPARE_WITH_TIMEOUT(s.reloads, 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.reloads, 1, TestSupport::kPatienceMs);
         QVERIFY(s.post->posted.isEmpty());
     }
 
@@ -432,8 +440,8 @@ private slots:
         s.prompt->reply = reply;
         s.script->count = 20;
         s.plugIn();
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.prompt->shown, prompts);
         QCOMPARE(s.post->posted.size(), posts);
         QCOMPARE(s.stored().size(), 1);
@@ -461,22 +469,23 @@ private slots:
         s.passwordDialog->accept = false;
         s.plugIn();
         QCOMPARE(dialogsAtConnect, 1);
-        QTest::qWait(100);
+        // The read would have started on the connect.
+        QVERIFY(!s.main.isReading());
         QCOMPARE(s.script->readsStarted.load(), 0);
         QCOMPARE(s.loaded, 0);
 
         s.hotplug->removed(0x01230000);
         s.passwordDialog->accept = true;
         const DevicePtr device = s.plugIn(0x01240000);
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.passwordDialog->shown, 2);
         QCOMPARE(s.stored().size(), 1);
 
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
                                                   {{u"device"_s, QVariant::fromValue(device)}});
-        QTRY_COMPARE(s.loaded, 2);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.passwordDialog->shown, 2);
         QCOMPARE(s.stored().size(), 2);
         QCOMPARE(connects, 2);
@@ -510,7 +519,7 @@ private slots:
         }
         Constants::getInstance()->setCurrentUser(user);
         s.plugIn();
-        QTest::qWait(100);
+        QVERIFY(!s.main.isReading());
         QCOMPARE(s.script->readsStarted.load(), 0);
         QCOMPARE(s.main.operatorContainerVC()->currentIndex() == QVTopContainerViewController::TagSetting, toSettings);
         Constants::getInstance()->setCurrentUser(std::nullopt);
@@ -527,12 +536,13 @@ private slots:
         QVUserManager::shareInstance()->setSettingConfigMap(settings);
         s.cloud->login = true;
         s.script->count = 5000;
-        s.script->frameSleepMs = 5;
+        s.script->holdAt = 100;
         const DevicePtr device = s.plugIn();
-        QTRY_VERIFY(device->RecordList.isEmpty() && s.main.readHud()->countLabel()->text() != u"0 / 0"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(device->RecordList.isEmpty() && s.main.readHud()->countLabel()->text() != u"0 / 0"_s,
+                                 TestSupport::kPatienceMs);
         s.hotplug->removed(0x01230000);
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         const QList<DeviceLog> logs = s.stored();
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().partial, true);
@@ -576,8 +586,8 @@ private slots:
         s.script->count = 100;
         s.script->failAfter = 40;
         s.plugIn();
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         const QList<DeviceLog> logs = s.stored();
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().readCount, 40);
@@ -599,9 +609,9 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"lock"_s);
         const DevicePtr device = s.plugIn();
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
-        QTRY_VERIFY(anyTextContains(s.texts, u"the disk is read-only"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(anyTextContains(s.texts, u"the disk is read-only"_s), TestSupport::kPatienceMs);
         QCOMPARE(s.stored().size(), 0);
         QCOMPARE(device->RecordList.size(), 15);
         QVERIFY(!device->logid);
@@ -613,7 +623,7 @@ private slots:
         }
         QSqlDatabase::removeDatabase(u"unlock"_s);
         s.main.saveDeviceLog(device, false);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.stored().size(), 1);
         QCOMPARE(device->logid, s.stored().first().logid);
     }
@@ -625,14 +635,14 @@ private slots:
         Session s;
         s.script->count = 15;
         const DevicePtr device = s.plugIn();
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         const auto firstId = device->logid;
         s.main.saveDeviceLog(device, false);
         const DeviceDataRecordList records = device->RecordList;
         device->RecordList.clear();
         device->RecordList.append(records.first());
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         const QList<DeviceLog> logs = s.stored();
         QCOMPARE(logs.size(), 2);
         for (const DeviceLog &log : logs) {
@@ -651,18 +661,19 @@ private slots:
         Session s;
         s.script->count = 5;
         s.plugIn();
-        QTRY_COMPARE(s.loaded, 1);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         auto other = std::make_shared<Device>();
         other->identifier = u"someone else"_s;
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
                                                   {{u"device"_s, QVariant::fromValue(DevicePtr(other))}});
         QVERIFY(s.main.readHud()->isVisible());
-        QTRY_VERIFY(!s.main.readHud()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.readHud()->isVisible(), TestSupport::kPatienceMs);
         s.hotplug->removed(0x01230000);
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData));
-        QTRY_VERIFY(!s.main.readHud()->isVisible());
-        QTest::qWait(QVMainViewController::kRefreshDelayMs + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.readHud()->isVisible(), TestSupport::kPatienceMs);
+        // The window closed in the refresh's own turn, which started no read.
+        QVERIFY(!s.main.isReading());
         QCOMPARE(s.script->readsStarted.load(), 1);
         QCOMPARE(s.loaded, 1);
     }

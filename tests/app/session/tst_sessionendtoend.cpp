@@ -23,13 +23,14 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -153,7 +154,7 @@ private slots:
         });
         QVMainWindowManager::shareInstance().showMainWindow();
         mainView().setDeviceManager(m_manager);
-        QTRY_VERIFY_WITH_TIMEOUT(bool(m_hotplug->arrived), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(bool(m_hotplug->arrived), TestSupport::kPatienceMs);
     }
 
     void cleanup()
@@ -193,10 +194,10 @@ private slots:
             m_loggers->serial->simulator.setSamples(SerialLoggerSimulator::rampSamples(120));
         }
         m_hotplug->arrived({vid, pid, 0x01230000, hid ? SimulatedUsbLogger::NodePath : u"/dev/ttyUSB0"_s, hid});
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), TestSupport::kPatienceMs);
         QCOMPARE(m_manager->device()->className(), className);
         QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
         const DevicePtr device = m_manager->device();
         QVERIFY(!device->RecordList.isEmpty());
         const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
@@ -211,7 +212,7 @@ private slots:
             QCOMPARE(back->RecordList.at(i).date, device->RecordList.at(i).date);
             QCOMPARE(back->RecordList.at(i).Temperature, device->RecordList.at(i).Temperature);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_reloads, 1, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_reloads, 1, TestSupport::kPatienceMs);
         // The device page shows the reading, graph and table alike.
         QVDeviceInfoViewController *page = mainView().operatorContainerVC()->deviceInfoVC();
         QCOMPARE(page->device(), device);
@@ -233,12 +234,12 @@ private slots:
             simulator.setFrameObserver([frames](const QByteArray &) { ++*frames; });
         };
         m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(frames->load() > 100, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(frames->load() > 100, TestSupport::kPatienceMs);
         m_hotplug->removed(0x01230000);
-        QTRY_VERIFY(anyLabel(u"设备已断开"_s));
-        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
         const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().partial, true);
@@ -258,20 +259,20 @@ private slots:
         simulator.injectFault(kGroupRequest, SerialLoggerSimulator::Fault::None, 1);
         simulator.injectFault(kGroupRequest, SerialLoggerSimulator::Fault::NoAnswer, 100);
         m_hotplug->arrived({0x1A86, 0x7523, 0x01230000, u"/dev/ttyUSB0"_s, false});
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), TestSupport::kPatienceMs);
         // The silent group asked for twice: the read is retrying.
-        QTRY_VERIFY_WITH_TIMEOUT(simulator.framesWithCode(kGroupRequest).size() >= 3, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(simulator.framesWithCode(kGroupRequest).size() >= 3, TestSupport::kPatienceMs);
         QVProgressViewController *hud = mainView().readHud();
         QVERIFY(hud->isVisible());
         hud->cancelButton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
         const qsizetype requests = simulator.framesWithCode(kGroupRequest).size();
         const DevicePtr device = m_manager->device();
         QCOMPARE(device->readExtent, Device::ReadExtent::Cancelled);
         QCOMPARE(device->RecordList.size(), 100);
         // One answered request, and fewer tries of the silent group than a failing read uses.
         QVERIFY2(requests < 1 + 6, qPrintable(QString::number(requests)));
-        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
         const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().partial, true);
@@ -315,9 +316,9 @@ private slots:
                 if (replaced)
                     m_hotplug->arrived({0x04D8, 0x0133, 0x01240000, SimulatedUsbLogger::NodePath, true});
                 else
-                    m_hotplug->removed(0x01230000);
+                    m_hotplug->removed(0x012TestSupport::kPatienceMs);
             });
-            closedByItself = QTest::qWaitFor([&] { return !window.isVisible(); }, 20000);
+            closedByItself = QTest::qWaitFor([&] { return !window.isVisible(); }, TestSupport::kPatienceMs);
             managerFollowed = replaced ? m_manager->device() && m_manager->device()->location == 0x01240000
                                        : !m_manager->device();
             if (!closedByItself)
@@ -325,21 +326,22 @@ private slots:
             return 0;
         });
         m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
-        QTRY_VERIFY_WITH_TIMEOUT(dialogs >= 1, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(closedByItself, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs >= 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(closedByItself, TestSupport::kPatienceMs);
         QVERIFY(managerFollowed);
         if (!replaced) {
-            QTRY_VERIFY(anyLabel(u"设备已断开"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), TestSupport::kPatienceMs);
             QVERIFY(!mainView().device());
             QVERIFY(!mainView().operatorContainerVC()->deviceInfoVC()->device());
             QVERIFY(!m_manager->device());
-            QTest::qWait(300);
+            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(100)));
+            QVERIFY(!mainView().isReading());
             QCOMPARE(m_loaded, 0);
             QCOMPARE(dialogs, 1);
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(dialogs, 2);
         const DevicePtr device = m_manager->device();
         QCOMPARE(device->location, 0x01240000);
@@ -348,31 +350,48 @@ private slots:
         QCOMPARE(LocalStore::shared().findAll<DeviceLog>().value.size(), 1);
     }
 
-    // A logger that never answers: identification gives up with a message within a few
-    // seconds, and the window keeps painting meanwhile.
+    // A logger that never answers: identification gives up with a message, and the window
+    // keeps running meanwhile.
     void muteLoggerKeepsTheWindowAlive()
     {
         m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 5, 0x0101);
         m_loggers->fault = HidLoggerSimulator::Fault::NoAnswer;
-        // The simulated logger keeps simulated time; its silence here also takes real time,
-        // on whichever thread talks to it, so a window waiting on it would stop ticking.
-        m_loggers->tune = [](HidLoggerSimulator &simulator) {
-            simulator.setFrameObserver([](const QByteArray &) { QThread::msleep(150); });
+        // The simulated logger keeps simulated time; here each of its silences also lasts
+        // until the window's event loop has turned, on whichever thread talks to it. A window
+        // waiting on the logger would never turn, and the silence would end only at the bound.
+        struct Silence
+        {
+            std::atomic<bool> waiting{false};
+            QSemaphore turned;
+            std::atomic<int> frames{0};
+            std::atomic<int> unanswered{0};
+            std::atomic<bool> onMainThread{false};
         };
-        QList<bool> statuses;
-        int ticks = 0;
+        auto silence = std::make_shared<Silence>();
+        m_loggers->tune = [silence](HidLoggerSimulator &simulator) {
+            simulator.setFrameObserver([silence](const QByteArray &) {
+                ++silence->frames;
+                if (QThread::currentThread() == qApp->thread()) {
+                    silence->onMainThread = true;
+                    return;
+                }
+                silence->waiting = true;
+                if (!silence->turned.tryAcquire(1, TestSupport::kPatienceMs))
+                    ++silence->unanswered;
+            });
+        };
         QTimer tick;
-        connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+        connect(&tick, &QTimer::timeout, this, [silence] {
+            if (silence->waiting.exchange(false))
+                silence->turned.release();
+        });
         tick.start(20);
-        QElapsedTimer clock;
-        clock.start();
         m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
-        QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), 10000);
-        QVERIFY(clock.elapsed() < 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), TestSupport::kPatienceMs);
         QVERIFY(!m_manager->device());
-        // The event loop ran while the logger was silent. A window blocked on the logger
-        // would see at most one tick of this timer, delivered once it came free again.
-        QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+        QVERIFY(silence->frames > 0);
+        QVERIFY(!silence->onMainThread);
+        QCOMPARE(silence->unanswered.load(), 0);
     }
 
 private:

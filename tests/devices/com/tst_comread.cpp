@@ -7,6 +7,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
 
 #include <QTest>
@@ -425,42 +426,43 @@ void TestComRead::cancelKeepsWhatWasRead()
 
 void TestComRead::cancelDuringRetriesReturnsPromptly()
 {
-    // The logger answers the first group and then falls silent. With the product's 2 s read
-    // timeout its retries would hold the read for many seconds; a cancel during them must
-    // end it at once, keeping the first group.
+    // The logger answers the first group and then falls silent. Its retries would hold the
+    // read for many read timeouts; a cancel while it waits for the answer must end the read
+    // at once, keeping the first group. The timeout is made far longer than the test waits
+    // for the read to end, so a read that sat out its wait fails however fast the machine.
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
     QVERIFY(rig.connectAndIdentify());
     rig.simulator.injectFault(kGroup, SerialFault::None);
     rig.simulator.injectFault(kGroup, SerialFault::NoAnswer, 20);
+    rig.device->setReadTimeout(std::chrono::milliseconds(3 * TestSupport::kPatienceMs));
     FinishCounter finished(rig.device);
 
-    using Clock = std::chrono::steady_clock;
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
-    Clock::time_point cancelledAt;
-    // Cancels once the second group has been asked for a second time.
+    std::atomic<bool> endedInTime{false};
+    // Cancels once the second group has been asked for, then waits for the read to end.
     std::thread user([&] {
         while (!done) {
-            if (rig.simulator.framesWithCode(kGroup).size() >= 3) {
-                cancelledAt = Clock::now();
+            if (rig.simulator.framesWithCode(kGroup).size() >= 2) {
                 cancelled = true;
                 rig.device->cancelReadData = true;
+                for (int waited = 0; !done && waited < TestSupport::kPatienceMs; waited += 5)
+                    std::this_thread::sleep_for(5ms);
+                endedInTime = done.load();
                 return;
             }
             std::this_thread::sleep_for(5ms);
         }
     });
     const bool ok = rig.device->readData();
-    const Clock::time_point returnedAt = Clock::now();
     done = true;
     user.join();
 
     QVERIFY(cancelled);
+    QVERIFY(endedInTime);
     QVERIFY(ok);
-    // Generous, for a loaded machine: it returns within a poll of the flag.
-    QVERIFY(returnedAt - cancelledAt < 3s);
-    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 3);
+    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 2);
     QCOMPARE(rig.device->RecordList.size(), 100);
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
     QVERIFY2(rig.device->readError().contains(QStringLiteral("100 of 500 records")), qPrintable(rig.device->readError()));

@@ -5,7 +5,9 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 
@@ -26,9 +28,12 @@ private slots:
         auto *hotplug = new ScriptedHotplug;
         DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
         std::atomic<bool> onMainThread{false};
+        // A logger that is slow to answer: it answers once the test has unplugged it.
+        QSemaphore answer;
         QVDeviceManager manager({{0x04D8, 0x0133, u"hid"_s}}, [&](qint32, qint32, quint64, quint32 location, const QString &) {
             onMainThread = QThread::currentThread() == qApp->thread();
-            QThread::msleep(600); // a logger that is slow to answer
+            if (!onMainThread)
+                (void)answer.tryAcquire(1, TestSupport::kPatienceMs);
             auto device = std::make_shared<Device>();
             device->location = qint32(location);
             return device;
@@ -44,7 +49,8 @@ private slots:
         QVERIFY(!manager.device());
         // Unplugged before identification finished: handled after it, in order.
         hotplug->removed(7);
-        QTRY_COMPARE(statuses, (QList<bool>{true, false}));
+        answer.release();
+        QTRY_COMPARE_WITH_TIMEOUT(statuses, (QList<bool>{true, false}), TestSupport::kPatienceMs);
         QVERIFY(!manager.device());
         QVERIFY(!onMainThread);
     }

@@ -15,7 +15,6 @@
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
 
@@ -149,8 +148,6 @@ private slots:
         QList<std::shared_ptr<Device>> statuses;
         manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { statuses << d; });
         manager.start();
-        QElapsedTimer timer;
-        timer.start();
         events->arrived({0x04D8, 0x3005, 0x01100000, QStringLiteral("/dev/hidraw-sim"), true});
         QCOMPARE(statuses.size(), 1);
         QVERIFY(!statuses.first());

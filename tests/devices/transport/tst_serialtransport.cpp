@@ -1,5 +1,6 @@
 #include "devices/transport/SerialTransport.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -203,7 +204,7 @@ void TestSerialTransport::framesGoOutAndRepliesComeBack()
 
     // Everything that arrived, up to the room given; the rest waits for the next read.
     pty.send(QByteArray::fromHex("55a5") + QByteArray(600, 'x'));
-    QTRY_COMPARE(pty.waiting(), 602);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.waiting(), 602, TestSupport::kPatienceMs);
     TransportStatus status;
     const QByteArray first = readAll(port, 512, &status);
     QVERIFY(status);
@@ -233,7 +234,7 @@ void TestSerialTransport::drainDropsALateReply()
     QVERIFY(port.open(pty.path));
     pty.send(QByteArray::fromHex("55a3"));
     // Wait until the late reply has reached the port, then drop it.
-    QTRY_COMPARE(pty.waiting(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.waiting(), 2, TestSupport::kPatienceMs);
     QVERIFY(port.drain());
     unsigned char buffer[10];
     qsizetype received = 0;

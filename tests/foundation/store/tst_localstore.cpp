@@ -3,6 +3,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -252,7 +253,7 @@ private slots:
             QSqlDatabase::removeDatabase(QStringLiteral("alone"));
             return rows == 1;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inFileAlone(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(inFileAlone(), TestSupport::kPatienceMs);
         QVERIFY(LocalStore::shared().isOpen());
     }
 
@@ -415,7 +416,7 @@ private slots:
                 outcome = r;
                 completionThread = QThread::currentThread();
             });
-        QTRY_VERIFY(outcome.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestSupport::kPatienceMs);
         QCOMPARE(completionThread, QCoreApplication::instance()->thread());
         QCOMPARE(outcome->ok, succeeds);
         QCOMPARE(LocalStore::shared().count<SignLabel>().value, succeeds ? 1 : 0);
@@ -427,7 +428,7 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not open")));
         LocalStore::shared().saveInBackground([](StoreContext &) { return true; },
                                               [&](const StoreResult &r) { outcome = r; });
-        QTRY_VERIFY(outcome.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestSupport::kPatienceMs);
         QVERIFY(!outcome->ok);
     }
 

@@ -1,5 +1,6 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -26,7 +27,7 @@ private slots:
         QCOMPARE(first.exitCode(), 0);
 
         QFile answer(folder.filePath(QStringLiteral("relaunched.txt")));
-        QTRY_VERIFY_WITH_TIMEOUT(answer.exists() && answer.size() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.exists() && answer.size() > 0, TestSupport::kPatienceMs);
         QVERIFY(answer.open(QIODevice::ReadOnly));
         QCOMPARE(answer.readAll(), QByteArray("1"));
     }

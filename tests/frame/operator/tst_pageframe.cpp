@@ -11,6 +11,7 @@
 #include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -170,7 +171,8 @@ private slots:
         QCOMPARE(centre->pzTabView()->selectedButton(), buttons.at(0));
         QVERIFY(buttons.at(0)->selected());
         QVERIFY(!buttons.at(2)->selected());
-        QTRY_COMPARE(centre->pzTabView()->underLineView()->geometry().x(), buttons.at(0)->x());
+        QTRY_COMPARE_WITH_TIMEOUT(centre->pzTabView()->underLineView()->geometry().x(), buttons.at(0)->x(),
+                                  TestSupport::kPatienceMs);
 
         QTest::mouseClick(buttons.at(1), Qt::LeftButton);
         QCOMPARE(centre->currentSelect(), 1);

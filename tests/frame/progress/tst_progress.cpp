@@ -7,6 +7,7 @@
 #include "foundation/NotificationNames.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QTest>
@@ -148,7 +149,7 @@ private slots:
         reader->start();
         reader->wait();
         delete reader;
-        QTRY_COMPARE(progress.countLabel()->text(), u"37/120"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(progress.countLabel()->text(), u"37/120"_s, TestSupport::kPatienceMs);
         QCOMPARE(progress.progressLabel()->text(), u"31 %"_s);
         QVERIFY(std::abs(progress.progressView()->progressValue() - 30.833) < 0.001);
         QCOMPARE(progress.device(), logger);

@@ -7,6 +7,7 @@
 #include "toolkit/QVGGProgressBar.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -31,7 +32,7 @@ private slots:
         QCOMPARE(window.countLabel()->text(), u"0 / 0"_s);
         auto device = std::make_shared<UsbDevice>();
         window.setProgress(device, 120, 37);
-        QTRY_COMPARE(window.countLabel()->text(), u"37/120"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(window.countLabel()->text(), u"37/120"_s, TestSupport::kPatienceMs);
         QCOMPARE(window.progressLabel()->text(), u"31 %"_s);
         QCOMPARE(window.device(), DevicePtr(device));
         // Centred across, its top 100 points above the middle of the screen.
@@ -66,7 +67,7 @@ private slots:
         auto device = std::make_shared<UsbDevice>();
         device->location = 5;
         window.setProgress(device, 10, 1);
-        QTRY_VERIFY(window.device());
+        QTRY_VERIFY_WITH_TIMEOUT(window.device(), TestSupport::kPatienceMs);
         window.show();
         if (how == u"cancel"_s)
             QTest::mouseClick(window.cancelButton(), Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include "frame/status/certificate/QVCalibrationCerWindownVC.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -74,7 +75,7 @@ private slots:
         TestSupport::initTestApplication();
         QVERIFY(m_server.start());
         CloudHosts::shared().setCalibrationBase(m_server.baseUrl());
-        setCloudTimeLimitCap(1500);
+        setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
         QVCalibrationCerWindownVC::setDownloadDelayMs(0);
     }
 
@@ -123,9 +124,11 @@ private:
             n += request.path == kQuery;
         return n;
     }
+    // The lookup has asked the server this many times and handled every answer.
     bool settle(int expectedQueries)
     {
-        return QTest::qWaitFor([&] { return queries() >= expectedQueries; }, 5000) && (QTest::qWait(100), true);
+        return QTest::qWaitFor([&] { return queries() >= expectedQueries && !m_lookup->isQuerying(); },
+                               TestSupport::kPatienceMs);
     }
 
     QTemporaryDir m_home;
@@ -181,7 +184,7 @@ void tst_CertificateLookup::clickShowsCertificate()
     m_lookup->deviceConnect(logger);
     QVERIFY(settle(1));
     m_lookup->buttonClicked();
-    QTRY_COMPARE(m_seen.windows.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen.windows.size(), 1, TestSupport::kPatienceMs);
     const QMap<QString, QString> shown = m_seen.windows.first();
     QCOMPARE(shown.value(u"证书编号"_s), u"CAL-2026-0042"_s);
     QCOMPARE(shown.value(u"客户名称"_s), u"Cold Chain Ltd"_s);
@@ -195,7 +198,7 @@ void tst_CertificateLookup::clickShowsCertificate()
     m_lookup->deviceConnect(loggerOf(u"HDQ6GPro"_s, u""_s));
     m_server.clearRequests();
     m_lookup->buttonClicked();
-    QTest::qWait(200);
+    QVERIFY(!m_lookup->isQuerying());
     QCOMPARE(queries(), 0);
 }
 
@@ -214,7 +217,7 @@ void tst_CertificateLookup::errorsOnlyWhenAsked()
     QVERIFY(settle(2));
     QVERIFY(m_seen.requestFailed.isEmpty());
     m_lookup->buttonClicked();
-    QTRY_COMPARE(m_seen.requestFailed, QStringList{u"请求失败"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen.requestFailed, QStringList{u"请求失败"_s}, TestSupport::kPatienceMs);
     QVERIFY(m_seen.windows.isEmpty());
 }
 
@@ -228,7 +231,7 @@ void tst_CertificateLookup::unplugged()
     QVERIFY(m_lookup->buttonVisible());
     QVERIFY(!m_lookup->buttonEnabled());
     m_lookup->buttonClicked();
-    QTest::qWait(200);
+    QVERIFY(!m_lookup->isQuerying());
     QCOMPARE(queries(), 1);
     m_lookup->deviceConnect(logger);
     QVERIFY(m_lookup->buttonEnabled());
@@ -242,7 +245,7 @@ void tst_CertificateLookup::download()
     m_lookup->deviceConnect(loggerOf(u"HDQ6GPro"_s, u"HP2403001"_s));
     QVERIFY(settle(1));
     m_lookup->buttonClicked();
-    QTRY_COMPARE(m_seen.downloaded.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen.downloaded.size(), 1, TestSupport::kPatienceMs);
     QCOMPARE(m_seen.downloaded.first(), QVNet::certificatePath(u"HP2403001"_s));
     QVERIFY(m_seen.downloadFailed.isEmpty());
     QFile file(m_seen.downloaded.first());
@@ -266,7 +269,7 @@ void tst_CertificateLookup::failedDownloadKeepsCertificate()
     m_server.setResponse(kDownload, missing);
 
     m_lookup->downloadCERWithSerial_number(u"HP2403001"_s);
-    QTRY_COMPARE(m_seen.downloadFailed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen.downloadFailed.size(), 1, TestSupport::kPatienceMs);
     QVERIFY(m_seen.downloaded.isEmpty());
     QVERIFY2(m_seen.downloadFailed.first().contains(path), qPrintable(m_seen.downloadFailed.first()));
     QVERIFY(good.open(QIODevice::ReadOnly));
@@ -285,7 +288,7 @@ void tst_CertificateLookup::statusPanelButton()
     panel.setDevice(logger);
     QVERIFY(!panel.viewCalibraCerButton()->isVisible());
     panel.deviceConnect();
-    QTRY_VERIFY_WITH_TIMEOUT(panel.viewCalibraCerButton()->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.viewCalibraCerButton()->isVisible(), TestSupport::kPatienceMs);
     QVERIFY(panel.showViewCalibraCerButton());
     QCOMPARE(panel.viewCalibraCerButton()->customState(), QVCustomButton::kSecondary);
 

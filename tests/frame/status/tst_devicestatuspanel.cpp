@@ -16,6 +16,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/PZColorManager.h"
@@ -566,14 +567,15 @@ void TestDeviceStatusPanel::stop()
 
     QCOMPARE(alerts.texts.value(0), localizedString(u"是否停止记录"_s));
     if (!confirm) {
-        QTest::qWait(50);
+        // A stop would have taken the logger's stream for its worker at once.
+        QVERIFY(live->transport());
         QCOMPARE(alerts.texts.size(), 1);
         QVERIFY(!connected.sim.logger().stopped());
         QVERIFY(refreshes.posts.isEmpty());
         QVERIFY(AuditProfile::entries().isEmpty());
         return;
     }
-    QTRY_COMPARE(alerts.texts.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
     // The logger keeps its stream for the read that follows.
     QVERIFY(live->transport());
     if (!logger) {
@@ -615,7 +617,7 @@ void TestDeviceStatusPanel::quickFormat()
     QCOMPARE(panel.resetButton()->customState(), QVCustomButton::kSecondary);
     panel.resetLog();
 
-    QTRY_COMPARE(alerts.texts.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
     QCOMPARE(alerts.texts.at(0), localizedString(u"快速格式化将清空已记录数据，是否继续？"_s));
     QCOMPARE(alerts.texts.at(1), localizedString(u"快速格式化成功"_s));
     // The logger took the settings as they were read, and holds no records any more.
@@ -641,7 +643,7 @@ void TestDeviceStatusPanel::quickFormat()
              u"KQ-11快速格式化,序列号="_s + read.Serial.value_or(QString()) + u"，CT=0.5,CH=-1.0"_s);
     // The logger is read again a moment later, for the page's device.
     QVERIFY(refreshes.posts.isEmpty());
-    QTRY_COMPARE(refreshes.posts.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes.posts.size(), 1, TestSupport::kPatienceMs);
     QCOMPARE(refreshes.posts.first().value(u"device"_s).value<DevicePtr>(), shown);
 }
 
@@ -654,7 +656,8 @@ void TestDeviceStatusPanel::quickFormatCancelled()
     QVDeviceInfoLeftViewController panel;
     panel.setDevice(connected.device());
     panel.resetLog();
-    QTest::qWait(50);
+    // A format would have taken the logger's stream for its worker at once.
+    QVERIFY(connected.device()->transport());
     QCOMPARE(alerts.texts.size(), 1);
     QCOMPARE(connected.sim.logger().commits(), 0);
     QCOMPARE(connected.sim.logger().framesOf(0x04), 0);
@@ -673,9 +676,10 @@ void TestDeviceStatusPanel::quickFormatFailure()
     QVDeviceInfoLeftViewController panel;
     panel.setDevice(connected.device());
     panel.resetLog();
-    QTRY_COMPARE(alerts.texts.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
     QVERIFY(alerts.texts.at(1).startsWith(localizedString(u"快速格式化失败"_s)));
-    QTest::qWait(QVDeviceInfoLeftViewController::kFollowUpDelayMs + 100);
+    // A read that followed would have been asked for by now.
+    QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(QVDeviceInfoLeftViewController::kFollowUpDelayMs)));
     QVERIFY(refreshes.posts.isEmpty());
     QVERIFY(AuditProfile::entries().isEmpty());
     QVERIFY(!connected.sim.logger().image().memory.samples.isEmpty());
@@ -722,7 +726,7 @@ void TestDeviceStatusPanel::quickFormatStopsARecordingSerialLoggerFirst()
     QCOMPARE(panel.resetButton()->customState(), QVCustomButton::kSecondary);
     panel.resetLog();
 
-    QTRY_COMPARE(alerts.texts.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
     QCOMPARE(rig.simulator.framesWithCode(0x08).size(), 1);
     if (stopRefused) {
         QCOMPARE(alerts.texts.at(1), u"停止记录仪失败,请手动停止！"_s);
@@ -751,7 +755,7 @@ void TestDeviceStatusPanel::shadowData()
     QCOMPARE(panel.shadowButton()->customState(), QVCustomButton::kSecondary);
     panel.readShadowData();
     QVERIFY(d->isReadShadowData);
-    QTRY_COMPARE(refreshes.posts.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(refreshes.posts.size(), 1, TestSupport::kPatienceMs);
     QCOMPARE(refreshes.posts.first().value(u"shadow"_s).toBool(), true);
     QCOMPARE(refreshes.posts.first().value(u"device"_s).value<DevicePtr>(), d);
 

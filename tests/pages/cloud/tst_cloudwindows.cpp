@@ -8,6 +8,7 @@
 #include "pages/cloud/QVPopverViewController.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/QVAlertWndController.h"
@@ -86,14 +87,14 @@ private slots:
         login.saveBox()->setChecked(true);
         login.defineButton()->click();
         QVERIFY(login.isLoggingIn());
-        QTRY_VERIFY_WITH_TIMEOUT(!login.isLoggingIn(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isLoggingIn(), TestSupport::kPatienceMs);
         QVERIFY(login.isVisible());
         QVERIFY(!QSettings().contains(u"name"_s));
 
         m_server->setResponse(u"/api/base/BaseAccount/login"_s,
                               CloudServerResponse::json(R"({"code":0,"data":{"token":"t"},"JSESSIONID":"s"})"));
         login.defineButton()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), TestSupport::kPatienceMs);
         QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
         QCOMPARE(m_store->password, std::optional<QString>(u"pw"_s));
         const QJsonObject body =
@@ -142,7 +143,7 @@ private slots:
         });
         auto *popover = new QVPopverViewController;
         popover->itemWithTag(QVPopverViewController::kLogout)->click();
-        QTRY_COMPARE(m_logouts, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_logouts, 1, TestSupport::kPatienceMs);
         QCOMPARE(asked, u"退出登录以后,数据无法自动同步,确定要退出吗?"_s);
         QVERIFY(!QVCloundUser::sharedClient()->isLogin());
         QVERIFY(QVCloundUser::sharedClient()->token().isEmpty());
@@ -168,9 +169,9 @@ private slots:
             QPointer<QVPopverViewController> popover = new QVPopverViewController;
             popover->show();
             popover->itemWithTag(QVPopverViewController::kTransferList)->click();
-            QTRY_VERIFY(!popover);
+            QTRY_VERIFY_WITH_TIMEOUT(!popover, TestSupport::kPatienceMs);
         }
-        QTRY_COMPARE(counting->opened, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(counting->opened, 2, TestSupport::kPatienceMs);
     }
 
     void passwordFormStopsAtTheFirstProblem_data()

@@ -15,6 +15,7 @@
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -192,7 +193,7 @@ private slots:
         QVERIFY(!Constants::getInstance()->signUser());
 
         QCOMPARE(shown.model()->rowCount(), 1); // deferred to the next turn of the loop
-        QTRY_COMPARE(shown.model()->rowCount(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(shown.model()->rowCount(), 2, TestSupport::kPatienceMs);
         QCOMPARE(column(*shown.model(), SignatureListModel::Number), (QStringList{u"1"_s, u"2"_s}));
         QCOMPARE(column(*shown.model(), SignatureListModel::Username), (QStringList{u"admin001"_s, u"operator1"_s}));
         QCOMPARE(column(*shown.model(), SignatureListModel::Name), (QStringList{u"Ada"_s, u"Bo"_s}));

@@ -12,6 +12,7 @@
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -209,7 +210,7 @@ private slots:
         QVERIFY(ComplianceAccounts::addUser({u"operator2"_s, u"Cy"_s, u"Lab"_s, u"abc123"_s}, 1));
         NotificationCenter::sharedInstance().post(u"user_added"_s);
         QCOMPARE(tab->userList().size(), 2);
-        QTRY_COMPARE(tab->userList().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(tab->userList().size(), 3, TestSupport::kPatienceMs);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QTest>
@@ -146,7 +147,7 @@ private slots:
         dialog.psdTF()->setText(u"Pa55"_s);
         dialog.checkPassword();
         QVERIFY(!dialog.accepted());
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.isAcceptingEntry(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isAcceptingEntry(), TestSupport::kPatienceMs);
         dialog.checkPassword();
         QVERIFY(dialog.accepted());
     }

@@ -7,6 +7,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QLabel>
@@ -176,7 +177,7 @@ private slots:
         QVERIFY(upgrade.isRunning());
         QVERIFY(upgrade.progressWindow()->isVisible());
         if (setup == 5) {
-            QTRY_VERIFY(!shown.isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TestSupport::kPatienceMs);
             QTest::mouseClick(upgrade.progressWindow()->cancelButton(), Qt::LeftButton);
             QVERIFY(!upgrade.progressWindow()->isVisible());
             pressed.release();

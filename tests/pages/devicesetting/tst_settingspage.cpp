@@ -16,6 +16,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QSettings>
@@ -232,13 +233,13 @@ private slots:
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
         rig.page.saveConfig();
         if (calls.contains(u"usbBasic.genConfig"_s)) {
-            QTRY_COMPARE(finished.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
             QCOMPARE(finished.first().first().toBool(), written);
         }
         if (notes.contains(u"refreshData"_s))
-            QTRY_VERIFY(seen.names.contains(u"refreshData"_s));
-        else
-            QTest::qWait(400); // no late refresh follows
+            QTRY_VERIFY_WITH_TIMEOUT(seen.names.contains(u"refreshData"_s), TestSupport::kPatienceMs);
+        else // no late refresh follows
+            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(QVDeviceSettingViewController::kRefreshDelayMs)));
 
         QCOMPARE(rig.log, calls);
         QCOMPARE(alerts.shown.size(), messages.size());
@@ -352,7 +353,7 @@ private slots:
         AlertScript alerts;
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
         rig.page.saveConfig();
-        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QVERIFY(finished.first().first().toBool());
         const DeviceConfig &written = *usb.device->config;
         QCOMPARE(written.deviceTime->toUTC(), now.toUTC().addSecs(-3600));

@@ -8,6 +8,7 @@
 #include "pages/firmware/QVFirmWareTipsVC.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/PZTextField.h"
@@ -276,7 +277,7 @@ void tst_FirmwareDialogs::cancelDuringFlash()
                                 u"确定"_s, {});
     QSignalSpy ended(&dialog, &QVFirmWareDownLoadVC::upgradeEnded);
     dialog.show();
-    QTRY_VERIFY_WITH_TIMEOUT(gate.held(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(gate.held(), TestSupport::kPatienceMs);
     QCOMPARE(dialog.titleTF()->text(), u"正在更新固件"_s);
     if (byUnplugNotice)
         postConnection(false);
@@ -321,7 +322,7 @@ void tst_FirmwareDialogs::cancelBeforeFlash()
     QSignalSpy ended(&dialog, &QVFirmWareDownLoadVC::upgradeEnded);
     dialog.show();
     if (inPause)
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.type(), 1u, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.type(), 1u, TestSupport::kPatienceMs);
     postConnection(true);
     QCOMPARE(ended.size(), 0);
     if (byUnplugNotice)
@@ -331,7 +332,9 @@ void tst_FirmwareDialogs::cancelBeforeFlash()
     QCOMPARE(ended.size(), 1);
     QCOMPARE(dialog.outcome(), Outcome::ClosedBeforeFlash);
     QVERIFY(dialog.resultMessage().isEmpty());
-    QTest::qWait(600);
+    // A flash that went on would start once the download's answer came and its pause ended.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->inFlight(), 0, TestSupport::kPatienceMs);
+    QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(inPause ? 400 : 150)));
     QVFirmWareDownLoadVC::setFlashPauseMs(150);
     QCOMPARE(rig.logger().framesOf(kFirmwareCommand), 0);
     QVERIFY(!dialog.isFlashing());

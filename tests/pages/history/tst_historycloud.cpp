@@ -18,6 +18,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/HudOverlay.h"
 #include "toolkit/QVAlertWndController.h"
@@ -103,7 +104,7 @@ struct CloudPage
     }
     ~CloudPage() { QVCloundUser::sharedClient()->setIsLogin(false); }
 
-    void settle() { QTRY_VERIFY(!list.isLoading()); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs); }
     void reload()
     {
         list._initData();
@@ -249,7 +250,7 @@ private slots:
         page.commands->batchQueued = [&](const QStringList &logids) { queued = logids; };
         page.choose({page.rowOf(cloud), page.rowOf(reported), page.rowOf(fresh)});
         page.commands->uploadPDF();
-        QTRY_COMPARE(queued, QStringList{fresh});
+        QTRY_COMPARE_WITH_TIMEOUT(queued, QStringList{fresh}, TestSupport::kPatienceMs);
         QCOMPARE(page.posted, QStringList{fresh});
         // The record post goes to the cloud directly: the transfer lists stay as they were.
         QVERIFY(page.manager.unDownloadArray().isEmpty());
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(page.manager.selectIndex(), qint64(QVDownloadManager::UploadList));
         // The row item leaves a cancel-all in force.
         QVERIFY(page.manager.stopAll());
-        QTRY_COMPARE(queued, QStringList{fresh});
+        QTRY_COMPARE_WITH_TIMEOUT(queued, QStringList{fresh}, TestSupport::kPatienceMs);
         QCOMPARE(page.manager.unDownloadArray().size() + page.manager.completeArray().size(), 1);
         const TransferRecord record = page.manager.unDownloadArray().isEmpty() ? page.manager.completeArray().first()
                                                                               : page.manager.unDownloadArray().first();
@@ -312,11 +313,11 @@ private slots:
         QCOMPARE(page.shown, 1);
         QVERIFY(!page.manager.stopAll());
         QCOMPARE(page.manager.selectIndex(), qint64(QVDownloadManager::CompleteList));
-        QTRY_VERIFY(m_server->lastRequest(kRecordListPath).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->lastRequest(kRecordListPath).has_value(), TestSupport::kPatienceMs);
         const CloudServerRequest request = *m_server->lastRequest(kRecordListPath);
         const QString sent = request.query.queryItemValue(u"pageNum"_s) + QString::fromUtf8(request.body);
         QVERIFY2(sent.contains(u"1"_s), qPrintable(sent));
-        QTRY_COMPARE(messages.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(messages.first().first().toString(), localizedString(u"没有云端数据"_s));
     }
 
@@ -340,10 +341,10 @@ private slots:
         page.commands->oneClickUpload();
         QVERIFY(page.commands->upFinish());
         QCOMPARE(page.shown, 1);
-        QTRY_COMPARE(queued.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(queued.size(), 2, TestSupport::kPatienceMs);
         QVERIFY(queued.contains(first) && queued.contains(second));
         QCOMPARE(page.list.selectedLogList().size(), 1);
-        QTRY_VERIFY(m_server->lastRequest(kRecordListPath).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->lastRequest(kRecordListPath).has_value(), TestSupport::kPatienceMs);
 
         page.commands->oneClickUpload();
         QCOMPARE(page.toasts(), QStringList{localizedString(u"正在上传"_s)});

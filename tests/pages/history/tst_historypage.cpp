@@ -15,6 +15,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -67,7 +68,7 @@ struct Page
         list.show();
         settle();
     }
-    void settle() { QTRY_VERIFY(!list.isLoading()); }
+    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs); }
     void reload()
     {
         list._initData();
@@ -125,7 +126,7 @@ private slots:
 
         page.chooseFirst(30);
         page.list.showDetails();
-        QTRY_COMPARE(page.opened.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(page.opened.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(page.opened.first().size(), 30);
         QVERIFY(page.messages.isEmpty());
         // Every opening gets new identifiers and keeps the data set's key.
@@ -140,7 +141,7 @@ private slots:
 
         page.choose({0});
         page.list.doubleClickInTableView();
-        QTRY_COMPARE(page.opened.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page.opened.size(), 2, TestSupport::kPatienceMs);
         QVERIFY(*page.opened.last().first()->identifier != firstIdentifier);
     }
 
@@ -154,7 +155,7 @@ private slots:
         page.list.showDetails();
         page.chooseFirst(2);
         page.list.showDetails();
-        QTRY_COMPARE(page.messages.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 2, TestSupport::kPatienceMs);
         QCOMPARE(page.messages, (QStringList{u"请选择需要查看的数据"_s, u"要查看的数据温度单位不一致"_s}));
         QVERIFY(page.opened.isEmpty());
     }
@@ -276,14 +277,14 @@ private slots:
         page.list.setFileChooser([path] { return path; });
         page.list.importCommonFiles();
         if (!opens) {
-            QTRY_COMPARE(page.messages.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 1, TestSupport::kPatienceMs);
             QVERIFY2(page.messages.first().startsWith(u"文件解析错误,不能导入"_s), qPrintable(page.messages.first()));
             QVERIFY(page.opened.isEmpty());
             // A file that does not read leaves no trace in the store.
             QCOMPARE(rowsOf("UserLog"), logs);
             QCOMPARE(rowsOf("DeviceLabel"), labels);
         } else {
-            QTRY_COMPARE(page.opened.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(page.opened.size(), 1, TestSupport::kPatienceMs);
             QCOMPARE(page.opened.first().first()->RecordList.size(), 20);
             QCOMPARE(page.toasts.first(), kind.toUpper() == u"ACVN" ? u"导入ACVN成功"_s : u"导入CSF成功"_s);
             QCOMPARE(auditCount(20), 1);
@@ -371,13 +372,14 @@ private slots:
         QCOMPARE(page.messages, QStringList{u"请选择需要编辑的数据"_s});
 
         if (uploaded) {
-            QTRY_VERIFY(server.lastRequest(path).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(server.lastRequest(path).has_value(), TestSupport::kPatienceMs);
             const QJsonObject body = QJsonDocument::fromJson(server.lastRequest(path)->body).object();
             QCOMPARE(body.value(u"id"_s).toString(), u"cloud-7"_s);
             QCOMPARE(body.value(u"userDesc"_s).toString(), u"checked"_s);
         }
         const QString expected = stored ? u"checked"_s : (uploaded ? u"old"_s : QString());
-        QTRY_COMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected);
+        QTRY_COMPARE_WITH_TIMEOUT(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected,
+                                  TestSupport::kPatienceMs);
         QTest::qWait(50);
         QCOMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected);
         QCOMPARE(page.list.datas().first().comment, expected);

@@ -13,6 +13,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -64,7 +65,7 @@ private slots:
                 QVHistoryViewController page;
                 page.resize(size);
                 page.show();
-                QTRY_VERIFY(page.centerVC()->datas().size() == 6);
+                QTRY_VERIFY_WITH_TIMEOUT(page.centerVC()->datas().size() == 6, TestSupport::kPatienceMs);
                 QTest::qWait(200);
                 const QString file = QDir(out).filePath(u"history-%1-%2x%3.png"_s.arg(lang).arg(size.width()).arg(size.height()));
                 QVERIFY(page.grab().save(file));

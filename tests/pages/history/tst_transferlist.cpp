@@ -15,6 +15,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -322,15 +323,17 @@ private slots:
         auto list = t.open();
         list->taskButtonClick(list->stopButton());
         t.manager.downloadCloundFiles();
-        QTRY_COMPARE(t.manager.downloadingArray().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(t.manager.downloadingArray().size(), 2, TestSupport::kPatienceMs);
         QCOMPARE(list->titleArray(), TransferListCells::tabTitles(0, 2, 0));
         QCOMPARE(rowsShown(*list), 2);
         QCOMPARE(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"clound_waiting"_s);
         QCOMPARE(t.manager.runningDownloads(), 0);
 
         list->taskButtonClick(list->startButton());
-        QTRY_VERIFY(t.manager.downloadingArray().first()->cloundStatus == CloudTransferDownloadFailed);
-        QTRY_COMPARE(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"clound_error"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(t.manager.downloadingArray().first()->cloundStatus == CloudTransferDownloadFailed,
+                                 TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(list->model()->iconName(list->model()->index(0, columnOf("status"))), u"clound_error"_s,
+                                  TestSupport::kPatienceMs);
         CloudHosts::shared().setPlatformSource({});
     }
 

@@ -4,6 +4,7 @@
 #include "pages/settings/SettingsWindows.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -85,7 +86,7 @@ private slots:
         QCOMPARE(runs, 1);
         QCOMPARE(callbacks, 1);
         // The timer is gone, so it cannot end the guide a second time.
-        QTRY_VERIFY(!timer);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer, TestSupport::kPatienceMs);
         QTest::qWait(100);
         QCOMPARE(callbacks, 1);
     }

@@ -130,10 +130,14 @@ void CalibrationCertificateLookup::queryCertificateUploadInterfacebySerial(const
         body.insert(QStringLiteral("serialNumber"), serial);
     const bool userAsked = m_hasClickViewCalibraCerButton;
     QPointer<CalibrationCertificateLookup> self(this);
+    ++m_queriesRunning;
     QVNet::POSTJSON(base + QStringLiteral("/api/DataLog/Query"), body,
                     [self, serial, userAsked](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
+                        if (!self)
+                            return;
+                        self->handleReply(serial, userAsked, ok, reply, error);
                         if (self)
-                            self->handleReply(serial, userAsked, ok, reply, error);
+                            --self->m_queriesRunning;
                     });
 }
 

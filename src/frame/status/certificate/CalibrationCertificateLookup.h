@@ -49,6 +49,8 @@ public:
     bool hasClickViewCalibraCerButton() const { return m_hasClickViewCalibraCerButton; }
     bool buttonVisible() const;
     bool buttonEnabled() const { return m_buttonEnabled; }
+    // A query has gone to the calibration server and its answer has not been handled yet.
+    bool isQuerying() const { return m_queriesRunning > 0; }
     // The logger of the last finished read.
     const DevicePtr &device() const { return m_device; }
     QVCalibrationCerWindownVC *caliCeWC();
@@ -75,4 +77,5 @@ private:
     bool m_showViewCalibraCerButton = false;
     bool m_hasClickViewCalibraCerButton = false;
     bool m_buttonEnabled = true;
+    int m_queriesRunning = 0;
 };

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kDateFilterWidth = 480;
 constexpr int kDateFilterHeight = 55 + 81 + 170;
-constexpr int kDateFilterOpenDelayMs = 100;
 
 QDateTime wholeSeconds(const QDateTime &when)
 {
@@ -59,7 +58,7 @@ QVDateFilterWndController::QVDateFilterWndController(const std::optional<QDateTi
 void QVDateFilterWndController::showWithStartTime(const std::optional<QDateTime> &start,
                                                   const std::optional<QDateTime> &end, bool filter, Callback callback)
 {
-    QTimer::singleShot(kDateFilterOpenDelayMs, [start, end, filter, callback = std::move(callback)]() mutable {
+    QTimer::singleShot(kOpenDelayMs, [start, end, filter, callback = std::move(callback)]() mutable {
         QVDateFilterWndController dialog(start, end, filter, std::move(callback));
         dialog.setWindowLevel(QVDialogWindowController::kStatusWindowLevel);
         dialog.showDialogWindow();

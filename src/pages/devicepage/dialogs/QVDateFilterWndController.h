@@ -29,6 +29,8 @@ public:
     QVDateFilterWndController(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end, bool filter,
                               Callback callback, QWidget *parent = nullptr);
 
+    static constexpr int kOpenDelayMs = 100;
+
     // Opens the dialog a tenth of a second later, once the caller's own work has returned,
     // above other windows, and runs it modally.
     static void showWithStartTime(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,

@@ -35,6 +35,7 @@
 #include "support/RecordingSleeper.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -167,7 +168,7 @@ int main(int argc, char *argv[])
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVMainViewController *main = window->mainVC();
     main->setDeviceManager(&manager);
-    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 3000))
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, TestSupport::kPatienceMs))
         return 1;
     hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
     if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
@@ -181,16 +182,16 @@ int main(int argc, char *argv[])
     QVTopContainerViewController *toolbar = main->topContainerVC();
     toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
     QVHistoryCenterViewController *list = history->centerVC();
-    if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, 10000)) {
+    if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, TestSupport::kPatienceMs)) {
         qWarning("the data set never reached the history list");
         return 1;
     }
     list->tableView()->selectRow(0);
     list->showDetails();
-    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000))
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, TestSupport::kPatienceMs))
         return 1;
     QVDeviceInfoViewController *page = history->deviceInfoVC();
-    if (!QTest::qWaitFor([&] { return page->isSupportSign(); }, 10000)) {
+    if (!QTest::qWaitFor([&] { return page->isSupportSign(); }, TestSupport::kPatienceMs)) {
         qWarning("signing is not offered for the stored data set");
         return 1;
     }

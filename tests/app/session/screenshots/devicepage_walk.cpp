@@ -31,6 +31,7 @@
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -120,7 +121,7 @@ int main(int argc, char *argv[])
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVMainViewController *main = window->mainVC();
     main->setDeviceManager(&manager);
-    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 3000))
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, TestSupport::kPatienceMs))
         return 1;
     hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
     QVDeviceInfoViewController *page = main->operatorContainerVC()->deviceInfoVC();
@@ -141,7 +142,7 @@ int main(int argc, char *argv[])
     }
     page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
     page->filterDateAction();
-    if (!QTest::qWaitFor([page] { return page->isFilter(); }, 3000)) {
+    if (!QTest::qWaitFor([page] { return page->isFilter(); }, TestSupport::kPatienceMs)) {
         qWarning("the date filter never took effect");
         ok = false;
     }

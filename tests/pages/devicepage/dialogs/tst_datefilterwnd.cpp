@@ -5,6 +5,7 @@
 #include "pages/devicepage/dialogs/QVDateFilterWndController.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -142,7 +143,7 @@ private slots:
         QVDateFilterWndController::showWithStartTime(at(0), at(10), true, {});
         // The caller's own work returns before the dialog opens.
         QCOMPARE(level, -1);
-        QTRY_COMPARE(level, QVDialogWindowController::kStatusWindowLevel);
+        QTRY_COMPARE_WITH_TIMEOUT(level, QVDialogWindowController::kStatusWindowLevel, TestSupport::kPatienceMs);
         QCOMPARE(title, u"数据筛选"_s);
     }
 };

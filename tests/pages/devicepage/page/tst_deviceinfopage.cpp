@@ -26,6 +26,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -186,7 +187,7 @@ private slots:
         });
 
         page.filterDateAction();
-        QTRY_COMPARE(dialogs, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 1, TestSupport::kPatienceMs);
         QCOMPARE(*proposedStart, at(0).toLocalTime());
         QCOMPARE(*proposedEnd, at(5).toLocalTime());
         QVERIFY(page.isFilter());
@@ -198,7 +199,7 @@ private slots:
         // The chosen range survives reopening the dialog; removing it clears both dates.
         removeFilter = true;
         page.filterDateAction();
-        QTRY_COMPARE(dialogs, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 2, TestSupport::kPatienceMs);
         QCOMPARE(*proposedStart, at(1).toLocalTime());
         QVERIFY(!page.isFilter());
         QVERIFY(!page.tempStartDate() && !page.tempEndDate());
@@ -239,7 +240,7 @@ private slots:
         });
         const QDateTime before = QDateTime::currentDateTime();
         page.filterDateAction();
-        QTRY_COMPARE(dialogs, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 1, TestSupport::kPatienceMs);
         QVERIFY(page.tempStartDate() && page.tempEndDate());
         if (startIsNow)
             QVERIFY(*page.tempStartDate() >= before && *page.tempStartDate() < first);
@@ -263,7 +264,8 @@ private slots:
             return 0;
         });
         page.filterDateAction();
-        QTest::qWait(200);
+        // The filter window would have opened by now.
+        QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(QVDateFilterWndController::kOpenDelayMs)));
         QCOMPARE(shown, QStringList{u"没有数据"_s});
         QVERIFY(!page.tempStartDate());
     }
@@ -383,7 +385,7 @@ private slots:
             QCOMPARE(page->boardVC()->signButton()->customState(), QVCustomButton::kInactive);
             QVERIFY(!page->boardVC()->tempSignBtn()->isEnabled());
             LocalStore::shared().flush();
-            QTRY_VERIFY(true);
+            QTRY_VERIFY_WITH_TIMEOUT(true, TestSupport::kPatienceMs);
             const auto stored = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, *d->logid);
             QVERIFY(stored && stored.value);
             QCOMPARE(stored.value->signDisabled, std::optional<bool>(true));

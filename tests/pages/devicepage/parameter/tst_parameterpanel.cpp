@@ -11,6 +11,7 @@
 #include "pages/devicepage/parameter/QVUpgradeCell.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "toolkit/QVCustomButton.h"
 
 #include <QLabel>
@@ -331,7 +332,7 @@ void TestParameterPanel::firmwareUpgradeGoesToTheConnectedLogger()
     QVERIFY(firmware->upgrade);
     firmware->upgrade();
     QVERIFY(firmware->downloadUrl.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(firmware->downloadUrl, u"https://127.0.0.1/fw/KQ-11"_s, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(firmware->downloadUrl, u"https://127.0.0.1/fw/KQ-11"_s, TestSupport::kPatienceMs);
     QCOMPARE(firmware->downloadDevice, live);
 }
 

@@ -6,6 +6,7 @@
 #include "toolkit/QVTextField.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QTest>
 
@@ -175,7 +176,7 @@ void TestPresetChooser::showWithDefineCallbackAnswersOnce()
     Chooser::showWithDefineCallback([&](const std::optional<QVItemModel> &item) { calls.append(item); },
                                     TestSupport::testDataPath(u"pages/devicesetting/presets/data/chooser.plist"_s));
     QVERIFY(calls.isEmpty());
-    QTRY_COMPARE(calls.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls.size(), 1, TestSupport::kPatienceMs);
     QCOMPARE(level, Chooser::kStatusWindowLevel);
     QCOMPARE(calls[0]->useType, u"X"_s);
 }

@@ -8,6 +8,7 @@
 #include "toolkit/QVTextField.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -195,7 +196,7 @@ void TestPresetPicker::failedConfirmationKeepsThePickerOpen()
     PickerRig::setRow(rig.picker.setView1(), u"0"_s, u"0"_s);
     PickerRig::setRow(rig.picker.setView4(), u"500"_s, u"-500"_s);
     rig.picker.comfirmAction();
-    QTRY_COMPARE(rig.notices, QStringList{u"记录间隔应小于24小时且不小于等于0"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notices, QStringList{u"记录间隔应小于24小时且不小于等于0"_s}, TestSupport::kPatienceMs);
     QVERIFY(rig.recorder.received.isEmpty());
     QCOMPARE(dismissed.size(), 0);
     QCOMPARE(rig.picker.setView1()->firstTF()->text(), u"0"_s);
@@ -205,7 +206,7 @@ void TestPresetPicker::failedConfirmationKeepsThePickerOpen()
     PickerRig::setRow(rig.picker.setView2(), u"-1"_s, u"0"_s);
     PickerRig::setRow(rig.picker.setView4(), u"1"_s, u"5"_s);
     rig.picker.comfirmAction();
-    QTRY_COMPARE(rig.notices.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notices.size(), 2, TestSupport::kPatienceMs);
     QCOMPARE(rig.notices.last(), u"启动延迟不能小于0"_s);
     PickerRig::setRow(rig.picker.setView2(), u"0"_s, u"0"_s);
     rig.picker.comfirmAction();
@@ -262,7 +263,7 @@ void TestPresetPicker::dialogClosesOnConfirm()
     QVERIFY(!dialog->windowTitle().isEmpty());
     dialog->picker()->comfirmAction();
     QCOMPARE(received, QList<PresetChoice>{(PresetChoice{10, 0, 0, 2, 8, false})});
-    QTRY_VERIFY(!dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, TestSupport::kPatienceMs);
 }
 
 CORVANE_TEST_MAIN(TestPresetPicker)

@@ -5,6 +5,7 @@
 #include "toolkit/PZTextField.h"
 #include "toolkit/QVAlertWndController.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -109,7 +110,7 @@ void TestPresetPickerHelpers::alertIsQueuedAndShowsTheTextAsItStands()
     alert(u"上下限异常"_s);
     alert(QString());
     QVERIFY(shown.isEmpty());
-    QTRY_COMPARE(shown.size(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 6, TestSupport::kPatienceMs);
     QCOMPARE(shown.mid(0, 3), (QStringList{u"温馨提示"_s, u"上下限异常"_s, u"确定"_s}));
     QCOMPARE(shown.at(4), QString());
 }

@@ -15,6 +15,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -193,7 +194,7 @@ private slots:
             return 0;
         });
         QTest::mouseClick(page.page.rightVC()->categoryButton(), Qt::LeftButton);
-        QTRY_VERIFY(chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(chosen, TestSupport::kPatienceMs);
         auto *basic = qobject_cast<QVDeviceSettingBaseViewController *>(page.page.serialForms().basic);
         QCOMPARE(basic->tempUpLimit()->text(), QString::number(chosen->upperLimit));
         QCOMPARE(basic->tempLowLimit()->text(), QString::number(chosen->lowerLimit));
@@ -237,11 +238,11 @@ private slots:
         });
         QTest::mouseClick(page.page.rightVC()->categoryButton(), Qt::LeftButton);
         QPointer<PresetPickerDialog> picker;
-        QTRY_VERIFY((picker = findPicker()));
+        QTRY_VERIFY_WITH_TIMEOUT((picker = findPicker()), TestSupport::kPatienceMs);
         QVERIFY(linked);
         QCOMPARE(picker->picker()->isFahrenheit(), fahrenheit);
         picker->picker()->comfirmAction();
-        QTRY_VERIFY(!picker);
+        QTRY_VERIFY_WITH_TIMEOUT(!picker, TestSupport::kPatienceMs);
         QCOMPARE(basic->highAlertTF()->text(), upper);
         QCOMPARE(basic->lowAlertTF()->text(), lower);
         QVERIFY2(page.write(*device), qPrintable(page.messages.join(u'\n')));

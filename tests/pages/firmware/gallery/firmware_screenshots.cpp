@@ -10,6 +10,7 @@
 #include "pages/firmware/QVFirmWareDownLoadVC.h"
 #include "pages/firmware/QVFirmWareTipsVC.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -114,10 +115,12 @@ int main(int argc, char **argv)
         QVFirmWareDownLoadVC flash(QString(), server->url(u"/fw/Mirex5TH_2.1.bin"_s), rig.devicePointer(), u"取消"_s,
                                    {}, u"确定"_s, {});
         flash.show();
-        (void)QTest::qWaitFor([&] { return flash.isFlashing() && flash.circleView()->fraction() > 0.4; }, 10000);
+        (void)QTest::qWaitFor([&] { return flash.isFlashing() && flash.circleView()->fraction() > 0.4; },
+                              TestSupport::kPatienceMs);
         ok &= save(flash, folder, u"firmware-flash-%1.png"_s.arg(suffix));
         holding.release();
-        (void)QTest::qWaitFor([&] { return flash.outcome() != QVFirmWareDownLoadVC::Outcome::Running; }, 10000);
+        (void)QTest::qWaitFor([&] { return flash.outcome() != QVFirmWareDownLoadVC::Outcome::Running; },
+                              TestSupport::kPatienceMs);
     }
 
     {
