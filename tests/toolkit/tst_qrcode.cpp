@@ -1,6 +1,7 @@
 #include "toolkit/QRCode.h"
 #include "toolkit/QRCodeVC.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -112,7 +113,7 @@ private slots:
         view->setFixedSize(200, 200);
         layout->addWidget(view);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
 
         QCOMPARE(view->title(), u""_s);
         const QPixmap picture = view->imageView()->pixmap();

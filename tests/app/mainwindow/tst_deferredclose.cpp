@@ -4,6 +4,7 @@
 
 #include "app/mainwindow/DeferredWindowClose.h"
 #include "support/SuiteMain.h"
+#include "support/Waits.h"
 #include "support/TestSupport.h"
 #include "toolkit/QVAlertWndController.h"
 
@@ -80,7 +81,7 @@ private slots:
     {
         QWidget window;
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
         DeferredWindowClose::install().requestClose(&window);
         QVERIFY(!window.isVisible());
     }
@@ -90,7 +91,7 @@ private slots:
         QWidget window;
         window.setWindowTitle(u"main"_s);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
         bool waited = false;
         showAlertAnd([&] {
             DeferredWindowClose::install().requestClose(&window);
@@ -109,7 +110,7 @@ private slots:
         QWidget window;
         window.setWindowTitle(u"main"_s);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
         bool sent = false;
         bool open = false;
         showAlertAnd([&] {

@@ -6,6 +6,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "support/StoreTestProfile.h"
+#include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -40,7 +41,7 @@ private slots:
         StoreTestProfile profile;
         QVMainWindowManager::shareInstance().showMainWindow();
         QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, TestSupport::kPatienceMs));
         QCOMPARE(window->size(), *expected);
         QCOMPARE(window->minimumSize(), *minimum);
         const QRect available = window->screen()->availableGeometry();

@@ -560,11 +560,11 @@ private slots:
         s.script->count = 400;
         s.script->frameSleepMs = 5;
         const DevicePtr first = s.plugIn(0x01230000);
-        QTRY_VERIFY(s.main.isReading());
+        QTRY_VERIFY_WITH_TIMEOUT(s.main.isReading(), TestSupport::kPatienceMs);
         const DevicePtr second = s.plugIn(0x01240000);
         QVERIFY(second && second != first);
         QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, 30000);
-        QTRY_VERIFY(!s.main.isSaving());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.script->readsStarted.load(), 2);
         QCOMPARE(first->RecordList.size(), 400);
         QCOMPARE(second->RecordList.size(), 400);

@@ -316,7 +316,7 @@ private slots:
                 if (replaced)
                     m_hotplug->arrived({0x04D8, 0x0133, 0x01240000, SimulatedUsbLogger::NodePath, true});
                 else
-                    m_hotplug->removed(0x012TestSupport::kPatienceMs);
+                    m_hotplug->removed(0x01230000);
             });
             closedByItself = QTest::qWaitFor([&] { return !window.isVisible(); }, TestSupport::kPatienceMs);
             managerFollowed = replaced ? m_manager->device() && m_manager->device()->location == 0x01240000

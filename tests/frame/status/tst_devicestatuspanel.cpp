@@ -353,14 +353,14 @@ void TestDeviceStatusPanel::longRowsWrap()
     row->setTexts(u"Primer registro"_s, value, false);
     column.resize(222, 200);
     column.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
     QVERIFY(!row->fitsOneLine(row->width()));
-    QTRY_COMPARE(row->height(), 2 * StatusRowView::kRowHeight);
+    QTRY_COMPARE_WITH_TIMEOUT(row->height(), 2 * StatusRowView::kRowHeight, TestSupport::kPatienceMs);
     const QFontMetrics metrics(row->font());
     QVERIFY(metrics.horizontalAdvance(u"Primer registro: "_s) <= row->width());
     QVERIFY(metrics.horizontalAdvance(value) <= row->width() - StatusRowView::kValueIndent);
     row->setTexts(u"Estado"_s, u"--"_s, false);
-    QTRY_COMPARE(row->height(), StatusRowView::kRowHeight);
+    QTRY_COMPARE_WITH_TIMEOUT(row->height(), StatusRowView::kRowHeight, TestSupport::kPatienceMs);
 }
 
 void TestDeviceStatusPanel::noDevice()

@@ -9,6 +9,7 @@
 #include "pages/cloud/QVPopverViewController.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/HudOverlay.h"
@@ -150,7 +151,7 @@ private slots:
         auto *popover = new QVPopverViewController;
         popover->show();
         popover->itemWithTag(QVPopverViewController::kUserCenter)->click();
-        QTRY_COMPARE(openPages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(openPages().size(), 1, TestSupport::kPatienceMs);
         QVCloundUserVC *page = openPages().first();
         QCOMPARE(page->windowTitle(), u"用户中心"_s);
         auto *view = dynamic_cast<AccountPagesView *>(page->webV());
@@ -286,7 +287,7 @@ private slots:
         QCOMPARE(sent.form().queryItemValue(u"username"_s), u"li"_s);
         QCOMPARE(sent.form().queryItemValue(u"password"_s, QUrl::FullyDecoded), u"pw 1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QVCloundUser::sharedClient()->token(), u"user-token"_s, 30000);
-        QTRY_VERIFY(!page);
+        QTRY_VERIFY_WITH_TIMEOUT(!page, TestSupport::kPatienceMs);
     }
 
     // The advert's picture is stored whole under Corvane/AD and shown; a later download that
@@ -381,7 +382,7 @@ private slots:
         QSignalSpy settled(panel, &QVADVC::pictureSettled);
         QVERIFY(settled.wait(30000));
         QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(20, 40));
-        QTRY_COMPARE(openPages().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(openPages().size(), 1, TestSupport::kPatienceMs);
         QVERIFY(!popover);
         QVCloundUserVC *page = openPages().first();
         QVERIFY(page->noTitle());

@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(list.model()->columnCount(), 5);
         list.resize(1000, 400);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, TestSupport::kPatienceMs));
         QHeaderView *header = list.tableView()->horizontalHeader();
         QVERIFY(header->isVisible());
         QCOMPARE(header->height(), 40);

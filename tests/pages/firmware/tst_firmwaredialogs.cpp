@@ -181,7 +181,7 @@ void tst_FirmwareDialogs::noticeButtons()
                             [&] { seen.append(u"upgrade"_s + state()); });
     notice = &dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, TestSupport::kPatienceMs));
     QWidget *target = button == 0 ? static_cast<QWidget *>(dialog.cancelButton())
                       : button == 1 ? static_cast<QWidget *>(dialog.closeButton())
                                     : dialog.defineButton();

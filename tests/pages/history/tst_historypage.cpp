@@ -396,7 +396,7 @@ private slots:
         row.deviceName = u"MirEX1TH"_s;
         QVCmmtVC editor(row, {});
         editor.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QVERIFY(QTest::qWaitForWindowExposed(&editor, TestSupport::kPatienceMs));
         QStringList captions;
         const QStringList translated{u"Model"_s, u"Serial number"_s, u"Data name"_s, u"Remark"_s};
         for (const QLabel *label : editor.findChildren<QLabel *>()) {

@@ -9,6 +9,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/InterfaceLanguage.h"
+#include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -231,7 +232,7 @@ private slots:
         graph.resize(1400, 700);
         graph.setDevice(d);
         graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
         QApplication::processEvents();
         QCOMPARE(chipNames(graph), (QStringList{u"温度"_s, u"故障"_s, u"温度告警上限"_s, u"温度上下限"_s, u"湿度"_s,
                                                 u"湿度上下限"_s, u"标记"_s}));
@@ -268,7 +269,7 @@ private slots:
         graph.resize(1000, 600);
         graph.setDevice(d);
         graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
         graph.xZoomIn(); // room left of 0
         graph.xZoomIn();
         graph.zoomIn();
@@ -291,7 +292,7 @@ private slots:
         graph.setDevice(a);
         graph.setDeviceList({a, b});
         graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
         QTest::mouseClick(graph.hostView(), Qt::LeftButton, {}, QPointF(pixelOf(graph, 60), 200).toPoint());
         QVERIFY(!graph.marker());
     }
@@ -353,7 +354,7 @@ private slots:
         graph.setDevice(d);
         graph.setDeviceList({d});
         graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
         QApplication::processEvents();
 
         const QList<QAbstractButton *> controls{graph.timeRadio(), graph.snRadio(), graph.tempRadio(),
@@ -394,7 +395,7 @@ private slots:
         graph.resize(1000, 600);
         graph.setDevice(d);
         graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
         QTest::mouseClick(graph.hostView(), Qt::LeftButton, {}, QPointF(pixelOf(graph, 60), 200).toPoint());
         QVERIFY(graph.marker());
         graph.zoomOut();

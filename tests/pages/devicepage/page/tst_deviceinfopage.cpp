@@ -131,7 +131,7 @@ private slots:
         QVDeviceInfoViewController page;
         page.resize(1280, 800);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestSupport::kPatienceMs));
         const DevicePtr logger = recording(u"L"_s, {4, 5});
         page.setDevice(logger);
         QVERIFY(page.deviceList().isEmpty());

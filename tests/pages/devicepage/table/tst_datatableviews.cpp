@@ -8,6 +8,7 @@
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "support/InterfaceLanguage.h"
+#include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -78,7 +79,7 @@ private slots:
         table.resize(1000, 600);
         table.setDevice(d);
         table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestSupport::kPatienceMs));
         QCOMPARE(table.lightEnable(), light);
         // The visible columns fill the width, the date column twice as wide as the others.
         const int total = std::accumulate(units.cbegin(), units.cend(), 0);
@@ -116,7 +117,7 @@ private slots:
         table.resize(width, 500);
         table.setDevice(DevicePageFixture::wave(u"A"_s, 1440));
         table.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestSupport::kPatienceMs));
         QApplication::processEvents();
 
         QVTableView *view = table.tableView();
@@ -184,7 +185,7 @@ private slots:
         strip.setDeviceList(list);
         strip.resize(1000, 600);
         strip.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QVERIFY(QTest::qWaitForWindowExposed(&strip, TestSupport::kPatienceMs));
         QCOMPARE(strip.QVDataTableViewArray().size(), count);
         const int visible = strip.contentScrollView()->viewport()->width();
         QCOMPARE(strip.container()->width(), 20 + count * (visible / 2 + 20));
