@@ -120,7 +120,7 @@ void QVSignListViewController::loadData()
     if (shown && carriesSignatures(*shown)) {
         for (const std::shared_ptr<DeviceLabelModel> &carried : *shown->deviceLabel) {
             if (carried)
-                rows.append({carried->username, carried->name, carried->createTime, carried->label});
+                rows.append({carried->username, carried->name, carried->createTime, carried->label, true});
         }
     } else {
         // Without an id there is nothing to look up, and the list stays as it was.
@@ -133,7 +133,8 @@ void QVSignListViewController::loadData()
             return;
         }
         for (const DeviceLabel &signature : stored.value)
-            rows.append({signature.username, signature.name, signature.createTime, signature.label});
+            rows.append({signature.username, signature.name, signature.createTime, signature.label,
+                         signature.imported.value_or(false)});
     }
     m_model->setRows(std::move(rows));
     applyColumnWidths();

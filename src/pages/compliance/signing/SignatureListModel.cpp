@@ -1,5 +1,6 @@
 #include "pages/compliance/signing/SignatureListModel.h"
 
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -43,7 +44,7 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
     case CreateTime:
         return row.createTime ? format(*row.createTime) : QString();
     case Label:
-        return row.label;
+        return ImportedMark::marked(row.label, row.imported);
     default:
         return QString();
     }
