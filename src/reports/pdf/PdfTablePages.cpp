@@ -90,10 +90,10 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                            {125, 215, 305, 395}, columns,
                            [&](const DeviceLabel &s, qsizetype index, qreal y) {
                                canvas.drawText(QString::number(index + 1), black, 8, QPointF(68, y));
-                               canvas.drawTextUpwards(s.username, black, 6, QPointF(128, y), 80);
+                               canvas.drawTextUpwards(ImportedMark::marked(s.username, s.imported.value_or(false)),
+                                                      black, 6, QPointF(128, y), 80);
                                canvas.drawTextUpwards(s.name, black, 6, QPointF(218, y), 80);
-                               canvas.drawTextUpwards(ImportedMark::marked(s.label, s.imported.value_or(false)),
-                                                      black, 6, QPointF(308, y), 80);
+                               canvas.drawTextUpwards(s.label, black, 6, QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
                            });
 }

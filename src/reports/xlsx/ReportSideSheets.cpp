@@ -69,9 +69,9 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
     for (const DeviceLabel &signature : signatures) {
         ++row;
         s.number(row, 0, double(row), f.body);
-        s.text(row, 1, signature.username, f.body);
+        s.text(row, 1, ImportedMark::marked(signature.username, signature.imported.value_or(false)), f.body);
         s.text(row, 2, signature.name, f.body);
-        s.text(row, 3, ImportedMark::marked(signature.label, signature.imported.value_or(false)), f.body);
+        s.text(row, 3, signature.label, f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
     }
 }

@@ -610,9 +610,9 @@ private slots:
         // The imported file's list shows the file's signature as imported.
         list.setDevice(importedB);
         QCOMPARE(list.model()->rowCount(), 1);
-        QCOMPARE(list.model()->index(0, SignatureListModel::Username).data().toString(), u"admin001"_s);
-        QCOMPARE(list.model()->index(0, SignatureListModel::Label).data().toString(),
-                 u"批准 "_s + ImportedMark::mark());
+        QCOMPARE(list.model()->index(0, SignatureListModel::Username).data().toString(),
+                 u"admin001 "_s + ImportedMark::mark());
+        QCOMPARE(list.model()->index(0, SignatureListModel::Label).data().toString(), u"批准"_s);
         QTemporaryDir dir;
         const QString pdf = dir.filePath(u"imported.pdf"_s);
         PDFCreator creator;

@@ -99,6 +99,17 @@ QStringList lines(const QString &text)
     return text.isEmpty() ? QStringList{} : text.split(u' ');
 }
 
+// The export is an action of the audit-trail tab: it runs for an administrator logged in
+// while the compliance mode is on.
+void actAsAdministrator()
+{
+    QSettings().setValue(u"fda"_s, true);
+    SystemUser administrator;
+    administrator.username = u"admin001"_s;
+    administrator.type = 0;
+    Constants::getInstance()->setCurrentUser(administrator);
+}
+
 } // namespace
 
 class TestAuditTrailTab : public QObject
@@ -107,6 +118,7 @@ class TestAuditTrailTab : public QObject
 
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
 
     void filters_data()
     {
@@ -270,6 +282,7 @@ private slots:
     void exportOfEmptyList()
     {
         StoreTestProfile profile;
+        actAsAdministrator();
         ScopedInterfaceLanguage english(StringsTable{{u"保存失败"_s, u"Save failed"_s}});
         AuditTab audit;
         int asked = 0;
@@ -298,6 +311,7 @@ private slots:
         QFETCH(bool, writable);
         StoreTestProfile profile;
         storeRangeFixture();
+        actAsAdministrator();
         AuditTab audit;
         audit.setRange(auditAt(-30, 0, 0, 0), auditAt(0, 23, 59, 59));
         QTemporaryDir dir;

@@ -38,13 +38,14 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
     case Number:
         return QString::number(index.row() + 1);
     case Username:
-        return row.username;
+        // The first thing read of a signature: who made it, and that it came from a file.
+        return ImportedMark::marked(row.username, row.imported);
     case Name:
         return row.name;
     case CreateTime:
         return row.createTime ? format(*row.createTime) : QString();
     case Label:
-        return ImportedMark::marked(row.label, row.imported);
+        return row.label;
     default:
         return QString();
     }
