@@ -287,6 +287,8 @@ private slots:
         } else {
             QTRY_COMPARE(page.opened.size(), 1);
             QCOMPARE(page.opened.first().first()->RecordList.size(), 20);
+            // The file's data is never signed here (SignOffer).
+            QVERIFY(page.opened.first().first()->fromDataFile);
             QCOMPARE(page.toasts.first(), kind.toUpper() == u"ACVN" ? u"导入ACVN成功"_s : u"导入CSF成功"_s);
             QCOMPARE(auditCount(20), 1);
         }

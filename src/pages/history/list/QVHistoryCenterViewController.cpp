@@ -410,6 +410,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
             }
             QString toast;
             if (isImport) {
+                outcome.device->fromDataFile = true;
                 const bool acvn = outcome.kind == HistoryImport::Kind::Acvn;
                 toast = acvn ? QStringLiteral("导入ACVN成功") : QStringLiteral("导入CSF成功");
                 // The CSF reader records its own import; the ACVN reader does not touch the store.
