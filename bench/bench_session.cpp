@@ -10,10 +10,18 @@
 //    best of several runs of each is compared;
 //  - the longest the main thread goes without running its event loop, while the records
 //    come in, while the reading is archived and stored, and while a mute logger is being
-//    identified, is at most 50 ms.
+//    identified, is at most 50 ms;
+//  - in the window (the main view with its pages, offscreen): the longest the main thread
+//    goes without running its event loop from the end of the 65,544-record read until the
+//    device page shows it and the reading is stored, at most 50 ms (also given in frames
+//    of 16.7 ms);
+//  - the window's read of 32,000 records of an 8-byte-record HID logger (worker, progress
+//    window, hand-over) costs at most 1.1 times the bare record read through the same
+//    simulator on one thread; alternately, the best of several runs of each.
 
 #include "BenchSupport.h"
 
+#include "app/mainwindow/QVMainViewController.h"
 #include "app/session/DeviceReadJob.h"
 #include "app/session/ReadingSaver.h"
 #include "devices/DeviceConfig.h"
@@ -22,13 +30,16 @@
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
 #include "support/RecordingSleeper.h"
+#include "toolkit/QVBaseWindowController.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -45,6 +56,10 @@ constexpr int kAddressable = 65544;
 constexpr int kRuns = 3;
 constexpr double kRatioTarget = 1.2;
 constexpr double kStallTargetMs = 50;
+constexpr double kFrameMs = 1000.0 / 60.0;
+constexpr int kWindowRecords = 32000;
+constexpr int kWindowRuns = 5;
+constexpr double kWindowRatioTarget = 1.1;
 
 ReadingFacts factsFor(const Device &device)
 {
@@ -66,18 +81,29 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
             m_longest = qMax(m_longest, now - m_last);
+            if (m_markedAt >= 0 && now >= m_markedAt)
+                m_longestAfter = qMax(m_longestAfter, now - m_last);
             m_last = now;
         });
         m_clock.start();
         m_timer.start();
     }
     qint64 longestMs() const { return m_longest; }
+    // Gaps that end from now on are counted apart as well (the one running now included).
+    void mark()
+    {
+        m_markedAt = m_clock.elapsed();
+        m_longestAfter = 0;
+    }
+    qint64 longestSinceMarkMs() const { return m_longestAfter; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_markedAt = -1;
+    qint64 m_longestAfter = 0;
 };
 
 // The session's steps: the read on its worker, then the store of the reading on its
@@ -166,11 +192,94 @@ qint64 muteIdentificationStall()
     return watch.longestMs();
 }
 
+// The main view with its pages, offscreen, and a device manager that is never told of a
+// logger: the reads are started as a connect starts them.
+struct Window
+{
+    ScriptedHotplug *hotplug = new ScriptedHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager{loadDeviceList(), {}, &monitor};
+    QVMainViewController main;
+    QObject receiver;
+    std::function<void()> onLoaded;
+
+    // The messages after a read (the 65,544 addressable records are stored as partial of
+    // 100,000) are closed at once instead of waiting for a click.
+    ScopedModalRunner runner{[](QVBaseWindowController &) { return 0; }};
+
+    Window()
+    {
+        main.setDeviceManager(&manager);
+        main.resize(1450, 1000);
+        main.show();
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceDataLoaded), &receiver,
+                                                     [this](const Notification &) {
+                                                         if (onLoaded)
+                                                             onLoaded();
+                                                     });
+    }
+
+    void settle()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            while (main.isReading() || main.isSaving())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            loop.quit();
+        });
+        loop.exec();
+    }
+
+    struct ReadTimes
+    {
+        // From the connect (pages given the logger, progress window, worker started) until
+        // the read's end reaches the window.
+        double wholeMs = 0;
+        // From the worker's start (the connect's steps done) until then.
+        double afterStartMs = 0;
+    };
+    ReadTimes read(const DevicePtr &device)
+    {
+        QEventLoop loop;
+        double ended = 0;
+        onLoaded = [&] {
+            ended = Bench::wallMs();
+            loop.quit();
+        };
+        const double start = Bench::wallMs();
+        main.loadDataWithDevice(device, true, false);
+        const double started = Bench::wallMs();
+        loop.exec();
+        onLoaded = {};
+        return {ended - start, ended - started};
+    }
+};
+
+// The longest main-thread stall from the read's end reaching the window until the device
+// page has the reading and it is stored, with a quarter second more for the painting.
+qint64 pageShownStall(Window &window, const DevicePtr &device)
+{
+    device->RecordList = {};
+    StallWatch watch;
+    window.onLoaded = [&] { watch.mark(); };
+    window.main.loadDataWithDevice(device, true, false);
+    window.settle();
+    window.onLoaded = {};
+    QEventLoop loop;
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec();
+    if (device->RecordList.size() != kAddressable)
+        std::fprintf(stderr, "window read incomplete: %lld records\n", qlonglong(device->RecordList.size()));
+    return watch.longestSinceMarkMs();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TestSupport::initTestApplication();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
     QTemporaryDir dir;
@@ -212,6 +321,53 @@ int main(int argc, char **argv)
     const qint64 identifyStall = muteIdentificationStall();
     Bench::figure("mute_identify_main_thread_stall_ms", double(identifyStall), "ms");
     ok = Bench::target("mute_identify_main_thread_stall_ms", double(identifyStall), kStallTargetMs) && ok;
+
+    {
+        Window window;
+        qint64 pageStall = 0;
+        for (int i = 0; i < kRuns; ++i) {
+            const qint64 stall = pageShownStall(window, rig->devicePointer());
+            pageStall = i == 0 ? stall : qMin(pageStall, stall);
+        }
+        Bench::figure("page_shown_main_thread_stall_ms", double(pageStall), "ms");
+        Bench::figure("page_shown_main_thread_stall_frames", double(pageStall) / kFrameMs, "frames");
+        ok = Bench::target("page_shown_main_thread_stall_ms", double(pageStall), kStallTargetMs) && ok;
+
+        auto hid = std::make_unique<SimulatedUsbLogger>(
+            QStringLiteral("MirEX1TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kWindowRecords, 0x0101));
+        hid->logger().setKeepFrames(false);
+        if (!hid->open()) {
+            std::fprintf(stderr, "cannot open the simulated HID logger\n");
+            return 1;
+        }
+        double bestWindow = 1e300;
+        double bestAfterStart = 1e300;
+        double bestBare = 1e300;
+        for (int i = 0; i < kWindowRuns; ++i) {
+            // Both reads start from an empty list, as a connect's read does.
+            hid->device().RecordList = {};
+            const double bareStart = Bench::wallMs();
+            if (!hid->device().readData() || hid->device().RecordList.size() != kWindowRecords)
+                std::fprintf(stderr, "bare read incomplete\n");
+            bestBare = qMin(bestBare, Bench::wallMs() - bareStart);
+            window.settle();
+            // A logger comes to the window without records, as a connected one does.
+            hid->device().RecordList = {};
+            const Window::ReadTimes times = window.read(hid->devicePointer());
+            bestWindow = qMin(bestWindow, times.wholeMs);
+            bestAfterStart = qMin(bestAfterStart, times.afterStartMs);
+            if (hid->device().RecordList.size() != kWindowRecords)
+                std::fprintf(stderr, "window read incomplete\n");
+            window.settle();
+        }
+        Bench::figure("window_read_ms", bestWindow, "ms");
+        Bench::figure("window_read_after_worker_start_ms", bestAfterStart, "ms");
+        Bench::figure("bare_read_ms", bestBare, "ms");
+        Bench::figure("window_read_after_worker_start_ratio", bestAfterStart / bestBare, "x");
+        const double windowRatio = bestWindow / bestBare;
+        Bench::figure("window_read_ratio", windowRatio, "x");
+        ok = Bench::target("window_read_ratio", windowRatio, kWindowRatioTarget) && ok;
+    }
     store.close();
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include "app/DesktopUrlOpener.h"
+#include "app/mainwindow/DeferredWindowClose.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/startup/ApplicationIcon.h"
 #include "app/startup/InstalledServices.h"
@@ -7,6 +8,8 @@
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
 #include "foundation/Relauncher.h"
+#include "frame/services/ShellServices.h"
+#include "webview/WebEnginePages.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,10 +25,12 @@ int main(int argc, char *argv[])
     QGuiApplication::setQuitOnLastWindowClosed(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     installDeviceLayerHooks();
+    DeferredWindowClose::install();
     MyTool::setClipboardWriter([](const QString &text) { QGuiApplication::clipboard()->setText(text); });
     AlertPresenter::install(std::make_unique<QVAlertWndPresenter>());
     UrlOpener::install(std::make_unique<DesktopUrlOpener>());
     installRealServices();
+    ShellServices::shared().webPages = std::make_shared<WebEnginePages>();
 
     // After a relaunch, the store is opened only once the instance it replaces is gone.
     waitForReplacedInstance();

@@ -15,6 +15,7 @@ Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
 
 namespace {
 int g_timeLimitCap = 0;
+qint64 g_replyLimitCap = 0;
 // Failure texts name the address without its query or user part: some interfaces carry the
 // session token there, and these texts reach the log and the user.
 constexpr QUrl::FormattingOptions kShownUrlParts = QUrl::RemoveQuery | QUrl::RemoveUserInfo;
@@ -40,6 +41,11 @@ void setCloudTimeLimitCap(int ms)
 int cappedCloudTimeLimit(int ms)
 {
     return g_timeLimitCap > 0 ? std::min(ms, g_timeLimitCap) : ms;
+}
+
+void setCloudReplyLimitCap(qint64 bytes)
+{
+    g_replyLimitCap = bytes;
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -111,7 +117,30 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
     });
     timer->start(cappedCloudTimeLimit(spec.timeoutMs));
 
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, timedOut, done = std::move(done)] {
+    // The body is taken as it arrives, so that a reply larger than it may be is stopped
+    // before it is held whole.
+    const qint64 limit = g_replyLimitCap > 0 ? std::min(spec.maxReplyBytes, g_replyLimitCap) : spec.maxReplyBytes;
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const auto refuse = [reply, tooLarge] {
+        *tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit)
+            refuse();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, body, tooLarge, refuse] {
+        if (*tooLarge)
+            return;
+        *body += reply->read(limit + 1 - body->size());
+        if (body->size() > limit)
+            refuse();
+    });
+
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [reply, timedOut, body, tooLarge, limit, done = std::move(done)] {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -119,12 +148,23 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         // (no status, or the body cut short) is a failed exchange.
         const bool transportFailed = *timedOut || !status.isValid()
                                      || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()));
-        if (transportFailed) {
+        if (!*tooLarge && !transportFailed) {
+            *body += reply->readAll();
+            *tooLarge = body->size() > limit;
+        }
+        if (*tooLarge) {
+            body->clear();
+            outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                                             QStringLiteral("%1: the reply is larger than the %2 bytes a reply may bring")
+                                                 .arg(reply->url().toDisplayString(kShownUrlParts))
+                                                 .arg(limit));
+            qCDebug(lcCloud) << "request failed:" << outcome.error->message;
+        } else if (transportFailed) {
             outcome.error = errorOf(reply, *timedOut);
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
         } else {
             outcome.reply = HttpReply{status.toInt(), mediaType(reply->header(QNetworkRequest::ContentTypeHeader)),
-                                      reply->readAll()};
+                                      std::move(*body)};
         }
         done(outcome);
     });

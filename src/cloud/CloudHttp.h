@@ -23,6 +23,11 @@ struct HttpRequestSpec
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int timeoutMs = 60000; // the whole exchange, from sending to the last byte
+    // The most a reply body may bring. A reply announcing more is refused before its body is
+    // read, one sending more is cut off once it passes the bound.
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+
+    static constexpr qint64 kDefaultMaxReplyBytes = qint64(32) * 1024 * 1024;
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append(qMakePair(name, value)); }
 };
@@ -52,6 +57,10 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
 void setCloudTimeLimitCap(int ms);
 // `ms`, shortened by that cap.
 int cappedCloudTimeLimit(int ms);
+
+// Lowers every request's reply bound to at most `bytes` (0: no cap), so that tests of the
+// bound need not send 32 MB.
+void setCloudReplyLimitCap(qint64 bytes);
 
 // True for the JSON media types the platform's JSON replies carry.
 bool isJsonContentType(const QByteArray &contentType);

@@ -68,17 +68,27 @@ std::optional<double> minimumVersion(const QJsonObject &entry, const QString &mo
     return versionNumber(minimum);
 }
 
+std::optional<double> offeredVersion(const QJsonObject &entry)
+{
+    const QJsonValue version = entry.value(QStringLiteral("version"));
+    if (version.isUndefined() || version.isNull())
+        return 0.0;
+    return versionNumber(version);
+}
+
 bool offersUpgrade(const QJsonArray &list, const QString &model, const QString &currentVersion)
 {
     const std::optional<QJsonObject> entry = entryForModel(list, model);
     if (!entry)
         return false;
     const std::optional<double> current = versionNumber(currentVersion);
-    const std::optional<double> offered = versionNumber(entry->value(QStringLiteral("version")));
+    const std::optional<double> offered = offeredVersion(*entry);
     const std::optional<double> minimum = minimumVersion(*entry, model);
     if (!current || !offered || !minimum)
         return false;
-    return *offered > *current + kSameVersion && *current + kSameVersion >= *minimum;
+    // A listed version that merely differs is offered, lower ones included: the vendor rolls
+    // a faulty release back by listing the older one again.
+    return std::abs(*offered - *current) > kSameVersion && *current + kSameVersion >= *minimum;
 }
 
 } // namespace FirmwareUpdateDecision

@@ -26,9 +26,12 @@ std::optional<QJsonObject> entryForModel(const QJsonArray &list, const QString &
 // twice); 0 when missing, nothing when present but not a version.
 std::optional<double> minimumVersion(const QJsonObject &entry, const QString &model);
 
-// True only when the model's entry offers a version that is newer than the current one,
-// and the current one reaches the entry's minimum. A version that does not read as a
-// number on either side offers nothing; so does an older or equal one.
+// The entry's "version"; 0 when missing, nothing when present but not a version.
+std::optional<double> offeredVersion(const QJsonObject &entry);
+
+// True only when the model's entry offers a version other than the current one (older
+// ones too) and the current one reaches the entry's minimum. A version present on either
+// side that does not read as a number offers nothing; so does the logger's own version.
 bool offersUpgrade(const QJsonArray &list, const QString &model, const QString &currentVersion);
 
 } // namespace FirmwareUpdateDecision

@@ -143,7 +143,7 @@ public:
     // stored file atomically; otherwise the stored list stays and the reason is logged.
     // done (optional) gets whether the file was replaced, on the main thread.
     static void getCorvaneLogDeviceUpdateList(std::function<void(bool stored)> done = {});
-    // True when the stored list offers the model a firmware newer than firmwareVersion
+    // True when the stored list offers the model a firmware other than firmwareVersion
     // (see FirmwareUpdateDecision); false when the list is missing, unreadable or no array.
     static bool readDeviceListJSONFile(const QString &model, const QString &firmwareVersion);
     // The first entry naming the model; empty when none does or the list cannot be read.

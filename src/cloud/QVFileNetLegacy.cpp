@@ -90,7 +90,6 @@ ApiPRalFileVo QVFileNet::recordFromLegacyJson(const QJsonObject &object)
 
 void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &parameters, LegacyDone done)
 {
-    qCDebug(lcCloud) << "parameters:" << parameters;
     MultipartForm form;
     form.addFields(parameters);
     if (!pdfPath.isEmpty()) {
@@ -137,7 +136,6 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
             return finish(legacyFailure(CloudError::notJson(QStringLiteral("the server's reply is not a JSON object")), failedText));
-        qCDebug(lcCloud) << "responseObject-->" << document.object();
         finish(readLegacyUploadReply(document.object()));
     });
 }

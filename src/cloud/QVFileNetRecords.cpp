@@ -29,7 +29,6 @@ QString recordServerUrl(const QString &path)
 // The platform answers refusals with a "code" other than 0 and its reason in "message".
 void finishRecordRequest(const QString &what, const QVFileNet::RecordReplyDone &done, const QJsonValue &reply)
 {
-    qCDebug(lcCloud) << "resultObject:" << reply;
     if (isCloudSuccess(reply)) {
         if (done)
             done(reply, std::nullopt);
@@ -87,7 +86,6 @@ void QVFileNet::addRecorderToCloudFromBluetoothWithLog(const ApiPRalFileVo &reco
             QTimer::singleShot(0, QCoreApplication::instance(), [done, error] { done(QJsonValue(), error); });
         return;
     }
-    qCDebug(lcCloud) << "parameters:" << *body;
     QVNet::POST(
         recordServerUrl(kRecordUploadPath), *body, true,
         [what, done](const QJsonValue &reply) { finishRecordRequest(what, done, reply); },

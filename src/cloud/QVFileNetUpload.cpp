@@ -90,7 +90,6 @@ QVFileNet::UploadResult QVFileNet::readUploadReply(const QJsonValue &reply)
 
 void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &parameters, UploadDone done)
 {
-    qCDebug(lcCloud) << "请求参数:" << parameters;
     MultipartForm form;
     form.addFields(parameters);
     qCDebug(lcCloud) << "生成参数";
@@ -160,7 +159,6 @@ void send(const HttpRequestSpec &spec, QVFileNet::UploadDone done)
             deliver(std::move(done), failed(QString(), QStringLiteral("the server's reply is not a JSON object")));
             return;
         }
-        qCDebug(lcCloud) << "responseObject-->" << document.object();
         deliver(std::move(done), QVFileNet::readUploadReply(document.object()));
     });
 }

@@ -14,6 +14,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
+// Replies are never traced: they carry session tokens, session ids and personal data.
 std::optional<QJsonValue> decodeJson(const QByteArray &body)
 {
     QJsonParseError error{};
@@ -74,7 +75,6 @@ void sendClientRequest(HttpRequestSpec spec, QVNet::Succeed succeed, QVNet::Fail
             failure(CloudError::notJson(QStringLiteral("the server's reply is not valid JSON")));
             return;
         }
-        qCDebug(lcCloud) << "请求结果:" << *json;
         succeed(*json);
     });
 }
@@ -117,7 +117,6 @@ void sendPlainSession(const QString &url, const QJsonObject &parameters, int tim
                                            .arg(outcome.reply->status)));
             return;
         }
-        qCDebug(lcCloud) << "请求结果:" << *json;
         result(true, *json, std::nullopt);
     });
 }

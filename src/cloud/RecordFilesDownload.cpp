@@ -41,7 +41,7 @@ std::optional<QString> writeRecordFile(const QString &folder, const QString &nam
         return QStringLiteral("the folder %1 cannot be created").arg(folder);
     const QString destination = QDir(folder).filePath(name);
     const QString temporary = QDir(folder).filePath(
-        QStringLiteral(".%1.%2.part").arg(name, QUuid::createUuid().toString(QUuid::Id128)));
+        QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
         const QString why = file.errorString();
@@ -65,7 +65,19 @@ CloudError recordFileError(const QString &message, int code = 0)
     return CloudError::make(CloudError::Kind::Transport, code, message);
 }
 
+qint64 g_maximumFileSize = RecordFilesDownload::kMaximumFileSize;
+
 } // namespace
+
+void RecordFilesDownload::setMaximumFileSize(qint64 bytes)
+{
+    g_maximumFileSize = bytes > 0 ? bytes : kMaximumFileSize;
+}
+
+qint64 RecordFilesDownload::maximumFileSize()
+{
+    return g_maximumFileSize;
+}
 
 RecordFilesDownload::RecordFilesDownload(const QList<FileListItem> &files, const QString &folderName, QObject *parent)
     : QObject(parent)
@@ -103,6 +115,7 @@ void RecordFilesDownload::start()
     }
     m_replies.fill(nullptr, m_files.size());
     m_bodies.resize(m_files.size());
+    m_tooLarge.fill(false, m_files.size());
     for (qsizetype i = 0; i < m_files.size() && !m_reported; ++i)
         startFile(i);
 }
@@ -124,14 +137,20 @@ void RecordFilesDownload::startFile(qsizetype index)
     // Read as it comes: a whole body taken at the end costs the main thread a stall.
     connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] {
         QByteArray &body = m_bodies[index];
+        const qint64 limit = maximumFileSize();
         if (body.isEmpty()) {
-            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0 && announced <= kMaximumFileSize)
-                body.reserve(announced);
+            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (announced.isValid() && announced.toLongLong() > limit) {
+                m_tooLarge[index] = true;
+                reply->abort();
+                return;
+            }
+            if (announced.toLongLong() > 0)
+                body.reserve(announced.toLongLong());
         }
         body.append(reply->readAll());
-        if (body.size() > kMaximumFileSize) {
-            qCWarning(lcCloud) << "record file larger than allowed:" << reply->url().toString(QUrl::RemoveQuery);
+        if (body.size() > limit) {
+            m_tooLarge[index] = true;
             body.clear();
             reply->abort();
         }
@@ -145,10 +164,17 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     reply->deleteLater();
     if (m_reported)
         return;
-    const QString address = reply->url().toString(QUrl::RemoveQuery);
+    const QString address = reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QByteArray bytes = std::exchange(m_bodies[index], {});
+    if (m_tooLarge.at(index)) {
+        fileEnded(recordFileError(QStringLiteral("%1: the file is larger than the %2 bytes allowed")
+                                      .arg(address)
+                                      .arg(maximumFileSize())));
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fileEnded(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString())));
+        fileEnded(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString()), reply->error()));
         return;
     }
     if (status < 200 || status > 299) {
@@ -156,10 +182,25 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
                                    QStringLiteral("%1: the server answered with status %2").arg(address).arg(status)));
         return;
     }
+    // The headers came and the body did not all come: a time-out, a closed connection or an
+    // abort after the status must never leave a part of a file that looks whole.
+    if (reply->error() != QNetworkReply::NoError) {
+        fileEnded(recordFileError(QStringLiteral("%1: the transfer ended before the file was complete (%2)")
+                                      .arg(address, reply->errorString()),
+                                  reply->error()));
+        return;
+    }
+    bytes.append(reply->readAll());
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && announced.toLongLong() != bytes.size()) {
+        fileEnded(recordFileError(QStringLiteral("%1: %2 of the %3 bytes announced arrived")
+                                      .arg(address)
+                                      .arg(bytes.size())
+                                      .arg(announced.toLongLong())));
+        return;
+    }
     const FileListItem &item = m_files.at(index);
     const QString name = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(index));
-    QByteArray bytes = std::exchange(m_bodies[index], {});
-    bytes.append(reply->readAll());
     QPointer<RecordFilesDownload> self(this);
     const QString folder = m_folder;
     recordFileWriters()->start([self, folder, name, bytes] {

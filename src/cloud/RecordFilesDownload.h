@@ -17,7 +17,10 @@ class QNetworkReply;
 // The files of one cloud record, fetched at the same time into the record's folder (named
 // after the record, made one safe path component, as is each file name). Reports once, on the
 // main thread, when every file has ended: the folder when all arrived, otherwise the first
-// error; a file already in the folder is only replaced by a complete new one.
+// error; a file already in the folder is only replaced by a complete new one. A file has
+// arrived only when its body is whole: a 2xx status, no transport error after it (time-out,
+// closed connection), as many bytes as announced and no more than the size limit. Anything
+// less is not written.
 //
 // Bodies are received on the main thread and written by a small pool of workers, so that a
 // sync of many records never waits for the disk on the main thread.
@@ -38,6 +41,10 @@ public:
     // A transfer that receives nothing for this long fails.
     static constexpr int kIdleTimeoutMs = 30000;
     static constexpr qint64 kMaximumFileSize = qint64(256) * 1024 * 1024;
+    // Lowers the size a file may have (0: back to kMaximumFileSize), so that tests of the
+    // limit need not send 256 MB. Main thread only.
+    static void setMaximumFileSize(qint64 bytes);
+    static qint64 maximumFileSize();
 
     RecordFilesDownload(const QList<FileListItem> &files, const QString &folderName, QObject *parent = nullptr);
     ~RecordFilesDownload() override;
@@ -62,6 +69,7 @@ private:
     Finished m_finished;
     QList<QNetworkReply *> m_replies;
     QList<QByteArray> m_bodies;
+    QList<bool> m_tooLarge;
     qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
     bool m_reported = false;

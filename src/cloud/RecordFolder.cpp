@@ -1,6 +1,7 @@
 #include "cloud/RecordFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace RecordFolder {
@@ -29,6 +30,20 @@ QString pathFor(const QString &name)
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return QDir(documents).filePath(QStringLiteral("Corvane/pdf/") + safeComponent(name));
+}
+
+bool canBeMade(const QString &path)
+{
+    QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return false;
+        info = QFileInfo(parent);
+    }
+    if (!info.isDir())
+        return false;
+    return info.absoluteFilePath() == QDir::cleanPath(QDir(path).absolutePath()) || info.isWritable();
 }
 
 } // namespace RecordFolder

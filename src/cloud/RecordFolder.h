@@ -15,4 +15,8 @@ QString safeComponent(const QString &name);
 // name). Only forms the path: nothing is created.
 QString pathFor(const QString &name);
 
+// Whether the folder at path is there or could be made: its nearest existing ancestor is a
+// writable folder. Nothing is created.
+bool canBeMade(const QString &path);
+
 } // namespace RecordFolder

@@ -16,17 +16,9 @@
 
 namespace {
 
-// The logger computes in single precision: its value travels as the shortest decimal that
-// reproduces it (25.3, not 25.299999237060547).
 double recordFloatNumber(float value)
 {
-    if (!std::isfinite(value))
-        return 0.0;
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double shortest = value;
-    std::from_chars(buffer, written.ptr, shortest);
-    return shortest;
+    return RecordJsonBody::floatNumber(value);
 }
 
 void putRecordValue(QJsonObject &body, const QString &key, const std::optional<qint64> &value)
@@ -112,13 +104,29 @@ QJsonValue extremeValue(const std::optional<double> &value, bool toFahrenheit)
         return RecordJsonBody::kNoExtreme;
     if (!toFahrenheit)
         return *value;
-    // The readings are tenths: hundredths keep every converted value exact enough.
-    return std::round((*value * 1.8 + 32.0) * 100.0) / 100.0;
+    return RecordJsonBody::fahrenheitNumber(*value);
 }
 
 } // namespace
 
 namespace RecordJsonBody {
+
+double floatNumber(float value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double shortest = value;
+    std::from_chars(buffer, written.ptr, shortest);
+    return shortest;
+}
+
+double fahrenheitNumber(double celsius)
+{
+    // The readings are tenths: hundredths keep every converted value exact enough.
+    return std::round((celsius * 1.8 + 32.0) * 100.0) / 100.0;
+}
 
 std::optional<QJsonObject> build(const ApiPRalFileVo &record, const Device &logger, const Facts &facts)
 {

@@ -32,6 +32,12 @@ struct Facts
 // The text the platform reads for an extreme without a value.
 inline const QString kNoExtreme = QStringLiteral("-1000");
 
+// The logger computes in single precision: a value travels as the shortest decimal that
+// reproduces it (25.3, not 25.299999237060547).
+double floatNumber(float value);
+// A Celsius value in Fahrenheit, to the hundredth (the readings are tenths).
+double fahrenheitNumber(double celsius);
+
 // The body for a record (from the stored data set) and the connected logger it came from.
 // The logger is not changed: statistics are recomputed on a copy. Nothing when the record
 // has no name, without which the platform cannot file it.

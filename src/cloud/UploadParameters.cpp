@@ -1,5 +1,7 @@
 #include "cloud/QVUploadService.h"
 
+#include "cloud/RecordJsonBody.h"
+
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceDict.h"
 #include "devices/MyTool.h"
@@ -38,16 +40,19 @@ qint64 uploadWholePart(const std::optional<float> &value)
     return value ? qint64(std::trunc(*value)) : 0;
 }
 
+// The extremes are tenths held in single precision: they go out as the tenth (6.1), as the
+// record's JSON body sends them, never as the float's binary expansion (6.099999904632568).
 QJsonValue uploadValue(const std::optional<float> &value)
 {
-    return value ? QJsonValue(double(*value)) : QJsonValue(kUploadAbsentValue);
+    return value ? QJsonValue(RecordJsonBody::floatNumber(*value)) : QJsonValue(kUploadAbsentValue);
 }
 
 QJsonValue inFahrenheit(const std::optional<float> &value, bool convert)
 {
     if (!value)
         return kUploadAbsentValue;
-    return convert ? QJsonValue(double(*value) * 1.8 + 32) : QJsonValue(double(*value));
+    const double shown = RecordJsonBody::floatNumber(*value);
+    return convert ? QJsonValue(RecordJsonBody::fahrenheitNumber(shown)) : QJsonValue(shown);
 }
 
 void insertUploadText(QJsonObject &parameters, const QString &key, const std::optional<QString> &text)

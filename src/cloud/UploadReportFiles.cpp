@@ -13,54 +13,69 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <exception>
+
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
 constexpr QSize kUploadPictureSize(900, 460);
 
-} // namespace
-
 // The PDF report and the CSF file of the upload, in the record's folder. The graph picture
 // the report shows is drawn here, on the worker, before the report is written, and removed
 // afterwards.
+std::optional<QStringList> writeUploadFiles(const UploadFileJob &job, QString *error)
+{
+    if (!QDir().mkpath(job.folder)) {
+        *error = QStringLiteral("the folder %1 cannot be created").arg(job.folder);
+        return std::nullopt;
+    }
+    const QDir folder(job.folder);
+    const QString pdfPath = folder.filePath(job.dataName + QStringLiteral(".pdf"));
+    const QString csfPath = folder.filePath(job.dataName + QStringLiteral(".csf"));
+    const QString picturePath =
+        folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
+
+    GraphModel model;
+    model.setDevice(job.workingCopy);
+    model.setDeviceList({job.workingCopy});
+    QString pictureError;
+    if (!GraphPicture::saveToFile(GraphScene::fromModel(model), picturePath, kUploadPictureSize, &pictureError))
+        qCWarning(lcCloud) << "upload: the graph picture was not drawn:" << pictureError;
+
+    QElapsedTimer clock;
+    clock.start();
+    PDFCreator pdf;
+    const bool pdfWritten = pdf.exportPDF(pdfPath, job.recalculated, *job.workingCopy, picturePath, job.list);
+    qCDebug(lcCloud) << "upload: PDF report written in" << clock.restart() << "ms";
+    QString csfError;
+    const bool csfWritten = pdfWritten && QVCommonFileCreator().exportCommonFile(csfPath, *job.workingCopy, &csfError);
+    qCDebug(lcCloud) << "upload: CSF file written in" << clock.elapsed() << "ms";
+    QFile::remove(picturePath);
+    if (!pdfWritten) {
+        *error = QStringLiteral("the PDF report %1 could not be written: %2").arg(pdfPath, pdf.errorString());
+        return std::nullopt;
+    }
+    if (!csfWritten) {
+        *error = QStringLiteral("the CSF file %1 could not be written: %2").arg(csfPath, csfError);
+        return std::nullopt;
+    }
+    return QStringList{pdfPath, csfPath};
+}
+
+} // namespace
+
 UploadFileGenerator defaultUploadFileGenerator()
 {
     return [](const UploadFileJob &job, QString *error) -> std::optional<QStringList> {
-        if (!QDir().mkpath(job.folder)) {
-            *error = QStringLiteral("the folder %1 cannot be created").arg(job.folder);
-            return std::nullopt;
+        // The worker's edge: whatever a library throws ends this upload's files, not the program.
+        try {
+            return writeUploadFiles(job, error);
+        } catch (const std::exception &e) {
+            *error = QStringLiteral("the report files of %1 could not be written: %2").arg(job.dataName, QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            *error = QStringLiteral("the report files of %1 could not be written: an unknown failure").arg(job.dataName);
         }
-        const QDir folder(job.folder);
-        const QString pdfPath = folder.filePath(job.dataName + QStringLiteral(".pdf"));
-        const QString csfPath = folder.filePath(job.dataName + QStringLiteral(".csf"));
-        const QString picturePath =
-            folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
-
-        GraphModel model;
-        model.setDevice(job.workingCopy);
-        model.setDeviceList({job.workingCopy});
-        QString pictureError;
-        if (!GraphPicture::saveToFile(GraphScene::fromModel(model), picturePath, kUploadPictureSize, &pictureError))
-            qCWarning(lcCloud) << "upload: the graph picture was not drawn:" << pictureError;
-
-        QElapsedTimer clock;
-        clock.start();
-        PDFCreator pdf;
-        const bool pdfWritten = pdf.exportPDF(pdfPath, job.recalculated, *job.workingCopy, picturePath, job.list);
-        qCDebug(lcCloud) << "upload: PDF report written in" << clock.restart() << "ms";
-        QString csfError;
-        const bool csfWritten = pdfWritten && QVCommonFileCreator().exportCommonFile(csfPath, *job.workingCopy, &csfError);
-        qCDebug(lcCloud) << "upload: CSF file written in" << clock.elapsed() << "ms";
-        QFile::remove(picturePath);
-        if (!pdfWritten) {
-            *error = QStringLiteral("the PDF report %1 could not be written: %2").arg(pdfPath, pdf.errorString());
-            return std::nullopt;
-        }
-        if (!csfWritten) {
-            *error = QStringLiteral("the CSF file %1 could not be written: %2").arg(csfPath, csfError);
-            return std::nullopt;
-        }
-        return QStringList{pdfPath, csfPath};
+        return std::nullopt;
     };
 }

@@ -187,6 +187,13 @@ public:
     // starts, whatever other operations fail meanwhile. A diagnostic like lastError(), not
     // translated: the window words its own message and may show this beside it.
     const QString &readError() const { return m_readError; }
+    // How far the last record read of `reader` got, and why: for a read made into a copy of
+    // this object.
+    void takeReadOutcome(const Device &reader)
+    {
+        readExtent = reader.readExtent;
+        m_readError = reader.m_readError;
+    }
 
     DeviceDelegate *delegate() const { return m_delegate.load(); }
     // Not owned: its owner keeps it alive while reads run.
@@ -205,6 +212,9 @@ protected:
 
     void fail(const QString &step, const QString &reason);
     void clearError() { m_lastError.clear(); }
+    // For transports that wait in slices: what the whole wait came to, in place of the
+    // status of its last slice.
+    void noteTransportStatus(const TransportStatus &status) { m_lastTransportStatus = status; }
 
     // A record read starts out whole, with no message.
     void beginRead();

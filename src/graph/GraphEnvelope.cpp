@@ -17,6 +17,14 @@ std::shared_ptr<const GraphEnvelope> GraphEnvelope::build(const std::vector<doub
     auto envelope = std::make_shared<GraphEnvelope>();
     envelope->m_sourceSize = x.size();
     std::vector<std::uint32_t> &points = envelope->m_points;
+    // Sized once: growing three vectors point by point copied them over and over, on the
+    // main thread, for every curve of a long recording.
+    std::size_t drawn = 0;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        drawn += !std::isnan(x[i]) && !std::isnan(y[i]) ? 1 : 0;
+    points.reserve(drawn);
+    envelope->m_x.reserve(drawn);
+    envelope->m_y.reserve(drawn);
     double lastX = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (std::isnan(x[i]) || std::isnan(y[i]))
@@ -28,9 +36,6 @@ std::shared_ptr<const GraphEnvelope> GraphEnvelope::build(const std::vector<doub
         envelope->m_x.push_back(x[i]);
         envelope->m_y.push_back(y[i]);
     }
-    points.shrink_to_fit();
-    envelope->m_x.shrink_to_fit();
-    envelope->m_y.shrink_to_fit();
 
     const auto yAt = [&](std::uint32_t k) { return envelope->m_y[k]; };
     const auto lower = [&](std::uint32_t a, std::uint32_t b) { return yAt(b) < yAt(a) ? b : a; };

@@ -129,6 +129,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
                           : QDateTime::currentSecsSinceEpoch() + kOpenEndAfterNowSeconds;
     const bool unbounded = !start && !end;
 
+    m_epoch = LocalEpoch();
     m_shown.clear();
     m_minDate = QDateTime::currentDateTimeUtc();
     m_isAllFaultTemp = true;
@@ -144,7 +145,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
         for (qsizetype i = 0; i < device->RecordList.size(); ++i) {
             const DeviceDataRecord &record = device->RecordList.at(i);
             if (record.date) {
-                const qint64 seconds = record.date->toSecsSinceEpoch();
+                const qint64 seconds = m_epoch.secs(*record.date);
                 if (seconds < from || seconds > to)
                     continue;
             } else if (!unbounded) {
@@ -188,7 +189,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
     for (const DeviceDataRecord &tag : first.TagRecordList) {
         if (!tag.date)
             continue;
-        const qint64 seconds = tag.date->toSecsSinceEpoch();
+        const qint64 seconds = m_epoch.secs(*tag.date);
         if (seconds >= from && seconds <= to && *tag.date >= firstDate)
             m_filterTagData.append(tag);
     }
@@ -228,7 +229,16 @@ double GraphModel::xOf(const Device &device, qsizetype shownPosition) const
     const DeviceDataRecord &record = device.RecordList.at(shown[size_t(shownPosition)]);
     if (!record.date)
         return nan();
-    return double(m_minDate.secsTo(*record.date));
+    return double(secondsAfterMinDate(*record.date));
+}
+
+qint64 GraphModel::secondsAfterMinDate(const QDateTime &date) const
+{
+    // As QDateTime::secsTo() counts: nothing between invalid dates, whole seconds cut
+    // towards zero.
+    if (!date.isValid() || !m_minDate.isValid())
+        return 0;
+    return (m_epoch.msecs(date) - m_epoch.msecs(m_minDate)) / 1000;
 }
 
 namespace {
@@ -290,9 +300,16 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
         const QString id = identifierOf(d);
         const std::vector<qsizetype> &shown = shownIndexes(d);
         const size_t n = shown.size();
+        // xOf() for every shown record, without looking the logger up again for each.
         std::vector<double> xs(n);
-        for (size_t k = 0; k < n; ++k)
-            xs[k] = xOf(d, qsizetype(k));
+        for (size_t k = 0; k < n; ++k) {
+            if (m_axisType == GraphAxisType::RecordNumber) {
+                xs[k] = double(k);
+                continue;
+            }
+            const std::optional<QDateTime> &date = d.RecordList.at(shown[k]).date;
+            xs[k] = date ? double(secondsAfterMinDate(*date)) : nan();
+        }
         const auto channelValues = [&](bool temperature, float minus) {
             std::vector<double> ys(n);
             for (size_t k = 0; k < n; ++k) {
@@ -347,7 +364,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                           : localizedString(QStringLiteral("温度(%@)")).replace(QStringLiteral("%@"), m_tempUnits);
             s.x = xs;
             s.y = ys;
-            plots.append(s);
+            plots.append(std::move(s));
             chip(QStringLiteral("温度"), Qt::black);
             if (hasFaultData(d, true)) {
                 plots.append(faultSeries(id + QStringLiteral(":tempfault"), ys, true));
@@ -355,7 +372,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
             }
             if (hasPauseFaultData(d, true)) {
                 GraphSeries pause = faultSeries(id + QStringLiteral(":tempfaultPause"), ys, true);
-                plots.append(pause);
+                plots.append(std::move(pause));
                 chip(QStringLiteral("暂停"), faultColor);
             }
             if (single && d.config) {
@@ -364,14 +381,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemphigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
                                   beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->TH1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警上限"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmtemplow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
                                   beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->TL1Count.value_or(0) >= 1)
                         chip(QStringLiteral("温度告警下限"), Qt::blue);
                 }
@@ -395,7 +412,7 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                                    : localizedString(QStringLiteral("湿度(%)"));
             s.x = xs;
             s.y = ys;
-            plots.append(s);
+            plots.append(std::move(s));
             chip(secondIsTemp ? QStringLiteral("温度2") : QStringLiteral("湿度"), GraphPalette::hex(QStringLiteral("16B44B")));
             if (hasFaultData(d, false)) {
                 plots.append(faultSeries(id + QStringLiteral(":humifault"), ys, false));
@@ -411,14 +428,14 @@ QList<GraphSeries> GraphModel::getPlotLine(QList<GraphChip> *markMArray) const
                 if (!GraphSeries::isNone(high)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumihigh"), GraphSeries::Kind::Scatter, alarmHigh, {}, xs,
                                   beyond(ys, high, true), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->HHState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::red);
                 }
                 if (!GraphSeries::isNone(low)) {
                     GraphSeries a{id + QStringLiteral(":alarmhumilow"), GraphSeries::Kind::Scatter, alarmLow, {}, xs,
                                   beyond(ys, low, false), {}, {}, {}, {}, {}, {}};
-                    plots.append(a);
+                    plots.append(std::move(a));
                     if (stats && stats->HLState == 1)
                         chip(QStringLiteral("湿度告警"), Qt::blue);
                 }
@@ -504,7 +521,7 @@ double GraphModel::markedRecordX(const Device &d, const DeviceDataRecord &r) con
     if (!r.date)
         return nan();
     if (m_axisType == GraphAxisType::Time)
-        return double(m_minDate.secsTo(*r.date));
+        return double(secondsAfterMinDate(*r.date));
     // On the record-number axis a mark stands at the position of the shown record nearest
     // in time: the logger interval cannot be trusted to divide (it may be 0, and pauses
     // shift the positions).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "foundation/dates/LocalEpoch.h"
 #include "graph/GraphSeries.h"
 
 #include <QDateTime>
@@ -84,6 +85,7 @@ private:
                           const GraphLineStyle &style) const;
     GraphSeries markedRecordBars() const;
     double markedRecordX(const Device &device, const DeviceDataRecord &record) const;
+    qint64 secondsAfterMinDate(const QDateTime &date) const;
     void rebuildShown(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end, bool recomputeOnly);
 
     DevicePtr m_device;
@@ -99,4 +101,8 @@ private:
     bool m_isAllFaultTemp = true;
     bool m_isAllFaultHumi = true;
     QString m_tempUnits;
+    // The records' local times turn into instants through one reading of the zone, taken
+    // anew at every rebuild (a conversion per record through Qt stalls the window for a
+    // second on a long recording).
+    mutable LocalEpoch m_epoch;
 };

@@ -1,8 +1,12 @@
 #include "graph/GraphPicture.h"
 
+#include "foundation/WriteFailure.h"
+
 #include <QFileInfo>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace GraphPicture {
 
@@ -39,12 +43,18 @@ bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
-    if (!image.save(&file, format, 90)) {
+    errno = 0;
+    if (!image.save(&file, format, 90) || file.error() != QFileDevice::NoError) {
+        // A failed write is the reason, not the encoder; taken at once, since cancelling puts
+        // its own in its place.
+        const QString why = file.error() != QFileDevice::NoError ? WriteFailure::reason(file, errno, path)
+                                                                  : QStringLiteral("the picture could not be encoded");
         file.cancelWriting();
-        return fail(QStringLiteral("%1: the picture could not be encoded").arg(path));
+        return fail(QStringLiteral("%1: %2").arg(path, why));
     }
+    errno = 0;
     if (!file.commit())
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(QStringLiteral("%1: %2").arg(path, WriteFailure::reason(file, errno, path)));
     return true;
 }
 

@@ -25,14 +25,51 @@ bool isLegendSeries(const GraphSeries &s)
     return !s.identifier.contains(QStringLiteral("alarm")) && !s.identifier.contains(QStringLiteral("fault"));
 }
 
-int legendRows(const GraphScene &scene)
+QList<const GraphSeries *> legendEntries(const GraphScene &scene)
 {
+    QList<const GraphSeries *> entries;
     if (!scene.model || scene.model->deviceList().size() < 2)
-        return 0;
-    int entries = 0;
-    for (const GraphSeries &s : scene.plots)
-        entries += isLegendSeries(s) && !s.title.isEmpty() ? 1 : 0;
-    return std::clamp((entries + 9) / 10, 1, 3);
+        return entries;
+    for (const GraphSeries &s : scene.plots) {
+        if (isLegendSeries(s) && !s.title.isEmpty() && entries.size() < 30)
+            entries.append(&s);
+    }
+    return entries;
+}
+
+QFont legendFont()
+{
+    QFont font;
+    font.setPixelSize(10);
+    return font;
+}
+
+// The legend of several recordings: ten columns where the titles fit them, fewer (and more
+// rows) where the widest title would be cut, so every title shows whole.
+struct LegendGrid
+{
+    int columns = 0;
+    int rows = 0;
+};
+
+LegendGrid legendGrid(const GraphScene &scene, double width)
+{
+    const QList<const GraphSeries *> entries = legendEntries(scene);
+    if (entries.isEmpty())
+        return {};
+    const QFontMetricsF metrics(legendFont());
+    double widest = 0;
+    for (const GraphSeries *entry : entries)
+        widest = std::max(widest, metrics.horizontalAdvance(entry->title));
+    // Swatch and gaps around the title in a cell.
+    const double cell = widest + 22 + 4;
+    const int columns = std::clamp(int(width / cell), 1, 10);
+    return {columns, int((entries.size() + columns - 1) / columns)};
+}
+
+int legendRows(const GraphScene &scene, double width)
+{
+    return legendGrid(scene, width - kPadLeft - kPadRight).rows;
 }
 
 // Nice steps for automatic labelling: 1, 2 or 5 times a power of ten, about `count` of them.
@@ -59,23 +96,48 @@ QPen penOf(const GraphLineStyle &style)
     return pen;
 }
 
-void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
+QFont chipFont(const QFont &base)
 {
-    QFont font = p.font();
+    QFont font = base;
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
-    p.setFont(font);
-    const QFontMetricsF metrics(font);
-    double x = strip.left();
-    for (const GraphChip &chip : GraphRenderer::uniqueChips(chips)) {
-        const double width = 18 + metrics.horizontalAdvance(chip.name) + 4 + 15;
+    return font;
+}
+
+// Where each distinct chip stands in a strip `width` wide from (0, 0): side by side from the
+// left, a new row of kChipStripHeight wherever the next chip would pass the right edge, so
+// no chip is left out however narrow the picture or long the names.
+QList<QRectF> chipFrames(const QFontMetricsF &metrics, double width, const QList<GraphChip> &unique)
+{
+    QList<QRectF> frames;
+    double x = 0;
+    double y = 0;
+    for (const GraphChip &chip : unique) {
+        const double w = 18 + metrics.horizontalAdvance(chip.name) + 4 + 15;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += GraphRenderer::kChipStripHeight;
+        }
+        frames.append(QRectF(x, y, w, GraphRenderer::kChipStripHeight));
+        x += w;
+    }
+    return frames;
+}
+
+void drawChips(QPainter &p, const QRectF &strip, const QList<GraphChip> &chips)
+{
+    p.setFont(chipFont(p.font()));
+    const QList<GraphChip> unique = GraphRenderer::uniqueChips(chips);
+    const QList<QRectF> frames = chipFrames(QFontMetricsF(p.font()), strip.width(), unique);
+    for (qsizetype i = 0; i < unique.size(); ++i) {
+        const GraphChip &chip = unique.at(i);
+        const QRectF frame = frames.at(i).translated(strip.topLeft());
         p.setPen(Qt::NoPen);
         p.setBrush(chip.color);
-        p.drawRoundedRect(QRectF(x, strip.top() + 15, 18, 10), 2, 2);
+        p.drawRoundedRect(QRectF(frame.left(), frame.top() + 15, 18, 10), 2, 2);
         p.setPen(GraphPalette::hex(QStringLiteral("#1B1B2B")));
-        p.drawText(QRectF(x + 22, strip.top(), width - 22, strip.height() + 8), Qt::AlignVCenter | Qt::AlignLeft,
-                   chip.name);
-        x += width;
+        p.drawText(QRectF(frame.left() + 22, frame.top(), frame.width() - 22, frame.height() + 8),
+                   Qt::AlignVCenter | Qt::AlignLeft, chip.name);
     }
 }
 
@@ -162,6 +224,7 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
         QFont font = p.font();
         font.setPixelSize(10);
         p.setFont(font);
+        QList<QRectF> labelled;
         for (size_t i = 0; i < s.x.size(); ++i) {
             if (GraphSeries::isNone(s.x[i]) || GraphSeries::isNone(s.high[i]) || GraphSeries::isNone(s.low[i]))
                 continue;
@@ -169,8 +232,28 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
             const double top = std::min(m.py(s.high[i]), m.py(s.low[i]));
             const double bottom = std::max(m.py(s.high[i]), m.py(s.low[i]));
             p.fillRect(QRectF(x - 0.5, top, 1.0, std::max(1.0, bottom - top)), Qt::blue);
-            if (i < size_t(s.labels.size()))
-                p.drawText(QRectF(x - 80, top - 10 - 30, 160, 30), Qt::AlignHCenter | Qt::AlignBottom, s.labels.at(qsizetype(i)));
+            if (i < size_t(s.labels.size())) {
+                // Above the bar, but kept inside the plot area, so a mark near an edge or at
+                // the top keeps its whole label.
+                const QString &label = s.labels.at(qsizetype(i));
+                const double width =
+                    QFontMetricsF(font).boundingRect(QRectF(0, 0, 400, 30), Qt::AlignHCenter | Qt::AlignBottom, label).width() + 2;
+                const double left = std::clamp(x - width / 2, m.area.left(), std::max(m.area.left(), m.area.right() - width));
+                QRectF box(left, std::max(top - 10 - 30, m.area.top()), width, 30);
+                // Marks close together in a narrow graph: a label steps below the ones it
+                // would cover.
+                for (bool moved = true; moved;) {
+                    moved = false;
+                    for (const QRectF &other : std::as_const(labelled)) {
+                        if (box.intersects(other)) {
+                            box.moveTop(other.bottom() + 1);
+                            moved = true;
+                        }
+                    }
+                }
+                labelled.append(box);
+                p.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, label);
+            }
         }
         return;
     }
@@ -218,21 +301,19 @@ void drawSeries(QPainter &p, const GraphMapping &m, const GraphSeries &s)
 
 void drawLegend(QPainter &p, const QRectF &box, const GraphScene &scene)
 {
-    QList<const GraphSeries *> entries;
-    for (const GraphSeries &s : scene.plots) {
-        if (isLegendSeries(s) && !s.title.isEmpty() && entries.size() < 30)
-            entries.append(&s);
-    }
+    const QList<const GraphSeries *> entries = legendEntries(scene);
+    const LegendGrid grid = legendGrid(scene, box.width());
+    if (grid.columns == 0)
+        return;
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     p.drawRoundedRect(box, 5, 5);
-    QFont font = p.font();
-    font.setPixelSize(10);
+    const QFont font = legendFont();
     p.setFont(font);
-    const double cell = box.width() / 10.0;
+    const double cell = box.width() / double(grid.columns);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const double x = box.left() + double(i % 10) * cell + 4;
-        const double y = box.top() + double(i / 10) * kLegendRowHeight + 3;
+        const double x = box.left() + double(i % grid.columns) * cell + 4;
+        const double y = box.top() + double(i / grid.columns) * kLegendRowHeight + 3;
         p.setPen(penOf(entries[i]->style));
         p.drawLine(QPointF(x, y + 7), QPointF(x + 14, y + 7));
         p.setPen(Qt::black);
@@ -276,6 +357,12 @@ GraphScene GraphScene::fromModel(const GraphModel &model)
     return scene;
 }
 
+std::pair<int, int> GraphRenderer::legendColumnsAndRows(const GraphScene &scene, double width)
+{
+    const LegendGrid grid = legendGrid(scene, width - kPadLeft - kPadRight);
+    return {grid.columns, grid.rows};
+}
+
 QList<GraphChip> GraphRenderer::uniqueChips(const QList<GraphChip> &chips)
 {
     QList<GraphChip> unique;
@@ -288,10 +375,19 @@ QList<GraphChip> GraphRenderer::uniqueChips(const QList<GraphChip> &chips)
     return unique;
 }
 
+double GraphRenderer::chipStripHeight(double width, const QList<GraphChip> &chips)
+{
+    if (chips.isEmpty())
+        return 0.0;
+    const QList<QRectF> frames = chipFrames(QFontMetricsF(chipFont(QFont())), width, uniqueChips(chips));
+    return frames.isEmpty() ? 0.0 : frames.last().bottom();
+}
+
 QRectF GraphRenderer::plotArea(const QRectF &bounds, const GraphScene &scene)
 {
-    const double top = bounds.top() + (scene.chips.isEmpty() ? 0.0 : kChipStripHeight) + kPadTop;
-    const double legend = legendRows(scene) * kLegendRowHeight + (legendRows(scene) ? 10.0 : 0.0);
+    const double top = bounds.top() + chipStripHeight(bounds.width(), scene.chips) + kPadTop;
+    const int rows = legendRows(scene, bounds.width());
+    const double legend = rows * kLegendRowHeight + (rows ? 10.0 : 0.0);
     return QRectF(QPointF(bounds.left() + kPadLeft, top),
                   QPointF(bounds.right() - kPadRight, bounds.bottom() - kPadBottom - legend));
 }
@@ -316,7 +412,8 @@ void GraphRenderer::paintCurves(QPainter &painter, const QRectF &bounds, const G
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.fillRect(bounds, Qt::white);
     if (!scene.chips.isEmpty())
-        drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), kChipStripHeight), scene.chips);
+        drawChips(painter, QRectF(bounds.left(), bounds.top(), bounds.width(), chipStripHeight(bounds.width(), scene.chips)),
+                  scene.chips);
     const GraphMapping m{plotArea(bounds, scene), scene.space.x, scene.space.y};
     if (m.area.width() <= 1 || m.area.height() <= 1 || !(m.x.length > 0) || !(m.y.length > 0)) {
         painter.restore();
@@ -328,7 +425,7 @@ void GraphRenderer::paintCurves(QPainter &painter, const QRectF &bounds, const G
     for (const GraphSeries &s : scene.plots)
         drawSeries(painter, m, s);
     painter.restore();
-    if (const int rows = legendRows(scene)) {
+    if (const int rows = legendRows(scene, bounds.width())) {
         const QRectF box(m.area.left(), bounds.bottom() - rows * kLegendRowHeight - 6, m.area.width(),
                          rows * kLegendRowHeight + 4);
         drawLegend(painter, box, scene);

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include <optional>
+#include <utility>
 
 // Everything one drawing of the graph needs: the series, axes and visible ranges, the
 // legend chips above it, and the marker of the last press.
@@ -44,6 +45,13 @@ public:
     // The x in plot coordinates of a horizontal position in the plot area.
     static double xAt(const QRectF &bounds, const GraphScene &scene, double pixelX);
 
+    // The height of the chips' strip at a width: one row of kChipStripHeight for every row
+    // the chips wrap onto (none without chips).
+    static double chipStripHeight(double width, const QList<GraphChip> &chips);
+    // The legend of several recordings: the columns and rows its titles take at a width
+    // (ten columns where the widest title fits them, fewer and more rows where it would
+    // not); none for one recording.
+    static std::pair<int, int> legendColumnsAndRows(const GraphScene &scene, double width);
     // The distinct chips, the first colour of each name winning.
     static QList<GraphChip> uniqueChips(const QList<GraphChip> &chips);
 };

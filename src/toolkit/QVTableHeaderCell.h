@@ -7,7 +7,8 @@
 class QPainter;
 
 // A column header's look: the theme's header background ("EAEBEE") over the whole frame,
-// the title 30 points in, centred like PZHeightCenterTextFieldCell. Headers are neither
+// the title 30 points in, centred like PZHeightCenterTextFieldCell; a title too wide for
+// the column takes two lines (TitleText::twoLines). Headers are neither
 // editable nor selectable.
 class QVTableHeaderCell
 {

@@ -30,12 +30,15 @@ public:
         if (row.isSelected() && m_table->drawsSelection())
             row.drawSelectionInRect(*painter, cell);
 
-        const QString text = index.data(Qt::DisplayRole).toString();
+        QString text = index.data(Qt::DisplayRole).toString();
         if (!text.isEmpty()) {
             const QFont font = OMBFontManeger::sharedInstance().fontPingfangRegular12();
             PZHeightCenterTextFieldCell centring;
             centring.leftPading = m_table->cellLeftPading();
             const QRectF textRect = centring.adjustedFrameToVerticallyCenterText(cell, font);
+            // Leading blanks indent a text; in a narrow column they go before any of the text.
+            if (QFontMetricsF(font).horizontalAdvance(text) > textRect.width())
+                text = text.trimmed();
             const QVariant foreground = index.data(Qt::ForegroundRole);
             const QColor colour = foreground.canConvert<QBrush>() && foreground.isValid()
                                       ? foreground.value<QBrush>().color()

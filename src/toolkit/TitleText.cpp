@@ -5,6 +5,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace TitleText {
 
 QString displayTitle(const QString &source)
@@ -33,6 +37,58 @@ void draw(QPainter &painter, const QRectF &rect, const QString &text, const QFon
     painter.setPen(color);
     painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, shown);
     painter.restore();
+}
+
+namespace {
+
+// Where a caption may be broken: before "(" or "（", after a blank.
+QList<qsizetype> breakPoints(const QString &text)
+{
+    QList<qsizetype> points;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == u'(' || text.at(i) == QChar(0xFF08) || text.at(i - 1) == u' ')
+            points.append(i);
+    }
+    return points;
+}
+
+std::pair<QString, QString> splitAt(const QString &text, qsizetype at)
+{
+    return {text.left(at).trimmed(), text.mid(at).trimmed()};
+}
+
+} // namespace
+
+QStringList twoLines(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width + 0.01)
+        return {text};
+    std::optional<std::pair<QString, QString>> best;
+    double bestWidth = 0;
+    for (const qsizetype at : breakPoints(text)) {
+        const auto lines = splitAt(text, at);
+        const double wider = std::max(metrics.horizontalAdvance(lines.first), metrics.horizontalAdvance(lines.second));
+        if (!best || wider < bestWidth) {
+            best = lines;
+            bestWidth = wider;
+        }
+    }
+    if (!best)
+        return {text};
+    return {best->first, best->second};
+}
+
+double twoLineWidth(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    double least = metrics.horizontalAdvance(text);
+    for (const qsizetype at : breakPoints(text)) {
+        const auto lines = splitAt(text, at);
+        least = std::min(least,
+                         std::max(metrics.horizontalAdvance(lines.first), metrics.horizontalAdvance(lines.second)));
+    }
+    return least;
 }
 
 QRectF centredTitleRect(const QRectF &bounds, QSizeF titleSize, double lift)

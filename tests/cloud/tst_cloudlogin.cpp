@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -285,6 +287,32 @@ private slots:
         QVERIFY(file.remove(&error));
         QVERIFY(!QFile::exists(path));
         QVERIFY(file.remove(&error));
+    }
+
+    // No reply body, token, password or session id reaches the log, with every category's
+    // debug traces on, for a login from the form, an automatic one and a refused one.
+    void noSecretInTheLog()
+    {
+        static QStringList captured;
+        captured.clear();
+        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { captured << message; });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        m_server->setResponse(kLoginPath, CloudServerResponse::json(
+                                              R"({"code":0,"data":{"token":"tok-secret-4711"},"JSESSIONID":"sess-secret-0815"})"));
+        QCOMPARE(int(login(u"li"_s, u"pw-secret-99"_s, false, true).outcome), int(CloudLogin::Result::Outcome::LoggedIn));
+        QCOMPARE(int(login(u"li"_s, u"pw-secret-99"_s, true, true).outcome), int(CloudLogin::Result::Outcome::LoggedIn));
+        m_server->setResponse(kLoginPath, CloudServerResponse::json(R"({"code":2003,"msg":"body-secret-31"})"));
+        QCOMPARE(int(login(u"li"_s, u"pw-secret-99"_s, false, true).outcome), int(CloudLogin::Result::Outcome::Refused));
+        QVERIFY(!captured.isEmpty()); // the traces were on
+        const QString all = captured.join(u'\n');
+        for (const QString &secret : {u"tok-secret-4711"_s, u"sess-secret-0815"_s, u"pw-secret-99"_s,
+                                      MD5(u"pw-secret-99"_s), u"body-secret-31"_s})
+            QVERIFY2(!all.contains(secret), qPrintable(secret + u" in: "_s + all));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -161,6 +162,42 @@ private slots:
         QVERIFY(!post.ok);
         QCOMPARE(int(post.error->kind), kind);
         QVERIFY(!post.error->message.isEmpty());
+    }
+
+    // A reply larger than a reply may be is refused as soon as that shows: at its announced
+    // length, or once what arrived passes the bound, never after reading it whole.
+    void oversizedRepliesAreRefused_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QByteArray big = "[";
+        while (big.size() < 200000)
+            big += "123456789,";
+        big += "0]";
+        const CloudServerResponse whole = CloudServerResponse::json(big);
+        QTest::newRow("announced") << whole;
+        CloudServerResponse announcedOnly = whole;
+        announcedOnly.truncateTo = 100; // the rest would never come
+        announcedOnly.holdOpen = true;
+        QTest::newRow("announced, body never sent") << announcedOnly;
+        CloudServerResponse unannounced = whole;
+        unannounced.noContentLength = true;
+        QTest::newRow("unannounced") << unannounced;
+    }
+    void oversizedRepliesAreRefused()
+    {
+        QFETCH(CloudServerResponse, response);
+        setCloudReplyLimitCap(65536);
+        const auto restore = qScopeGuard([] { setCloudReplyLimitCap(0); });
+        m_server->setResponse(u"/api/big"_s, response);
+        const Answer get = runGet(m_server->url(u"/api/big"_s), false);
+        QVERIFY(!get.ok);
+        QVERIFY2(get.error->message.contains(u"larger than"_s), qPrintable(get.error->message));
+        const Answer post = runPostJson(m_server->url(u"/api/big"_s));
+        QVERIFY(!post.ok);
+        QVERIFY2(post.error->message.contains(u"larger than"_s), qPrintable(post.error->message));
+        // Within the bound the same interface answers.
+        m_server->setResponse(u"/api/big"_s, CloudServerResponse::json(R"({"code":0})"));
+        QVERIFY(runGet(m_server->url(u"/api/big"_s), false).ok);
     }
 
     void bearerToken_data()

@@ -142,7 +142,14 @@ void tst_FirmwareList::decision_data()
     QTest::newRow("current below the minimum") << two << u"PRal10"_s << u"1.0"_s << false;
     QTest::newRow("first naming entry decides: own version") << two << u"KQ5"_s << u"1.3"_s << false;
     QTest::newRow("first naming entry decides: newer") << two << u"KQ5"_s << u"1.2"_s << true;
-    QTest::newRow("listed older than the logger") << two << u"KQ5"_s << u"1.5"_s << false;
+    // The vendor's list may roll a version back: a lower listed version is offered too.
+    QTest::newRow("listed older than the logger") << two << u"KQ5"_s << u"1.5"_s << true;
+    QTest::newRow("listed text 1.2, current 1.3, minimum 1.0")
+        << QByteArray(R"([{"version":"1.2","devices":[{"model":"A","initialVersion":1.0}]}])") << u"A"_s << u"1.3"_s
+        << true;
+    QTest::newRow("listed lower, current below the minimum")
+        << QByteArray(R"([{"version":1.2,"devices":[{"model":"A","initialVersion":1.4}]}])") << u"A"_s << u"1.3"_s
+        << false;
     QTest::newRow("model differing in case") << two << u"kq5"_s << u"1.0"_s << false;
     QTest::newRow("model not listed") << two << u"HDQ6"_s << u"1.0"_s << false;
     QTest::newRow("listed text 1.30, current 1.3") << QByteArray(R"([{"version":"1.30","devices":[{"model":"A"}]}])")
@@ -153,8 +160,14 @@ void tst_FirmwareList::decision_data()
                                                     << u"A"_s << u"1.2999999523"_s << false;
     QTest::newRow("no initialVersion counts as 0") << QByteArray(R"([{"version":2,"devices":[{"model":"A"}]}])")
                                                    << u"A"_s << u"0"_s << true;
-    QTest::newRow("entry without version") << QByteArray(R"([{"devices":[{"model":"A"}]}])") << u"A"_s << u"1.0"_s
-                                           << false;
+    QTest::newRow("entry without version counts as 0")
+        << QByteArray(R"([{"devices":[{"model":"A"}]}])") << u"A"_s << u"1.0"_s << true;
+    QTest::newRow("entry without version, logger at 0")
+        << QByteArray(R"([{"devices":[{"model":"A"}]}])") << u"A"_s << u"0.0"_s << false;
+    QTest::newRow("listed version empty text") << QByteArray(R"([{"version":"","devices":[{"model":"A"}]}])")
+                                               << u"A"_s << u"1.0"_s << false;
+    QTest::newRow("listed version not a number or text")
+        << QByteArray(R"([{"version":[2],"devices":[{"model":"A"}]}])") << u"A"_s << u"1.0"_s << false;
     QTest::newRow("textual listed version") << QByteArray(R"([{"version":"V2.0","devices":[{"model":"A"}]}])")
                                             << u"A"_s << u"1.0"_s << false;
     QTest::newRow("textual current version") << QByteArray(R"([{"version":2.0,"devices":[{"model":"A"}]}])")

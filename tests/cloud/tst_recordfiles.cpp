@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -209,6 +210,47 @@ private slots:
         QVERIFY(!QFileInfo::exists(documents(u"Corvane/pdf/B/B.csf"_s)));
         QTest::qWait(50);
         QCOMPARE(outcome.calls, 1);
+    }
+
+    // A file whose body did not all come is not kept: nothing is written under its name or
+    // beside it, and the batch reports the error, so the record is not marked downloaded.
+    void incompleteFileNotKept_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<qint64>("sizeLimit"); // 0: the product's own
+        QTest::addColumn<QString>("says");
+        const QByteArray body(100000, 'p');
+        CloudServerResponse cut{200, "application/pdf", body, 0, false, 3000, false};
+        QTest::newRow("cut short") << cut << qint64(0) << u"ended before the file was complete"_s;
+        CloudServerResponse silent = cut;
+        silent.holdOpen = true; // headers and a part, then nothing until the time limit
+        QTest::newRow("time-out after the headers") << silent << qint64(0) << u"ended before the file was complete"_s;
+        CloudServerResponse large{200, "application/pdf", body, 0, false, -1, false};
+        QTest::newRow("larger than allowed, announced") << large << qint64(50000) << u"larger than the 50000 bytes"_s;
+        large.noContentLength = true;
+        QTest::newRow("larger than allowed, unannounced") << large << qint64(50000) << u"larger than the 50000 bytes"_s;
+    }
+    void incompleteFileNotKept()
+    {
+        QFETCH(CloudServerResponse, response);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(QString, says);
+        RecordFilesDownload::setMaximumFileSize(sizeLimit);
+        const auto restore = qScopeGuard([] { RecordFilesDownload::setMaximumFileSize(0); });
+        m_server.setResponse(u"/files/cut.pdf"_s, response);
+        BatchOutcome outcome;
+        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/cut.pdf"_s), u"Cut.pdf"_s)}, u"Cut"_s,
+                                         [&outcome](const RecordFilesDownload::Result &r) {
+                                             ++outcome.calls;
+                                             outcome.result = r;
+                                         });
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.calls == 1, 30000);
+        QVERIFY(outcome.result.folder.isEmpty());
+        QVERIFY(!outcome.result.cancelled);
+        QVERIFY(outcome.result.error);
+        QVERIFY2(outcome.result.error->message.contains(says), qPrintable(outcome.result.error->message));
+        const QString folder = documents(u"Corvane/pdf/Cut"_s);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void cancelEndsRunningFiles()

@@ -210,6 +210,15 @@ private slots:
         QCOMPARE(fields.value(u"travelDesc"_s).toString(), u"Cold chain run"_s);
         QCOMPARE(fields.value(u"readCount"_s).toInteger(), reading->RecordList.size());
 
+        // The extremes are tenths: they go out as the tenth, not as the float's binary noise.
+        const DevicePtr copy = reading->copy();
+        copy->statistics->MaxTemp = 6.1f;
+        copy->statistics->MinTemp = -2.3f;
+        reading->statistics->MinTemp = -2.3f;
+        const QJsonObject tenths = QVUploadService::uploadParameters(request, copy, reading->RecordList);
+        QCOMPARE(tenths.value(u"maxValue1"_s).toDouble(), 6.1);
+        QCOMPARE(tenths.value(u"minValue1"_s).toDouble(), -2.3);
+
         // Without a logger object: the logger's fields are left out, the extremes are absent.
         UploadRequest bare = requestFor(nullptr);
         bare.pdfData->comment.clear();

@@ -1,15 +1,20 @@
 #include "graph/GraphPicture.h"
 #include "GraphFixture.h"
+#include "support/FullDisk.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <optional>
 
+using namespace Qt::StringLiterals;
 using GraphFixture::N;
 using GraphFixture::recording;
 
@@ -45,6 +50,23 @@ void showBusyRecording(GraphModel &model)
     model.setDevice(d);
     model.setDeviceList({d});
     model.filterData(std::nullopt, std::nullopt);
+}
+
+// Whether the image shows the colour, as drawn over white, anywhere in its top rows.
+bool showsColour(const QImage &image, int rows, const QColor &colour)
+{
+    const double a = colour.alphaF();
+    const auto over = [a](int c) { return int(std::lround(c * a + 255 * (1.0 - a))); };
+    const QColor expected(over(colour.red()), over(colour.green()), over(colour.blue()));
+    for (int y = 0; y < std::min(rows, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor seen = image.pixelColor(x, y);
+            if (std::abs(seen.red() - expected.red()) <= 2 && std::abs(seen.green() - expected.green()) <= 2
+                && std::abs(seen.blue() - expected.blue()) <= 2)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -92,6 +114,35 @@ private slots:
         QVERIFY(!QFile::exists(bmp));
     }
 
+    // A disk that fills up under the picture: the failure names the file and the system's
+    // reason, and an earlier picture stays as it was.
+    void fullDisk()
+    {
+        GraphModel model;
+        showBusyRecording(model);
+        FullDisk disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath("graph.jpg");
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        disk.fill();
+        QString error;
+        bool saved = true;
+        {
+            FullDisk::Scope full(disk);
+            saved = GraphPicture::saveToFile(GraphScene::fromModel(model), path, QSize(1600, 1000), &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(disk.reason(), Qt::CaseInsensitive), qPrintable(error));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    }
+
     void markerIsNotInThePicture()
     {
         GraphModel model;
@@ -104,6 +155,84 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(GraphPicture::saveToFile(scene, dir.filePath("g.png"), QSize(600, 400)));
         QCOMPARE(QImage(dir.filePath("g.png")).convertToFormat(QImage::Format_RGB32), without);
+    }
+
+    void chipsWrapInThePicture_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        QTest::newRow("Chinese, narrow") << u"zh"_s << 360;
+        QTest::newRow("English, narrow") << u"en-US"_s << 360;
+        QTest::newRow("English, wide") << u"en-US"_s << 1200;
+        QTest::newRow("Spanish, wide") << u"es-ES"_s << 1200;
+    }
+
+    // The picture (and the PDF and workbook that embed it) shows every chip: where one row
+    // is too narrow for the names, they wrap onto further rows and the curves start below
+    // the last; none is dropped past the right edge.
+    void chipsWrapInThePicture()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (locale != u"zh"_s)
+            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        GraphModel model;
+        showBusyRecording(model);
+        const GraphScene scene = GraphScene::fromModel(model);
+        const QList<GraphChip> chips = GraphRenderer::uniqueChips(scene.chips);
+        QVERIFY(chips.size() >= 5);
+        const double strip = GraphRenderer::chipStripHeight(width, scene.chips);
+        QVERIFY(strip >= GraphRenderer::kChipStripHeight);
+        const QSize size(width, int(std::ceil(strip)) + 400);
+        const QImage image = GraphPicture::render(scene, size);
+        for (const GraphChip &chip : chips)
+            QVERIFY2(showsColour(image, int(std::ceil(strip)), chip.color), qPrintable(chip.name));
+        QVERIFY(GraphRenderer::plotArea(QRectF(QPointF(0, 0), QSizeF(size)), scene).top() >= strip);
+    }
+
+    void severalRecordingsLegendShowsWholeTitles_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1400;
+    }
+
+    // The legend of several recordings keeps ten columns where the titles fit, and takes
+    // fewer columns and more rows where they would be cut; the curves end above it.
+    void severalRecordingsLegendShowsWholeTitles()
+    {
+        QFETCH(int, width);
+        const ScopedInterfaceLanguage english(
+            LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+        QList<std::shared_ptr<Device>> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve << busyRecording(u"TH23041%1"_s.arg(i, 2, 10, QLatin1Char('0')), i * 0.7);
+        GraphModel several;
+        several.setDevice(twelve.first());
+        several.setDeviceList(twelve);
+        several.setChannels(GraphChannels::Temperature);
+        several.filterData(std::nullopt, std::nullopt);
+        const GraphScene scene = GraphScene::fromModel(several);
+        QFont font;
+        font.setPixelSize(10);
+        double widest = 0;
+        int entries = 0;
+        for (const GraphSeries &s : scene.plots) {
+            if (s.title.isEmpty() || s.identifier.contains(u"alarm"_s) || s.identifier.contains(u"fault"_s))
+                continue;
+            ++entries;
+            widest = std::max(widest, QFontMetricsF(font).horizontalAdvance(s.title));
+        }
+        QCOMPARE(entries, 12);
+        const auto [columns, rows] = GraphRenderer::legendColumnsAndRows(scene, width);
+        QVERIFY(columns >= 1 && columns <= 10);
+        QCOMPARE(rows, (entries + columns - 1) / columns);
+        QVERIFY2(widest <= (width - 120.0) / columns - 22, qPrintable(QString::number(columns)));
+        if (width >= 1400)
+            QCOMPARE(columns, 10);
+        const QRectF bounds(0, 0, width, 700);
+        QVERIFY(GraphRenderer::plotArea(bounds, scene).bottom() <= bounds.bottom() - 50 - rows * 18);
     }
 
     // Pictures to look at: CORVANE_SCREENSHOT_DIR=<folder> writes them there.

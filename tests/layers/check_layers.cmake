@@ -2,7 +2,7 @@ cmake_policy(SET CMP0057 NEW)
 # Fails when a source includes from a layer above its own, when a page includes another
 # page, or when a layer without devices links a device, report or crypto library. Each
 # layer lists what it may include from, from the bottom up.
-set(layers foundation devices graph reports cloud toolkit frame pages app)
+set(layers foundation devices graph reports cloud toolkit frame webview pages app)
 set(may_include_foundation foundation)
 set(may_include_devices foundation devices)
 set(may_include_graph foundation devices graph)
@@ -10,6 +10,7 @@ set(may_include_reports foundation devices graph reports)
 set(may_include_cloud foundation devices graph reports cloud)
 set(may_include_toolkit foundation devices graph reports cloud toolkit)
 set(may_include_frame foundation devices graph reports cloud toolkit frame)
+set(may_include_webview foundation devices graph reports cloud toolkit frame webview)
 set(may_include_pages foundation devices graph reports cloud toolkit frame pages)
 set(may_include_app ${layers})
 

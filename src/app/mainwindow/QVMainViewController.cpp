@@ -95,6 +95,12 @@ QVProgressViewController *QVMainViewController::readHud()
         m_readHud = new QVProgressViewController(this);
         m_readHud->setTitleString(QStringLiteral("正在读取数据"));
         m_readHud->hide();
+        // The worker reads a copy of the logger: the stop goes to the read itself, which
+        // hands it to the transport's wait, whatever the read is doing.
+        m_readHud->setCancelHandler([this] {
+            if (isReading())
+                m_readJob->cancel();
+        });
     }
     return m_readHud;
 }
@@ -103,8 +109,11 @@ void QVMainViewController::startMonitor()
 {
     QVDeviceManager &manager = m_deviceManager ? *m_deviceManager : QVDeviceManager::shareInstance();
     QPointer<QVMainViewController> self(this);
-    manager.setStatusChangeCallback([self](std::shared_ptr<Device> device) {
-        if (self)
+    QVDeviceManager *watched = &manager;
+    manager.setStatusChangeCallback([self, watched](std::shared_ptr<Device> device) {
+        // The manager tells every change in order, also those that happened while a dialog
+        // of an earlier one was open: a logger already gone or replaced is left alone.
+        if (self && (!device || device == watched->device()))
             self->deviceStatusChanged(device);
     });
     manager.start();
@@ -116,14 +125,21 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     const QString name(NotificationName::DeviceConnectionChanged);
     if (device) {
         m_forbidUploadPDF = false;
+        QPointer<QVMainViewController> self(this);
+        const bool asksPassword = !manager().checkLocalPassword();
         loadDataWithDevice(device, true, false);
+        // The password dialog closes by itself when its logger goes away or is replaced.
+        if (!self || (asksPassword && device != manager().device()))
+            return;
         center.post(name, {}, {{QStringLiteral("connect"), true}, {QStringLiteral("device"), QVariant::fromValue(device)}});
         return;
     }
     // The read of the unplugged logger ends on its own (the progress window cancels it) and
-    // what it read is stored as partial.
-    if (m_readJob && m_readJob->isRunning())
+    // what it read is stored as partial. A logger that is still being read after another one
+    // was plugged in and then removed goes on being read.
+    if (isReading() && m_readJob->device() == this->device())
         m_readJob->cancel();
+    m_pendingRead.reset();
     setDevice(nullptr);
     operatorContainerVC()->setDevice(nullptr);
     topContainerVC()->setDevice(nullptr);
@@ -133,16 +149,18 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
 
 void QVMainViewController::readDataProgress(qint64 total, qint64 current)
 {
-    // The window and the logger belong to the main thread; the report goes there in order.
-    QMetaObject::invokeMethod(
-        this,
-        [this, total, current] {
-            QVProgressViewController *hud = readHud();
-            hud->setProgress(device(), total, current);
-            if (total == current)
-                QMetaObject::invokeMethod(hud, [hud] { hud->hideHud(); }, Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    // The window and the logger belong to the main thread; the relay takes the latest
+    // report there once a frame.
+    m_progressRelay.report(total, current);
+}
+
+void QVMainViewController::showReadProgress(qint64 total, qint64 current)
+{
+    QVProgressViewController *hud = readHud();
+    // The window follows the logger being read, which is not always the one shown.
+    hud->setProgress(isReading() ? m_readJob->device() : device(), total, current);
+    if (total == current)
+        QMetaObject::invokeMethod(hud, [hud] { hud->hideHud(); }, Qt::QueuedConnection);
 }
 
 QString QVMainViewController::GetUUID()
@@ -192,33 +210,64 @@ void QVMainViewController::continueWithDevice(const DevicePtr &device, bool auto
             topContainerVC()->changeToSetting();
         return;
     }
+    PendingRead read;
+    read.device = device;
+    // A refresh reads the settings and statistics again on the worker, before the records.
+    read.settingsFirst = !autoRead;
     if (autoRead) {
         ReadExpectation::prepareShadowFlags(*device, showShadow);
-        if (ReadExpectation::expectedRecords(*device) != 0) {
-            readHud()->hideHud();
-            readHud()->presentAsModalWindow(this);
-        }
+        read.showProgress = ReadExpectation::expectedRecords(*device) != 0;
     }
-    // A refresh reads the settings and statistics again on the worker, before the records.
-    readDateWithDevice(device, !autoRead);
+    startRead(read);
+}
+
+void QVMainViewController::startRead(const PendingRead &read)
+{
+    if (isReading()) {
+        if (m_readJob->device() == read.device) {
+            qWarning() << "the logger is being read already; the new read request is left out";
+            return;
+        }
+        // A second logger was plugged in meanwhile: it is read when this read has ended.
+        qInfo() << "a read is running; the next logger is read after it";
+        m_pendingRead = read;
+        return;
+    }
+    if (read.showProgress) {
+        readHud()->hideHud();
+        readHud()->presentAsModalWindow(this);
+    }
+    read.device->setDelegate(this);
+    DeviceReadJob::Options options;
+    options.settingsFirst = read.settingsFirst;
+    m_progressRelay.begin();
+    m_readJob = DeviceReadJob::start(
+        read.device, this, options, [this](qint64 total, qint64 current) { readDataProgress(total, current); },
+        [this](const DeviceReadJob::Outcome &outcome) { readFinished(outcome); });
 }
 
 void QVMainViewController::readDateWithDevice(const DevicePtr &device, bool settingsFirst)
 {
-    if (isReading()) {
-        qWarning() << "a read is already running; the new read request is left out";
+    PendingRead read;
+    read.device = device;
+    read.settingsFirst = settingsFirst;
+    startRead(read);
+}
+
+void QVMainViewController::startPendingRead()
+{
+    if (!m_pendingRead || isReading())
         return;
-    }
-    device->setDelegate(this);
-    DeviceReadJob::Options options;
-    options.settingsFirst = settingsFirst;
-    m_readJob = DeviceReadJob::start(
-        device, this, options, [this](qint64 total, qint64 current) { readDataProgress(total, current); },
-        [this](const DeviceReadJob::Outcome &outcome) { readFinished(outcome); });
+    const PendingRead next = *std::exchange(m_pendingRead, std::nullopt);
+    // Only the logger that is still connected and shown is read.
+    if (next.device != manager().device() || next.device != device())
+        return;
+    startRead(next);
 }
 
 void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
 {
+    m_progressRelay.end();
     const DevicePtr &read = outcome.device;
     read->setDelegate(nullptr);
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDataLoaded), {},
@@ -229,7 +278,10 @@ void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
         operatorContainerVC()->setDevice(read);
         topContainerVC()->setDevice(read);
     }
+    QPointer<QVMainViewController> self(this);
     saveData(outcome);
+    if (self)
+        startPendingRead();
 }
 
 void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/session/DeviceReadJob.h"
+#include "app/session/ReadProgressRelay.h"
 #include "app/session/ReadingSaver.h"
 #include "toolkit/QVBaseViewController.h"
 #include "devices/DeviceDelegate.h"
@@ -28,7 +29,9 @@ class QVTopContainerViewController;
 // behind the progress window (the window itself never waits on a logger), and the save of
 // the finished reading as a stored data set, with the upload decision. A save that fails
 // says why and keeps the reading; a read that stopped short is stored as partial and the
-// user is told how far it got.
+// user is told how far it got. The progress window's cancel stops the worker's read at
+// once. A logger plugged in while another one is read is read when that read has ended,
+// if it is still the connected logger then.
 class QVMainViewController : public QVBaseViewController, public DeviceDelegate
 {
     Q_OBJECT
@@ -64,7 +67,7 @@ public:
     // After a re-login: the parameter or system settings page gives way to the device page
     // when the user now logged in lacks its right.
     void closePagesUserMayNotSee();
-    // Starts the worker's read of `device`.
+    // Starts the worker's read of `device`; while another read runs, it follows that one.
     void readDateWithDevice(const DevicePtr &device, bool settingsFirst = false);
     // A read is running.
     bool isReading() const { return m_readJob && m_readJob->isRunning(); }
@@ -94,10 +97,21 @@ protected:
     void viewDidLoad() override;
 
 private:
+    struct PendingRead
+    {
+        DevicePtr device;
+        bool settingsFirst = false;
+        bool showProgress = false;
+    };
+
     void loadAndUpdateSubviews();
     QVDeviceManager &manager();
     // Continuous configuration, the shadow flags and the progress window, then the read.
     void continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
+    // Starts the read now, or keeps it for when the running read has ended.
+    void startRead(const PendingRead &read);
+    void startPendingRead();
+    void showReadProgress(qint64 total, qint64 current);
     void readFinished(const DeviceReadJob::Outcome &outcome);
     void saveData(const DeviceReadJob::Outcome &outcome);
     // The save's outcome, back on the main thread.
@@ -112,6 +126,8 @@ private:
     QVDeviceManager *m_deviceManager = nullptr;
     LocalStore *m_store = nullptr;
     std::shared_ptr<DeviceReadJob> m_readJob;
+    std::optional<PendingRead> m_pendingRead;
+    ReadProgressRelay m_progressRelay{[this](qint64 total, qint64 current) { showReadProgress(total, current); }};
     bool m_isLogining = false;
     bool m_isUpload = false;
     bool m_forbidUploadPDF = false;

@@ -53,7 +53,8 @@ DevicePtr readingCopy(Device &device)
     reader->cancelReadData = false;
     reader->readExtent = Device::ReadExtent::Whole;
     reader->setTransport(device.takeTransport());
-    // The logger's pauses go through the same sleeper as before.
+    // The logger's waits and pauses are the same as before.
+    reader->setReadTimeout(device.readTimeout());
     if (auto *usb = dynamic_cast<UsbDevice *>(&device))
         static_cast<UsbDevice &>(*reader).setSleeper(usb->sleeper());
     else if (auto *com = dynamic_cast<ComDevice *>(&device))
@@ -61,10 +62,12 @@ DevicePtr readingCopy(Device &device)
     return reader;
 }
 
+// Every transport leaves the failed step and its cause (a silent logger with the time
+// waited, a bad checksum, an unplugged logger, the system's reason) in lastError().
 QString failureOf(Device &reader)
 {
-    if (auto *usb = dynamic_cast<UsbDevice *>(&reader); usb && !usb->lastError().isEmpty())
-        return usb->lastError();
+    if (!reader.lastError().isEmpty())
+        return reader.lastError();
     if (!reader.lastTransportStatus().isOk())
         return reader.lastTransportStatus().message();
     return localizedString(QStringLiteral("设备没有应答"));
@@ -106,7 +109,7 @@ void takeOver(DeviceReadJob::State &state)
     device.TagRecordList = std::move(reader.TagRecordList);
     device.config = reader.config;
     device.statistics = reader.statistics;
-    device.readExtent = reader.readExtent;
+    device.takeReadOutcome(reader);
     device.setHasHumidity(reader.hasHumidity());
     device.setTransport(reader.takeTransport());
     device.cancelReadData = false;

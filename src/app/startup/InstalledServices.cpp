@@ -1,6 +1,7 @@
 #include "app/startup/InstalledServices.h"
 
 #include "app/compliance/ComplianceServices.h"
+#include "app/help/HelpManual.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/session/CloudRecordPoster.h"
 #include "app/session/SegmentDialog.h"
@@ -17,6 +18,7 @@
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/dialogs/QVUploadPDFWndController.h"
 #include "pages/history/transfer/QVTransportListViewController.h"
+#include "pages/settings/QVAboutMeWndController.h"
 #include "pages/settings/SettingsWindows.h"
 #include "toolkit/OrvHud.h"
 
@@ -82,6 +84,8 @@ void installRealServices()
     ShellServices &services = ShellServices::shared();
     services.startGuide = std::make_shared<SettingsStartGuide>();
     services.aboutWindow = std::make_shared<SettingsAboutWindow>();
+    // The About window's Help does what the toolbar's Help does.
+    QVAboutMeWndController::setHelpOpener([] { HelpManual::showHelp(); });
     services.devicePasswordDialog = std::make_shared<PasswordDialog>();
     services.uploadPrompt = std::make_shared<UploadQuestion>();
     services.cloudRecordPost = std::make_shared<CloudRecordPoster>();

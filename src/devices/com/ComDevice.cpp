@@ -102,8 +102,14 @@ int ComDevice::readUnlessCancelled(unsigned char *buffer, int length, const std:
         const auto slice = std::clamp(left, std::chrono::milliseconds(0), kCancelPoll);
         const int got = readWithin(buffer, length, slice);
         const bool waitedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (!waitedOut || cancel || left <= slice)
+        if (!waitedOut || cancel)
             return got;
+        if (left <= slice) {
+            // The last slice's status would name a wait of a few milliseconds.
+            noteTransportStatus(TransportStatus::timeout(
+                QStringLiteral("no reply from %1 within %2 ms").arg(nodeText()).arg(readTimeout().count())));
+            return got;
+        }
     }
 }
 
@@ -208,10 +214,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 continue;
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
-            // The wait was taken in slices: the transport's text would name the last one.
-            const bool silent = lastTransportStatus().code() == TransportStatus::Code::Timeout;
-            why = silent ? QStringLiteral("no reply within %1 ms").arg(readTimeout().count())
-                         : withTransportReason(QStringLiteral("no reply"), lastTransportStatus());
+            why = unusableReply(reply, QStringLiteral("an empty reply"), lastTransportStatus());
             why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
             return std::nullopt;
         }
@@ -225,7 +228,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 continue;
             }
             why = sumMatches ? QStringLiteral("the reply held %1 of %2 records").arg(whole).arg(expectedRecords)
-                             : QStringLiteral("the reply's sum did not match");
+                             : QStringLiteral("the reply's checksum did not match");
             why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
             return std::nullopt;
         }
@@ -302,22 +305,44 @@ bool ComDevice::readData()
 
 // ---- writing --------------------------------------------------------------------------
 
+bool ComDevice::acknowledged(const std::optional<QByteArray> &reply, quint8 status, const QString &step)
+{
+    if (reply && ComFrames::hasStatus(*reply, status))
+        return true;
+    const TransportStatus &transportStatus = lastTransportStatus();
+    QString why;
+    if (!reply)
+        why = transportStatus ? QStringLiteral("the frame did not go out whole") : transportStatus.message();
+    else if (reply->isEmpty())
+        why = transportStatus ? QStringLiteral("no reply") : transportStatus.message();
+    else if (reply->size() < 2)
+        why = QStringLiteral("the reply holds 1 byte, too few for its status");
+    else
+        why = QStringLiteral("the logger answered status 0x%1, not 0x%2")
+                  .arg(quint8(reply->at(1)), 2, 16, QLatin1Char('0'))
+                  .arg(status, 2, 16, QLatin1Char('0'));
+    fail(step, why);
+    return false;
+}
+
 bool ComDevice::writeUserinfo()
 {
     const auto reply = exchange(ComFrames::userInfoWrite(oldStationByte(), config->TravelDesc), kReplyPause,
                                 kWriteReplyRoom);
-    return reply && ComFrames::hasStatus(*reply, ComFrames::kUserInfoWritten);
+    return acknowledged(reply, ComFrames::kUserInfoWritten,
+                        QStringLiteral("writing the trip description to %1").arg(nodeText()));
 }
 
 bool ComDevice::syncDeviceClock()
 {
     const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), QDateTime::currentDateTime()), kReplyPause,
                                 kShortWriteReplyRoom);
-    return reply && ComFrames::hasStatus(*reply, ComFrames::kClockWritten);
+    return acknowledged(reply, ComFrames::kClockWritten, QStringLiteral("setting the clock of %1").arg(nodeText()));
 }
 
 bool ComDevice::writeSetting()
 {
+    clearError();
     // A reply still waiting from an earlier exchange would be taken for the first one here.
     if (LoggerTransport *port = transport())
         port->drain();
@@ -329,7 +354,7 @@ bool ComDevice::writeSetting()
     m_sleeper->sleep(kReplyPause);
     const auto reply =
         exchange(ComFrames::settingsWrite(*config, isSupportAdditional()), kReplyPause, kWriteReplyRoom);
-    if (!reply || !ComFrames::hasStatus(*reply, ComFrames::kSettingsWritten))
+    if (!acknowledged(reply, ComFrames::kSettingsWritten, QStringLiteral("writing the settings to %1").arg(nodeText())))
         return false;
     m_sleeper->sleep(kReplyPause);
     return true;
@@ -337,7 +362,8 @@ bool ComDevice::writeSetting()
 
 bool ComDevice::stopLogging()
 {
+    clearError();
     const quint8 station = quint8(config->station.value_or(0) & 0xFF);
     const auto reply = exchange(ComFrames::stopWrite(station), kReplyPause, kShortWriteReplyRoom);
-    return reply && ComFrames::hasStatus(*reply, ComFrames::kStopped);
+    return acknowledged(reply, ComFrames::kStopped, QStringLiteral("stopping the recording of %1").arg(nodeText()));
 }

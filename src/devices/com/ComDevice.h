@@ -76,7 +76,9 @@ public:
     int getDeviceType();
 
     // ---- operations --------------------------------------------------------------------
-    // Every operation answers false on failure with lastError() naming the node and why.
+    // Every operation answers false on failure with lastError() naming the node and why
+    // (a silent logger with the time waited, a bad checksum, an unplugged port, the
+    // system's reason).
     // The settings reply is taken only whole, with a recording interval; see ComFrames.
     bool readSetting() override;
     // The additional settings and the logger's statistics of the models that have them;
@@ -114,6 +116,9 @@ private:
     // the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
+    // Whether `reply` (of exchange) acknowledges a write with `status`; otherwise `step`
+    // fails naming why: the frame did not go out, nothing came back, or another answer.
+    bool acknowledged(const std::optional<QByteArray> &reply, quint8 status, const QString &step);
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
 

@@ -92,21 +92,38 @@ void QVDeviceManager::enqueue(Event event)
 
 void QVDeviceManager::drain()
 {
-    if (m_handling)
-        return;
-    m_handling = true;
-    while (!m_pending.empty()) {
+    while (!m_identifying && !m_pending.empty()) {
         const Event next = std::move(m_pending.front());
         m_pending.pop_front();
-        if (const auto *arrival = std::get_if<Arrival>(&next)) {
-            // Identification on a worker: the queue waits for it (m_handling stays set).
-            if (!handleArrival(*arrival))
-                return;
-        } else {
+        if (const auto *arrival = std::get_if<Arrival>(&next))
+            handleArrival(*arrival);
+        else
             handleRemoval(std::get<Removal>(next));
-        }
     }
-    m_handling = false;
+    announce();
+}
+
+void QVDeviceManager::announce()
+{
+    // The observer may run a dialog; changes reported meanwhile are applied at once but
+    // told after it, so that it never hears of them in another order.
+    if (m_announcing)
+        return;
+    m_announcing = true;
+    QPointer<QVDeviceManager> self(this);
+    while (!m_announcements.empty()) {
+        const Announcement next = std::move(m_announcements.front());
+        m_announcements.pop_front();
+        if (next.continuousConfigurationEnded)
+            AlertPresenter::shared().showWarningWithTitle(localizedString(QStringLiteral("警告")),
+                                                          localizedString(QStringLiteral("重要:连续配置模式已退出")), {});
+        if (!self)
+            return;
+        notifyStatus(next.device);
+        if (!self)
+            return;
+    }
+    m_announcing = false;
 }
 
 void QVDeviceManager::notifyStatus(const std::shared_ptr<Device> &device)
@@ -115,17 +132,19 @@ void QVDeviceManager::notifyStatus(const std::shared_ptr<Device> &device)
         m_statusChangeCallback(device);
 }
 
-bool QVDeviceManager::handleArrival(const Arrival &a)
+void QVDeviceManager::handleArrival(const Arrival &a)
 {
     qDebug() << "收到连接通知";
     const DeviceListEntry *entry = findDeviceListEntry(m_deviceList, a.vid, a.pid);
     if (!entry)
-        return true;
+        return;
     const quint64 type = entry->isHid() ? 1 : 0;
     if (!m_identifyInBackground) {
         finishArrival(m_factory(a.pid, a.vid, type, a.location, a.path));
-        return true;
+        return;
     }
+    // The queue waits for the identification.
+    m_identifying = true;
     QPointer<QVDeviceManager> self(this);
     QThread *worker = QThread::create([self, factory = m_factory, a, type] {
         std::shared_ptr<Device> device = factory(a.pid, a.vid, type, a.location, a.path);
@@ -134,8 +153,8 @@ bool QVDeviceManager::handleArrival(const Arrival &a)
         QMetaObject::invokeMethod(
             self.data(),
             [self, device = std::move(device)] {
+                self->m_identifying = false;
                 self->finishArrival(device);
-                self->m_handling = false;
                 self->drain();
             },
             Qt::QueuedConnection);
@@ -143,33 +162,29 @@ bool QVDeviceManager::handleArrival(const Arrival &a)
     worker->setObjectName(QStringLiteral("logger identification"));
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
-    return false;
 }
 
 void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
 {
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
     if (!device) {
-        m_device.reset();
-        deviceChange();
-        notifyStatus(nullptr);
+        setDevice(nullptr, false);
         return;
     }
 
     const QString name = device->deviceName().value_or(QString());
     Constants::addLog(AuditOperation::SystemEvent, AuditCategory::Device, localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
 
+    // Switched off before the new logger is set: the name kept is the previous logger's.
     QVUserManager &settings = *QVUserManager::shareInstance();
+    bool continuousConfigurationEnded = false;
     if (settings.isContinueConfig() && settings.continueConfigDeviceName() != name) {
         settings.setIsContinueConfig(false);
-        AlertPresenter::shared().showWarningWithTitle(localizedString(QStringLiteral("警告")),
-                                                      localizedString(QStringLiteral("重要:连续配置模式已退出")), {});
+        continuousConfigurationEnded = true;
     }
 
     // The previous logger is only let go: whoever still reads it keeps it alive until done.
-    m_device = std::move(device);
-    deviceChange();
-    notifyStatus(m_device);
+    setDevice(std::move(device), continuousConfigurationEnded);
 }
 
 void QVDeviceManager::handleRemoval(const Removal &r)
@@ -181,5 +196,14 @@ void QVDeviceManager::handleRemoval(const Removal &r)
     deviceChange();
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect),
                                               QString::number(r.location));
-    notifyStatus(nullptr);
+    emit deviceChanged();
+    m_announcements.push_back({nullptr, false});
+}
+
+void QVDeviceManager::setDevice(std::shared_ptr<Device> device, bool continuousConfigurationEnded)
+{
+    m_device = device;
+    deviceChange();
+    emit deviceChanged();
+    m_announcements.push_back({std::move(device), continuousConfigurationEnded});
 }

@@ -20,6 +20,12 @@ using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 v
 // The owner of the one connected logger: identifies what the monitor reports, writes the
 // audit entry, tells its observer about every change, announces removals, ticks the logger
 // clock once a second and checks the device password. Lives on the main thread.
+//
+// A change is applied as soon as it is reported (the connected logger, the clock, the
+// removal notice, deviceChanged), whatever dialog is open; telling the observer (and the
+// alert that continuous configuration has ended) follows, one change at a time in order.
+// An observer whose dialog runs the event loop (the device password) is told of the changes
+// that happened meanwhile once it returns; its dialog learns of them through deviceChanged.
 class QVDeviceManager : public QObject, public DeviceMonitorDelegate
 {
     Q_OBJECT
@@ -54,10 +60,14 @@ public:
     // The one-second tick: advances the logger clock, or forgets the password.
     void deviceChange();
 
-    // DeviceMonitorDelegate. Reports that arrive while one is being handled (a modal alert
-    // runs the event loop) wait their turn instead of being handled inside it.
+    // DeviceMonitorDelegate. Reports that arrive while a logger is being identified wait
+    // for it; any other report is applied at once, also while a dialog is open.
     void didDeviceConnected(qint32 pid, qint32 vid, quint32 locationID, const QString &path) override;
     void didDeviceDisconnected(quint32 locationID) override;
+
+signals:
+    // The connected logger changed (another one, or none); device() tells which.
+    void deviceChanged();
 
 private:
     struct Arrival
@@ -72,13 +82,21 @@ private:
         quint32 location;
     };
     using Event = std::variant<Arrival, Removal>;
+    struct Announcement
+    {
+        std::shared_ptr<Device> device;
+        bool continuousConfigurationEnded = false;
+    };
 
     void enqueue(Event event);
     void drain();
-    // False when identification went on to a worker; finishArrival() follows.
-    bool handleArrival(const Arrival &arrival);
+    // Identification on a worker sets m_identifying; finishArrival() follows.
+    void handleArrival(const Arrival &arrival);
     void finishArrival(std::shared_ptr<Device> device);
     void handleRemoval(const Removal &removal);
+    // The applied change becomes the connected logger and is told in its turn.
+    void setDevice(std::shared_ptr<Device> device, bool continuousConfigurationEnded);
+    void announce();
     void notifyStatus(const std::shared_ptr<Device> &device);
 
     QList<DeviceListEntry> m_deviceList;
@@ -89,6 +107,8 @@ private:
     QString m_password;
     QTimer m_timer;
     std::deque<Event> m_pending;
-    bool m_handling = false;
+    std::deque<Announcement> m_announcements;
+    bool m_identifying = false;
+    bool m_announcing = false;
     bool m_identifyInBackground = false;
 };

@@ -2,23 +2,32 @@
 
 #include "devices/transport/LoggerTransport.h"
 
-struct hid_device_;
+#include <memory>
 
-// A HID logger through hidapi's hidraw backend, opened by its /dev/hidrawN node. What is
-// written is one output report whose first byte is the report ID; what is read is one input
-// report as the kernel delivers it (the report ID first, for loggers that number their
-// reports).
+class HidBackend;
+class HidHandle;
+
+// A HID logger opened by its /dev/hidrawN node. What is written is one output report whose
+// first byte is the report ID; what is read is one input report as the kernel delivers it
+// (the report ID first, for loggers that number their reports).
+//
+// A report the logger refuses is an I/O error and the node stays open, so that the frame
+// protocol can send it again; the transport closes itself only when the logger is gone, and
+// from then on answers Closed saying it was unplugged.
 class HidTransport final : public LoggerTransport
 {
 public:
-    HidTransport() = default;
+    // Through hidapi.
+    HidTransport();
+    // Through `backend`, which must outlive the transport.
+    explicit HidTransport(HidBackend &backend);
     ~HidTransport() override;
     HidTransport(const HidTransport &) = delete;
     HidTransport &operator=(const HidTransport &) = delete;
 
     TransportStatus open(const QString &path) override;
     void close() override;
-    bool isOpen() const override { return m_device != nullptr; }
+    bool isOpen() const override { return m_handle != nullptr; }
     TransportStatus write(QByteArrayView bytes, qsizetype *written = nullptr) override;
     TransportStatus read(std::span<std::uint8_t> buffer, qsizetype &received,
                          std::chrono::milliseconds timeout) override;
@@ -26,11 +35,13 @@ public:
     QString path() const override { return m_path; }
 
 private:
-    // The failure of an operation on the open device: hidapi's reason, and the device is
-    // treated as gone from then on, since hidraw fails only when the node has disappeared
-    // or been revoked.
-    TransportStatus deviceFailure(const QString &operation);
+    // What an operation that failed on the open node ran into: the logger gone (the node is
+    // closed) or an I/O error with the system's reason (the node stays open).
+    TransportStatus failure(const QString &operation);
+    TransportStatus notOpen() const;
 
-    hid_device_ *m_device = nullptr;
+    HidBackend *m_backend;
+    std::unique_ptr<HidHandle> m_handle;
     QString m_path;
+    bool m_unplugged = false;
 };

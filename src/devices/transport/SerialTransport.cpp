@@ -126,6 +126,7 @@ TransportStatus SerialTransport::open(const QString &path)
 {
     close();
     m_path = path;
+    m_unplugged = false;
     const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return refuseOpen(path, errno);
@@ -185,9 +186,18 @@ TransportStatus SerialTransport::portFailure(const QString &what, int error)
 {
     if (meansUnplugged(error)) {
         close();
+        m_unplugged = true;
         return TransportStatus::closed(QStringLiteral("%1 was unplugged").arg(m_path));
     }
     return TransportStatus::ioError(what, error);
+}
+
+TransportStatus SerialTransport::notOpen() const
+{
+    // A port that went away says so for as long as it is asked, not only the first time.
+    if (m_unplugged)
+        return TransportStatus::closed(QStringLiteral("%1 was unplugged").arg(m_path));
+    return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
 }
 
 TransportStatus SerialTransport::write(QByteArrayView bytes, qsizetype *written)
@@ -199,7 +209,7 @@ TransportStatus SerialTransport::write(QByteArrayView bytes, qsizetype *written)
         return status;
     };
     if (m_fd < 0)
-        return report(TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path)));
+        return report(notOpen());
 
     const Clock::time_point deadline = Clock::now() + kWriteStall;
     while (sent < bytes.size()) {
@@ -230,7 +240,7 @@ TransportStatus SerialTransport::read(std::span<std::uint8_t> buffer, qsizetype 
 {
     received = 0;
     if (m_fd < 0)
-        return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
+        return notOpen();
     if (buffer.empty())
         return TransportStatus::ok();
 
@@ -274,7 +284,7 @@ TransportStatus SerialTransport::read(std::span<std::uint8_t> buffer, qsizetype 
 TransportStatus SerialTransport::drain()
 {
     if (m_fd < 0)
-        return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
+        return notOpen();
     ::tcflush(m_fd, TCIFLUSH);
     std::uint8_t scratch[256];
     for (;;) {

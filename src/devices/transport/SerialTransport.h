@@ -40,7 +40,9 @@ private:
     TransportStatus configure();
     // A failure of the open port: a vanished node closes the transport.
     TransportStatus portFailure(const QString &what, int error);
+    TransportStatus notOpen() const;
 
     int m_fd = -1;
     QString m_path;
+    bool m_unplugged = false;
 };

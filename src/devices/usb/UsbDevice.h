@@ -90,6 +90,8 @@ protected:
                  std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                  std::chrono::microseconds pauseBeforeReply = {});
     bool isDisconnected() const;
+    // Why a disconnected logger cannot be used: unplugged, or never opened.
+    QString disconnectedReason() const;
 
 private:
     bool readBlock(std::uint8_t command, QByteArray &block, int requests, const std::function<int(int)> &countOf,

@@ -17,11 +17,17 @@ constexpr auto StatisticsPause = 50ms;
 
 } // namespace
 
-// Reads `requests` pieces of a block into `block` (which stays zero where nothing came).
-// A reply count of 0 means the logger has nothing more. False on a failed exchange.
+// Reads `requests` pieces of a block into `block`; the pieces fill its first `expected`
+// bytes. False on a failed exchange, and when the block arrived short: a reply of count 0 (or
+// fewer bytes than asked) is the logger saying it has no more, which it never may within a
+// settings or statistics block. Zeros in place of what did not come would pass for an empty
+// recording, or for settings that, written back, clear the logger's trip text and password.
 bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
                           const std::function<int(int)> &countOf, const QString &what, bool pause)
 {
+    int expected = 0;
+    for (int i = 0; i < requests; ++i)
+        expected += countOf(i);
     int offset = 0;
     for (int i = 0; i < requests; ++i) {
         std::uint8_t request[UsbPacket::FrameOverhead];
@@ -42,6 +48,11 @@ bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
         offset += count;
         if (pause)
             sleeper().sleep(StatisticsPause);
+    }
+    if (offset < expected) {
+        fail(QStringLiteral("reading the %1 of %2").arg(what, nodeText()),
+             QStringLiteral("the logger sent %1 of its %2 bytes").arg(offset).arg(expected));
+        return false;
     }
     return true;
 }

@@ -46,6 +46,15 @@ bool UsbDevice::isDisconnected() const
     return !stream || !stream->isOpen() || lastTransportStatus().code() == TransportStatus::Code::Closed;
 }
 
+QString UsbDevice::disconnectedReason() const
+{
+    if (!transport())
+        return QStringLiteral("no logger is open");
+    if (lastTransportStatus().code() == TransportStatus::Code::Closed)
+        return lastTransportStatus().message();
+    return QStringLiteral("%1 is not open").arg(nodeText());
+}
+
 int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                         std::chrono::microseconds pauseBeforeReply)
@@ -85,7 +94,7 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
 int UsbDevice::sendData(const unsigned char *bytes, int length)
 {
     if (isDisconnected()) {
-        fail(QStringLiteral("sending a report"), QStringLiteral("the logger is not connected"));
+        fail(QStringLiteral("sending a report"), disconnectedReason());
         return -1;
     }
     // The logger may be busy writing its flash; it gets three more chances, each later.
@@ -98,7 +107,9 @@ int UsbDevice::sendData(const unsigned char *bytes, int length)
         }
         if (sent)
             return 0;
-        if (attempt == std::size(retryWaits)) {
+        // A refused report goes out again on the open node; a logger that is gone will take none.
+        const bool gone = lastTransportStatus().code() == TransportStatus::Code::Closed;
+        if (gone || attempt == std::size(retryWaits)) {
             fail(QStringLiteral("sending a report"), lastTransportStatus().message());
             return -1;
         }
@@ -111,8 +122,12 @@ bool UsbDevice::sendFWOver()
     const auto exchangeLock = lockExchange();
     LoggerTransport *stream = transport();
     const QString step = QStringLiteral("ending the firmware image");
-    if (!stream || !stream->drain()) {
-        fail(step, QStringLiteral("the logger is not connected"));
+    if (!stream) {
+        fail(step, disconnectedReason());
+        return false;
+    }
+    if (const TransportStatus drained = stream->drain(); !drained) {
+        fail(step, drained.message());
         return false;
     }
     const QByteArray frame = UsbPacket::firmwareEndFrame();

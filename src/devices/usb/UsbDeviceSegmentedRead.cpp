@@ -131,13 +131,16 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         return true;
 
     RecordList.clear();
+    // 4-byte records carry no time: they get theirs from their place in the recording. The
+    // records kept by a read that ends early are dated like those of a whole one, however
+    // it ends; undated they could not be shown, stored or reported.
+    const auto dateRecords = [&] { assignDates(kind, baseDate.value_or(QDateTime()), startSeconds, interval); };
     // Logger records taken so far. Expanded pauses add entries to RecordList that the logger
     // never counted, so the list's length would cut off the recording's last records.
     qint64 taken = 0;
     for (qint64 frame = 0; frame < frames; ++frame) {
         if (cancelReadData) {
-            for (qsizetype c = 0; c < RecordList.size(); ++c)
-                RecordList[c].date = atSeconds(startSeconds + c * interval);
+            dateRecords();
             endReadEarly(ReadExtent::Cancelled, QStringLiteral("the read of %1 was cancelled after %2 of %3 records")
                                                     .arg(nodeText())
                                                     .arg(taken)
@@ -168,6 +171,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         const int count = exchange(QByteArrayView(request, sizeof request), {CompactRecordSize, RecordsPerFrame}, reply,
                                    QStringLiteral("reading records from %1").arg(address));
         if (count < 0) {
+            dateRecords();
             endReadEarly(ReadExtent::Failed,
                          QStringLiteral("%1; %2 of %3 records read").arg(lastError()).arg(taken).arg(total));
             return false;
@@ -206,7 +210,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
                                             .arg(nodeText())
                                             .arg(taken)
                                             .arg(total));
-    assignDates(kind, baseDate.value_or(QDateTime()), startSeconds, interval);
+    dateRecords();
 
     if (kind == DeviceDataRecord::ProRecordKind && !RecordList.isEmpty()) {
         // The logger's own alarm figures do not cover the records just read.

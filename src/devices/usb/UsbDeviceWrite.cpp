@@ -17,7 +17,7 @@ bool UsbDevice::writeSetting()
 {
     clearError();
     if (isDisconnected()) {
-        fail(QStringLiteral("writing the settings"), QStringLiteral("the logger is not connected"));
+        fail(QStringLiteral("writing the settings"), disconnectedReason());
         return false;
     }
     // The encoder writes the model's form of the parameter set (unused low limits, forced

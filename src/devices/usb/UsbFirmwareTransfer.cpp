@@ -33,7 +33,7 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     };
 
     if (isDisconnected())
-        return failed(QStringLiteral("the logger is not connected"));
+        return failed(disconnectedReason());
 
     // The whole image is checked before the first frame goes out: a logger left with half an
     // image, or with properties read from beyond the image, may not start again.

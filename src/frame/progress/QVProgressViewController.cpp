@@ -141,9 +141,12 @@ void QVProgressViewController::closeEvent(QCloseEvent *event)
 void QVProgressViewController::cancel()
 {
     const DevicePtr followed = device();
-    if (!followed)
+    if (!followed && !m_cancelHandler)
         return;
-    followed->cancelReadData = true;
+    if (followed)
+        followed->cancelReadData = true;
+    if (m_cancelHandler)
+        m_cancelHandler();
     if (!m_isUpdateDevice)
         return;
     if (auto *usb = dynamic_cast<UsbDevice *>(followed.get()))
@@ -162,6 +165,8 @@ void QVProgressViewController::deviceUnplugged(const QString &location)
         followed->cancelReadData = true;
         if (auto *usb = dynamic_cast<UsbDevice *>(followed.get()))
             usb->cancelFwDown = true;
+        if (m_cancelHandler)
+            m_cancelHandler();
     }
     hideHud();
 }

@@ -2,6 +2,8 @@
 
 #include "toolkit/QVBaseViewController.h"
 
+#include <functional>
+
 class QLabel;
 struct ProgressTexts;
 class QVCustomButton;
@@ -16,6 +18,11 @@ class QVGGProgressBar;
 // read-cancel flag; in firmware mode (isUpdateDevice) also the firmware-cancel flag of a
 // USB logger, and the window hides at once. In read mode the window stays until its owner
 // hides it after the read has stopped.
+//
+// The logger's flag is only looked at by whoever reads that logger object; an owner that
+// reads through another object (a reading copy on a worker) installs a cancel handler,
+// which the cancel button and the unplug run as well, so that the stop reaches the read at
+// once, also before the first report.
 class QVProgressViewController : public QVBaseViewController
 {
     Q_OBJECT
@@ -29,6 +36,8 @@ public:
     void setTitleString(const QString &title) { m_titleString = title; }
     bool isUpdateDevice() const { return m_isUpdateDevice; }
     void setIsUpdateDevice(bool update) { m_isUpdateDevice = update; }
+    // Main thread: run by the cancel button and by the unplug of the followed logger.
+    void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
 
     // Any thread: the display follows on the main thread, in the order of the reports, and
     // the caller never waits for it.
@@ -55,6 +64,7 @@ private:
     void deviceUnplugged(const QString &location);
 
     QString m_titleString;
+    std::function<void()> m_cancelHandler;
     bool m_isUpdateDevice = false;
     bool m_hiding = false;
     QLabel *m_titleLabel = nullptr;

@@ -17,7 +17,8 @@ public:
     virtual ~FirmwareList() = default;
     // Returns at once; the list arrives (or its failure is logged) later.
     virtual void getCorvaneLogDeviceUpdateList() = 0;
-    // True when the stored list offers the model a firmware newer than firmwareVersion.
+    // True when the stored list offers the model a firmware other than firmwareVersion (a lower
+    // one too: the vendor may roll a release back).
     // An unreadable or missing list answers false.
     virtual bool readDeviceListJSONFile(const QString &model, const QString &firmwareVersion) const = 0;
     // The list's entry for the model ("version", "date", "upgradeLogs", "url"); empty when

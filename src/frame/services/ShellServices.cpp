@@ -94,6 +94,17 @@ public:
     void showNewTransferList(QWidget *) override {}
 };
 
+// A program built without the web engine shows the platform's pages in the browser only.
+class WebPagesStandIn : public WebPages
+{
+public:
+    std::optional<QString> unavailableReason() const override
+    {
+        return QStringLiteral("this build of the program has no web view");
+    }
+    WebPageView *makeView(QWidget *) override { return nullptr; }
+};
+
 } // namespace
 
 ShellServices ShellServices::standIns()
@@ -109,6 +120,7 @@ ShellServices ShellServices::standIns()
     services.devicePasswordDialog = std::make_shared<DevicePasswordStandIn>();
     services.uploadPrompt = std::make_shared<UploadPromptStandIn>();
     services.transferListWindow = std::make_shared<TransferListStandIn>();
+    services.webPages = std::make_shared<WebPagesStandIn>();
     return services;
 }
 

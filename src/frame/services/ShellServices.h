@@ -12,6 +12,7 @@
 #include "frame/services/StartGuide.h"
 #include "frame/services/TransferListWindow.h"
 #include "frame/services/UploadPrompt.h"
+#include "frame/services/WebPages.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ struct ShellServices
     std::shared_ptr<CloudRecordPost> cloudRecordPost;
     std::shared_ptr<SignatureDialogs> signatureDialogs;
     std::shared_ptr<TransferListWindow> transferListWindow;
+    std::shared_ptr<WebPages> webPages;
 
     // The services of this run.
     static ShellServices &shared();

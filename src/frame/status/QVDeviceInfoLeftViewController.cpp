@@ -24,6 +24,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,11 +80,25 @@ QVDeviceInfoLeftViewController::~QVDeviceInfoLeftViewController()
 
 void QVDeviceInfoLeftViewController::buildView()
 {
-    auto *column = new QVBoxLayout(this);
+    // In a window too low for the picture, the rows and the buttons (a small screen at a
+    // large scale factor) the column scrolls rather than pressing its rows over each other.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget(scroll);
+    scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
 
-    m_deviceImage = new QLabel(this);
+    m_deviceImage = new QLabel(m_content);
     m_deviceImage->setAlignment(Qt::AlignCenter);
     m_deviceImage->setFixedHeight(kImageHeight);
     column->addWidget(m_deviceImage);
@@ -95,7 +110,7 @@ void QVDeviceInfoLeftViewController::buildView()
     column->addStretch(1);
 
     const auto button = [this, column](const QString &title) {
-        auto *b = new QVCustomButton(title, this);
+        auto *b = new QVCustomButton(title, m_content);
         b->setFixedHeight(kButtonHeight);
         column->addWidget(b);
         return b;
@@ -225,7 +240,7 @@ void QVDeviceInfoLeftViewController::applyButtonStates(const Device *device)
 void QVDeviceInfoLeftViewController::reloadTable()
 {
     while (m_rows.size() < m_dataArray.size()) {
-        auto *row = new StatusRowView(this);
+        auto *row = new StatusRowView(m_content);
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
     }

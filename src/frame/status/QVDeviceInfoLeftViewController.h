@@ -96,6 +96,7 @@ private:
     void formatConfirmed(const DevicePtr &logger);
     void formatDone(const DevicePtr &logger, bool ok, bool stopFailed, const QString &error);
 
+    QWidget *m_content = nullptr;
     QLabel *m_deviceImage = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<StatusRowView *> m_rows;

@@ -10,8 +10,9 @@ StatusRowView::StatusRowView(QWidget *parent)
     : QWidget(parent)
 {
     setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
-    setFixedHeight(kRowHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void StatusRowView::setTexts(const QString &caption, const QString &value, bool red)
@@ -20,6 +21,7 @@ void StatusRowView::setTexts(const QString &caption, const QString &value, bool 
     m_value = value;
     m_red = red;
     setToolTip(text());
+    updateGeometry();
     update();
 }
 
@@ -38,6 +40,21 @@ QSize StatusRowView::sizeHint() const
     return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 2, kRowHeight);
 }
 
+QSize StatusRowView::minimumSizeHint() const
+{
+    return QSize(0, kRowHeight);
+}
+
+bool StatusRowView::fitsOneLine(int width) const
+{
+    return QFontMetrics(font()).horizontalAdvance(text()) <= width - int(kLeftPadding);
+}
+
+int StatusRowView::heightForWidth(int width) const
+{
+    return fitsOneLine(width) ? kRowHeight : 2 * kRowHeight;
+}
+
 void StatusRowView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -46,14 +63,20 @@ void StatusRowView::paintEvent(QPaintEvent *)
     const QString head = m_caption + QStringLiteral(": ");
     const QRect area = rect().adjusted(int(kLeftPadding), 0, 0, 0);
     const QColor main = PZColorManager::sharedManager().mainTextColor();
-    const QString shownHead = metrics.elidedText(head, Qt::ElideRight, area.width());
-    painter.setPen(main);
-    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, shownHead);
-    const int headWidth = metrics.horizontalAdvance(shownHead);
-    if (shownHead != head)
+    if (!fitsOneLine(width())) {
+        // The caption on the first line, the value indented below it.
+        const QRect first(area.left(), 0, area.width(), kRowHeight);
+        const QRect second = QRect(area.left(), kRowHeight, area.width(), kRowHeight).adjusted(kValueIndent, 0, 0, 0);
+        painter.setPen(main);
+        painter.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(head, Qt::ElideRight, first.width()));
+        painter.setPen(valueColor());
+        painter.drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(m_value, Qt::ElideRight, second.width()));
         return;
-    const QRect valueArea = area.adjusted(headWidth, 0, 0, 0);
+    }
+    painter.setPen(main);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, head);
+    const QRect valueArea = area.adjusted(metrics.horizontalAdvance(head), 0, 0, 0);
     painter.setPen(valueColor());
-    painter.drawText(valueArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(m_value, Qt::ElideRight, valueArea.width()));
+    painter.drawText(valueArea, Qt::AlignLeft | Qt::AlignVCenter, m_value);
 }

@@ -2,10 +2,14 @@
 
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudLogin.h"
+#include "cloud/LegacyAccount.h"
 #include "cloud/QVCloundUser.h"
+#include "foundation/QVUserManager.h"
 #include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/services/ShellServices.h"
+#include "pages/cloud/QVADVC.h"
+#include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -72,6 +76,14 @@ QVPopverViewController::QVPopverViewController(QWidget *parent)
     line->setStyleSheet(u"color: #E5E8EC;"_s);
     layout->addWidget(line);
     addItem(localizedString(u"退出登录"_s), kLogout);
+    if (QVUserManager::shareInstance()->settingConfigMap().value(u"showAD"_s).toBool()) {
+        auto *foot = new QFrame(this);
+        foot->setFrameShape(QFrame::HLine);
+        foot->setStyleSheet(u"color: #E5E8EC;"_s);
+        layout->addWidget(foot);
+        m_advert = new QVADVC(this);
+        layout->addWidget(m_advert);
+    }
     setMinimumWidth(180);
 }
 
@@ -114,10 +126,13 @@ void QVPopverViewController::showBelow(QWidget *anchor)
 void QVPopverViewController::itemClick(int tag)
 {
     switch (tag) {
-    case kUserCenter:
-        UrlOpener::shared().openUrl(pageWithToken(u"/corvane-log/service/list"_s));
+    case kUserCenter: {
+        qCDebug(lcCloudPages) << "center.......";
+        QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
         close();
+        QTimer::singleShot(0, qApp, [owner] { goCenter(owner); });
         break;
+    }
     case kDataHome:
         UrlOpener::shared().openUrl(pageWithToken(u"/service/recorderData"_s));
         close();
@@ -157,6 +172,44 @@ void QVPopverViewController::itemClick(int tag)
     default:
         break;
     }
+}
+
+QVCloundUserVC *QVPopverViewController::goCenter(QWidget *owner, std::function<QDateTime()> clock)
+{
+    auto *page = new QVCloundUserVC(owner);
+    page->setWindowTitle(u"用户中心"_s);
+    page->setUrl(pageWithToken(u"/corvane-log/service/list"_s));
+    page->setShowOpenWeb(true);
+    if (clock)
+        page->setClock(std::move(clock));
+    QPointer<QWidget> over(owner);
+    page->setCTimer([over](double seconds) {
+        qCDebug(lcCloudPages) << "user centre visited for" << seconds << "s: refreshing the session";
+        login(over);
+    });
+    page->present();
+    return page;
+}
+
+void QVPopverViewController::login(QWidget *over)
+{
+    QPointer<QWidget> view(over);
+    LegacyAccount::login([view](LegacyAccount::Outcome outcome, const QString &detail) {
+        switch (outcome) {
+        case LegacyAccount::Outcome::LoggedIn:
+            return;
+        case LegacyAccount::Outcome::WrongPassword:
+            qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre failed:" << detail;
+            if (view)
+                OrvHud::showError(localizedString(u"密码错误"_s), view, 1);
+            return;
+        case LegacyAccount::Outcome::RequestFailed:
+            qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre failed:" << detail;
+            if (view)
+                OrvHud::showError(u"请求失败"_s, view, 1);
+            return;
+        }
+    });
 }
 
 void QVPopverViewController::confirmLogout()

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFrame>
+
+#include <functional>
 
 class QCheckBox;
 class QPushButton;
+class QVADVC;
+class QVCloundUserVC;
 
-// The logged-in cloud user's pop-up below the toolbar's account button: user centre and
-// data home page (in the browser), the transfer list, remember password, password change,
-// logout. It closes
-// when the user clicks elsewhere.
+// The logged-in cloud user's pop-up below the toolbar's account button: user centre (in the
+// program's web page window), data home page (in the browser), the transfer list, remember
+// password, password change, logout; at its foot the platform's advert while "showAD" is
+// on. It closes when the user clicks elsewhere.
 class QVPopverViewController : public QFrame
 {
     Q_OBJECT
@@ -30,11 +35,22 @@ public:
     void showBelow(QWidget *anchor);
     // The action of the item with that tag.
     void itemClick(int tag);
+    // The advert panel; nothing while adverts are switched off.
+    QVADVC *advert() const { return m_advert; }
+
+    // Opens the user centre in a web page window over owner's window; a visit of more
+    // than 5 s refreshes the session through the older interface's login (login()). clock
+    // times the visit (tests; the wall clock when empty).
+    static QVCloundUserVC *goCenter(QWidget *owner, std::function<QDateTime()> clock = {});
+    // The older interface's login with the remembered name and password; its failure is
+    // shown over `over` for a second.
+    static void login(QWidget *over);
 
 private:
     QPushButton *addItem(const QString &title, int tag);
     void confirmLogout();
 
     QCheckBox *m_savePassBtn = nullptr;
+    QVADVC *m_advert = nullptr;
     QList<QPushButton *> m_items;
 };

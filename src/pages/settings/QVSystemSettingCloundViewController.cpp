@@ -78,11 +78,13 @@ void QVSystemSettingCloundViewController::buildView()
     m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), this);
     m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), this);
     m_upAlertBtn = new QCheckBox(QStringLiteral("上传前询问"), this);
+    m_showADBtn = new QCheckBox(QStringLiteral("在账户菜单中显示广告"), this);
+    setViewTag(m_showADBtn, kShowADTag);
     setViewTag(m_uploadAutoButton, kUploadAutoTag);
     setViewTag(m_uploadSelfButton, kUploadSelfTag);
     setViewTag(m_upAlertBtn, kUploadAlertTag);
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{m_uploadAutoButton, m_uploadSelfButton,
-                                                                             m_upAlertBtn}) {
+                                                                             m_upAlertBtn, m_showADBtn}) {
         button->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
         // The page sets the states itself: the two radios are not a Qt exclusive group.
         button->setAutoExclusive(false);
@@ -106,11 +108,17 @@ void QVSystemSettingCloundViewController::buildView()
     grid->addWidget(m_portTF, 2, 1);
     grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 3, 0, Qt::AlignTop);
     grid->addLayout(modes, 3, 1, 1, 3);
+    grid->addWidget(PreferenceForm::caption(QStringLiteral("广告"), this), 4, 0);
+    grid->addWidget(m_showADBtn, 4, 1, 1, 3);
 
     connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
     connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
     connect(m_uploadSelfButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadSelfButton); });
     connect(m_upAlertBtn, &QAbstractButton::clicked, this, [this] { changeAlert(m_upAlertBtn); });
+    connect(m_showADBtn, &QAbstractButton::clicked, this, [this] {
+        m_showAD = m_showADBtn->isChecked();
+        storeAtOnce();
+    });
 }
 
 void QVSystemSettingCloundViewController::viewWillAppear()
@@ -126,6 +134,7 @@ void QVSystemSettingCloundViewController::loadSetting()
     m_isAuto = settings.value(kAuto).toBool();
     m_showUploadAlert = m_isAuto ? false : settings.value(kShowUploadAlert).toBool();
     m_showAD = settings.value(kShowAD).toBool();
+    m_showADBtn->setChecked(m_showAD);
     applyUploadMode();
     m_portTF->setText(settings.value(kPort).toString());
 

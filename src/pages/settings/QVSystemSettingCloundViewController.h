@@ -14,7 +14,7 @@ class QVTextField;
 // automatic or manual upload of finished readings and, for manual upload, whether to ask
 // after each reading. Kept in the settings dictionary of QVUserManager ("ip", "port",
 // "auto", "showAD", "showUploadAlert"; other keys are kept as they are) and handed to the
-// cloud session. Choosing a server, a mode or the check box stores everything at once; the
+// cloud session. Choosing a server, a mode or a check box stores everything at once; the
 // page's Save stores it again. The tab is filled from the stored settings every time it
 // shows, so an unsaved port edit is dropped when the user leaves it.
 //
@@ -30,6 +30,7 @@ public:
     static constexpr int kUploadAutoTag = 1000;
     static constexpr int kUploadSelfTag = 2000;
     static constexpr int kUploadAlertTag = 11111;
+    static constexpr int kShowADTag = 12000;
 
     explicit QVSystemSettingCloundViewController(QWidget *parent = nullptr);
 
@@ -39,6 +40,9 @@ public:
     QRadioButton *uploadAutoButton() const { return m_uploadAutoButton; }
     QRadioButton *uploadSelfButton() const { return m_uploadSelfButton; }
     QCheckBox *upAlertBtn() const { return m_upAlertBtn; }
+    // Whether the account pop-over shows the platform's advert ("showAD"): the one way back
+    // after its "不再显示" was ticked.
+    QCheckBox *showADBtn() const { return m_showADBtn; }
 
     bool isAuto() const { return m_isAuto; }
     bool showAD() const { return m_showAD; }
@@ -75,6 +79,7 @@ private:
     QRadioButton *m_uploadAutoButton = nullptr;
     QRadioButton *m_uploadSelfButton = nullptr;
     QCheckBox *m_upAlertBtn = nullptr;
+    QCheckBox *m_showADBtn = nullptr;
     bool m_isAuto = false;
     bool m_showAD = false;
     bool m_showUploadAlert = false;

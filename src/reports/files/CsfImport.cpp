@@ -210,7 +210,7 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
     device->statistics->config = device->config;
-    device->RecordList = convertRecords(top.value(QStringLiteral("Records")));
+    device->RecordList = convertRecords(top.value(QStringLiteral("Records")), m_recordProgress);
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
 

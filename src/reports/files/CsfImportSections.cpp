@@ -44,7 +44,7 @@ DeviceDataRecord QVCommonFileCreator::convertToDeviceDataRecordWithDict(const QJ
     return record;
 }
 
-DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array) const
+DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array, const RecordProgress &progress) const
 {
     DeviceDataRecordList records;
     if (!array.isArray())
@@ -52,13 +52,23 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
     const QJsonArray entries = array.toArray();
     records.reserve(entries.size());
     RecordTimeOrder order;
+    const qint64 total = entries.size();
+    // Often enough for a progress bar, seldom enough to cost nothing.
+    constexpr qint64 kProgressStep = 500;
+    qint64 done = 0;
+    if (progress)
+        progress(0, total);
     for (const QJsonValue &entry : entries) {
+        if (progress && ++done % kProgressStep == 0)
+            progress(done, total);
         if (!entry.isObject())
             continue;
         DeviceDataRecord record = convertToDeviceDataRecordWithDict(entry.toObject());
         order.place(record.date);
         records.append(std::move(record));
     }
+    if (progress && total % kProgressStep != 0)
+        progress(total, total);
     return records;
 }
 

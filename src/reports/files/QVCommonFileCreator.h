@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <functional>
 #include <optional>
 
 class Device;
@@ -86,7 +87,15 @@ public:
     // 32 lower-case hexadecimal digits.
     static QString GetUUID();
 
+    // Hears how far the import's records are converted (done of total), now and then and
+    // once at the end, on the importing thread.
+    using RecordProgress = std::function<void(qint64 done, qint64 total)>;
+    void setRecordProgress(RecordProgress progress) { m_recordProgress = std::move(progress); }
+
 private:
-    // The record objects of an array, in file order, with times that keep that order.
-    DeviceDataRecordList convertRecords(const QJsonValue &array) const;
+    // The record objects of an array, in file order, with times that keep that order;
+    // `progress` (optional) hears how far.
+    DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {}) const;
+
+    RecordProgress m_recordProgress;
 };

@@ -102,7 +102,7 @@ bool PDFCreator::exportPDF(const QString &destination, bool isCaculate, const De
     PdfPageContext context;
     context.languageZh = m_languageZh;
     context.spanishPortugueseLayout = spanishPortugueseLayout();
-    context.fileName = QFileInfo(destination).fileName();
+    context.fileName = m_fileName.isEmpty() ? QFileInfo(destination).fileName() : m_fileName;
     context.creationTime = QDateTime::currentDateTime();
     context.totalPages = plan.total();
 
@@ -139,7 +139,7 @@ bool PDFCreator::exportPDFLogWithDevice(const Device *device, const QString &des
     PdfPageContext context;
     context.languageZh = m_languageZh;
     context.spanishPortugueseLayout = spanishPortugueseLayout();
-    context.fileName = QFileInfo(destination).fileName();
+    context.fileName = m_fileName.isEmpty() ? QFileInfo(destination).fileName() : m_fileName;
     context.creationTime = date;
     context.totalPages = PdfPagePlan::pagesFor(list.size(), PdfPagePlan::kEntriesPerPage);
 

@@ -43,6 +43,11 @@ public:
     bool exportPDFLogWithDevice(const Device *device, const QString &destination, const QDateTime &date,
                                 const QList<UserLog> &list);
 
+    // The file name the pages print ("文件名:"); the destination's own name when empty. A
+    // caller that writes under a temporary name first gives the name the user chose.
+    QString fileName() const { return m_fileName; }
+    void setFileName(const QString &name) { m_fileName = name; }
+
     // Why the last export failed; empty after a success.
     QString errorString() const { return m_error; }
 
@@ -60,5 +65,6 @@ private:
 
     bool m_languageZh = true;
     qint32 m_languageType = 0;
+    QString m_fileName;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "reports/pdf/PdfProtection.h"
 
 #include "devices/DeviceConfig.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReportValues.h"
 
@@ -16,13 +17,16 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <exception>
-#include <stdexcept>
+#include <optional>
 
 namespace {
 
-// Streams qpdf's output into the file being saved; qpdf itself stops at the first failed
-// write, so the reason is kept for the caller.
+// Streams qpdf's output into the file being saved. It never throws: qpdf finishes its
+// pipelines in destructors, where a second exception (the disk still full) would end the
+// program. The first failure is kept, later writes are dropped, and the caller reads the
+// failure once qpdf is done.
 class SaveFilePipeline : public Pipeline
 {
 public:
@@ -34,15 +38,23 @@ public:
 
     void write(unsigned char const *data, size_t len) override
     {
-        if (len == 0)
+        if (len == 0 || m_failure)
             return;
+        errno = 0;
         if (m_file.write(reinterpret_cast<const char *>(data), qint64(len)) != qint64(len))
-            throw std::runtime_error(m_file.errorString().toStdString());
+            m_failure = WriteFailure::reason(m_file, errno, m_file.fileName());
     }
-    void finish() override {}
+    void finish() override
+    {
+        errno = 0;
+        if (!m_failure && !m_file.flush())
+            m_failure = WriteFailure::reason(m_file, errno, m_file.fileName());
+    }
+    const std::optional<QString> &failure() const { return m_failure; }
 
 private:
     QSaveFile &m_file;
+    std::optional<QString> m_failure;
 };
 
 // Readers take the text of search and copy from each font's ToUnicode map.
@@ -99,6 +111,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         return fail(cannotWritePdf(destination, file.errorString()));
 
     // qpdf reports every failure by exception; none leaves this function.
+    std::optional<QString> failure;
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
@@ -118,25 +131,37 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         }
 
         SaveFilePipeline pipeline(file);
-        QPDFWriter writer(pdf);
-        writer.setOutputPipeline(&pipeline);
-        // The drawing library's streams are already compressed: pass them through.
-        writer.setDecodeLevel(qpdf_dl_none);
-        const std::string user = protection.userPassword.value_or(QString()).toStdString();
-        const std::string owner = PdfProtection::ownerPassword().toStdString();
-        writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
-                                         /*allow_accessibility*/ true, /*allow_extract*/ false,
-                                         /*allow_assemble*/ true, /*allow_annotate_and_form*/ true,
-                                         /*allow_form_filling*/ true, /*allow_modify_other*/ true, qpdf_r3p_full,
-                                         /*encrypt_metadata_aes*/ true);
-        writer.write();
+        {
+            QPDFWriter writer(pdf);
+            writer.setOutputPipeline(&pipeline);
+            // The drawing library's streams are already compressed: pass them through.
+            writer.setDecodeLevel(qpdf_dl_none);
+            const std::string user = protection.userPassword.value_or(QString()).toStdString();
+            const std::string owner = PdfProtection::ownerPassword().toStdString();
+            writer.setR6EncryptionParameters(user.c_str(), owner.c_str(),
+                                             /*allow_accessibility*/ true, /*allow_extract*/ false,
+                                             /*allow_assemble*/ true, /*allow_annotate_and_form*/ true,
+                                             /*allow_form_filling*/ true, /*allow_modify_other*/ true, qpdf_r3p_full,
+                                             /*encrypt_metadata_aes*/ true);
+            writer.write();
+        }
+        if (pipeline.failure()) {
+            file.cancelWriting();
+            return fail(cannotWritePdf(destination, *pipeline.failure()));
+        }
     } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = localizedString(QStringLiteral("未知错误"));
+    }
+    if (failure) {
         file.cancelWriting();
         return fail(ReportValues::fillPlaceholders(localizedString(QStringLiteral("无法加密PDF文件%@：%@")),
-                                                   {QDir::toNativeSeparators(destination), QString::fromUtf8(e.what())}));
+                                                   {QDir::toNativeSeparators(destination), *failure}));
     }
 
+    errno = 0;
     if (!file.commit())
-        return fail(cannotWritePdf(destination, file.errorString()));
+        return fail(cannotWritePdf(destination, WriteFailure::reason(file, errno, destination)));
     return true;
 }

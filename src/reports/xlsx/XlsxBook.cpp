@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -35,7 +36,8 @@ XlsxBook::XlsxBook(const QString &path, bool constantMemory)
         return;
     }
     // Beside the destination, so that the rename stays on one file system.
-    const QString part = target.dir().filePath(u".%1.%2.part"_s.arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    // Short whatever the destination's name, so that every name the file system takes works.
+    const QString part = target.dir().filePath(u".%1.part"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     QFile probe(part);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         m_error = cannotWrite(path, probe.errorString());
@@ -106,11 +108,20 @@ bool XlsxBook::close()
 {
     if (!m_workbook)
         return false;
+    errno = 0;
     const lxw_error closed = workbook_close(m_workbook);
+    // The library names a failed write only as a zip or file error; the system's reason
+    // (a full disk, a lost permission) is still in errno when it returns.
+    const int systemError = errno;
     m_workbook = nullptr;
     const lxw_error failure = m_firstError != LXW_NO_ERROR ? m_firstError : closed;
     if (failure != LXW_NO_ERROR) {
-        m_error = cannotWrite(m_path, QString::fromUtf8(lxw_strerror(failure)));
+        const bool writeFailed = failure == LXW_ERROR_ZIP_FILE_OPERATION || failure == LXW_ERROR_ZIP_FILE_ADD
+                                 || failure == LXW_ERROR_ZIP_CLOSE || failure == LXW_ERROR_CREATING_XLSX_FILE
+                                 || failure == LXW_ERROR_CREATING_TMPFILE;
+        const QString reason = writeFailed && systemError != 0 ? qt_error_string(systemError)
+                                                               : QString::fromUtf8(lxw_strerror(failure));
+        m_error = cannotWrite(m_path, reason);
         discard();
         return false;
     }

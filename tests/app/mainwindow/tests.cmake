@@ -24,3 +24,16 @@ if(CORVANE_BUILD_APP AND CORVANE_BUILD_TOOLS)
   add_executable(shell_screenshots ${CMAKE_CURRENT_LIST_DIR}/screenshots/shell_screenshots.cpp)
   target_link_libraries(shell_screenshots PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+
+# The window manager's close request during an alert, sent to a real X server (Xvfb).
+corvane_suite_program(tst_deferredclose program)
+if(program)
+  target_link_libraries(${program} PRIVATE PkgConfig::XCB)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME tst_deferredclose_xcb
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${program}> tst_deferredclose)
+    set_tests_properties(tst_deferredclose_xcb PROPERTIES
+      ENVIRONMENT "${CORVANE_TEST_ENV};QT_QPA_PLATFORM=xcb" TIMEOUT 120)
+  endif()
+endif()

@@ -19,6 +19,7 @@
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "frame/services/ShellServices.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVDialogWindowController.h"
 #include "support/ScriptedHotplug.h"
@@ -539,6 +540,32 @@ private slots:
         QCOMPARE(logs.first().recordCount, 5000);
         QVERIFY(s.post->posted.isEmpty());
         QVERIFY(anyTextContains(s.texts, u"%1"_s.arg(logs.first().readCount.value())));
+    }
+
+    // A second logger plugged in while the first is being read: the first read runs to its
+    // end and is stored, then the second logger is read and stored too.
+    void secondLoggerReadAfterTheFirst()
+    {
+        Session s;
+        s.script->count = 400;
+        s.script->frameSleepMs = 5;
+        const DevicePtr first = s.plugIn(0x01230000);
+        QTRY_VERIFY(s.main.isReading());
+        const DevicePtr second = s.plugIn(0x01240000);
+        QVERIFY(second && second != first);
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, 30000);
+        QTRY_VERIFY(!s.main.isSaving());
+        QCOMPARE(s.script->readsStarted.load(), 2);
+        QCOMPARE(first->RecordList.size(), 400);
+        QCOMPARE(second->RecordList.size(), 400);
+        QCOMPARE(first->readExtent, Device::ReadExtent::Whole);
+        QCOMPARE(s.main.device(), second);
+        QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), second);
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 2);
+        QVERIFY(first->logid && second->logid && *first->logid != *second->logid);
+        for (const DeviceLog &log : logs)
+            QCOMPARE(log.partial, false);
     }
 
     // A read that fails part-way keeps its records and is stored as partial even when the

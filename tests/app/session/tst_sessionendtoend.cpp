@@ -246,6 +246,108 @@ private slots:
         QVERIFY(anyText(m_alertTexts, QString::number(logs.first().readCount.value())));
     }
 
+    // The progress window's cancel while the serial read tries a silent record group again:
+    // the read stops at once, as cancelled, with its first group kept, and tries no more.
+    void serialCancelDuringRetries()
+    {
+        m_loggers->serial = std::make_unique<SerialTestRig>(u"KQ4"_s);
+        SerialLoggerSimulator &simulator = m_loggers->serial->simulator;
+        simulator.setSamples(SerialLoggerSimulator::rampSamples(120));
+        // The first group of 100 records is answered, then the logger falls silent.
+        constexpr quint8 kGroupRequest = 0x02;
+        simulator.injectFault(kGroupRequest, SerialLoggerSimulator::Fault::None, 1);
+        simulator.injectFault(kGroupRequest, SerialLoggerSimulator::Fault::NoAnswer, 100);
+        m_hotplug->arrived({0x1A86, 0x7523, 0x01230000, u"/dev/ttyUSB0"_s, false});
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->device(), 20000);
+        // The silent group asked for twice: the read is retrying.
+        QTRY_VERIFY_WITH_TIMEOUT(simulator.framesWithCode(kGroupRequest).size() >= 3, 30000);
+        QVProgressViewController *hud = mainView().readHud();
+        QVERIFY(hud->isVisible());
+        hud->cancelButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 30000);
+        const qsizetype requests = simulator.framesWithCode(kGroupRequest).size();
+        const DevicePtr device = m_manager->device();
+        QCOMPARE(device->readExtent, Device::ReadExtent::Cancelled);
+        QCOMPARE(device->RecordList.size(), 100);
+        // One answered request, and fewer tries of the silent group than a failing read uses.
+        QVERIFY2(requests < 1 + 6, qPrintable(QString::number(requests)));
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, true);
+        QCOMPARE(logs.first().readCount, 100);
+        QCOMPARE(simulator.framesWithCode(kGroupRequest).size(), requests);
+    }
+
+    // The logger is unplugged, or another one plugged in, while its password dialog is open:
+    // the change is handled at once, the dialog closes, nothing reads the gone logger, and a
+    // new logger is identified, asks for its own password and is read.
+    void hotplugUnderThePasswordDialog_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("unplugged") << false;
+        QTest::newRow("another logger plugged in") << true;
+    }
+    void hotplugUnderThePasswordDialog()
+    {
+        QFETCH(bool, replaced);
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 40, 0x0101);
+        int dialogs = 0;
+        bool closedByItself = false;
+        bool managerFollowed = false;
+        m_runner.reset();
+        m_runner = std::make_unique<ScopedModalRunner>([&](QVBaseWindowController &window) {
+            auto *password = qobject_cast<QVDevicePasswordWndController *>(&window);
+            if (!password) {
+                for (QLabel *label : window.findChildren<QLabel *>())
+                    m_alertTexts.append(label->text());
+                return 0;
+            }
+            if (++dialogs > 1) {
+                password->psdTF()->setText(u"246810"_s);
+                password->defineButtonClick();
+                return 0;
+            }
+            // The dialog stays open, running the event loop as a modal dialog does, while
+            // the cable comes out or a second logger goes in.
+            window.open();
+            QTimer::singleShot(0, this, [this, replaced] {
+                if (replaced)
+                    m_hotplug->arrived({0x04D8, 0x0133, 0x01240000, SimulatedUsbLogger::NodePath, true});
+                else
+                    m_hotplug->removed(0x01230000);
+            });
+            closedByItself = QTest::qWaitFor([&] { return !window.isVisible(); }, 20000);
+            managerFollowed = replaced ? m_manager->device() && m_manager->device()->location == 0x01240000
+                                       : !m_manager->device();
+            if (!closedByItself)
+                window.done(0);
+            return 0;
+        });
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        QTRY_VERIFY_WITH_TIMEOUT(dialogs >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(closedByItself, 30000);
+        QVERIFY(managerFollowed);
+        if (!replaced) {
+            QTRY_VERIFY(anyLabel(u"设备已断开"_s));
+            QVERIFY(!mainView().device());
+            QVERIFY(!mainView().operatorContainerVC()->deviceInfoVC()->device());
+            QVERIFY(!m_manager->device());
+            QTest::qWait(300);
+            QCOMPARE(m_loaded, 0);
+            QCOMPARE(dialogs, 1);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), 20000);
+        QCOMPARE(dialogs, 2);
+        const DevicePtr device = m_manager->device();
+        QCOMPARE(device->location, 0x01240000);
+        QCOMPARE(mainView().device(), device);
+        QCOMPARE(device->RecordList.size(), 40);
+        QCOMPARE(LocalStore::shared().findAll<DeviceLog>().value.size(), 1);
+    }
+
     // A logger that never answers: identification gives up with a message within a few
     // seconds, and the window keeps painting meanwhile.
     void muteLoggerKeepsTheWindowAlive()

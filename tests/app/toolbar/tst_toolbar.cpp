@@ -1,5 +1,7 @@
 #include "frame/services/ShellServices.h"
+#include "app/startup/InstalledServices.h"
 #include "app/toolbar/QVTopContainerViewController.h"
+#include "pages/settings/QVAboutMeWndController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTextField.h"
 #include "toolkit/TitleText.h"
@@ -282,6 +284,33 @@ private slots:
         QVERIFY(toolbar.bar.buttonWithTag(Tag::TagHistory)->selected());
         QVERIFY(alerts.messages.isEmpty());
         UrlOpener::install(nullptr);
+    }
+
+    // About's Help opens the manual as the toolbar's Help does, with the program's own
+    // services installed.
+    void aboutHelpOpensTheManual()
+    {
+        ScopedShellServices scoped(ShellServices::standIns());
+        installRealServices();
+        QList<QUrl> opened;
+        UrlOpener::install(std::make_unique<OpenedUrls>(&opened));
+        Alerts alerts;
+        ScopedModalRunner runner([](QVBaseWindowController &window) {
+            auto *about = qobject_cast<QVAboutMeWndController *>(&window);
+            if (!about)
+                return -1;
+            about->open();
+            QTest::mouseClick(about->helpButton(), Qt::LeftButton);
+            QTest::mouseClick(about->closeButton(), Qt::LeftButton);
+            return about->result();
+        });
+        ShellServices::shared().aboutWindow->showAboutMeWindow();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(opened.first().isLocalFile());
+        QCOMPARE(QFileInfo(opened.first().toLocalFile()).fileName(), u"帮助.pdf"_s);
+        QVERIFY(alerts.messages.isEmpty());
+        UrlOpener::install(nullptr);
+        QVAboutMeWndController::setHelpOpener({});
     }
 
     void buttonWidths_data()

@@ -507,6 +507,10 @@ void TestComRead::unpluggedMidRead()
     const QString why = rig.device->readError();
     QVERIFY2(why.contains(rig.simulator.slavePath()) && why.contains(QStringLiteral("%1 of 500 records").arg(kept)),
              qPrintable(why));
+    // What comes after says the same: the port is gone, not one that was never opened.
+    QVERIFY(!rig.device->stopLogging());
+    QVERIFY2(rig.device->lastError().contains(QStringLiteral("%1 was unplugged").arg(rig.simulator.slavePath())),
+             qPrintable(rig.device->lastError()));
 }
 
 void TestComRead::storedDataSetKeepsItsSamples()

@@ -10,6 +10,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace std::chrono_literals;
 using SerialFault = SerialLoggerSimulator::Fault;
 
@@ -108,15 +111,24 @@ void TestComWrite::writeSettingRetries_data()
     QTest::addColumn<int>("times");
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QList<int>>("frames");
+    QTest::addColumn<QString>("why"); // of a failure: the step and its cause
     const int refused = int(SerialFault::WrongStatus);
     const int unanswered = int(SerialFault::NoAnswer);
-    QTest::newRow("trip refused once, sent again") << 0x09 << refused << 1 << true << QList<int>{9, 9, 7, 5};
-    QTest::newRow("trip unanswered once, sent again") << 0x09 << unanswered << 1 << true << QList<int>{9, 9, 7, 5};
-    QTest::newRow("trip refused twice") << 0x09 << refused << 2 << false << QList<int>{9, 9};
-    QTest::newRow("clock refused once, sent again") << 0x07 << refused << 1 << true << QList<int>{9, 7, 7, 5};
-    QTest::newRow("clock refused twice") << 0x07 << refused << 2 << false << QList<int>{9, 7, 7};
-    QTest::newRow("settings refused: not sent again") << 0x05 << refused << 1 << false << QList<int>{9, 7, 5};
-    QTest::newRow("settings unanswered") << 0x05 << unanswered << 1 << false << QList<int>{9, 7, 5};
+    QTest::newRow("trip refused once, sent again") << 0x09 << refused << 1 << true << QList<int>{9, 9, 7, 5} << QString();
+    QTest::newRow("trip unanswered once, sent again")
+        << 0x09 << unanswered << 1 << true << QList<int>{9, 9, 7, 5} << QString();
+    QTest::newRow("trip refused twice") << 0x09 << refused << 2 << false << QList<int>{9, 9}
+                                        << QStringLiteral("writing the trip description to %1 failed: the logger "
+                                                          "answered status 0x");
+    QTest::newRow("clock refused once, sent again") << 0x07 << refused << 1 << true << QList<int>{9, 7, 7, 5} << QString();
+    QTest::newRow("clock refused twice") << 0x07 << refused << 2 << false << QList<int>{9, 7, 7}
+                                         << QStringLiteral("setting the clock of %1 failed: the logger answered status 0x");
+    QTest::newRow("settings refused: not sent again") << 0x05 << refused << 1 << false << QList<int>{9, 7, 5}
+                                                      << QStringLiteral("writing the settings to %1 failed: the logger "
+                                                                        "answered status 0x");
+    QTest::newRow("settings unanswered") << 0x05 << unanswered << 1 << false << QList<int>{9, 7, 5}
+                                         << QStringLiteral("writing the settings to %1 failed: no reply from %1 within "
+                                                           "150 ms");
 }
 
 void TestComWrite::writeSettingRetries()
@@ -126,6 +138,7 @@ void TestComWrite::writeSettingRetries()
     QFETCH(int, times);
     QFETCH(bool, succeeds);
     QFETCH(QList<int>, frames);
+    QFETCH(QString, why);
     SerialTestRig rig(QStringLiteral("HDQ6"));
     QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(150ms);
@@ -134,6 +147,9 @@ void TestComWrite::writeSettingRetries()
 
     QCOMPARE(rig.device->writeSetting(), succeeds);
     QCOMPARE(codesAfter(rig.simulator, before), frames);
+    if (!succeeds)
+        QVERIFY2(rig.device->lastError().startsWith(why.arg(rig.simulator.slavePath())),
+                 qPrintable(rig.device->lastError()));
 }
 
 void TestComWrite::clockIsSetToNow()
@@ -162,6 +178,10 @@ void TestComWrite::stopUsesTheStation()
 
     rig.simulator.injectFault(0x08, SerialFault::WrongStatus);
     QVERIFY(!rig.device->stopLogging());
+    QVERIFY2(rig.device->lastError().contains(
+                 QStringLiteral("stopping the recording of %1 failed: the logger answered status 0x")
+                     .arg(rig.simulator.slavePath())),
+             qPrintable(rig.device->lastError()));
 }
 
 void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation_data()
@@ -196,6 +216,9 @@ void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation()
     QCOMPARE(fake->readCount(), 0);
     QVERIFY(sleeper.pauses().isEmpty());
     QCOMPARE(device.lastTransportStatus().code(), TransportStatus::Code::IoError);
+    // The system's reason reaches the message, whatever the operation.
+    QVERIFY2(device.lastError().contains(QStringLiteral("/dev/ttyUSB0: %1").arg(QString::fromLocal8Bit(std::strerror(EIO)))),
+             qPrintable(device.lastError()));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComWrite)

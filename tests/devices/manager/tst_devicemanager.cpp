@@ -254,21 +254,28 @@ private slots:
         DeviceMonitor monitor(std::move(source));
         QStringList order;
         QStringList alerts;
+        QVDeviceManager *watched = nullptr;
+        bool removedAtOnce = false;
         AlertPresenter::install(std::make_unique<RecordingAlerts>(&alerts, [&] {
             order << QStringLiteral("alert");
+            const bool connected = watched && watched->device();
             events->removed(7); // arrives while the alert is open
+            removedAtOnce = connected && !watched->device();
         }));
         QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &) {
             auto d = DeviceClasses::create(QStringLiteral("KQ5"));
             d->location = qint32(location);
             return d;
         }, &monitor);
+        watched = &manager;
         manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { order << (d ? "connected" : "removed"); });
         manager.start();
         events->arrived({0x04D8, 0x0133, 7, "/dev/hidraw1", true});
         QCOMPARE(alerts.size(), 1);
         QVERIFY(!QVUserManager::shareInstance()->isContinueConfig());
-        // The removal waited for the connection to finish.
+        // The manager knew of the removal while the alert was open; its observer hears of
+        // it after the connection it was told first.
+        QVERIFY(removedAtOnce);
         QCOMPARE(order, QStringList({"alert", "connected", "removed"}));
     }
 };

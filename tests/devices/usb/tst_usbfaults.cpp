@@ -33,6 +33,10 @@ private slots:
     void loggerWithFewerRecordsThanPromisedReadsShort();
     void unknownRecordCountFailsTheRead_data();
     void unknownRecordCountFailsTheRead();
+    void shortBlockFailsWithItsCause_data();
+    void shortBlockFailsWithItsCause();
+    void failureNamesItsCause_data();
+    void failureNamesItsCause();
 };
 
 namespace {
@@ -131,6 +135,13 @@ void TestUsbFaults::faultEndsTheOperation()
         QVERIFY2(device.readError().contains(device.lastError()), qPrintable(device.readError()));
         QVERIFY2(device.readError().contains(QStringLiteral("%1 of 60 records").arg(device.RecordList.size())),
                  qPrintable(device.readError()));
+        // Every record kept carries the time it was taken, whatever form it was read in.
+        const LoggerMemory &memory = logger.image().memory;
+        for (qsizetype i = 0; i < device.RecordList.size(); ++i)
+            QVERIFY2(device.RecordList[i].date == memory.sampleTime(i),
+                     qPrintable(QStringLiteral("record %1 is dated %2").arg(i).arg(
+                         device.RecordList[i].date ? device.RecordList[i].date->toString(Qt::ISODate)
+                                                   : QStringLiteral("nothing"))));
     }
     if (operation == 6) {
         QCOMPARE(logger.framesOf(0xC0, 0x02), 0);
@@ -250,6 +261,130 @@ void TestUsbFaults::unknownRecordCountFailsTheRead()
     QCOMPARE(rig.device().RecordList.size(), 60);
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Whole);
     QVERIFY(rig.device().readError().isEmpty());
+}
+
+void TestUsbFaults::shortBlockFailsWithItsCause_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("occurrence"); // of that command's frames, counted from the opening
+    QTest::addColumn<int>("arrived");    // bytes of the block before the reply of count 0
+    QTest::newRow("settings at opening, first piece") << 0x03 << 0 << 0;
+    QTest::newRow("settings at opening, fifth piece") << 0x03 << 4 << 200;
+    QTest::newRow("settings read again, first piece") << 0x03 << 9 << 0;
+    QTest::newRow("settings read again, last piece") << 0x03 << 9 + 8 << 400;
+    QTest::newRow("statistics at opening") << 0x05 << 5 << 224;
+    QTest::newRow("statistics read again, first piece") << 0x05 << 12 << 0;
+    QTest::newRow("statistics read again, last piece") << 0x05 << 12 + 11 << 512;
+}
+
+void TestUsbFaults::shortBlockFailsWithItsCause()
+{
+    // A reply of count 0 in the middle of a block is the logger saying it has nothing more,
+    // which a settings or statistics block never may: what came is not the block. Taken for
+    // it, the zeros would read as an empty recording, or as settings that, written back
+    // unchanged, clear the logger's trip text and password.
+    QFETCH(int, command);
+    QFETCH(int, occurrence);
+    QFETCH(int, arrived);
+    const QString className = QStringLiteral("MirEX8TH");
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(className, 100);
+    UsbLoggerImage::putText(image.settings, 152, 100, QStringLiteral("Vaccines to Lyon"));
+    const QByteArray settings = image.settings;
+    SimulatedUsbLogger rig(className, image);
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    logger.injectFault(Fault::CountZero, quint8(command), occurrence);
+    const bool settingsBlock = command == 0x03;
+    const bool atOpening = occurrence < (settingsBlock ? 9 : 12);
+    const QString cause = QStringLiteral("%1 of its %2 bytes").arg(arrived).arg(settingsBlock ? 450 : 560);
+    const QString block = settingsBlock ? QStringLiteral("settings block") : QStringLiteral("statistics block");
+
+    if (settingsBlock && atOpening) {
+        QVERIFY(!rig.open());
+        QVERIFY2(device.lastError().contains(block) && device.lastError().contains(cause)
+                     && device.lastError().contains(SimulatedUsbLogger::NodePath),
+                 qPrintable(device.lastError()));
+        QVERIFY(!device.transport() || !device.transport()->isOpen());
+        QVERIFY(!device.writeSetting());
+        QCOMPARE(logger.framesOf(0x04), 0);
+        return;
+    }
+    QVERIFY(rig.open());
+    if (!atOpening) {
+        const auto configBefore = device.config;
+        const auto statisticsBefore = device.statistics;
+        QVERIFY(!(settingsBlock ? device.readSetting() : device.readStatistics()));
+        QVERIFY2(device.lastError().contains(block) && device.lastError().contains(cause)
+                     && device.lastError().contains(SimulatedUsbLogger::NodePath),
+                 qPrintable(device.lastError()));
+        QCOMPARE(device.config, configBefore);
+        QCOMPARE(device.statistics, statisticsBefore);
+    }
+    if (settingsBlock) {
+        // The settings the logger gave earlier go back unchanged.
+        QVERIFY(device.writeSetting());
+        QCOMPARE(logger.image().settings.mid(128, 6), settings.mid(128, 6));
+        QCOMPARE(logger.image().settings.mid(152, 100), settings.mid(152, 100));
+        return;
+    }
+    if (atOpening) {
+        // The logger opened, but its record count is unknown: the read fails naming why.
+        QCOMPARE(device.statistics->RecordCount, std::nullopt);
+        QVERIFY(!device.readData());
+        QCOMPARE(device.readExtent, Device::ReadExtent::Failed);
+        QVERIFY2(device.readError().contains(block) && device.readError().contains(cause), qPrintable(device.readError()));
+        QCOMPARE(logger.framesOf(0x01), 0);
+    } else {
+        // The statistics read before stay, and the read brings all their records.
+        QVERIFY(device.readData());
+        QCOMPARE(device.RecordList.size(), 100);
+        QCOMPARE(device.readExtent, Device::ReadExtent::Whole);
+    }
+}
+
+void TestUsbFaults::failureNamesItsCause_data()
+{
+    QTest::addColumn<int>("fault"); // a Fault, or -1: the request is refused
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("silent") << int(Fault::NoAnswer) << QStringLiteral("did not answer within 2000 ms");
+    QTest::newRow("bad sum") << int(Fault::BadChecksum) << QStringLiteral("checksum does not hold");
+    QTest::newRow("unplugged") << int(Fault::CablePulled) << QStringLiteral("unplugged");
+    QTest::newRow("request refused") << -1 << QString::fromLocal8Bit(std::strerror(EPIPE));
+}
+
+void TestUsbFaults::failureNamesItsCause()
+{
+    // Through the program's HID transport, a record read that fails says why, and so does
+    // the next operation: a logger that is gone reads as gone, not as a node never opened.
+    QFETCH(int, fault);
+    QFETCH(QString, cause);
+    SimulatedUsbLogger rig(QStringLiteral("HDQ6GPro"), SimulatedUsbLogger::imageFor(QStringLiteral("HDQ6GPro"), 60));
+    QVERIFY(rig.openThroughHidTransport());
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    if (fault >= 0) {
+        logger.injectFault(Fault(fault), 0x01, 2);
+    } else {
+        logger.setFrameObserver([&](const QByteArray &frame) {
+            if (quint8(frame[4]) == 0x01 && quint8(frame[8]) == 12)
+                logger.failNextWrites(1);
+        });
+    }
+
+    QVERIFY(!device.readData());
+    QVERIFY2(device.lastError().contains(cause) && device.lastError().contains(SimulatedUsbLogger::NodePath),
+             qPrintable(device.lastError()));
+    QVERIFY2(device.readError().contains(cause) && device.readError().contains(QStringLiteral("24 of 60 records")),
+             qPrintable(device.readError()));
+
+    const bool gone = fault == int(Fault::CablePulled);
+    QCOMPARE(device.transport()->isOpen(), !gone);
+    QCOMPARE(device.stopLogging(), !gone);
+    if (gone)
+        QVERIFY2(device.lastError().contains(QStringLiteral("%1 was unplugged").arg(SimulatedUsbLogger::NodePath)),
+                 qPrintable(device.lastError()));
+    else
+        QVERIFY(logger.stopped());
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace std::chrono_literals;
 using Fault = HidLoggerSimulator::Fault;
 using Pauses = QList<std::chrono::microseconds>;
@@ -30,6 +33,8 @@ private slots:
     void firmwareFramesAndPace_data();
     void firmwareFramesAndPace();
     void reportRetries();
+    void refusedReportLeavesTheLoggerOpen_data();
+    void refusedReportLeavesTheLoggerOpen();
 };
 
 namespace {
@@ -298,6 +303,60 @@ void TestUsbWrite::reportRetries()
     rig.logger().failNextWrites(4);
     QCOMPARE(rig.device().sendData(report, 20), -1);
     QCOMPARE(rig.sleeper().total(), std::chrono::microseconds(3300ms));
+}
+
+void TestUsbWrite::refusedReportLeavesTheLoggerOpen_data()
+{
+    QTest::addColumn<bool>("firmware"); // else the settings commit is refused
+    QTest::newRow("firmware chunk refused once") << true;
+    QTest::newRow("settings commit refused") << false;
+}
+
+void TestUsbWrite::refusedReportLeavesTheLoggerOpen()
+{
+    // Through the program's HID transport: a logger busy with its flash refuses a report
+    // now and then. The node stays open, so the report goes out again and the logger can
+    // still be worked with afterwards.
+    QFETCH(bool, firmware);
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    QVERIFY(rig.openThroughHidTransport());
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    rig.sleeper().clear();
+
+    if (firmware) {
+        QTemporaryDir dir;
+        const QByteArray image = imageOf(209 * 48);
+        Calls seen;
+        const auto result = device.FWDownLoader(writeImage(dir, image), [&](bool ok, double progress) {
+            seen.append({ok, progress});
+            // The logger refuses the 51st chunk once.
+            if (seen.size() == 50)
+                logger.failNextWrites(1);
+        });
+        QVERIFY2(result == UsbDevice::FirmwareOutcome::Done, qPrintable(device.lastError()));
+        QCOMPARE(logger.framesOf(0x11, 0x02), 209);
+        QCOMPARE(logger.firmwareReceived(), image);
+        QCOMPARE(logger.installedFirmware(), image);
+        QCOMPARE(seen.constLast(), (QPair<bool, double>(true, 1.0)));
+        // The refused chunk went out again after the first of the waits.
+        QCOMPARE(rig.sleeper().pauses().count(std::chrono::microseconds(500ms)), 1);
+    } else {
+        logger.setFrameObserver([&](const QByteArray &frame) {
+            if (quint8(frame[4]) == 0x04 && quint8(frame[8]) == 400 % 256)
+                logger.failNextWrites(1);
+        });
+        QVERIFY(!device.writeSetting());
+        const QString why = device.lastError();
+        QVERIFY2(why.contains(QStringLiteral("committing the settings")) && why.contains(SimulatedUsbLogger::NodePath)
+                     && why.contains(QString::fromLocal8Bit(std::strerror(EPIPE))),
+                 qPrintable(why));
+        QCOMPARE(logger.commits(), 0);
+        // The logger is still there: stopping it works.
+        QVERIFY2(device.stopLogging(), qPrintable(device.lastError()));
+        QVERIFY(logger.stopped());
+    }
+    QVERIFY(device.transport()->isOpen());
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbWrite)

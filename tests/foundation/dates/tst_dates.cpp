@@ -2,6 +2,7 @@
 #include "foundation/dates/DateArithmetic.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/DateParsing.h"
+#include "foundation/dates/LocalEpoch.h"
 #include "foundation/dates/QVDateFormatManager.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -86,6 +87,8 @@ private slots:
     void localReadingsInDstGapAndOverlap_data();
     void localReadingsInDstGapAndOverlap();
     void localReadingsRoundTripInThisZone();
+    void localEpochAgreesWithQt_data();
+    void localEpochAgreesWithQt();
 };
 
 void TestDates::initTestCase()
@@ -432,6 +435,52 @@ void TestDates::localReadingsRoundTripInThisZone()
         QVERIFY2(diff == 0 || diff == 3600, qPrintable(formatGeneralData(t)));
     }
     QCOMPARE(checked, 366 * 48);
+}
+
+void TestDates::localEpochAgreesWithQt_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("Berlin") << QByteArray("Europe/Berlin");
+    QTest::newRow("New York") << QByteArray("America/New_York");
+    QTest::newRow("Lord Howe, half-hour change") << QByteArray("Australia/Lord_Howe");
+    QTest::newRow("Kolkata, no change") << QByteArray("Asia/Kolkata");
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("rule text") << QByteArray("CET-1CEST,M3.5.0,M10.5.0/3");
+}
+
+void TestDates::localEpochAgreesWithQt()
+{
+    // Every wall-clock time in quarter hours around the changes of 2026, in hours over
+    // several years (in order and back and forth, as filtered lists jump), and far from
+    // today: the converter answers exactly what Qt answers, skipped and repeated hours too.
+    QFETCH(QByteArray, zone);
+    const ZoneScope scope(zone);
+    QList<QDateTime> dates;
+    for (int month : {3, 4, 10}) {
+        for (int day = 1; day <= 31; ++day) {
+            const QDate date(2026, month, day);
+            if (!date.isValid())
+                continue;
+            for (int quarter = 0; quarter < 96; ++quarter)
+                dates.append(QDateTime(date, QTime(quarter / 4, quarter % 4 * 15, 7), Qt::LocalTime));
+        }
+    }
+    for (QDateTime t = local(2023, 1, 1, 0, 30); t.date().year() < 2028; t = t.addSecs(3 * 3600 + 17))
+        dates.append(t);
+    for (int i = 0; i < 200; ++i)
+        dates.append(local(2020 + i % 9, 1 + i % 12, 1 + i % 28, i % 24, i % 60));
+    dates.append(local(1900, 6, 1, 12, 0));
+    dates.append(local(1969, 12, 31, 23, 59, 59));
+    dates.append(local(2100, 7, 1, 12, 0));
+    dates.append(QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0, 250), Qt::LocalTime));
+    dates.append(utc(2026, 3, 29, 1, 30));
+    dates.append(QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::OffsetFromUTC, 3600));
+    dates.append(QDateTime());
+    LocalEpoch epoch;
+    for (const QDateTime &date : std::as_const(dates)) {
+        QVERIFY2(epoch.msecs(date) == date.toMSecsSinceEpoch() && epoch.secs(date) == date.toSecsSinceEpoch(),
+                 qPrintable(date.toString(Qt::ISODateWithMs)));
+    }
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestDates)

@@ -22,9 +22,11 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -261,6 +263,7 @@ private slots:
 
     void rows_data();
     void rows();
+    void longRowsWrap();
     void noDevice();
     void modelsWithoutBattery();
     void historyMode();
@@ -333,6 +336,30 @@ void TestDeviceStatusPanel::rows()
     QCOMPARE(row->isRed(), red);
     QCOMPARE(row->valueColor(), red ? QColor(Qt::red) : PZColorManager::sharedManager().mainTextColor());
     QCOMPARE(row->text(), localizedString(caption) + u": "_s + localizedString(value));
+}
+
+// A line wider than the column (the Spanish "Primer registro" with its date) puts its
+// value on a second line instead of cutting it; a short line keeps one.
+void TestDeviceStatusPanel::longRowsWrap()
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new StatusRowView;
+    layout->addWidget(row);
+    layout->addStretch(1);
+    const QString value = u"2025-03-01 08:00:00"_s;
+    row->setTexts(u"Primer registro"_s, value, false);
+    column.resize(222, 200);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    QVERIFY(!row->fitsOneLine(row->width()));
+    QTRY_COMPARE(row->height(), 2 * StatusRowView::kRowHeight);
+    const QFontMetrics metrics(row->font());
+    QVERIFY(metrics.horizontalAdvance(u"Primer registro: "_s) <= row->width());
+    QVERIFY(metrics.horizontalAdvance(value) <= row->width() - StatusRowView::kValueIndent);
+    row->setTexts(u"Estado"_s, u"--"_s, false);
+    QTRY_COMPARE(row->height(), StatusRowView::kRowHeight);
 }
 
 void TestDeviceStatusPanel::noDevice()

@@ -2,6 +2,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/compliance/audit/AuditTrailExport.h"
 #include "pages/compliance/audit/AuditTrailFilter.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
@@ -12,6 +13,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "PdfInspection.h"
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
@@ -119,6 +121,24 @@ class TestAuditTrailTab : public QObject
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
     void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    // The audit-trail report prints the name the user chose, not the one it is written
+    // under first.
+    void exportFooterNamesTheDestination()
+    {
+        StoreTestProfile profile;
+        storeRangeFixture();
+        QTemporaryDir dir;
+        AuditTrailExport::Request request;
+        request.destination = dir.filePath(u"Audit 2026 审计.pdf"_s);
+        request.date = auditAt(0, 12, 0, 0);
+        AuditTrailExport::Cancel cancel;
+        const AuditTrailExport::Outcome outcome = AuditTrailExport::run(request, cancel);
+        QVERIFY2(outcome.result == AuditTrailExport::Outcome::Result::Written, qPrintable(outcome.error));
+        const QString text = PdfInspection::text(request.destination);
+        QVERIFY2(text.contains(u"文件名:Audit 2026 审计.pdf"_s), qPrintable(text.right(300)));
+        QVERIFY2(!text.contains(u".part"_s), qPrintable(text.right(300)));
+    }
 
     void filters_data()
     {

@@ -6,6 +6,7 @@
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVUploadService.h"
+#include "cloud/RecordFolder.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/services/ShellServices.h"
@@ -22,10 +23,13 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTableView.h"
 
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QUuid>
 #include <QTemporaryDir>
@@ -155,6 +159,8 @@ void setPdfUrl(const QString &logid, const QString &pdfUrl, const QString &cloud
 
 const QString kRecordListPath = QString::fromLatin1(QVDownloadManager::kFileListPath);
 const QString kRecordUploadPath = u"/api/device/DeviceCloudRecord/addRecorderToCloud"_s;
+const QString kOriginParamPath = u"/api/device/DeviceCloudRecord/getOriginParam"_s;
+const QString kRecordDataPath = u"/api/device/DeviceCloudRecord/data"_s;
 
 CloudServerResponse emptyCloudList()
 {
@@ -375,6 +381,56 @@ private slots:
         QVERIFY(sent);
         QVERIFY(sent->body.contains(logid.toUtf8()));
         QVERIFY(sent->body.contains("%PDF"));
+    }
+
+    // Where an uploaded row's report folder cannot be made, its item offers the cloud's copy
+    // and a click asks the record server for the record; a cloud record opened from its
+    // data file is asked for too.
+    void reportItemFallsBackToTheRecordQueries()
+    {
+        // Documents follow the home folder; keep them out of the real one.
+        QTemporaryDir home;
+        const std::shared_ptr<void> restoreHome(nullptr, [saved = qgetenv("HOME")](void *) { qputenv("HOME", saved); });
+        qputenv("HOME", home.path().toUtf8());
+        CloudHosts::shared().setRecordServerBase(m_server->baseUrl());
+        CloudPage page(true);
+        const QString logid = storeCloudOnly(u"blocked"_s, u"c-9"_s);
+        page.reload();
+        const HistoryRow row = page.list.datas().at(page.rowOf(logid));
+        QCOMPARE(HistoryCells::iconName(row, u"reportId"_s), u"folder_ui"_s);
+
+        // A file where the report folders belong: no folder can be made below it.
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents + u"/Corvane"_s));
+        QFile blocker(documents + u"/Corvane/pdf"_s);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(HistoryCells::iconName(row, u"reportId"_s), u"download_ui"_s);
+        page.list.clickReportItem(page.rowOf(logid));
+        for (const QString &path : {kOriginParamPath, kRecordDataPath}) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->lastRequest(path).has_value(), 30000);
+            const CloudServerRequest sent = *m_server->lastRequest(path);
+            QCOMPARE(sent.method, QByteArray("GET"));
+            QCOMPARE(sent.query.queryItemValue(u"recordId"_s), u"c-9"_s);
+            QCOMPARE(sent.header("authorization"), QByteArray("bearer tok-1"));
+        }
+
+        // Opening the same record from its data file (here one that does not read).
+        QVERIFY(blocker.remove());
+        m_server->clearRequests();
+        const QString folder = RecordFolder::pathFor(row.logName);
+        QVERIFY(QDir().mkpath(folder));
+        QFile csf(QDir(folder).filePath(row.logName + u".csf"_s));
+        QVERIFY(csf.open(QIODevice::WriteOnly));
+        csf.write("not a data file");
+        csf.close();
+        page.choose({page.rowOf(logid)});
+        page.list.showDetails();
+        for (const QString &path : {kOriginParamPath, kRecordDataPath}) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_server->lastRequest(path).has_value(), 30000);
+            QCOMPARE(m_server->lastRequest(path)->query.queryItemValue(u"recordId"_s), u"c-9"_s);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!page.alerts.isEmpty(), 30000);
     }
 
 private:

@@ -5,11 +5,13 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/history/remark/QVCmmtVC.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -297,6 +299,29 @@ private slots:
         QVERIFY(page.list.datas().isEmpty());
     }
 
+    // A long import shows how far it is: the records converted of the file's records.
+    void importShowsItsProgress()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"long.csf"_s);
+        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, 3000);
+        QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        QList<QPair<qint64, qint64>> reports;
+        const HistoryImport::Outcome outcome =
+            HistoryImport::read(path, [&reports](qint64 done, qint64 total) { reports.append({done, total}); });
+        QVERIFY2(outcome.device, qPrintable(outcome.error));
+        QCOMPARE(outcome.device->RecordList.size(), 3000);
+        QVERIFY2(reports.size() > 2, qPrintable(QString::number(reports.size())));
+        qint64 last = -1;
+        for (const auto &[done, total] : reports) {
+            QCOMPARE(total, qint64(3000));
+            QVERIFY(done >= last);
+            last = done;
+        }
+        QCOMPARE(reports.last(), (QPair<qint64, qint64>(3000, 3000)));
+    }
+
     void cancellingTheOpenPanelChangesNothing()
     {
         StoreTestProfile profile;
@@ -371,6 +396,29 @@ private slots:
                      u"修改数据%1的备注为:checked"_s.arg(page.list.datas().first().logName));
         if (!uploaded)
             QVERIFY(server.requests().isEmpty());
+    }
+
+    // The remark editor's captions follow the interface language like every other text.
+    void remarkEditorSpeaksTheInterfaceLanguage()
+    {
+        const ScopedInterfaceLanguage english(
+            LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+        HistoryRow row;
+        row.deviceName = u"MirEX1TH"_s;
+        QVCmmtVC editor(row, {});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QStringList captions;
+        const QStringList translated{u"Model"_s, u"Serial number"_s, u"Data name"_s, u"Remark"_s};
+        for (const QLabel *label : editor.findChildren<QLabel *>()) {
+            captions << label->text();
+            if (translated.contains(label->text()))
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+        }
+        for (const QString &caption : translated)
+            QVERIFY2(captions.contains(caption), qPrintable(captions.join(u" | "_s)));
+        for (const QString &source : {u"设备型号"_s, u"序列号"_s, u"数据名称"_s, u"备注"_s})
+            QVERIFY2(!captions.contains(source), qPrintable(source));
     }
 
     void twoChosenRowsCannotBeEditedTogether()

@@ -113,6 +113,21 @@ private slots:
         QCOMPARE(stored().value(u"showUploadAlert"_s), QVariant(true));
     }
 
+    // The advert switch of the account menu: shown as stored, stored at once when clicked.
+    void advertSwitch()
+    {
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"showAD"_s, false}, {u"extra"_s, u"kept"_s}});
+        QVSystemSettingCloundViewController page;
+        page.show();
+        QVERIFY(!page.showADBtn()->isChecked());
+        QTest::mouseClick(page.showADBtn(), Qt::LeftButton);
+        QCOMPARE(stored().value(u"showAD"_s), QVariant(true));
+        QCOMPARE(stored().value(u"extra"_s), QVariant(u"kept"_s));
+        QTest::mouseClick(page.showADBtn(), Qt::LeftButton);
+        QCOMPARE(stored().value(u"showAD"_s), QVariant(false));
+    }
+
     void choosingAServerStoresItWithThePort()
     {
         SettingsProfile profile;

@@ -211,11 +211,14 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
         QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         if (!response.contentType.isEmpty())
             bytes += "Content-Type: " + response.contentType + "\r\n";
-        bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+        if (!response.noContentLength)
+            bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        bytes += "Connection: close\r\n\r\n";
         bytes += response.truncateTo >= 0 ? response.body.left(response.truncateTo) : response.body;
         guarded->write(bytes);
         guarded->flush();
-        guarded->disconnectFromHost();
+        if (!(response.holdOpen && response.truncateTo >= 0))
+            guarded->disconnectFromHost();
     });
 }
 

@@ -43,6 +43,8 @@ struct CloudServerResponse
     bool stall = false;        // read the request and never answer
     int truncateTo = -1;       // announce the whole body, send only this many bytes, close
     bool closeWithoutReply = false; // close the connection as soon as the request is read
+    bool holdOpen = false;     // with truncateTo: keep the connection open, sending nothing more
+    bool noContentLength = false; // announce no length: the body ends when the connection closes
 
     static CloudServerResponse json(const QByteArray &body, int status = 200);
 };

@@ -275,6 +275,12 @@ void HidLoggerSimulator::alterLastReport(Fault fault)
     case Fault::StaleReport:
         m_reports.push_back(last);
         break;
+    case Fault::CountZero:
+        report.replace(2, 2, QByteArray("\x00\x0C", 2));
+        report[9] = report[10] = '\0';
+        report.replace(11, ReportSize - 11, QByteArray(ReportSize - 11, '\0'));
+        report[11] = char(sumOf(report, 11));
+        break;
     case Fault::NoAnswer:
     case Fault::CablePulled:
         break;

@@ -27,6 +27,7 @@ public:
         NoAnswer,      // the logger acts on the request but stays silent
         StaleReport,   // the logger answers twice: the second report is still waiting
         CablePulled,   // the logger is unplugged after taking the request
+        CountZero,     // the reply is well formed but its count is 0 and it carries nothing
     };
 
     struct Frame

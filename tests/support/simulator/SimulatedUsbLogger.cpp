@@ -1,6 +1,7 @@
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include "devices/DeviceClasses.h"
+#include "devices/transport/HidTransport.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 
@@ -38,4 +39,12 @@ bool SimulatedUsbLogger::open()
     if (!m_pending)
         return false;
     return m_device->openLogger(std::move(m_pending), NodePath);
+}
+
+bool SimulatedUsbLogger::openThroughHidTransport()
+{
+    if (!m_pending)
+        return false;
+    m_hidraw = std::make_unique<SimulatedHidraw>(std::move(m_pending));
+    return m_device->openLogger(std::make_unique<HidTransport>(*m_hidraw), NodePath);
 }

@@ -2,6 +2,7 @@
 
 #include "devices/usb/UsbDevice.h"
 #include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedHidraw.h"
 
 #include <QObject>
 
@@ -25,6 +26,9 @@ public:
     static UsbLoggerImage imageFor(const QString &className, int records, quint16 mode = 0);
 
     bool open();
+    // The same through the program's own HID transport, with the logger behind a hidraw
+    // node: what the transport makes of refused reports and of an unplugged logger counts.
+    bool openThroughHidTransport();
     UsbDevice &device() const { return *m_device; }
     std::shared_ptr<UsbDevice> devicePointer() const { return m_device; }
     HidLoggerSimulator &logger() const { return *m_logger; }
@@ -34,6 +38,7 @@ public:
 
 private:
     std::unique_ptr<HidLoggerSimulator> m_pending;
+    std::unique_ptr<SimulatedHidraw> m_hidraw;
     HidLoggerSimulator *m_logger;
     std::unique_ptr<SimulatedSleeper> m_sleeper;
     std::shared_ptr<UsbDevice> m_device;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -35,8 +36,8 @@ constexpr qint64 kAuditExportSteps = 3;
 QString auditPartialPath(const QString &destination)
 {
     const QFileInfo info(destination);
-    return info.dir().filePath(u".%1.%2.part.pdf"_s.arg(info.completeBaseName(),
-                                                         QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    // Short whatever the destination's name, so that every name the file system takes works.
+    return info.dir().filePath(u".%1.part.pdf"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
 }
 
 Outcome auditExportFailed(const QString &why)
@@ -64,7 +65,18 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
     PDFCreator creator;
     creator.setLanguageZh(request.languageZh);
     creator.setLanguageType(request.languageType);
-    const bool written = creator.exportPDFLogWithDevice(nullptr, partial, request.date, entries.value);
+    creator.setFileName(QFileInfo(request.destination).fileName());
+    // The export runs on a worker: whatever a library throws ends it as a failure, not the program.
+    bool written = false;
+    try {
+        written = creator.exportPDFLogWithDevice(nullptr, partial, request.date, entries.value);
+    } catch (const std::exception &e) {
+        QFile::remove(partial);
+        return auditExportFailed(localizedString(u"文件写入失败"_s) + u": %1 (%2)"_s.arg(request.destination, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        QFile::remove(partial);
+        return auditExportFailed(localizedString(u"文件写入失败"_s) + u": "_s + request.destination);
+    }
     if (!written || !cancel.beginCommit()) {
         QFile::remove(partial);
         if (!written) {

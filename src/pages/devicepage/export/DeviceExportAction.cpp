@@ -1,5 +1,6 @@
 #include "pages/devicepage/export/DeviceExportAction.h"
 
+#include "cloud/RecordFolder.h"
 #include "devices/DeviceConfig.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
@@ -105,10 +106,12 @@ void DeviceExportAction::setSavePathChooser(SavePathChooser chooser)
 
 QString DeviceExportAction::proposedName(const Device &device)
 {
+    // The names come from the logger and the user: one harmless path component, so that the
+    // proposal stays in the folder it is made in.
     if (device.logName && !device.logName->isEmpty())
-        return *device.logName;
-    return QStringLiteral("%1_%2").arg(device.config->Serial.value_or(QString()),
-                                       device.config->TravelNum.value_or(QString()));
+        return RecordFolder::safeComponent(*device.logName);
+    return RecordFolder::safeComponent(QStringLiteral("%1_%2").arg(device.config->Serial.value_or(QString()),
+                                                                   device.config->TravelNum.value_or(QString())));
 }
 
 void DeviceExportAction::exportAction()

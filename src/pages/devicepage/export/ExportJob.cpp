@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +46,7 @@ bool write(const ExportRequest &request, const QString &path, bool isCaculate, c
     switch (request.format) {
     case ExportFormat::Pdf: {
         PDFCreator creator;
+        creator.setFileName(QFileInfo(request.destination).fileName());
         const bool ok = creator.exportPDF(path, isCaculate, *request.device, request.picturePath, list);
         *error = creator.errorString();
         return ok;
@@ -62,15 +64,30 @@ bool write(const ExportRequest &request, const QString &path, bool isCaculate, c
     return false;
 }
 
+// The writer of the format, with whatever a library throws turned into its failure: the
+// export runs on a worker, where an escaping exception would end the program.
+bool writeGuarded(const ExportRequest &request, const QString &path, bool isCaculate, const DeviceDataRecordList &list,
+                  QString *error)
+{
+    try {
+        return write(request, path, isCaculate, list, error);
+    } catch (const std::exception &e) {
+        *error = localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": %1 (%2)").arg(path, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        *error = localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": %1").arg(path);
+    }
+    return false;
+}
+
 } // namespace
 
 QString partialPath(const QString &destination)
 {
     const QFileInfo info(destination);
-    // The writers pick the file kind by its extension, so the hidden name keeps it.
-    const QString name = QStringLiteral(".%1.%2.part.%3")
-                             .arg(info.completeBaseName(), QUuid::createUuid().toString(QUuid::Id128).left(12),
-                                  info.suffix());
+    // Short whatever the destination's name, so that every name the file system takes can
+    // be exported; the writers pick the file kind by its extension, so the name keeps it.
+    const QString name = QStringLiteral(".%1.part.%2").arg(QUuid::createUuid().toString(QUuid::Id128).left(12),
+                                                           info.suffix().left(8));
     return info.dir().filePath(name);
 }
 
@@ -104,11 +121,18 @@ ExportOutcome run(const ExportRequest &request, ExportCancel &cancel, const Prog
 
     const QString partial = partialPath(request.destination);
     QString error;
-    const bool written = write(request, partial, isCaculate, list, &error);
+    const bool written = writeGuarded(request, partial, isCaculate, list, &error);
     if (!written || !cancel.beginCommit()) {
         QFile::remove(partial);
-        if (!written)
-            return failed(error.isEmpty() ? localizedString(QStringLiteral("文件写入失败")) : error, isCaculate);
+        if (!written) {
+            // The user knows the file by the name they chose, not by the one written first.
+            error.replace(QDir::toNativeSeparators(partial), QDir::toNativeSeparators(request.destination));
+            error.replace(partial, request.destination);
+            return failed(error.isEmpty() ? localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": ")
+                                                + request.destination
+                                          : error,
+                          isCaculate);
+        }
         return {ExportOutcome::Result::Cancelled, QString(), isCaculate};
     }
     step(2);

@@ -13,6 +13,7 @@
 #include "pages/devicepage/graph/GraphToolIcons.h"
 #include "pages/devicepage/graph/QVMarkView.h"
 #include "toolkit/ButtonTitle.h"
+#include "toolkit/FlowLayout.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVCustomButton.h"
@@ -25,12 +26,14 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 Q_LOGGING_CATEGORY(lcGraphView, "corvane.devicepage.graph")
 
@@ -40,6 +43,8 @@ namespace {
 // at the size of a typical graph tab.
 constexpr QSize kFallbackHostSize(1200, 560);
 constexpr int kPictureMargin = 20;
+// The least height the curves keep; below it the tab scrolls.
+constexpr int kMinimumGraphHeight = 160;
 
 QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 {
@@ -96,17 +101,41 @@ void QVDeviceInfoDataBoardViewController::setSavePathChooser(SavePathChooser cho
 
 void QVDeviceInfoDataBoardViewController::buildView()
 {
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(20, 10, 20, 10);
+    // Where even the wrapped rows leave the graph too little height (a small screen at a
+    // large scale factor), the tab scrolls rather than squeezing the graph or its captions;
+    // the page's buttons stay below, in sight.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 0, 20, 10);
+    outer->setSpacing(6);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    // The page's background shows through (setWidget makes the widget fill its own).
+    content->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto *root = new QVBoxLayout(content);
+    root->setContentsMargins(0, 10, 0, 0);
     root->setSpacing(6);
 
-    auto *toolBar = new QHBoxLayout;
-    toolBar->setSpacing(12);
-    m_timeRadio = radio(localizedString(QStringLiteral("时间")), this);
-    m_snRadio = radio(localizedString(QStringLiteral("序号")), this);
-    m_tempRadio = radio(localizedString(QStringLiteral("温度")), this);
-    m_humiRadio = radio(localizedString(QStringLiteral("湿度")), this);
-    m_tempAndHumiRadio = radio(localizedString(QStringLiteral("温湿度")), this);
+    // The radios, the zoom tools, the chips and the page's buttons flow onto further rows
+    // where the column is too narrow for them (a small screen, a large scale factor, long
+    // translations), so every caption keeps the width it needs.
+    auto *toolBar = new FlowLayout(nullptr, 16, 6);
+    toolBar->setLastItemTrailing(true);
+    auto *tools = new QWidget(content);
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    toolRow->setSpacing(4);
+    m_timeRadio = radio(localizedString(QStringLiteral("时间")), content);
+    m_snRadio = radio(localizedString(QStringLiteral("序号")), content);
+    m_tempRadio = radio(localizedString(QStringLiteral("温度")), content);
+    m_humiRadio = radio(localizedString(QStringLiteral("湿度")), content);
+    m_tempAndHumiRadio = radio(localizedString(QStringLiteral("温湿度")), content);
     m_axisGroup = new QButtonGroup(this);
     m_axisGroup->addButton(m_timeRadio);
     m_axisGroup->addButton(m_snRadio);
@@ -116,38 +145,35 @@ void QVDeviceInfoDataBoardViewController::buildView()
     m_plotGroup->addButton(m_tempAndHumiRadio);
     m_timeRadio->setChecked(true);
     m_tempAndHumiRadio->setChecked(true);
-    toolBar->addWidget(m_timeRadio);
-    toolBar->addWidget(m_snRadio);
-    toolBar->addSpacing(24);
-    toolBar->addWidget(m_tempRadio);
-    toolBar->addWidget(m_humiRadio);
-    toolBar->addWidget(m_tempAndHumiRadio);
-    toolBar->addStretch(1);
+    for (QRadioButton *radio : {m_timeRadio, m_snRadio, m_tempRadio, m_humiRadio, m_tempAndHumiRadio})
+        toolBar->addWidget(radio);
 
     using Kind = GraphToolIcons::Kind;
-    m_xZoomOutButton = toolButton(Kind::XStretch, localizedString(QStringLiteral("横轴拉伸")), this);
-    m_xZoomInButton = toolButton(Kind::XCompress, localizedString(QStringLiteral("横轴压缩")), this);
-    m_zoomOutButton = toolButton(Kind::ZoomIn, localizedString(QStringLiteral("放大")), this);
-    m_zoomInButton = toolButton(Kind::ZoomOut, localizedString(QStringLiteral("缩小")), this);
-    m_zoomFitButton = toolButton(Kind::Fit, localizedString(QStringLiteral("还原")), this);
-    m_editButton = toolButton(Kind::EditLimits, localizedString(QStringLiteral("阈值编辑")), this);
-    m_saveImageButton = toolButton(Kind::SavePicture, localizedString(QStringLiteral("导出曲线图")), this);
+    m_xZoomOutButton = toolButton(Kind::XStretch, localizedString(QStringLiteral("横轴拉伸")), tools);
+    m_xZoomInButton = toolButton(Kind::XCompress, localizedString(QStringLiteral("横轴压缩")), tools);
+    m_zoomOutButton = toolButton(Kind::ZoomIn, localizedString(QStringLiteral("放大")), tools);
+    m_zoomInButton = toolButton(Kind::ZoomOut, localizedString(QStringLiteral("缩小")), tools);
+    m_zoomFitButton = toolButton(Kind::Fit, localizedString(QStringLiteral("还原")), tools);
+    m_editButton = toolButton(Kind::EditLimits, localizedString(QStringLiteral("阈值编辑")), tools);
+    m_saveImageButton = toolButton(Kind::SavePicture, localizedString(QStringLiteral("导出曲线图")), tools);
     for (QToolButton *button : {m_xZoomOutButton, m_xZoomInButton, m_zoomOutButton, m_zoomInButton, m_zoomFitButton,
                                 m_editButton, m_saveImageButton})
-        toolBar->addWidget(button);
+        toolRow->addWidget(button);
+    toolBar->addWidget(tools);
     root->addLayout(toolBar);
 
-    m_markView = new QWidget(this);
-    m_markView->setFixedHeight(QVMarkView::kHeight);
+    m_markView = new QWidget(content);
+    m_markView->setMinimumHeight(QVMarkView::kHeight);
+    new FlowLayout(m_markView, 0, 0);
     root->addWidget(m_markView);
 
-    m_hostView = new GraphHostView(this);
+    m_hostView = new GraphHostView(content);
+    m_hostView->setMinimumHeight(kMinimumGraphHeight);
     m_hostView->setPressHandler([this](const QPointF &position) { pointingDeviceDown(position); });
     root->addWidget(m_hostView, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(20);
-    buttons->addStretch(1);
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
+    buttons->setRowAlignment(Qt::AlignRight);
     m_tempFilterBtn = new QPushButton(this);
     m_tempExportBtn = new QPushButton(this);
     m_tempSignBtn = new QPushButton(this);
@@ -166,7 +192,7 @@ void QVDeviceInfoDataBoardViewController::buildView()
     buttons->addWidget(m_filterButton);
     buttons->addWidget(m_exportButton);
     buttons->addWidget(m_signButton);
-    root->addLayout(buttons);
+    outer->addLayout(buttons);
 
     connect(m_xZoomOutButton, &QToolButton::clicked, this, [this] { xZoomOut(); });
     connect(m_xZoomInButton, &QToolButton::clicked, this, [this] { xZoomIn(); });
@@ -330,13 +356,17 @@ void QVDeviceInfoDataBoardViewController::markviewReload()
     const QList<QVMarkView *> old = m_markView->findChildren<QVMarkView *>(Qt::FindDirectChildrenOnly);
     for (QVMarkView *chip : old)
         delete chip;
-    int x = 0;
+    // The chips run from the left and wrap onto further rows: every chip stays in sight,
+    // whatever the width and the language.
+    QLayout *row = m_markView->layout();
     for (const GraphChip &chip : GraphRenderer::uniqueChips(m_markMArray)) {
         const int width = QVMarkView::widthForName(chip.name);
-        auto *view = new QVMarkView(QRect(x, 0, width, QVMarkView::kHeight), chip.name, chip.color, m_markView);
+        auto *view = new QVMarkView(QRect(0, 0, width, QVMarkView::kHeight), chip.name, chip.color, m_markView);
+        view->setFixedSize(width, QVMarkView::kHeight);
+        row->addWidget(view);
         view->show();
-        x += width;
     }
+    row->activate();
 }
 
 const QList<GraphSeries> &QVDeviceInfoDataBoardViewController::plotArr() const
@@ -433,7 +463,9 @@ QSize QVDeviceInfoDataBoardViewController::pictureSize() const
     QSize host = m_hostView->size();
     if (host.width() < 300 || host.height() < 200)
         host = kFallbackHostSize;
-    return {host.width(), host.height() + QVMarkView::kHeight + 2 * kPictureMargin};
+    // The chips wrap in the picture as they do on screen: it grows by the rows they take.
+    const int chips = int(std::ceil(GraphRenderer::chipStripHeight(host.width(), m_markMArray)));
+    return {host.width(), host.height() + std::max(chips, QVMarkView::kHeight) + 2 * kPictureMargin};
 }
 
 GraphScene QVDeviceInfoDataBoardViewController::pictureScene()

@@ -97,7 +97,8 @@ public:
     // The save-picture button: asks where to save ("保存图片", JPEG), then writes there; a
     // failed write is reported over the graph.
     void savePNG(QObject *sender);
-    // The picture's size: the host view plus the chip row and a margin of 20 above and below.
+    // The picture's size: the host view plus the chips' rows (at least one) and a margin of
+    // 20 above and below.
     QSize pictureSize() const;
 
     // Asks the user for the file of the save-picture button; tests replace it.

@@ -14,7 +14,7 @@ class QVUpgradeCell;
 
 // The device page's right column: the settings of the shown data set in words, one line per
 // setting (ParameterRows), under the title "参数信息". The firmware line carries an upgrade
-// button while a newer firmware is published for the connected logger's model; it leads
+// button while another firmware is published for the connected logger's model; it leads
 // into the firmware list's dialogs. In history mode every value reads "--" and a back button
 // returns to the history ("GoBackHistory").
 class QVDeviceInfoRightViewController : public QVBaseViewController

@@ -6,6 +6,7 @@
 #include "devices/MyTool.h"
 #include "devices/records/SampleMarkers.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/LocalEpoch.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QSet>
@@ -67,10 +68,13 @@ void DataTableModel::setDevice(std::shared_ptr<const Device> device)
             m_limits.maxHumi = bound(*d.config, d.config->HumiAlarmHigh);
             m_limits.minHumi = bound(*d.config, d.config->HumiAlarmLow);
         }
+        // One reading of the zone for all records: Qt converts each local time through the
+        // C library, which stalls the window on a long recording.
+        LocalEpoch epoch;
         QSet<qint64> markedTimes;
         for (const DeviceDataRecord &tag : d.TagRecordList) {
             if (tag.date)
-                markedTimes.insert(tag.date->toMSecsSinceEpoch());
+                markedTimes.insert(epoch.msecs(*tag.date));
         }
         m_records.reserve(size_t(d.RecordList.size()));
         int n = 0;
@@ -81,7 +85,7 @@ void DataTableModel::setDevice(std::shared_ptr<const Device> device)
                 continue;
             m_records.push_back(i);
             m_numbers.push_back(++n);
-            m_marked.push_back(r.date && markedTimes.contains(r.date->toMSecsSinceEpoch()));
+            m_marked.push_back(r.date && !markedTimes.isEmpty() && markedTimes.contains(epoch.msecs(*r.date)));
             if (r.lightSymbolBit == 1)
                 m_lightEnable = true;
         }
@@ -100,12 +104,13 @@ void DataTableModel::showRows(const std::optional<QDateTime> &start, const std::
     const bool filtered = start || end;
     const qint64 from = start ? start->toSecsSinceEpoch() : 0;
     const qint64 to = end ? end->toSecsSinceEpoch() : 0;
+    LocalEpoch epoch;
     for (size_t k = 0; k < m_records.size(); ++k) {
         if (filtered) {
             const auto &date = m_device->RecordList.at(m_records[k]).date;
             if (!date)
                 continue;
-            const qint64 t = date->toSecsSinceEpoch();
+            const qint64 t = epoch.secs(*date);
             if ((start && t < from) || (end && t > to))
                 continue;
         }

@@ -16,7 +16,8 @@ void setupTable(QVTableView &table, DataTableModel &model);
 void applyColumnVisibility(QVTableView &table, const DataTableModel &model, bool lightVisible);
 
 // Widths of the visible columns filling `width`: the date column two units, every other
-// column one.
+// column one, but never less than the column's title (on two lines at most) and its texts
+// (without leading blanks) need; the table scrolls sideways when those need more than `width`.
 void applyColumnWidths(QVTableView &table, int width);
 
 } // namespace DataTableSetup

@@ -4,11 +4,11 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicepage/PageButton.h"
 #include "pages/devicepage/table/DataTableSetup.h"
+#include "toolkit/FlowLayout.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableView.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
 
@@ -29,9 +29,9 @@ QVDeviceInfoDataTableViewController::QVDeviceInfoDataTableViewController(QWidget
     m_tableView->viewport()->installEventFilter(this);
     root->addWidget(m_tableView, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(20);
-    buttons->addStretch(1);
+    // The buttons wrap onto a second row where the column is too narrow for their titles.
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
+    buttons->setRowAlignment(Qt::AlignRight);
     m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
     m_exportButton = devicePageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
     m_signButton = devicePageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);

@@ -3,10 +3,10 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicepage/PageButton.h"
 #include "pages/devicepage/table/QVDataTableView.h"
+#include "toolkit/FlowLayout.h"
 #include "toolkit/QVCustomButton.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,10 +38,10 @@ QVDeviceListInfoDataTableViewController::QVDeviceListInfoDataTableViewController
     m_contentScrollView->viewport()->installEventFilter(this);
     root->addWidget(m_contentScrollView, 1);
 
-    auto *buttons = new QHBoxLayout;
+    // The buttons wrap onto a second row where the column is too narrow for their titles.
+    auto *buttons = new FlowLayout(nullptr, 16, 8);
+    buttons->setRowAlignment(Qt::AlignRight);
     buttons->setContentsMargins(20, 0, 20, 0);
-    buttons->setSpacing(20);
-    buttons->addStretch(1);
     m_filterButton = devicePageButton(localizedString(u"数据筛选"_s), QVCustomButton::kSecondary, this);
     m_exportButton = devicePageButton(localizedString(u"导出"_s), QVCustomButton::kPrimary, this);
     m_signButton = devicePageButton(localizedString(u"数字签名"_s), QVCustomButton::kSecondary, this);

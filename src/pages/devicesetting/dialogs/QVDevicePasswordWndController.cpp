@@ -38,6 +38,8 @@ QVDevicePasswordWndController::QVDevicePasswordWndController(const std::optional
     , m_tempCallback(std::move(callback))
     , m_manager(manager ? manager : &QVDeviceManager::shareInstance())
 {
+    // Whatever the change, the logger the password was asked for is no longer connected.
+    connect(m_manager, &QVDeviceManager::deviceChanged, this, &QVDevicePasswordWndController::windowModelClose);
     m_psdTF = new QVVerticalSecureTextField(bodyView());
     m_waitLabel = new QLabel(bodyView());
     m_waitTimer = new QTimer(this);

@@ -19,6 +19,9 @@ class QVVerticalSecureTextField;
 //
 // Guessing is slowed down: after three wrong entries each further entry has to wait a
 // little longer before it is checked. The typed text never goes to the log.
+//
+// The dialog belongs to the logger the manager holds when it opens: when that logger is
+// unplugged or replaced, the dialog closes as if cancelled.
 class QVDevicePasswordWndController : public QVDialogWindowController
 {
     Q_OBJECT

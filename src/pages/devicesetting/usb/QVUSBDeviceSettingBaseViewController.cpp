@@ -5,6 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "pages/devicesetting/usb/HorizontalSwipeFilter.h"
 #include "pages/devicesetting/usb/LoadedOptions.h"
 #include "pages/devicesetting/usb/LogCycleTable.h"
 #include "pages/devicesetting/usb/QVUSBDeviceSettingMoreViewController.h"
@@ -187,6 +188,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     connect(m_delayH, &QComboBox::activated, this, [this] { hourSelectionChanged(); });
     connect(m_daylightSaving, &QComboBox::activated, this, [this] { daylightSavingChanged(); });
     connect(m_timeZoneButton, &QPushButton::clicked, this, [this] { timezoomClick(); });
+    HorizontalSwipeFilter::install(this);
 }
 
 qint64 QVUSBDeviceSettingBaseViewController::deviceCapacity() const

@@ -18,7 +18,7 @@ Kind kindOf(const QString &path)
     return Kind::Unknown;
 }
 
-Outcome read(const QString &path)
+Outcome read(const QString &path, const Progress &progress)
 {
     Outcome outcome;
     outcome.kind = kindOf(path);
@@ -28,8 +28,11 @@ Outcome read(const QString &path)
         break;
     case Kind::Csf: {
         const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSFFile(path, &outcome.error);
-        if (document)
-            outcome.device = QVCommonFileCreator().convertToModelWithDictionary(document, &outcome.error);
+        if (document) {
+            QVCommonFileCreator creator;
+            creator.setRecordProgress(progress);
+            outcome.device = creator.convertToModelWithDictionary(document, &outcome.error);
+        }
         break;
     }
     case Kind::Unknown:

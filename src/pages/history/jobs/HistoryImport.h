@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Reading a data file for the history: a CSF file or an ACVN archive, through the bounded
 // readers. May run on a worker thread. A file that does not read gives no device and the
 // reader's reason; nothing of it reaches the store.
@@ -21,6 +23,10 @@ struct Outcome
     QString error;    // the reader's reason, translated
 };
 
-Outcome read(const QString &path);
+// How far the reading is: records converted of the file's records; may be called from the
+// worker.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+Outcome read(const QString &path, const Progress &progress = {});
 
 } // namespace HistoryImport

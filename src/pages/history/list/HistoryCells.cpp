@@ -1,5 +1,6 @@
 #include "pages/history/list/HistoryCells.h"
 
+#include "cloud/RecordFolder.h"
 #include "devices/DeviceDict.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -178,8 +179,13 @@ QString iconName(const HistoryRow &row, const QString &identifier)
 {
     if (identifier == QLatin1String("wherreId"))
         return row.pdfUrl.isEmpty() ? QStringLiteral("clound_uploading") : QStringLiteral("complete");
-    if (identifier == QLatin1String("reportId"))
-        return row.pdfUrl.isEmpty() ? QString() : QStringLiteral("folder_ui");
+    if (identifier == QLatin1String("reportId")) {
+        if (row.pdfUrl.isEmpty())
+            return QString();
+        // A folder that cannot be made means the report is fetched from the cloud instead.
+        return RecordFolder::canBeMade(RecordFolder::pathFor(row.logName)) ? QStringLiteral("folder_ui")
+                                                                           : QStringLiteral("download_ui");
+    }
     return QString();
 }
 

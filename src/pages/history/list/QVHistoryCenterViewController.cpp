@@ -1,5 +1,6 @@
 #include "pages/history/list/QVHistoryCenterViewController.h"
 
+#include "cloud/QVFileNet.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
@@ -32,10 +33,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QSet>
 #include <QUrl>
 #include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 namespace {
 
@@ -312,10 +316,19 @@ void QVHistoryCenterViewController::showDetails()
         return;
     }
     if (!plan.csfFile.isEmpty()) {
+        // A cloud record without local data: the platform is asked for its record too.
+        if (!m_selectedLogList.isEmpty() && !m_selectedLogList.first().ID.isEmpty())
+            queryCloudRecord(m_selectedLogList.first().ID);
         openDataFile(plan.csfFile, false);
         return;
     }
     openRecordings(plan.logids);
+}
+
+void QVHistoryCenterViewController::queryCloudRecord(const QString &recordId)
+{
+    QVFileNet::deviceCloudRecordGetOriginParam(recordId);
+    QVFileNet::deviceCloudRecordGetData(recordId);
 }
 
 void QVHistoryCenterViewController::doubleClickInTableView()
@@ -394,8 +407,22 @@ void QVHistoryCenterViewController::importCommonFiles()
 void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImport)
 {
     auto run = std::make_shared<ProgressRun>(isImport ? QStringLiteral("正在导入") : QStringLiteral("正在打开"));
+    const DevicePtr token = run->token;
+    QPointer<QVProgressWndController> window = run->window;
     runInBackground(
-        this, [path] { return HistoryImport::read(path); },
+        this,
+        [path, token, window] {
+            return HistoryImport::read(path, [token, window](qint64 done, qint64 total) {
+                // The window lives on the main thread and may be gone; it is looked at only there.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [token, window, done, total] {
+                        if (window)
+                            window->setProgress(token, total, done);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
         [this, run, isImport](HistoryImport::Outcome outcome) {
             run->finish();
             if (run->token->cancelReadData)
@@ -547,6 +574,10 @@ void QVHistoryCenterViewController::clickReportItem(int row)
     // Made when missing, as the cell's icon promised: an emptied folder still opens.
     const QString folder = RecordFolder::pathFor(datas().at(row).logName);
     if (!QDir().mkpath(folder)) {
+        // The row's icon offered the cloud's copy: ask the platform for the record.
+        qCWarning(lcHistory).noquote() << "the report folder" << folder << "cannot be made; querying cloud record"
+                                           << datas().at(row).ID;
+        queryCloudRecord(datas().at(row).ID);
         info(QStringLiteral("提示"), QStringLiteral("无法打开报告文件夹"));
         return;
     }

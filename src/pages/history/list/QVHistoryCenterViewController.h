@@ -77,8 +77,12 @@ public:
     // The upload item of a row: uploads a data set the cloud does not have; tells the user
     // when it has it already.
     void clickUploadItem(int row);
-    // The report folder item of an uploaded row: opens the folder of its report files.
+    // The report folder item of an uploaded row: opens the folder of its report files;
+    // where that folder cannot be made, asks the platform for the cloud record instead.
     void clickReportItem(int row);
+    // Asks the record server for a cloud record's origin parameters and data (the replies
+    // go to the log only).
+    static void queryCloudRecord(const QString &recordId);
 
 protected:
     void viewDidLoad() override;

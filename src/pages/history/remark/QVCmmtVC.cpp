@@ -1,6 +1,7 @@
 #include "pages/history/remark/QVCmmtVC.h"
 
 #include "cloud/CloudRecordRemark.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVTextField.h"
 
@@ -8,6 +9,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,11 +47,12 @@ QVCmmtVC::QVCmmtVC(const HistoryRow &vo, SaveCallback block, QWidget *parent)
     m_snTF = field(orUnknown(m_vo.sn), false);
     m_dataTF = field(orUnknown(m_vo.logName), false);
     m_cmt = field(m_vo.comment, true);
-    form->addRow(new QLabel(QStringLiteral("设备型号"), bodyView()), m_deviceTypeTF);
-    form->addRow(new QLabel(QStringLiteral("序列号"), bodyView()), m_snTF);
-    form->addRow(new QLabel(QStringLiteral("数据名称"), bodyView()), m_dataTF);
-    form->addRow(new QLabel(QStringLiteral("备注"), bodyView()), m_cmt);
-    resize(480, 330);
+    form->addRow(new QLabel(localizedString(QStringLiteral("设备型号")), bodyView()), m_deviceTypeTF);
+    form->addRow(new QLabel(localizedString(QStringLiteral("序列号")), bodyView()), m_snTF);
+    form->addRow(new QLabel(localizedString(QStringLiteral("数据名称")), bodyView()), m_dataTF);
+    form->addRow(new QLabel(localizedString(QStringLiteral("备注")), bodyView()), m_cmt);
+    // Wider where the translated captions need it, so neither they nor the fields are cut.
+    resize(std::max(480, form->sizeHint().width()), 330);
 }
 
 void QVCmmtVC::save()

@@ -1,7 +1,10 @@
 // Pictures of the main window for docs/screenshots: shell_screenshots <folder> <suffix>
 // writes shell-<page>-<suffix>.png for the five pages (a logger connected) and
 // shell-progress-<suffix>.png with the read's progress window over the device page, and
-// shell-preferences-<tab>-<suffix>.png for each tab of the preferences page.
+// shell-preferences-<tab>-<suffix>.png for each tab of the preferences page, and
+// shell-device-reading-{graph,table}-<suffix>.png with a stored temperature and humidity
+// reading on the device page (every kind of legend chip: excursions, a fault, marks), and
+// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -12,13 +15,22 @@
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
+#include "frame/operator/QVCenterContainerViewController.h"
+#include "pages/devicepage/DevicePageFixture.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
+#include "toolkit/PZTabView.h"
+#include "devices/DeviceClasses.h"
+#include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -34,6 +46,33 @@ bool save(QWidget *window, const QString &path)
     if (!ok)
         qWarning("cannot write %s", qPrintable(path));
     return ok;
+}
+
+// A stored day of a temperature and humidity logger: limits, excursions above and below,
+// a gap and two marks.
+DevicePtr storedReading()
+{
+    const DevicePtr wave = DevicePageFixture::wave(QStringLiteral("reading"), 1440);
+    DevicePtr d = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+    d->identifier = wave->identifier;
+    d->config = wave->config;
+    d->config->Serial = QStringLiteral("TH2304117");
+    d->setHasHumidity(true);
+    d->RecordList = wave->RecordList;
+    for (int i = 0; i < d->RecordList.size(); ++i) {
+        DeviceDataRecord &r = d->RecordList[i];
+        if (i > 300 && i < 340)
+            r.Temperature = *r.Temperature + 4.0f;
+        if (i > 900 && i < 930)
+            r.Temperature = *r.Temperature - 4.5f;
+        if (i > 520 && i < 560)
+            r.Temperature.reset();
+    }
+    d->TagRecordList << d->RecordList.at(200) << d->RecordList.at(1000);
+    d->statistics->TH1Count = 1;
+    d->statistics->TL1Count = 1;
+    d->isConnecting = false;
+    return d;
 }
 
 } // namespace
@@ -79,6 +118,26 @@ int main(int argc, char *argv[])
     }
 
     QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagInfo), Qt::LeftButton);
+    {
+        const DevicePtr reading = storedReading();
+        main->operatorContainerVC()->setDevice(reading);
+        settle(800);
+        ok &= save(window, QStringLiteral("%1/shell-device-reading-graph-%2.png").arg(folder, suffix));
+        QVDeviceInfoViewController *page = main->operatorContainerVC()->deviceInfoVC();
+        // Where the graph tab scrolls (a small window), also its lower part.
+        if (auto *scroll = page->boardVC()->findChild<QScrollArea *>(); scroll && scroll->verticalScrollBar()->maximum() > 0) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            settle();
+            ok &= save(window, QStringLiteral("%1/shell-device-reading-graph-scrolled-%2.png").arg(folder, suffix));
+            scroll->verticalScrollBar()->setValue(0);
+        }
+        page->centerContainerVC()->pzTabView()->selectAtIndex(1, true);
+        settle();
+        ok &= save(window, QStringLiteral("%1/shell-device-reading-table-%2.png").arg(folder, suffix));
+        page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
+        main->operatorContainerVC()->setDevice(std::make_shared<UsbDevice>());
+        settle();
+    }
     QVProgressViewController *hud = main->readHud();
     hud->hideHud();
     hud->presentAsModalWindow(main);

@@ -14,6 +14,7 @@
 #include "reports/files/QVCommonFileCreator.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
+#include "support/FullDisk.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -456,6 +457,125 @@ private slots:
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(exportEntries().isEmpty());
+    }
+
+    // A disk that fills up under a writer: the export fails naming the user's file and the
+    // system's reason, leaves nothing of its own, keeps an earlier file, and the program
+    // goes on (the PDF library reports its failures by exception, on the export's worker).
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int format : {0, 1, 2, 3})
+            QTest::newRow(qPrintable(ExportFormats::typeText(ExportFormat(format)))) << format;
+    }
+    void fullDisk()
+    {
+        QFETCH(int, format);
+        StoreTestProfile profile;
+        FullDisk disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath(u"冷库 7."_s + ExportFormats::extension(ExportFormat(format)));
+        {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        disk.fill();
+        ExportRequest request;
+        request.format = ExportFormat(format);
+        request.destination = path;
+        request.device = ExportRecords::workingCopy(*wave(u"D"_s, 2000));
+        ExportCancel cancel;
+        ExportOutcome outcome;
+        {
+            FullDisk::Scope full(disk);
+            outcome = ExportJob::run(request, cancel);
+        }
+        QCOMPARE(outcome.result, ExportOutcome::Result::Failed);
+        QVERIFY2(outcome.error.contains(path), qPrintable(outcome.error));
+        QVERIFY2(!outcome.error.contains(u".part"_s), qPrintable(outcome.error));
+        QVERIFY2(outcome.error.contains(disk.reason(), Qt::CaseInsensitive), qPrintable(outcome.error + u" / "_s + disk.reason()));
+        QCOMPARE(leftovers(disk.path()), QStringList());
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("earlier"));
+    }
+
+    // The report prints the name the user chose, not the one it was written under first.
+    void footerNamesTheDestination()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"Trip-12 冷链.pdf"_s);
+        ExportRequest request;
+        request.format = ExportFormat::Pdf;
+        request.destination = path;
+        request.device = ExportRecords::workingCopy(*wave(u"N"_s, 30));
+        ExportCancel cancel;
+        QCOMPARE(ExportJob::run(request, cancel).result, ExportOutcome::Result::Written);
+        const QString text = PdfInspection::text(path);
+        QVERIFY2(text.contains(u"文件名:Trip-12 冷链.pdf"_s), qPrintable(text.right(300)));
+        QVERIFY2(!text.contains(u".part"_s), qPrintable(text.right(300)));
+    }
+
+    // Every name the file system takes is exported under it, up to 255 bytes.
+    void longestNames_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int format : {0, 1, 2, 3})
+            QTest::newRow(qPrintable(ExportFormats::typeText(ExportFormat(format)))) << format;
+    }
+    void longestNames()
+    {
+        QFETCH(int, format);
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString ext = ExportFormats::extension(ExportFormat(format));
+        // 255 bytes in UTF-8: three-byte characters and ASCII.
+        QString name = QString(60, QChar(0x51B7)) + u"."_s + ext;
+        while (name.toUtf8().size() < 255)
+            name.prepend(u'a');
+        QCOMPARE(name.toUtf8().size(), 255);
+        const QString path = dir.filePath(name);
+        ExportRequest request;
+        request.format = ExportFormat(format);
+        request.destination = path;
+        request.device = ExportRecords::workingCopy(*wave(u"L"_s, 30));
+        ExportCancel cancel;
+        const ExportOutcome outcome = ExportJob::run(request, cancel);
+        QVERIFY2(outcome.result == ExportOutcome::Result::Written, qPrintable(outcome.error));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(leftovers(dir.path()), QStringList());
+    }
+
+    // The proposed name is one path component whatever the logger says: it stays in the
+    // folder it is proposed in.
+    void proposedNameStaysInItsFolder_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("trip");
+        QTest::addColumn<QString>("logName");
+        QTest::newRow("climbing trip") << u"SN1"_s << u"../../etc"_s << QString();
+        QTest::newRow("climbing serial") << u"../.."_s << u"7"_s << QString();
+        QTest::newRow("slash in the data set's name") << u"SN1"_s << u"7"_s << u"a/../../b"_s;
+        QTest::newRow("dots alone") << u".."_s << QString() << u".."_s;
+    }
+    void proposedNameStaysInItsFolder()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, trip);
+        QFETCH(QString, logName);
+        const DevicePtr d = recording(u"P"_s, {1});
+        d->config->Serial = serial;
+        d->config->TravelNum = trip;
+        if (!logName.isEmpty())
+            d->logName = logName;
+        const QString name = DeviceExportAction::proposedName(*d);
+        QVERIFY2(!name.isEmpty(), qPrintable(name));
+        QVERIFY2(!name.contains(u'/'), qPrintable(name));
+        QVERIFY2(name != u".."_s && name != u"."_s, qPrintable(name));
+        const QString folder = u"/home/u/Documents"_s;
+        QCOMPARE(QFileInfo(QDir::cleanPath(QDir(folder).filePath(name + u".pdf"_s))).absolutePath(), folder);
     }
 
     void proposedName()

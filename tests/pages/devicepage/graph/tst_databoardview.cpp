@@ -4,13 +4,17 @@
 #include "pages/devicepage/graph/GraphHostView.h"
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "pages/devicepage/graph/QVMarkView.h"
+#include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTextField.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QLabel>
 #include <QRadioButton>
@@ -18,6 +22,9 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QToolButton>
+
+#include <cmath>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using DevicePageFixture::at;
@@ -62,6 +69,37 @@ QByteArray headOf(const QString &path)
 }
 
 const QByteArray kJpegMagic("\xFF\xD8\xFF", 3);
+
+// Switches to the interface language of a locale name ("zh": the source texts).
+void useInterfaceLanguage(std::optional<ScopedInterfaceLanguage> &language, const QString &locale)
+{
+    if (locale != u"zh"_s)
+        language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+}
+
+// A day of a humidity logger with excursions both ways, a fault and two marks: every kind of
+// chip.
+DevicePtr readingWithEveryChip()
+{
+    DevicePtr d = DevicePageFixture::wave(u"A"_s, 1440);
+    for (int i = 300; i < 340; ++i)
+        d->RecordList[i].Temperature = *d->RecordList[i].Temperature + 4.0f;
+    for (int i = 900; i < 930; ++i)
+        d->RecordList[i].Temperature = *d->RecordList[i].Temperature - 4.5f;
+    for (int i = 520; i < 560; ++i)
+        d->RecordList[i].Temperature.reset();
+    d->TagRecordList << d->RecordList.at(200) << d->RecordList.at(1000);
+    d->statistics->TH1Count = 1;
+    d->statistics->TL1Count = 1;
+    return d;
+}
+
+// Whether a widget lies wholly inside another (its ancestor).
+bool within(const QWidget *inner, const QWidget *outer)
+{
+    const QRect frame(inner->mapTo(outer, QPoint(0, 0)), inner->size());
+    return outer->rect().contains(frame);
+}
 
 } // namespace
 
@@ -190,11 +228,16 @@ private slots:
         d->TagRecordList.append(d->RecordList.at(0));
         d->statistics->TH1Count = 1;
         QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1400, 700);
         graph.setDevice(d);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QApplication::processEvents();
         QCOMPARE(chipNames(graph), (QStringList{u"温度"_s, u"故障"_s, u"温度告警上限"_s, u"温度上下限"_s, u"湿度"_s,
                                                 u"湿度上下限"_s, u"标记"_s}));
         // Two fault entries make one chip.
         QCOMPARE(graph.markMArray().count(GraphChip{u"故障"_s, graph.markMArray().at(1).color}), 2);
+        // Where they fit, the chips form one row from the left.
         int x = 0;
         for (const QVMarkView *chip : graph.markView()->findChildren<QVMarkView *>()) {
             QCOMPARE(chip->geometry(), QRect(x, 0, QVMarkView::widthForName(chip->nameLabel()->text()), 32));
@@ -282,6 +325,66 @@ private slots:
         graph.axisTypeChange(graph.timeRadio());
         QCOMPARE(graph.xType(), GraphAxisType::Time);
         QCOMPARE(graph.plotArr().first().x, (std::vector<double>{0, 60, 120}));
+    }
+
+    void narrowLayoutShowsEveryText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        // The graph tab's width in a 1024 x 768 window and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << 406;
+            QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << 342;
+        }
+    }
+
+    // In a narrow graph tab, in every language: the radios, tools and buttons keep the width
+    // their titles need and stay inside the tab, and every chip is shown whole inside the
+    // chip rows, the humidity, limit and mark chips included.
+    void narrowLayoutShowsEveryText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(width, 640);
+        DevicePtr d = readingWithEveryChip();
+        graph.setDevice(d);
+        graph.setDeviceList({d});
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        QApplication::processEvents();
+
+        const QList<QAbstractButton *> controls{graph.timeRadio(), graph.snRadio(), graph.tempRadio(),
+                                                graph.humiRadio(), graph.tempAndHumiRadio(), graph.saveImageButton(),
+                                                graph.editButton()};
+        for (QAbstractButton *control : controls) {
+            QVERIFY2(control->width() >= control->sizeHint().width(), qPrintable(control->text()));
+            QVERIFY2(within(control, &graph), qPrintable(control->text()));
+        }
+        for (QVCustomButton *button : {graph.filterButton(), graph.exportButton(), graph.signButton()}) {
+            const double title = QFontMetricsF(button->titleFont()).horizontalAdvance(button->text());
+            QVERIFY2(title <= button->width() - 10, qPrintable(button->text()));
+            QVERIFY2(within(button, &graph), qPrintable(button->text()));
+        }
+
+        const QList<GraphChip> expected = GraphRenderer::uniqueChips(graph.markMArray());
+        const QList<QVMarkView *> chips = graph.markView()->findChildren<QVMarkView *>();
+        QCOMPARE(chips.size(), expected.size());
+        QVERIFY(expected.size() >= 8); // temperature, fault, two alarms, limits, humidity, its limits, marks
+        for (const QVMarkView *chip : chips) {
+            const QString name = chip->nameLabel()->text();
+            QVERIFY2(within(chip, graph.markView()), qPrintable(name));
+            QVERIFY2(QFontMetricsF(chip->nameLabel()->font()).horizontalAdvance(name) <= chip->nameLabel()->width(),
+                     qPrintable(name));
+        }
+        // The graph keeps room below the chips, and the picture grows by their rows.
+        QVERIFY(graph.hostView()->height() >= 160);
+        const QSize picture = graph.pictureSize();
+        const double strip = GraphRenderer::chipStripHeight(picture.width(), graph.markMArray());
+        QVERIFY(strip >= GraphRenderer::kChipStripHeight);
+        QVERIFY(picture.height() - 40 - int(std::ceil(strip)) >= 200);
     }
 
     void pictureFileIsWhatItsNameSays()

@@ -1,18 +1,25 @@
+#include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableView.h"
+#include "toolkit/TitleText.h"
 #include "pages/devicepage/DevicePageFixture.h"
 #include "pages/devicepage/table/QVDataTableView.h"
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using DevicePageFixture::at;
@@ -31,6 +38,13 @@ QList<int> columnWidths(const QVTableView &table)
 QString title(QVTableView *table, int column)
 {
     return table->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+// Whether a widget lies wholly inside another (its ancestor).
+bool insideOf(const QWidget *inner, const QWidget *outer)
+{
+    const QRect frame(inner->mapTo(outer, QPoint(0, 0)), inner->size());
+    return outer->rect().contains(frame);
 }
 
 } // namespace
@@ -75,6 +89,60 @@ private slots:
         QCOMPARE(columnWidths(*table.tableView()), expected);
         QCOMPARE(table.tableView()->verticalHeader()->defaultSectionSize(), 42);
         QCOMPARE(table.tableView()->horizontalHeader()->height(), 41);
+    }
+
+    void narrowTableShowsWholeTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("width");
+        // The table tab's width in a 1024 x 768 window and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << 406;
+            QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << 342;
+        }
+    }
+
+    // In a narrow table tab, in every language, each column header shows its whole title (on
+    // two lines at most), each date its whole text, every column can be reached, and the
+    // buttons show their whole titles inside the tab.
+    void narrowTableShowsWholeTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, width);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (locale != u"zh"_s)
+            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        QVDeviceInfoDataTableViewController table;
+        table.resize(width, 500);
+        table.setDevice(DevicePageFixture::wave(u"A"_s, 1440));
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QApplication::processEvents();
+
+        QVTableView *view = table.tableView();
+        const QFont headerFont = view->horizontalHeader()->font();
+        int total = 0;
+        for (int column = 0; column < DataTableModel::ColumnCount; ++column) {
+            if (view->isColumnHidden(column))
+                continue;
+            const int room = view->columnWidth(column) - 10;
+            total += view->columnWidth(column);
+            const QStringList lines = TitleText::twoLines(title(view, column), headerFont, room);
+            QVERIFY(lines.size() <= 2);
+            for (const QString &line : lines)
+                QVERIFY2(QFontMetricsF(headerFont).horizontalAdvance(line) <= room, qPrintable(line));
+        }
+        const QString date = table.model().text(1439, DataTableModel::Date);
+        QVERIFY2(QFontMetricsF(OMBFontManeger::sharedInstance().fontPingfangRegular12()).horizontalAdvance(date)
+                     <= view->columnWidth(DataTableModel::Date) - 10,
+                 qPrintable(date));
+        QVERIFY(total <= view->viewport()->width() || view->horizontalScrollBar()->maximum() > 0);
+
+        for (QVCustomButton *button : {table.filterButton(), table.exportButton(), table.signButton()}) {
+            const double titleWidth = QFontMetricsF(button->titleFont()).horizontalAdvance(button->text());
+            QVERIFY2(titleWidth <= button->width() - 10, qPrintable(button->text()));
+            QVERIFY2(insideOf(button, &table), qPrintable(button->text()));
+        }
     }
 
     void oneLoggerFilterAndNotification()

@@ -17,12 +17,15 @@
 #include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 using Level = UsbAlarmLevel;
@@ -151,6 +154,20 @@ DeviceConfig scrambled(DeviceConfig config)
     return config;
 }
 
+// Counts the wheel events that the form passes on to whatever holds it.
+class WheelRecorder : public QWidget
+{
+public:
+    int received = 0;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override
+    {
+        ++received;
+        event->accept();
+    }
+};
+
 } // namespace
 
 class TestUsbForms : public QObject
@@ -180,6 +197,8 @@ private slots:
     void timeZone();
     void daylightSaving();
     void preset();
+    void horizontalSwipes_data();
+    void horizontalSwipes();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -758,6 +777,42 @@ void TestUsbForms::preset()
     QCOMPARE(written.TempAlarmLow1, std::optional<double>(2));
     QCOMPARE(written.TempAlarmHighDelay1, std::optional<qint64>(30 * 60));
     QCOMPARE(written.TempAlarmLowDelay1, std::optional<qint64>(30 * 60));
+}
+
+
+void TestUsbForms::horizontalSwipes_data()
+{
+    QTest::addColumn<QPoint>("pixels");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<bool>("passedOn");
+    QTest::newRow("trackpad sideways") << QPoint(-40, 0) << QPoint(-120, 0) << false;
+    QTest::newRow("trackpad mostly sideways") << QPoint(30, -12) << QPoint(90, -36) << false;
+    QTest::newRow("trackpad diagonal") << QPoint(20, 20) << QPoint(60, 60) << false;
+    QTest::newRow("trackpad mostly down") << QPoint(5, -30) << QPoint(15, -90) << true;
+    QTest::newRow("mouse wheel sideways") << QPoint() << QPoint(120, 0) << true;
+    QTest::newRow("mouse wheel down") << QPoint() << QPoint(0, -120) << true;
+}
+
+// Over the form and over a field on it alike.
+void TestUsbForms::horizontalSwipes()
+{
+    QFETCH(QPoint, pixels);
+    QFETCH(QPoint, angle);
+    QFETCH(bool, passedOn);
+    WheelRecorder holder;
+    auto *form = new QVUSBDeviceSettingBaseViewController(&holder);
+    holder.show();
+    for (QWidget *target : {static_cast<QWidget *>(form), static_cast<QWidget *>(form->tripDesc())}) {
+        holder.received = 0;
+        const QPointF at(2, 2);
+        QWheelEvent wheel(at, target->mapToGlobal(at), pixels, angle, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        // As from the window system: only such wheel events travel up to the parents, and
+        // sendEvent() would clear the mark.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(target, &wheel);
+        QCOMPARE(holder.received, passedOn ? 1 : 0);
+    }
 }
 
 CORVANE_TEST_MAIN(TestUsbForms)

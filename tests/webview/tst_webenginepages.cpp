@@ -1,0 +1,176 @@
+#include "cloud/CloudHosts.h"
+#include "cloud/QVCloundUser.h"
+#include "frame/services/ShellServices.h"
+#include "pages/cloud/QVCloundUserVC.h"
+#include "pages/cloud/QVPopverViewController.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+#include "support/cloud/LocalCloudServer.h"
+#include "support/cloud/MemoryPasswordStore.h"
+#include "toolkit/QVCustomButton.h"
+#include "webview/WebEnginePages.h"
+#include "webview/WebEngineStart.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kCentrePage = "<html><head><title>User centre of li</title></head>"
+                               "<body><h1>Service list</h1><p>Two loggers, three records.</p></body></html>";
+
+// Sets environment variables for the life of the object.
+class WebEngineEnvironment
+{
+public:
+    void set(const char *name, const QByteArray &value)
+    {
+        m_saved.append({name, qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt});
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~WebEngineEnvironment()
+    {
+        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
+            if (it->second)
+                qputenv(it->first, *it->second);
+            else
+                qunsetenv(it->first);
+        }
+    }
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace
+
+// The platform's pages in the real web engine, served by the local test server. The test
+// registration gives the engine what it needs to run here: no sandbox (tests may run as
+// root), no GPU, no background networking.
+class tst_WebEnginePages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::initTestApplication();
+        QCoreApplication::setApplicationName(u"CorvaneLog-test-webenginepages"_s);
+        QVERIFY(m_server.start());
+        CloudHosts::shared().setPlatformSource([this] { return m_server.baseUrl(); });
+        CloudServerResponse page;
+        page.contentType = "text/html; charset=utf-8";
+        page.body = kCentrePage;
+        m_server.setResponse(u"/corvane-log/service/list"_s, page);
+        ShellServices services = ShellServices::standIns();
+        services.webPages = std::make_shared<WebEnginePages>();
+        m_services = std::make_unique<ScopedShellServices>(services);
+    }
+    void cleanupTestCase() { m_services.reset(); }
+
+    // Checked before any engine object exists: the engine reads its environment once.
+    void startRules_data()
+    {
+        QTest::addColumn<QByteArray>("disableSandbox");
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<bool>("disabled");
+        QTest::newRow("sandbox on") << QByteArray() << QByteArray() << false;
+        QTest::newRow("switched off") << QByteArray("1") << QByteArray() << true;
+        QTest::newRow("switch set to 0") << QByteArray("0") << QByteArray() << false;
+        QTest::newRow("--no-sandbox among the flags") << QByteArray() << QByteArray("--disable-gpu --no-sandbox") << true;
+        QTest::newRow("a longer flag") << QByteArray() << QByteArray("--no-sandboxing") << false;
+    }
+    void startRules()
+    {
+        QFETCH(QByteArray, disableSandbox);
+        QFETCH(QByteArray, flags);
+        QFETCH(bool, disabled);
+        WebEngineEnvironment environment;
+        environment.set("QTWEBENGINE_DISABLE_SANDBOX", disableSandbox);
+        environment.set("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        QCOMPARE(WebEngineStart::sandboxDisabled(), disabled);
+        const std::optional<QString> reason = WebEngineStart::unavailableReason();
+        if (geteuid() == 0 && !disabled)
+            QVERIFY(reason && reason->contains(u"root"_s));
+        else
+            QVERIFY2(!reason, qPrintable(reason.value_or(QString())));
+
+        environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+        if (geteuid() != 0 || disabled)
+            QCOMPARE(WebEngineStart::unavailableReason(),
+                     std::optional<QString>(u"the web engine's page process /nonexistent/QtWebEngineProcess is missing"_s));
+    }
+
+    // The user centre in the engine: the page's request carries the token, the page's title
+    // reaches the window, the browser button lies over the page; a visit of more than 5 s
+    // then refreshes the session through the older interface.
+    void userCentreInTheEngine()
+    {
+        QSettings().clear();
+        QSettings().setValue(u"token"_s, u"tok-3"_s);
+        QSettings().setValue(u"isSave"_s, true);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        auto store = std::make_unique<MemoryPasswordStore>();
+        store->password = u"pw"_s;
+        CloudPasswordStore::install(std::move(store));
+        QDateTime now(QDate(2026, 12, 13), QTime(9, 0));
+        QPointer<QVCloundUserVC> page = QVPopverViewController::goCenter(nullptr, [&now] { return now; });
+        QVERIFY(page);
+        QVERIFY2(page->webV(), qPrintable(page->unavailableLabel() ? page->unavailableLabel()->text() : QString()));
+        QSignalSpy loads(page->webV(), &WebPageView::loadFinished);
+        page->setNoTitle(true);
+        QTRY_COMPARE_WITH_TIMEOUT(page->windowTitle(), u"User centre of li"_s, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 60000);
+        QCOMPARE(loads.first().at(0).toBool(), true);
+        const std::optional<CloudServerRequest> sent = m_server.lastRequest(u"/corvane-log/service/list"_s);
+        QVERIFY(sent);
+        QCOMPARE(sent->query.queryItemValue(u"token"_s), u"tok-3"_s);
+        QVERIFY(page->openWebButton()->isVisible());
+        QVERIFY(page->webV()->geometry().contains(page->openWebButton()->geometry()));
+
+        now = now.addSecs(7);
+        page->close();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.lastRequest(u"/apiLoginAction.do"_s).has_value(), 30000);
+        QCOMPARE(m_server.lastRequest(u"/apiLoginAction.do"_s)->form().queryItemValue(u"username"_s), u"li"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(QVCloundUser::sharedClient()->token(), u"user-token"_s, 30000);
+    }
+
+    // A page that cannot be fetched ends its load with the engine's reason; the window keeps
+    // the view (the engine shows its own error page) and only the log hears of it.
+    void failedLoad()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        QVCloundUserVC page;
+        page.setUrl(QUrl(u"http://127.0.0.1:%1/corvane-log/service/list"_s.arg(port)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"didFailLoadWithError"_s));
+        page.show();
+        QVERIFY(page.webV());
+        QSignalSpy loads(page.webV(), &WebPageView::loadFinished);
+        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 60000);
+        QCOMPARE(loads.first().at(0).toBool(), false);
+        QVERIFY(!loads.first().at(1).toString().isEmpty());
+        QVERIFY(page.webV());
+    }
+
+private:
+    LocalCloudServer m_server;
+    std::unique_ptr<ScopedShellServices> m_services;
+};
+
+CORVANE_TEST_MAIN(tst_WebEnginePages)
+#include "tst_webenginepages.moc"
