@@ -157,6 +157,9 @@ public:
     std::optional<QString> logName;
     std::optional<QList<std::shared_ptr<UserLogModel>>> userLog;
     std::optional<QList<std::shared_ptr<DeviceLabelModel>>> deviceLabel;
+    // Opened from a data file the user imported: what it shows is the file's, whatever id
+    // the file gives, so nothing here signs it. Not archived.
+    bool fromDataFile = false;
 
     // ---- reading ------------------------------------------------------------------------
     std::atomic<bool> isReadShadowData{false};

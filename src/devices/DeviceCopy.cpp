@@ -53,6 +53,7 @@ std::shared_ptr<Device> Device::copy() const
     t.userLog = userLog.value_or(QList<std::shared_ptr<UserLogModel>>());
     t.deviceLabel = deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>());
     t.logName = logName;
+    t.fromDataFile = fromDataFile;
     t.cancelReadData = cancelReadData.load();
     t.readExtent = readExtent;
     t.m_readError = m_readError;

@@ -28,6 +28,8 @@ inline constexpr QLatin1StringView CloudLogin{"c-login"};
 inline constexpr QLatin1StringView ClosePop{"closePop"};
 inline constexpr QLatin1StringView Login{"login"};
 inline constexpr QLatin1StringView UserAdded{"user_added"};
+// A re-login after idle time let a user in (maybe another one); no object.
+inline constexpr QLatin1StringView CurrentUserChanged{"current_user_changed"};
 inline constexpr QLatin1StringView NetworkChange{"networkChangeNotification"};
 inline constexpr QLatin1StringView ChangeCallback{"changeCallbackNoti"};
 inline constexpr QLatin1StringView UploadFileSuccess{"uploadFileSuccess"};

@@ -30,6 +30,23 @@ QVMainViewController::QVMainViewController(QWidget *parent)
 {
     NotificationCenter::sharedInstance().observe(QString(NotificationName::RefreshData), this,
                                                  [this](const Notification &note) { reloadData(note.userInfo); });
+    NotificationCenter::sharedInstance().observe(QString(NotificationName::CurrentUserChanged), this,
+                                                 [this](const Notification &) { closePagesUserMayNotSee(); });
+}
+
+void QVMainViewController::closePagesUserMayNotSee()
+{
+    if (!m_operatorContainerVC || !m_topContainerVC)
+        return;
+    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
+    const qint64 shown = m_operatorContainerVC->currentIndex();
+    const bool refused =
+        (shown == QVTopContainerViewController::TagSetting
+         && !UserRights::allows(user, UserRights::AuthorityConfigureDevice))
+        || (shown == QVTopContainerViewController::TagSystem
+            && !UserRights::allows(user, UserRights::AuthorityModifyPreferences));
+    if (refused)
+        m_topContainerVC->toolbarDidClick(m_topContainerVC->buttonWithTag(QVTopContainerViewController::TagInfo));
 }
 
 QVMainViewController::~QVMainViewController()

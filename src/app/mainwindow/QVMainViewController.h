@@ -75,6 +75,9 @@ public:
     void loadDataWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
     // "refreshData": reads the connected logger again.
     void reloadData(const QVariantMap &userInfo);
+    // After a re-login: the parameter or system settings page gives way to the device page
+    // when the user now logged in lacks its right.
+    void closePagesUserMayNotSee();
     // Starts the worker's read of `device`; while another read runs, it follows that one.
     void readDateWithDevice(const DevicePtr &device, bool settingsFirst = false);
     // A read is running.

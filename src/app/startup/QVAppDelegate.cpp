@@ -4,7 +4,11 @@
 #include "cloud/QVUploadService.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/QVAlertWndController.h"
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
+#include "foundation/PrivateFiles.h"
 #include "foundation/QVUserManager.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/LocalStore.h"
 
 #include <QCoreApplication>
@@ -57,6 +61,8 @@ QString QVAppDelegate::applicationFolder()
 
 bool QVAppDelegate::applicationWillFinishLaunching()
 {
+    // Folders and files of earlier versions were readable by every local user.
+    PrivateFiles::protectProgramFiles(applicationFolder(), QSettings().fileName(), LocalStore::defaultFilePath());
     const StoreResult opened = m_hooks.openStore();
     if (!opened) {
         // Nothing could be saved or audited: stop before any window, and before any logger
@@ -69,8 +75,8 @@ bool QVAppDelegate::applicationWillFinishLaunching()
 
     const QString folder = applicationFolder();
     qCInfo(lcStartup).noquote() << QStringLiteral("存储目录:%1").arg(folder);
-    if (!QDir().mkpath(folder))
-        qCWarning(lcStartup) << "cannot create the application folder" << folder;
+    if (QString why; !PrivateFiles::makePrivateFolder(folder, &why))
+        qCWarning(lcStartup).noquote() << "cannot create the application folder:" << why;
 
     for (qint64 type : softwareTypeOrder(qEnvironmentVariable("CORVANE_SOFTWARE_TYPE")))
         m_hooks.setSoftwareType(type);
@@ -116,5 +122,13 @@ void QVAppDelegate::startEngin()
 
 void QVAppDelegate::applicationWillTerminate()
 {
+    // Closing the window ends the compliance session as much as the login's exit does; the
+    // entry goes in before the store closes.
+    Constants *constants = Constants::getInstance();
+    if (const std::optional<SystemUser> user = constants->currentUser()) {
+        Constants::addLog(user->username, AuditOperation::Logout, AuditCategory::Administration,
+                          localizedFormat(QStringLiteral("用户%@退出登录"), {user->username}));
+        constants->setCurrentUser(std::nullopt);
+    }
     m_hooks.closeStore();
 }

@@ -19,14 +19,16 @@ bool isArchive(const char *name)
 }
 
 // The narrow mirror of the summary columns that the store keeps up to date: the wide table
-// holds them behind the archives' overflow pages.
+// holds them behind the archives' overflow pages. A data set counts as signed by the
+// signatures made here; one a data file brought is no signature of this store.
 QString selectSql(const QString &where)
 {
     QStringList quoted;
     for (const QString &column : DeviceLogSummaries::columns())
         quoted.append(QStringLiteral("d.\"%1\"").arg(column));
     return QStringLiteral("SELECT d.id, %1, d.\"hasData\", "
-                          "EXISTS (SELECT 1 FROM \"DeviceLabel\" l WHERE l.\"logid\" = d.\"logid\") "
+                          "EXISTS (SELECT 1 FROM \"DeviceLabel\" l WHERE l.\"logid\" = d.\"logid\" "
+                          "AND NOT COALESCE(l.\"imported\", 0)) "
                           "FROM \"DeviceLogSummary\" d%2 ORDER BY d.\"logTime\" DESC, d.id DESC")
         .arg(quoted.join(QStringLiteral(", ")), where);
 }

@@ -1,6 +1,7 @@
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreLog.h"
 
+#include "foundation/PrivateFiles.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/StoreSchema.h"
 
@@ -207,13 +208,27 @@ StoreResult LocalStore::open(const QString &filePath)
             localizedString(QStringLiteral("无法打开本地数据库“%1”：%2")).arg(absolute, reason));
     };
     const QString folder = QFileInfo(absolute).absolutePath();
-    if (!QDir().mkpath(folder))
-        return failed(QStringLiteral("cannot create the folder %1").arg(folder));
+    QString why;
+    // The store holds password digests, signatures and the audit trail: a folder made for
+    // it, the file and its write-ahead files are the user's alone. SQLite gives the -wal and
+    // -shm files the mode of the database file, so the file is made before SQLite opens it.
+    if (!QFileInfo::exists(folder)) {
+        if (!PrivateFiles::makePrivateFolder(folder, &why))
+            return failed(why);
+    } else if (!QFileInfo(folder).isDir()) {
+        return failed(QStringLiteral("cannot create the folder %1: a file of that name is there").arg(folder));
+    }
+    if (!PrivateFiles::createPrivateFile(absolute, &why))
+        return failed(why);
 
     auto worker = std::make_shared<StoreWorker>(absolute);
     const StoreResult opened = worker->startAndOpen();
     if (!opened)
         return failed(opened.error);
+    for (const QString &file : PrivateFiles::storeFiles(absolute)) {
+        if (!PrivateFiles::tightenFile(file, &why))
+            qCWarning(lcStore).noquote() << why;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_worker = std::move(worker);

@@ -25,6 +25,30 @@ constexpr qint16 kNormal = 0;
 
 const QString usernameKey = u"username"_s;
 
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The account a typed name stands for: the user of exactly that name, else the one user
+// whose name differs only in letter case. Stores made before names were unique regardless of
+// case may hold several such users; a name that matches none of them exactly then stands for
+// none, rather than for whichever comes first.
+std::optional<SystemUser> accountIn(const QList<SystemUser> &users, const QString &name)
+{
+    std::optional<SystemUser> only;
+    int matches = 0;
+    for (const SystemUser &user : users) {
+        if (user.username == name)
+            return user;
+        if (sameName(user.username, name)) {
+            only = user;
+            ++matches;
+        }
+    }
+    return matches == 1 ? only : std::nullopt;
+}
+
 QString digestOrFail(const QString &password, QString *error)
 {
     const QString digest = PasswordDigest::hash(password);
@@ -63,7 +87,7 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
     LoginResult result;
     limit = loginLimit(limit);
     // Hashing is slow on purpose; it runs outside the store's transaction, on a copy.
-    const StoreFetch<std::optional<SystemUser>> found = LocalStore::shared().findFirst<SystemUser>(usernameKey, username);
+    const StoreFetch<std::optional<SystemUser>> found = findAccount(username);
     if (!found) {
         result.error = found.error;
         return result;
@@ -218,10 +242,30 @@ bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime 
     return user.initFlag.value_or(0) == 0 || isPasswordExpired(user, expireDays, now);
 }
 
+StoreFetch<std::optional<SystemUser>> findAccount(const QString &username)
+{
+    const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
+    if (!users)
+        return StoreFetch<std::optional<SystemUser>>::failed(users);
+    return StoreFetch<std::optional<SystemUser>>::found(accountIn(users.value, username));
+}
+
+StoreFetch<std::optional<QString>> userNameTakenBy(const QString &username)
+{
+    const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
+    if (!users)
+        return StoreFetch<std::optional<QString>>::failed(users);
+    for (const SystemUser &user : users.value) {
+        if (sameName(user.username, username))
+            return StoreFetch<std::optional<QString>>::found(user.username);
+    }
+    return StoreFetch<std::optional<QString>>::found(std::nullopt);
+}
+
 StoreFetch<bool> userNameTaken(const QString &username)
 {
-    const StoreFetch<qint64> n = LocalStore::shared().count<SystemUser>(StoreQuery::byAttribute(usernameKey, username));
-    return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
+    const StoreFetch<std::optional<QString>> taken = userNameTakenBy(username);
+    return taken ? StoreFetch<bool>::found(taken.value.has_value()) : StoreFetch<bool>::failed(taken);
 }
 
 StoreFetch<bool> hasAdministrator()
@@ -254,11 +298,14 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
         user.initFlag = 0;
     }
     const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
-        if (ctx.findFirst<SystemUser>(u"username"_s, user.username)) {
-            ctx.fail(u"the user name %1 is taken"_s.arg(user.username));
-            return false;
+        // Checked again inside the transaction, in any letter case: one name, one account.
+        for (const SystemUser &other : ctx.findAll<SystemUser>()) {
+            if (sameName(other.username, user.username)) {
+                ctx.fail(u"the user name %1 is taken by %2"_s.arg(user.username, other.username));
+                return false;
+            }
         }
-        return ctx.save(user);
+        return !ctx.failed() && ctx.save(user);
     });
     return saved ? StoreFetch<SystemUser>::found(user) : StoreFetch<SystemUser>::failed(saved);
 }

@@ -44,7 +44,7 @@ int loginLimit(int configured);
 // doubling with each further failure up to 15 minutes.
 int adminDelaySeconds(int failures, int limit);
 
-// Checks the name (exactly, letter case counts) and password and records the outcome.
+// Checks the name (the account findAccount finds) and password and records the outcome.
 LoginResult attemptLogin(const QString &username, const QString &password, int limit,
                          const QDateTime &now = QDateTime::currentDateTime());
 
@@ -75,7 +75,14 @@ bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &
 // else (initFlag 0) or has expired.
 bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime &now = QDateTime::currentDateTime());
 
-// Whether a stored user has exactly this user name.
+// User names are unique regardless of letter case, and a typed name finds its account the
+// same way: "QAUSER1" is the account "qauser1".
+//
+// The account a typed name stands for: the user of exactly that name, else the only user
+// whose name differs from it in letter case alone.
+StoreFetch<std::optional<SystemUser>> findAccount(const QString &username);
+// The stored name that this name would repeat (in any letter case), if any.
+StoreFetch<std::optional<QString>> userNameTakenBy(const QString &username);
 StoreFetch<bool> userNameTaken(const QString &username);
 // Any administrator exists.
 StoreFetch<bool> hasAdministrator();
@@ -88,7 +95,8 @@ struct NewUserData
     QString password;
 };
 // Type 0 (the first administrator, with every right) or 1 (an ordinary user without
-// rights, who must change the password at the first login). Fails when the name is taken.
+// rights, who must change the password at the first login). Fails when the name is taken,
+// in any letter case.
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
 
 // Sets the position and, when `password` is given, the password. A password set by someone

@@ -1,10 +1,13 @@
 #include "pages/compliance/QVCFRViewController.h"
 
 #include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
+#include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
@@ -30,6 +33,11 @@ using namespace Qt::StringLiterals;
 QVCFRViewController::QVCFRViewController(QWidget *parent)
     : QVOperatorBaseViewController(parent)
 {
+}
+
+QVCFRViewController::~QVCFRViewController()
+{
+    NotificationCenter::sharedInstance().removeObserver(this);
 }
 
 QVTabViewController *QVCFRViewController::rightTabVC()
@@ -100,6 +108,18 @@ void QVCFRViewController::viewDidLoad()
         return page && page->headerTabClick(index);
     });
     addEvent();
+    NotificationCenter::sharedInstance().observe(QString(NotificationName::CurrentUserChanged), this,
+                                                 [page](const Notification &) {
+                                                     if (page)
+                                                         page->closeWhatUserMayNotSee();
+                                                 });
+}
+
+void QVCFRViewController::closeWhatUserMayNotSee()
+{
+    const int shown = rightTabVC()->selectedTabViewItemIndex();
+    if (m_modeOn && ComplianceTabGate::refusal(shown, m_modeOn, ComplianceActionGate::actingUser()))
+        selectTab(ComplianceTabGate::MyInformation);
 }
 
 void QVCFRViewController::addEvent()

@@ -17,6 +17,7 @@ class QVCFRViewController : public QVOperatorBaseViewController
     Q_OBJECT
 public:
     explicit QVCFRViewController(QWidget *parent = nullptr);
+    ~QVCFRViewController() override;
 
     // The right panels, one per tab; selected together with the centre tab.
     QVTabViewController *rightTabVC();
@@ -27,6 +28,8 @@ public:
     bool headerTabClick(qint64 index);
     // Selects a tab as a click on its header would, through the gate.
     void selectTab(qint64 index);
+    // After a re-login: a tab the logged-in user may not open gives way to my information.
+    void closeWhatUserMayNotSee();
 
 protected:
     void viewDidLoad() override;

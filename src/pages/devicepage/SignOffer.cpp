@@ -43,7 +43,7 @@ bool isSupportSign(const QList<DevicePtr> &deviceList, bool showHistory)
     if (!QVUserManager::shareInstance()->fdaEnable())
         return false;
     const DevicePtr first = deviceList.isEmpty() ? nullptr : deviceList.constFirst();
-    if (!first || first->failLoginSignCount >= 3)
+    if (!first || first->failLoginSignCount >= 3 || first->fromDataFile)
         return false;
     if (first->RecordList.isEmpty())
         return false;

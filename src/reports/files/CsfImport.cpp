@@ -8,6 +8,7 @@
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/model/DeviceLabelModel.h"
 #include "reports/common/ReportValues.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
@@ -213,6 +214,14 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
 
+    // The file's signatures travel with its data set and show as what they are, imported,
+    // whatever the store holds for the same id.
+    if (!signatures.isEmpty()) {
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        for (const DeviceLabel &signature : std::as_const(signatures))
+            carried.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature)));
+        device->deviceLabel = std::move(carried);
+    }
     const StoreResult stored = DataSetEntries::storeImported(std::move(signatures), std::move(auditEntries));
     if (!stored) {
         if (errorString)

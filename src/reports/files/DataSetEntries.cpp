@@ -1,6 +1,8 @@
 #include "reports/files/DataSetEntries.h"
 
+#include "devices/Device.h"
 #include "foundation/Constants.h"
+#include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 
 namespace {
@@ -11,14 +13,24 @@ QVariant textValue(const QString &text)
     return text.isNull() ? QVariant() : QVariant(text);
 }
 
-QVariant optionalValue(const std::optional<QDateTime> &value)
-{
-    return value && value->isValid() ? QVariant(*value) : QVariant();
-}
-
 QVariant optionalValue(const std::optional<qint16> &value)
 {
     return value ? QVariant(qint64(*value)) : QVariant();
+}
+
+// Data files give times in whole seconds, the store keeps milliseconds: a file's time
+// stands for the whole second it names.
+void sameSecond(StoreQuery &query, const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid()) {
+        query.where(QStringLiteral("createTime"), QVariant());
+        return;
+    }
+    const qint64 ms = time->toMSecsSinceEpoch();
+    const qint64 second = ms - ((ms % 1000) + 1000) % 1000;
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(second, time->timeZone());
+    query.where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, from)
+        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, from.addMSecs(1000));
 }
 
 bool alreadyStored(StoreContext &ctx, const DeviceLabel &signature)
@@ -26,8 +38,8 @@ bool alreadyStored(StoreContext &ctx, const DeviceLabel &signature)
     StoreQuery query;
     query.where(QStringLiteral("logid"), textValue(signature.logid))
         .where(QStringLiteral("username"), textValue(signature.username))
-        .where(QStringLiteral("createTime"), optionalValue(signature.createTime))
         .where(QStringLiteral("label"), textValue(signature.label));
+    sameSecond(query, signature.createTime);
     return ctx.count<DeviceLabel>(query) > 0;
 }
 
@@ -35,10 +47,22 @@ bool alreadyStored(StoreContext &ctx, const UserLog &entry)
 {
     StoreQuery query;
     query.where(QStringLiteral("loginid"), textValue(entry.loginid))
-        .where(QStringLiteral("createTime"), optionalValue(entry.createTime))
+        .where(QStringLiteral("username"), textValue(entry.username))
         .where(QStringLiteral("opttype"), optionalValue(entry.opttype))
         .where(QStringLiteral("detail"), textValue(entry.detail));
+    sameSecond(query, entry.createTime);
     return ctx.count<UserLog>(query) > 0;
+}
+
+// A reading stored here from a logger: its signatures are made here, by the signing
+// dialog, and by nothing a file says.
+bool isLocalReading(StoreContext &ctx, const QString &logid)
+{
+    if (logid.isEmpty())
+        return false;
+    StoreQuery query;
+    query.where(QStringLiteral("logid"), logid).where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant());
+    return ctx.count<DeviceLog>(query) > 0;
 }
 
 } // namespace
@@ -53,6 +77,30 @@ StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid)
         return StoreFetch<QList<DeviceLabel>>::found({});
     return LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *logid, QStringLiteral("createTime"),
                                                      false);
+}
+
+StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
+{
+    if (device.deviceLabel && !device.deviceLabel->isEmpty()) {
+        QList<DeviceLabel> carried;
+        for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
+            if (!model)
+                continue;
+            DeviceLabel signature;
+            signature.logid = model->logid;
+            signature.label = model->label;
+            signature.username = model->username;
+            signature.name = model->name;
+            signature.createTime = model->createTime;
+            signature.imported = true;
+            carried.append(signature);
+        }
+        return StoreFetch<QList<DeviceLabel>>::found(std::move(carried));
+    }
+    if (!device.logid || device.logid->isEmpty())
+        return StoreFetch<QList<DeviceLabel>>::found({});
+    return LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *device.logid,
+                                                     QStringLiteral("createTime"), true);
 }
 
 StoreFetch<QList<UserLog>> runAuditEntries()
@@ -73,7 +121,7 @@ StoreResult storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEnt
         // stored once as well.
         for (DeviceLabel &signature : signatures) {
             signature.imported = true;
-            if (!alreadyStored(ctx, signature) && !ctx.failed())
+            if (!alreadyStored(ctx, signature) && !isLocalReading(ctx, signature.logid) && !ctx.failed())
                 ctx.save(signature);
         }
         for (UserLog &entry : auditEntries) {

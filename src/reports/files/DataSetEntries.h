@@ -8,11 +8,17 @@
 
 #include <optional>
 
+class Device;
+
 // What the data files take from the local store besides the reading itself.
 namespace DataSetEntries {
 
 // The signatures of the data set `logid`, newest first; none for a reading without an id.
 StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid);
+
+// The signatures shown with a data set, oldest first: those a data set from a file carries
+// (all of them marked imported), else those the store holds for its id.
+StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
 
 // The audit entries written during this program run, newest first. Entries taken over from
 // imported files are not the run's own and are left out.
@@ -20,8 +26,10 @@ StoreFetch<QList<UserLog>> runAuditEntries();
 
 // Stores signatures and audit entries of an imported file in one transaction, each marked
 // as imported. An entry is left out when the store already holds it: a signature with the
-// same data set, user, time and meaning; an audit entry with the same session, time,
-// operation and detail (so an entry this installation wrote itself is not doubled either).
+// same data set, user, meaning and time; an audit entry with the same session, user,
+// operation, detail and time (so an entry this installation wrote itself is not doubled
+// either). Times compare at the file's precision, the whole second. A signature for a
+// reading stored here from a logger is never stored: such a reading is signed here only.
 StoreResult storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries);
 
 } // namespace DataSetEntries

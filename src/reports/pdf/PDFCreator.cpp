@@ -6,6 +6,7 @@
 #include "foundation/Constants.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/pdf/PdfDocument.h"
 #include "reports/pdf/PdfPageFrame.h"
 #include "reports/pdf/PdfPagePlan.h"
@@ -38,13 +39,10 @@ StoreFetch<ComplianceEntries> fetchComplianceEntries(const Device &device)
         return StoreFetch<ComplianceEntries>::found(entries);
 
     LocalStore &store = LocalStore::shared();
-    if (device.logid && !device.logid->isEmpty()) {
-        auto signatures = store.findAll<DeviceLabel>(QStringLiteral("logid"), *device.logid,
-                                                     QStringLiteral("createTime"), true);
-        if (!signatures)
-            return StoreFetch<ComplianceEntries>::failed(signatures);
-        entries.signatures = std::move(signatures.value);
-    }
+    auto signatures = DataSetEntries::signaturesShown(device);
+    if (!signatures)
+        return StoreFetch<ComplianceEntries>::failed(signatures);
+    entries.signatures = std::move(signatures.value);
     // A data set read in this run has no run identifier of its own: it lists this run's entries.
     const QString loginid = device.loginid && !device.loginid->isEmpty() ? *device.loginid
                                                                           : Constants::getInstance()->loginid();

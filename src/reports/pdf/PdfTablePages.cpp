@@ -1,6 +1,7 @@
 #include "reports/pdf/PdfTablePages.h"
 
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/pdf/PdfDocument.h"
@@ -89,7 +90,8 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                            {125, 215, 305, 395}, columns,
                            [&](const DeviceLabel &s, qsizetype index, qreal y) {
                                canvas.drawText(QString::number(index + 1), black, 8, QPointF(68, y));
-                               canvas.drawTextUpwards(s.username, black, 6, QPointF(128, y), 80);
+                               canvas.drawTextUpwards(ImportedMark::marked(s.username, s.imported.value_or(false)),
+                                                      black, 6, QPointF(128, y), 80);
                                canvas.drawTextUpwards(s.name, black, 6, QPointF(218, y), 80);
                                canvas.drawTextUpwards(s.label, black, 6, QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
@@ -110,7 +112,8 @@ void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int fi
                            canvas.drawText(dateText(e.createTime), black, 6, QPointF(68, y));
                            canvas.drawTextUpwards(e.username, black, 6, QPointF(163, y), 70);
                            canvas.drawTextUpwards(operationCaption(e.opttype), black, 6, QPointF(233, y), 100);
-                           canvas.drawTextUpwards(e.detail, black, 6, QPointF(333, y), 200);
+                           canvas.drawTextUpwards(ImportedMark::marked(e.detail, e.imported.value_or(false)), black,
+                                                  6, QPointF(333, y), 200);
                        });
 }
 

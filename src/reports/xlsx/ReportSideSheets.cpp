@@ -2,9 +2,11 @@
 
 #include "devices/Device.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/common/ReportValues.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/xlsx/XlsxSheet.h"
 
 using namespace Qt::StringLiterals;
@@ -24,16 +26,13 @@ bool StoredTrail::fetch(const Device &device, QString *error)
     signatures.clear();
     auditEntries.clear();
     // A reading that was never saved has no data set to be signed.
-    if (device.logid && !device.logid->isEmpty()) {
-        const auto found = store.findAll<DeviceLabel>(
-            StoreQuery::byAttribute(u"logid"_s, *device.logid).orderBy(u"createTime"_s));
-        if (!found) {
-            if (error)
-                *error = storeFailure(found);
-            return false;
-        }
-        signatures = found.value;
+    const auto found = DataSetEntries::signaturesShown(device);
+    if (!found) {
+        if (error)
+            *error = storeFailure(found);
+        return false;
     }
+    signatures = found.value;
     // Entries of the run the reading came from; a live reading belongs to this run.
     const QString loginid = (device.loginid && !device.loginid->isEmpty()) ? *device.loginid
                                                                           : Constants::getInstance()->loginid();
@@ -70,7 +69,7 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
     for (const DeviceLabel &signature : signatures) {
         ++row;
         s.number(row, 0, double(row), f.body);
-        s.text(row, 1, signature.username, f.body);
+        s.text(row, 1, ImportedMark::marked(signature.username, signature.imported.value_or(false)), f.body);
         s.text(row, 2, signature.name, f.body);
         s.text(row, 3, signature.label, f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
@@ -104,6 +103,6 @@ void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates 
         s.text(row, 0, dates.text(entry.createTime), f.body);
         s.text(row, 1, entry.username, f.body);
         s.text(row, 2, caption, f.body);
-        s.text(row, 3, entry.detail, f.body);
+        s.text(row, 3, ImportedMark::marked(entry.detail, entry.imported.value_or(false)), f.body);
     }
 }

@@ -3,3 +3,8 @@ if(CORVANE_BUILD_APP)
   add_executable(signing_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/signing_walk.cpp)
   target_link_libraries(signing_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+# The forged data file and the re-login walked in the real window under Xvfb.
+if(CORVANE_BUILD_APP)
+  add_executable(compliance_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/compliance_walk.cpp)
+  target_link_libraries(compliance_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

@@ -3,8 +3,18 @@
 // the program's own components end to end (store, login window, dialogs, idle watch); the
 // detailed behaviour is tested next to each component.
 
+#include "reports/pdf/PdfInspection.h"
+#include "reports/pdf/ReportFixtures.h"
+
 #include "app/compliance/IdleWatch.h"
+#include "app/startup/QVAppDelegate.h"
+#include "foundation/AuditCodes.h"
+#include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
+#include "foundation/PrivateFiles.h"
+#include "foundation/store/DeviceLogSummary.h"
+#include "frame/compliance/SignatureRecords.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
 #include "frame/compliance/ComplianceAccounts.h"
@@ -15,6 +25,13 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "pages/compliance/tabs/QVAttachRightVC.h"
+#include "pages/compliance/tabs/QVCFRAttachViewController.h"
+#include "pages/compliance/tabs/QVCFRLimitViewController.h"
+#include "pages/compliance/tabs/QVCFRSafeViewController.h"
+#include "pages/compliance/tabs/QVCFRUserViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
 #include "pages/compliance/signing/QVSignListViewController.h"
@@ -22,6 +39,10 @@
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 #include "devices/usb/UsbDevice.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "reports/pdf/PDFCreator.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVComboBox.h"
 #include "toolkit/QVTabViewController.h"
 #include "toolkit/QVTableView.h"
@@ -32,7 +53,12 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +154,79 @@ void makeOperatorASigner()
     }));
 }
 
+// The re-login after idle time, as `name` with the right password.
+bool reLogIn(const QString &name)
+{
+    ModalScript script;
+    script.onWindow = [&](QVBaseWindowController &window) {
+        auto &login = static_cast<QVLocalLoginWndController &>(window);
+        login.userCombo()->setEditText(name);
+        login.pwdTF()->setText(u"abc123"_s);
+        login.login();
+    };
+    return QVLocalLoginWndController::showLoginWithType(1, [] {}) == QVLocalLoginWndController::Result::LoggedIn;
+}
+
+// A reading stored here from a logger, signed here by operator1 at a time with milliseconds.
+DevicePtr storeSignedReading(const QString &logid, const QDateTime &signedAt)
+{
+    const DevicePtr device = ReportFixtures::usbReading(10);
+    device->logid = logid;
+    DeviceLog log;
+    log.logid = logid;
+    log.logName = u"R_"_s + logid;
+    log.data = QByteArray("archive of the reading");
+    log.logTime = signedAt.addSecs(-60);
+    [&] { QVERIFY(LocalStore::shared().save(log)); }();
+    [&] { QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, u"批准"_s, signedAt)); }();
+    return device;
+}
+
+// The data file this program exports for a reading of `logid`: its signatures and this run's
+// audit entries, times in whole seconds. `signs` replaces the signatures it carries.
+QJsonObject csfDocument(const QString &logid, const std::optional<QJsonArray> &signs = std::nullopt)
+{
+    const DevicePtr device = ReportFixtures::usbReading(10);
+    device->logid = logid;
+    QString error;
+    std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(*device, &error);
+    [&] { QVERIFY2(document, qPrintable(error)); }();
+    if (!document)
+        return {};
+    if (signs) {
+        QJsonObject parameter = document->value(u"Parameter"_s).toObject();
+        parameter.insert(u"Signs"_s, *signs);
+        document->insert(u"Parameter"_s, parameter);
+    }
+    return *document;
+}
+
+QJsonObject csfSignature(const QString &user, const QString &fullName, const QDateTime &at)
+{
+    return QJsonObject{{u"Username"_s, user}, {u"Fullname"_s, fullName}, {u"Meaning"_s, u"批准"_s},
+                       {u"Time"_s, at.toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s)}};
+}
+
+DevicePtr importCsf(const QJsonObject &document)
+{
+    QString error;
+    const DevicePtr device = QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(document), &error);
+    [&] { QVERIFY2(device, qPrintable(error)); }();
+    return device;
+}
+
+bool historyMarksSigned(const QString &logid)
+{
+    const auto row = DeviceLogSummaries::fetchOne(LocalStore::shared(), logid);
+    return row && row.value && row.value->isSigned;
+}
+
+int fileMode(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
 } // namespace
 
 class TestCfr21Part11 : public QObject
@@ -145,7 +244,6 @@ private slots:
         StoreTestProfile profile;
         storeComplianceUsers();
         QVERIFY(!logIn(u"operator1"_s, u"abc124"_s));
-        QVERIFY(!logIn(u"OPERATOR1"_s, u"abc123"_s));
         QVERIFY(!logIn(u"intruder1"_s, u"abc123"_s));
         QVERIFY(!Constants::getInstance()->currentUser());
         QVERIFY(logIn(u"operator1"_s, u"abc123"_s));
@@ -402,6 +500,267 @@ private slots:
         QVERIFY(!model->setData(model->index(0, 4), u"nothing happened"_s));
         QVERIFY(!model->removeRows(0, 1));
         QCOMPARE(LocalStore::shared().findAll<UserLog>().value, QList<UserLog>{stored});
+    }
+
+    // 11.10(d) and 11.10(g): rights are checked when an action runs, not only when its tab
+    // opened. An administrator leaves the policy tab open and goes idle; an ordinary user
+    // logs in at the re-login: the tab gives way, and no action of the administrators' tabs
+    // goes through for that user.
+    void sec11_10g_rightsCheckedWhenTheActionRuns()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceMode::switchOn());
+        QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s));
+        SignLabel meaning{{}, u"批准"_s, u"id-approve"_s};
+        QVERIFY(LocalStore::shared().save(meaning));
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVCFRViewController page;
+        page.resize(1200, 700);
+        page.show();
+        QCoreApplication::processEvents();
+        page.selectTab(ComplianceTabGate::SecurityPolicy);
+        QCOMPARE(page.rightTabVC()->selectedTabViewItemIndex(), int(ComplianceTabGate::SecurityPolicy));
+        auto *policy = qobject_cast<QVCFRSafeViewController *>(page.centerTabs().at(ComplianceTabGate::SecurityPolicy));
+        auto *users = qobject_cast<QVCFRUserViewController *>(page.centerTabs().at(ComplianceTabGate::Users));
+        auto *rights = qobject_cast<QVCFRLimitViewController *>(page.centerTabs().at(ComplianceTabGate::Rights));
+        auto *meanings = qobject_cast<QVCFRAttachViewController *>(page.centerTabs().at(ComplianceTabGate::SignMeanings));
+        for (QVBaseViewController *tab : page.centerTabs())
+            tab->loadViewIfNeeded();
+        for (QVBaseViewController *panel : page.rightPanels())
+            panel->loadViewIfNeeded();
+
+        QVERIFY(reLogIn(u"operator1"_s));
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
+        // What the new user may not see is closed.
+        QCOMPARE(page.rightTabVC()->selectedTabViewItemIndex(), int(ComplianceTabGate::MyInformation));
+
+        const int auditBefore = int(auditTrail().size());
+        policy->statusProtectButton()->setCurrentText(u"0"_s);
+        users->tableView()->selectRow(1);
+        rights->tableView()->selectRow(1);
+        meanings->tableView()->selectRow(1);
+        const auto *usersPanel = qobject_cast<QVUserAndLimitRightVC *>(page.rightPanels().at(ComplianceTabGate::Users));
+        const auto *rightsPanel = qobject_cast<QVUserAndLimitRightVC *>(page.rightPanels().at(ComplianceTabGate::Rights));
+        const auto *meaningsPanel = qobject_cast<QVAttachRightVC *>(page.rightPanels().at(ComplianceTabGate::SignMeanings));
+        const auto *policyPanel = qobject_cast<QVSafeRightVC *>(page.rightPanels().at(ComplianceTabGate::SecurityPolicy));
+        const QList<std::pair<QString, std::function<void()>>> actions{
+            {u"用户operator1没有修改安全设置权限"_s, policyPanel->saveButton()->clickCallback()},
+            {u"用户operator1没有修改用户权限"_s, usersPanel->addUserButton()->clickCallback()},
+            {u"用户operator1没有修改用户权限"_s, usersPanel->lockUserButton()->clickCallback()},
+            {u"用户operator1没有修改用户权限"_s, usersPanel->resetPwdButton()->clickCallback()},
+            {u"用户operator1没有修改权限"_s, [rights] { rights->hadAllClick(); }},
+            {u"用户operator1没有修改权限"_s, [rights] { rights->delAllClick(); }},
+            {u"用户operator1没有修改权限"_s, rightsPanel->unlockUserButton()->clickCallback()},
+            {u"用户operator1没有修改签注权限"_s, meaningsPanel->addBtn()->clickCallback()},
+            {u"用户operator1没有修改签注权限"_s, [meanings] { meanings->checkClick(0, true); }},
+        };
+        for (const auto &[refusal, action] : actions) {
+            ModalScript script;
+            bool dialogShown = false;
+            script.onWindow = [&dialogShown](QVBaseWindowController &) { dialogShown = true; };
+            QVERIFY(action);
+            action();
+            QCOMPARE(script.alerts, QStringList{refusal});
+            QVERIFY(!dialogShown);
+        }
+        QCOMPARE(QSettings().value(u"protecttime"_s), QVariant());
+        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), qint16(0));
+        QCOMPARE(int(auditTrail().size()), auditBefore);
+    }
+
+    // 11.10(a), 11.50 and 11.70: a data file cannot put signatures on a reading stored
+    // here. The file's signatures show with the file's data set, marked imported, in its
+    // list and its report; the stored reading keeps only its own signature and the history
+    // list marks it by that.
+    void sec11_70_forgedImportedSignaturesAreNotLinked()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceMode::switchOn());
+        const QDateTime signedAt = QDateTime::currentDateTime().addSecs(-3600).addMSecs(567);
+        storeSignedReading(u"LOG-A"_s, signedAt);
+        DeviceLog unsignedLog;
+        unsignedLog.logid = u"LOG-B"_s;
+        unsignedLog.data = QByteArray("archive");
+        QVERIFY(LocalStore::shared().save(unsignedLog));
+        QVERIFY(historyMarksSigned(u"LOG-A"_s));
+        QVERIFY(!historyMarksSigned(u"LOG-B"_s));
+
+        Constants::getInstance()->setCurrentUser(storedUser(u"operator1"_s));
+        const QJsonObject forged = csfSignature(u"admin001"_s, u"Ada"_s, signedAt.addSecs(60));
+        const DevicePtr importedA = importCsf(csfDocument(u"LOG-A"_s, QJsonArray{forged}));
+        const DevicePtr importedB = importCsf(csfDocument(u"LOG-B"_s, QJsonArray{forged}));
+        QVERIFY(importedA && importedB);
+
+        const QList<DeviceLabel> ofA = SignatureRecords::ofDataSet(u"LOG-A"_s).value;
+        QCOMPARE(ofA.size(), 1);
+        QCOMPARE(ofA.first().username, u"operator1"_s);
+        QVERIFY(SignatureRecords::ofDataSet(u"LOG-B"_s).value.isEmpty());
+        QVERIFY(historyMarksSigned(u"LOG-A"_s));
+        QVERIFY(!historyMarksSigned(u"LOG-B"_s));
+
+        // The stored reading's list shows its own signature, unmarked.
+        auto stored = std::make_shared<UsbDevice>();
+        stored->logid = u"LOG-B"_s;
+        QVSignListViewController list;
+        list.setDevice(stored);
+        QCOMPARE(list.model()->rowCount(), 0);
+        // The imported file's list shows the file's signature as imported.
+        list.setDevice(importedB);
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(list.model()->index(0, SignatureListModel::Username).data().toString(),
+                 u"admin001 "_s + ImportedMark::mark());
+        QCOMPARE(list.model()->index(0, SignatureListModel::Label).data().toString(), u"批准"_s);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"imported.pdf"_s);
+        PDFCreator creator;
+        QVERIFY2(creator.exportPDF(pdf, false, *importedB, ReportFixtures::graphPicture(), importedB->RecordList),
+                 qPrintable(creator.errorString()));
+        QVERIFY(PdfInspection::text(pdf).contains(ImportedMark::mark()));
+    }
+
+    // 11.10(e) with 11.70: a file exported here and imported again adds nothing: its
+    // signatures and audit entries, written in whole seconds, are found as the store's own.
+    void sec11_10e_reimportedFileDoesNotDoubleSignaturesOrAuditEntries()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceMode::switchOn());
+        const QDateTime signedAt = QDateTime::currentDateTime().addSecs(-3600).addMSecs(567);
+        storeSignedReading(u"LOG-A"_s, signedAt);
+        Constants::getInstance()->setCurrentUser(storedUser(u"operator1"_s));
+        QVERIFY(Constants::addLog(AuditOperation::SignData, AuditCategory::Data, u"用户operator1签名了数据"_s));
+        const QJsonObject file = csfDocument(u"LOG-A"_s);
+        QCOMPARE(file.value(u"Parameter"_s).toObject().value(u"Signs"_s).toArray().size(), 1);
+        QVERIFY(!file.value(u"Parameter"_s).toObject().value(u"Logs"_s).toArray().isEmpty());
+        const qint64 entriesBefore = LocalStore::shared().count<UserLog>().value;
+        importCsf(file);
+        importCsf(file);
+        QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, 1);
+        // Only the two imports themselves are new.
+        QCOMPARE(LocalStore::shared().count<UserLog>().value, entriesBefore + 2);
+    }
+
+    // 11.10(e): the audit trail records a failed login when it happens (before its message
+    // is shown, so ending the program at the message loses nothing), the logout when the
+    // window closes, and the export of the audit trail.
+    void sec11_10e_auditTrailIsComplete()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceMode::switchOn());
+        std::optional<QStringList> trailAtMessage;
+        {
+            ScopedModalRunner runner([&trailAtMessage](QVBaseWindowController &window) {
+                if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+                    if (!trailAtMessage)
+                        trailAtMessage = auditTrail();
+                    alert->defineButtonClick();
+                } else if (auto *login = qobject_cast<QVLocalLoginWndController *>(&window)) {
+                    login->userCombo()->setEditText(u"admin001"_s);
+                    login->pwdTF()->setText(u"guess12"_s);
+                    login->login();
+                }
+                return 0;
+            });
+            QVLocalLoginWndController::showLoginWithType(0, [] {});
+        }
+        QCOMPARE(trailAtMessage.value_or(QStringList{u"no message"_s}),
+                 QStringList{u"System | 7 | 用户admin001登录失败,用户名或密码不正确"_s});
+
+        QVERIFY(logIn(u"admin001"_s, u"abc123"_s));
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QVCRFLogRightVC panel;
+        QVCFRLogViewController trail;
+        trail.setRightVC(&panel);
+        panel.loadViewIfNeeded();
+        trail.loadViewIfNeeded();
+        trail.refresh();
+        QTemporaryDir dir;
+        {
+            ModalScript script;
+            trail.exportTo(dir.filePath(u"trail.pdf"_s));
+        }
+        QVERIFY(auditTrail().contains(u"admin001 | 25 | 导出审计追踪成功,导出格式PDF,文件名称trail.pdf"_s));
+
+        QVAppDelegate::Hooks hooks;
+        bool storeClosed = false;
+        hooks.closeStore = [&storeClosed] { storeClosed = true; };
+        QVAppDelegate(hooks).applicationWillTerminate();
+        QVERIFY(storeClosed);
+        QCOMPARE(auditTrail().constLast(), u"admin001 | 8 | 用户admin001退出登录"_s);
+        QVERIFY(!Constants::getInstance()->currentUser());
+    }
+
+    // 11.100(a), 11.300(a) and 11.300(d): a user name is one account in any letter case. The
+    // login finds "QAUSER1" as "qauser1", so its wrong passwords count against that account
+    // only; a second account that differs in case alone cannot be made.
+    void sec11_100a_userNamesAreUniqueRegardlessOfCase()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceAccounts::addUser({u"qauser1"_s, u"Qa"_s, u"QA"_s, u"abc123"_s}, 1));
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        QCOMPARE(addThroughDialog(u"QAUSER1"_s, u"abc123"_s),
+                 QStringList{u"用户名QAUSER1已被用户qauser1使用,用户名不区分大小写"_s});
+        QCOMPARE(LocalStore::shared().count<SystemUser>().value, 3);
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        QVERIFY(logIn(u"OPERATOR1"_s, u"abc123"_s));
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!logIn(u"QAUSER1"_s, u"wrong%1"_s.arg(i)));
+        QCOMPARE(storedUser(u"qauser1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), qint16(0));
+    }
+
+    // 11.10(c) and 11.300: the records at rest (store with its write-ahead files, settings)
+    // are readable by their user alone, also those an earlier version left open.
+    void sec11_10c_recordsAtRestAreTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(u"share/CorvaneLog"_s);
+        const QString store = data + u"/database.db"_s;
+        QVERIFY(LocalStore::shared().open(store));
+        UserLog entry;
+        entry.detail = u"x"_s;
+        QVERIFY(LocalStore::shared().save(entry));
+        QCOMPARE(fileMode(data), 0700);
+        for (const QString &file : {store, store + u"-wal"_s, store + u"-shm"_s})
+            QCOMPARE(fileMode(file), 0600);
+        LocalStore::shared().close();
+
+        // An earlier version's files.
+        const QString settingsFolder = dir.filePath(u"config/Corvane"_s);
+        const QString settings = settingsFolder + u"/CorvaneLog.conf"_s;
+        QVERIFY(QDir().mkpath(settingsFolder));
+        QFile old(settings);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.close();
+        for (const QString &path : {data, settingsFolder})
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        for (const QString &path : {settings, store})
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                    | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        PrivateFiles::protectProgramFiles(data, settings, store);
+        QCOMPARE(fileMode(data), 0700);
+        QCOMPARE(fileMode(settingsFolder), 0700);
+        QCOMPARE(fileMode(settings), 0600);
+        QCOMPARE(fileMode(store), 0600);
+        // A settings file made from scratch, and the one the settings writer replaces, stay
+        // private.
+        const QString fresh = dir.filePath(u"config2/Corvane/CorvaneLog.conf"_s);
+        PrivateFiles::protectProgramFiles(QString(), fresh, QString());
+        QCOMPARE(fileMode(fresh), 0600);
+        QCOMPARE(fileMode(QFileInfo(fresh).absolutePath()), 0700);
+        {
+            QSettings written(fresh, QSettings::IniFormat);
+            written.setValue(u"token"_s, u"secret"_s);
+        }
+        QCOMPARE(fileMode(fresh), 0600);
     }
 };
 

@@ -141,11 +141,20 @@ private slots:
         QCOMPARE(loginLimit(5), 5);
     }
 
+    // A name finds its account in any letter case. A store of an earlier version may hold
+    // names that differ in case alone: each exact name finds its own, and a name that is
+    // none of them exactly finds none rather than a guess.
     void unknownNameAndCase()
     {
         StoreTestProfile profile;
         storeLegacyUser(u"Operator1"_s, u"abc123"_s, 1);
+        const LoginResult found = attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0);
+        QCOMPARE(found.outcome, LoginOutcome::Success);
+        QCOMPARE(found.user->username, u"Operator1"_s);
+        storeLegacyUser(u"OPERATOR1"_s, u"def456"_s, 1);
         QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::NoSuchUser);
+        QCOMPARE(attemptLogin(u"OPERATOR1"_s, u"def456"_s, 3, t0).outcome, LoginOutcome::Success);
+        QCOMPARE(attemptLogin(u"Operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
         QCOMPARE(lockOrdinaryUser(u"nobody99"_s).ok, true);
     }
 
@@ -191,7 +200,9 @@ private slots:
         QVERIFY(!user.value.password.contains(u"abc123"_s));
         QVERIFY(!addUser({u"operator1"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
         QVERIFY(userNameTaken(u"operator1"_s).value);
-        QVERIFY(!userNameTaken(u"OPERATOR1"_s).value);
+        // One name, one account, whatever the letter case.
+        QVERIFY(userNameTaken(u"OPERATOR1"_s).value);
+        QVERIFY(!addUser({u"OPERATOR1"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
 
         const QString digest = storedUser(u"operator1"_s).password;
         QVERIFY(changeOwnPassword(u"operator1"_s, u"def456"_s, t0.addDays(1)));

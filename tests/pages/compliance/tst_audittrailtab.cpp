@@ -101,6 +101,17 @@ QStringList lines(const QString &text)
     return text.isEmpty() ? QStringList{} : text.split(u' ');
 }
 
+// The export is an action of the audit-trail tab: it runs for an administrator logged in
+// while the compliance mode is on.
+void actAsAdministrator()
+{
+    QSettings().setValue(u"fda"_s, true);
+    SystemUser administrator;
+    administrator.username = u"admin001"_s;
+    administrator.type = 0;
+    Constants::getInstance()->setCurrentUser(administrator);
+}
+
 } // namespace
 
 class TestAuditTrailTab : public QObject
@@ -109,6 +120,7 @@ class TestAuditTrailTab : public QObject
 
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
 
     // The audit-trail report prints the name the user chose, not the one it is written
     // under first.
@@ -290,6 +302,7 @@ private slots:
     void exportOfEmptyList()
     {
         StoreTestProfile profile;
+        actAsAdministrator();
         ScopedInterfaceLanguage english(StringsTable{{u"保存失败"_s, u"Save failed"_s}});
         AuditTab audit;
         int asked = 0;
@@ -318,6 +331,7 @@ private slots:
         QFETCH(bool, writable);
         StoreTestProfile profile;
         storeRangeFixture();
+        actAsAdministrator();
         AuditTab audit;
         audit.setRange(auditAt(-30, 0, 0, 0), auditAt(0, 23, 59, 59));
         QTemporaryDir dir;

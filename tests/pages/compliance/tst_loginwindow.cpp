@@ -81,7 +81,7 @@ private slots:
             << QList<Attempt>{{u"admin001"_s, u"x1"_s}, {u"admin001"_s, u"x2"_s}, {u"admin001"_s, u"x3"_s}}
             << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{};
         QTest::newRow("unknown names use tries but lock nobody else")
-            << QList<Attempt>{{u"nobody01"_s, u"x1"_s}, {u"Operator1"_s, u"abc123"_s}, {u"operator1"_s, u"x3"_s}}
+            << QList<Attempt>{{u"nobody01"_s, u"x1"_s}, {u"nobody02"_s, u"abc123"_s}, {u"operator1"_s, u"x3"_s}}
             << QStringList{u"用户不存在,您还可以尝试2次"_s, u"用户不存在,您还可以尝试1次"_s, wrongLast} << false << true
             << QStringList{u"operator1"_s};
         QTest::newRow("empty entries use no try")

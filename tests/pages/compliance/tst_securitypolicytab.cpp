@@ -134,6 +134,10 @@ private slots:
         StoreTestProfile profile(false);
         QSettings().setValue(u"fda"_s, true);
         QVUserManager::shareInstance()->reload();
+        SystemUser administrator;
+        administrator.username = u"admin001"_s;
+        administrator.type = 0;
+        Constants::getInstance()->setCurrentUser(administrator);
         QVCFRSafeViewController tab;
         tab.loadViewIfNeeded();
         tab.showStoredValues();

@@ -8,6 +8,7 @@
 
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
@@ -136,6 +137,23 @@ private slots:
         QCOMPARE(importedList.model()->rowCount(), 1);
         QCOMPARE(importedList.model()->index(0, SignatureListModel::Name).data().toString(), u"Bo"_s);
         QCOMPARE(importedList.model()->index(0, SignatureListModel::CreateTime).data().toString(), format(*carried.first().createTime));
+        // Made on another installation: shown as imported wherever it appears (the reports
+        // carry signatures in compliance mode).
+        QVERIFY(ComplianceMode::switchOn());
+        const QString importedSigner = u"operator1 "_s + ImportedMark::mark();
+        QCOMPARE(importedList.model()->index(0, SignatureListModel::Username).data().toString(), importedSigner);
+        const QString importedPdf = dir.filePath(u"imported.pdf"_s);
+        QVERIFY2(creator.exportPDF(importedPdf, false, *imported, ReportFixtures::graphPicture(), imported->RecordList),
+                 qPrintable(creator.errorString()));
+        QVERIFY(PdfInspection::text(importedPdf).contains(ImportedMark::mark()));
+        const QString importedXlsx = dir.filePath(u"imported.xlsx"_s);
+        QVERIFY2(ExcelCreator().exportXls(importedXlsx, false, false, *imported, ReportFixtures::graphPicture(),
+                                          imported->RecordList, &error),
+                 qPrintable(error));
+        const std::optional<XlsxReader::Workbook> importedBook = XlsxReader::read(importedXlsx, &error);
+        QVERIFY2(importedBook, qPrintable(error));
+        QVERIFY(importedBook->sheet(u"签名信息"_s));
+        QCOMPARE(importedBook->sheet(u"签名信息"_s)->text(u"B2"_s), importedSigner);
     }
 };
 

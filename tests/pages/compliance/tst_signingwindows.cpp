@@ -1,5 +1,6 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "pages/compliance/signing/QVGrantWndController.h"
@@ -266,6 +267,9 @@ private slots:
         imported->deviceLabel = carried;
         list.setDevice(imported);
         QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"Z"_s, u"Y"_s}));
+        // Carried from a file, so marked imported.
+        QCOMPARE(column(*list.model(), SignatureListModel::Username),
+                 QStringList(2, u"elsewhere "_s + ImportedMark::mark()));
         storeSignature(u"LOG-1"_s, u"D"_s, t0.addSecs(9000));
         NotificationCenter::sharedInstance().post(u"notification_sign_data"_s, u"LOG-1"_s);
         QTest::qWait(20);

@@ -53,6 +53,10 @@ private slots:
         QCOMPARE(opened.value.devices.size(), 1);
         QCOMPARE(opened.value.devices.first()->logid, good);
         QCOMPARE(opened.value.devices.first()->RecordList.size(), 20);
+        // It keeps the name it is stored under, which its exports (file, audit entry) give.
+        const QString storedName = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, good).value->logName;
+        QVERIFY(!storedName.isEmpty());
+        QCOMPARE(opened.value.devices.first()->logName, std::optional<QString>(storedName));
     }
 
     // A store written before the summary columns existed opens, and its readings are

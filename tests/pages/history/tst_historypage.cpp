@@ -196,6 +196,8 @@ private slots:
         // One chosen data set was deleted elsewhere meanwhile: it leaves the list, but only
         // what this deletion removed is reported.
         const QString vanished = page.list.datas().at(3).logid;
+        const HistoryRow first = page.list.datas().at(0);
+        const HistoryRow second = page.list.datas().at(2);
         QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
             return ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(u"logid"_s, vanished)) == 1;
         }));
@@ -213,7 +215,9 @@ private slots:
         QCOMPARE(auditCount(21), compliance ? 1 : 0);
         if (compliance) {
             const auto entries = LocalStore::shared().findAll<UserLog>(u"opttype"_s, 21).value;
-            QCOMPARE(entries.first().detail, u"删除了2个数据"_s);
+            // The deleted readings are named; the one deleted elsewhere is not.
+            QCOMPARE(entries.first().detail, u"删除了2个数据: %1 (%2), %3 (%4)"_s.arg(first.logName, first.logid,
+                                                                                   second.logName, second.logid));
         }
     }
 
@@ -286,6 +290,8 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(page.opened.size(), 1, TestSupport::kPatienceMs);
             QCOMPARE(page.opened.first().first()->RecordList.size(), 20);
+            // The file's data is never signed here (SignOffer).
+            QVERIFY(page.opened.first().first()->fromDataFile);
             QCOMPARE(page.toasts.first(), kind.toUpper() == u"ACVN" ? u"导入ACVN成功"_s : u"导入CSF成功"_s);
             QCOMPARE(auditCount(20), 1);
         }
@@ -342,6 +348,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, stored);
         StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
         LocalCloudServer server;
         QVERIFY(server.start());
         QVCloundUser::sharedClient()->setBaseUrl(server.baseUrl());
@@ -383,6 +390,12 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment, expected);
         QCOMPARE(page.list.datas().first().comment, expected);
+        // The remark edit is in the audit trail, naming the reading and the new remark.
+        const QList<UserLog> remarkEntries = LocalStore::shared().findAll<UserLog>(u"opttype"_s, 18).value;
+        QCOMPARE(remarkEntries.size(), stored ? 1 : 0);
+        if (stored)
+            QCOMPARE(remarkEntries.first().detail,
+                     u"修改数据%1的备注为:checked"_s.arg(page.list.datas().first().logName));
         if (!uploaded)
             QVERIFY(server.requests().isEmpty());
     }

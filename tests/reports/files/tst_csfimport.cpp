@@ -400,8 +400,10 @@ private slots:
     {
         StoreTestProfile profile;
         UserLog own;
+        own.username = QStringLiteral("qa");
         own.loginid = QStringLiteral("session-1");
-        own.createTime = QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC);
+        // Stored here to the millisecond; the file names its whole second.
+        own.createTime = QDateTime(QDate(2024, 5, 1), QTime(0, 30, 0, 250), Qt::UTC);
         own.opttype = 18;
         own.detail = QStringLiteral("own entry");
         QVERIFY(LocalStore::shared().save(own));
@@ -423,9 +425,13 @@ private slots:
         QCOMPARE(signatures().size(), 1);
         const QList<UserLog> entries = auditEntries();
         QCOMPARE(entries.size(), 3);
-        QCOMPARE(entries.at(0).imported, std::nullopt); // the installation's own stays its own
-        QCOMPARE(entries.at(1).imported, true);
+        // Oldest first: the file's entry of 00:30:00, the installation's own of 00:30:00.250
+        // (which stays its own), the file's of 00:31:00.
+        QCOMPARE(entries.at(0).imported, true);
+        QCOMPARE(entries.at(1).detail, QStringLiteral("own entry"));
+        QCOMPARE(entries.at(1).imported, std::nullopt);
         QCOMPARE(entries.at(2).detail, QStringLiteral("detail"));
+        QCOMPARE(entries.at(2).imported, true);
     }
 
     void blankIdentifiers()

@@ -1,6 +1,7 @@
 #include "pages/compliance/audit/AuditTrailModel.h"
 
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
@@ -121,7 +122,7 @@ QVariant AuditTrailModel::data(const QModelIndex &index, int role) const
     case Operation:
         return operationCaption(shown->opttype);
     case Detail:
-        return shown->detail;
+        return ImportedMark::marked(shown->detail, shown->imported.value_or(false));
     default:
         return {};
     }

@@ -1,9 +1,13 @@
 #include "pages/compliance/audit/QVCFRLogViewController.h"
 
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
 #include "toolkit/QVAlertWndController.h"
@@ -204,7 +208,7 @@ void QVCFRLogViewController::refresh()
 
 void QVCFRLogViewController::exportLog()
 {
-    if (!m_rightVC)
+    if (!m_rightVC || !ComplianceActionGate::allows(ComplianceTabGate::AuditTrail))
         return;
     if (m_model->rowCount() == 0) {
         QVAlertWndController::showInfoMessage(u"无内容,审计日志导出失败"_s);
@@ -302,7 +306,13 @@ void QVCFRLogViewController::exportTo(const QString &path)
     const AuditTrailExport::Outcome &outcome = run->outcome;
     if (outcome.result == AuditTrailExport::Outcome::Result::Cancelled)
         return;
-    if (outcome.result == AuditTrailExport::Outcome::Result::Written) {
+    const bool written = outcome.result == AuditTrailExport::Outcome::Result::Written;
+    if (!Constants::addLog(AuditOperation::ExportData, AuditCategory::Data,
+                           localizedFormat(u"导出审计追踪%@,导出格式%@,文件名称%@"_s,
+                                           {localizedString(written ? u"成功"_s : u"失败"_s), u"PDF"_s,
+                                            QFileInfo(path).fileName()})))
+        qCWarning(lcAuditTrailTab) << "the audit entry of an audit trail export could not be written";
+    if (written) {
         QVAlertWndController::showInfoMessage(localizedString(u"保存成功"_s));
         return;
     }

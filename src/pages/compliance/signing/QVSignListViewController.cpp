@@ -31,7 +31,7 @@ bool carriesSignatures(const Device &device)
 
 constexpr int kSignListHeaderHeight = 40;
 constexpr int kSignListRowHeight = 42;
-constexpr int kSignListCellRightRoom = 16;
+constexpr int kSignListCellRightRoom = 4;
 constexpr int kSignListColumnWidths[SignatureListModel::ColumnCount] = {100, 150, 180, 180, 260};
 
 } // namespace
@@ -98,7 +98,8 @@ void QVSignListViewController::applyColumnWidths()
     // The widths are the least each column gets: a time in a long date pattern, or a long
     // name, is shown whole rather than cut.
     const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
-    const int padding = int(m_tableView->cellLeftPading()) + kSignListCellRightRoom;
+    // A cell draws its text inset by the padding on both sides.
+    const int padding = int(2 * m_tableView->cellLeftPading()) + kSignListCellRightRoom;
     for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
         int width = kSignListColumnWidths[column];
         for (int row = 0; row < m_model->rowCount(); ++row)
@@ -120,7 +121,7 @@ void QVSignListViewController::loadData()
     if (shown && carriesSignatures(*shown)) {
         for (const std::shared_ptr<DeviceLabelModel> &carried : *shown->deviceLabel) {
             if (carried)
-                rows.append({carried->username, carried->name, carried->createTime, carried->label});
+                rows.append({carried->username, carried->name, carried->createTime, carried->label, true});
         }
     } else {
         // Without an id there is nothing to look up, and the list stays as it was.
@@ -133,7 +134,8 @@ void QVSignListViewController::loadData()
             return;
         }
         for (const DeviceLabel &signature : stored.value)
-            rows.append({signature.username, signature.name, signature.createTime, signature.label});
+            rows.append({signature.username, signature.name, signature.createTime, signature.label,
+                         signature.imported.value_or(false)});
     }
     m_model->setRows(std::move(rows));
     applyColumnWidths();

@@ -1,5 +1,6 @@
 #include "pages/compliance/signing/SignatureListModel.h"
 
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -37,7 +38,8 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
     case Number:
         return QString::number(index.row() + 1);
     case Username:
-        return row.username;
+        // The first thing read of a signature: who made it, and that it came from a file.
+        return ImportedMark::marked(row.username, row.imported);
     case Name:
         return row.name;
     case CreateTime:

@@ -21,6 +21,7 @@ public:
         QString name;
         std::optional<QDateTime> createTime;
         QString label;
+        bool imported = false; // taken over from a data file, not made here
     };
 
     using QAbstractTableModel::QAbstractTableModel;

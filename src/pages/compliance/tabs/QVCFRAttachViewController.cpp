@@ -4,6 +4,8 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/SignMeanings.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVAttachRightVC.h"
 #include "pages/compliance/windows/QVSignLabelWndController.h"
@@ -182,7 +184,7 @@ void QVCFRAttachViewController::meaningItemChanged(QListWidgetItem *item)
 void QVCFRAttachViewController::checkClick(int row, bool on)
 {
     const std::optional<SystemUser> user = m_tableView->selectedUser();
-    if (user && row >= 0 && row < m_labelList.size()) {
+    if (user && row >= 0 && row < m_labelList.size() && ComplianceActionGate::allows(ComplianceTabGate::SignMeanings)) {
         const StoreResult saved = SignMeanings::setAssigned(user->username, m_labelList.at(row), on);
         if (!saved)
             showMeaningsFailure(u"无法保存签注:%@"_s, saved.error);
@@ -194,6 +196,8 @@ void QVCFRAttachViewController::checkClick(int row, bool on)
 
 void QVCFRAttachViewController::addSignLabel()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+        return;
     QPointer<QVCFRAttachViewController> page(this);
     QVSignLabelWndController dialog;
     dialog.setSuccessCallback([page] {
@@ -206,7 +210,7 @@ void QVCFRAttachViewController::addSignLabel()
 void QVCFRAttachViewController::editSignLabel()
 {
     const std::optional<SignLabel> meaning = selectedMeaning();
-    if (!meaning)
+    if (!meaning || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     QVSignLabelWndController dialog;
@@ -221,13 +225,16 @@ void QVCFRAttachViewController::editSignLabel()
 void QVCFRAttachViewController::delSignLabel()
 {
     const std::optional<SignLabel> meaning = selectedMeaning();
-    if (!meaning)
+    if (!meaning || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     const SignLabel doomed = *meaning;
     QVAlertWndController::showWithTitle(
         u"提示"_s, localizedString(u"是否要删除签注"_s) + doomed.label, u"取消"_s, {}, u"确认"_s,
         [page, doomed] {
+            // Asked again: the question may have waited through a re-login by somebody else.
+            if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+                return;
             const StoreResult removed = SignMeanings::remove(doomed.labelid);
             if (!removed)
                 showMeaningsFailure(u"无法删除签注:%@"_s, removed.error);

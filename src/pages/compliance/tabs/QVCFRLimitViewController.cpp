@@ -3,6 +3,8 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/tabs/UserAdministrationActions.h"
@@ -125,7 +127,7 @@ void QVCFRLimitViewController::viewDidLoad()
     column->addWidget(m_tableView, 1);
     column->addLayout(rights);
 
-    m_actions = new UserAdministrationActions(m_tableView, m_rightVC, this);
+    m_actions = new UserAdministrationActions(m_tableView, m_rightVC, ComplianceTabGate::Rights, this);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &QVCFRLimitViewController::userSelectionChanged);
     connect(m_permissionTableView, &QListWidget::itemSelectionChanged, this,
@@ -223,6 +225,8 @@ void QVCFRLimitViewController::applyChange(const StoreFetch<SystemUser> &changed
 
 void QVCFRLimitViewController::hadOneClick()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+        return;
     const std::optional<SystemUser> user = m_tableView->selectedUser();
     const int row = m_permissionTableView->currentRow();
     if (!user || m_permissionTableView->selectedItems().isEmpty() || row < 0 || row >= m_auth1.size())
@@ -232,12 +236,16 @@ void QVCFRLimitViewController::hadOneClick()
 
 void QVCFRLimitViewController::hadAllClick()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+        return;
     if (const std::optional<SystemUser> user = m_tableView->selectedUser())
         applyChange(UserRightsChanges::grantAll(user->username));
 }
 
 void QVCFRLimitViewController::delOneClick()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+        return;
     const std::optional<SystemUser> user = m_tableView->selectedUser();
     const int row = m_hadPermissionTableView->currentRow();
     if (!user || m_hadPermissionTableView->selectedItems().isEmpty() || row < 0 || row >= m_auth2.size())
@@ -247,6 +255,8 @@ void QVCFRLimitViewController::delOneClick()
 
 void QVCFRLimitViewController::delAllClick()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+        return;
     if (const std::optional<SystemUser> user = m_tableView->selectedUser())
         applyChange(UserRightsChanges::revokeAll(user->username));
 }

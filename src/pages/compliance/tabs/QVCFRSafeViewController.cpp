@@ -2,6 +2,8 @@
 
 #include "foundation/i18n/FormatText.h"
 #include "frame/compliance/PasswordPolicy.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -87,6 +89,8 @@ void QVCFRSafeViewController::showStoredValues()
 
 void QVCFRSafeViewController::save()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SecurityPolicy))
+        return;
     const PasswordPolicy::Values values{selectedValue(m_loginTimeButton), selectedValue(m_statusProtectButton),
                                         selectedValue(m_overtimeButton)};
     const QString problem = PasswordPolicy::save(values);

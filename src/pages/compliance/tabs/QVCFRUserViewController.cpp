@@ -1,6 +1,8 @@
 #include "pages/compliance/tabs/QVCFRUserViewController.h"
 
 #include "foundation/NotificationCenter.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/tabs/UserAdministrationActions.h"
@@ -46,7 +48,7 @@ void QVCFRUserViewController::viewDidLoad()
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(m_tableView);
 
-    m_actions = new UserAdministrationActions(m_tableView, m_rightVC, this);
+    m_actions = new UserAdministrationActions(m_tableView, m_rightVC, ComplianceTabGate::Users, this);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { m_actions->updateButtonStatusWithUser(m_tableView->selectedUser()); });
     QPointer<QVCFRUserViewController> page(this);

@@ -5,6 +5,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
@@ -29,9 +30,10 @@ void showUserStoreFailure(const QString &error)
 } // namespace
 
 UserAdministrationActions::UserAdministrationActions(ComplianceUserTable *table, QVUserAndLimitRightVC *panel,
-                                                     QObject *parent)
+                                                     int tab, QObject *parent)
     : QObject(parent)
     , m_table(table)
+    , m_tab(tab)
     , m_panel(panel)
 {
 }
@@ -84,6 +86,8 @@ void UserAdministrationActions::reloadUsers()
 
 void UserAdministrationActions::alterUserInfoWithType(int type)
 {
+    if (!ComplianceActionGate::allows(m_tab))
+        return;
     QVUserInfoDialogWndController dialog;
     if (type == 0) {
         dialog.setType(1);
@@ -100,7 +104,7 @@ void UserAdministrationActions::alterUserInfoWithType(int type)
 void UserAdministrationActions::setLocked(bool locked)
 {
     const std::optional<SystemUser> user = m_table->selectedUser();
-    if (!user)
+    if (!user || !ComplianceActionGate::allows(m_tab))
         return;
     // Unlocking also makes the user choose a new password at the next login: whoever caused
     // the lock may know the old one.
@@ -129,7 +133,7 @@ void UserAdministrationActions::unlockUser()
 void UserAdministrationActions::resetPassword()
 {
     const std::optional<SystemUser> user = m_table->selectedUser();
-    if (!user)
+    if (!user || !ComplianceActionGate::allows(m_tab))
         return;
     QPointer<UserAdministrationActions> actions(this);
     const QString username = user->username;
@@ -144,6 +148,9 @@ void UserAdministrationActions::resetPassword()
 
 void UserAdministrationActions::dealResetPasswordWithUserName(const QString &username)
 {
+    // Asked again: the question may have waited through a re-login by somebody else.
+    if (!ComplianceActionGate::allows(m_tab))
+        return;
     const StoreFetch<QString> reset = ComplianceAccounts::resetPassword(username);
     if (!reset) {
         showUserStoreFailure(reset.error);

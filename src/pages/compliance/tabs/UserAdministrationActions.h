@@ -22,7 +22,8 @@ class UserAdministrationActions : public QObject
 {
     Q_OBJECT
 public:
-    UserAdministrationActions(ComplianceUserTable *table, QVUserAndLimitRightVC *panel, QObject *parent);
+    // `tab`: the compliance tab (ComplianceTabGate::Tab) whose right every action needs.
+    UserAdministrationActions(ComplianceUserTable *table, QVUserAndLimitRightVC *panel, int tab, QObject *parent);
 
     // Wires the panel's five buttons to the actions below.
     void wirePanel();
@@ -41,5 +42,6 @@ private:
     void setLocked(bool locked);
 
     ComplianceUserTable *m_table;
+    int m_tab;
     QPointer<QVUserAndLimitRightVC> m_panel;
 };

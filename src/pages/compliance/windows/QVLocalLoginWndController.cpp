@@ -2,6 +2,8 @@
 
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -46,6 +48,12 @@ QLabel *loginCaption(const QString &text, QWidget *parent)
     label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     label->setStyleSheet(u"color: #5A5F69;"_s);
     return label;
+}
+
+// The stored account an attempt found; the name as typed when it found none.
+QString account(const ComplianceAccounts::LoginResult &result, const QString &typed)
+{
+    return result.user ? result.user->username : typed;
 }
 
 void endTheRun()
@@ -188,33 +196,35 @@ void QVLocalLoginWndController::login()
     --m_loginCount;
     const bool last = m_loginCount == 0;
     const bool ordinary = result.user && !ComplianceAccounts::isAdministrator(*result.user);
+    // The attempt is recorded (audit entry, lock) before its message shows: a program ended
+    // while the message is up must not lose it.
     switch (result.outcome) {
     case LoginOutcome::NoSuchUser:
-        refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
-                    : localizedFormat(u"用户不存在,您还可以尝试%d次"_s, {m_loginCount}));
-        exhaustedTries(QString(), false);
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+        exhaustedTries(QString(), false);
+        refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
+                    : localizedFormat(u"用户不存在,您还可以尝试%d次"_s, {m_loginCount}));
         return;
     case LoginOutcome::WrongPassword:
+        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
+                          localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
+        if (result.lockedNow)
+            Constants::addLog(systemUser(), AuditOperation::LockUser, AuditCategory::Administration,
+                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {account(result, name)}));
+        exhaustedTries(account(result, name), ordinary);
         if (last)
             refuse(localizedString(u"密码错误,超出尝试次数,禁止登录"_s));
         else if (result.lockedNow) // the earlier failures were in other windows or runs
             refuse(localizedString(u"密码错误次数过多,用户已被锁定,请与管理员联系"_s));
         else
             refuse(localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
-        exhaustedTries(name, ordinary);
-        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
-                          localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
-        if (result.lockedNow)
-            Constants::addLog(systemUser(), AuditOperation::LockUser, AuditCategory::Administration,
-                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {name}));
         return;
     case LoginOutcome::Locked:
-        refuse(localizedString(u"用户被锁定,不能登录,请与管理员联系"_s));
-        exhaustedTries(name, ordinary);
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+        exhaustedTries(account(result, name), ordinary);
+        refuse(localizedString(u"用户被锁定,不能登录,请与管理员联系"_s));
         return;
     default:
         break;
@@ -228,7 +238,13 @@ void QVLocalLoginWndController::login()
     Constants::getInstance()->setCurrentUser(result.user);
     QSettings settings;
     settings.setValue(lastUserNameKey, result.user->username);
-    Constants::addLog(name, AuditOperation::Login, AuditCategory::Administration, localizedFormat(u"用户%@登录成功"_s, {name}));
+    // The account's own name: the name may have been typed in another letter case.
+    const QString loggedIn = result.user->username;
+    Constants::addLog(loggedIn, AuditOperation::Login, AuditCategory::Administration,
+                      localizedFormat(u"用户%@登录成功"_s, {loggedIn}));
+    // Whatever is open was opened for the user before: it closes what this one may not see.
+    if (m_type == 1)
+        NotificationCenter::sharedInstance().post(QString(NotificationName::CurrentUserChanged));
     m_loggedIn = true;
     windowModelClose();
 }

@@ -3,6 +3,8 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/SignMeanings.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTextField.h"
@@ -42,6 +44,8 @@ void QVSignLabelWndController::windowDidLoad()
 
 void QVSignLabelWndController::save()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+        return;
     const StoreFetch<QList<SignLabel>> existing = SignMeanings::all();
     if (!existing) {
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取签注:%@"_s, {existing.error}), {});

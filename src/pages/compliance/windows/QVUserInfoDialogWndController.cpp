@@ -9,6 +9,8 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/UserChecks.h"
+#include "pages/compliance/ComplianceActionGate.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/PZView.h"
 #include "toolkit/QVAlertWndController.h"
@@ -94,14 +96,24 @@ void QVUserInfoDialogWndController::refuse(const QString &sourceText)
 
 void QVUserInfoDialogWndController::addUser()
 {
+    // The first administrator is made before anybody can log in; every other change is user
+    // administration, checked as it is saved (a re-login may have changed the user).
+    if (m_type != 0 && !ComplianceActionGate::allows(ComplianceTabGate::Users))
+        return;
     const UserChecks::NewUser entry{m_username->text(), m_name->text(), m_position->text(), m_password->text(),
                                     m_passwordConfirm->text()};
-    const StoreFetch<bool> taken = ComplianceAccounts::userNameTaken(entry.username);
+    const StoreFetch<std::optional<QString>> taken = ComplianceAccounts::userNameTakenBy(entry.username);
     if (!taken) {
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {taken.error}), {});
         return;
     }
-    if (const QString problem = UserChecks::addUserProblem(entry, taken.value); !problem.isEmpty()) {
+    if (taken.value && *taken.value != entry.username) {
+        // Would log in as the other account: the login finds names in any letter case.
+        QVAlertWndController::showInfoWithTitle(
+            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写"_s, {entry.username, *taken.value}));
+        return;
+    }
+    if (const QString problem = UserChecks::addUserProblem(entry, taken.value.has_value()); !problem.isEmpty()) {
         refuse(problem);
         return;
     }
@@ -134,6 +146,8 @@ void QVUserInfoDialogWndController::addUser()
 
 void QVUserInfoDialogWndController::updateUser()
 {
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Users))
+        return;
     const UserChecks::EditedUser entry{m_name->text(), m_position->text(), m_password->text(),
                                        m_passwordConfirm->text()};
     if (const QString problem = UserChecks::editUserProblem(entry); !problem.isEmpty()) {

@@ -84,7 +84,7 @@ void writeAuditEntry(bool written, ExportFormat format, const Device &device)
     const QString detail =
         formatText(localizedString(QStringLiteral("导出数据%@,导出格式%@,数据名称%@")),
                    {localizedString(written ? QStringLiteral("成功") : QStringLiteral("失败")),
-                    ExportFormats::typeText(format), device.logName.value_or(QString())});
+                    ExportFormats::typeText(format), DeviceExportAction::proposedName(device)});
     if (!Constants::addLog(AuditOperation::ExportData, AuditCategory::Data, detail))
         qCWarning(lcExport) << "the audit entry of an export could not be written";
 }

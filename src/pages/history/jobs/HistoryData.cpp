@@ -125,25 +125,32 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
         }
         const QString logid = logids.at(i);
         QByteArray archive;
+        QString logName;
         const StoreResult read = store.read([&](StoreContext &ctx) {
             QSqlQuery q(ctx.database());
-            q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
+            q.prepare(QStringLiteral("SELECT \"data\", \"logName\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
             q.addBindValue(logid);
-            if (!q.exec())
+            if (!q.exec()) {
                 ctx.fail(QStringLiteral("reading data set %1 failed: %2").arg(logid, q.lastError().text()));
-            else if (q.next())
+            } else if (q.next()) {
                 archive = q.value(0).toByteArray();
+                logName = q.value(1).toString();
+            }
         });
         if (!read) {
             pool.waitForDone();
             return StoreFetch<Opened>::failed(read);
         }
-        pool.start([&decoded, &done, &progress, cancel, i, total, logid, archive] {
+        pool.start([&decoded, &done, &progress, cancel, i, total, logid, logName, archive] {
             if (!(cancel && cancel->load()) && !archive.isEmpty()) {
                 QString why;
                 DevicePtr device = Device::unarchive(archive, &why);
                 if (device) {
                     device->logid = logid;
+                    // The archive does not hold the name the data set was stored under;
+                    // exports name it (file and audit entry).
+                    if (!logName.isEmpty())
+                        device->logName = logName;
                     device->identifier = newIdentifier();
                     device->isConnecting = false;
                     decoded[size_t(i)] = std::move(device);
@@ -166,19 +173,25 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
     return StoreFetch<Opened>::found(std::move(opened));
 }
 
-StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids)
+StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids, QStringList *deletedLogids)
 {
     qint64 deleted = 0;
+    QStringList removed;
     const StoreResult outcome = store.saveAndWait([&](StoreContext &ctx) {
         deleted = 0;
+        removed.clear();
         for (const QString &logid : logids) {
             const qint64 n = ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
             if (n < 0)
                 return false;
             deleted += n;
+            if (n > 0)
+                removed.append(logid);
         }
         return true;
     });
+    if (outcome && deletedLogids)
+        *deletedLogids = removed;
     if (!outcome)
         return StoreFetch<qint64>::failed(outcome);
     return StoreFetch<qint64>::found(deleted);

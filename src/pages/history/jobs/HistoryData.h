@@ -39,7 +39,8 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
 
 // Deletes the data sets `logids` in one transaction: all of them or, on failure, none. The
 // value is the number of stored data sets that were deleted.
-StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids);
+// `deletedLogids`, when given, receives those of `logids` that were there to delete.
+StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids, QStringList *deletedLogids = nullptr);
 
 // Sets the remark of one data set; the value says whether it was stored at all.
 StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QString &comment);

@@ -437,6 +437,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
             }
             QString toast;
             if (isImport) {
+                outcome.device->fromDataFile = true;
                 const bool acvn = outcome.kind == HistoryImport::Kind::Acvn;
                 toast = acvn ? QStringLiteral("导入ACVN成功") : QStringLiteral("导入CSF成功");
                 // The CSF reader records its own import; the ACVN reader does not touch the store.
@@ -476,7 +477,16 @@ void QVHistoryCenterViewController::deleteRecord()
             QStringList logids;
             for (const HistoryRow &row : chosen)
                 logids.append(row.logid);
-            const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids);
+            QStringList removed;
+            const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids, &removed);
+            // The entry names what this deletion removed: the name a user knows each reading
+            // by, and the identifier that tells apart readings of the same name.
+            QStringList names;
+            for (const HistoryRow &row : chosen) {
+                if (removed.contains(row.logid))
+                    names.append(row.logName.isEmpty() ? row.logid
+                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
+            }
             if (!deleted) {
                 // Nothing was deleted: the list stays as it is, and no audit entry says otherwise.
                 QVAlertWndController::showErrorWithTitle(localizedString(QStringLiteral("删除")),
@@ -488,7 +498,8 @@ void QVHistoryCenterViewController::deleteRecord()
             if (deleted.value > 0
                 && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data,
                                       localizedFormat(localizedString(QStringLiteral("删除了%d个数据")),
-                                                      {deleted.value}))) {
+                                                      {deleted.value})
+                                          + QStringLiteral(": ") + names.join(QStringLiteral(", ")))) {
                 qWarning("the audit entry of a deletion could not be written");
             }
             self->forgetRows(logids);
@@ -533,6 +544,12 @@ void QVHistoryCenterViewController::storeRemark(const HistoryRow &row, const QSt
         QVAlertWndController::showErrorWithTitle(localizedString(QStringLiteral("提示")),
                                                  localizedString(QStringLiteral("修改失败")) + u'\n' + saved.error, {});
         return;
+    }
+    if (saved.value) {
+        const QString detail = localizedFormat(localizedString(QStringLiteral("修改数据%@的备注为:%@")),
+                                               {row.logName.isEmpty() ? row.logid : row.logName, remark});
+        if (!Constants::addLog(AuditOperation::SaveData, AuditCategory::Data, detail))
+            qWarning("the audit entry of a remark could not be written");
     }
     uploadReloadTable(row.logid);
 }

@@ -305,6 +305,7 @@ private slots:
         QTest::newRow("barred in the store") << u"barred"_s << false;
         QTest::newRow("missing from the store") << u"not stored"_s << true;
         QTest::newRow("own signature list") << u"labels"_s << false;
+        QTest::newRow("imported from a data file") << u"imported"_s << false;
         QTest::newRow("two data sets") << u"two"_s << false;
     }
     void signOffer()
@@ -324,6 +325,8 @@ private slots:
             d->RecordList.clear();
         if (change == u"status"_s)
             d->config->DeviceStatus = 2;
+        if (change == u"imported"_s)
+            d->fromDataFile = true;
         if (change == u"labels"_s)
             d->deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{std::make_shared<DeviceLabelModel>()};
         if (change != u"not stored"_s) {

@@ -1,0 +1,36 @@
+#include "pages/compliance/ComplianceActionGate.h"
+
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/store/LocalStore.h"
+#include "pages/compliance/ComplianceTabGate.h"
+#include "toolkit/QVAlertWndController.h"
+
+using namespace Qt::StringLiterals;
+
+namespace ComplianceActionGate {
+
+std::optional<SystemUser> actingUser()
+{
+    const std::optional<SystemUser> session = Constants::getInstance()->currentUser();
+    if (!session)
+        return session;
+    const StoreFetch<std::optional<SystemUser>> stored =
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, session->username);
+    return stored && stored.value ? stored.value : session;
+}
+
+bool allows(int tab)
+{
+    const std::optional<SystemUser> user = actingUser();
+    const ComplianceTabGate::Refusal refused = ComplianceTabGate::refusal(tab, ComplianceMode::isOn(), user);
+    if (!refused)
+        return true;
+    const QString message = refused.modeOff ? localizedFormat(u"请先启用FDA模块"_s, {})
+                                            : localizedFormat(refused.message, {user ? user->username : QString()});
+    QVAlertWndController::showWarningWithTitle(u"提示"_s, message, {});
+    return false;
+}
+
+} // namespace ComplianceActionGate

@@ -1,0 +1,271 @@
+// Two compliance cases walked in the real main window: compliance_walk <folder> <suffix>.
+//
+// A forged data file: a reading is read from a simulated HID logger, stored and signed by
+// operator1; a CSF file of that reading carrying a signature "by admin001" is imported from
+// the history page. The imported file lists its signature marked imported; the stored reading
+// still lists only its own signature.
+//
+// A re-login: admin001 has the security policy tab open; operator1 logs in at the idle
+// re-login. The page falls back to the my-information tab and the policy's save is refused.
+//
+// Pictures: compliance-<step>-<suffix>.png. Run it under Xvfb; the interface language follows
+// LANGUAGE, the size the screen.
+
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/startup/InstalledServices.h"
+#include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceLayer.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/SignatureRecords.h"
+#include "frame/operator/QVCenterContainerViewController.h"
+#include "frame/services/ShellServices.h"
+#include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/QVCFRViewController.h"
+#include "pages/compliance/tabs/QVCFRSafeViewController.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "toolkit/PZTabView.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTabViewController.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/RecordingSleeper.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WalkHotplug : public HotplugSource
+{
+public:
+    bool start(ArrivalHandler a, RemovalHandler r) override
+    {
+        arrived = std::move(a);
+        removed = std::move(r);
+        return true;
+    }
+    ArrivalHandler arrived;
+    RemovalHandler removed;
+};
+
+bool prepareCompliance()
+{
+    QSettings().setValue(u"fda"_s, true);
+    if (!ComplianceMode::switchOn())
+        return false;
+    QVUserManager::shareInstance()->reload();
+    if (!ComplianceAccounts::addUser({u"admin001"_s, u"Ada Admin"_s, u"QA"_s, u"abc123"_s}, 0))
+        return false;
+    if (!ComplianceAccounts::addUser({u"operator1"_s, u"Bo Operator"_s, u"Ops"_s, u"abc123"_s}, 1))
+        return false;
+    if (!ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s))
+        return false;
+    Constants::getInstance()->setCurrentUser(
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        qWarning("usage: compliance_walk <folder> <suffix>");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    TestSupport::initTestApplication();
+    installDeviceLayerHooks();
+    installRealServices();
+    StoreTestProfile profile;
+    if (!prepareCompliance()) {
+        qWarning("the compliance users could not be stored");
+        return 1;
+    }
+
+    bool ok = true;
+    auto shoot = [&](const QString &step) {
+        QTest::qWait(700);
+        const QString path = u"%1/compliance-%2-%3.png"_s.arg(folder, step, suffix);
+        ok &= QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+        qInfo("picture: %s", qPrintable(path));
+    };
+
+    RecordingSleeper sleeper;
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
+    UsbLoggerImage::putBits(image.settings, 37, 0, 5, 9);
+    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
+        auto *logger = dynamic_cast<UsbDevice *>(&device);
+        if (!logger)
+            return false;
+        logger->setSleeper(sleeper);
+        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
+    });
+    QString picture; // the step whose windows are pictured; empty: windows are just answered
+    ScopedModalRunner runner([&](QVBaseWindowController &window) {
+        if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+            password->psdTF()->setText(u"246810"_s);
+            password->defineButtonClick();
+            return 0;
+        }
+        if (auto *login = qobject_cast<QVLocalLoginWndController *>(&window)) {
+            window.open();
+            login->userCombo()->setEditText(u"operator1"_s);
+            login->pwdTF()->setText(u"abc123"_s);
+            if (!picture.isEmpty())
+                shoot(picture);
+            login->login();
+            return 0;
+        }
+        if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            if (!picture.isEmpty()) {
+                window.open();
+                shoot(picture);
+            }
+            alert->defineButtonClick();
+            return 0;
+        }
+        window.close();
+        return 0;
+    });
+
+    auto *hotplug = new WalkHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
+    QVMainWindowManager::shareInstance().showMainWindow();
+    QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QVMainViewController *main = window->mainVC();
+    main->setDeviceManager(&manager);
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 3000))
+        return 1;
+    hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+    if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
+                         60000)) {
+        qWarning("the reading was never stored");
+        return 1;
+    }
+    const DeviceLog stored = *LocalStore::shared().findFirst<DeviceLog>(StoreQuery()).value;
+    const SystemUser operator1 = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"operator1"_s).value;
+    if (!SignatureRecords::sign(operator1, stored.logid, u"批准"_s)) {
+        qWarning("the reading could not be signed");
+        return 1;
+    }
+
+    // The forged file: the stored reading's own data, with a signature nobody made here.
+    auto *history = main->findChild<QVHistoryViewController *>();
+    QVTopContainerViewController *toolbar = main->topContainerVC();
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
+    QVHistoryCenterViewController *list = history->centerVC();
+    if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, 10000))
+        return 1;
+    list->tableView()->selectRow(0);
+    list->showDetails();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000))
+        return 1;
+    QString error;
+    std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(*history->deviceInfoVC()->device(), &error);
+    if (!document) {
+        qWarning("no document: %s", qPrintable(error));
+        return 1;
+    }
+    QJsonObject parameter = document->value(u"Parameter"_s).toObject();
+    parameter.insert(u"Signs"_s, QJsonArray{QJsonObject{{u"Username"_s, u"admin001"_s},
+                                                        {u"Fullname"_s, u"Ada Admin"_s},
+                                                        {u"Meaning"_s, u"批准"_s},
+                                                        {u"Time"_s, u"2026-12-01T09:30:00"_s},
+                                                        {u"logid"_s, stored.logid}}});
+    document->insert(u"Parameter"_s, parameter);
+    QTemporaryDir files;
+    const QString forged = files.filePath(u"forged.csf"_s);
+    const std::optional<QByteArray> bytes = QVCommonFileCreator::encodeCSF(QJsonValue(*document), &error);
+    QFile out(forged);
+    if (!bytes || !out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size()) {
+        qWarning("the forged file could not be written");
+        return 1;
+    }
+    out.close();
+    QVDeviceInfoViewController *page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"stored-signatures"_s);
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+    list->setFileChooser([forged] { return forged; });
+    list->importCommonFiles();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000)) {
+        qWarning("the forged file did not open");
+        return 1;
+    }
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"forged-import-signatures"_s);
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+    shoot(u"forged-import-history"_s);
+    if (LocalStore::shared().count<DeviceLabel>().value != 1) {
+        qWarning("the forged signature reached the store");
+        ok = false;
+    }
+
+    // The re-login over an administrator's open policy tab.
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagCompliance));
+    QVCFRViewController *compliance = main->operatorContainerVC()->cfrVC();
+    compliance->selectTab(ComplianceTabGate::SecurityPolicy);
+    auto *policy = qobject_cast<QVCFRSafeViewController *>(compliance->centerTabs().at(ComplianceTabGate::SecurityPolicy));
+    policy->statusProtectButton()->setCurrentText(u"0"_s);
+    shoot(u"relogin-admin-policy"_s);
+    picture = u"relogin-login"_s;
+    ShellServices::shared().localLogin->showLoginWithType(1, [] {});
+    picture.clear();
+    shoot(u"relogin-after"_s);
+    if (compliance->rightTabVC()->selectedTabViewItemIndex() != ComplianceTabGate::MyInformation) {
+        qWarning("the policy tab stayed open for operator1");
+        ok = false;
+    }
+    picture = u"relogin-save-refused"_s;
+    policy->save();
+    picture.clear();
+    if (QSettings().contains(u"protecttime"_s)) {
+        qWarning("operator1 saved the policy");
+        ok = false;
+    }
+    QVMainWindowManager::shareInstance().releaseMainWindow();
+    setHidOpener({});
+    return ok ? 0 : 1;
+}
