@@ -28,7 +28,7 @@ namespace {
 void showAlertAnd(const std::function<void()> &during)
 {
     QTimer::singleShot(0, [during] {
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QVAlertWndController *>(QApplication::activeModalWidget()), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QVAlertWndController *>(QApplication::activeModalWidget()), TestSupport::kPatienceMs);
         during();
         if (auto *alert = qobject_cast<QVAlertWndController *>(QApplication::activeModalWidget()))
             alert->defineButtonClick();
@@ -59,7 +59,8 @@ bool sendDeleteRequest(WId window)
     event.data.data32[0] = atom("WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // A round trip: the server has taken the request before this connection goes.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     xcb_disconnect(connection);
     return true;
 }
@@ -98,7 +99,7 @@ private slots:
             waited = window.isVisible() && DeferredWindowClose::install().pending().contains(&window);
         });
         QVERIFY(waited);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestSupport::kPatienceMs);
         QVERIFY(DeferredWindowClose::install().pending().isEmpty());
     }
 
@@ -114,13 +115,19 @@ private slots:
         bool sent = false;
         bool open = false;
         showAlertAnd([&] {
+            // Now and then the server was seen not to hand a sent request over (one run in
+            // eight); a window manager's close button is pressed again, and so is this one.
+            QTimer resend;
+            QObject::connect(&resend, &QTimer::timeout, [&] { sendDeleteRequest(window.winId()); });
+            resend.start(1000);
             sent = sendDeleteRequest(window.winId());
-            QTRY_VERIFY_WITH_TIMEOUT(!DeferredWindowClose::install().pending().isEmpty(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!DeferredWindowClose::install().pending().isEmpty(), TestSupport::kPatienceMs);
+            resend.stop();
             open = window.isVisible();
         });
         QVERIFY(sent);
         QVERIFY(open);
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), TestSupport::kPatienceMs);
     }
 };
 
