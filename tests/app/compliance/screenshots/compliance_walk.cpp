@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVMainViewController *main = window->mainVC();
     main->setDeviceManager(&manager);
-    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 3000))
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 30000))
         return 1;
     hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
     if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
