@@ -91,17 +91,22 @@ int timeColdSide(const QString &side, const QString &path)
         const QByteArray bytes = readFile(path);
         if (bytes.isEmpty())
             return 1;
-        Bench::PlistBaseline plist(bytes);
-        if (!plist.isValid())
-            return 1;
-        std::optional<ArchiveValue> decoded;
-        const std::function<void()> work = side == QLatin1StringView("unarchive")
-            ? std::function<void()>([&] { decoded = KeyedUnarchiver::unarchive(bytes); })
-            : side == QLatin1StringView("parse") ? std::function<void()>([&] { plist.parse(); })
-                                                 : std::function<void()>([&] { plist.write(); });
-        Bench::time(timing, work);
-        if (side == QLatin1StringView("unarchive") && !whole(decoded))
-            return 1;
+        if (side == QLatin1StringView("unarchive")) {
+            std::optional<ArchiveValue> decoded;
+            Bench::time(timing, [&] { decoded = KeyedUnarchiver::unarchive(bytes); });
+            if (!whole(decoded))
+                return 1;
+        } else if (side == QLatin1StringView("parse")) {
+            const double start = Bench::wallMs();
+            timing.cpuMs = Bench::plistFromBinMs(bytes);
+            timing.wallMs = Bench::wallMs() - start;
+        } else {
+            // libplist's writing needs its tree, parsed before the clock starts.
+            Bench::PlistBaseline plist(bytes);
+            if (!plist.isValid())
+                return 1;
+            Bench::time(timing, [&] { plist.write(); });
+        }
     }
     Bench::printRun(timing);
     return 0;
