@@ -137,7 +137,7 @@ int main(int argc, char **argv)
 
     for (int size : {32000, 100000}) {
         const DevicePtr device = reading(size);
-        const int runs = size > 50000 ? 2 : 3;
+        const int runs = size > 50000 ? 3 : 5;
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
 
         const QByteArray drawn = drawnReport(*device);
