@@ -1,6 +1,8 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 
 #include <plist/plist.h>
 
@@ -53,6 +55,21 @@ void time(Timing &timing, const std::function<void()> &work)
     timing.wallMs = std::min(timing.wallMs, wallMs() - wall);
 }
 
+void alternate(int rounds, const std::vector<Side> &sides, int runsInRow)
+{
+    std::vector<int> runs(sides.size(), 0);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const Side &side = sides[i];
+            for (int run = 0; run < runsInRow && runs[i] < side.maxRuns; ++run, ++runs[i]) {
+                time(*side.timing, side.work);
+                if (side.cleanup)
+                    side.cleanup();
+            }
+        }
+    }
+}
+
 Timing best(int runs, const std::function<void()> &work)
 {
     Timing timing;
@@ -71,6 +88,37 @@ bool target(const char *name, double value, double limit)
     const bool pass = value <= limit;
     std::printf("target %s %.3f %s\n", name, limit, pass ? "pass" : "fail");
     return pass;
+}
+
+bool timeInFreshProcess(Timing &best, const QStringList &arguments, double *peak)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "timing %s in a fresh process failed\n", qPrintable(arguments.join(u' ')));
+        return false;
+    }
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() != 3) {
+            std::fprintf(stderr, "timing %s in a fresh process printed \"%s\"\n", qPrintable(arguments.join(u' ')),
+                         line.constData());
+            return false;
+        }
+        best.cpuMs = std::min(best.cpuMs, parts[0].toDouble());
+        best.wallMs = std::min(best.wallMs, parts[1].toDouble());
+        if (peak)
+            *peak = std::max(*peak, parts[2].toDouble());
+    }
+    return true;
+}
+
+void printRun(const Timing &timing, double peakMiB)
+{
+    std::printf("%.6f %.6f %.6f\n", timing.cpuMs, timing.wallMs, peakMiB);
+    std::fflush(stdout);
 }
 
 double residentMemoryMiB()
@@ -98,6 +146,71 @@ double plistFromBinMs(const QByteArray &bytes)
     if (!root)
         std::fprintf(stderr, "libplist could not parse the archive\n");
     plist_free(root);
+    return elapsed;
+}
+
+PlistBaseline::PlistBaseline(const QByteArray &bytes)
+    : m_bytes(bytes)
+{
+    plist_t tree = nullptr;
+    plist_from_bin(m_bytes.constData(), uint32_t(m_bytes.size()), &tree);
+    m_tree = tree;
+    if (!m_tree)
+        std::fprintf(stderr, "libplist could not parse the archive\n");
+}
+
+PlistBaseline::~PlistBaseline()
+{
+    release();
+    plist_free(static_cast<plist_t>(m_tree));
+}
+
+void PlistBaseline::parse()
+{
+    release();
+    plist_t parsed = nullptr;
+    plist_from_bin(m_bytes.constData(), uint32_t(m_bytes.size()), &parsed);
+    m_parsed = parsed;
+    if (!m_parsed)
+        std::fprintf(stderr, "libplist could not parse the archive\n");
+}
+
+void PlistBaseline::write()
+{
+    release();
+    uint32_t length = 0;
+    plist_to_bin(static_cast<plist_t>(m_tree), &m_written, &length);
+    if (!m_written)
+        std::fprintf(stderr, "libplist could not write the archive\n");
+}
+
+void PlistBaseline::release()
+{
+    if (m_parsed)
+        plist_free(static_cast<plist_t>(m_parsed));
+    m_parsed = nullptr;
+    if (m_written)
+        plist_to_bin_free(m_written);
+    m_written = nullptr;
+}
+
+double PlistBaseline::parseMs()
+{
+    release();
+    const double start = threadCpuMs();
+    parse();
+    const double elapsed = threadCpuMs() - start;
+    release();
+    return elapsed;
+}
+
+double PlistBaseline::writeMs()
+{
+    release();
+    const double start = threadCpuMs();
+    write();
+    const double elapsed = threadCpuMs() - start;
+    release();
     return elapsed;
 }
 

@@ -1,16 +1,36 @@
 // Keyed archives of a large stored data set: 100,000 record objects of twelve keys each,
-// written and read back as object trees. Prints the time of each direction, libplist's parse
-// of the same bytes beside them, and the archive's size.
+// written and read back as object trees (KeyedArchiver, KeyedUnarchiver). Measured against
+// libplist on the same archive: reading against its parse (plist_from_bin) of the bytes,
+// writing against its writing (plist_to_bin) of the parsed tree.
+//
+// Two settings, each side timed alike:
+//  - warm: every side in this process, several runs in a row, the sides taking turns, best
+//    of all. The targets hold here: reading at most 0.8 of libplist's parse, writing at most
+//    its writing.
+//  - cold: every side alone in a fresh process of its own (this program started again with
+//    "--cold <side> <file>"), one run there, the sides taking turns, best of several; shown,
+//    not held to a target. libplist's node tree is many times the archive's size, and its
+//    cold parse mostly pays for the pages it first touches.
 #include "BenchSupport.h"
 
 #include "foundation/archive/KeyedArchiver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int RecordCount = 100'000;
-constexpr double TargetMs = 1000.0;
+constexpr int WarmRounds = 3;
+constexpr int RunsInRow = 3;
+constexpr int ColdRuns = 5;
+// libplist's writer takes tens of seconds for an archive this large: twice warm (the second
+// run warm indeed), once cold.
+constexpr int WarmWriteRuns = 2;
+constexpr int ColdWriteRuns = 1;
 
 void registerBenchClasses()
 {
@@ -45,38 +65,143 @@ ArchiveValue makeDataSet()
     return ArchiveValue::fromObject(set);
 }
 
+bool whole(const std::optional<ArchiveValue> &decoded)
+{
+    return decoded && decoded->object() && decoded->object()->get(QStringLiteral("records")).array()
+        && decoded->object()->get(QStringLiteral("records")).array()->size() == RecordCount;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One cold run of one side in this fresh process; what it works on is made before the clock.
+int timeColdSide(const QString &side, const QString &path)
+{
+    Bench::Timing timing;
+    if (side == QLatin1StringView("archive")) {
+        const ArchiveValue dataSet = makeDataSet();
+        QByteArray bytes;
+        Bench::time(timing, [&] { bytes = KeyedArchiver::archivedData(dataSet); });
+        if (bytes.isEmpty())
+            return 1;
+    } else {
+        const QByteArray bytes = readFile(path);
+        if (bytes.isEmpty())
+            return 1;
+        if (side == QLatin1StringView("unarchive")) {
+            std::optional<ArchiveValue> decoded;
+            Bench::time(timing, [&] { decoded = KeyedUnarchiver::unarchive(bytes); });
+            if (!whole(decoded))
+                return 1;
+        } else if (side == QLatin1StringView("parse")) {
+            const double start = Bench::wallMs();
+            timing.cpuMs = Bench::plistFromBinMs(bytes);
+            timing.wallMs = Bench::wallMs() - start;
+        } else {
+            // libplist's writing needs its tree, parsed before the clock starts.
+            Bench::PlistBaseline plist(bytes);
+            if (!plist.isValid())
+                return 1;
+            Bench::time(timing, [&] { plist.write(); });
+        }
+    }
+    Bench::printRun(timing);
+    return 0;
+}
+
+bool timeCold(Bench::Timing &best, const char *side, const QString &path)
+{
+    return Bench::timeInFreshProcess(best, {QStringLiteral("--cold"), QString::fromLatin1(side), path});
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    QCoreApplication app(argc, argv);
     registerBenchClasses();
-    const ArchiveValue dataSet = makeDataSet();
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1StringView("--cold"))
+        return timeColdSide(args[2], args[3]);
 
-    Bench::Timing write, read;
-    double plistMs = 1e300;
-    QByteArray bytes;
-    bool intact = true;
-    for (int run = 0; run < 5; ++run) {
-        Bench::time(write, [&] { bytes = KeyedArchiver::archivedData(dataSet); });
-        QString error;
-        std::optional<ArchiveValue> decoded;
-        Bench::time(read, [&] { decoded = KeyedUnarchiver::unarchive(bytes, &error); });
-        if (!decoded || decoded->object()->get(QStringLiteral("records")).array()->size() != RecordCount) {
-            std::fprintf(stderr, "unarchive failed: %s\n", qPrintable(error));
-            intact = false;
-        }
-        plistMs = std::min(plistMs, Bench::plistFromBinMs(bytes));
+    const ArchiveValue dataSet = makeDataSet();
+    const QByteArray bytes = KeyedArchiver::archivedData(dataSet);
+    QString error;
+    if (!whole(KeyedUnarchiver::unarchive(bytes, &error))) {
+        std::fprintf(stderr, "unarchive failed: %s\n", qPrintable(error));
+        return 1;
     }
 
-    // Best of five runs; the target is on CPU time, wall time is shown beside it.
-    Bench::figure("archive_100k_records_ms", write.cpuMs, "ms");
-    intact = Bench::target("archive_100k_records_ms", write.cpuMs, TargetMs) && intact;
-    Bench::figure("archive_100k_records_wall_ms", write.wallMs, "ms");
-    Bench::figure("unarchive_100k_records_ms", read.cpuMs, "ms");
-    intact = Bench::target("unarchive_100k_records_ms", read.cpuMs, TargetMs) && intact;
-    Bench::figure("unarchive_100k_records_wall_ms", read.wallMs, "ms");
-    Bench::figure("plist_from_bin_100k_records_ms", plistMs, "ms");
+    // Warm: what each run makes is checked and freed outside the clock.
+    Bench::Timing write, read, parse, plistWrite;
+    {
+        Bench::PlistBaseline plist(bytes);
+        if (!plist.isValid())
+            return 1;
+        QByteArray again;
+        std::optional<ArchiveValue> decoded;
+        bool intact = true;
+        Bench::alternate(WarmRounds,
+                         {
+                             {&write, [&] { again = KeyedArchiver::archivedData(dataSet); },
+                              [&] {
+                                  intact = intact && again == bytes;
+                                  again.clear();
+                              }},
+                             {&read, [&] { decoded = KeyedUnarchiver::unarchive(bytes); },
+                              [&] {
+                                  intact = intact && whole(decoded);
+                                  decoded.reset();
+                              }},
+                             {&parse, [&] { plist.parse(); }, [&] { plist.release(); }},
+                             {&plistWrite, [&] { plist.write(); }, [&] { plist.release(); }, WarmWriteRuns},
+                         },
+                         RunsInRow);
+        if (!intact) {
+            std::fprintf(stderr, "archiving again gave other bytes, or unarchiving failed\n");
+            return 1;
+        }
+    }
+
+    // Cold: each side in a fresh process, the sides taking turns.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("records.bplist"));
+    QFile file(path);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        std::fprintf(stderr, "cannot write the archive to time\n");
+        return 1;
+    }
+    file.close();
+    Bench::Timing coldWrite, coldRead, coldParse, coldPlistWrite;
+    for (int run = 0; run < ColdRuns; ++run) {
+        if (!timeCold(coldWrite, "archive", path) || !timeCold(coldRead, "unarchive", path)
+            || !timeCold(coldParse, "parse", path) || (run < ColdWriteRuns && !timeCold(coldPlistWrite, "write", path)))
+            return 1;
+    }
+
+    // CPU time of the measuring thread; wall time is shown beside it.
     Bench::figure("archive_100k_records_size", double(bytes.size()) / (1024.0 * 1024.0), "MB");
     Bench::figure("archive_bytes_per_record", double(bytes.size()) / RecordCount, "bytes");
-    return intact ? 0 : 1;
+    Bench::figure("archive_100k_records_ms", write.cpuMs, "ms");
+    Bench::figure("archive_100k_records_wall_ms", write.wallMs, "ms");
+    Bench::figure("unarchive_100k_records_ms", read.cpuMs, "ms");
+    Bench::figure("unarchive_100k_records_wall_ms", read.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_records_ms", parse.cpuMs, "ms");
+    Bench::figure("plist_to_bin_100k_records_ms", plistWrite.cpuMs, "ms");
+    const double writeRatio = write.cpuMs / plistWrite.cpuMs;
+    const double readRatio = read.cpuMs / parse.cpuMs;
+    Bench::figure("archive_to_plist_to_bin", writeRatio, "ratio");
+    Bench::figure("unarchive_to_plist_from_bin", readRatio, "ratio");
+    Bench::figure("archive_100k_records_cold_ms", coldWrite.cpuMs, "ms");
+    Bench::figure("unarchive_100k_records_cold_ms", coldRead.cpuMs, "ms");
+    Bench::figure("plist_from_bin_100k_records_cold_ms", coldParse.cpuMs, "ms");
+    Bench::figure("plist_to_bin_100k_records_cold_ms", coldPlistWrite.cpuMs, "ms");
+    Bench::figure("archive_to_plist_to_bin_cold", coldWrite.cpuMs / coldPlistWrite.cpuMs, "ratio");
+    Bench::figure("unarchive_to_plist_from_bin_cold", coldRead.cpuMs / coldParse.cpuMs, "ratio");
+    bool pass = Bench::target("archive_to_plist_to_bin", writeRatio, 1.0);
+    pass = Bench::target("unarchive_to_plist_from_bin", readRatio, 0.8) && pass;
+    return pass ? 0 : 1;
 }

@@ -100,7 +100,9 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     Bench::Timing exported;
     Bench::Timing writer;
-    for (int run = 0; run < 3; ++run) {
+    // Writing a PDF goes to the disk, which other work on a shared machine slows unevenly:
+    // more turns than for the page.
+    for (int run = 0; run < 5; ++run) {
         Bench::time(exported, [&] {
             ExportRequest request;
             request.format = ExportFormat::Pdf;

@@ -1,8 +1,8 @@
 // The data files of a reading of 100,000 records. CSF: encoding a JSON text into a file and
 // decoding a file into its JSON text, each against a bare zlib deflate / inflate of the same
 // text (the container's own work: zip member, complement, header, CRC; target at most twice
-// the bare figure), and the whole export and import of the reading beside them. ACVN: the
-// reading written and read back.
+// the bare figure; each pair taking turns, best of several), and the whole export and import
+// of the reading beside them. ACVN: the reading written and read back.
 #include "BenchSupport.h"
 
 #include "devices/Device.h"
@@ -58,7 +58,7 @@ std::shared_ptr<Device> makeReading()
     return device;
 }
 
-// Best CPU time of `Runs` runs of `work`.
+// Best CPU time of `Runs` runs of `work`, for the figures without a baseline.
 double bestMs(const std::function<void()> &work)
 {
     return Bench::best(Runs, work).cpuMs;
@@ -85,27 +85,38 @@ int main(int argc, char **argv)
     const QByteArray text = QJsonDocument(*creator.exportDocument(*device)).toJson(QJsonDocument::Indented);
     bool intact = true;
 
+    // The container against bare zlib: each pair takes turns, best of several.
     QByteArray deflated;
-    const double deflateMs = bestMs([&] {
+    QByteArray inflated(text.size(), '\0');
+    QByteArray file;
+    std::optional<QByteArray> decoded;
+    const auto deflate = [&] {
         uLongf size = compressBound(uLong(text.size()));
         deflated.resize(qsizetype(size));
         compress2(reinterpret_cast<Bytef *>(deflated.data()), &size, reinterpret_cast<const Bytef *>(text.constData()),
                   uLong(text.size()), Z_DEFAULT_COMPRESSION);
         deflated.resize(qsizetype(size));
-    });
-    QByteArray inflated(text.size(), '\0');
-    const double inflateMs = bestMs([&] {
-        uLongf size = uLongf(inflated.size());
-        uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size, reinterpret_cast<const Bytef *>(deflated.constData()),
-                   uLong(deflated.size()));
+    };
+    deflate();
+    Bench::Timing deflating, encoding, inflating, decoding;
+    Bench::alternate(Runs, {
+        {&deflating, deflate},
+        {&encoding, [&] { file = QVCommonFileCreator::encodeCSFText(text).value_or(QByteArray()); }},
+        {&inflating, [&] {
+             uLongf size = uLongf(inflated.size());
+             uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size,
+                        reinterpret_cast<const Bytef *>(deflated.constData()), uLong(deflated.size()));
+         }},
+        {&decoding, [&] { decoded = QVCommonFileCreator::decodeCSFText(file); }, [&] {
+             intact = intact && decoded && *decoded == text;
+             decoded.reset();
+         }},
     });
     intact = intact && inflated == text;
-
-    QByteArray file;
-    const double encodeMs = bestMs([&] { file = QVCommonFileCreator::encodeCSFText(text).value_or(QByteArray()); });
-    std::optional<QByteArray> decoded;
-    const double decodeMs = bestMs([&] { decoded = QVCommonFileCreator::decodeCSFText(file); });
-    intact = intact && decoded && *decoded == text;
+    const double deflateMs = deflating.cpuMs;
+    const double encodeMs = encoding.cpuMs;
+    const double inflateMs = inflating.cpuMs;
+    const double decodeMs = decoding.cpuMs;
 
     QString path = dir.filePath(QStringLiteral("reading.csf"));
     const double exportMs = bestMs([&] { intact = creator.exportCommonFile(path, *device) && intact; });

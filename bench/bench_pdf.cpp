@@ -1,6 +1,6 @@
 // The PDF data report at the sizes loggers hold (32,000 and 100,000 records), against the
 // same record texts drawn bare with QPainter on QPdfWriter in one loop (no layout, no
-// protection) in the same run.
+// protection) in the same run, the sides taking turns, best of each.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
@@ -67,11 +67,6 @@ DevicePtr reading(int size)
     device->statistics->MaxTemp = 14.9f;
     device->statistics->MinTemp = -5.0f;
     return device;
-}
-
-double bestMs(const std::function<void()> &work, int runs)
-{
-    return Bench::best(runs, work).wallMs;
 }
 
 // The record texts of every record, drawn one after the other: 355 a page, at their rows.
@@ -142,31 +137,34 @@ int main(int argc, char **argv)
 
     for (int size : {32000, 100000}) {
         const DevicePtr device = reading(size);
-        const int runs = size > 50000 ? 2 : 3;
+        const int runs = size > 50000 ? 3 : 5;
         const QString path = dir.filePath(QStringLiteral("report.pdf"));
 
-        const double bare = bestMs([&] { bareDrawing(device->RecordList); }, runs);
-        const double report = bestMs(
-            [&] {
-                PDFCreator creator;
-                if (!creator.exportPDF(path, false, *device, QString(), device->RecordList)) {
-                    std::fprintf(stderr, "export failed: %s\n", qPrintable(creator.errorString()));
-                    ok = false;
-                }
-            },
-            runs);
         const QByteArray drawn = drawnReport(*device);
-        const double protection = bestMs(
-            [&] {
-                PdfProtection p;
-                p.userPassword = QStringLiteral("1234");
-                QString error;
-                if (!writeProtectedPdf(drawn, p, path, &error)) {
-                    std::fprintf(stderr, "protection failed: %s\n", qPrintable(error));
-                    ok = false;
-                }
-            },
-            runs);
+        // The three take turns, best of each.
+        Bench::Timing bareRun, reportRun, protectionRun;
+        Bench::alternate(runs, {
+            {&bareRun, [&] { bareDrawing(device->RecordList); }},
+            {&reportRun, [&] {
+                 PDFCreator creator;
+                 if (!creator.exportPDF(path, false, *device, QString(), device->RecordList)) {
+                     std::fprintf(stderr, "export failed: %s\n", qPrintable(creator.errorString()));
+                     ok = false;
+                 }
+             }},
+            {&protectionRun, [&] {
+                 PdfProtection p;
+                 p.userPassword = QStringLiteral("1234");
+                 QString error;
+                 if (!writeProtectedPdf(drawn, p, path, &error)) {
+                     std::fprintf(stderr, "protection failed: %s\n", qPrintable(error));
+                     ok = false;
+                 }
+             }},
+        });
+        const double bare = bareRun.wallMs;
+        const double report = reportRun.wallMs;
+        const double protection = protectionRun.wallMs;
 
         std::printf("pdf_bare_drawing_%d %.1f ms\n", size, bare);
         std::printf("pdf_report_%d %.1f ms\n", size, report);

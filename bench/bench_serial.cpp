@@ -1,7 +1,8 @@
 // A full read of the largest serial logger (32000 samples of 4 bytes in groups of 200) over a
 // pseudo-terminal: identification, settings, statistics and every record group, with the
 // loggers' pauses really slept but scaled down. The protocol is meant to spend its time in
-// those pauses; the figure is how much longer the whole read takes than its pauses did.
+// those pauses; the figure is how much longer the whole read takes than the same pauses slept
+// one after another, the two taking turns, best of several.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
@@ -11,21 +12,22 @@
 #include "support/serial/SerialLoggerSimulator.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr int kScale = 10;
+constexpr int kRounds = 3;
 constexpr double kTargetRatio = 1.05;
 // 115200 baud with 8 data bits, no parity and one stop bit: 10 bits a byte.
 constexpr double kLineBytesPerSecond = 115200.0 / 10.0;
 
-// Sleeps each pause divided by the scale, and adds up what it was asked to sleep.
+// Sleeps each pause divided by the scale, and notes what it was asked to sleep.
 class ScaledSleeper : public Sleeper
 {
 public:
@@ -34,19 +36,19 @@ public:
         const auto scaled = duration / kScale;
         m_scaled += scaled;
         m_real += duration;
-        const auto before = std::chrono::steady_clock::now();
+        m_pauses.push_back(scaled);
         std::this_thread::sleep_for(scaled);
-        m_slept += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before);
     }
-    // What the system really slept: more than asked, by its timer slack and scheduling.
-    double sleptSeconds() const { return double(m_slept.count()) / 1e6; }
     double scaledSeconds() const { return double(m_scaled.count()) / 1e6; }
     double realSeconds() const { return double(m_real.count()) / 1e6; }
+    // The pauses of the last read, in order.
+    const std::vector<std::chrono::microseconds> &pauses() const { return m_pauses; }
+    void reset() { *this = ScaledSleeper(); }
 
 private:
     std::chrono::microseconds m_scaled{0};
     std::chrono::microseconds m_real{0};
-    std::chrono::microseconds m_slept{0};
+    std::vector<std::chrono::microseconds> m_pauses;
 };
 
 class SimulatedBridge : public SerialBridgeLookup
@@ -81,28 +83,43 @@ int main(int argc, char **argv)
     settings.bridges = &bridge;
     settings.sleeper = &sleeper;
 
-    QElapsedTimer timer;
-    timer.start();
-    const ComScanResult found = ComDevice::initWithCom(settings);
-    const bool read = found.device && found.device->readData();
-    const double wall = double(timer.nsecsElapsed()) / 1e9;
-    if (!read || found.device->RecordList.size() != 32000) {
-        std::fprintf(stderr, "the read failed: %s\n", qPrintable(found.problems.join(u'\n')));
-        return 1;
+    // The read and its pauses alone, slept again one after another, take turns: on a busy
+    // machine the system oversleeps every pause and wakes late, which is no cost of the
+    // protocol code and slows both alike. Best of each.
+    Bench::Timing read, pauses;
+    ScaledSleeper replayed;
+    for (int round = 0; round < kRounds; ++round) {
+        sleeper.reset();
+        bool whole = false;
+        QStringList problems;
+        Bench::time(read, [&] {
+            const ComScanResult found = ComDevice::initWithCom(settings);
+            whole = found.device && found.device->readData() && found.device->RecordList.size() == 32000;
+            problems = found.problems;
+        });
+        if (!whole) {
+            std::fprintf(stderr, "the read failed: %s\n", qPrintable(problems.join(u'\n')));
+            return 1;
+        }
+        replayed = sleeper;
+        Bench::time(pauses, [&] {
+            for (const std::chrono::microseconds pause : replayed.pauses())
+                std::this_thread::sleep_for(pause);
+        });
     }
+    const double wall = read.wallMs / 1e3;
+    const double slept = pauses.wallMs / 1e3;
 
-    const double bytes = double(logger.bytesSent());
-    // The baseline is the time the pauses took in this run: on a busy machine the system
-    // oversleeps every pause, which is no cost of the protocol code.
-    const double ratio = wall / sleeper.sleptSeconds();
+    const double bytes = double(logger.bytesSent()) / kRounds;
+    const double ratio = wall / slept;
     // At the real pauses the read takes the real pauses plus the same work.
-    const double realWall = wall - sleeper.sleptSeconds() + sleeper.realSeconds();
+    const double realWall = wall - slept + sleeper.realSeconds();
 
     figure("serial_read_records", 32000, "records");
     figure("serial_read_pause_scale", kScale, "x");
     figure("serial_read_wall", wall, "s");
     figure("serial_read_pauses_asked", sleeper.scaledSeconds(), "s");
-    figure("serial_read_pauses_slept", sleeper.sleptSeconds(), "s");
+    figure("serial_read_pauses_slept", slept, "s");
     figure("serial_read_wall_to_pauses", ratio, "ratio");
     figure("serial_read_bytes_per_second", bytes / wall, "B/s");
     figure("serial_line_bytes_per_second", kLineBytesPerSecond, "B/s");

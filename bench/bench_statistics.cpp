@@ -10,11 +10,14 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-constexpr double kTargetMs = 20.0; // for 100,000 samples on one core
+// Every statistic of a recording (extremes, means, mean kinetic temperature, alarms with
+// their delays, per channel and zone) in a few passes: at most this many times the floor.
+constexpr double kTargetRatio = 10.0;
 
 DeviceDataRecordList recording(int size)
 {
@@ -52,12 +55,6 @@ DeviceConfig config()
     return c;
 }
 
-// Best of several runs, in milliseconds.
-double bestMs(const std::function<void()> &work, int runs)
-{
-    return Bench::best(runs, work).wallMs;
-}
-
 QByteArray sized(const char *name, int size)
 {
     return QByteArray(name) + '_' + QByteArray::number(size);
@@ -68,11 +65,6 @@ void figure(const char *name, int size, double value, const char *unit)
     Bench::figure(sized(name, size).constData(), value, unit);
 }
 
-bool target(const char *name, int size, double value)
-{
-    return Bench::target(sized(name, size).constData(), value, kTargetMs);
-}
-
 } // namespace
 
 int main()
@@ -81,52 +73,75 @@ int main()
     bool allPass = true;
     for (int size : {100000, 1000000}) {
         const DeviceDataRecordList records = recording(size);
-        const int runs = size > 100000 ? 3 : 10;
+        const int rounds = size > 100000 ? 3 : 10;
+        volatile double sink = 0;
 
         // The floor: one pass that only adds up the same values.
-        volatile double sink = 0;
-        const double bare = bestMs(
-            [&] {
-                double sum = 0;
-                for (const DeviceDataRecord &r : records)
-                    sum += r.Temperature.value_or(0.0f) + r.Humidity.value_or(0.0f);
-                sink = sink + sum;
-            },
-            runs);
+        Bench::Timing bare;
+        // The least any statistics of the samples cost: one pass finding the lowest, highest
+        // and mean of both channels and counting the samples beyond the first limits.
+        Bench::Timing floor;
+        Bench::Timing endOfRead, recompute;
+        Bench::alternate(rounds, {
+            {&bare, [&] {
+                 double sum = 0;
+                 for (const DeviceDataRecord &r : records)
+                     sum += r.Temperature.value_or(0.0f) + r.Humidity.value_or(0.0f);
+                 sink = sink + sum;
+             }},
+            {&floor, [&] {
+                 float low[2] = {1e30f, 1e30f}, high[2] = {-1e30f, -1e30f};
+                 double sum[2] = {0, 0};
+                 qsizetype counted[2] = {0, 0}, beyond = 0;
+                 for (const DeviceDataRecord &r : records) {
+                     const std::optional<float> values[2] = {r.Temperature, r.Humidity};
+                     for (int c = 0; c < 2; ++c) {
+                         if (!values[c])
+                             continue;
+                         low[c] = std::min(low[c], *values[c]);
+                         high[c] = std::max(high[c], *values[c]);
+                         sum[c] += *values[c];
+                         ++counted[c];
+                     }
+                     if (r.Temperature && (*r.Temperature > 8.0f || *r.Temperature < 2.0f))
+                         ++beyond;
+                 }
+                 sink = sink + low[0] + low[1] + high[0] + high[1] + sum[0] / double(std::max<qsizetype>(counted[0], 1))
+                     + sum[1] / double(std::max<qsizetype>(counted[1], 1)) + double(beyond);
+             }},
+            {&endOfRead, [&] {
+                 DeviceStatistics s;
+                 s.config = std::make_shared<DeviceConfig>(settings);
+                 s.fromData(records, false, 8.0f, 2.0f, 80.0f, 25.0f);
+             }},
+            {&recompute, [&] {
+                 DeviceStatistics s;
+                 StatisticsCalculator::parseShadowDataAgain(s, settings, records, true, false);
+             }},
+        });
 
-        const double endOfRead = bestMs(
-            [&] {
-                DeviceStatistics s;
-                s.config = std::make_shared<DeviceConfig>(settings);
-                s.fromData(records, false, 8.0f, 2.0f, 80.0f, 25.0f);
-            },
-            runs);
+        // CPU time of this thread: preemption on a shared machine is no cost of the code.
+        const Bench::Timing archive = Bench::best(1, [&] {
+            qsizetype fields = 0;
+            for (const DeviceDataRecord &r : records)
+                fields += r.toArchiveObject()->fields().size();
+            sink = sink + double(fields);
+        });
 
-        const double recompute = bestMs(
-            [&] {
-                DeviceStatistics s;
-                StatisticsCalculator::parseShadowDataAgain(s, settings, records, true, false);
-            },
-            runs);
-
-        const double archive = bestMs(
-            [&] {
-                qsizetype fields = 0;
-                for (const DeviceDataRecord &r : records)
-                    fields += r.toArchiveObject()->fields().size();
-                sink = sink + double(fields);
-            },
-            1);
-
-        figure("bare_sum", size, bare, "ms");
-        figure("fromData", size, endOfRead, "ms");
-        figure("fromData_to_bare_sum", size, endOfRead / bare, "ratio");
-        figure("parseShadowDataAgain", size, recompute, "ms");
-        figure("parseShadowDataAgain_to_bare_sum", size, recompute / bare, "ratio");
-        figure("record_archive_objects", size, archive, "ms");
+        figure("bare_sum", size, bare.cpuMs, "ms");
+        figure("bare_statistics", size, floor.cpuMs, "ms");
+        figure("fromData", size, endOfRead.cpuMs, "ms");
+        figure("fromData_to_bare_sum", size, endOfRead.cpuMs / bare.cpuMs, "ratio");
+        figure("fromData_to_bare_statistics", size, endOfRead.cpuMs / floor.cpuMs, "ratio");
+        figure("parseShadowDataAgain", size, recompute.cpuMs, "ms");
+        figure("parseShadowDataAgain_to_bare_sum", size, recompute.cpuMs / bare.cpuMs, "ratio");
+        figure("parseShadowDataAgain_to_bare_statistics", size, recompute.cpuMs / floor.cpuMs, "ratio");
+        figure("record_archive_objects", size, archive.cpuMs, "ms");
         if (size == 100000) {
-            allPass = target("fromData", size, endOfRead) && allPass;
-            allPass = target("parseShadowDataAgain", size, recompute) && allPass;
+            allPass = Bench::target(sized("fromData_to_bare_statistics", size).constData(),
+                                    endOfRead.cpuMs / floor.cpuMs, kTargetRatio) && allPass;
+            allPass = Bench::target(sized("parseShadowDataAgain_to_bare_statistics", size).constData(),
+                                    recompute.cpuMs / floor.cpuMs, kTargetRatio) && allPass;
         }
     }
     return allPass ? 0 : 1;

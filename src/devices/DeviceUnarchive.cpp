@@ -51,9 +51,10 @@ public:
     }
 
     // The objects of the list under `key`, each read into its model; nothing when the key
-    // holds no list.
-    template <class Model, class Add>
-    bool list(Key key, Add add) const
+    // holds no list. `reserve` is told how many there are before the first is added: the
+    // reader has made sure that the archive can afford them.
+    template <class Model, class Reserve, class Add>
+    bool list(Key key, Reserve reserve, Add add) const
     {
         const ArchiveKeyTable &keys = Model::archiveKeyTable();
         std::vector<Ref> members;
@@ -61,6 +62,7 @@ public:
             leftOut(m_refs[key], table().key(key).name);
             return false;
         }
+        reserve(qsizetype(members.size()));
         ArchiveFields fields;
         for (const Ref member : members) {
             if (m_reader.readObject(member, keys, &fields))
@@ -88,7 +90,8 @@ template <class Model>
 std::optional<QList<std::shared_ptr<Model>>> entries(const RecordingReader &recording, Key key)
 {
     QList<std::shared_ptr<Model>> list;
-    if (!recording.list<Model>(key, [&](Model model) { list.append(std::make_shared<Model>(std::move(model))); }))
+    const auto reserve = [&](qsizetype count) { list.reserve(count); };
+    if (!recording.list<Model>(key, reserve, [&](Model model) { list.append(std::make_shared<Model>(std::move(model))); }))
         return std::nullopt;
     return list;
 }
@@ -96,7 +99,9 @@ std::optional<QList<std::shared_ptr<Model>>> entries(const RecordingReader &reco
 DeviceDataRecordList records(const RecordingReader &recording, Key key)
 {
     DeviceDataRecordList list;
-    recording.list<DeviceDataRecord>(key, [&](DeviceDataRecord record) { list.append(std::move(record)); });
+    // Appended one by one, a full reading's list would be moved to a larger block again and again.
+    recording.list<DeviceDataRecord>(
+        key, [&](qsizetype count) { list.reserve(count); }, [&](DeviceDataRecord record) { list.append(std::move(record)); });
     return list;
 }
 

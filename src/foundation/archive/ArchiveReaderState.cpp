@@ -32,13 +32,28 @@ Foundation foundationClass(const QString &name)
 
 } // namespace ArchiveReading
 
+bool ArchiveReaderState::keyIs(quint64 ref, QLatin1StringView name, bool *equal)
+{
+    KeyMatch &match = m_keyMatches[(ref ^ (quintptr(name.data()) >> 3)) % m_keyMatches.size()];
+    if (match.ref == ref && match.name == name.data()) {
+        *equal = match.equal;
+        return true;
+    }
+    Plist::Object k;
+    if (!read(ref, &k))
+        return false;
+    *equal = Plist::equals(k, name);
+    match = {ref, name.data(), *equal};
+    return true;
+}
+
 bool ArchiveReaderState::lookup(const Plist::Object &dict, QLatin1StringView key, quint64 *valueRef)
 {
     for (quint64 i = 0; i < dict.count; ++i) {
-        Plist::Object k;
-        if (!read(m_plist.memberRef(dict, i), &k))
+        bool equal = false;
+        if (!keyIs(m_plist.memberRef(dict, i), key, &equal))
             return false;
-        if (Plist::equals(k, key)) {
+        if (equal) {
             *valueRef = m_plist.memberRef(dict, dict.count + i);
             return true;
         }
@@ -292,20 +307,21 @@ bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const
 {
     auto object = ArchiveObject::create(cls.name, cls.chain);
     object->reserve(qsizetype(std::min(o.count, MaxUpfrontReserve)));
-    QSet<QString> seen;
-    const bool manyKeys = o.count > 16;
+    const quint64 decoding = ++m_objectsDecoded;
     for (quint64 i = 0; i < o.count; ++i) {
-        const QString *key = keyName(m_plist.memberRef(o, i));
-        if (!key)
+        const KeyName *name = keyName(m_plist.memberRef(o, i));
+        if (!name)
             return false;
-        if (*key == QLatin1StringView(ArchiveFormat::ClassKey))
+        if (name->isClass)
             continue;
+        const QString *key = &name->text;
         // No class of ours has such keys, and the archiver could not write them back.
-        if (key->startsWith(QLatin1Char('$')))
+        if (name->reserved)
             return fail(QStringLiteral("object %1 of class %2 has the reserved key \"%3\"").arg(uid).arg(cls.name, *key));
-        const bool duplicate = manyKeys ? (seen.contains(*key) || (seen.insert(*key), false)) : object->contains(*key);
-        if (duplicate)
+        quint64 &lastSeen = m_keyLastSeen[name->id];
+        if (lastSeen == decoding)
             return fail(QStringLiteral("object %1 of class %2 has the key \"%3\" twice").arg(uid).arg(cls.name, *key));
+        lastSeen = decoding;
         ArchiveValue value;
         bool isInline = false;
         if (!fieldValue(m_plist.memberRef(o, o.count + i), depth, &value, extent, &isInline))
@@ -402,19 +418,34 @@ bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, qui
     return true;
 }
 
-const QString *ArchiveReaderState::keyName(quint64 ref)
+const ArchiveReaderState::KeyName *ArchiveReaderState::keyName(quint64 ref)
 {
+    auto &recent = m_recentKeyNames[ref % m_recentKeyNames.size()];
+    if (recent.second && recent.first == ref)
+        return recent.second;
     auto it = m_keyNames.find(ref);
-    if (it != m_keyNames.end())
-        return &it->second;
-    Plist::Object k;
-    if (!read(ref, &k))
-        return nullptr;
-    if (!k.isString()) {
-        fail(QStringLiteral("keyed archive has an object key that is not a string"));
-        return nullptr;
+    if (it == m_keyNames.end()) {
+        Plist::Object k;
+        if (!read(ref, &k))
+            return nullptr;
+        if (!k.isString()) {
+            fail(QStringLiteral("keyed archive has an object key that is not a string"));
+            return nullptr;
+        }
+        KeyName name;
+        name.text = Plist::string(k);
+        const auto known = m_keyNameIds.constFind(name.text);
+        name.id = known != m_keyNameIds.constEnd() ? *known : quint32(m_keyNameIds.size());
+        if (known == m_keyNameIds.constEnd())
+            m_keyNameIds.insert(name.text, name.id);
+        name.isClass = name.text == QLatin1StringView(ArchiveFormat::ClassKey);
+        name.reserved = !name.isClass && name.text.startsWith(QLatin1Char('$'));
+        if (name.id >= m_keyLastSeen.size())
+            m_keyLastSeen.resize(name.id + 1, 0);
+        it = m_keyNames.emplace(ref, std::move(name)).first;
     }
-    return &m_keyNames.emplace(ref, Plist::string(k)).first->second;
+    recent = {ref, &it->second};
+    return &it->second;
 }
 
 ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)

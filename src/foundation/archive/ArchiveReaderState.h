@@ -136,7 +136,30 @@ public:
     std::unordered_map<quint64, Decoded> m_sparse;
     QHash<quint64, quint64> m_uidOfRef;
     QHash<quint64, QPair<ArchiveValue::Array, Extent>> m_lists;
-    std::unordered_map<quint64, QString> m_keyNames;
+    // Key names of objects decoded whole, by property-list reference. The same text under two
+    // references gets one number, so that a key given twice is found without comparing texts.
+    struct KeyName
+    {
+        QString text;
+        quint32 id = 0;
+        bool isClass = false;  // "$class"
+        bool reserved = false; // any other name of the layout's own ("$...")
+    };
+    std::unordered_map<quint64, KeyName> m_keyNames; // node-based: the caches keep pointers
+    std::array<std::pair<quint64, const KeyName *>, 256> m_recentKeyNames{};
+    QHash<QString, quint32> m_keyNameIds;
+    std::vector<quint64> m_keyLastSeen; // by key number: the object decoded last with it
+    quint64 m_objectsDecoded = 0;
+    // Whether the key at a reference is one of the layout's names, as asked by lookup(): the
+    // keys of every entry are looked up again and again.
+    struct KeyMatch
+    {
+        quint64 ref = ~quint64(0);
+        const char *name = nullptr;
+        bool equal = false;
+    };
+    std::array<KeyMatch, 256> m_keyMatches{};
+    bool keyIs(quint64 ref, QLatin1StringView name, bool *equal);
     std::unordered_map<quint64, ClassInfo> m_classes; // node-based: callers keep pointers
     KeyIdCache m_keyIds;
     // Objects with many keys that model classes read more than once, by entry and table.
@@ -163,7 +186,8 @@ public:
 
     Decoded &slot(quint64 uid) { return m_dense.empty() ? m_sparse[uid] : m_dense[uid]; }
 
-    // The value reference stored under `key` in a property-list dictionary.
+    // The value reference stored under `key` in a property-list dictionary; `key` is one of
+    // the layout's constant names (KeyedArchiveFormat.h).
     bool lookup(const Plist::Object &dict, QLatin1StringView key, quint64 *valueRef);
 
     bool lookupObject(const Plist::Object &dict, QLatin1StringView key, Plist::Object *out);
@@ -203,7 +227,7 @@ public:
     // The entries named by a list of UIDs under `key` ("NS.objects", "NS.keys").
     bool decodeList(const Plist::Object &o, const char *key, quint64 uid, int depth, ArchiveValue::Array *out, Extent *extent);
 
-    const QString *keyName(quint64 ref);
+    const KeyName *keyName(quint64 ref);
 
     // Everything but the registry's verdict, which only whole-value decoding asks for: model
     // classes check the chain against their table themselves.

@@ -1,5 +1,6 @@
 #include "foundation/archive/ArchiveValue.h"
 
+#include <algorithm>
 #include <cmath>
 
 ArchiveValue ArchiveValue::fromBool(bool v) { ArchiveValue r; r.m_value = v; return r; }
@@ -169,29 +170,65 @@ bool ArchiveObject::setInline(const QString &key, ArchiveValue value)
     default:
         return false;
     }
-    set(key, std::move(value));
-    m_inlineKeys.append(key);
+    markInline(store(key, std::move(value)), true);
     return true;
 }
 
 void ArchiveObject::set(const QString &key, ArchiveValue value)
 {
-    if (!m_inlineKeys.isEmpty())
-        m_inlineKeys.removeOne(key);
-    for (auto &field : m_fields) {
-        if (field.first == key) {
-            field.second = std::move(value);
-            return;
+    markInline(store(key, std::move(value)), false);
+}
+
+qsizetype ArchiveObject::store(const QString &key, ArchiveValue value)
+{
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].first == key) {
+            m_fields[i].second = std::move(value);
+            return i;
         }
     }
     m_fields.append({key, std::move(value)});
+    return m_fields.size() - 1;
 }
 
 void ArchiveObject::append(const QString &key, ArchiveValue value, bool isInline)
 {
     m_fields.append({key, std::move(value)});
     if (isInline)
-        m_inlineKeys.append(key);
+        markInline(m_fields.size() - 1, true);
+}
+
+void ArchiveObject::markInline(qsizetype index, bool isInline)
+{
+    if (index < 64) {
+        const quint64 bit = quint64(1) << index;
+        m_inlineBits = isInline ? m_inlineBits | bit : m_inlineBits & ~bit;
+        return;
+    }
+    const auto at = std::lower_bound(m_inlineBeyond.begin(), m_inlineBeyond.end(), index);
+    const bool marked = at != m_inlineBeyond.end() && *at == index;
+    if (isInline && !marked)
+        m_inlineBeyond.insert(at, index);
+    else if (!isInline && marked)
+        m_inlineBeyond.erase(at);
+}
+
+bool ArchiveObject::isInlineAt(qsizetype index) const
+{
+    if (index < 64)
+        return index >= 0 && (m_inlineBits >> index) & 1;
+    return std::binary_search(m_inlineBeyond.begin(), m_inlineBeyond.end(), index);
+}
+
+bool ArchiveObject::isInline(const QString &key) const
+{
+    if (m_inlineBits == 0 && m_inlineBeyond.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].first == key)
+            return isInlineAt(i);
+    }
+    return false;
 }
 
 bool ArchiveObject::contains(const QString &key) const
@@ -214,19 +251,9 @@ ArchiveValue ArchiveObject::get(const QString &key) const
     return v ? *v : ArchiveValue();
 }
 
-bool ArchiveObject::sameInlineKeys(const ArchiveObject &other) const
-{
-    if (m_inlineKeys.size() != other.m_inlineKeys.size())
-        return false;
-    for (const QString &key : m_inlineKeys) {
-        if (!other.m_inlineKeys.contains(key))
-            return false;
-    }
-    return true;
-}
-
+// The fields compare in order, so which are inline compares by position.
 bool ArchiveObject::operator==(const ArchiveObject &other) const
 {
     return m_className == other.m_className && m_classes == other.m_classes && m_fields == other.m_fields
-        && sameInlineKeys(other);
+        && m_inlineBits == other.m_inlineBits && m_inlineBeyond == other.m_inlineBeyond;
 }

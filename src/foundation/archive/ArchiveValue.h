@@ -95,7 +95,9 @@ public:
     // the keys are distinct; set() looks at every key and would make large objects quadratic.
     void append(const QString &key, ArchiveValue value, bool isInline = false);
     void reserve(qsizetype fieldCount) { m_fields.reserve(fieldCount); }
-    bool isInline(const QString &key) const { return !m_inlineKeys.isEmpty() && m_inlineKeys.contains(key); }
+    bool isInline(const QString &key) const;
+    // The same for the field at `index` of fields().
+    bool isInlineAt(qsizetype index) const;
     bool contains(const QString &key) const;
     // nullptr when the key is missing; a present null value is returned as such.
     const ArchiveValue *value(const QString &key) const;
@@ -106,10 +108,15 @@ public:
     bool operator==(const ArchiveObject &other) const;
 
 private:
-    bool sameInlineKeys(const ArchiveObject &other) const;
+    // The position of `key` in m_fields after storing `value` under it (replaced in place, or appended).
+    qsizetype store(const QString &key, ArchiveValue value);
+    void markInline(qsizetype index, bool isInline);
 
     QString m_className;
     QStringList m_classes;
     ArchiveValue::Dictionary m_fields;
-    QStringList m_inlineKeys; // few, usually none: a list is far cheaper than a hash here
+    // Which fields are stored inline, by position: a bit each for the first 64, which costs
+    // the many small objects of a large archive no allocation; the positions beyond, sorted.
+    quint64 m_inlineBits = 0;
+    QList<qsizetype> m_inlineBeyond;
 };

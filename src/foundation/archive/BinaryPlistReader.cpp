@@ -15,14 +15,6 @@ void fail(QString *error, const QString &reason)
 }
 } // namespace
 
-quint64 BinaryPlistReader::bigEndian(const uchar *p, int width)
-{
-    quint64 v = 0;
-    for (int i = 0; i < width; ++i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 bool BinaryPlistReader::open(const QByteArray &data, QString *error)
 {
     const quint64 size = quint64(data.size());
@@ -50,11 +42,6 @@ bool BinaryPlistReader::open(const QByteArray &data, QString *error)
     m_objectsEnd = tableOffset;
     m_offsetTable = m_begin + tableOffset;
     return true;
-}
-
-quint64 BinaryPlistReader::memberRef(const Object &container, quint64 index) const
-{
-    return bigEndian(container.body + index * quint64(m_refWidth), m_refWidth);
 }
 
 bool BinaryPlistReader::read(quint64 ref, Object *out, QString *error) const

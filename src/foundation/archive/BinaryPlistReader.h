@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
+#include <QtEndian>
 
 // Random access to the objects of a binary property list ("bplist00") without building a
 // tree: every object is parsed where it lies, when asked for, and every offset, count and
@@ -44,14 +45,31 @@ public:
 
     // Member `index` of an array or set; for a dictionary, keys come first (0..count-1),
     // then the values in the same order (count..2*count-1). The caller keeps index in range.
-    quint64 memberRef(const Object &container, quint64 index) const;
+    quint64 memberRef(const Object &container, quint64 index) const
+    {
+        return bigEndian(container.body + index * quint64(m_refWidth), m_refWidth);
+    }
 
     static QString string(const Object &o);
     static QByteArray data(const Object &o);
     static bool equals(const Object &o, QLatin1StringView text);
 
 private:
-    static quint64 bigEndian(const uchar *p, int width);
+    // Large archives are read reference by reference: the common widths take one load each.
+    static quint64 bigEndian(const uchar *p, int width)
+    {
+        switch (width) {
+        case 1: return p[0];
+        case 2: return qFromBigEndian<quint16>(p);
+        case 4: return qFromBigEndian<quint32>(p);
+        case 8: return qFromBigEndian<quint64>(p);
+        default: break;
+        }
+        quint64 v = 0;
+        for (int i = 0; i < width; ++i)
+            v = (v << 8) | p[i];
+        return v;
+    }
 
     const uchar *m_begin = nullptr;
     quint64 m_objectsEnd = 0; // objects lie in [8, m_objectsEnd)

@@ -4,6 +4,7 @@
 #include "foundation/archive/BinaryPlistWriter.h"
 #include "foundation/archive/KeyedArchiveFormat.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "foundation/dates/LocalEpoch.h"
 
 #include <QHash>
 
@@ -25,6 +26,7 @@ public:
     QHash<QStringList, Entry> m_classEntries;
     QHash<const ArchiveKeyTable *, std::vector<WriterRef>> m_tableKeys;
     QHash<qint64, Entry> m_dateEntries;
+    LocalEpoch m_epoch;
     // Shared values by identity (the object, or the data of a list with its length); the
     // values are kept so that no address is reused meanwhile.
     struct Shared
@@ -231,7 +233,7 @@ public:
         // An invalid date has no instant to store; it is written as absent.
         if (!when.isValid())
             return 0;
-        const qint64 msecs = when.toMSecsSinceEpoch();
+        const qint64 msecs = m_epoch.msecs(when);
         auto it = m_dateEntries.constFind(msecs);
         if (it != m_dateEntries.constEnd())
             return *it;
@@ -264,8 +266,9 @@ public:
             members.push_back(m_plist.addString(field.first));
         }
         members.push_back(m_classKey);
-        for (const auto &[key, item] : fields) {
-            if (object.isInline(key))
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const ArchiveValue &item = fields[i].second;
+            if (object.isInlineAt(i))
                 members.push_back(inlineRef(item));
             else
                 members.push_back(m_plist.addUid(value(item, depth + 1)));

@@ -261,22 +261,38 @@ std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray 
     // The declared size only sizes the buffer, and no further than deflate can expand what
     // is there (about 1032 to 1); the limit holds for what actually inflates.
     constexpr qint64 deflateMaxRatio = 1032;
-    constexpr int chunk = 256 * 1024;
-    QByteArray content;
-    content.reserve(qsizetype(std::min<qint64>(qint64(info.uncompressed_size),
-                                               qint64(archive.size()) * deflateMaxRatio + chunk)));
+    const qint64 expected = std::min<qint64>(qint64(info.uncompressed_size), qint64(archive.size()) * deflateMaxRatio);
+    // Inflated straight into a buffer of the expected size: an honest member fills it exactly
+    // and is never copied again. Growing it by slices would move the whole document once it
+    // outgrew the reserve, which cost more than the inflating itself.
+    QByteArray content(qsizetype(expected), Qt::Uninitialized);
+    qsizetype filled = 0;
     for (;;) {
-        const qsizetype at = content.size();
-        content.resize(at + chunk);
-        const int read = unzReadCurrentFile(zip.handle, content.data() + at, unsigned(chunk));
+        constexpr qsizetype slice = 1 << 30; // the reader takes an unsigned count
+        char probe[4096];
+        const bool full = filled == content.size();
+        // A full buffer is only outgrown by a member that inflates beyond what its header
+        // declares: a small read tells, without growing the buffer for the honest one.
+        char *into = full ? probe : content.data() + filled;
+        const auto room = unsigned(full ? qsizetype(sizeof probe) : std::min(slice, content.size() - filled));
+        const int read = unzReadCurrentFile(zip.handle, into, room);
         if (read < 0)
             return fail<QByteArray>(failure, Failure::Damaged);
-        content.resize(at + read);
-        if (content.size() > maxBytes)
-            return fail<QByteArray>(failure, Failure::TooLarge);
         if (read == 0)
             break;
+        if (filled + read > maxBytes)
+            return fail<QByteArray>(failure, Failure::TooLarge);
+        if (full) {
+            content.resize(std::min<qsizetype>(qsizetype(maxBytes), std::max<qsizetype>(filled * 2, filled + read)));
+            std::memcpy(content.data() + filled, probe, size_t(read));
+        }
+        filled += read;
     }
+    // minizip checks the CRC only when the declared size was reached: a member that ends
+    // short of it would be taken unchecked.
+    if (quint64(filled) != info.uncompressed_size)
+        return fail<QByteArray>(failure, Failure::Damaged);
+    content.truncate(filled);
     zip.memberOpen = false;
     // Reports a CRC that does not match what was inflated.
     if (unzCloseCurrentFile(zip.handle) != UNZ_OK)

@@ -72,6 +72,13 @@ for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
     at = lying.find(signature)
     lying[at + offset:at + offset + 4] = struct.pack("<I", 100)
 write("bomb-lying-size.csf", csf(bytes(lying)))
+# The member's headers declare 1000 bytes more than the stream inflates to: a reader that
+# stops at the stream's end never reaches the CRC check.
+short = bytearray(zip_members([("csf.data", document)]))
+for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+    at = short.find(signature)
+    short[at + offset:at + offset + 4] = struct.pack("<I", len(document) + 1000)
+write("short-of-declared.csf", csf(bytes(short)))
 archive = zip_members([("csf.data", document)])
 write("truncated-zip.csf", csf(archive[: len(archive) // 2]))
 write("not-json.csf", csf(zip_members([("csf.data", b"{ this is not json")])))

@@ -476,6 +476,15 @@ private slots:
             plist_dict_set_item(h.entry(root), "$classname", plist_new_uint(1));
             QTest::newRow("reserved key") << h.bytes(root) << "reserved key";
         }
+        // Two string objects of the same text as keys of one object: no writer of
+        // dictionaries makes them, so they are assembled by hand.
+        QTest::newRow("key given twice")
+            << rawArchive(QByteArray::fromHex("a30b0c0d"),
+                          {asciiObject("$null"), QByteArray::fromHex("d30e0f10111112"), QByteArray::fromHex("d2131415" "17"),
+                           asciiObject("a"), asciiObject("a"), asciiObject("$class"), QByteArray::fromHex("1001"),
+                           QByteArray::fromHex("8002"), asciiObject("$classname"), asciiObject("$classes"),
+                           asciiObject("Holder"), asciiObject("NSObject"), QByteArray::fromHex("a21516")})
+            << "the key \"a\" twice";
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Strict"), QStringLiteral("NSObject")})));

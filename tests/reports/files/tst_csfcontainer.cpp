@@ -175,6 +175,8 @@ private slots:
         QTest::newRow("zip-slip, single member") << "slip-single-member.csf" << true << "";
         QTest::newRow("csf.data among others") << "named-among-others.csf" << true << "";
         QTest::newRow("headers declare 100 bytes") << "bomb-lying-size.csf" << false << "损坏";
+        // Ending short of its declared size, the member would skip its CRC check.
+        QTest::newRow("headers declare more than inflates") << "short-of-declared.csf" << false << "损坏";
     }
     void hostileArchives()
     {
