@@ -30,12 +30,11 @@ bool UsbDevice::readData()
     beginRead();
     if (!promisedRecordCount())
         return false;
-    if (config->mode == ModeD009) {
-        cancelReadData = false;
+    // A cancel that came while the statistics were read holds for the records too, as it
+    // does for the 8-byte models: the flag is cleared when a read starts and ends, not here.
+    if (config->mode == ModeD009)
         return readSpecialData(DeviceDataRecord::CompactRecordKind, true);
-    }
     if (ModelGroups::isProModel(*this)) {
-        cancelReadData = false;
         const bool ok = readSpecialData(DeviceDataRecord::ProRecordKind, false);
         // One completion per read: the 4-byte read leaves it to the common one here.
         if (ok)

@@ -39,6 +39,8 @@ private slots:
     void dismissedSegmentListReadsNothing();
     void cancelKeepsWhatWasRead_data();
     void cancelKeepsWhatWasRead();
+    void cancelDuringTheStatisticsHolds_data();
+    void cancelDuringTheStatisticsHolds();
     void oneAuditEntryPerRead_data();
     void oneAuditEntryPerRead();
     void intervalShortening();
@@ -401,6 +403,30 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
              qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
+    QCOMPARE(rig.device().cancelReadData.load(), false);
+}
+
+// A cancel that lands while the statistics are being read, before any record: every
+// record form ends cancelled with nothing read, none starts its records afresh.
+void TestUsbRead::cancelDuringTheStatisticsHolds_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("8-byte") << QStringLiteral("KQ5") << 0;
+    QTest::newRow("0xD009") << QStringLiteral("HDQ_8A") << 0xD009;
+    QTest::newRow("Pro") << QStringLiteral("HDQ6GPro") << 0;
+}
+
+void TestUsbRead::cancelDuringTheStatisticsHolds()
+{
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 100, quint16(mode)));
+    QVERIFY(rig.open());
+    rig.device().cancelReadData = true;
+    rig.device().readData();
+    QCOMPARE(rig.device().RecordList.size(), 0);
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
     QCOMPARE(rig.device().cancelReadData.load(), false);
 }
 
