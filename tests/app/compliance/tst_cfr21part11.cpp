@@ -52,6 +52,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -681,6 +682,12 @@ private slots:
         QTemporaryDir dir;
         {
             ModalScript script;
+            // On a slow machine the export outlasts its quiet time and shows its progress
+            // window; closing that at once would cancel it, so it stays until the file is there.
+            script.onWindow = [&dir](QVBaseWindowController &) {
+                QVERIFY(QTest::qWaitFor([&dir] { return QFileInfo::exists(dir.filePath(u"trail.pdf"_s)); },
+                                        TestSupport::kPatienceMs));
+            };
             trail.exportTo(dir.filePath(u"trail.pdf"_s));
         }
         QVERIFY(auditTrail().contains(u"admin001 | 25 | 导出审计追踪成功,导出格式PDF,文件名称trail.pdf"_s));
