@@ -6,6 +6,7 @@
 #include "foundation/dates/QVDateFormatManager.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
 #include <QSettings>
 #include <QTest>
@@ -25,31 +26,6 @@ QDateTime local(int y, int mo, int d, int h, int mi, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }
-
-// Runs a block with the process in another time zone, then puts the zone back.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const QByteArray &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 } // namespace
 

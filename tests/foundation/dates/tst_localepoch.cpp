@@ -1,40 +1,12 @@
 #include "foundation/dates/LocalEpoch.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
 #include <QTest>
 
 #include <cstdlib>
 #include <ctime>
-
-namespace {
-
-// Runs a test in another time zone and restores the one it found.
-class EpochTestZone
-{
-public:
-    explicit EpochTestZone(const QByteArray &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~EpochTestZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
-} // namespace
 
 class TestLocalEpoch : public QObject
 {
@@ -58,7 +30,7 @@ private slots:
     void agreesWithQt()
     {
         QFETCH(QByteArray, zone);
-        const EpochTestZone inZone(zone);
+        const ZoneScope inZone(zone);
         LocalEpoch converter;
         int checked = 0;
         const auto check = [&](const QDateTime &when) {
