@@ -58,7 +58,7 @@ constexpr double kRatioTarget = 1.2;
 constexpr double kStallTargetMs = 50;
 constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kWindowRecords = 32000;
-constexpr int kWindowRuns = 5;
+constexpr int kWindowRuns = 9;
 constexpr double kWindowRatioTarget = 1.1;
 
 ReadingFacts factsFor(const Device &device)
@@ -235,7 +235,8 @@ struct Window
         // From the connect (pages given the logger, progress window, worker started) until
         // the read's end reaches the window.
         double wholeMs = 0;
-        // From the worker's start (the connect's steps done) until then.
+        // From the connect's return (the worker reading, the pages handed the logger) until
+        // then.
         double afterStartMs = 0;
     };
     ReadTimes read(const DevicePtr &device)

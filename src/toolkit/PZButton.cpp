@@ -33,7 +33,7 @@ void PZButton::setup()
 void PZButton::setSelected(bool selected)
 {
     m_selected = selected;
-    repaint();
+    update();
 }
 
 PZButton::Look PZButton::lookFor(bool selectedLook, bool enabled) const

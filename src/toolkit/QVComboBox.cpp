@@ -32,7 +32,7 @@ QVComboBox::QVComboBox(QWidget *parent)
 void QVComboBox::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
-    repaint();
+    update();
 }
 
 void QVComboBox::setLeftPading(double padding)
@@ -50,7 +50,7 @@ void QVComboBox::setRightPading(double padding)
 void QVComboBox::setNormalBackgroundColor(const QColor &color)
 {
     m_normalBackgroundColor = color;
-    repaint();
+    update();
 }
 
 void QVComboBox::setNormalTextColor(const QColor &color)

@@ -88,7 +88,7 @@ void QVCustomButton::setCustomState(quint64 state)
     default:
         break;
     }
-    repaint();
+    update();
 }
 
 void QVCustomButton::clickAction()

@@ -32,7 +32,7 @@ public:
     explicit QVCustomButton(const QString &title, QWidget *parent = nullptr);
 
     quint64 customState() const { return m_customState; }
-    // Applies the style of the state and repaints at once.
+    // Applies the style of the state; the button is painted again at the next turn.
     void setCustomState(quint64 state);
 
     // Each style property reads its default when it was never set.

@@ -45,31 +45,31 @@ QVPopUpButton::QVPopUpButton(QWidget *parent)
 void QVPopUpButton::setCornerRadius(double radius)
 {
     m_cornerRadius = radius;
-    repaint();
+    update();
 }
 
 void QVPopUpButton::setLeftPading(double padding)
 {
     m_leftPading = padding;
-    repaint();
+    update();
 }
 
 void QVPopUpButton::setRightPading(double padding)
 {
     m_rightPading = padding;
-    repaint();
+    update();
 }
 
 void QVPopUpButton::setNormalBackgroundColor(const QColor &color)
 {
     m_normalBackgroundColor = color;
-    repaint();
+    update();
 }
 
 void QVPopUpButton::setDisableTextColor(const QColor &color)
 {
     m_disableTextColor = color;
-    repaint();
+    update();
 }
 
 QColor QVPopUpButton::currentTextColor() const

@@ -186,26 +186,33 @@ QVDeviceManager &QVMainViewController::manager()
 void QVMainViewController::loadDataWithDevice(const DevicePtr &device, bool autoRead, bool showShadow)
 {
     setDevice(device);
-    operatorContainerVC()->setDevice(device);
-    topContainerVC()->setDevice(device);
 
     if (!manager().checkLocalPassword()) {
+        showOnPages(device);
         readHud()->hideHud();
         const std::optional<QString> password = device->config ? device->config->Password : std::nullopt;
         QPointer<QVMainViewController> self(this);
         ShellServices::shared().devicePasswordDialog->showForManager(manager(), password, [self, device, autoRead, showShadow] {
             // The logger may have gone while the dialog was up.
             if (self && self->manager().device() == device)
-                self->continueWithDevice(device, autoRead, showShadow);
+                self->continueWithDevice(device, autoRead, showShadow, true);
         });
         return;
     }
-    continueWithDevice(device, autoRead, showShadow);
+    continueWithDevice(device, autoRead, showShadow, false);
 }
 
-void QVMainViewController::continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow)
+void QVMainViewController::showOnPages(const DevicePtr &device)
+{
+    operatorContainerVC()->setDevice(device);
+    topContainerVC()->setDevice(device);
+}
+
+void QVMainViewController::continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow, bool onPages)
 {
     if (autoRead && QVUserManager::shareInstance()->isContinueConfig()) {
+        if (!onPages)
+            showOnPages(device);
         if (UserRights::allows(Constants::getInstance()->currentUser(), UserRights::AuthorityConfigureDevice))
             topContainerVC()->changeToSetting();
         return;
@@ -218,7 +225,11 @@ void QVMainViewController::continueWithDevice(const DevicePtr &device, bool auto
         ReadExpectation::prepareShadowFlags(*device, showShadow);
         read.showProgress = ReadExpectation::expectedRecords(*device) != 0;
     }
+    // The worker reads into a copy of its own, so the pages are built while the logger is
+    // being read instead of before: the user's wait is the read's alone.
     startRead(read);
+    if (!onPages)
+        showOnPages(device);
 }
 
 void QVMainViewController::startRead(const PendingRead &read)
@@ -274,10 +285,8 @@ void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
                                               {{QStringLiteral("load"), true}});
     readHud()->hideHud();
     // The pages show the records now; an unplugged logger is not handed back to them.
-    if (device() == read) {
-        operatorContainerVC()->setDevice(read);
-        topContainerVC()->setDevice(read);
-    }
+    if (device() == read)
+        showOnPages(read);
     QPointer<QVMainViewController> self(this);
     saveData(outcome);
     if (self)

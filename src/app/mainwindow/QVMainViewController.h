@@ -118,7 +118,9 @@ private:
     void loadAndUpdateSubviews();
     QVDeviceManager &manager();
     // Continuous configuration, the shadow flags and the progress window, then the read.
-    void continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow);
+    // onPages: the pages were handed the logger already (before a password dialog).
+    void continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow, bool onPages);
+    void showOnPages(const DevicePtr &device);
     // Starts the read now, or keeps it for when the running read has ended.
     void startRead(const PendingRead &read);
     void startPendingRead();

@@ -199,14 +199,17 @@ void QVDeviceInfoViewController::setDevice(DevicePtr device)
     rightVC()->setDevice(device);
     if (isDidLoad() && m_tableVC)
         m_tableVC->setDevice(device);
-    boardVC()->setDevice(device);
+    const bool live = deviceList().isEmpty() && device;
+    if (live)
+        boardVC()->setLiveDevice(device);
+    else
+        boardVC()->setDevice(device);
     signListVC()->setDevice(device);
-    if (deviceList().isEmpty() && device) {
+    if (live) {
         // The live page keeps no list: each part draws the one logger.
         rightVC()->setDeviceList({device});
         if (isDidLoad() && m_tableVC)
             m_tableVC->setDeviceList({device});
-        boardVC()->setDeviceList({device});
         signListVC()->setDeviceList({device});
     }
     updateUIWithDevice(device);

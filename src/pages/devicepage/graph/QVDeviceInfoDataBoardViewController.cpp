@@ -259,6 +259,12 @@ void QVDeviceInfoDataBoardViewController::setDeviceList(QList<DevicePtr> devices
         settingChange();
 }
 
+void QVDeviceInfoDataBoardViewController::setLiveDevice(const DevicePtr &device)
+{
+    QVBaseViewController::setDeviceList(device ? QList<DevicePtr>{device} : QList<DevicePtr>{});
+    setDevice(device);
+}
+
 void QVDeviceInfoDataBoardViewController::setFromHistoryPage(bool fromHistory)
 {
     m_fromHistoryPage = fromHistory;

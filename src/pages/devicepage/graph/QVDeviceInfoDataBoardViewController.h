@@ -41,6 +41,9 @@ public:
 
     void setDevice(DevicePtr device) override;
     void setDeviceList(QList<DevicePtr> devices) override;
+    // The live page's logger drawn alone: the list is set with it, so the graph is built
+    // once, of this logger, and never of the one shown before.
+    void setLiveDevice(const DevicePtr &device);
     bool fromHistoryPage() const { return m_fromHistoryPage; }
     // History mode hides the threshold edit button.
     void setFromHistoryPage(bool fromHistory);
