@@ -46,7 +46,7 @@ public:
     // Before the port directory is listed a second time.
     static constexpr std::chrono::milliseconds kRelistPause{1000};
     // How often a record read awaiting a reply looks whether it was cancelled.
-    static constexpr std::chrono::milliseconds kCancelPoll{100};
+    static constexpr std::chrono::milliseconds kCancelPoll = Sleeper::kCancelPoll;
 
     QString className() const override { return QStringLiteral("ComDevice"); }
 

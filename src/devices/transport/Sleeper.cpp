@@ -1,5 +1,6 @@
 #include "devices/transport/Sleeper.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -15,6 +16,18 @@ public:
 };
 
 } // namespace
+
+bool Sleeper::sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel)
+{
+    while (duration.count() > 0) {
+        if (cancel)
+            return false;
+        const std::chrono::microseconds slice = std::min<std::chrono::microseconds>(duration, kCancelPoll);
+        sleep(slice);
+        duration -= slice;
+    }
+    return !cancel;
+}
 
 Sleeper &Sleeper::system()
 {

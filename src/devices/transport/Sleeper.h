@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 
 // The pauses the loggers need between frames (and the waits between retries) go through a
@@ -12,6 +13,10 @@ public:
     // Microseconds: some pauses are shorter than a millisecond (the firmware chunk pace).
     // Durations in milliseconds or seconds convert to it as they are.
     virtual void sleep(std::chrono::microseconds duration) = 0;
+    // A long wait the user may cut short: `cancel` is looked at every kCancelPoll at most.
+    // False when it was set before the wait was over.
+    virtual bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel);
+    static constexpr std::chrono::milliseconds kCancelPoll{100};
 
     // The real one: blocks the calling thread.
     static Sleeper &system();

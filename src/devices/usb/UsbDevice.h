@@ -67,8 +67,8 @@ public:
     std::atomic<bool> cancelFwDown{false};
 
     // An output report with up to three retries, 0.5 s, 0.8 s and 2 s apart: 0 when it went
-    // out, -1 when it did not.
-    int sendData(const unsigned char *bytes, int length);
+    // out, -1 when it did not. A set `cancel` ends the waits between retries at once.
+    int sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel = nullptr);
     // The firmware end frame and its reply; true when the reply arrived.
     bool sendFWOver();
 

@@ -91,7 +91,7 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
     return check.count;
 }
 
-int UsbDevice::sendData(const unsigned char *bytes, int length)
+int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel)
 {
     if (isDisconnected()) {
         fail(QStringLiteral("sending a report"), disconnectedReason());
@@ -113,7 +113,12 @@ int UsbDevice::sendData(const unsigned char *bytes, int length)
             fail(QStringLiteral("sending a report"), lastTransportStatus().message());
             return -1;
         }
-        sleeper().sleep(retryWaits[attempt]);
+        if (!cancel) {
+            sleeper().sleep(retryWaits[attempt]);
+        } else if (!sleeper().sleepUnlessCancelled(retryWaits[attempt], *cancel)) {
+            fail(QStringLiteral("sending a report"), QStringLiteral("cancelled while waiting to send it again"));
+            return -1;
+        }
     }
 }
 

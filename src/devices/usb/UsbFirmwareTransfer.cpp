@@ -59,19 +59,21 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
 
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
+    const auto cancelled = [&](qsizetype sent) {
+        qDebug() << "cancel Fw Down";
+        fail(step, QStringLiteral("cancelled after %1 of %2 chunks").arg(sent).arg(chunks));
+        report(false, 1.0);
+        return FirmwareOutcome::Cancelled;
+    };
     for (qsizetype k = 0; k < chunks; ++k) {
-        if (cancelFwDown) {
-            qDebug() << "cancel Fw Down";
-            fail(step, QStringLiteral("cancelled after %1 of %2 chunks").arg(k).arg(chunks));
-            report(false, 1.0);
-            return FirmwareOutcome::Cancelled;
-        }
+        if (cancelFwDown)
+            return cancelled(k);
         const qsizetype offset = k * UsbPacket::FirmwareChunkSize;
         const int n = int(std::min<qsizetype>(UsbPacket::FirmwareChunkSize, image.size() - offset));
         std::uint8_t frame[UsbPacket::FirmwareChunkSize + UsbPacket::FirmwareFrameOverhead];
         UsbPacket::initializeFWFilePacket(frame, int(k), std::span(bytes + offset, std::size_t(n)));
-        if (sendData(frame, n + UsbPacket::FirmwareFrameOverhead) != 0)
-            return failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(lastError()));
+        if (sendData(frame, n + UsbPacket::FirmwareFrameOverhead, &cancelFwDown) != 0)
+            return cancelFwDown ? cancelled(k) : failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(lastError()));
         sleeper().sleep(pace);
         report(true, double(k + 1) / double(chunks));
     }

@@ -1,5 +1,6 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
+#include "devices/transport/Sleeper.h"
 #include "support/ScriptedTransport.h"
 #include "support/SuiteMain.h"
 
@@ -18,6 +19,7 @@ private slots:
     void failuresKeepTheirKind_data();
     void failuresKeepTheirKind();
     void settingsBlockAssembledFromReplies();
+    void cancellableWaitLooksAtTheFlagBetweenSlices();
 };
 
 void TestDeviceTransport::noTransportFails()
@@ -114,4 +116,37 @@ void TestDeviceTransport::settingsBlockAssembledFromReplies()
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestDeviceTransport)
+void TestDeviceTransport::cancellableWaitLooksAtTheFlagBetweenSlices()
+{
+    // A sleeper that sleeps not at all, notes each slice and lets the user cancel after
+    // the second.
+    class SliceSleeper : public Sleeper
+    {
+    public:
+        void sleep(std::chrono::microseconds duration) override
+        {
+            slices.append(duration);
+            if (slices.size() == cancelAfter)
+                flag = true;
+        }
+        QList<std::chrono::microseconds> slices;
+        qsizetype cancelAfter = -1;
+        std::atomic<bool> flag{false};
+    };
+    using namespace std::chrono_literals;
+    SliceSleeper whole;
+    QVERIFY(whole.sleepUnlessCancelled(250ms, whole.flag));
+    QCOMPARE(whole.slices, (QList<std::chrono::microseconds>{100ms, 100ms, 50ms}));
+
+    SliceSleeper cut;
+    cut.cancelAfter = 2;
+    QVERIFY(!cut.sleepUnlessCancelled(2000ms, cut.flag));
+    QCOMPARE(cut.slices.size(), 2);
+
+    SliceSleeper before;
+    before.flag = true;
+    QVERIFY(!before.sleepUnlessCancelled(500ms, before.flag));
+    QVERIFY(before.slices.isEmpty());
+}
+
 #include "tst_devicetransport.moc"

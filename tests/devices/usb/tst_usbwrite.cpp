@@ -33,6 +33,7 @@ private slots:
     void firmwareFramesAndPace_data();
     void firmwareFramesAndPace();
     void reportRetries();
+    void cancelDuringReportRetries();
     void refusedReportLeavesTheLoggerOpen_data();
     void refusedReportLeavesTheLoggerOpen();
 };
@@ -303,6 +304,30 @@ void TestUsbWrite::reportRetries()
     rig.logger().failNextWrites(4);
     QCOMPARE(rig.device().sendData(report, 20), -1);
     QCOMPARE(rig.sleeper().total(), std::chrono::microseconds(3300ms));
+}
+
+void TestUsbWrite::cancelDuringReportRetries()
+{
+    // The logger refuses the first chunk again and again; the user cancels while the
+    // transfer waits to send it once more. The cancel holds at once: no further waits, no
+    // further chunks, and the transfer ends cancelled rather than failed.
+    QTemporaryDir dir;
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    rig.sleeper().clear();
+    rig.sleeper().setOnPause([&](std::chrono::microseconds pause) {
+        if (pause == 2000ms && rig.sleeper().pauses().size() == 1)
+            rig.logger().failNextWrites(4); // after the properties frame
+        else if (pause == 500ms)
+            device.cancelFwDown = true;
+    });
+    const qsizetype framesBefore = rig.logger().framesOfCommand(0x11).size();
+    QCOMPARE(device.FWDownLoader(writeImage(dir, imageOf(100)), {}), UsbDevice::FirmwareOutcome::Cancelled);
+    rig.sleeper().setOnPause({});
+    QCOMPARE(rig.sleeper().pauses(), (Pauses{2000ms, 500ms}));
+    QCOMPARE(rig.logger().framesOfCommand(0x11).size(), framesBefore + 1); // the properties only
+    QVERIFY2(device.lastError().contains(QStringLiteral("cancelled")), qPrintable(device.lastError()));
 }
 
 void TestUsbWrite::refusedReportLeavesTheLoggerOpen_data()
