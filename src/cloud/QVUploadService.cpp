@@ -12,6 +12,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignedHere.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -292,10 +293,10 @@ void QVUploadService::uploadFileWithLog(const TransferRecord &record)
         request = *earlier;
     } else {
         LocalStore *store = m_store ? m_store : &LocalStore::shared();
-        const StoreFetch<QList<DeviceLabel>> labels = store->findAll<DeviceLabel>(QStringLiteral("logid"), record->logid);
+        const StoreFetch<bool> signedHere = SignedHere::dataSet(*store, record->logid);
         request.pdfData = record;
         request.alarmState = record->alarmState;
-        request.signDisabled = labels.ok && !labels.value.isEmpty();
+        request.signDisabled = signedHere.ok && signedHere.value;
         request.createTime = record->logTime;
         request.device = record->device;
         request.logID = record->logid;

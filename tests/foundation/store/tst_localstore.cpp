@@ -1,4 +1,5 @@
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignedHere.h"
 #include "foundation/store/StoreSchema.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -200,6 +201,38 @@ private slots:
         label.imported = true;
         QVERIFY(LocalStore::shared().save(label));
         QCOMPARE(LocalStore::shared().findFirst<DeviceLabel>(QStringLiteral("imported"), true).value->imported, true);
+    }
+
+    // Only a signature made here makes a data set signed; one an imported file brought
+    // along (made elsewhere) does not, whatever else the data set carries.
+    void signedHereCountsOnlySignaturesMadeHere_data()
+    {
+        QTest::addColumn<QList<std::optional<bool>>>("imported"); // one signature each
+        QTest::addColumn<bool>("signedHere");
+        QTest::newRow("none") << QList<std::optional<bool>>{} << false;
+        QTest::newRow("imported only") << QList<std::optional<bool>>{true, true} << false;
+        QTest::newRow("made here") << QList<std::optional<bool>>{false} << true;
+        QTest::newRow("older row, unmarked") << QList<std::optional<bool>>{std::nullopt} << true;
+        QTest::newRow("both") << QList<std::optional<bool>>{true, false} << true;
+    }
+    void signedHereCountsOnlySignaturesMadeHere()
+    {
+        QFETCH(QList<std::optional<bool>>, imported);
+        QFETCH(bool, signedHere);
+        StoreTestProfile profile;
+        for (const std::optional<bool> &mark : imported) {
+            DeviceLabel signature;
+            signature.logid = QStringLiteral("log-1");
+            signature.username = QStringLiteral("qa1");
+            signature.imported = mark;
+            QVERIFY(LocalStore::shared().save(signature));
+        }
+        DeviceLabel other; // another data set's signature counts for that one alone
+        other.logid = QStringLiteral("log-2");
+        QVERIFY(LocalStore::shared().save(other));
+        const StoreFetch<bool> found = SignedHere::dataSet(LocalStore::shared(), QStringLiteral("log-1"));
+        QVERIFY(found);
+        QCOMPARE(found.value, signedHere);
     }
 
     void emptyTextStaysSetAndSurvivesReopen()

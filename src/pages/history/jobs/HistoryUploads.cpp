@@ -2,6 +2,7 @@
 
 #include "devices/Device.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignedHere.h"
 
 namespace HistoryUploads {
 
@@ -27,11 +28,10 @@ StoreFetch<Batch> prepare(LocalStore &store, const QStringList &logids)
         record->logTime = found.value->logTime.value_or(QDateTime());
         if (!record->device->identifier || record->device->identifier->isEmpty())
             record->device->identifier = logid;
-        const StoreFetch<qint64> signatures =
-            store.count<DeviceLabel>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
-        if (!signatures)
-            return StoreFetch<Batch>::failed(signatures);
-        batch.items.append({*found.value, record, signatures.value > 0});
+        const StoreFetch<bool> signedHere = SignedHere::dataSet(store, logid);
+        if (!signedHere)
+            return StoreFetch<Batch>::failed(signedHere);
+        batch.items.append({*found.value, record, signedHere.value});
     }
     return StoreFetch<Batch>::found(std::move(batch));
 }
