@@ -1,7 +1,9 @@
 // Pictures of the device session for docs/screenshots: session_screenshots <folder> <suffix>
 // writes session-reading-<suffix>.png (a connected logger with the progress window
-// mid-read), session-password-<suffix>.png and session-segments-<suffix>.png. Run it under
-// Xvfb; the interface language follows LANGUAGE.
+// mid-read), session-password-<suffix>.png, session-segments-<suffix>.png and
+// session-read-<suffix>.png (the device page once a 32,000-record read through the window's
+// own connect has ended and been stored). Run it under Xvfb; the interface language follows
+// LANGUAGE.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
@@ -14,6 +16,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
@@ -106,6 +109,27 @@ int main(int argc, char *argv[])
     settle();
     ok &= saveOver(window, &segments, QStringLiteral("%1/session-segments-%2.png").arg(folder, suffix));
     segments.hide();
+
+    // A read as a connect starts it: the progress window, the worker, the pages, the store.
+    SimulatedUsbLogger large(QStringLiteral("MirEX1TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), 32000, 0x0101));
+    if (!large.open())
+        return 1;
+    {
+        int alerts = 0;
+        ScopedModalRunner runner([&](QVBaseWindowController &alert) {
+            ok &= saveOver(window, &alert, QStringLiteral("%1/session-read-alert%2-%3.png").arg(folder).arg(++alerts).arg(suffix));
+            return 0;
+        });
+        main->loadDataWithDevice(large.devicePointer(), true, false);
+        for (int i = 0; i < 600 && (main->isReading() || main->isSaving()); ++i)
+            settle(50);
+        settle();
+        if (large.device().RecordList.size() != 32000) {
+            qWarning("the read ended with %lld records", qlonglong(large.device().RecordList.size()));
+            ok = false;
+        }
+        ok &= window->grab().save(QStringLiteral("%1/session-read-%2.png").arg(folder, suffix));
+    }
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
     return ok ? 0 : 1;
