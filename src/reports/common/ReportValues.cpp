@@ -270,7 +270,7 @@ MarkedRecords::MarkedRecords(const DeviceDataRecordList &tagRecords)
 {
     for (const DeviceDataRecord &tag : tagRecords) {
         if (tag.date && tag.date->isValid())
-            m_instants.insert(tag.date->toMSecsSinceEpoch());
+            m_instants.insert(m_epoch.msecs(*tag.date));
     }
 }
 
@@ -278,7 +278,7 @@ bool MarkedRecords::contains(const DeviceDataRecord &record) const
 {
     if (m_instants.isEmpty() || !record.date || !record.date->isValid())
         return false;
-    return m_instants.contains(record.date->toMSecsSinceEpoch());
+    return m_instants.contains(m_epoch.msecs(*record.date));
 }
 
 // ---- statistics ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "devices/DeviceConfig.h"
 #include "devices/records/DeviceDataRecord.h"
+#include "foundation/dates/LocalEpoch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -134,6 +135,8 @@ QString markLine(int number, const QString &when, const DeviceDataRecord &mark, 
                  const QString &unit, bool secondChannel);
 
 // Whether a record is one of the marked records (same instant, to the millisecond).
+// Asked for every record of a report: the local dates are converted through one
+// LocalEpoch, so one object serves one report on one thread.
 class MarkedRecords
 {
 public:
@@ -142,6 +145,7 @@ public:
 
 private:
     QSet<qint64> m_instants;
+    mutable LocalEpoch m_epoch;
 };
 
 // ---- statistics ---------------------------------------------------------------------------
