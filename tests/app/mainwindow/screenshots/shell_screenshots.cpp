@@ -75,6 +75,15 @@ DevicePtr storedReading()
     return d;
 }
 
+// The connected logger: as one the device manager hands over, its statistics are read (it
+// holds no records yet), so the read that follows the connect completes.
+DevicePtr connectedLogger()
+{
+    auto d = std::make_shared<UsbDevice>();
+    d->statistics->RecordCount = 0;
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,7 +102,7 @@ int main(int argc, char *argv[])
     QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
     QVMainViewController *main = window->mainVC();
     settle();
-    main->deviceStatusChanged(std::make_shared<UsbDevice>());
+    main->deviceStatusChanged(connectedLogger());
     settle();
 
     bool ok = true;
@@ -135,7 +144,7 @@ int main(int argc, char *argv[])
         settle();
         ok &= save(window, QStringLiteral("%1/shell-device-reading-table-%2.png").arg(folder, suffix));
         page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
-        main->operatorContainerVC()->setDevice(std::make_shared<UsbDevice>());
+        main->operatorContainerVC()->setDevice(connectedLogger());
         settle();
     }
     QVProgressViewController *hud = main->readHud();
