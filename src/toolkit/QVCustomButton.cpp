@@ -64,6 +64,11 @@ QFont QVCustomButton::titleFont() const
     return m_titleFont ? *m_titleFont : OMBFontManeger::sharedInstance().fontPingfangMedium12();
 }
 
+QStringList QVCustomButton::titleLines() const
+{
+    return {TitleText::displayTitle(text())};
+}
+
 void QVCustomButton::setCustomState(quint64 state)
 {
     m_customState = state;

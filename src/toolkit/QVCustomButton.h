@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGradientStops>
 #include <QPushButton>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -46,6 +47,9 @@ public:
     void setTitleFont(const QFont &font) { m_titleFont = font; }
     // The view's opacity: 0.5 in the inactive state, 1 after state 0 or 1.
     double alphaValue() const { return m_alphaValue; }
+
+    // The title as drawn, one entry a line.
+    QStringList titleLines() const;
 
     std::function<void()> clickCallback() const { return m_clickCallback; }
     void setClickCallback(std::function<void()> callback) { m_clickCallback = std::move(callback); }

@@ -4,6 +4,8 @@
 #include "toolkit/PZColorManager.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace UsbFormLayout {
 
@@ -17,9 +19,26 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
-void sizeField(QWidget *field, int width)
+void sizeField(QWidget *field, int width, int minimum)
 {
-    field->setFixedSize(width, kFieldHeight);
+    field->setFixedHeight(kFieldHeight);
+    field->setMinimumWidth(std::min(minimum, width));
+    field->setMaximumWidth(width);
+    field->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QWidget *makeVerticalScroll(QWidget *form)
+{
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    scroll->setWidget(content);
+    return content;
 }
 
 } // namespace UsbFormLayout

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QList>
+
+class QGridLayout;
+class QWidget;
+class QWidgetItem;
+
+// Rows of a caption and its field on a form, laid out in a grid that fits the form's width:
+// side by side, the captions in a column of their own as wide as the widest of them (at
+// least `captionWidth` where there is room), where every field fits beside it at its least
+// width; otherwise each field under its caption. Fields are left-aligned at their preferred
+// width (their maximum width) and narrow down to their minimum width, never below. Captions
+// are never squeezed below their text. The grid follows the width of the widget it lays out
+// (resizes, shows and changes of the texts).
+class CaptionedRows : public QObject
+{
+    Q_OBJECT
+public:
+    // Lays out `host`, which must have no layout yet; margins and spacing as given.
+    CaptionedRows(QWidget *host, int captionWidth, int horizontalSpacing, int verticalSpacing);
+
+    QGridLayout *grid() const { return m_grid; }
+
+    // A row at the end; caption may be nullptr (the field then starts at the left edge).
+    void addRow(QWidget *caption, QWidget *field);
+    // Shows or hides a row, its caption with its field.
+    void setRowVisible(QWidget *field, bool visible);
+    // Whether the fields stand under their captions at the current width.
+    bool stacked() const { return m_stacked; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Row
+    {
+        QWidget *caption = nullptr;
+        QWidget *field = nullptr;
+        QWidgetItem *captionItem = nullptr;
+        QWidgetItem *fieldItem = nullptr;
+    };
+
+    // Picks the arrangement for the host's width and applies it where it changed.
+    void fit();
+    void place(bool stacked);
+
+    QWidget *m_host;
+    QGridLayout *m_grid;
+    int m_captionWidth;
+    QList<Row> m_rows;
+    int m_stretchRow = -1;
+    bool m_stacked = false;
+    bool m_placed = false;
+    bool m_fitting = false;
+};
