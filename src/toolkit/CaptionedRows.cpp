@@ -36,6 +36,9 @@ CaptionedRows::CaptionedRows(QWidget *host, int captionWidth, int horizontalSpac
     , m_grid(new QGridLayout(host))
     , m_captionWidth(captionWidth)
 {
+    // The host takes the width it is given, also below what the current arrangement needs:
+    // that is when the fields go under their captions.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
     m_grid->setHorizontalSpacing(horizontalSpacing);
     m_grid->setVerticalSpacing(verticalSpacing);
     host->installEventFilter(this);
@@ -73,6 +76,19 @@ bool CaptionedRows::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void CaptionedRows::setPairsPerLine(int pairs)
+{
+    m_pairsPerLine = std::max(1, pairs);
+    m_placed = false;
+    fit();
+}
+
+void CaptionedRows::setLeastHeight(int height)
+{
+    m_leastHeight = height;
+    fit();
+}
+
 void CaptionedRows::fit()
 {
     if (m_fitting)
@@ -87,18 +103,30 @@ void CaptionedRows::fit()
             fields = std::max(fields, leastWidth(row.field));
     }
     const QMargins margins = m_grid->contentsMargins();
-    const int room = m_host->width() - margins.left() - margins.right() - m_grid->horizontalSpacing();
-    const bool stacked = captions + fields > room;
-    if (!m_placed || stacked != m_stacked)
-        place(stacked);
-    // Side by side, the caption column takes its width where the fields leave room for it.
-    const int column = stacked ? 0 : std::clamp(room - fields, captions, std::max(captions, m_captionWidth));
-    if (m_grid->columnMinimumWidth(0) != column)
-        m_grid->setColumnMinimumWidth(0, column);
+    const int spacing = m_grid->horizontalSpacing();
+    const int room = m_host->width() - margins.left() - margins.right();
+    int pairs = m_pairsPerLine;
+    while (pairs > 0 && pairs * (captions + spacing + fields) + (pairs - 1) * spacing > room)
+        --pairs;
+    if (!m_placed || pairs != m_pairs)
+        place(pairs);
+    // Side by side, the caption columns take their width where the fields leave room.
+    const int share = pairs == 0 ? 0 : (room - (pairs - 1) * spacing) / pairs - spacing - fields;
+    const int column = pairs == 0 ? 0 : std::clamp(share, captions, std::max(captions, m_captionWidth));
+    for (int pair = 0; pair < std::max(1, m_pairsPerLine); ++pair) {
+        const int width = pair < pairs ? column : 0;
+        if (m_grid->columnMinimumWidth(pair * 2) != width)
+            m_grid->setColumnMinimumWidth(pair * 2, width);
+    }
+    // An explicit least height would stand in for the rows' own where they need more, so it
+    // is set only where they need less.
+    const int least = m_grid->minimumSize().height() < m_leastHeight ? m_leastHeight : 0;
+    if (m_host->minimumHeight() != least)
+        m_host->setMinimumHeight(least);
     m_fitting = false;
 }
 
-void CaptionedRows::place(bool stacked)
+void CaptionedRows::place(int pairs)
 {
     for (const Row &row : std::as_const(m_rows)) {
         for (QWidgetItem *item : {row.captionItem, row.fieldItem}) {
@@ -108,27 +136,36 @@ void CaptionedRows::place(bool stacked)
     }
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     int line = 0;
+    int index = 0;
     for (const Row &row : std::as_const(m_rows)) {
-        if (stacked) {
+        if (pairs == 0) {
             if (row.captionItem)
                 m_grid->addItem(row.captionItem, line++, 0, 1, 2, left);
             if (row.fieldItem)
                 m_grid->addItem(row.fieldItem, line++, 0, 1, 2, left);
-        } else {
-            if (row.captionItem)
-                m_grid->addItem(row.captionItem, line, 0, 1, 1, left);
-            if (row.fieldItem)
-                m_grid->addItem(row.fieldItem, line, row.captionItem ? 1 : 0, 1, row.captionItem ? 1 : 2, left);
-            ++line;
+            continue;
         }
+        const int at = index % pairs * 2;
+        if (row.captionItem)
+            m_grid->addItem(row.captionItem, line, at, 1, 1, left);
+        if (row.fieldItem)
+            m_grid->addItem(row.fieldItem, line, row.captionItem ? at + 1 : at, 1, row.captionItem ? 1 : 2, left);
+        if (++index % pairs == 0)
+            ++line;
     }
-    m_grid->setColumnStretch(0, 0);
-    m_grid->setColumnStretch(1, 1);
+    if (pairs > 0 && index % pairs != 0)
+        ++line;
+    // The pairs keep to the left: the last field column takes what is left over.
+    const int columns = std::max(1, m_pairsPerLine) * 2;
+    for (int column = 0; column < columns; ++column)
+        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 2 - 1 ? 1 : 0);
     // The rows keep to the top of a higher host.
     if (m_stretchRow >= 0)
         m_grid->setRowStretch(m_stretchRow, 0);
     m_stretchRow = line;
     m_grid->setRowStretch(m_stretchRow, 1);
-    m_stacked = stacked;
+    m_pairs = pairs;
     m_placed = true;
+    // The host's height changes with the arrangement: its parent lays out again.
+    m_host->updateGeometry();
 }

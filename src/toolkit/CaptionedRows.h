@@ -10,7 +10,8 @@ class QWidgetItem;
 // Rows of a caption and its field on a form, laid out in a grid that fits the form's width:
 // side by side, the captions in a column of their own as wide as the widest of them (at
 // least `captionWidth` where there is room), where every field fits beside it at its least
-// width; otherwise each field under its caption. Fields are left-aligned at their preferred
+// width; otherwise each field under its caption. Where the form is wide enough, up to
+// pairsPerLine() pairs share a line. Fields are left-aligned at their preferred
 // width (their maximum width) and narrow down to their minimum width, never below. Captions
 // are never squeezed below their text. The grid follows the width of the widget it lays out
 // (resizes, shows and changes of the texts).
@@ -27,8 +28,13 @@ public:
     void addRow(QWidget *caption, QWidget *field);
     // Shows or hides a row, its caption with its field.
     void setRowVisible(QWidget *field, bool visible);
+    // The pairs on one line where there is room for them (1 unless set).
+    int pairsPerLine() const { return m_pairsPerLine; }
+    void setPairsPerLine(int pairs);
+    // The least height of the host, where its rows need less (0: none).
+    void setLeastHeight(int height);
     // Whether the fields stand under their captions at the current width.
-    bool stacked() const { return m_stacked; }
+    bool stacked() const { return m_pairs == 0; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -43,14 +49,17 @@ private:
 
     // Picks the arrangement for the host's width and applies it where it changed.
     void fit();
-    void place(bool stacked);
+    // pairs: how many pairs a line holds, 0 for fields under their captions.
+    void place(int pairs);
 
     QWidget *m_host;
     QGridLayout *m_grid;
     int m_captionWidth;
     QList<Row> m_rows;
     int m_stretchRow = -1;
-    bool m_stacked = false;
+    int m_pairsPerLine = 1;
+    int m_leastHeight = 0;
+    int m_pairs = 1;
     bool m_placed = false;
     bool m_fitting = false;
 };

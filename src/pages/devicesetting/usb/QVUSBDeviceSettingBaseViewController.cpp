@@ -213,6 +213,7 @@ void QVUSBDeviceSettingBaseViewController::setDevice(DevicePtr device)
     // The ZI-4 Dad keeps a fixed interval table of its own: no log-cycle choice.
     const bool zi4Dad = MyTool::isZI4Dad(*device);
     m_radio2->setEnabled(!zi4Dad);
+    UsbFormLayout::fitChoices(this);
 }
 
 void QVUSBDeviceSettingBaseViewController::loadConfig(const DeviceConfig &config)

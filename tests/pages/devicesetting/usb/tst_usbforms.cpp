@@ -273,10 +273,16 @@ void TestUsbForms::modelContainer()
     QVERIFY(rig.more->voiceAlarmPopButton()->isEnabled());
     QVERIFY(!rig.more->backLightTimePopButton()->isEnabled());
 
-    // The HDQ-8A shows its container with its own probe types.
+    // The HDQ-8A shows its container with its own probe types, 144 points high in a wide form
+    // (two options to a line).
     const DevicePtr hdq = UsbFormRig::device(u"HDQ_8A"_s);
     hdq->config->mode = DeviceConfig::ModeD008;
     rig.show(hdq);
+    rig.page.resize(1000, 800);
+    rig.more->setGeometry(rig.page.rect());
+    rig.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.page, TestSupport::kPatienceMs));
+    QApplication::processEvents();
     QVERIFY(!rig.more->hideContainerView()->isHidden());
     QCOMPARE(rig.more->hideContainerView()->height(), 144);
     QCOMPARE(usbValues(rig.more->probeType()), (QList<int>{0, 1, 2}));
