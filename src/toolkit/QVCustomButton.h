@@ -50,6 +50,14 @@ public:
 
     // The title as drawn, one entry a line.
     QStringList titleLines() const;
+    // Whether a title wider than the button takes two lines (broken at a blank) instead of
+    // being cut; the button then grows in height as its width asks (heightForWidth), from
+    // its minimum height. Off unless set.
+    bool titleWraps() const { return m_titleWraps; }
+    void setTitleWraps(bool wraps);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
     std::function<void()> clickCallback() const { return m_clickCallback; }
     void setClickCallback(std::function<void()> callback) { m_clickCallback = std::move(callback); }
@@ -72,5 +80,6 @@ private:
     std::optional<QFont> m_titleFont;
     std::function<void()> m_clickCallback;
     double m_alphaValue = 1.0;
+    bool m_titleWraps = false;
     OwnEnabledWatch m_enabledWatch;
 };

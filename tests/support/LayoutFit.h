@@ -6,11 +6,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -69,6 +73,22 @@ inline QString textCut(const QWidget *widget)
         }
         if (metrics.height() * lines.size() > button->height())
             return QStringLiteral("%1 lines higher than %2").arg(lines.size()).arg(button->height());
+        return {};
+    }
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
+        // The text stands in the room the style leaves beside the indicator.
+        const auto *button = static_cast<const QAbstractButton *>(widget);
+        if (button->text().isEmpty())
+            return {};
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool check = qobject_cast<const QCheckBox *>(widget);
+        const QRect room = button->style()->subElementRect(
+            check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        if (text > room.width() || button->fontMetrics().height() > room.height())
+            return QStringLiteral("text %1 wide, room %2").arg(text).arg(room.width());
         return {};
     }
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {

@@ -104,6 +104,9 @@ QWidget *makeVerticalScroll(QWidget *form)
     outer->addWidget(scroll);
     auto *content = new ViewportWideContent(scroll);
     scroll->setWidget(content);
+    // The page's panel shows through, as on a form without a scroll area.
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return content;
 }
 
