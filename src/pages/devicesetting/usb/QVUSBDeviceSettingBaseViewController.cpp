@@ -263,6 +263,8 @@ void QVUSBDeviceSettingBaseViewController::selectMode(QRadioButton *sender)
         popUp->setEnabled(intervalMode);
     m_logCycleDay->setVisible(!intervalMode);
     m_logCycleDayLabel->setVisible(!intervalMode);
+    // Nor an empty line under the radio where the field stands under its caption.
+    m_logCycleDay->parentWidget()->setVisible(!intervalMode);
     m_rows->setRowVisible(m_logCycleLabel, intervalMode);
     selectInterval();
 }

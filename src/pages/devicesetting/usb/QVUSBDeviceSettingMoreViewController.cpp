@@ -60,7 +60,8 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
 
     // One captioned field per line, or the field under its caption in a narrow column.
     auto *fields = new QWidget(content);
-    auto *rows = new CaptionedRows(fields, UsbFormLayout::kCaptionWidth, 12, 10);
+    // The captions' column is as wide as the widest of them.
+    auto *rows = new CaptionedRows(fields, 0, 12, 10);
     rows->grid()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(fields);
     const auto popUp = [&](const QString &text) {
