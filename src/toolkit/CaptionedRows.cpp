@@ -23,6 +23,12 @@ public:
     }
 };
 
+// A field without a width limit fills its cell; others keep their width at the left.
+Qt::Alignment fieldAlignment(const QWidget *field)
+{
+    return field->maximumWidth() < QWIDGETSIZE_MAX ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignVCenter;
+}
+
 int leastWidth(const QWidget *widget)
 {
     return std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
@@ -56,6 +62,29 @@ void CaptionedRows::addRow(QWidget *caption, QWidget *field)
     fit();
 }
 
+void CaptionedRows::addWideRow(QWidget *caption, QWidget *field)
+{
+    addRow(caption, field);
+    m_rows.last().wide = true;
+    m_placed = false;
+    fit();
+}
+
+void CaptionedRows::endLine()
+{
+    if (!m_rows.isEmpty())
+        m_rows.last().endsLine = true;
+    m_placed = false;
+    fit();
+}
+
+void CaptionedRows::setCaptionAlignment(Qt::Alignment alignment)
+{
+    m_captionAlignment = alignment;
+    m_placed = false;
+    fit();
+}
+
 void CaptionedRows::setRowVisible(QWidget *field, bool visible)
 {
     for (const Row &row : std::as_const(m_rows)) {
@@ -76,9 +105,10 @@ bool CaptionedRows::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void CaptionedRows::setPairsPerLine(int pairs)
+void CaptionedRows::setPairsPerLine(int pairs, int gap)
 {
     m_pairsPerLine = std::max(1, pairs);
+    m_pairGap = gap;
     m_placed = false;
     fit();
 }
@@ -96,27 +126,32 @@ void CaptionedRows::fit()
     m_fitting = true;
     int captions = 0;
     int fields = 0;
+    int wideFields = 0;
     for (const Row &row : std::as_const(m_rows)) {
         if (row.caption && !row.caption->isHidden())
             captions = std::max(captions, row.caption->sizeHint().width());
         if (row.field && !row.field->isHidden())
-            fields = std::max(fields, leastWidth(row.field));
+            (row.wide ? wideFields : fields) = std::max(row.wide ? wideFields : fields, leastWidth(row.field));
     }
     const QMargins margins = m_grid->contentsMargins();
     const int spacing = m_grid->horizontalSpacing();
     const int room = m_host->width() - margins.left() - margins.right();
     int pairs = m_pairsPerLine;
-    while (pairs > 0 && pairs * (captions + spacing + fields) + (pairs - 1) * spacing > room)
+    while (pairs > 0 && (pairs * (captions + spacing + fields) + (pairs - 1) * (2 * spacing + m_pairGap) > room
+                         || captions + spacing + wideFields > room))
         --pairs;
     if (!m_placed || pairs != m_pairs)
         place(pairs);
     // Side by side, the caption columns take their width where the fields leave room.
-    const int share = pairs == 0 ? 0 : (room - (pairs - 1) * spacing) / pairs - spacing - fields;
+    const int share = pairs == 0 ? 0 : (room - (pairs - 1) * (2 * spacing + m_pairGap)) / pairs - spacing - fields;
     const int column = pairs == 0 ? 0 : std::clamp(share, captions, std::max(captions, m_captionWidth));
     for (int pair = 0; pair < std::max(1, m_pairsPerLine); ++pair) {
         const int width = pair < pairs ? column : 0;
-        if (m_grid->columnMinimumWidth(pair * 2) != width)
-            m_grid->setColumnMinimumWidth(pair * 2, width);
+        if (m_grid->columnMinimumWidth(pair * 3) != width)
+            m_grid->setColumnMinimumWidth(pair * 3, width);
+        const int gap = pair + 1 < pairs ? m_pairGap : 0;
+        if (m_grid->columnMinimumWidth(pair * 3 + 2) != gap)
+            m_grid->setColumnMinimumWidth(pair * 3 + 2, gap);
     }
     // An explicit least height would stand in for the rows' own where they need more, so it
     // is set only where they need less.
@@ -135,6 +170,7 @@ void CaptionedRows::place(int pairs)
         }
     }
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment captionSide = (m_captionAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
     int line = 0;
     int index = 0;
     for (const Row &row : std::as_const(m_rows)) {
@@ -142,23 +178,32 @@ void CaptionedRows::place(int pairs)
             if (row.captionItem)
                 m_grid->addItem(row.captionItem, line++, 0, 1, 2, left);
             if (row.fieldItem)
-                m_grid->addItem(row.fieldItem, line++, 0, 1, 2, left);
+                m_grid->addItem(row.fieldItem, line++, 0, 1, 2, fieldAlignment(row.field));
             continue;
         }
-        const int at = index % pairs * 2;
-        if (row.captionItem)
-            m_grid->addItem(row.captionItem, line, at, 1, 1, left);
-        if (row.fieldItem)
-            m_grid->addItem(row.fieldItem, line, row.captionItem ? at + 1 : at, 1, row.captionItem ? 1 : 2, left);
-        if (++index % pairs == 0)
+        if (row.wide && index % pairs != 0) {
             ++line;
+            index = 0;
+        }
+        // Pair p: caption in column 3p, field in 3p + 1, the gap to the next pair in 3p + 2.
+        const int at = index % pairs * 3;
+        const int span = row.wide ? pairs * 3 - 2 : 1;
+        if (row.captionItem)
+            m_grid->addItem(row.captionItem, line, at, 1, 1, captionSide);
+        if (row.fieldItem)
+            m_grid->addItem(row.fieldItem, line, row.captionItem ? at + 1 : at, 1, row.captionItem ? span : span + 1,
+                            fieldAlignment(row.field));
+        if (row.wide || row.endsLine || ++index % pairs == 0) {
+            ++line;
+            index = 0;
+        }
     }
-    if (pairs > 0 && index % pairs != 0)
+    if (pairs > 0 && index != 0)
         ++line;
     // The pairs keep to the left: the last field column takes what is left over.
-    const int columns = std::max(1, m_pairsPerLine) * 2;
+    const int columns = std::max(1, m_pairsPerLine) * 3;
     for (int column = 0; column < columns; ++column)
-        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 2 - 1 ? 1 : 0);
+        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 3 - 2 ? 1 : 0);
     // The rows keep to the top of a higher host.
     if (m_stretchRow >= 0)
         m_grid->setRowStretch(m_stretchRow, 0);

@@ -24,13 +24,20 @@ public:
 
     QGridLayout *grid() const { return m_grid; }
 
-    // A row at the end; caption may be nullptr (the field then starts at the left edge).
+    // A row at the end; caption may be nullptr (the field then starts where a caption would).
     void addRow(QWidget *caption, QWidget *field);
+    // A row on a line of its own, its field taking the rest of the line.
+    void addWideRow(QWidget *caption, QWidget *field);
+    // The next row starts a new line also where the last one left room on its line.
+    void endLine();
+    // Where the captions stand in their column side by side (left unless set); under one
+    // another they keep to the left.
+    void setCaptionAlignment(Qt::Alignment alignment);
     // Shows or hides a row, its caption with its field.
     void setRowVisible(QWidget *field, bool visible);
-    // The pairs on one line where there is room for them (1 unless set).
+    // The pairs on one line where there is room for them (1 unless set), `gap` apart.
     int pairsPerLine() const { return m_pairsPerLine; }
-    void setPairsPerLine(int pairs);
+    void setPairsPerLine(int pairs, int gap = 0);
     // The least height of the host, where its rows need less (0: none).
     void setLeastHeight(int height);
     // Whether the fields stand under their captions at the current width.
@@ -45,6 +52,8 @@ private:
         QWidget *field = nullptr;
         QWidgetItem *captionItem = nullptr;
         QWidgetItem *fieldItem = nullptr;
+        bool wide = false;
+        bool endsLine = false;
     };
 
     // Picks the arrangement for the host's width and applies it where it changed.
@@ -58,7 +67,9 @@ private:
     QList<Row> m_rows;
     int m_stretchRow = -1;
     int m_pairsPerLine = 1;
+    int m_pairGap = 0;
     int m_leastHeight = 0;
+    Qt::Alignment m_captionAlignment = Qt::AlignLeft;
     int m_pairs = 1;
     bool m_placed = false;
     bool m_fitting = false;

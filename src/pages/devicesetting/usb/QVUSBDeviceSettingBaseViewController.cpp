@@ -14,6 +14,7 @@
 #include "pages/devicesetting/usb/UsbTextRules.h"
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
 #include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
@@ -64,7 +65,7 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
     using UsbFormLayout::sizeField;
     // The form scrolls up and down where the window is low or its rows go under their
     // captions.
-    QWidget *content = UsbFormLayout::makeVerticalScroll(this);
+    QWidget *content = FormFields::makeVerticalScroll(this);
     m_rows = new CaptionedRows(content, UsbFormLayout::kCaptionWidth, 12, 12);
     m_rows->grid()->setContentsMargins(24, 20, 24, 20);
 
@@ -213,7 +214,7 @@ void QVUSBDeviceSettingBaseViewController::setDevice(DevicePtr device)
     // The ZI-4 Dad keeps a fixed interval table of its own: no log-cycle choice.
     const bool zi4Dad = MyTool::isZI4Dad(*device);
     m_radio2->setEnabled(!zi4Dad);
-    UsbFormLayout::fitChoices(this);
+    FormFields::fitChoices(this);
 }
 
 void QVUSBDeviceSettingBaseViewController::loadConfig(const DeviceConfig &config)

@@ -10,6 +10,7 @@
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
 #include "toolkit/ButtonTitle.h"
 #include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
@@ -49,7 +50,7 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
 {
     using UsbFormLayout::caption;
     using UsbFormLayout::sizeField;
-    QWidget *content = UsbFormLayout::makeVerticalScroll(this);
+    QWidget *content = FormFields::makeVerticalScroll(this);
     auto *column = new QVBoxLayout(content);
     column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(16, 16, 16, 16);
@@ -156,7 +157,7 @@ void QVUSBDeviceSettingMoreViewController::setDevice(DevicePtr device)
     initCusView();
     if (MyTool::isZI4Dad(*device))
         m_usbStopButton->setEnabled(false);
-    UsbFormLayout::fitChoices(this);
+    FormFields::fitChoices(this);
 }
 
 void QVUSBDeviceSettingMoreViewController::initCusView()

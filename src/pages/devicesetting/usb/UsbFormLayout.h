@@ -3,7 +3,6 @@
 #include <QString>
 
 class QLabel;
-class QScrollArea;
 class QWidget;
 
 // The look the two USB forms share. Rows of a caption and its field stand side by side
@@ -27,12 +26,5 @@ inline constexpr int kTimePartMinimumWidth = 56;
 QLabel *caption(const QString &text, QWidget *parent);
 // Gives a field the forms' height and a width between `minimum` and `width`.
 void sizeField(QWidget *field, int width = kFieldWidth, int minimum = kFieldMinimumWidth);
-// Widens the pop-ups that sizeField sized on form where the titles of their choices, in the
-// interface language, need more room before the arrow. Called once the choices are filled.
-void fitChoices(QWidget *form);
-// A scroll area filling form that scrolls its content up and down only; the content
-// always takes the area's width, so its layout must not ask for more (no size constraint).
-// Answers the content widget.
-QWidget *makeVerticalScroll(QWidget *form);
 
 } // namespace UsbFormLayout
