@@ -200,10 +200,10 @@ void CaptionedRows::place(int pairs)
     }
     if (pairs > 0 && index != 0)
         ++line;
-    // The pairs keep to the left: the last field column takes what is left over.
+    // The pairs keep to the left: the column after the last field takes what is left over.
     const int columns = std::max(1, m_pairsPerLine) * 3;
     for (int column = 0; column < columns; ++column)
-        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 3 - 2 ? 1 : 0);
+        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 3 - 1 ? 1 : 0);
     // The rows keep to the top of a higher host.
     if (m_stretchRow >= 0)
         m_grid->setRowStretch(m_stretchRow, 0);
