@@ -6,9 +6,13 @@
 #include "toolkit/TitleText.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +66,38 @@ QColor QVCustomButton::titleColor() const
 QFont QVCustomButton::titleFont() const
 {
     return m_titleFont ? *m_titleFont : OMBFontManeger::sharedInstance().fontPingfangMedium12();
+}
+
+QStringList QVCustomButton::titleLines() const
+{
+    const QString title = TitleText::displayTitle(text());
+    return m_titleWraps ? TitleText::twoLines(title, titleFont(), width() - 10) : QStringList{title};
+}
+
+void QVCustomButton::setTitleWraps(bool wraps)
+{
+    m_titleWraps = wraps;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+bool QVCustomButton::hasHeightForWidth() const
+{
+    return m_titleWraps || QPushButton::hasHeightForWidth();
+}
+
+int QVCustomButton::heightForWidth(int width) const
+{
+    if (!m_titleWraps)
+        return QPushButton::heightForWidth(width);
+    const QString title = TitleText::displayTitle(text());
+    const qsizetype lines = TitleText::twoLines(title, titleFont(), width - 10).size();
+    // One line keeps the button's own height; a second adds a line and a margin.
+    const int twoLineHeight = int(std::ceil(QFontMetricsF(titleFont()).height() * double(lines))) + 12;
+    return lines < 2 ? minimumHeight() : std::max(minimumHeight(), twoLineHeight);
 }
 
 void QVCustomButton::setCustomState(quint64 state)
@@ -126,8 +162,19 @@ void QVCustomButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(boardColor(), 1));
     painter.drawPath(border);
 
-    const QString title = TitleText::displayTitle(text());
     const QFont font = titleFont();
-    const QRectF titleRect = TitleText::centredTitleRect(bounds, TitleText::measure(title, font), 2);
-    TitleText::draw(painter, titleRect, title, font, titleColor());
+    const QStringList lines = titleLines();
+    if (lines.size() < 2) {
+        const QString title = lines.value(0);
+        const QRectF titleRect = TitleText::centredTitleRect(bounds, TitleText::measure(title, font), 2);
+        TitleText::draw(painter, titleRect, title, font, titleColor());
+        return;
+    }
+    const double lineHeight = QFontMetricsF(font).height();
+    const double top = (bounds.height() - lineHeight * double(lines.size())) / 2;
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        QRectF titleRect = TitleText::centredTitleRect(bounds, TitleText::measure(lines[line], font), 0);
+        titleRect.moveTop(top + lineHeight * double(line));
+        TitleText::draw(painter, titleRect, lines[line], font, titleColor());
+    }
 }

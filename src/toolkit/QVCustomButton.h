@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGradientStops>
 #include <QPushButton>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -47,6 +48,17 @@ public:
     // The view's opacity: 0.5 in the inactive state, 1 after state 0 or 1.
     double alphaValue() const { return m_alphaValue; }
 
+    // The title as drawn, one entry a line.
+    QStringList titleLines() const;
+    // Whether a title wider than the button takes two lines (broken at a blank) instead of
+    // being cut; the button then grows in height as its width asks (heightForWidth), from
+    // its minimum height. Off unless set.
+    bool titleWraps() const { return m_titleWraps; }
+    void setTitleWraps(bool wraps);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
     std::function<void()> clickCallback() const { return m_clickCallback; }
     void setClickCallback(std::function<void()> callback) { m_clickCallback = std::move(callback); }
 
@@ -68,5 +80,6 @@ private:
     std::optional<QFont> m_titleFont;
     std::function<void()> m_clickCallback;
     double m_alphaValue = 1.0;
+    bool m_titleWraps = false;
     OwnEnabledWatch m_enabledWatch;
 };

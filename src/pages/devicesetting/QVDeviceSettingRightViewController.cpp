@@ -16,6 +16,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kSidePanelMargin = 25;
+// Narrower at the sides: the switches' titles take one line in every language.
+constexpr int kSidePanelSideMargin = 20;
 constexpr int kSidePanelButtonHeight = 38;
 
 QCheckBox *switchBox(const QString &title, QWidget *parent)
@@ -36,14 +38,17 @@ QVDeviceSettingRightViewController::QVDeviceSettingRightViewController(QWidget *
 void QVDeviceSettingRightViewController::build()
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(kSidePanelMargin, kSidePanelMargin, kSidePanelMargin, kSidePanelMargin);
+    layout->setContentsMargins(kSidePanelSideMargin, kSidePanelMargin, kSidePanelSideMargin, kSidePanelMargin);
     layout->setSpacing(16);
     m_alwaysConfigButton = switchBox(u"连续配置模式"_s, this);
     m_syncLocalTimeZoneButton = switchBox(u"同步本地时区"_s, this);
     m_categoryButton = new QVCustomButton(u"行业应用标准参数推荐"_s, this);
     m_deviceUpdateButton = new QVCustomButton(u"固件升级"_s, this);
-    for (QVCustomButton *button : {m_categoryButton, m_deviceUpdateButton})
-        button->setFixedHeight(kSidePanelButtonHeight);
+    // Long translations take two lines: the panel keeps its width at every window size.
+    for (QVCustomButton *button : {m_categoryButton, m_deviceUpdateButton}) {
+        button->setMinimumHeight(kSidePanelButtonHeight);
+        button->setTitleWraps(true);
+    }
     layout->addWidget(m_alwaysConfigButton);
     layout->addWidget(m_syncLocalTimeZoneButton);
     layout->addSpacing(8);

@@ -1,5 +1,5 @@
 # The serial parameter forms of one model in a window of their own, for looking at and for
-# screenshots (serial_forms_preview [className] [--advanced]).
+# screenshots (serial_forms_preview [className] [--advanced] [--width <points>] [--shot <file>]).
 if(CORVANE_BUILD_APP AND CORVANE_BUILD_TOOLS)
   add_executable(serial_forms_preview ${CMAKE_CURRENT_LIST_DIR}/preview/serial_forms_preview.cpp)
   target_link_libraries(serial_forms_preview PRIVATE corvane_pages corvane_testsupport Qt6::Widgets)

@@ -7,11 +7,17 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -478,6 +484,52 @@ private slots:
         other.base.loadConfig(saved);
         other.more.loadConfig(saved);
         QCOMPARE(other.generated(), saved);
+    }
+
+    void narrowFormsShowEveryText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("width");
+        // The width of the settings page's centre column in a 1024 x 768 window and at scale 2
+        // on 1920 x 1080; a humidity logger, and the Pro with its probe picture.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            for (const QString &className : {u"KQ4HC"_s, u"HDQ6GPro"_s}) {
+                QTest::addRow("%s, %s, 1024x768", qPrintable(locale), qPrintable(className))
+                    << locale << className << 406;
+                QTest::addRow("%s, %s, scale 2", qPrintable(locale), qPrintable(className))
+                    << locale << className << 342;
+            }
+        }
+    }
+    // In the narrow centre column, in every language: every caption of both forms is shown
+    // whole, none overlaps another, and every field lies inside the form, which only ever
+    // scrolls up and down.
+    void narrowFormsShowEveryText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, className);
+        QFETCH(int, width);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (locale != u"zh"_s)
+            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        Forms forms(loggerOf(className));
+        for (QWidget *form : {static_cast<QWidget *>(&forms.base), static_cast<QWidget *>(&forms.more)}) {
+            form->resize(width, 430);
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form, TestSupport::kPatienceMs));
+            QApplication::processEvents();
+            QCOMPARE(form->width(), width);
+            // What the form lays out, and the part of it in sight.
+            auto *scroll = form->findChild<QScrollArea *>();
+            QWidget *content = scroll ? scroll->widget() : form;
+            QWidget *view = scroll ? scroll->viewport() : form;
+            const QStringList faults = LayoutFit::faults(content);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+            QVERIFY2(content->width() <= view->width(),
+                     qPrintable(u"%1 wide in %2"_s.arg(content->width()).arg(view->width())));
+            form->hide();
+        }
     }
 };
 

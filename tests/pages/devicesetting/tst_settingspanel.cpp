@@ -4,13 +4,20 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
+#include "frame/operator/QVOperatorBaseViewController.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -90,6 +97,33 @@ private slots:
         panel.show();
         QVERIFY(panel.categoryButton()->isVisible());
         QVERIFY(panel.deviceUpdateButton()->isVisible());
+    }
+
+    void everyTitleShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+    // The panel keeps its column's width at every window size: long titles take two lines.
+    void everyTitleShowsWhole()
+    {
+        QFETCH(QString, locale);
+        StoreTestProfile profile(false);
+        std::optional<ScopedInterfaceLanguage> language;
+        if (locale != u"zh"_s)
+            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        QWidget column;
+        column.setFixedSize(QVOperatorBaseViewController::kSideColumnWidth, 500);
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *panel = new QVDeviceSettingRightViewController(&column);
+        layout->addWidget(panel);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+        const QStringList faults = LayoutFit::faults(panel);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 };
 

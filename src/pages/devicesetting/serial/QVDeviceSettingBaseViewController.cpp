@@ -5,6 +5,8 @@
 #include "pages/devicesetting/serial/QVDeviceSettingMoreViewController.h"
 #include "pages/devicesetting/serial/SerialFamily.h"
 #include "pages/devicesetting/serial/SerialFormLayout.h"
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
@@ -69,7 +71,7 @@ QVDeviceSettingBaseViewController::QVDeviceSettingBaseViewController(QWidget *pa
 void QVDeviceSettingBaseViewController::build()
 {
     using namespace SerialFormLayout;
-    QGridLayout *grid = makeGrid(this);
+    CaptionedRows *rows = makeRows(this);
 
     auto *interval = new QWidget(this);
     auto *intervalRow = new QHBoxLayout(interval);
@@ -81,48 +83,43 @@ void QVDeviceSettingBaseViewController::build()
     const QList<QPair<QVPopUpButton *, QString>> parts{
         {m_intervalH, QStringLiteral("时")}, {m_intervalM, QStringLiteral("分")}, {m_intervalS, QStringLiteral("秒")}};
     for (const auto &[button, unit] : parts) {
-        button->setMinimumWidth(64);
-        button->setMaximumWidth(80);
+        FormFields::sizeField(button, kFieldHeight, 80, 64);
         button->setLeftPading(4);
         button->setRightPading(4);
         intervalRow->addWidget(button);
         intervalRow->addWidget(new QLabel(unit, interval));
     }
     intervalRow->addStretch();
-    grid->addWidget(caption(QStringLiteral("记录间隔"), this), 0, 0);
-    grid->addWidget(interval, 0, 1, 1, 4);
+    rows->addWideRow(caption(QStringLiteral("记录间隔"), this), interval);
 
     m_deviceCycle = SerialFormLayout::textField(this);
     m_deviceCycle->setReadOnly(true);
     setViewTag(m_deviceCycle, kLocalizationSkipTag);
-    addRow(grid, 1, 0, caption(QStringLiteral("记录周期"), this), m_deviceCycle);
+    rows->addRow(caption(QStringLiteral("记录周期"), this), m_deviceCycle);
     m_startDelay = SerialFormLayout::popUpField(this);
-    addRow(grid, 1, 1, caption(QStringLiteral("启动延时"), this), m_startDelay);
+    rows->addRow(caption(QStringLiteral("启动延时"), this), m_startDelay);
 
     m_tempUpLimit = SerialFormLayout::textField(this);
     m_tempLowLimit = SerialFormLayout::textField(this);
-    addRow(grid, 2, 0, caption(QStringLiteral("温度报警高限(T)"), this), m_tempUpLimit);
-    addRow(grid, 2, 1, caption(QStringLiteral("温度报警低限(T)"), this), m_tempLowLimit);
+    rows->addRow(caption(QStringLiteral("温度报警高限(T)"), this), m_tempUpLimit);
+    rows->addRow(caption(QStringLiteral("温度报警低限(T)"), this), m_tempLowLimit);
 
     m_humiUpLimit = SerialFormLayout::textField(this);
     m_humiLowLimit = SerialFormLayout::textField(this);
     m_humiMaxLabel = caption(QStringLiteral("湿度报警高限(H)"), this);
     m_humiMinLabel = caption(QStringLiteral("湿度报警低限(H)"), this);
-    addRow(grid, 3, 0, m_humiMaxLabel, m_humiUpLimit);
-    addRow(grid, 3, 1, m_humiMinLabel, m_humiLowLimit);
+    rows->addRow(m_humiMaxLabel, m_humiUpLimit);
+    rows->addRow(m_humiMinLabel, m_humiLowLimit);
 
     m_keyStop = SerialFormLayout::popUpField(this);
-    addRow(grid, 4, 0, caption(QStringLiteral("按键停止"), this), m_keyStop);
+    rows->addRow(caption(QStringLiteral("按键停止"), this), m_keyStop);
+    rows->endLine();
 
     m_travelDesc = new QVTextField(this);
     m_travelDesc->setFixedHeight(kFieldHeight);
     // What the user writes is data, never a caption to translate.
     setViewTag(m_travelDesc, kLocalizationSkipTag);
-    grid->addWidget(caption(QStringLiteral("行程描述"), this), 5, 0);
-    grid->addWidget(m_travelDesc, 5, 1, 1, 4);
-
-    grid->setRowStretch(6, 1);
-    grid->setColumnStretch(5, 1);
+    rows->addWideRow(caption(QStringLiteral("行程描述"), this), m_travelDesc);
 
     for (QVPopUpButton *button : {m_intervalH, m_intervalM, m_intervalS}) {
         connect(button, &QComboBox::activated, this, [this, button] {
@@ -141,6 +138,7 @@ void QVDeviceSettingBaseViewController::setDevice(DevicePtr device)
     setDeviceList({device});
     controlSetUp();
     viewSetUp();
+    FormFields::fitChoices(this);
 }
 
 void QVDeviceSettingBaseViewController::linkPartner(QVDeviceSettingForm *partner)

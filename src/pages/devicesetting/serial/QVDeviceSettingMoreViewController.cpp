@@ -7,6 +7,8 @@
 #include "pages/devicesetting/serial/SerialFormLayout.h"
 #include "pages/devicesetting/serial/SerialLimitChecks.h"
 #include "pages/devicesetting/serial/SerialSensorPicture.h"
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
@@ -65,51 +67,50 @@ QVDeviceSettingMoreViewController::QVDeviceSettingMoreViewController(QWidget *pa
 void QVDeviceSettingMoreViewController::build()
 {
     using namespace SerialFormLayout;
-    QGridLayout *grid = makeGrid(this);
+    CaptionedRows *rows = makeRows(this);
 
     m_stationNO = SerialFormLayout::textField(this);
     setViewTag(m_stationNO, kLocalizationSkipTag);
-    addRow(grid, 0, 0, caption(QStringLiteral("设备名称"), this), m_stationNO);
+    rows->addRow(caption(QStringLiteral("设备名称"), this), m_stationNO);
     m_IntervalShort = SerialFormLayout::popUpField(this);
-    addRow(grid, 0, 1, caption(QStringLiteral("间隔缩短"), this), m_IntervalShort);
+    rows->addRow(caption(QStringLiteral("间隔缩短"), this), m_IntervalShort);
 
     m_tempUnit = SerialFormLayout::popUpField(this);
-    addRow(grid, 1, 0, caption(QStringLiteral("温度单位"), this), m_tempUnit);
+    rows->addRow(caption(QStringLiteral("温度单位"), this), m_tempUnit);
     m_showTime = SerialFormLayout::popUpField(this);
-    addRow(grid, 1, 1, caption(QStringLiteral("显示时间"), this), m_showTime);
+    rows->addRow(caption(QStringLiteral("显示时间"), this), m_showTime);
 
     m_tempCalibration = SerialFormLayout::textField(this);
-    addRow(grid, 2, 0, caption(QStringLiteral("校正(温度)"), this), m_tempCalibration);
+    rows->addRow(caption(QStringLiteral("校正(温度)"), this), m_tempCalibration);
     m_humiCalibration = SerialFormLayout::textField(this);
     m_humiCapLabel = caption(QStringLiteral("校正(湿度)"), this);
-    addRow(grid, 2, 1, m_humiCapLabel, m_humiCalibration);
+    rows->addRow(m_humiCapLabel, m_humiCalibration);
 
     m_keyTone = SerialFormLayout::popUpField(this);
-    addRow(grid, 3, 0, caption(QStringLiteral("按键音"), this), m_keyTone);
+    rows->addRow(caption(QStringLiteral("按键音"), this), m_keyTone);
     m_alarm = SerialFormLayout::popUpField(this);
-    addRow(grid, 3, 1, caption(QStringLiteral("报警音"), this), m_alarm);
+    rows->addRow(caption(QStringLiteral("报警音"), this), m_alarm);
 
     m_alarmInterval = SerialFormLayout::popUpField(this);
-    addRow(grid, 4, 0, caption(QStringLiteral("报警间隔"), this), m_alarmInterval);
+    rows->addRow(caption(QStringLiteral("报警间隔"), this), m_alarmInterval);
     m_storageMode = SerialFormLayout::popUpField(this);
-    addRow(grid, 4, 1, caption(QStringLiteral("存储模式"), this), m_storageMode);
+    rows->addRow(caption(QStringLiteral("存储模式"), this), m_storageMode);
 
     m_DailyExtremum = SerialFormLayout::popUpField(this);
-    addRow(grid, 5, 0, caption(QStringLiteral("日极值"), this), m_DailyExtremum);
+    rows->addRow(caption(QStringLiteral("日极值"), this), m_DailyExtremum);
+    rows->endLine();
 
     m_sensorType = SerialFormLayout::popUpField(this);
     m_sensorTypeTitleLabel = caption(QStringLiteral("探头类型"), this);
-    addRow(grid, 6, 0, m_sensorTypeTitleLabel, m_sensorType);
+    rows->addRow(m_sensorTypeTitleLabel, m_sensorType);
     m_sensorImage = new QLabel(this);
     m_sensorImage->setFixedSize(96, 48);
-    grid->addWidget(m_sensorImage, 6, 3, 1, 2, Qt::AlignLeft | Qt::AlignVCenter);
+    rows->addRow(nullptr, m_sensorImage);
 
     // The probe the logger is told it has; it follows the sensor type and is not shown.
     m_changeSensorType = new QVPopUpButton(this);
     m_changeSensorType->hide();
 
-    grid->setRowStretch(7, 1);
-    grid->setColumnStretch(5, 1);
 
     connect(m_alarm, &QComboBox::activated, this, &QVDeviceSettingMoreViewController::setWarningEnable);
     connect(m_sensorType, &QComboBox::activated, this, [this] {
@@ -147,6 +148,7 @@ void QVDeviceSettingMoreViewController::setDevice(DevicePtr device)
     setDeviceList({device});
     controlSetUp();
     viewSetUp();
+    FormFields::fitChoices(this);
 }
 
 void QVDeviceSettingMoreViewController::linkPartner(QVDeviceSettingForm *partner)

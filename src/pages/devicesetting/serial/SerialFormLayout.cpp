@@ -1,5 +1,7 @@
 #include "pages/devicesetting/serial/SerialFormLayout.h"
 
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVPopUpButton.h"
@@ -10,13 +12,15 @@
 
 namespace SerialFormLayout {
 
-QGridLayout *makeGrid(QWidget *page)
+CaptionedRows *makeRows(QWidget *page)
 {
-    auto *grid = new QGridLayout(page);
-    grid->setContentsMargins(30, 26, 30, 20);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(16);
-    return grid;
+    QWidget *content = FormFields::makeVerticalScroll(page);
+    auto *rows = new CaptionedRows(content, 0, 14, 16);
+    rows->grid()->setContentsMargins(30, 26, 30, 20);
+    rows->setCaptionAlignment(Qt::AlignRight);
+    // The pairs 24 points apart.
+    rows->setPairsPerLine(2, 24);
+    return rows;
 }
 
 QLabel *caption(const QString &text, QWidget *parent)
@@ -32,22 +36,7 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 void sizeField(QWidget *field)
 {
-    field->setFixedHeight(kFieldHeight);
-    field->setMinimumWidth(kFieldMinimumWidth);
-    field->setMaximumWidth(kFieldWidth);
-    field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void addRow(QGridLayout *grid, int row, int pair, QWidget *caption, QWidget *field)
-{
-    // A spacer column keeps the two pairs apart.
-    const int column = pair * 3;
-    if (caption)
-        grid->addWidget(caption, row, column);
-    if (field)
-        grid->addWidget(field, row, column + 1);
-    if (pair == 0)
-        grid->setColumnMinimumWidth(2, 24);
+    FormFields::sizeField(field, kFieldHeight, kFieldWidth, kFieldMinimumWidth);
 }
 
 QVPopUpButton *popUpField(QWidget *parent)

@@ -2,21 +2,24 @@
 
 #include <QString>
 
-class QGridLayout;
+class CaptionedRows;
 class QLabel;
 class QVPopUpButton;
 class QVTextField;
 class QWidget;
 
-// The look both serial forms share: rows of a caption and its field, in two column pairs.
+// The look both serial forms share: rows of a caption and its field, two pairs to a line
+// where the form is wide enough, one where it is not, the field under its caption where
+// even that does not fit; the form scrolls up and down.
 namespace SerialFormLayout {
 
 inline constexpr int kFieldHeight = 30;
 inline constexpr int kFieldWidth = 180;
 inline constexpr int kFieldMinimumWidth = 110;
 
-// A grid with the forms' margins and spacing, set on page; its last row and column stretch.
-QGridLayout *makeGrid(QWidget *page);
+// The rows of page, in a vertical scroll area filling it; fields are added in reading
+// order (left pair, then right pair).
+CaptionedRows *makeRows(QWidget *page);
 // A caption in the forms' font and colour; the page walk translates it.
 QLabel *caption(const QString &text, QWidget *parent);
 // Gives a field the forms' height and width.
@@ -24,7 +27,5 @@ void sizeField(QWidget *field);
 // A choice and a text field sized as above.
 QVPopUpButton *popUpField(QWidget *parent);
 QVTextField *textField(QWidget *parent);
-// A caption and its field in `row`, in the left (pair 0) or right (pair 1) column pair.
-void addRow(QGridLayout *grid, int row, int pair, QWidget *caption, QWidget *field);
 
 } // namespace SerialFormLayout

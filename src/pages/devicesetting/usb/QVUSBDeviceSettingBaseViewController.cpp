@@ -13,6 +13,8 @@
 #include "pages/devicesetting/usb/UsbFormLayout.h"
 #include "pages/devicesetting/usb/UsbTextRules.h"
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
@@ -20,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,9 +34,6 @@ const QString kSyncLocalTimeZone = QStringLiteral("isSyncLocalTimeZone");
 
 constexpr int kUsbBasicTimedStart = 2;
 constexpr int kDelayedStart = 1;
-// Width of the caption column, which the delay and start-time rows repeat inside their boxes.
-constexpr int kCaptionWidth = 180;
-
 } // namespace
 
 const QString &QVUSBDeviceSettingBaseViewController::daylightSavingKey()
@@ -63,122 +63,111 @@ void QVUSBDeviceSettingBaseViewController::buildControls()
 {
     using UsbFormLayout::caption;
     using UsbFormLayout::sizeField;
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(24, 20, 24, 20);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(12);
-    grid->setColumnMinimumWidth(0, kCaptionWidth - 12);
+    // The form scrolls up and down where the window is low or its rows go under their
+    // captions.
+    QWidget *content = FormFields::makeVerticalScroll(this);
+    m_rows = new CaptionedRows(content, UsbFormLayout::kCaptionWidth, 12, 12);
+    m_rows->grid()->setContentsMargins(24, 20, 24, 20);
 
     // The mode buttons carry their captions as labels: the page walk leaves the titles of
     // disabled buttons untranslated, and the ZI-4 Dad's log-cycle button is disabled.
-    m_radio1 = new QRadioButton(this);
-    m_radio2 = new QRadioButton(this);
-    const auto radioRow = [&](QRadioButton *radio, const QString &text) {
-        auto *row = new QHBoxLayout;
+    m_radio1 = new QRadioButton(content);
+    m_radio2 = new QRadioButton(content);
+    const auto radioCaption = [&](QRadioButton *radio, const QString &text) {
+        auto *box = new QWidget(content);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
+        radio->setParent(box);
         row->addWidget(radio);
-        row->addWidget(caption(text, this));
+        row->addWidget(caption(text, box));
         row->addStretch(1);
-        return row;
+        return box;
     };
-    m_intervalH = new QVPopUpButton(this);
-    m_intervalM = new QVPopUpButton(this);
-    m_intervalS = new QVPopUpButton(this);
-    auto *interval = new QHBoxLayout;
-    for (auto [popUp, unit] : {std::pair{m_intervalH, "时"}, std::pair{m_intervalM, "分"}, std::pair{m_intervalS, "秒"}}) {
-        sizeField(popUp, 70);
-        interval->addWidget(popUp);
-        interval->addWidget(caption(QString::fromUtf8(unit), this));
-    }
-    interval->addStretch(1);
-    int line = 0;
-    grid->addLayout(radioRow(m_radio1, QStringLiteral("记录间隔")), line, 0);
-    grid->addLayout(interval, line++, 1);
-    m_logCycleLabel = new QVTextField(this);
+    // Hours, minutes and seconds side by side, each with its unit.
+    const auto timeParts = [&](QWidget *box, std::initializer_list<std::pair<QVPopUpButton *, const char *>> parts) {
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        for (auto [popUp, unit] : parts) {
+            sizeField(popUp, UsbFormLayout::kTimePartWidth, UsbFormLayout::kTimePartMinimumWidth);
+            popUp->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            row->addWidget(popUp);
+            row->addWidget(caption(QString::fromUtf8(unit), box));
+        }
+        row->addStretch(1);
+    };
+
+    auto *interval = new QWidget(content);
+    m_intervalH = new QVPopUpButton(interval);
+    m_intervalM = new QVPopUpButton(interval);
+    m_intervalS = new QVPopUpButton(interval);
+    timeParts(interval, {{m_intervalH, "时"}, {m_intervalM, "分"}, {m_intervalS, "秒"}});
+    m_rows->addRow(radioCaption(m_radio1, QStringLiteral("记录间隔")), interval);
+
+    m_logCycleLabel = new QVTextField(content);
     m_logCycleLabel->setReadOnly(true);
-    sizeField(m_logCycleLabel, 240);
-    m_logCycleCaption = caption(QStringLiteral("记录时长"), this);
-    grid->addWidget(m_logCycleCaption, line, 0);
-    grid->addWidget(m_logCycleLabel, line++, 1);
+    sizeField(m_logCycleLabel, 240, 150);
+    m_logCycleCaption = caption(QStringLiteral("记录时长"), content);
+    m_rows->addRow(m_logCycleCaption, m_logCycleLabel);
 
-    m_logCycleDay = new QVPopUpButton(this);
-    sizeField(m_logCycleDay, 100);
-    m_logCycleDayLabel = caption(QStringLiteral("天"), this);
-    auto *cycle = new QHBoxLayout;
-    cycle->addWidget(m_logCycleDay);
-    cycle->addWidget(m_logCycleDayLabel);
-    cycle->addStretch(1);
-    grid->addLayout(radioRow(m_radio2, QStringLiteral("记录周期")), line, 0);
-    grid->addLayout(cycle, line++, 1);
+    auto *cycle = new QWidget(content);
+    m_logCycleDay = new QVPopUpButton(cycle);
+    sizeField(m_logCycleDay, 100, 80);
+    m_logCycleDayLabel = caption(QStringLiteral("天"), cycle);
+    auto *cycleRow = new QHBoxLayout(cycle);
+    cycleRow->setContentsMargins(0, 0, 0, 0);
+    cycleRow->addWidget(m_logCycleDay);
+    cycleRow->addWidget(m_logCycleDayLabel);
+    cycleRow->addStretch(1);
+    m_rows->addRow(radioCaption(m_radio2, QStringLiteral("记录周期")), cycle);
 
-    m_startMode = new QVPopUpButton(this);
+    m_startMode = new QVPopUpButton(content);
     sizeField(m_startMode);
-    grid->addWidget(caption(QStringLiteral("启动方式"), this), line, 0);
-    grid->addWidget(m_startMode, line++, 1);
+    m_rows->addRow(caption(QStringLiteral("启动方式"), content), m_startMode);
 
-    // The delay and the start time each come with their caption, so that the one the start
-    // mode does not use leaves no caption behind.
-    m_delayBox = new QWidget(this);
-    auto *delay = new QHBoxLayout(m_delayBox);
-    delay->setContentsMargins(0, 0, 0, 0);
-    auto *delayCaption = caption(QStringLiteral("延时启动"), m_delayBox);
-    delayCaption->setFixedWidth(kCaptionWidth);
-    delay->addWidget(delayCaption);
+    // The delay and the start time are rows of their own, shown or hidden with their
+    // captions as the start mode asks.
+    m_delayBox = new QWidget(content);
     m_delayH = new QVPopUpButton(m_delayBox);
     m_delayM = new QVPopUpButton(m_delayBox);
     m_delayS = new QVPopUpButton(m_delayBox);
-    for (auto [popUp, unit] : {std::pair{m_delayH, "时"}, std::pair{m_delayM, "分"}, std::pair{m_delayS, "秒"}}) {
-        sizeField(popUp, 70);
-        delay->addWidget(popUp);
-        delay->addWidget(caption(QString::fromUtf8(unit), m_delayBox));
-    }
-    delay->addStretch(1);
-    grid->addWidget(m_delayBox, line++, 0, 1, 2);
+    timeParts(m_delayBox, {{m_delayH, "时"}, {m_delayM, "分"}, {m_delayS, "秒"}});
+    m_rows->addRow(caption(QStringLiteral("延时启动"), content), m_delayBox);
 
-    m_startTimeBox = new QWidget(this);
+    m_startTimeBox = new QWidget(content);
     auto *start = new QHBoxLayout(m_startTimeBox);
     start->setContentsMargins(0, 0, 0, 0);
-    auto *startCaption = caption(QStringLiteral("启动时间"), m_startTimeBox);
-    startCaption->setFixedWidth(kCaptionWidth);
-    start->addWidget(startCaption);
     m_startTime = new ZonedDateTimeEdit(m_startTimeBox);
-    sizeField(m_startTime);
+    sizeField(m_startTime, UsbFormLayout::kFieldWidth, 170);
     start->addWidget(m_startTime);
     start->addStretch(1);
-    grid->addWidget(m_startTimeBox, line++, 0, 1, 2);
+    m_rows->addRow(caption(QStringLiteral("启动时间"), content), m_startTimeBox);
 
-    m_timeZone = new QVPopUpButton(this);
+    m_timeZone = new QVPopUpButton(content);
     m_timeZone->hide(); // its rows are labels only: the zone is chosen through the button
-    m_timeZoneButton = new QPushButton(this);
+    m_timeZoneButton = new QPushButton(content);
     sizeField(m_timeZoneButton);
-    grid->addWidget(caption(QStringLiteral("时区"), this), line, 0);
-    grid->addWidget(m_timeZoneButton, line++, 1);
+    m_rows->addRow(caption(QStringLiteral("时区"), content), m_timeZoneButton);
 
-    m_tripNo = new QVTextField(this);
+    m_tripNo = new QVTextField(content);
     sizeField(m_tripNo);
-    grid->addWidget(caption(QStringLiteral("行程编码"), this), line, 0);
-    grid->addWidget(m_tripNo, line++, 1);
-    m_tripDesc = new QVTextField(this);
-    sizeField(m_tripDesc, 300);
-    grid->addWidget(caption(QStringLiteral("行程描述"), this), line, 0);
-    grid->addWidget(m_tripDesc, line++, 1);
+    m_rows->addRow(caption(QStringLiteral("行程编码"), content), m_tripNo);
+    m_tripDesc = new QVTextField(content);
+    sizeField(m_tripDesc, 300, 150);
+    m_rows->addRow(caption(QStringLiteral("行程描述"), content), m_tripDesc);
 
-    m_daylightSaving = new QVPopUpButton(this);
+    m_daylightSaving = new QVPopUpButton(content);
     sizeField(m_daylightSaving);
-    m_daylightSavingTF = caption(QStringLiteral("夏令时"), this);
-    grid->addWidget(m_daylightSavingTF, line, 0);
-    grid->addWidget(m_daylightSaving, line++, 1);
+    m_daylightSavingTF = caption(QStringLiteral("夏令时"), content);
+    m_rows->addRow(m_daylightSavingTF, m_daylightSaving);
 
-    m_highAlertTF = new QVTextField(this);
+    m_highAlertTF = new QVTextField(content);
     sizeField(m_highAlertTF);
-    grid->addWidget(caption(QStringLiteral("温度上限"), this), line, 0);
-    grid->addWidget(m_highAlertTF, line++, 1);
-    m_lowAlertTF = new QVTextField(this);
+    m_rows->addRow(caption(QStringLiteral("温度上限"), content), m_highAlertTF);
+    m_lowAlertTF = new QVTextField(content);
     sizeField(m_lowAlertTF);
-    grid->addWidget(caption(QStringLiteral("温度下限"), this), line, 0);
-    grid->addWidget(m_lowAlertTF, line++, 1);
-    grid->setRowStretch(line, 1);
-    grid->setColumnStretch(2, 1);
+    m_rows->addRow(caption(QStringLiteral("温度下限"), content), m_lowAlertTF);
 
     connect(m_radio1, &QRadioButton::clicked, this, [this] { selectMode(m_radio1); });
     connect(m_radio2, &QRadioButton::clicked, this, [this] { selectMode(m_radio2); });
@@ -225,6 +214,7 @@ void QVUSBDeviceSettingBaseViewController::setDevice(DevicePtr device)
     // The ZI-4 Dad keeps a fixed interval table of its own: no log-cycle choice.
     const bool zi4Dad = MyTool::isZI4Dad(*device);
     m_radio2->setEnabled(!zi4Dad);
+    FormFields::fitChoices(this);
 }
 
 void QVUSBDeviceSettingBaseViewController::loadConfig(const DeviceConfig &config)
@@ -274,8 +264,9 @@ void QVUSBDeviceSettingBaseViewController::selectMode(QRadioButton *sender)
         popUp->setEnabled(intervalMode);
     m_logCycleDay->setVisible(!intervalMode);
     m_logCycleDayLabel->setVisible(!intervalMode);
-    m_logCycleLabel->setVisible(intervalMode);
-    m_logCycleCaption->setVisible(intervalMode);
+    // Nor an empty line under the radio where the field stands under its caption.
+    m_logCycleDay->parentWidget()->setVisible(!intervalMode);
+    m_rows->setRowVisible(m_logCycleLabel, intervalMode);
     selectInterval();
 }
 
@@ -296,18 +287,14 @@ void QVUSBDeviceSettingBaseViewController::setStartModeValue()
     for (QWidget *control : {static_cast<QWidget *>(m_startTime), static_cast<QWidget *>(m_delayH),
                              static_cast<QWidget *>(m_delayM), static_cast<QWidget *>(m_delayS)})
         control->setEnabled(false);
-    m_startTimeBox->hide();
-    m_delayBox->hide();
     const int mode = getSelectOption(m_startMode);
+    m_rows->setRowVisible(m_startTimeBox, mode == kUsbBasicTimedStart);
+    m_rows->setRowVisible(m_delayBox, mode != kUsbBasicTimedStart);
     if (mode == kDelayedStart) {
         m_delayH->setEnabled(true);
         lockDelayAtFullDay(false);
-        m_delayBox->show();
     } else if (mode == kUsbBasicTimedStart) {
         m_startTime->setEnabled(true);
-        m_startTimeBox->show();
-    } else {
-        m_delayBox->show();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CaptionedRows;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -97,6 +98,7 @@ private:
     qint64 deviceCapacity() const;
     qint64 intervalSeconds() const;
 
+    CaptionedRows *m_rows = nullptr;
     QRadioButton *m_radio1 = nullptr;
     QRadioButton *m_radio2 = nullptr;
     QVPopUpButton *m_intervalH = nullptr;

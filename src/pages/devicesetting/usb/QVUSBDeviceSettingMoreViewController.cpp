@@ -9,6 +9,8 @@
 #include "pages/devicesetting/usb/UsbModelTraits.h"
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
 #include "toolkit/ButtonTitle.h"
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVAlertWndController.h"
@@ -20,17 +22,20 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStandardItemModel>
 
 namespace {
 
-// Height of the HDQ-8A's own options.
+// Height of the HDQ-8A's own options; they take more where their fields go under their
+// captions in a narrow column.
 constexpr int kModelContainerHeight = 144;
+// Where the column is wide, the captions of the model's options take this width.
+constexpr int kModelCaptionWidth = 130;
 
 } // namespace
 
@@ -45,42 +50,31 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
 {
     using UsbFormLayout::caption;
     using UsbFormLayout::sizeField;
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-    auto *content = new QWidget(scroll);
-    scroll->setWidget(content);
+    QWidget *content = FormFields::makeVerticalScroll(this);
     auto *column = new QVBoxLayout(content);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
 
     m_alarms = new UsbAlarmLevels(content);
     column->addWidget(m_alarms);
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
-    column->addLayout(grid);
-    int line = 0;
-    // One captioned field per line: the form fits the page's centre column at 1024 points.
-    const auto place = [&](const QString &text, QWidget *field) {
-        grid->addWidget(caption(text, content), line, 0);
-        grid->addWidget(field, line++, 1);
-    };
+    // One captioned field per line, or the field under its caption in a narrow column.
+    auto *fields = new QWidget(content);
+    // The captions' column is as wide as the widest of them.
+    auto *rows = new CaptionedRows(fields, 0, 12, 10);
+    rows->grid()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(fields);
     const auto popUp = [&](const QString &text) {
-        auto *field = new QVPopUpButton(content);
+        auto *field = new QVPopUpButton(fields);
         sizeField(field);
-        place(text, field);
+        rows->addRow(caption(text, fields), field);
         return field;
     };
     const auto textField = [&](const QString &text) {
-        auto *field = new QVTextField(content);
+        auto *field = new QVTextField(fields);
         sizeField(field);
-        place(text, field);
+        rows->addRow(caption(text, fields), field);
         return field;
     };
 
@@ -102,38 +96,32 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
 
     // Check boxes carry their caption as a label beside them: the page walk leaves the titles
     // of disabled buttons untranslated, and these are disabled for many models.
-    const auto checkRow = [&](QCheckBox *check, const QString &text) {
-        auto *row = new QHBoxLayout;
+    const auto checkCaption = [&](QCheckBox *check, const QString &text) {
+        auto *box = new QWidget(fields);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
+        check->setParent(box);
         row->addWidget(check);
-        row->addWidget(caption(text, content));
+        row->addWidget(caption(text, box));
         row->addStretch(1);
-        return row;
+        return box;
     };
-    m_setPassword = new QCheckBox(content);
-    m_password = new QVVerticalSecureTextField(content);
+    m_setPassword = new QCheckBox(fields);
+    m_password = new QVVerticalSecureTextField(fields);
     sizeField(m_password);
-    grid->addLayout(checkRow(m_setPassword, QStringLiteral("启用密码")), line, 0);
-    grid->addWidget(m_password, line++, 1);
-    m_csv = new QCheckBox(content);
-    grid->addLayout(checkRow(m_csv, QStringLiteral("CSV文件")), line++, 0);
-    grid->setColumnStretch(2, 1);
+    rows->addRow(checkCaption(m_setPassword, QStringLiteral("启用密码")), m_password);
+    m_csv = new QCheckBox(fields);
+    rows->addRow(checkCaption(m_csv, QStringLiteral("CSV文件")), nullptr);
 
+    // The model's own options two pairs to a line where they fit.
     m_hideContainerView = new QWidget(content);
-    auto *model = new QGridLayout(m_hideContainerView);
-    model->setContentsMargins(0, 0, 0, 0);
-    model->setHorizontalSpacing(12);
-    model->setVerticalSpacing(6);
-    int modelLine = 0;
-    // Two fields per line: the six options fit the container's fixed height.
+    auto *model = m_modelRows = new CaptionedRows(m_hideContainerView, kModelCaptionWidth, 12, 6);
+    model->grid()->setContentsMargins(0, 0, 0, 0);
+    model->setPairsPerLine(2);
     const auto modelField = [&](const QString &text, QWidget *field) {
-        sizeField(field, 90);
-        QLabel *label = caption(text, m_hideContainerView);
-        label->setWordWrap(true);
-        label->setFixedWidth(130);
-        model->addWidget(label, modelLine / 2, modelLine % 2 * 2);
-        model->addWidget(field, modelLine / 2, modelLine % 2 * 2 + 1);
-        ++modelLine;
+        sizeField(field, 120, 110);
+        model->addRow(caption(text, m_hideContainerView), field);
     };
     m_recordNameTF = new QVTextField(m_hideContainerView);
     modelField(QStringLiteral("记录名称"), m_recordNameTF);
@@ -147,7 +135,6 @@ void QVUSBDeviceSettingMoreViewController::buildControls()
     modelField(QStringLiteral("报警提示间隔"), m_voiceAlarmInterval);
     m_overrunInterval = new QVPopUpButton(m_hideContainerView);
     modelField(QStringLiteral("超限缩短间隔"), m_overrunInterval);
-    model->setColumnStretch(4, 1);
     column->addWidget(m_hideContainerView);
     column->addStretch(1);
 
@@ -170,6 +157,7 @@ void QVUSBDeviceSettingMoreViewController::setDevice(DevicePtr device)
     initCusView();
     if (MyTool::isZI4Dad(*device))
         m_usbStopButton->setEnabled(false);
+    FormFields::fitChoices(this);
 }
 
 void QVUSBDeviceSettingMoreViewController::initCusView()
@@ -250,7 +238,7 @@ void QVUSBDeviceSettingMoreViewController::setupView()
     const bool container = UsbModelTraits::hasModelContainer(*device);
     if (container)
         m_probeType->setEnabled(true);
-    m_hideContainerView->setFixedHeight(container ? kModelContainerHeight : 0);
+    m_modelRows->setLeastHeight(container ? kModelContainerHeight : 0);
     m_hideContainerView->setVisible(container);
     for (QVPopUpButton *popUp : {m_backLight, m_overrunInterval, m_keyPromptTone, m_voiceAlarm, m_voiceAlarmInterval})
         popUp->setEnabled(container);

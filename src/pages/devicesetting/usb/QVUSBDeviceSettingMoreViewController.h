@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class CaptionedRows;
 class QCheckBox;
 class QVPopUpButton;
 class QVTextField;
@@ -108,6 +109,7 @@ private:
     QVPopUpButton *m_voiceAlarm = nullptr;
     QVPopUpButton *m_voiceAlarmInterval = nullptr;
     QVPopUpButton *m_overrunInterval = nullptr;
+    CaptionedRows *m_modelRows = nullptr;
     QWidget *m_hideContainerView = nullptr;
 
     std::optional<qint64> m_zoneSelectHours;

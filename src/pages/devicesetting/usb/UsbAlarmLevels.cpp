@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
+#include <QResizeEvent>
 
 #include <cmath>
 
@@ -52,10 +53,13 @@ constexpr std::array<Level, 7> kScreenOrder{Level::H3, Level::H2, Level::H1, Lev
 UsbAlarmLevels::UsbAlarmLevels(QWidget *parent)
     : QWidget(parent)
 {
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(8);
+    m_grid = new QGridLayout(this);
+    // The table takes the width it is given, also below what one line a level needs: that
+    // is when each level takes three lines.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(8);
+    m_grid->setVerticalSpacing(8);
 
     m_alarmNo = new QRadioButton(QStringLiteral("不报警"), this);
     m_alarmMuli = new QRadioButton(QStringLiteral("多级报警"), this);
@@ -63,46 +67,115 @@ UsbAlarmLevels::UsbAlarmLevels(QWidget *parent)
     choice->addWidget(m_alarmNo);
     choice->addWidget(m_alarmMuli);
     choice->addStretch(1);
-    grid->addLayout(choice, 0, 0, 1, 7);
+    m_grid->addLayout(choice, 0, 0, 1, 7);
 
-    const QStringList headers{QStringLiteral("报警等级"), QStringLiteral("报警类型"), QStringLiteral("报警值"),
-                              QStringLiteral("时"), QStringLiteral("分"), QStringLiteral("秒")};
-    grid->addWidget(UsbFormLayout::caption(headers[0], this), 1, 0, 1, 2);
-    for (int column = 1; column < headers.size(); ++column)
-        grid->addWidget(UsbFormLayout::caption(headers[column], this), 1, column + 1);
-    int line = 2;
+    for (const char *header : {"报警等级", "报警类型", "报警值", "时", "分", "秒"})
+        m_headers.append(UsbFormLayout::caption(QString::fromUtf8(header), this));
     for (Level level : kScreenOrder)
-        buildRow(level, grid, line++);
-    grid->setColumnStretch(7, 1);
+        buildRow(level);
+    m_grid->setColumnStretch(7, 1);
+    place(false);
 
     connect(m_alarmNo, &QRadioButton::clicked, this, [this] { setAlarm(); });
     connect(m_alarmMuli, &QRadioButton::clicked, this, [this] { setAlarm(); });
 }
 
-void UsbAlarmLevels::buildRow(Level level, QGridLayout *grid, int line)
+void UsbAlarmLevels::buildRow(Level level)
 {
     Row &row = m_rows[size_t(levelIndex(level))];
     // The level's name is a label of its own: the page walk leaves the titles of disabled
     // buttons untranslated, and most rows start disabled.
     row.check = new QCheckBox(this);
+    row.caption = UsbFormLayout::caption(QString::fromUtf8(fieldsOf(level).caption), this);
     row.type = new QVPopUpButton(this);
     row.value = new QVTextField(this);
     row.hours = new QVPopUpButton(this);
     row.minutes = new QVPopUpButton(this);
     row.seconds = new QVPopUpButton(this);
-    grid->addWidget(row.check, line, 0);
-    grid->addWidget(UsbFormLayout::caption(QString::fromUtf8(fieldsOf(level).caption), this), line, 1);
-    grid->addWidget(row.type, line, 2);
-    grid->addWidget(row.value, line, 3);
-    grid->addWidget(row.hours, line, 4);
-    grid->addWidget(row.minutes, line, 5);
-    grid->addWidget(row.seconds, line, 6);
     for (QWidget *field : {static_cast<QWidget *>(row.type), static_cast<QWidget *>(row.value),
                            static_cast<QWidget *>(row.hours), static_cast<QWidget *>(row.minutes),
-                           static_cast<QWidget *>(row.seconds)})
-        UsbFormLayout::sizeField(field, field == row.value ? 64 : (field == row.type ? 76 : 52));
+                           static_cast<QWidget *>(row.seconds)}) {
+        const int width = field == row.value ? 64 : (field == row.type ? 76 : 52);
+        UsbFormLayout::sizeField(field, width, width);
+    }
     QCheckBox *check = row.check;
     connect(check, &QCheckBox::clicked, this, [this, check] { setAlarmOn(check); });
+}
+
+void UsbAlarmLevels::place(bool narrow)
+{
+    QList<QWidget *> widgets = m_headers;
+    for (const Row &row : m_rows)
+        widgets << row.check << row.caption << row.type << row.value << row.hours << row.minutes << row.seconds;
+    for (QWidget *widget : std::as_const(widgets))
+        m_grid->removeWidget(widget);
+
+    if (!narrow) {
+        // One line a level, under one line of headers.
+        m_grid->addWidget(m_headers[0], 1, 0, 1, 2);
+        for (int column = 1; column < m_headers.size(); ++column)
+            m_grid->addWidget(m_headers[column], 1, column + 1);
+        int line = 2;
+        for (Level level : kScreenOrder) {
+            const Row &row = m_rows[size_t(levelIndex(level))];
+            int column = 0;
+            for (QWidget *widget : {static_cast<QWidget *>(row.check), static_cast<QWidget *>(row.caption),
+                                    static_cast<QWidget *>(row.type), static_cast<QWidget *>(row.value),
+                                    static_cast<QWidget *>(row.hours), static_cast<QWidget *>(row.minutes),
+                                    static_cast<QWidget *>(row.seconds)})
+                m_grid->addWidget(widget, line, column++);
+            ++line;
+        }
+    } else {
+        // Three lines a level: its name, then type and limit, then the delay; the headers
+        // take the same three lines.
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        m_grid->addWidget(m_headers[0], 1, 0, 1, 4, left);
+        m_grid->addWidget(m_headers[1], 2, 1, left);
+        m_grid->addWidget(m_headers[2], 2, 2, left);
+        m_grid->addWidget(m_headers[3], 3, 1, left);
+        m_grid->addWidget(m_headers[4], 3, 2, left);
+        m_grid->addWidget(m_headers[5], 3, 3, left);
+        int line = 4;
+        for (Level level : kScreenOrder) {
+            const Row &row = m_rows[size_t(levelIndex(level))];
+            m_grid->addWidget(row.check, line, 0);
+            m_grid->addWidget(row.caption, line++, 1, 1, 6, left);
+            m_grid->addWidget(row.type, line, 1, left);
+            m_grid->addWidget(row.value, line++, 2, left);
+            m_grid->addWidget(row.hours, line, 1, left);
+            m_grid->addWidget(row.minutes, line, 2, left);
+            m_grid->addWidget(row.seconds, line++, 3, left);
+        }
+    }
+    m_narrow = narrow;
+    updateGeometry();
+}
+
+void UsbAlarmLevels::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void UsbAlarmLevels::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange)
+        fit();
+}
+
+void UsbAlarmLevels::fit()
+{
+    // One line a level where it fits, else three; whether it fits is measured in the wide
+    // arrangement, whose width the texts decide.
+    if (m_narrow) {
+        place(false);
+        m_grid->invalidate();
+    }
+    const bool narrow = m_grid->minimumSize().width() > width();
+    if (narrow)
+        place(true);
 }
 
 void UsbAlarmLevels::setDevice(DevicePtr device)

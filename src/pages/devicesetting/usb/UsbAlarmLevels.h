@@ -11,6 +11,8 @@
 
 class DeviceConfig;
 class QCheckBox;
+class QGridLayout;
+class QLabel;
 class QRadioButton;
 class QVPopUpButton;
 class QVTextField;
@@ -25,6 +27,7 @@ public:
     struct Row
     {
         QCheckBox *check = nullptr;
+        QLabel *caption = nullptr;
         QVPopUpButton *type = nullptr;
         QVTextField *value = nullptr;
         QVPopUpButton *hours = nullptr;
@@ -57,11 +60,21 @@ public:
     // The alarm part of the check input.
     void fillCheckInput(UsbAdvancedCheckInput &input) const;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
-    void buildRow(UsbAlarmLevel level, class QGridLayout *grid, int line);
+    void buildRow(UsbAlarmLevel level);
+    // Lays the levels out one line each, or three lines each (narrow).
+    void place(bool narrow);
+    void fit();
     void setRowEnabled(const Row &row, bool enabled);
     double unusedLimit(UsbAlarmLevel level, const DeviceConfig &config) const;
 
+    QGridLayout *m_grid = nullptr;
+    QList<QWidget *> m_headers;
+    bool m_narrow = false;
     DevicePtr m_device;
     QRadioButton *m_alarmNo = nullptr;
     QRadioButton *m_alarmMuli = nullptr;

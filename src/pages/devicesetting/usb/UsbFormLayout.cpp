@@ -1,5 +1,6 @@
 #include "pages/devicesetting/usb/UsbFormLayout.h"
 
+#include "toolkit/FormFields.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
 
@@ -17,9 +18,9 @@ QLabel *caption(const QString &text, QWidget *parent)
     return label;
 }
 
-void sizeField(QWidget *field, int width)
+void sizeField(QWidget *field, int width, int minimum)
 {
-    field->setFixedSize(width, kFieldHeight);
+    FormFields::sizeField(field, kFieldHeight, width, minimum);
 }
 
 } // namespace UsbFormLayout

@@ -1,5 +1,6 @@
 // Pictures of the main window for docs/screenshots: shell_screenshots <folder> <suffix>
-// writes shell-<page>-<suffix>.png for the five pages (a logger connected) and
+// writes shell-<page>-<suffix>.png for the five pages (a logger connected), with
+// shell-settings-advanced-<suffix>.png for the settings page's second tab, and
 // shell-progress-<suffix>.png with the read's progress window over the device page, and
 // shell-preferences-<tab>-<suffix>.png for each tab of the preferences page, and
 // shell-device-reading-{graph,table}-<suffix>.png with a stored temperature and humidity
@@ -12,6 +13,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
@@ -75,6 +77,15 @@ DevicePtr storedReading()
     return d;
 }
 
+// The connected logger: as one the device manager hands over, its statistics are read (it
+// holds no records yet), so the read that follows the connect completes.
+DevicePtr connectedLogger()
+{
+    auto d = std::make_shared<UsbDevice>();
+    d->statistics->RecordCount = 0;
+    return d;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -93,7 +104,7 @@ int main(int argc, char *argv[])
     QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
     QVMainViewController *main = window->mainVC();
     settle();
-    main->deviceStatusChanged(std::make_shared<UsbDevice>());
+    main->deviceStatusChanged(connectedLogger());
     settle();
 
     bool ok = true;
@@ -106,6 +117,15 @@ int main(int argc, char *argv[])
         QTest::mouseClick(main->topContainerVC()->buttonWithTag(tag), Qt::LeftButton);
         settle();
         ok &= save(window, QStringLiteral("%1/shell-%2-%3.png").arg(folder, name, suffix));
+        if (tag == QVTopContainerViewController::TagSetting) {
+            // The advanced tab, and back to the basic one.
+            PZTabView *tabs = main->operatorContainerVC()->deviceSettingVC()->centerContainerVC()->pzTabView();
+            tabs->selectAtIndex(1, true);
+            settle();
+            ok &= save(window, QStringLiteral("%1/shell-settings-advanced-%2.png").arg(folder, suffix));
+            tabs->selectAtIndex(0, true);
+            settle();
+        }
     }
 
     QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
@@ -135,7 +155,7 @@ int main(int argc, char *argv[])
         settle();
         ok &= save(window, QStringLiteral("%1/shell-device-reading-table-%2.png").arg(folder, suffix));
         page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
-        main->operatorContainerVC()->setDevice(std::make_shared<UsbDevice>());
+        main->operatorContainerVC()->setDevice(connectedLogger());
         settle();
     }
     QVProgressViewController *hud = main->readHud();

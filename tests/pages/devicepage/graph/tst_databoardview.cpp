@@ -9,6 +9,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -31,6 +32,7 @@ using namespace Qt::StringLiterals;
 using DevicePageFixture::at;
 using DevicePageFixture::kMissing;
 using DevicePageFixture::recording;
+using LayoutFit::within;
 
 namespace {
 
@@ -93,13 +95,6 @@ DevicePtr readingWithEveryChip()
     d->statistics->TH1Count = 1;
     d->statistics->TL1Count = 1;
     return d;
-}
-
-// Whether a widget lies wholly inside another (its ancestor).
-bool within(const QWidget *inner, const QWidget *outer)
-{
-    const QRect frame(inner->mapTo(outer, QPoint(0, 0)), inner->size());
-    return outer->rect().contains(frame);
 }
 
 } // namespace

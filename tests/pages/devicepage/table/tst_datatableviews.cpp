@@ -8,6 +8,7 @@
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -39,13 +40,6 @@ QList<int> columnWidths(const QVTableView &table)
 QString title(QVTableView *table, int column)
 {
     return table->model()->headerData(column, Qt::Horizontal).toString();
-}
-
-// Whether a widget lies wholly inside another (its ancestor).
-bool insideOf(const QWidget *inner, const QWidget *outer)
-{
-    const QRect frame(inner->mapTo(outer, QPoint(0, 0)), inner->size());
-    return outer->rect().contains(frame);
 }
 
 } // namespace
@@ -142,7 +136,7 @@ private slots:
         for (QVCustomButton *button : {table.filterButton(), table.exportButton(), table.signButton()}) {
             const double titleWidth = QFontMetricsF(button->titleFont()).horizontalAdvance(button->text());
             QVERIFY2(titleWidth <= button->width() - 10, qPrintable(button->text()));
-            QVERIFY2(insideOf(button, &table), qPrintable(button->text()));
+            QVERIFY2(LayoutFit::within(button, &table), qPrintable(button->text()));
         }
     }
 

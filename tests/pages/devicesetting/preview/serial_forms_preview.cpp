@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QTabWidget>
+#include <QTest>
 
 int main(int argc, char **argv)
 {
@@ -58,7 +59,17 @@ int main(int argc, char **argv)
     if (arguments.contains(QStringLiteral("--advanced")))
         window.setCurrentIndex(1);
     window.setWindowTitle(device->deviceName().value_or(className));
-    window.resize(900, 560);
+    // --width <points>: the forms as narrow as a small window's centre column;
+    // --shot <file>: writes the window's picture and ends.
+    const qsizetype width = arguments.indexOf(QStringLiteral("--width"));
+    window.resize(width > 0 && width + 1 < arguments.size() ? arguments[width + 1].toInt() : 900, 560);
     window.show();
+    const qsizetype shot = arguments.indexOf(QStringLiteral("--shot"));
+    if (shot > 0 && shot + 1 < arguments.size()) {
+        if (!QTest::qWaitForWindowExposed(&window))
+            return 1;
+        QTest::qWait(300);
+        return window.grab().save(arguments[shot + 1]) ? 0 : 1;
+    }
     return app.exec();
 }

@@ -6,12 +6,15 @@
 #include "pages/devicesetting/usb/UsbModelTraits.h"
 #include "pages/devicesetting/usb/UsbAlarmLevels.h"
 #include "pages/devicesetting/usb/ZonedDateTimeEdit.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "toolkit/LocalizedSubView.h"
 #include "toolkit/PopUpOptions.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
@@ -21,6 +24,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -199,6 +203,8 @@ private slots:
     void preset();
     void horizontalSwipes_data();
     void horizontalSwipes();
+    void narrowFormsShowEveryText_data();
+    void narrowFormsShowEveryText();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -267,10 +273,16 @@ void TestUsbForms::modelContainer()
     QVERIFY(rig.more->voiceAlarmPopButton()->isEnabled());
     QVERIFY(!rig.more->backLightTimePopButton()->isEnabled());
 
-    // The HDQ-8A shows its container with its own probe types.
+    // The HDQ-8A shows its container with its own probe types, 144 points high in a wide form
+    // (two options to a line).
     const DevicePtr hdq = UsbFormRig::device(u"HDQ_8A"_s);
     hdq->config->mode = DeviceConfig::ModeD008;
     rig.show(hdq);
+    rig.page.resize(1000, 800);
+    rig.more->setGeometry(rig.page.rect());
+    rig.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.page, TestSupport::kPatienceMs));
+    QApplication::processEvents();
     QVERIFY(!rig.more->hideContainerView()->isHidden());
     QCOMPARE(rig.more->hideContainerView()->height(), 144);
     QCOMPARE(usbValues(rig.more->probeType()), (QList<int>{0, 1, 2}));
@@ -801,6 +813,9 @@ void TestUsbForms::horizontalSwipes()
     QFETCH(bool, passedOn);
     WheelRecorder holder;
     auto *form = new QVUSBDeviceSettingBaseViewController(&holder);
+    // Room for every row: the form's own scroll area has nothing to scroll and passes on.
+    holder.resize(900, 1200);
+    form->resize(holder.size());
     holder.show();
     for (QWidget *target : {static_cast<QWidget *>(form), static_cast<QWidget *>(form->tripDesc())}) {
         holder.received = 0;
@@ -813,6 +828,66 @@ void TestUsbForms::horizontalSwipes()
         qApp->notify(target, &wheel);
         QCOMPARE(holder.received, passedOn ? 1 : 0);
     }
+}
+
+void TestUsbForms::narrowFormsShowEveryText_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("width");
+    // The width of the settings page's centre column in a 1024 x 768 window and at scale 2
+    // on 1920 x 1080; a temperature and humidity logger, and the HDQ-8A with its own options.
+    for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+        for (const QString &className : {u"MirEX8TH"_s, u"HDQ_8A"_s}) {
+            QTest::addRow("%s, %s, 1024x768", qPrintable(locale), qPrintable(className)) << locale << className << 406;
+            QTest::addRow("%s, %s, scale 2", qPrintable(locale), qPrintable(className)) << locale << className << 342;
+        }
+    }
+}
+
+// In the narrow centre column, in every language: every caption, radio and check box of both
+// forms is shown whole, no two of them overlap, and every field lies inside the form, which
+// never needs to scroll sideways (the start delay and the start time alike).
+void TestUsbForms::narrowFormsShowEveryText()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, className);
+    QFETCH(int, width);
+    std::optional<ScopedInterfaceLanguage> language;
+    if (locale != u"zh"_s)
+        language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+    UsbFormRig rig;
+    const DevicePtr device = UsbFormRig::device(className);
+    if (className == u"HDQ_8A"_s)
+        device->config->mode = DeviceConfig::ModeD008;
+    rig.page.resize(width, 640);
+    rig.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.page, TestSupport::kPatienceMs));
+    rig.show(device);
+    for (QVDeviceSettingForm *form : {static_cast<QVDeviceSettingForm *>(rig.basic), static_cast<QVDeviceSettingForm *>(rig.more)})
+        localizedSubView(form);
+
+    // Each form scrolls up and down: its rows must fit the width of its scroll area.
+    const auto check = [&](QWidget *form) {
+        form->setGeometry(rig.page.rect());
+        form->show();
+        form->raise();
+        QApplication::processEvents();
+        auto *scroll = form->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *content = scroll->widget();
+        const QStringList faults = LayoutFit::faults(content);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+        QVERIFY2(content->width() <= scroll->viewport()->width(),
+                 qPrintable(u"%1 wide in %2"_s.arg(content->width()).arg(scroll->viewport()->width())));
+    };
+    for (int startMode : {0, 1, 2}) {
+        usbChoose(rig.basic->startMode(), startMode);
+        check(rig.basic);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    check(rig.more);
 }
 
 CORVANE_TEST_MAIN(TestUsbForms)
