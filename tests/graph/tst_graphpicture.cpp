@@ -175,8 +175,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(int, width);
         std::optional<ScopedInterfaceLanguage> language;
-        if (locale != u"zh"_s)
-            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        useInterfaceLanguage(language, locale);
         GraphModel model;
         showBusyRecording(model);
         const GraphScene scene = GraphScene::fromModel(model);

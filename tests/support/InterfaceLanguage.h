@@ -2,6 +2,8 @@
 
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <optional>
+
 // Switches the run's shared translation to a non-Chinese interface with the given table for
 // the life of the object, for tests of code that translates through the shared manager.
 class ScopedInterfaceLanguage
@@ -32,3 +34,11 @@ private:
     bool m_languageZh;
     qint32 m_type;
 };
+
+// Switches to the interface language of a locale name for the life of `language`; "zh"
+// keeps the source texts.
+inline void useInterfaceLanguage(std::optional<ScopedInterfaceLanguage> &language, const QString &locale)
+{
+    if (locale != QStringLiteral("zh"))
+        language.emplace(LocalizedStringManager({locale}, QStringLiteral(":/translations")).strings().value_or(StringsTable{}));
+}

@@ -511,8 +511,7 @@ private slots:
         QFETCH(QString, className);
         QFETCH(int, width);
         std::optional<ScopedInterfaceLanguage> language;
-        if (locale != u"zh"_s)
-            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        useInterfaceLanguage(language, locale);
         Forms forms(loggerOf(className));
         for (QWidget *form : {static_cast<QWidget *>(&forms.base), static_cast<QWidget *>(&forms.more)}) {
             form->resize(width, 430);

@@ -111,8 +111,7 @@ private slots:
         QFETCH(QString, locale);
         StoreTestProfile profile(false);
         std::optional<ScopedInterfaceLanguage> language;
-        if (locale != u"zh"_s)
-            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        useInterfaceLanguage(language, locale);
         QWidget column;
         column.setFixedSize(QVOperatorBaseViewController::kSideColumnWidth, 500);
         auto *layout = new QVBoxLayout(&column);

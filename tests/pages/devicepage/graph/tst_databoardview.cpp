@@ -73,13 +73,6 @@ QByteArray headOf(const QString &path)
 
 const QByteArray kJpegMagic("\xFF\xD8\xFF", 3);
 
-// Switches to the interface language of a locale name ("zh": the source texts).
-void useInterfaceLanguage(std::optional<ScopedInterfaceLanguage> &language, const QString &locale)
-{
-    if (locale != u"zh"_s)
-        language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
-}
-
 // A day of a humidity logger with excursions both ways, a fault and two marks: every kind of
 // chip.
 DevicePtr readingWithEveryChip()

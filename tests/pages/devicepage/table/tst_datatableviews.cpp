@@ -105,8 +105,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(int, width);
         std::optional<ScopedInterfaceLanguage> language;
-        if (locale != u"zh"_s)
-            language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+        useInterfaceLanguage(language, locale);
         QVDeviceInfoDataTableViewController table;
         table.resize(width, 500);
         table.setDevice(DevicePageFixture::wave(u"A"_s, 1440));

@@ -854,8 +854,7 @@ void TestUsbForms::narrowFormsShowEveryText()
     QFETCH(QString, className);
     QFETCH(int, width);
     std::optional<ScopedInterfaceLanguage> language;
-    if (locale != u"zh"_s)
-        language.emplace(LocalizedStringManager({locale}, u":/translations"_s).strings().value_or(StringsTable{}));
+    useInterfaceLanguage(language, locale);
     UsbFormRig rig;
     const DevicePtr device = UsbFormRig::device(className);
     if (className == u"HDQ_8A"_s)
