@@ -50,6 +50,7 @@
 #include "toolkit/QVTabViewController.h"
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVVerticalSecureTextField.h"
+#include "app/compliance/screenshots/ComplianceWalk.h"
 #include "support/RecordingSleeper.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
@@ -69,28 +70,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class WalkHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
-
 bool prepareCompliance()
 {
     QSettings().setValue(u"fda"_s, true);
     if (!ComplianceMode::switchOn())
         return false;
-    QVUserManager::shareInstance()->reload();
-    if (!ComplianceAccounts::addUser({u"admin001"_s, u"Ada Admin"_s, u"QA"_s, u"abc123"_s}, 0))
-        return false;
-    if (!ComplianceAccounts::addUser({u"operator1"_s, u"Bo Operator"_s, u"Ops"_s, u"abc123"_s}, 1))
+    if (!ComplianceWalk::addAccounts())
         return false;
     if (!ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s))
         return false;
@@ -120,23 +105,10 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    auto shoot = [&](const QString &step) {
-        QTest::qWait(700);
-        const QString path = u"%1/compliance-%2-%3.png"_s.arg(folder, step, suffix);
-        ok &= QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-        qInfo("picture: %s", qPrintable(path));
-    };
+    ComplianceWalk::Camera camera(folder, u"compliance"_s, suffix);
+    auto shoot = [&](const QString &step) { camera.shoot(step); };
 
-    RecordingSleeper sleeper;
-    UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
-    UsbLoggerImage::putBits(image.settings, 37, 0, 5, 9);
-    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
-        auto *logger = dynamic_cast<UsbDevice *>(&device);
-        if (!logger)
-            return false;
-        logger->setSleeper(sleeper);
-        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
-    });
+    ComplianceWalk::FinishedLogger logger;
     QString picture; // the step whose windows are pictured; empty: windows are just answered
     ScopedModalRunner runner([&](QVBaseWindowController &window) {
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
@@ -165,7 +137,7 @@ int main(int argc, char *argv[])
         return 0;
     });
 
-    auto *hotplug = new WalkHotplug;
+    auto *hotplug = new ComplianceWalk::Hotplug;
     DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
     QVDeviceManager manager(loadDeviceList(), {}, &monitor);
     QVMainWindowManager::shareInstance().showMainWindow();
@@ -266,6 +238,5 @@ int main(int argc, char *argv[])
         ok = false;
     }
     QVMainWindowManager::shareInstance().releaseMainWindow();
-    setHidOpener({});
-    return ok ? 0 : 1;
+    return ok && camera.ok() ? 0 : 1;
 }

@@ -32,6 +32,7 @@
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
+#include "app/compliance/screenshots/ComplianceWalk.h"
 #include "support/RecordingSleeper.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
@@ -50,26 +51,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class WalkHotplug : public HotplugSource
-{
-public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
-    {
-        arrived = std::move(a);
-        removed = std::move(r);
-        return true;
-    }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
-};
-
 bool prepareCompliance()
 {
-    QSettings().setValue(u"fda"_s, true);
-    QVUserManager::shareInstance()->reload();
-    if (!ComplianceAccounts::addUser({u"admin001"_s, u"Ada Admin"_s, u"QA"_s, u"abc123"_s}, 0))
-        return false;
-    if (!ComplianceAccounts::addUser({u"operator1"_s, u"Bo Operator"_s, u"Ops"_s, u"abc123"_s}, 1))
+    if (!ComplianceWalk::addAccounts())
         return false;
     const StoreResult saved = LocalStore::shared().saveAndWait([](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
@@ -111,24 +95,10 @@ int main(int argc, char *argv[])
     }
 
     bool ok = true;
-    auto shoot = [&](const QString &step) {
-        QTest::qWait(700);
-        const QString path = u"%1/signing-%2-%3.png"_s.arg(folder, step, suffix);
-        ok &= QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-        qInfo("picture: %s", qPrintable(path));
-    };
+    ComplianceWalk::Camera camera(folder, u"signing"_s, suffix);
+    auto shoot = [&](const QString &step) { camera.shoot(step); };
 
-    RecordingSleeper sleeper;
-    UsbLoggerImage image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 300, 0x0101);
-    // A finished recording (status 9): only those are offered for signing.
-    UsbLoggerImage::putBits(image.settings, 37, 0, 5, 9);
-    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
-        auto *logger = dynamic_cast<UsbDevice *>(&device);
-        if (!logger)
-            return false;
-        logger->setSleeper(sleeper);
-        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
-    });
+    ComplianceWalk::FinishedLogger logger;
     bool signing = false;
     ScopedModalRunner runner([&](QVBaseWindowController &window) {
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
@@ -160,7 +130,7 @@ int main(int argc, char *argv[])
         return 0;
     });
 
-    auto *hotplug = new WalkHotplug;
+    auto *hotplug = new ComplianceWalk::Hotplug;
     DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
     QVDeviceManager manager(loadDeviceList(), {}, &monitor);
     QVMainWindowManager::shareInstance().showMainWindow();
@@ -206,6 +176,5 @@ int main(int argc, char *argv[])
         ok = false;
     }
     QVMainWindowManager::shareInstance().releaseMainWindow();
-    setHidOpener({});
-    return ok ? 0 : 1;
+    return ok && camera.ok() ? 0 : 1;
 }
