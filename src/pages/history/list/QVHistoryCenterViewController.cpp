@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <functional>
+
 Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 namespace {
@@ -67,6 +69,20 @@ struct ProgressRun
     {
         if (window)
             window->closeDialogWindow();
+    }
+    // The progress callback for the worker: the window lives on the main thread and may be
+    // gone, so it is looked at only there.
+    std::function<void(qint64, qint64)> reporter() const
+    {
+        return [token = token, window = window](qint64 done, qint64 total) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [token, window, done, total] {
+                    if (window)
+                        window->setProgress(token, total, done);
+                },
+                Qt::QueuedConnection);
+        };
     }
 };
 
@@ -346,22 +362,10 @@ void QVHistoryCenterViewController::openRecordings(const QStringList &logids)
 {
     auto run = std::make_shared<ProgressRun>(QStringLiteral("正在打开"));
     const DevicePtr token = run->token;
-    QPointer<QVProgressWndController> window = run->window;
     runInBackground(
         this,
-        [logids, token, window] {
-            return HistoryData::openRecordings(LocalStore::shared(), logids, &token->cancelReadData,
-                                               [token, window](qint64 done, qint64 total) {
-                                                   // The window lives on the main thread and
-                                                   // may be gone; it is looked at only there.
-                                                   QMetaObject::invokeMethod(
-                                                       QCoreApplication::instance(),
-                                                       [token, window, done, total] {
-                                                           if (window)
-                                                               window->setProgress(token, total, done);
-                                                       },
-                                                       Qt::QueuedConnection);
-                                               });
+        [logids, token, progress = run->reporter()] {
+            return HistoryData::openRecordings(LocalStore::shared(), logids, &token->cancelReadData, progress);
         },
         [this, run](StoreFetch<HistoryData::Opened> opened) {
             run->finish();
@@ -407,22 +411,9 @@ void QVHistoryCenterViewController::importCommonFiles()
 void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImport)
 {
     auto run = std::make_shared<ProgressRun>(isImport ? QStringLiteral("正在导入") : QStringLiteral("正在打开"));
-    const DevicePtr token = run->token;
-    QPointer<QVProgressWndController> window = run->window;
     runInBackground(
         this,
-        [path, token, window] {
-            return HistoryImport::read(path, [token, window](qint64 done, qint64 total) {
-                // The window lives on the main thread and may be gone; it is looked at only there.
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [token, window, done, total] {
-                        if (window)
-                            window->setProgress(token, total, done);
-                    },
-                    Qt::QueuedConnection);
-            });
-        },
+        [path, progress = run->reporter()] { return HistoryImport::read(path, progress); },
         [this, run, isImport](HistoryImport::Outcome outcome) {
             run->finish();
             if (run->token->cancelReadData)
