@@ -1,5 +1,8 @@
 // Pictures of the parameter settings page, its time-zone picker and its preset chooser, to look at:
-// CORVANE_SCREENSHOT_DIR=<folder> writes them there (run under Xvfb for real fonts).
+// CORVANE_SCREENSHOT_DIR=<folder> writes them there (run under Xvfb for real fonts). The
+// loggers' option names (a status, a start mode) are translated once per process, in the
+// language of the first row that needs them: take an English picture in a run of its own,
+// e.g. `tst_settingspagescreenshots "page:USB logger, English, small"`.
 
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/devicesetting/presets/QVCategoryApplicationWndControllerController.h"
