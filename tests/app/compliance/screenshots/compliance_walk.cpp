@@ -56,6 +56,7 @@
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "support/WalkArguments.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,12 +90,11 @@ bool prepareCompliance()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        qWarning("usage: compliance_walk <folder> <suffix>");
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
     TestSupport::initTestApplication();
     installDeviceLayerHooks();
     installRealServices();

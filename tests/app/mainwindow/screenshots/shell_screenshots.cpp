@@ -28,6 +28,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/WalkArguments.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -91,12 +92,11 @@ DevicePtr connectedLogger()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        qWarning("usage: shell_screenshots <folder> <suffix>");
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
     TestSupport::initTestApplication();
     StoreTestProfile profile;
 

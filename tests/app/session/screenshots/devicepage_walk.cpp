@@ -34,6 +34,7 @@
 #include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "support/WalkArguments.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -66,12 +67,11 @@ bool tool(const QString &program, const QStringList &arguments, const QString &e
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        qWarning("usage: devicepage_walk <folder> <suffix>");
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
     TestSupport::initTestApplication();
     installDeviceLayerHooks();
     installRealServices();

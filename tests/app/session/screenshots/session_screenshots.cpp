@@ -21,6 +21,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "support/WalkArguments.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -53,12 +54,11 @@ bool saveOver(QWidget *window, QWidget *dialog, const QString &path)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        qWarning("usage: session_screenshots <folder> <suffix>");
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
     TestSupport::initTestApplication();
     StoreTestProfile profile;
 

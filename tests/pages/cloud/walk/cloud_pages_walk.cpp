@@ -27,6 +27,7 @@
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
+#include "support/WalkArguments.h"
 #include "toolkit/PZButton.h"
 #include "webview/WebEnginePages.h"
 
@@ -103,12 +104,11 @@ CloudServerResponse html(const QByteArray &title, const QByteArray &body)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: cloud_pages_walk <folder> <suffix>\n");
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
         return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = QString::fromLocal8Bit(argv[2]);
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
     TestSupport::initTestApplication();
     StoreTestProfile profile;
 
