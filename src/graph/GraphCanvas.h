@@ -3,6 +3,7 @@
 #include "graph/GraphRenderer.h"
 
 #include <QImage>
+#include <QSizeF>
 
 // What a view keeps between paints: the scene and the curves already drawn at the view's
 // size. Showing the press marker, exposing or moving the window repaint from the kept
@@ -11,6 +12,9 @@ class GraphCanvas
 {
 public:
     void setScene(GraphScene scene);
+    // A scene whose curves were drawn ahead (drawCurves(), on a worker): the first paint at
+    // that size and pixel ratio only shows them.
+    void setScene(GraphScene scene, QImage curves);
     const GraphScene &scene() const { return m_scene; }
     // Changes that alter the curves (ranges, series) must go through here or invalidate().
     GraphScene &editScene();
@@ -18,6 +22,10 @@ public:
     void invalidate() { m_valid = false; }
 
     void paint(QPainter &painter, const QRectF &bounds);
+
+    // The curves of `scene` as paint() keeps them for a view `size` large at `ratio` device
+    // pixels per pixel; any thread. `reuse` is drawn over when it has that size.
+    static QImage drawCurves(const GraphScene &scene, const QSizeF &size, qreal ratio, QImage reuse = {});
 
 private:
     GraphScene m_scene;

@@ -1,6 +1,7 @@
 #include "graph/GraphModel.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/DeviceSnapshot.h"
 #include "devices/ModelGroups.h"
 #include "devices/MyTool.h"
 #include "devices/records/SampleMarkers.h"
@@ -105,9 +106,8 @@ const std::vector<qsizetype> &GraphModel::shownIndexes(const Device &device) con
 
 void GraphModel::filterData(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end)
 {
-    m_startTime = start;
-    m_endTime = end;
-    rebuildShown(start, end, false);
+    setFilter(start, end);
+    rebuild();
 }
 
 void GraphModel::cancelFilter(bool force)
@@ -116,13 +116,48 @@ void GraphModel::cancelFilter(bool force)
         m_channels = GraphChannels::Both;
     if (!force && !m_startTime && !m_endTime)
         return;
+    clearFilter();
+    rebuild();
+}
+
+void GraphModel::setFilter(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end)
+{
+    m_startTime = start;
+    m_endTime = end;
+    m_allMarks = false;
+}
+
+void GraphModel::clearFilter()
+{
     m_startTime.reset();
     m_endTime.reset();
-    rebuildShown(std::nullopt, std::nullopt, true);
+    m_allMarks = true;
+}
+
+void GraphModel::rebuild()
+{
+    rebuildShown(m_startTime, m_endTime, m_allMarks);
+}
+
+void GraphModel::takeSnapshots()
+{
+    QHash<const Device *, DevicePtr> taken;
+    const auto snapshotOf = [&taken](const DevicePtr &device) -> DevicePtr {
+        if (!device)
+            return nullptr;
+        DevicePtr &snapshot = taken[device.get()];
+        if (!snapshot)
+            snapshot = readerSnapshot(*device);
+        return snapshot;
+    };
+    for (DevicePtr &device : m_deviceList)
+        device = snapshotOf(device);
+    m_device = snapshotOf(m_device);
+    m_shown.clear();
 }
 
 void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end,
-                              bool cancelled)
+                              bool allMarks)
 {
     const qint64 from = start ? start->toSecsSinceEpoch() : kOpenStartSeconds;
     const qint64 to = end ? end->toSecsSinceEpoch()
@@ -179,7 +214,7 @@ void GraphModel::rebuildShown(const std::optional<QDateTime> &start, const std::
     if (m_deviceList.isEmpty())
         return;
     const Device &first = *m_deviceList.first();
-    if (cancelled) {
+    if (allMarks) {
         m_filterTagData = first.TagRecordList;
         return;
     }

@@ -43,6 +43,17 @@ public:
     void filterData(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end);
     // Shows every record again. Without `force` nothing happens when no filter is active.
     void cancelFilter(bool force);
+
+    // The same in two steps, so that a model set up on the window's thread is computed on a
+    // worker: the filter (or, with clearFilter, every record and every marked record, as
+    // cancelFilter shows them) is only noted, and rebuild() applies it.
+    void setFilter(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end);
+    void clearFilter();
+    void rebuild();
+    // The loggers replaced by snapshots of their own (readerSnapshot), so that rebuild() and
+    // getPlotLine() may run on another thread while the window changes the loggers. On the
+    // loggers' thread, before the shown records are computed.
+    void takeSnapshots();
     bool isFiltered() const { return m_startTime.has_value(); }
     const std::optional<QDateTime> &startTime() const { return m_startTime; }
     const std::optional<QDateTime> &endTime() const { return m_endTime; }
@@ -86,7 +97,7 @@ private:
     GraphSeries markedRecordBars() const;
     double markedRecordX(const Device &device, const DeviceDataRecord &record) const;
     qint64 secondsAfterMinDate(const QDateTime &date) const;
-    void rebuildShown(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end, bool recomputeOnly);
+    void rebuildShown(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end, bool allMarks);
 
     DevicePtr m_device;
     QList<DevicePtr> m_deviceList;
@@ -94,6 +105,8 @@ private:
     GraphAxisType m_axisType = GraphAxisType::Time;
     std::optional<QDateTime> m_startTime;
     std::optional<QDateTime> m_endTime;
+    // The filter was cancelled: every marked record is shown, without the date tests.
+    bool m_allMarks = false;
     QHash<const Device *, std::vector<qsizetype>> m_shown;
     DeviceDataRecordList m_filterTagData;
     QDateTime m_minDate = QDateTime::currentDateTimeUtc();

@@ -347,14 +347,19 @@ void drawMarker(QPainter &p, const GraphMapping &m, const GraphMarkerHit &hit)
 
 } // namespace
 
-GraphScene GraphScene::fromModel(const GraphModel &model)
+GraphScene GraphScene::fromModel(std::shared_ptr<const GraphModel> model)
 {
     GraphScene scene;
-    scene.model = &model;
-    scene.plots = model.getPlotLine(&scene.chips);
-    scene.axes = getAxis(model);
+    scene.plots = model->getPlotLine(&scene.chips);
+    scene.axes = getAxis(*model);
     scene.space.fit(scene.plots);
+    scene.model = std::move(model);
     return scene;
+}
+
+GraphScene GraphScene::fromModel(const GraphModel &model)
+{
+    return fromModel(std::make_shared<const GraphModel>(model));
 }
 
 std::pair<int, int> GraphRenderer::legendColumnsAndRows(const GraphScene &scene, double width)

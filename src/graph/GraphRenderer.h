@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,7 +16,9 @@
 // legend chips above it, and the marker of the last press.
 struct GraphScene
 {
-    const GraphModel *model = nullptr;
+    // The model the series were built from, kept with them: the legend and the time labels
+    // read it, and a scene built on a worker must not point into a model that has changed.
+    std::shared_ptr<const GraphModel> model;
     QList<GraphSeries> plots;
     GraphAxes axes;
     GraphPlotSpace space;
@@ -23,6 +26,8 @@ struct GraphScene
     std::optional<GraphMarkerHit> marker;
 
     // Builds the scene of the model's current state, fitted to its curves.
+    static GraphScene fromModel(std::shared_ptr<const GraphModel> model);
+    // The same of a copy of the model as it stands.
     static GraphScene fromModel(const GraphModel &model);
 };
 

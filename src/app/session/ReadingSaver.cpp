@@ -1,8 +1,7 @@
 #include "app/session/ReadingSaver.h"
 
 #include "devices/Device.h"
-#include "devices/DeviceConfig.h"
-#include "devices/statistics/DeviceStatistics.h"
+#include "devices/DeviceSnapshot.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateDisplay.h"
@@ -57,30 +56,6 @@ void recordStored(Device &device, const DeviceLog &log)
         qWarning() << "the audit entries of saved data set" << log.logid << "could not be written";
 }
 
-// The reading as it stands, for another thread to archive: settings and statistics of its
-// own, the record lists shared copy-on-write, so the window may change the device meanwhile
-// without either side seeing the other's half-made change.
-std::shared_ptr<Device> savingSnapshot(Device &device)
-{
-    DeviceDataRecordList records = std::move(device.RecordList);
-    DeviceDataRecordList tags = std::move(device.TagRecordList);
-    device.RecordList = {};
-    device.TagRecordList = {};
-    std::shared_ptr<Device> snapshot = device.copy();
-    device.RecordList = std::move(records);
-    device.TagRecordList = std::move(tags);
-    snapshot->RecordList = device.RecordList;
-    snapshot->TagRecordList = device.TagRecordList;
-    // Field for field what the device holds, not a parameter-set copy of it.
-    snapshot->config = std::make_shared<DeviceConfig>(*device.config);
-    snapshot->statistics = std::make_shared<DeviceStatistics>(*device.statistics);
-    if (device.statistics->config == device.config)
-        snapshot->statistics->config = snapshot->config;
-    snapshot->setHasHumidity(device.hasHumidity());
-    snapshot->logName = device.logName;
-    return snapshot;
-}
-
 } // namespace
 
 UploadChoice uploadChoice(bool cloudLogin, bool forbidden, bool partial, bool isAuto, bool showUploadAlert)
@@ -113,7 +88,7 @@ void storeReadingInBackground(const std::shared_ptr<Device> &device, const Readi
                               QObject *context, ReadingStored finished)
 {
     QPointer<QObject> receiver(context);
-    auto save = [device, snapshot = savingSnapshot(*device), facts, &store, receiver, finished = std::move(finished)]() mutable {
+    auto save = [device, snapshot = readerSnapshot(*device), facts, &store, receiver, finished = std::move(finished)]() mutable {
         auto log = std::make_shared<DeviceLog>(readingDataSet(*snapshot, facts));
         StoreResult result = archivingFailure(*log);
         if (result)

@@ -86,6 +86,7 @@ QRadioButton *radio(const QString &title, QWidget *parent)
 
 QVDeviceInfoDataBoardViewController::QVDeviceInfoDataBoardViewController(QWidget *parent)
     : QVBaseViewController(parent)
+    , m_builder([this](GraphScene scene, QImage curves) { showScene(std::move(scene), std::move(curves)); })
 {
     buildView();
     NotificationCenter::sharedInstance().observe(NotificationName::SystemSettingChange, this,
@@ -321,7 +322,7 @@ void QVDeviceInfoDataBoardViewController::filterData(const std::optional<QDateTi
     const std::optional<QDateTime> from = start;
     const std::optional<QDateTime> to = end;
     m_model.setChannels(channelsFromRadios());
-    m_model.filterData(from, to);
+    m_model.setFilter(from, to);
     reloadPlotView();
 }
 
@@ -334,7 +335,7 @@ void QVDeviceInfoDataBoardViewController::cancelFilter(bool force)
         m_tempAndHumiRadio->setChecked(true);
     if (!force && !m_model.startTime() && !m_model.endTime())
         return;
-    m_model.cancelFilter(true);
+    m_model.clearFilter();
     m_model.setChannels(channelsFromRadios());
     reloadPlotView();
 }
@@ -348,11 +349,19 @@ void QVDeviceInfoDataBoardViewController::refilter()
 
 void QVDeviceInfoDataBoardViewController::reloadPlotView()
 {
-    GraphScene scene = GraphScene::fromModel(m_model);
+    // A graph in sight gets its curves drawn on the worker too, at the size it has now.
+    std::optional<GraphSceneBuilder::View> view;
+    if (m_hostView->isVisible())
+        view = GraphSceneBuilder::View{QSizeF(m_hostView->size()), m_hostView->devicePixelRatioF()};
+    m_builder.build(std::make_shared<GraphModel>(m_model), view);
+}
+
+void QVDeviceInfoDataBoardViewController::showScene(GraphScene scene, QImage curves)
+{
     m_markMArray = scene.chips;
     // The chips are the row of widgets above the graph; the picture draws them itself.
     scene.chips.clear();
-    m_hostView->canvas().setScene(std::move(scene));
+    m_hostView->canvas().setScene(std::move(scene), std::move(curves));
     markviewReload();
     m_hostView->update();
 }
@@ -373,6 +382,27 @@ void QVDeviceInfoDataBoardViewController::markviewReload()
         view->show();
     }
     row->activate();
+}
+
+const GraphModel &QVDeviceInfoDataBoardViewController::model() const
+{
+    static const GraphModel nothingShown;
+    const std::shared_ptr<const GraphModel> &shown = m_hostView->scene().model;
+    return shown ? *shown : nothingShown;
+}
+
+bool QVDeviceInfoDataBoardViewController::hasFaultData(const Device &device, bool isTemp)
+{
+    finishBuilding();
+    // The model shown holds the loggers in the order they were handed in, as snapshots when
+    // it was built on the worker.
+    const QList<DevicePtr> drawn = drawnDevices();
+    const GraphModel &shown = model();
+    for (qsizetype i = 0; i < drawn.size() && i < shown.deviceList().size(); ++i) {
+        if (drawn.at(i).get() == &device)
+            return shown.hasFaultData(*shown.deviceList().at(i), isTemp);
+    }
+    return shown.hasFaultData(device, isTemp);
 }
 
 const QList<GraphSeries> &QVDeviceInfoDataBoardViewController::plotArr() const
@@ -459,8 +489,10 @@ void QVDeviceInfoDataBoardViewController::pointingDeviceDown(const QPointF &posi
     if (drawnDevices().size() != 1)
         return;
     const GraphScene &scene = m_hostView->scene();
+    if (!scene.model)
+        return;
     const double x = m_hostView->plotXAt(position.x());
-    m_hostView->canvas().setMarker(markerAt(m_model, x, scene.space.x.location, scene.space.x.length));
+    m_hostView->canvas().setMarker(markerAt(*scene.model, x, scene.space.x.location, scene.space.x.length));
     m_hostView->update();
 }
 
@@ -476,6 +508,8 @@ QSize QVDeviceInfoDataBoardViewController::pictureSize() const
 
 GraphScene QVDeviceInfoDataBoardViewController::pictureScene()
 {
+    // The picture shows what was asked for last, also while its build is still running.
+    finishBuilding();
     sizeFit();
     // The marker of a press is no part of the picture, and stays hidden once it was taken.
     m_hostView->canvas().setMarker(std::nullopt);
@@ -488,7 +522,9 @@ GraphScene QVDeviceInfoDataBoardViewController::pictureScene()
 bool QVDeviceInfoDataBoardViewController::saveToFile(const QString &path, QString *error)
 {
     QString why;
-    const bool written = GraphPicture::saveToFile(pictureScene(), path, pictureSize(), &why);
+    // The scene first: it brings in the chips that the size depends on.
+    const GraphScene picture = pictureScene();
+    const bool written = GraphPicture::saveToFile(picture, path, pictureSize(), &why);
     if (!written)
         qCWarning(lcGraphView) << "graph picture not written:" << why;
     if (error)
@@ -507,7 +543,8 @@ std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }
-    const QImage image = GraphPicture::render(pictureScene(), pictureSize());
+    const GraphScene picture = pictureScene();
+    const QImage image = GraphPicture::render(picture, pictureSize());
     if (!image.save(file.get(), "JPEG", 90) || !file->flush()) {
         m_pictureError =
             QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());

@@ -4,8 +4,10 @@
 #include "graph/GraphAxes.h"
 #include "graph/GraphModel.h"
 #include "graph/GraphRenderer.h"
+#include "graph/GraphSceneBuilder.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -30,8 +32,10 @@ class QVCustomButton;
 //
 // The page hands it the logger (setDevice), the recordings to draw (setDeviceList), the
 // history mode (setFromHistoryPage) and the date filter (filterData, cancelFilter). Every
-// change rebuilds the graph at once, whichever order the page calls them in. The curves
-// come from GraphModel and are drawn by GraphRenderer through the host view's canvas.
+// change rebuilds the graph, whichever order the page calls them in: a long recording on a
+// worker (GraphSceneBuilder), so the window goes on answering, and the newest build is shown
+// when it is done. The curves come from GraphModel and are drawn by GraphRenderer through
+// the host view's canvas.
 class QVDeviceInfoDataBoardViewController : public QVBaseViewController
 {
     Q_OBJECT
@@ -61,8 +65,13 @@ public:
     std::optional<QDateTime> startTime() const { return m_model.startTime(); }
     std::optional<QDateTime> endTime() const { return m_model.endTime(); }
 
-    // Builds the graph of the current state: series, axes, chips, legend, fitted.
+    // Builds the graph of the current state: series, axes, chips, legend, fitted. A long
+    // recording is shown once its build on the worker is done (isBuilding() until then).
     void reloadPlotView();
+    bool isBuilding() const { return m_builder.isBuilding(); }
+    // Shows the build in flight now, waiting for it: for whoever must see the graph as last
+    // asked for (the picture, the fault queries, tests).
+    void finishBuilding() { m_builder.finish(); }
     void markviewReload();
 
     // Tool bar. A factor above 1 magnifies; the horizontal steps keep the left edge.
@@ -81,7 +90,7 @@ public:
     // record nearest in x (one logger only), hidden for a press beside the data.
     void pointingDeviceDown(const QPointF &position);
 
-    bool hasFaultData(const Device &device, bool isTemp) const { return m_model.hasFaultData(device, isTemp); }
+    bool hasFaultData(const Device &device, bool isTemp);
     static bool hasPauseFaultData(const Device &device, bool isTemp)
     {
         return GraphModel::hasPauseFaultData(device, isTemp);
@@ -109,7 +118,8 @@ public:
     static void setSavePathChooser(SavePathChooser chooser);
 
     // ---- state, for the page and tests ---------------------------------------------------
-    const GraphModel &model() const { return m_model; }
+    // The model of the graph shown (its loggers may be snapshots of those handed in).
+    const GraphModel &model() const;
     GraphAxisType xType() const { return m_model.axisType(); }
     const QString &tempUnits() const { return m_tempUnits; }
     const QList<GraphChip> &markMArray() const { return m_markMArray; }
@@ -151,9 +161,13 @@ private:
     GraphChannels channelsFromRadios() const;
     void setSecondChannelTitles(bool secondIsTemperature);
     void refilter();
+    void showScene(GraphScene scene, QImage curves);
     GraphScene pictureScene();
 
+    // What the graph is asked to show: loggers, channels, axis, units and filter. Its shown
+    // records are never computed here; every build works on a copy.
     GraphModel m_model;
+    GraphSceneBuilder m_builder;
     QString m_tempUnits;
     QList<GraphChip> m_markMArray;
     bool m_fromHistoryPage = false;

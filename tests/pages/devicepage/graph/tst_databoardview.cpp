@@ -404,6 +404,51 @@ private slots:
         QVERIFY(error.contains(u"missing/graph.jpg"_s));
     }
 
+    // A long recording is built on a worker, so the window goes on answering meanwhile; the
+    // graph then shows the logger handed in last, never one handed in before it.
+    void longRecordingIsShownOnceBuilt()
+    {
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1000, 600);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
+        const DevicePtr first = DevicePageFixture::wave(u"A"_s, 6000);
+        const DevicePtr second = DevicePageFixture::wave(u"B"_s, 5000, 2.0);
+        for (int i = 100; i < 110; ++i)
+            second->RecordList[i].Temperature.reset();
+        graph.setLiveDevice(first);
+        QVERIFY(graph.isBuilding());
+        graph.setLiveDevice(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!graph.isBuilding(), TestSupport::kPatienceMs);
+        QCOMPARE(identifiers(graph.plotArr()).first(), u"B:temp"_s);
+        QCOMPARE(shownCount(graph, *graph.model().deviceList().first()), qsizetype(5000));
+        QCOMPARE(chipNames(graph).first(), u"温度"_s);
+        // The fault query answers for the logger handed in, built on the worker or not.
+        QVERIFY(graph.hasFaultData(*second, true));
+        QVERIFY(!graph.hasFaultData(*second, false));
+    }
+
+    // The picture is of the logger asked for last, also while its graph is still being built.
+    void pictureOfAGraphStillBeingBuilt()
+    {
+        QVDeviceInfoDataBoardViewController graph;
+        graph.resize(1000, 600);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph, TestSupport::kPatienceMs));
+        QTemporaryDir dir;
+        QString error;
+        graph.setLiveDevice(DevicePageFixture::wave(u"A"_s, 6000));
+        QVERIFY2(graph.saveToFile(dir.filePath(u"a.png"_s), &error), qPrintable(error));
+        graph.setLiveDevice(DevicePageFixture::wave(u"B"_s, 6000, 6.0));
+        QVERIFY(graph.isBuilding());
+        QVERIFY2(graph.saveToFile(dir.filePath(u"b-building.png"_s), &error), qPrintable(error));
+        QVERIFY(!graph.isBuilding());
+        QVERIFY2(graph.saveToFile(dir.filePath(u"b-built.png"_s), &error), qPrintable(error));
+        const QImage building(dir.filePath(u"b-building.png"_s));
+        QCOMPARE(building, QImage(dir.filePath(u"b-built.png"_s)));
+        QVERIFY(building != QImage(dir.filePath(u"a.png"_s)));
+    }
+
     void eachExportGetsItsOwnPicture()
     {
         auto d = recording(u"A"_s, {1, 5, 9, 3});
