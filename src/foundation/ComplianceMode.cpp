@@ -5,6 +5,9 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <mutex>
+#include <optional>
+
 Q_LOGGING_CATEGORY(lcCompliance, "corvane.compliance")
 
 namespace {
@@ -17,14 +20,44 @@ bool settingsSayOn()
     return QSettings().value(switchKey).toBool();
 }
 
+// The store half as last read from the store file that is open. Nothing but recordInStore()
+// writes it, and once on it stays on, so it is read once per store instead of at every audit
+// entry and every page that asks: a read waits behind every save queued before it, and the
+// save of a long reading keeps the store busy for a second, which the window would wait out.
+struct StoreSwitch
+{
+    QString filePath;
+    bool on = false;
+};
+std::mutex storeSwitchMutex;
+std::optional<StoreSwitch> storeSwitch;
+
+std::optional<bool> knownStoreSwitch(const QString &filePath)
+{
+    const std::lock_guard<std::mutex> lock(storeSwitchMutex);
+    if (storeSwitch && storeSwitch->filePath == filePath)
+        return storeSwitch->on;
+    return std::nullopt;
+}
+
+void noteStoreSwitch(const QString &filePath, bool on)
+{
+    const std::lock_guard<std::mutex> lock(storeSwitchMutex);
+    storeSwitch = StoreSwitch{filePath, on};
+}
+
 StoreResult recordInStore()
 {
-    return LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+    LocalStore &store = LocalStore::shared();
+    const StoreResult result = store.saveAndWait([](StoreContext &ctx) {
         Setting setting = ctx.findFirst<Setting>(QStringLiteral("name"), switchKey).value_or(Setting{});
         setting.name = switchKey;
         setting.value = onValue;
         return ctx.save(setting);
     });
+    if (result)
+        noteStoreSwitch(store.filePath(), true);
+    return result;
 }
 
 } // namespace
@@ -36,8 +69,16 @@ bool isRecordedInStore()
     LocalStore &store = LocalStore::shared();
     if (!store.isOpen())
         return false;
-    const std::optional<Setting> setting = store.findFirst<Setting>(QStringLiteral("name"), switchKey).value;
-    return setting && setting->value == onValue;
+    const QString filePath = store.filePath();
+    if (const std::optional<bool> known = knownStoreSwitch(filePath))
+        return *known;
+    const StoreFetch<std::optional<Setting>> fetched = store.findFirst<Setting>(QStringLiteral("name"), switchKey);
+    // A failed read is asked again next time rather than taken for "off".
+    if (!fetched)
+        return false;
+    const bool on = fetched.value && fetched.value->value == onValue;
+    noteStoreSwitch(filePath, on);
+    return on;
 }
 
 bool isOn()

@@ -14,6 +14,24 @@
 #include <QPointer>
 #include <QThread>
 
+namespace {
+
+// Audit entry 1: a logger was connected and identified.
+void auditConnection(const Device &device, const QString &username)
+{
+    const QString name = device.deviceName().value_or(QString());
+    Constants::addLog(username, AuditOperation::SystemEvent, AuditCategory::Device,
+                      localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
+}
+
+QString currentUsername()
+{
+    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
+    return user ? user->username : QString();
+}
+
+} // namespace
+
 QVDeviceManager::QVDeviceManager(QList<DeviceListEntry> deviceList, DeviceFactory factory, DeviceMonitor *monitor,
                                  QObject *parent)
     : QObject(parent)
@@ -140,14 +158,22 @@ void QVDeviceManager::handleArrival(const Arrival &a)
         return;
     const quint64 type = entry->isHid() ? 1 : 0;
     if (!m_identifyInBackground) {
-        finishArrival(m_factory(a.pid, a.vid, type, a.location, a.path));
+        std::shared_ptr<Device> device = m_factory(a.pid, a.vid, type, a.location, a.path);
+        if (device)
+            auditConnection(*device, currentUsername());
+        finishArrival(std::move(device));
         return;
     }
-    // The queue waits for the identification.
+    // The queue waits for the identification. The audit entry is written on the worker too,
+    // before the logger is handed over: with the compliance mode on it waits until the entry
+    // is on disk, behind whatever the store is saving (a long reading takes a second), and
+    // the window must not wait that out. It names the user logged in at the plug-in.
     m_identifying = true;
     QPointer<QVDeviceManager> self(this);
-    QThread *worker = QThread::create([self, factory = m_factory, a, type] {
+    QThread *worker = QThread::create([self, factory = m_factory, a, type, username = currentUsername()] {
         std::shared_ptr<Device> device = factory(a.pid, a.vid, type, a.location, a.path);
+        if (device)
+            auditConnection(*device, username);
         if (!self)
             return;
         QMetaObject::invokeMethod(
@@ -173,7 +199,6 @@ void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
     }
 
     const QString name = device->deviceName().value_or(QString());
-    Constants::addLog(AuditOperation::SystemEvent, AuditCategory::Device, localizedString(QStringLiteral("%@已连接")).replace(QStringLiteral("%@"), name));
 
     // Switched off before the new logger is set: the name kept is the previous logger's.
     QVUserManager &settings = *QVUserManager::shareInstance();

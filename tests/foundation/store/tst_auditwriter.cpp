@@ -4,10 +4,14 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTest>
+
+#include <atomic>
 
 class tst_AuditWriter : public QObject
 {
@@ -169,6 +173,38 @@ private slots:
         QVERIFY(ComplianceMode::isOn());
         QVERIFY(Constants::addLog(1, 2, QStringLiteral("connected")));
         QCOMPARE(LocalStore::shared().count<UserLog>().value, 1);
+    }
+
+    // Asking whether the mode is on never waits behind a save the store is busy with (storing
+    // a long reading takes a second, and the question comes at every plug-in and audit entry):
+    // the store half is read once per store.
+    void askingNeverWaitsForTheStore_data()
+    {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void askingNeverWaitsForTheStore()
+    {
+        QFETCH(bool, on);
+        StoreTestProfile profile;
+        if (on)
+            QVERIFY(ComplianceMode::switchOn());
+        QCOMPARE(ComplianceMode::isOn(), on);
+
+        QSemaphore letGo;
+        std::atomic<bool> saveEnded{false};
+        LocalStore::shared().saveInBackground([&](StoreContext &) {
+            (void)letGo.tryAcquire(1, TestSupport::kPatienceMs);
+            saveEnded = true;
+            return true;
+        });
+        QCOMPARE(ComplianceMode::isOn(), on);
+        QCOMPARE(ComplianceMode::isRecordedInStore(), on);
+        QVERIFY(!saveEnded);
+        letGo.release();
+        LocalStore::shared().flush();
+        QVERIFY(saveEnded);
     }
 
     void failedWriteIsReported()
