@@ -6,6 +6,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/AccountLocks.h"
 #include "frame/compliance/ComplianceAccounts.h"
 
 using namespace Qt::StringLiterals;
@@ -80,9 +81,10 @@ Result authorise(const QString &username, const QString &password, int limit, co
         return signerRefusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
     case LoginOutcome::WrongPassword: {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
-        if (checked.lockedNow)
-            Constants::addLog(AuditOperation::LockUser, AuditCategory::Administration,
-                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {username}));
+        if (checked.lockedNow) {
+            const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
+            AccountLocks::auditLockout(current ? current->username : QString(), username);
+        }
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
         const int failures = result.user->failedLogins.value_or(0);
