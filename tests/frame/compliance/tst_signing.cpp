@@ -190,6 +190,10 @@ private slots:
 
     void signingStoresThenAudits()
     {
+        DeviceLog reading;
+        reading.logid = u"LOG-1"_s;
+        reading.logName = u"R_Frozen peas"_s;
+        QVERIFY(LocalStore::shared().save(reading));
         SystemUser signer = storedUser(u"operator1"_s);
         QStringList heard;
         QObject receiver;
@@ -215,9 +219,16 @@ private slots:
         QCOMPARE(first.createTime, std::optional<QDateTime>(signingStart));
         QCOMPARE(first.imported, std::optional<bool>(false));
         QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
+        // The entries name the data set signed and carry its id; one not stored here is named by its id.
         QCOMPARE(auditTrail().mid(0, 2),
-                 (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据"_s}));
+                 (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据: R_Frozen peas (LOG-1)"_s}));
+        QCOMPARE(auditTrail().constLast(), u"clerk | 19 | 用户operator1签名了数据: LOG-2"_s);
         QCOMPARE(auditTrail().size(), 8);
+        QStringList ids;
+        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
+            ids.append(entry.logid);
+        QCOMPARE(ids, (QStringList{u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s,
+                                   u"LOG-2"_s, u"LOG-2"_s}));
     }
 
     // A signature that could not be stored is not audited as made.

@@ -129,7 +129,7 @@ void QVSignListSelectWndController::cancelSign()
 {
     if (m_closed)
         return;
-    SignatureRecords::auditCancelled(m_user);
+    SignatureRecords::auditCancelled(m_user, m_logid);
     windowModelClose();
 }
 

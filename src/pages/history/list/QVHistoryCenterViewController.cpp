@@ -468,16 +468,7 @@ void QVHistoryCenterViewController::deleteRecord()
             QStringList logids;
             for (const HistoryRow &row : chosen)
                 logids.append(row.logid);
-            QStringList removed;
-            const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids, &removed);
-            // The entry names what this deletion removed: the name a user knows each reading
-            // by, and the identifier that tells apart readings of the same name.
-            QStringList names;
-            for (const HistoryRow &row : chosen) {
-                if (removed.contains(row.logid))
-                    names.append(row.logName.isEmpty() ? row.logid
-                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
-            }
+            const StoreFetch<HistoryData::Deletion> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids);
             if (!deleted) {
                 // Nothing was deleted: the list stays as it is, and no audit entry says otherwise.
                 QVAlertWndController::showErrorWithTitle(localizedString(QStringLiteral("删除")),
@@ -486,13 +477,22 @@ void QVHistoryCenterViewController::deleteRecord()
                                                          {});
                 return;
             }
-            if (deleted.value > 0
-                && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data,
-                                      localizedFormat(localizedString(QStringLiteral("删除了%d个数据")),
-                                                      {deleted.value})
-                                          + QStringLiteral(": ") + names.join(QStringLiteral(", ")))) {
-                qWarning("the audit entry of a deletion could not be written");
+            // The entry names what this deletion removed: the name a user knows each reading
+            // by, and the identifier that tells apart readings of the same name; and the
+            // signatures that went with them.
+            QStringList names;
+            for (const HistoryRow &row : chosen) {
+                if (deleted.value.logids.contains(row.logid))
+                    names.append(row.logName.isEmpty() ? row.logid
+                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
             }
+            QString detail = localizedFormat(localizedString(QStringLiteral("删除了%d个数据")), {deleted.value.dataSets})
+                + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            if (deleted.value.signatures > 0)
+                detail += QStringLiteral("; ")
+                    + localizedFormat(localizedString(QStringLiteral("同时删除了%d个签名")), {deleted.value.signatures});
+            if (deleted.value.dataSets > 0 && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data, detail))
+                qWarning("the audit entry of a deletion could not be written");
             self->forgetRows(logids);
         },
         QVAlertWndController::kQuestion);
