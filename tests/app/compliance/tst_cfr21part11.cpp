@@ -449,7 +449,10 @@ private slots:
         StoreTestProfile profile;
         storeComplianceUsers();
         QVUserManager::shareInstance()->reload();
+        // The rights as stored count, as an administrator grants them.
         const auto opens = [](const SystemUser &user, QStringList *alerts) {
+            SystemUser stored = user;
+            [&] { QVERIFY(LocalStore::shared().save(stored)); }();
             Constants::getInstance()->setCurrentUser(user);
             QVCFRViewController page;
             page.loadViewIfNeeded();

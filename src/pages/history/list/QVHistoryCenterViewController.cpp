@@ -12,6 +12,7 @@
 #include "foundation/UrlOpener.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "frame/rights/RightGate.h"
 #include "pages/history/list/HistoryCells.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
@@ -44,8 +45,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 namespace {
-
-constexpr qint16 kAuthorityDeleteData = 8;
 
 void info(const QString &title, const QString &message)
 {
@@ -448,11 +447,8 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
 
 void QVHistoryCenterViewController::deleteRecord()
 {
-    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    if (!UserRights::allows(user, kAuthorityDeleteData)) {
-        QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("您没有删除数据权限")));
+    if (!RightGate::allows(UserRights::AuthorityDeleteData))
         return;
-    }
     if (m_selectedLogList.isEmpty() || m_tableView->selectionModel()->selectedRows().isEmpty()) {
         info(QStringLiteral("删除"), QStringLiteral("请选择需要删除的数据"));
         return;
@@ -463,7 +459,9 @@ void QVHistoryCenterViewController::deleteRecord()
         localizedString(QStringLiteral("删除确认")), localizedString(QStringLiteral("是否删除选中的数据?")),
         QStringLiteral("取消"), {}, QStringLiteral("确定"),
         [self, chosen] {
-            if (!self)
+            // Asked again: the question may have waited through a re-login by somebody
+            // without the right.
+            if (!self || !RightGate::allows(UserRights::AuthorityDeleteData))
                 return;
             QStringList logids;
             for (const HistoryRow &row : chosen)
