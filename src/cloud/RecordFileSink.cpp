@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -140,9 +141,16 @@ void RecordFileSink::append(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || m_finished)
         return;
+    m_gathered += bytes;
+    if (m_gathered.size() >= kWriteChunkBytes)
+        handOver(std::exchange(m_gathered, {}));
+}
+
+void RecordFileSink::handOver(QByteArray bytes)
+{
     QMutexLocker locker(&m_state->lock);
-    m_state->pending.push_back(bytes);
     m_state->backlog += bytes.size();
+    m_state->pending.push_back(std::move(bytes));
     if (m_state->writing)
         return;
     m_state->writing = true;
@@ -154,7 +162,7 @@ void RecordFileSink::append(const QByteArray &bytes)
 qint64 RecordFileSink::backlog() const
 {
     QMutexLocker locker(&m_state->lock);
-    return m_state->backlog;
+    return m_state->backlog + m_gathered.size();
 }
 
 void RecordFileSink::setDrainedCallback(std::function<void()> drained)
@@ -166,6 +174,9 @@ void RecordFileSink::finish(bool keep, std::function<void(const std::optional<QS
 {
     if (m_finished)
         return;
+    if (keep && !m_gathered.isEmpty())
+        handOver(std::exchange(m_gathered, {}));
+    m_gathered.clear();
     m_finished = true;
     if (!m_state->ownerGone)
         m_state->done = std::move(done);

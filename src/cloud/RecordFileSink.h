@@ -18,6 +18,8 @@
 class RecordFileSink
 {
 public:
+    static constexpr qint64 kWriteChunkBytes = 512 * 1024;
+
     // Nothing is created until the first write.
     RecordFileSink(const QString &folder, const QString &name);
     // Discards the file unless finish() was called.
@@ -25,7 +27,8 @@ public:
     RecordFileSink(const RecordFileSink &) = delete;
     RecordFileSink &operator=(const RecordFileSink &) = delete;
 
-    // Hands bytes to the writers.
+    // Hands bytes to the writers, gathered into pieces of kWriteChunkBytes (a file smaller
+    // than that goes to a writer once, at its end).
     void append(const QByteArray &bytes);
     // Bytes handed over and not yet written: a caller that reads faster than the disk takes
     // stops reading while this is large.
@@ -44,7 +47,9 @@ public:
 private:
     struct State;
     static void runWriter(const std::shared_ptr<State> &state);
+    void handOver(QByteArray bytes);
 
     std::shared_ptr<State> m_state;
+    QByteArray m_gathered;
     bool m_finished = false;
 };

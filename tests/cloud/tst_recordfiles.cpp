@@ -3,6 +3,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
+#include "cloud/RecordFileSink.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -316,11 +317,13 @@ private slots:
     }
 
     // A file goes to disk as it arrives rather than being held whole until its end: with
-    // part of the body sent and the rest held back, that part is already in the folder, beside
-    // the file's name, which only a whole file takes. Cancelled, it is removed.
+    // part of the body sent and the rest held back, that part is already in the folder (but
+    // for the last piece gathered for the writers), beside the file's name, which only a
+    // whole file takes. Cancelled, it is removed.
     void fileWrittenAsItArrives()
     {
-        CloudServerResponse held{200, "application/pdf", "%PDF-1.4 " + QByteArray(300000, 'p'), 0, false, 200000, false};
+        const qint64 sent = 2000000;
+        CloudServerResponse held{200, "application/pdf", "%PDF-1.4 " + QByteArray(3000000, 'p'), 0, false, int(sent), false};
         held.holdOpen = true;
         m_server.setResponse(u"/files/held.pdf"_s, held);
         BatchOutcome outcome;
@@ -337,7 +340,7 @@ private slots:
                 bytes += file.size();
             return bytes;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(onDisk(), qint64(200000), TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(onDisk() >= sent - RecordFileSink::kWriteChunkBytes, TestSupport::kPatienceMs);
         QVERIFY(!QFileInfo::exists(QDir(folder).filePath(u"Held.pdf"_s)));
         QVERIFY(batch);
         batch->cancel();
