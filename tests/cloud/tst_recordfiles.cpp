@@ -391,16 +391,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
     }
 
+    // A single file from the cloud lands under its own name; a gateway's page in its place
+    // is not kept.
+    void singleFileDownload_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("file") << CloudServerResponse{200, "application/pdf", "%PDF single", 0, false, -1, false} << true;
+        QTest::newRow("web page") << CloudServerResponse{200, "text/html", "<html>502</html>", 0, false, -1, false} << false;
+    }
     void singleFileDownload()
     {
-        CloudServerResponse pdf{200, "application/pdf", "%PDF single", 0, false, -1, false};
-        m_server.setResponse(u"/share/manual.pdf"_s, pdf);
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, kept);
+        m_server.setResponse(u"/share/manual.pdf"_s, response);
         std::unique_ptr<FileDownload> download = QVFileNet::downloadFileWithURL(m_server.url(u"/share/manual.pdf"_s));
         std::optional<FileDownload::Result> result;
         download->setFinishedCallback([&result](const FileDownload::Result &r) { result = r; });
         download->start();
         QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
-        QCOMPARE(result->filePath, documents(u"Corvane/pdf/manual.pdf"_s));
+        QCOMPARE(result->filePath, kept ? documents(u"Corvane/pdf/manual.pdf"_s) : QString());
+        QCOMPARE(QFileInfo::exists(documents(u"Corvane/pdf/manual.pdf"_s)), kept);
     }
 
     // ---- the older interface ---------------------------------------------------------
