@@ -98,6 +98,7 @@ struct RecordFileSink::State
             if (!file->flush())
                 fail(file->errorString());
             file->close();
+            file.reset();
         }
         if (!keepIt || failure) {
             QFile::remove(temporary);
