@@ -38,12 +38,16 @@ StoreResult archivingFailure(const DeviceLog &log)
     return StoreResult::success();
 }
 
-// What a stored reading gives its device: the data set's identity, and the audit entries
-// saying it was saved.
+// What a stored reading gives its device: the data set's identity.
 void recordStored(Device &device, const DeviceLog &log)
 {
     device.logid = log.logid;
     device.logName = log.logName;
+}
+
+// The audit entries saying the reading of `device` was stored as `log`.
+void auditStored(const Device &device, const DeviceLog &log)
+{
     const QString name = device.deviceName().value_or(QString());
     const QString firstDate = device.RecordList.isEmpty() || !device.RecordList.constFirst().date
                                   ? QStringLiteral("N/A")
@@ -79,6 +83,7 @@ StoreResult storeReading(Device &device, const ReadingFacts &facts, LocalStore &
         return result;
     }
     recordStored(device, log);
+    auditStored(device, log);
     if (stored)
         *stored = std::move(log);
     return result;
@@ -93,9 +98,13 @@ void storeReadingInBackground(const std::shared_ptr<Device> &device, const Readi
         StoreResult result = archivingFailure(*log);
         if (result)
             result = store.save(*log);
+        // With the compliance mode on, each entry waits until it is on disk, behind whatever
+        // else the store is saving: that wait is this thread's, not the window's.
+        if (result)
+            auditStored(*snapshot, *log);
         snapshot.reset();
-        // The device and the audit belong to the main thread, and so does the last hold on
-        // the device: nothing of it stays with this thread once the outcome is sent.
+        // The device belongs to the main thread, and so does the last hold on it: nothing of
+        // it stays with this thread once the outcome is sent.
         QMetaObject::invokeMethod(
             qApp,
             [device = std::move(device), log = std::move(log), result, receiver = std::move(receiver),
