@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QPalette>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,27 @@ constexpr double kCellInset = 5;
 constexpr int kMeasuredRows = 100;
 // Rounding of the text measures.
 constexpr int kWidthSlack = 2;
+
+// The text with every digit made `widest`: texts that differ only in their digits (the dates
+// and numbers of a column) then share one shape, measured once, at least as wide as each.
+QString digitShape(QString text, QChar widest)
+{
+    for (QChar &c : text) {
+        if (c.isDigit())
+            c = widest;
+    }
+    return text;
+}
+
+QChar widestDigit(const QFontMetricsF &metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    return widest;
+}
 
 } // namespace
 
@@ -63,12 +85,18 @@ int neededWidth(const QVTableView &table, int column)
     // numbers keep their length through a recording). The running number's leading blanks
     // are an indent that the table drops where the column is narrow.
     const QFontMetricsF cellMetrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    const QChar widest = widestDigit(cellMetrics);
+    // Shaping a text costs more than making it: each shape is measured once.
+    QSet<QString> measured;
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {
         if (row == kMeasuredRows && rows > 2 * kMeasuredRows)
             row = rows - kMeasuredRows;
-        needed = std::max(needed,
-                          cellMetrics.horizontalAdvance(model->index(row, column).data().toString().trimmed()));
+        const QString shape = digitShape(model->index(row, column).data().toString().trimmed(), widest);
+        if (!measured.contains(shape)) {
+            measured.insert(shape);
+            needed = std::max(needed, cellMetrics.horizontalAdvance(shape));
+        }
     }
     return int(std::ceil(needed + 2 * kCellInset)) + kWidthSlack;
 }
