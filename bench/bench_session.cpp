@@ -14,7 +14,12 @@
 //  - in the window (the main view with its pages, offscreen): the longest the main thread
 //    goes without running its event loop from the end of the 65,544-record read until the
 //    device page shows it and the reading is stored, at most 50 ms (also given in frames
-//    of 16.7 ms);
+//    of 16.7 ms); the best of several runs. The same watch over an idle event loop for as
+//    long, taken in turn with them, shows what the machine itself costs;
+//  - in the window with its real services: the longest stall of a plug-in, from the arrival
+//    of a logger until it is identified, shown, read (300 records) and stored, at most 50 ms.
+//    Twenty plug-ins of three models in turn, each unplugged after; for each plug-in the
+//    best of several rounds, and of those the worst;
 //  - the window's read of 32,000 records of an 8-byte-record HID logger (worker, progress
 //    window, hand-over) costs at most 1.1 times the bare record read through the same
 //    simulator on one thread; alternately, the best of several runs of each.
@@ -22,6 +27,7 @@
 #include "BenchSupport.h"
 
 #include "app/mainwindow/QVMainViewController.h"
+#include "app/startup/InstalledServices.h"
 #include "app/session/DeviceReadJob.h"
 #include "app/session/ReadingSaver.h"
 #include "devices/DeviceConfig.h"
@@ -33,8 +39,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "support/RecordingSleeper.h"
 #include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVVerticalSecureTextField.h"
 #include "support/TestSupport.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -47,13 +55,22 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kAddressable = 65544;
 constexpr int kRuns = 3;
+constexpr int kPageRuns = 5;
+constexpr int kPlugIns = 20;
+constexpr int kPlugRounds = 3;
+constexpr int kPlugRecords = 300;
+constexpr quint32 kPlugLocation = 0x01230000;
 constexpr double kRatioTarget = 1.2;
 constexpr double kStallTargetMs = 50;
 constexpr double kFrameMs = 1000.0 / 60.0;
@@ -158,12 +175,14 @@ double directRun(SimulatedUsbLogger &rig, LocalStore &store)
 class ScriptedHotplug : public HotplugSource
 {
 public:
-    bool start(ArrivalHandler a, RemovalHandler) override
+    bool start(ArrivalHandler a, RemovalHandler r) override
     {
         arrived = std::move(a);
+        removed = std::move(r);
         return true;
     }
     ArrivalHandler arrived;
+    RemovalHandler removed;
 };
 
 // The longest main-thread stall while a logger that never answers is identified.
@@ -192,8 +211,9 @@ qint64 muteIdentificationStall()
     return watch.longestMs();
 }
 
-// The main view with its pages, offscreen, and a device manager that is never told of a
-// logger: the reads are started as a connect starts them.
+// The main view with its pages, offscreen, and a device manager told of loggers by a
+// scripted hot-plug source: the 65,544-record reads are started as a connect starts them,
+// the plug-ins go through the identification on its worker as in the program.
 struct Window
 {
     ScriptedHotplug *hotplug = new ScriptedHotplug;
@@ -204,11 +224,20 @@ struct Window
     std::function<void()> onLoaded;
 
     // The messages after a read (the 65,544 addressable records are stored as partial of
-    // 100,000) are closed at once instead of waiting for a click.
-    ScopedModalRunner runner{[](QVBaseWindowController &) { return 0; }};
+    // 100,000) are closed at once instead of waiting for a click; a plugged-in logger's
+    // password is typed.
+    ScopedModalRunner runner{[](QVBaseWindowController &window) {
+        if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+            password->psdTF()->setText(QStringLiteral("246810"));
+            password->defineButtonClick();
+        }
+        return 0;
+    }};
 
     Window()
     {
+        manager.setIdentifyInBackground(true);
+        main.setDelays({0, QVMainViewController::kRefreshDelayMs, QVMainViewController::kHistoryReloadDelayMs});
         main.setDeviceManager(&manager);
         main.resize(1450, 1000);
         main.show();
@@ -256,22 +285,103 @@ struct Window
     }
 };
 
+// The event loop left to itself for `ms`.
+void idle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+struct PageShown
+{
+    qint64 stallMs = 0;
+    // The same watch over an idle event loop for as long, right after.
+    qint64 idleStallMs = 0;
+};
+
 // The longest main-thread stall from the read's end reaching the window until the device
 // page has the reading and it is stored, with a quarter second more for the painting.
-qint64 pageShownStall(Window &window, const DevicePtr &device)
+PageShown pageShownStall(Window &window, const DevicePtr &device)
 {
     device->RecordList = {};
-    StallWatch watch;
-    window.onLoaded = [&] { watch.mark(); };
-    window.main.loadDataWithDevice(device, true, false);
-    window.settle();
-    window.onLoaded = {};
-    QEventLoop loop;
-    QTimer::singleShot(250, &loop, &QEventLoop::quit);
-    loop.exec();
+    PageShown shown;
+    {
+        StallWatch watch;
+        double markedAt = 0;
+        window.onLoaded = [&] {
+            watch.mark();
+            markedAt = Bench::wallMs();
+        };
+        window.main.loadDataWithDevice(device, true, false);
+        window.settle();
+        window.onLoaded = {};
+        idle(250);
+        shown.stallMs = watch.longestSinceMarkMs();
+        const double watched = Bench::wallMs() - markedAt;
+        StallWatch idleWatch;
+        idle(int(watched));
+        shown.idleStallMs = idleWatch.longestMs();
+    }
     if (device->RecordList.size() != kAddressable)
         std::fprintf(stderr, "window read incomplete: %lld records\n", qlonglong(device->RecordList.size()));
-    return watch.longestSinceMarkMs();
+    return shown;
+}
+
+// The models plugged in by turns: a plug-in builds the pages of a model other than the last.
+struct PlugModel
+{
+    const char *className;
+    quint16 mode;
+    qint32 vid;
+    qint32 pid;
+};
+constexpr PlugModel kPlugModels[] = {{"MirEX1TH", 0x0101, 0x04D8, 0x0133},
+                                     {"HDQ_8A", 0xD009, 0x0416, 0x3006},
+                                     {"HDQ6GPro", 0xD006, 0x246C, 0x9001}};
+
+// For each plug-in of a round: the longest main-thread stall from the arrival of the logger
+// until it is identified, shown on the pages, read and stored. Each logger is unplugged
+// after, and the window settles before the next. Nothing when a plug-in never got there.
+std::optional<std::vector<qint64>> plugInStalls(Window &window)
+{
+    RecordingSleeper sleeper;
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kPlugRecords, 0x0101);
+    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
+        auto *logger = dynamic_cast<UsbDevice *>(&device);
+        if (!logger)
+            return false;
+        logger->setSleeper(sleeper);
+        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
+    });
+    std::vector<qint64> stalls;
+    for (int i = 0; i < kPlugIns; ++i) {
+        const PlugModel &model = kPlugModels[(i / 2) % std::size(kPlugModels)];
+        image = SimulatedUsbLogger::imageFor(QString::fromLatin1(model.className), kPlugRecords, model.mode);
+        StallWatch watch;
+        window.hotplug->arrived({model.vid, model.pid, kPlugLocation, SimulatedUsbLogger::NodePath, true});
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(1);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const DevicePtr &shown = window.main.device();
+            if (shown && shown->logid && !window.main.isReading() && !window.main.isSaving())
+                loop.quit();
+        });
+        poll.start();
+        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+        if (loop.exec() != 0) {
+            std::fprintf(stderr, "plug-in %d (%s) was not read and stored\n", i, model.className);
+            setHidOpener({});
+            return std::nullopt;
+        }
+        stalls.push_back(watch.longestMs());
+        window.hotplug->removed(kPlugLocation);
+        window.settle();
+        idle(20);
+    }
+    setHidOpener({});
+    return stalls;
 }
 
 } // namespace
@@ -282,6 +392,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TestSupport::initTestApplication();
+    // The plug-ins go through the real dialogs and prompts, as in the program.
+    installRealServices();
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.warning=false"));
     QTemporaryDir dir;
     LocalStore &store = LocalStore::shared();
@@ -326,13 +438,33 @@ int main(int argc, char **argv)
     {
         Window window;
         qint64 pageStall = 0;
-        for (int i = 0; i < kRuns; ++i) {
-            const qint64 stall = pageShownStall(window, rig->devicePointer());
-            pageStall = i == 0 ? stall : qMin(pageStall, stall);
+        qint64 idleStall = 0;
+        for (int i = 0; i < kPageRuns; ++i) {
+            const PageShown shown = pageShownStall(window, rig->devicePointer());
+            pageStall = i == 0 ? shown.stallMs : qMin(pageStall, shown.stallMs);
+            idleStall = i == 0 ? shown.idleStallMs : qMin(idleStall, shown.idleStallMs);
         }
         Bench::figure("page_shown_main_thread_stall_ms", double(pageStall), "ms");
         Bench::figure("page_shown_main_thread_stall_frames", double(pageStall) / kFrameMs, "frames");
+        Bench::figure("idle_main_thread_stall_ms", double(idleStall), "ms");
         ok = Bench::target("page_shown_main_thread_stall_ms", double(pageStall), kStallTargetMs) && ok;
+
+        // The best of the rounds for each plug-in, the worst of the plug-ins.
+        std::vector<qint64> plugBest(kPlugIns, std::numeric_limits<qint64>::max());
+        qint64 plugWorst = 0;
+        for (int round = 0; round < kPlugRounds; ++round) {
+            const std::optional<std::vector<qint64>> stalls = plugInStalls(window);
+            if (!stalls)
+                return 1;
+            for (int i = 0; i < kPlugIns; ++i) {
+                plugBest[size_t(i)] = std::min(plugBest[size_t(i)], stalls->at(size_t(i)));
+                plugWorst = std::max(plugWorst, stalls->at(size_t(i)));
+            }
+        }
+        const qint64 plugStall = *std::max_element(plugBest.cbegin(), plugBest.cend());
+        Bench::figure("identify_main_thread_stall_ms", double(plugStall), "ms");
+        Bench::figure("identify_main_thread_stall_worst_ms", double(plugWorst), "ms");
+        ok = Bench::target("identify_main_thread_stall_ms", double(plugStall), kStallTargetMs) && ok;
 
         auto hid = std::make_unique<SimulatedUsbLogger>(
             QStringLiteral("MirEX1TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kWindowRecords, 0x0101));
