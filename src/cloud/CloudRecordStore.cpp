@@ -30,15 +30,18 @@ void applyCloudRecordFields(DeviceLog &log, const ApiPRalFileVo &r)
         log.logName = r.dataName;
     if (const std::optional<QDateTime> start = cloudRecordTime(r.startAtString))
         log.startTime = *start;
-    if (const std::optional<QDateTime> created = cloudRecordTime(r.createTimeString))
+    // Read once: the platform's time of a text costs more than the rest of the row.
+    const std::optional<QDateTime> created = cloudRecordTime(r.createTimeString);
+    const qint64 createSeconds = created ? created->toSecsSinceEpoch() : r.storedCreateTime;
+    if (created)
         log.logTime = *created;
-    else if (r.createTime() != 0)
-        log.logTime = QDateTime::fromSecsSinceEpoch(r.createTime(), QTimeZone::utc());
+    else if (createSeconds != 0)
+        log.logTime = QDateTime::fromSecsSinceEpoch(createSeconds, QTimeZone::utc());
     log.maxTemp = float(r.maxValue1);
     log.minTemp = float(r.minValue1);
     if (r.updateTime.isValid())
         log.updateTime = r.updateTime;
-    log.createTime = r.createTime();
+    log.createTime = createSeconds;
     if (r.expiredTime.isValid())
         log.expiredTime = r.expiredTime;
     log.uploadTime = r.uploadTime.time;

@@ -40,8 +40,12 @@ QVDownloadManager *QVDownloadManager::shareInstance()
 
 QVDownloadManager::QVDownloadManager(QObject *parent)
     : QObject(parent)
+    , m_storeTimer(new QTimer(this))
     , m_announceTimer(new QTimer(this))
 {
+    m_storeTimer->setSingleShot(true);
+    m_storeTimer->setInterval(kStoreBatchDelayMs);
+    connect(m_storeTimer, &QTimer::timeout, this, [this] { storePendingRecords(); });
     qRegisterMetaType<QVDownloadManager::DownloadOutcome>();
     m_announceTimer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early, which would let two announcements come closer.
@@ -65,6 +69,9 @@ QVDownloadManager::~QVDownloadManager()
             running->files->cancel();
         }
     }
+    // Rows still waiting for their batch are written all the same: their files are on disk.
+    m_storeInFlight = false;
+    storePendingRecords();
 }
 
 std::optional<TransferRecordList> QVDownloadManager::selectArray() const
@@ -244,6 +251,8 @@ void QVDownloadManager::cancelAllDownloads()
     changed();
     announceChange();
     emit uploadListChanged();
+    // Rows of records already on disk wait for no other.
+    writePendingRecords();
 }
 
 // ---- record downloads ------------------------------------------------------------------
@@ -292,9 +301,11 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
             m_completeArray.append(record);
             record->cloundStatus = CloudTransferDone;
             changed();
-            if (!record->localId.isEmpty() && record->createTime() != 0) {
+            if (!record->localId.isEmpty()) {
                 // The transfer slot is free once the files are on disk; the record is
-                // reported when its row is written.
+                // reported when its row is written. Whether it has a creation time, which
+                // it needs to be stored, is read there too: reading the platform's time of a
+                // text costs the main thread more than the rest of a record's bookkeeping.
                 releaseSlot(record);
                 m_storePending.append(record);
                 writePendingRecords();
@@ -316,6 +327,20 @@ void QVDownloadManager::writePendingRecords()
 {
     if (m_storeInFlight || m_storePending.isEmpty())
         return;
+    const bool moreToCome = !m_running.isEmpty() || (!m_queue.isEmpty() && !m_suspended);
+    if (moreToCome && m_storePending.size() < kStoreBatchRows) {
+        if (!m_storeTimer->isActive())
+            m_storeTimer->start();
+        return;
+    }
+    storePendingRecords();
+}
+
+void QVDownloadManager::storePendingRecords()
+{
+    if (m_storeInFlight || m_storePending.isEmpty())
+        return;
+    m_storeTimer->stop();
     // Rows that became ready while the last write ran go in one transaction: a sync of
     // thousands of records must not wait for the disk once per record.
     const TransferRecordList batch = std::exchange(m_storePending, {});
@@ -326,9 +351,15 @@ void QVDownloadManager::writePendingRecords()
     m_storeInFlight = true;
     LocalStore *store = m_store ? m_store : &LocalStore::shared();
     QPointer<QVDownloadManager> self(this);
+    // Which of them were stored; those without a creation time are not.
+    auto stored = std::make_shared<QList<bool>>(snapshots.size(), false);
     store->saveInBackground(
-        [snapshots](StoreContext &ctx) {
-            for (const ApiPRalFileVo &snapshot : snapshots) {
+        [snapshots, stored](StoreContext &ctx) {
+            for (qsizetype i = 0; i < snapshots.size(); ++i) {
+                const ApiPRalFileVo &snapshot = snapshots.at(i);
+                if (snapshot.createTime() == 0)
+                    continue;
+                (*stored)[i] = true;
                 std::optional<DeviceLog> existing = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), snapshot.localId);
                 if (ctx.failed())
                     return false;
@@ -339,15 +370,16 @@ void QVDownloadManager::writePendingRecords()
             }
             return true;
         },
-        [self, batch](const StoreResult &result) {
+        [self, batch, stored](const StoreResult &result) {
             if (!result)
                 qCWarning(lcCloud) << "record download: the data sets could not be stored:" << result.error;
             if (!self)
                 return;
             self->m_storeInFlight = false;
             // The files are here either way; the rows follow at the next sync.
-            for (const TransferRecord &record : batch)
-                emit self->downloadFinished(record, result ? DownloadOutcome::Stored : DownloadOutcome::CompleteNotStored);
+            for (qsizetype i = 0; i < batch.size(); ++i)
+                emit self->downloadFinished(batch.at(i), result && stored->at(i) ? DownloadOutcome::Stored
+                                                                                  : DownloadOutcome::CompleteNotStored);
             self->announceChange();
             self->writePendingRecords();
         });
@@ -374,6 +406,7 @@ void QVDownloadManager::finishDownload(const TransferRecord &record, DownloadOut
     }
     emit downloadFinished(record, outcome);
     startQueued();
+    writePendingRecords();
 }
 
 // ---- folders ---------------------------------------------------------------------------

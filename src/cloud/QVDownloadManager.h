@@ -39,6 +39,11 @@ public:
     static constexpr const char *kFileListPath = "/api/device/DeviceCloudRecord/getFileList";
     // "changeCallbackNoti" to the history page goes out at most once in this time.
     static constexpr int kChangeNotificationIntervalMs = 200;
+    // While downloads go on, the rows of downloaded records wait this long, or until this
+    // many are ready, to be stored together: one transaction, and one wait for the disk, for
+    // many rows instead of one each.
+    static constexpr int kStoreBatchDelayMs = 100;
+    static constexpr int kStoreBatchRows = 40;
 
     // How one record download ended.
     enum class DownloadOutcome { Stored, CompleteNotStored, Failed, Cancelled };
@@ -134,7 +139,9 @@ private:
     void startDownload(const TransferRecord &record);
     void finishDownload(const TransferRecord &record, DownloadOutcome outcome);
     void releaseSlot(const TransferRecord &record);
+    // Stores the rows waiting, now or, while downloads go on, once more have come.
     void writePendingRecords();
+    void storePendingRecords();
     void announceChange();
 
     bool m_stopAll = false;
@@ -152,6 +159,7 @@ private:
     LocalStore *m_store = nullptr;
     TransferRecordList m_storePending;
     bool m_storeInFlight = false;
+    QTimer *m_storeTimer = nullptr;
 
     QTimer *m_announceTimer = nullptr;
     bool m_announcePending = false;

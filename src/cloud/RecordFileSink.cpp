@@ -8,10 +8,20 @@
 #include <QThreadPool>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+struct RecordFileSink::Piece
+{
+    std::unique_ptr<char[]> bytes;
+    qint64 size = 0;
+};
 
 namespace {
 
@@ -25,6 +35,34 @@ QThreadPool *recordFileWriters()
     return pool;
 }
 
+// Written pieces' buffers, for the next pieces. Enough for the files of a sync in flight;
+// more are let go.
+constexpr std::size_t kKeptBuffers = 24;
+std::mutex freeBuffersLock;
+std::vector<std::unique_ptr<char[]>> freeBuffers;
+
+std::unique_ptr<char[]> takeBuffer()
+{
+    {
+        const std::lock_guard<std::mutex> lock(freeBuffersLock);
+        if (!freeBuffers.empty()) {
+            std::unique_ptr<char[]> buffer = std::move(freeBuffers.back());
+            freeBuffers.pop_back();
+            return buffer;
+        }
+    }
+    return std::make_unique_for_overwrite<char[]>(std::size_t(RecordFileSink::kWriteChunkBytes));
+}
+
+void giveBack(std::unique_ptr<char[]> buffer)
+{
+    if (!buffer)
+        return;
+    const std::lock_guard<std::mutex> lock(freeBuffersLock);
+    if (freeBuffers.size() < kKeptBuffers)
+        freeBuffers.push_back(std::move(buffer));
+}
+
 } // namespace
 
 struct RecordFileSink::State
@@ -35,7 +73,7 @@ struct RecordFileSink::State
 
     // Written by the owner on the main thread, read by the writers; under the lock.
     mutable QMutex lock;
-    std::deque<QByteArray> pending;
+    std::deque<RecordFileSink::Piece> pending;
     qint64 backlog = 0;
     bool writing = false;     // a writer task is queued or running
     bool finishing = false;   // finish() was called
@@ -81,11 +119,11 @@ struct RecordFileSink::State
         return true;
     }
 
-    void write(const QByteArray &bytes)
+    void write(const RecordFileSink::Piece &piece)
     {
         if (failure || !openFile())
             return;
-        if (file->write(bytes) != bytes.size())
+        if (file->write(piece.bytes.get(), piece.size) != piece.size)
             fail(file->errorString());
     }
 
@@ -138,20 +176,60 @@ RecordFileSink::~RecordFileSink()
         finish(false);
 }
 
-void RecordFileSink::append(const QByteArray &bytes)
+RecordFileSink::Piece &RecordFileSink::gathering()
 {
-    if (bytes.isEmpty() || m_finished)
-        return;
-    m_gathered += bytes;
-    if (m_gathered.size() >= kWriteChunkBytes)
-        handOver(std::exchange(m_gathered, {}));
+    if (m_gathered && m_gathered->size == kWriteChunkBytes)
+        handOver();
+    if (!m_gathered) {
+        m_gathered = std::make_unique<Piece>();
+        m_gathered->bytes = takeBuffer();
+    }
+    return *m_gathered;
 }
 
-void RecordFileSink::handOver(QByteArray bytes)
+void RecordFileSink::append(const QByteArray &bytes)
 {
+    if (m_finished)
+        return;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        Piece &piece = gathering();
+        const qint64 n = std::min<qint64>(kWriteChunkBytes - piece.size, bytes.size() - from);
+        std::memcpy(piece.bytes.get() + piece.size, bytes.constData() + from, std::size_t(n));
+        piece.size += n;
+        from += qsizetype(n);
+    }
+    if (m_gathered && m_gathered->size == kWriteChunkBytes)
+        handOver();
+}
+
+qint64 RecordFileSink::appendFrom(QIODevice &source, qint64 max)
+{
+    qint64 taken = 0;
+    while (!m_finished && taken < max) {
+        Piece &piece = gathering();
+        const qint64 read = source.read(piece.bytes.get() + piece.size, std::min(kWriteChunkBytes - piece.size, max - taken));
+        if (read <= 0)
+            break;
+        piece.size += read;
+        taken += read;
+    }
+    if (m_gathered && m_gathered->size == kWriteChunkBytes)
+        handOver();
+    return taken;
+}
+
+void RecordFileSink::handOver()
+{
+    std::unique_ptr<Piece> piece = std::move(m_gathered);
+    if (!piece || piece->size == 0) {
+        if (piece)
+            giveBack(std::move(piece->bytes));
+        return;
+    }
     QMutexLocker locker(&m_state->lock);
-    m_state->backlog += bytes.size();
-    m_state->pending.push_back(std::move(bytes));
+    m_state->backlog += piece->size;
+    m_state->pending.push_back(std::move(*piece));
     if (m_state->writing)
         return;
     m_state->writing = true;
@@ -163,7 +241,7 @@ void RecordFileSink::handOver(QByteArray bytes)
 qint64 RecordFileSink::backlog() const
 {
     QMutexLocker locker(&m_state->lock);
-    return m_state->backlog + m_gathered.size();
+    return m_state->backlog + (m_gathered ? m_gathered->size : 0);
 }
 
 void RecordFileSink::setDrainedCallback(std::function<void()> drained)
@@ -175,9 +253,11 @@ void RecordFileSink::finish(bool keep, std::function<void(const std::optional<QS
 {
     if (m_finished)
         return;
-    if (keep && !m_gathered.isEmpty())
-        handOver(std::exchange(m_gathered, {}));
-    m_gathered.clear();
+    if (keep)
+        handOver();
+    if (m_gathered)
+        giveBack(std::move(m_gathered->bytes));
+    m_gathered.reset();
     m_finished = true;
     if (!m_state->ownerGone)
         m_state->done = std::move(done);
@@ -186,8 +266,10 @@ void RecordFileSink::finish(bool keep, std::function<void(const std::optional<QS
     m_state->keep = keep;
     if (!keep) {
         // Nothing more of it is wanted.
-        for (const QByteArray &bytes : m_state->pending)
-            m_state->backlog -= bytes.size();
+        for (RecordFileSink::Piece &piece : m_state->pending) {
+            m_state->backlog -= piece.size;
+            giveBack(std::move(piece.bytes));
+        }
         m_state->pending.clear();
     }
     if (m_state->writing)
@@ -226,14 +308,16 @@ void RecordFileSink::runWriter(const std::shared_ptr<State> &state)
             });
             return;
         }
-        const QByteArray bytes = std::move(state->pending.front());
+        RecordFileSink::Piece piece = std::move(state->pending.front());
         state->pending.pop_front();
         locker.unlock();
 
-        state->write(bytes);
+        state->write(piece);
+        const qint64 written = piece.size;
+        giveBack(std::move(piece.bytes));
 
         locker.relock();
-        state->backlog -= bytes.size();
+        state->backlog -= written;
         const bool post = !state->drainedPosted;
         state->drainedPosted = true;
         locker.unlock();

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,7 +16,10 @@
 //
 // Used from the main thread. The writes run in order on a small pool of writer threads, so the
 // main thread never waits for the disk; callbacks come back on the main thread, never after the
-// sink is gone.
+// sink is gone. The bytes travel in pieces of kWriteChunkBytes taken from a list shared by all
+// sinks and given back once written: a sync of thousands of files reuses the same few
+// megabytes rather than asking the system for fresh memory at every arrival, which costs a
+// page fault per page and more than the copy itself.
 class RecordFileSink
 {
 public:
@@ -30,6 +35,9 @@ public:
     // Hands bytes to the writers, gathered into pieces of kWriteChunkBytes (a file smaller
     // than that goes to a writer once, at its end).
     void append(const QByteArray &bytes);
+    // The same for at most `max` bytes read from `source` straight into the piece being
+    // gathered; answers how many were read (0 when none could be).
+    qint64 appendFrom(QIODevice &source, qint64 max);
     // Bytes handed over and not yet written: a caller that reads faster than the disk takes
     // stops reading while this is large.
     qint64 backlog() const;
@@ -45,11 +53,14 @@ public:
     QString destination() const;
 
 private:
+    struct Piece;
     struct State;
     static void runWriter(const std::shared_ptr<State> &state);
-    void handOver(QByteArray bytes);
+    // The piece being gathered, with room for more.
+    Piece &gathering();
+    void handOver();
 
     std::shared_ptr<State> m_state;
-    QByteArray m_gathered;
+    std::unique_ptr<Piece> m_gathered;
     bool m_finished = false;
 };

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
@@ -153,17 +154,14 @@ void RecordFilesDownload::readFrom(qsizetype index)
         }
     }
     while (reply->bytesAvailable() > 0 && transfer.sink->backlog() < kMaximumBacklogBytes) {
-        const QByteArray bytes = reply->read(kReplyBufferBytes);
-        if (bytes.isEmpty())
-            break;
-        transfer.received += bytes.size();
-        if (transfer.received > limit) {
+        const qint64 available = std::min(reply->bytesAvailable(), kReplyBufferBytes);
+        if (transfer.received + available > limit) {
             transfer.tooLarge = true;
             reply->abort();
             return;
         }
         if (transfer.head.size() < DownloadedContent::kHeadBytes) {
-            transfer.head += bytes.left(DownloadedContent::kHeadBytes - transfer.head.size());
+            noteHead(transfer, *reply, available);
             // Once the first bytes show a page instead of the file, the rest is not fetched.
             if (transfer.head.size() >= DownloadedContent::kHeadBytes) {
                 transfer.refusal = refusedContent(transfer.name, transfer.head,
@@ -174,8 +172,17 @@ void RecordFilesDownload::readFrom(qsizetype index)
                 }
             }
         }
-        transfer.sink->append(bytes);
+        // Read straight into the piece on its way to the disk: no array of its own per arrival.
+        const qint64 taken = transfer.sink->appendFrom(*reply, available);
+        if (taken <= 0)
+            break;
+        transfer.received += taken;
     }
+}
+
+void RecordFilesDownload::noteHead(Transfer &transfer, QNetworkReply &reply, qint64 available)
+{
+    transfer.head += reply.peek(std::min<qint64>(available, DownloadedContent::kHeadBytes - transfer.head.size()));
 }
 
 void RecordFilesDownload::received(qsizetype index)
@@ -213,11 +220,13 @@ void RecordFilesDownload::received(qsizetype index)
     // What is left in the reply (at most its buffer) goes to the writers whatever their
     // backlog: nothing more will come.
     while (reply->bytesAvailable() > 0) {
-        const QByteArray bytes = reply->read(kReplyBufferBytes);
-        transfer.received += bytes.size();
+        const qint64 available = reply->bytesAvailable();
         if (transfer.head.size() < DownloadedContent::kHeadBytes)
-            transfer.head += bytes.left(DownloadedContent::kHeadBytes - transfer.head.size());
-        transfer.sink->append(bytes);
+            noteHead(transfer, *reply, available);
+        const qint64 taken = transfer.sink->appendFrom(*reply, available);
+        if (taken <= 0)
+            break;
+        transfer.received += taken;
     }
     if (transfer.received > maximumFileSize())
         return fail(recordFileError(QStringLiteral("%1: the file is larger than the %2 bytes allowed")

@@ -69,6 +69,8 @@ private:
     struct Transfer;
 
     void startFile(qsizetype index);
+    // The first bytes of the file, kept to tell what it is: peeked before they are read.
+    static void noteHead(Transfer &transfer, QNetworkReply &reply, qint64 available);
     void readFrom(qsizetype index);
     void received(qsizetype index);
     void fileEnded(const std::optional<CloudError> &error);

@@ -210,7 +210,7 @@ private slots:
     }
 
     // A record without files fails; a hostile file name stays inside the record's folder;
-    // a record without a local id is complete but not stored.
+    // a record without a local id, or without a creation time, is complete but not stored.
     void recordOutcomes()
     {
         const QString base = m_server->baseUrl();
@@ -220,7 +220,9 @@ private slots:
         hostile.insert(u"dataName"_s, u"../../evil"_s);
         QJsonObject anonymous = cloudEntry(3, twoFiles(base, 3));
         anonymous.remove(u"localId"_s);
-        m_server->setResponse(kListPath, listPage({empty, hostile, anonymous}, 1));
+        QJsonObject undated = cloudEntry(4, twoFiles(base, 4));
+        undated.remove(u"createTime"_s);
+        m_server->setResponse(kListPath, listPage({empty, hostile, anonymous, undated}, 1));
         m_server->setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
             if (!request.path.startsWith(u"/files/"_s))
                 return std::nullopt;
@@ -232,13 +234,14 @@ private slots:
         QVDownloadManager manager;
         QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
         manager.downloadCloundFiles();
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, TestSupport::kPatienceMs);
         QHash<QString, QVDownloadManager::DownloadOutcome> outcomes;
         for (const QVariantList &args : std::as_const(finished))
             outcomes.insert(args.at(0).value<TransferRecord>()->ID, args.at(1).value<QVDownloadManager::DownloadOutcome>());
         QCOMPARE(outcomes.value(u"1001"_s), QVDownloadManager::DownloadOutcome::Failed);
         QCOMPARE(outcomes.value(u"1002"_s), QVDownloadManager::DownloadOutcome::Stored);
         QCOMPARE(outcomes.value(u"1003"_s), QVDownloadManager::DownloadOutcome::CompleteNotStored);
+        QCOMPARE(outcomes.value(u"1004"_s), QVDownloadManager::DownloadOutcome::CompleteNotStored);
         QCOMPARE(manager.downloadingArray().size(), 1);
         QCOMPARE(manager.downloadingArray().first()->cloundStatus, qint64(CloudTransferDownloadFailed));
 
