@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
     QTest::qWait(800);
     ok &= check(first && first->RecordList.size() == 32000 && first->readExtent == Device::ReadExtent::Whole,
                 "the read is whole");
-    ok &= check(stored().size() == 1 && !stored().first().partial, "the reading is stored whole");
+    ok &= check(stored().size() == 1 && stored().first().partial == std::optional<bool>(false), "the reading is stored whole");
     ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-bridge-read-%2.png").arg(folder, suffix));
 
     // A second logger plugged in while another one is read.
