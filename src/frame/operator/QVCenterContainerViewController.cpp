@@ -26,9 +26,13 @@ void QVCenterContainerViewController::viewDidLoad()
     m_layout->setContentsMargins(kStripSideInset, kStripTopInset, kStripSideInset, kTabViewBottomInset);
     m_layout->setSpacing(0);
     PZTabView *strip = pzTabView();
-    strip->setFixedHeight(kStripHeight);
+    strip->setRowHeight(kStripHeight);
+    strip->setMinimumHeight(kStripHeight);
+    // As high as its rows of titles: heightForWidth sets the height, the tab view's stretch
+    // keeps the strip from growing beyond it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
     // A hidden strip keeps its band, so a single tab starts where tabs always start.
-    QSizePolicy policy = strip->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     strip->setSizePolicy(policy);
     m_layout->addWidget(strip);

@@ -13,7 +13,9 @@
 class QVBoxLayout;
 
 // The centre column of a page: a tab strip 32 points high, 35 points in from the sides and
-// 25 below the top, over a tab view that reaches down to 25 points above the bottom. The
+// 25 below the top, over a tab view that reaches down to 25 points above the bottom. Titles
+// too wide for one row of the strip wrap onto further rows of 32 points, so the tab view
+// starts lower rather than a title being cut. The
 // page hands in the tabs (setTabVCArray) and their titles (setTitlesArray), or names a tab
 // set with setStoryboardName. With exactly one tab the strip hides and its band stays empty.
 //

@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUserTableHeaderHeight = 41;
@@ -75,6 +77,8 @@ void ComplianceUserTable::replaceUser(const SystemUser &user)
 
 void ComplianceUserTable::applyColumnWidths()
 {
+    // Wider where a title or a cell needs it (longer translations, long names): the table
+    // scrolls sideways rather than cutting a text.
     for (int column = 0; column < UserListModel::ColumnCount; ++column)
-        setColumnWidth(column, kUserTableColumnWidths[column]);
+        setColumnWidth(column, std::max(kUserTableColumnWidths[column], neededColumnWidth(column)));
 }
