@@ -5,11 +5,17 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
 #include "cloud/QVCloundUser.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -224,6 +230,43 @@ private slots:
         page.portTF()->clear();
         QTest::keyClicks(page.portTF(), typed);
         QCOMPARE(page.portTF()->text(), shown);
+    }
+
+    void everyTextShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("email");
+        QTest::addColumn<int>("width");
+        // The preferences tab's width in a 1024 x 768 window and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            for (const bool email : {false, true}) {
+                const char *tab = email ? "e-mail" : "cloud";
+                QTest::addRow("%s, %s, 1024x768", qPrintable(locale), tab) << locale << email << 406;
+                QTest::addRow("%s, %s, scale 2", qPrintable(locale), tab) << locale << email << 342;
+            }
+        }
+    }
+
+    // In the narrow preferences column, in every language: the captions, the server's pop-up
+    // and address, the upload choices, the advert switch and the e-mail note show whole
+    // inside the tab, none over another.
+    void everyTextShowsWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, email);
+        QFETCH(int, width);
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"port"_s, u"443"_s}, {u"auto"_s, false}});
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        LayoutFit::FixedFrame column(QSize(width, 500));
+        QWidget *page = email ? static_cast<QWidget *>(column.hold(new QVSystemSettingEmailViewController))
+                              : column.hold(new QVSystemSettingCloundViewController);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+        const QStringList faults = LayoutFit::faults(page);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     void emailTabAlwaysSaves()
