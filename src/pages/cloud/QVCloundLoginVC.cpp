@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -69,16 +71,20 @@ void QVCloundLoginVC::windowDidLoad()
     grid->addWidget(m_userTF, 0, 1);
     grid->addWidget(passTitle, 1, 0);
     grid->addWidget(m_passTF, 1, 1);
-    // The links get a line of their own: in longer languages they do not fit beside the box.
+    // The links get a line of their own, across both columns: in longer languages they fit
+    // neither beside the box nor under the fields.
     grid->addWidget(m_saveBox, 2, 1);
     auto *links = new QHBoxLayout;
     links->addStretch();
     links->addWidget(m_registerButton);
     links->addSpacing(16);
     links->addWidget(m_findPasswordButton);
-    grid->addLayout(links, 3, 1);
+    grid->addLayout(links, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
+    // Where a translation needs more than the usual size, the window grows to it.
+    const QSize body = grid->minimumSize();
+    resize(std::max(kWidth, body.width()), std::max(kHeight, height() - bodyView()->height() + body.height()));
 
     QPointer<QVCloundLoginVC> weak(this);
     connect(m_registerButton, &QPushButton::clicked, this, [weak] {
