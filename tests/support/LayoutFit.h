@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStringList>
 #include <QWidget>
 
@@ -134,6 +135,23 @@ inline QString textCut(const QWidget *widget)
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
         if (!button->text().isEmpty() && button->width() < button->sizeHint().width())
             return QStringLiteral("width %1 below %2").arg(button->width()).arg(button->sizeHint().width());
+        return {};
+    }
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget)) {
+        // An empty field shows its placeholder where the text would stand.
+        const QString placeholder = edit->text().isEmpty() ? edit->placeholderText() : QString();
+        if (placeholder.isEmpty())
+            return {};
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        // The line edit keeps 2 points free on either side of its text.
+        const QRect room =
+            edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).marginsRemoved(edit->textMargins())
+                .adjusted(2, 0, -2, 0);
+        const double text = QFontMetricsF(edit->font()).horizontalAdvance(placeholder);
+        if (text > room.width())
+            return QStringLiteral("placeholder \"%1\" %2 wide, room %3").arg(placeholder).arg(text).arg(room.width());
         return {};
     }
     if (const auto *popUp = qobject_cast<const QVPopUpButton *>(widget)) {

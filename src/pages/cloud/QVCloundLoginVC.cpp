@@ -11,13 +11,17 @@
 #include "toolkit/QVVerticalSecureTextField.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +34,17 @@ QPushButton *linkButton(const QString &title, QWidget *parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { color: #1E7CF2; border: none; padding: 0; }"_s);
     return button;
+}
+
+// Never narrower than the field's placeholder in the interface language: the window grows
+// with it rather than cutting the hint.
+void fitPlaceholder(QLineEdit *field)
+{
+    // The frame, and the 2 points the line edit keeps free on either side of its text.
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins margins = field->textMargins();
+    const double text = QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText());
+    field->setMinimumWidth(int(std::ceil(text)) + margins.left() + margins.right() + 2 * (2 + frame) + 2);
 }
 
 } // namespace
@@ -67,6 +82,8 @@ void QVCloundLoginVC::windowDidLoad()
     m_passTF->setFixedHeight(32);
     m_userTF->setPlaceholderText(localizedString(u"请输入用户名"_s));
     m_passTF->setPlaceholderText(localizedString(u"请输入密码"_s));
+    fitPlaceholder(m_userTF);
+    fitPlaceholder(m_passTF);
     grid->addWidget(userTitle, 0, 0);
     grid->addWidget(m_userTF, 0, 1);
     grid->addWidget(passTitle, 1, 0);
