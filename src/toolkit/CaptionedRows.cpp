@@ -170,7 +170,9 @@ void CaptionedRows::place(int pairs)
         }
     }
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment captionSide = (m_captionAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    const Qt::Alignment vertical = m_captionAlignment & Qt::AlignVertical_Mask;
+    const Qt::Alignment captionSide =
+        (m_captionAlignment & Qt::AlignHorizontal_Mask) | (vertical ? vertical : Qt::AlignVCenter);
     int line = 0;
     int index = 0;
     for (const Row &row : std::as_const(m_rows)) {

@@ -125,8 +125,16 @@ void QVSystemSettingCloundViewController::buildView()
     m_upAlertRow->setContentsMargins(kAskIndent, 0, 0, 0);
     modesColumn->addWidget(m_upAlertRow);
 
-    rows->addRow(PreferenceForm::caption(QStringLiteral("云服务器"), this), server);
-    rows->addRow(PreferenceForm::caption(QStringLiteral("端口"), this), m_portTF);
+    // Each caption level with the first line of its controls: a field's middle, or the top of
+    // a list of choices.
+    rows->setCaptionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const auto fieldCaption = [this](const QString &text) {
+        QLabel *caption = PreferenceForm::caption(text, this);
+        caption->setMinimumHeight(PreferenceForm::kFieldHeight);
+        return caption;
+    };
+    rows->addRow(fieldCaption(QStringLiteral("云服务器")), server);
+    rows->addRow(fieldCaption(QStringLiteral("端口")), m_portTF);
     rows->addRow(PreferenceForm::caption(QStringLiteral("数据上传"), this), modes);
     rows->addRow(PreferenceForm::caption(QStringLiteral("广告"), this),
                  CheckCaption::row(m_showADBtn, QStringLiteral("在账户菜单中显示广告"), this));
