@@ -75,26 +75,28 @@ QVSystemSettingCloundViewController::QVSystemSettingCloundViewController(QWidget
 void QVSystemSettingCloundViewController::buildView()
 {
     // Captions beside their controls where the column has room, above them where it has
-    // not; long captions of the check boxes wrap. So the narrow column at 1024 x 768 and at
-    // scale 2 shows every text of every language whole.
-    auto *rows = new CaptionedRows(this, 0, kCaptionGap, kRowGap);
+    // not; long captions of the check boxes wrap; the form scrolls where the tab is too low
+    // for it. So the narrow column at 1024 x 768 and at scale 2 shows every text of every
+    // language whole.
+    QWidget *form = FormFields::makeVerticalScroll(this);
+    auto *rows = new CaptionedRows(form, 0, kCaptionGap, kRowGap);
     rows->grid()->setContentsMargins(kFormMargin, kFormTopMargin, kFormMargin, kFormTopMargin);
 
-    m_addressPopButton = new QVPopUpButton(this);
+    m_addressPopButton = new QVPopUpButton(form);
     FormFields::sizeField(m_addressPopButton, PreferenceForm::kFieldHeight, PreferenceForm::kFieldWidth,
                           PreferenceForm::kFieldMinimumWidth);
-    m_addressLabel = PreferenceForm::note(this);
+    m_addressLabel = PreferenceForm::note(form);
     m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_portTF = new QVTextField(this);
+    m_portTF = new QVTextField(form);
     PreferenceForm::sizeField(m_portTF);
     m_portTF->setValidator(new PortValidator(m_portTF));
     setViewTag(m_addressLabel, kLocalizationSkipTag);
     setViewTag(m_portTF, kLocalizationSkipTag);
 
-    m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), this);
-    m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), this);
-    m_upAlertBtn = new QCheckBox(this);
-    m_showADBtn = new QCheckBox(this);
+    m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), form);
+    m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), form);
+    m_upAlertBtn = new QCheckBox(form);
+    m_showADBtn = new QCheckBox(form);
     setViewTag(m_showADBtn, kShowADTag);
     setViewTag(m_uploadAutoButton, kUploadAutoTag);
     setViewTag(m_uploadSelfButton, kUploadSelfTag);
@@ -107,7 +109,7 @@ void QVSystemSettingCloundViewController::buildView()
     }
 
     // The server and, under it, its address.
-    auto *server = new QWidget(this);
+    auto *server = new QWidget(form);
     auto *serverColumn = new QVBoxLayout(server);
     serverColumn->setContentsMargins(0, 0, 0, 0);
     serverColumn->setSpacing(kRowGap);
@@ -115,7 +117,7 @@ void QVSystemSettingCloundViewController::buildView()
     serverColumn->addWidget(m_addressLabel);
 
     // One choice a line: side by side, two long translations do not fit the narrow column.
-    auto *modes = new QWidget(this);
+    auto *modes = new QWidget(form);
     auto *modesColumn = new QVBoxLayout(modes);
     modesColumn->setContentsMargins(0, 0, 0, 0);
     modesColumn->setSpacing(kRowGap);
@@ -128,16 +130,16 @@ void QVSystemSettingCloundViewController::buildView()
     // Each caption level with the first line of its controls: a field's middle, or the top of
     // a list of choices.
     rows->setCaptionAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const auto fieldCaption = [this](const QString &text) {
-        QLabel *caption = PreferenceForm::caption(text, this);
+    const auto fieldCaption = [form](const QString &text) {
+        QLabel *caption = PreferenceForm::caption(text, form);
         caption->setMinimumHeight(PreferenceForm::kFieldHeight);
         return caption;
     };
     rows->addRow(fieldCaption(QStringLiteral("云服务器")), server);
     rows->addRow(fieldCaption(QStringLiteral("端口")), m_portTF);
-    rows->addRow(PreferenceForm::caption(QStringLiteral("数据上传"), this), modes);
-    rows->addRow(PreferenceForm::caption(QStringLiteral("广告"), this),
-                 CheckCaption::row(m_showADBtn, QStringLiteral("在账户菜单中显示广告"), this));
+    rows->addRow(PreferenceForm::caption(QStringLiteral("数据上传"), form), modes);
+    rows->addRow(PreferenceForm::caption(QStringLiteral("广告"), form),
+                 CheckCaption::row(m_showADBtn, QStringLiteral("在账户菜单中显示广告"), form));
 
     connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
     connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
