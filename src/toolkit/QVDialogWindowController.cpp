@@ -39,7 +39,7 @@ constexpr int kCornerRadius = 12;
 // The button's width, or wider where its title needs more (longer translations): the
 // title is centred with 5 points free on either side, a little more keeps it off the
 // rounded corners.
-int buttonWidth(const QVCustomButton &button, int width)
+int dialogButtonWidth(const QVCustomButton &button, int width)
 {
     constexpr int kTitleMargin = 14;
     const double title = TitleText::measure(TitleText::displayTitle(button.text()), button.titleFont()).width();
@@ -216,12 +216,12 @@ void QVDialogWindowController::layoutFrame()
         m_bodyView->setGeometry(0, kTitleHeight + 1, w, std::max(0, bottomLineTop - kTitleHeight - 1));
     const int buttonTop = bottomLineTop + 1 + kButtonTopGap;
     const bool hasCancel = !m_cancelTitle.isEmpty();
-    const int cancelWidth = m_cancelButton ? buttonWidth(*m_cancelButton, kCancelWidth) : kCancelWidth;
+    const int cancelWidth = m_cancelButton ? dialogButtonWidth(*m_cancelButton, kCancelWidth) : kCancelWidth;
     if (m_cancelButton && hasCancel)
         m_cancelButton->setGeometry(w - kButtonRight - cancelWidth, buttonTop, cancelWidth, kButtonHeight);
     if (m_defineButton && !m_defineTitle.isEmpty()) {
         const int right = hasCancel ? w - kButtonRight - cancelWidth - kButtonGap : w - kButtonRight;
-        const int defineWidth = buttonWidth(*m_defineButton, kDefineWidth);
+        const int defineWidth = dialogButtonWidth(*m_defineButton, kDefineWidth);
         m_defineButton->setGeometry(right - defineWidth, buttonTop, defineWidth, kButtonHeight);
     }
 }
