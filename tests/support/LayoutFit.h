@@ -14,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
@@ -165,18 +167,33 @@ inline QString textCut(const QWidget *widget)
     return {};
 }
 
-// Whether the widget is one whose text or field the checks look at; their own parts (the
-// line edit of a date editor, a pop-up's list) are left out.
+// Whether the widget is one whose text or field the checks look at (tables and lists
+// among them); their own parts (the line edit of a date editor, a pop-up's list, a table's
+// header) are left out.
 inline bool isChecked(const QWidget *widget)
 {
     for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
         if (qobject_cast<const QComboBox *>(parent) || qobject_cast<const QAbstractSpinBox *>(parent)
-            || qobject_cast<const QLineEdit *>(parent) || qobject_cast<const QAbstractButton *>(parent))
+            || qobject_cast<const QLineEdit *>(parent) || qobject_cast<const QAbstractButton *>(parent)
+            || qobject_cast<const QAbstractItemView *>(parent))
             return false;
     }
     return qobject_cast<const QLabel *>(widget) || qobject_cast<const QAbstractButton *>(widget)
            || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
-           || qobject_cast<const QLineEdit *>(widget);
+           || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractItemView *>(widget);
+}
+
+// What a widget must lie within: the content of the nearest scroll area inside area that it
+// stands in (scrolled out of sight is not cut), else area itself.
+inline const QWidget *scrolledContent(const QWidget *widget, const QWidget *area)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != area; parent = parent->parentWidget()) {
+        const QWidget *viewport = parent->parentWidget();
+        const auto *scroll = viewport ? qobject_cast<const QAbstractScrollArea *>(viewport->parentWidget()) : nullptr;
+        if (scroll && scroll->viewport() == viewport)
+            return parent;
+    }
+    return area;
 }
 
 // Whether the widget is one a user clicks or types into.
@@ -259,7 +276,7 @@ inline QStringList faults(QWidget *area)
     for (QWidget *widget : shown) {
         if (const QString cut = textCut(widget); !cut.isEmpty())
             found << nameOf(widget) + QStringLiteral(": ") + cut;
-        if (!within(widget, area))
+        if (!within(widget, scrolledContent(widget, area)))
             found << nameOf(widget) + QStringLiteral(": outside the area");
         else if (widget->parentWidget() != area && !within(widget, widget->parentWidget()))
             found << nameOf(widget) + QStringLiteral(": clipped by its parent");
@@ -277,7 +294,7 @@ inline QStringList faults(QWidget *area)
 }
 
 // Every header title and cell text that its column cuts in a kit table, over the first
-// `rows` rows (all of them by default). Cells draw one line cellLeftPading in from either
+// `rows` rows (all of them by default), and a table too low to show a row. Cells draw one line cellLeftPading in from either
 // side; header titles may take two lines. Columns with a delegate of their own draw no
 // text and are left out.
 inline QStringList tableFaults(const QVTableView &table, int rows = INT_MAX)
@@ -286,6 +303,10 @@ inline QStringList tableFaults(const QVTableView &table, int rows = INT_MAX)
     const QAbstractItemModel *model = table.model();
     if (!model)
         return found;
+    // A table squeezed below a row shows nothing of its rows.
+    if (model->rowCount() > 0 && table.viewport()->height() < table.rowHeight(0))
+        found << QStringLiteral("table of %1 rows: %2 high, less than a row")
+                     .arg(model->rowCount()).arg(table.viewport()->height());
     const QHeaderView *header = table.horizontalHeader();
     const auto *kitHeader = qobject_cast<const QVTableHeaderView *>(header);
     const double titleInset = kitHeader ? 2 * kitHeader->cellLeftPading() : 0.0;
