@@ -1,6 +1,7 @@
 #include "toolkit/CheckCaption.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -18,6 +19,15 @@ CheckCaption::CheckCaption(const QString &text, QAbstractButton *box, QWidget *p
     setWordWrap(true);
     setFont(box->font());
     setCursor(Qt::PointingHandCursor);
+    setEnabled(box->isEnabled());
+    box->installEventFilter(this);
+}
+
+bool CheckCaption::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box && event->type() == QEvent::EnabledChange)
+        setEnabled(m_box->isEnabled());
+    return QLabel::eventFilter(watched, event);
 }
 
 QWidget *CheckCaption::row(QAbstractButton *box, const QString &text, QWidget *parent)
