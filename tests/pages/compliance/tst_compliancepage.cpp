@@ -2,6 +2,7 @@
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/QVUserManager.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/compliance/ComplianceTabGate.h"
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <QTextEdit>
 
@@ -166,8 +168,9 @@ private slots:
     }
 
     // Mode on, an administrator logged in, in every language and on a small screen: the tab
-    // strip shows every title whole inside the column, and on every tab the tables show each
-    // column title and each cell whole (the user types, long audit details).
+    // strip shows every title whole inside the column; every tab and its panel show their
+    // captions, buttons and fields whole, none over another; and the tables show each column
+    // title and each cell whole (the user types, long audit details).
     void everyTitleAndCellShowsWhole()
     {
         QFETCH(QString, locale);
@@ -200,6 +203,21 @@ private slots:
         for (int index = 0; index < page.centerTabs().size(); ++index) {
             page.selectTab(index);
             QApplication::processEvents();
+            QWidget *tab = page.centerTabs().at(index);
+            faults << LayoutFit::faults(tab);
+            faults << LayoutFit::faults(page.rightPanels().at(index));
+            if (index == ComplianceTabGate::SecurityPolicy) {
+                // Each choice with its caption in sight.
+                QStringList shown;
+                for (const QLabel *label : tab->findChildren<QLabel *>()) {
+                    if (label->isVisible())
+                        shown << label->text();
+                }
+                for (const QString &caption : {u"登录尝试次数"_s, u"状态保护时间(分钟)"_s, u"密码过期时间(天)"_s}) {
+                    if (!shown.contains(localizedString(caption)))
+                        faults << u"caption \"%1\" not shown"_s.arg(localizedString(caption));
+                }
+            }
             for (const QVTableView *table : page.centerTabs().at(index)->findChildren<QVTableView *>()) {
                 if (!table->isVisible())
                     continue;

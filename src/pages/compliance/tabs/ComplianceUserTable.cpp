@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kUserTableHeaderHeight = 41;
 constexpr int kUserTableRowHeight = 42;
+constexpr int kUserTableLeastRows = 3;
 constexpr int kUserTableColumnWidths[UserListModel::ColumnCount] = {150, 180, 180, 120, 120};
 
 } // namespace
@@ -33,6 +35,9 @@ ComplianceUserTable::ComplianceUserTable(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Never lower than its header and a few rows: a tab too low for it scrolls instead.
+    setMinimumHeight(kUserTableHeaderHeight + kUserTableLeastRows * kUserTableRowHeight
+                     + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     viewport()->setAutoFillBackground(false);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
