@@ -5,6 +5,8 @@
 // the history page. The imported file lists its signature marked imported; the stored reading
 // still lists only its own signature.
 //
+// The administrator's compliance page: the users tab and the audit-trail tab.
+//
 // A re-login: admin001 has the security policy tab open; operator1 logs in at the idle
 // re-login. The page falls back to the my-information tab and the policy's save is refused.
 //
@@ -218,6 +220,11 @@ int main(int argc, char *argv[])
     // The re-login over an administrator's open policy tab.
     toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagCompliance));
     QVCFRViewController *compliance = main->operatorContainerVC()->cfrVC();
+    // The tab strip and the tables of an administrator's page, with the walk's audit trail.
+    compliance->selectTab(ComplianceTabGate::Users);
+    shoot(u"users"_s);
+    compliance->selectTab(ComplianceTabGate::AuditTrail);
+    shoot(u"audit-trail"_s);
     compliance->selectTab(ComplianceTabGate::SecurityPolicy);
     auto *policy = qobject_cast<QVCFRSafeViewController *>(compliance->centerTabs().at(ComplianceTabGate::SecurityPolicy));
     policy->statusProtectButton()->setCurrentText(u"0"_s);
