@@ -215,6 +215,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         const QJsonValue dataSet = entry.value(QStringLiteral("logid"));
         signatures.append(signatureFrom(entry, isBlank(dataSet) ? *device->logid : textOrNull(dataSet)));
     }
+    // A hand-edited file may name another data set, or list a signature twice: only this
+    // data set's are carried and stored, each once, oldest first.
+    signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), *device->logid);
 
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
