@@ -2,6 +2,7 @@
 
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
 #include "cloud/FirmwareUpdateDecision.h"
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
@@ -134,13 +135,8 @@ std::unique_ptr<FileDownload> QVFileNet::downloadFW(const QString &url, QObject 
     rules.httpsOnly = true;
     rules.folder = firmwareFolder();
     rules.fallbackName = QStringLiteral("firmware.bin");
-    // A web page answered with 200 (a portal, a missing-file page) must never reach a logger.
-    rules.checkContent = [](const QByteArray &head, const QByteArray &contentType) -> std::optional<QString> {
-        if (head.isEmpty())
-            return QStringLiteral("the image is empty");
-        if (contentType == "text/html" || head.trimmed().startsWith('<'))
-            return QStringLiteral("a web page came instead of a firmware image");
-        return std::nullopt;
-    };
+    // A web page or a JSON error answered with 200 (a portal, a missing-object reply) must
+    // never reach a logger.
+    rules.checkContent = &DownloadedContent::refusedAsFirmware;
     return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);
 }
