@@ -1,5 +1,7 @@
 #include "cloud/RecordFileSink.h"
 
+#include "foundation/WriteFailure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +63,7 @@ struct RecordFileSink::State
     void fail(const QString &why)
     {
         if (!failure)
-            failure = QStringLiteral("%1 cannot be written: %2").arg(destination, why);
+            failure = WriteFailure::message(destination, why);
     }
 
     bool openFile()
@@ -109,7 +111,7 @@ struct RecordFileSink::State
                                 std::filesystem::path(destination.toStdU16String()), error);
         if (error) {
             QFile::remove(temporary);
-            return QStringLiteral("%1 cannot be written: %2").arg(destination, QString::fromStdString(error.message()));
+            return WriteFailure::message(destination, QString::fromLocal8Bit(error.message()));
         }
         return std::nullopt;
     }
