@@ -15,6 +15,7 @@ constexpr int kCaptionGap = 6;
 CheckCaption::CheckCaption(const QString &text, QAbstractButton *box, QWidget *parent)
     : QLabel(text, parent)
     , m_box(box)
+    , m_boxObject(box)
 {
     setWordWrap(true);
     setFont(box->font());
@@ -25,7 +26,9 @@ CheckCaption::CheckCaption(const QString &text, QAbstractButton *box, QWidget *p
 
 bool CheckCaption::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_box && event->type() == QEvent::EnabledChange)
+    // Compared as plain objects: the box sends events while it is being destroyed, when it is
+    // no longer a button and must not be looked at as one.
+    if (event->type() == QEvent::EnabledChange && watched == m_boxObject && m_box)
         setEnabled(m_box->isEnabled());
     return QLabel::eventFilter(watched, event);
 }

@@ -26,4 +26,5 @@ protected:
 
 private:
     QPointer<QAbstractButton> m_box;
+    const QObject *m_boxObject;
 };
