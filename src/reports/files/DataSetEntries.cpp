@@ -5,6 +5,10 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+#include <QVariant>
+
 namespace {
 
 // A condition on an attribute that may be absent: an absent value matches only absent ones.
