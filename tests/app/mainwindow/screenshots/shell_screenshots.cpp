@@ -5,7 +5,8 @@
 // shell-preferences-<tab>-<suffix>.png for each tab of the preferences page, and
 // shell-device-reading-{graph,table}-<suffix>.png with a stored temperature and humidity
 // reading on the device page (every kind of legend chip: excursions, a fault, marks), and
-// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls.
+// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls, and
+// shell-history-import-<suffix>.png with the history page's "Import file" dialog open.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -14,6 +15,8 @@
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
@@ -23,18 +26,22 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
+#include "toolkit/QVCustomButton.h"
 #include "devices/DeviceClasses.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/QtBaseTranslation.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/WalkArguments.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -78,6 +85,42 @@ DevicePtr storedReading()
     return d;
 }
 
+// The window with the dialog the history page's "Import file" opens, as one picture; the
+// dialog is cancelled once taken.
+bool saveImportDialog(QVMainViewController *main, QWidget *window, const QString &path)
+{
+    QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory), Qt::LeftButton);
+    settle();
+    bool taken = false;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || shown)
+            return;
+        shown = true;
+        // Time to lay out and list the folder before the picture.
+        QTimer::singleShot(800, dialog, [&, dialog] {
+            QPixmap picture = window->grab();
+            {
+                QPainter painter(&picture);
+                painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+            }
+            taken = picture.save(path);
+            if (!taken)
+                qWarning("cannot write %s", qPrintable(path));
+            dialog->reject();
+        });
+    });
+    poll.start();
+    QTest::mouseClick(main->operatorContainerVC()->historyVC()->rightVC()->importCSFButton(), Qt::LeftButton);
+    poll.stop();
+    if (!shown)
+        qWarning("the import dialog did not open");
+    return taken;
+}
+
 // The connected logger: as one the device manager hands over, its statistics are read (it
 // holds no records yet), so the read that follows the connect completes.
 DevicePtr connectedLogger()
@@ -92,6 +135,8 @@ DevicePtr connectedLogger()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs in the interface language, as the program has them.
+    installQtBaseTranslation(*LocalizedStringManager::sharedInstance());
     const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
     if (!arguments)
         return 2;
@@ -127,6 +172,8 @@ int main(int argc, char *argv[])
             settle();
         }
     }
+
+    ok &= saveImportDialog(main, window, QStringLiteral("%1/shell-history-import-%2.png").arg(folder, suffix));
 
     QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
     const QStringList tabNames{QStringLiteral("general"), QStringLiteral("cloud"), QStringLiteral("email")};
