@@ -1,3 +1,4 @@
+#include "cloud/DownloadedContent.h"
 #include "cloud/FileDownload.h"
 #include "cloud/QVNet.h"
 
@@ -13,11 +14,7 @@ FileDownload::Rules certificateRules(const QString &serialNumber)
     rules.folder = QVNet::certificateFolder();
     rules.fixedName = FileDownload::safeFileName(serialNumber, QStringLiteral("certificate")) + QStringLiteral(".pdf");
     // The server answers a missing certificate with a web page, at times with status 200.
-    rules.checkContent = [](const QByteArray &head, const QByteArray &) -> std::optional<QString> {
-        if (!head.startsWith("%PDF-"))
-            return QStringLiteral("the reply is not a PDF document");
-        return std::nullopt;
-    };
+    rules.checkContent = &DownloadedContent::refusedAsPdf;
     return rules;
 }
 

@@ -1,6 +1,9 @@
 #include "cloud/FileDownload.h"
 
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,12 +15,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
-constexpr qsizetype kHeadSize = 16;
+constexpr qsizetype kHeadSize = DownloadedContent::kHeadBytes;
 
 QByteArray mediaTypeOf(const QVariant &header)
 {
@@ -146,7 +150,7 @@ bool FileDownload::openTarget()
     m_file = std::make_unique<QSaveFile>(QDir(m_rules.folder).filePath(chosenName()));
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+                                     WriteFailure::message(m_file->fileName(), m_file->errorString()));
         m_file.reset();
         return false;
     }
@@ -176,9 +180,11 @@ void FileDownload::onReadyRead()
         m_reply->abort();
         return;
     }
+    errno = 0;
     if (m_file->write(data) != data.size()) {
         m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+                                     WriteFailure::message(m_file->fileName(),
+                                                           WriteFailure::reason(*m_file, errno, m_file->fileName())));
         m_reply->abort();
     }
 }
@@ -219,11 +225,11 @@ void FileDownload::onFinished()
 
     if (!result.error) {
         // An empty body never reached openTarget.
+        QString why;
         if (!openTarget()) {
             result.error = m_failure;
-        } else if (!m_file->commit()) {
-            result.error = CloudError::make(CloudError::Kind::Transport, 0,
-                                            QStringLiteral("%1 cannot be stored: %2").arg(m_file->fileName(), m_file->errorString()));
+        } else if (!SavedFile::commit(*m_file, &why)) {
+            result.error = CloudError::make(CloudError::Kind::Transport, 0, WriteFailure::message(m_file->fileName(), why));
         } else {
             result.filePath = QFileInfo(m_file->fileName()).absoluteFilePath();
         }

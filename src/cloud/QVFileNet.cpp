@@ -2,7 +2,10 @@
 
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
 #include "cloud/FirmwareUpdateDecision.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -68,13 +70,13 @@ void storeList(const HttpOutcome &outcome, const std::function<void(bool)> &done
     const QString folder = QFileInfo(QVFileNet::serverJsonPath()).absolutePath();
     qCInfo(lcCloud).noquote() << QStringLiteral("存储JSON目录:%1").arg(folder);
     QDir().mkpath(folder);
-    QSaveFile file(QVFileNet::serverJsonPath());
-    const QByteArray data = document.toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcCloud).noquote() << "firmware list cannot be stored:" << file.fileName() << file.errorString();
+    const QString path = QVFileNet::serverJsonPath();
+    QString why;
+    if (!SavedFile::writeWhole(path, document.toJson(QJsonDocument::Indented), &why)) {
+        qCWarning(lcCloud).noquote() << "firmware list cannot be stored:" << WriteFailure::message(path, why);
         return finish(false);
     }
-    qCInfo(lcCloud).noquote() << QStringLiteral("JSON数组已存储到目录:%1").arg(file.fileName());
+    qCInfo(lcCloud).noquote() << QStringLiteral("JSON数组已存储到目录:%1").arg(path);
     finish(true);
 }
 
@@ -133,13 +135,8 @@ std::unique_ptr<FileDownload> QVFileNet::downloadFW(const QString &url, QObject 
     rules.httpsOnly = true;
     rules.folder = firmwareFolder();
     rules.fallbackName = QStringLiteral("firmware.bin");
-    // A web page answered with 200 (a portal, a missing-file page) must never reach a logger.
-    rules.checkContent = [](const QByteArray &head, const QByteArray &contentType) -> std::optional<QString> {
-        if (head.isEmpty())
-            return QStringLiteral("the image is empty");
-        if (contentType == "text/html" || head.trimmed().startsWith('<'))
-            return QStringLiteral("a web page came instead of a firmware image");
-        return std::nullopt;
-    };
+    // A web page or a JSON error answered with 200 (a portal, a missing-object reply) must
+    // never reach a logger.
+    rules.checkContent = &DownloadedContent::refusedAsFirmware;
     return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);
 }

@@ -1,6 +1,8 @@
 #include "graph/GraphPicture.h"
 
+#include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -42,19 +44,19 @@ bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size,
     const QImage image = render(withoutMarker, size);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(WriteFailure::message(path, WriteFailure::reason(file, errno, path)));
     errno = 0;
     if (!image.save(&file, format, 90) || file.error() != QFileDevice::NoError) {
         // A failed write is the reason, not the encoder; taken at once, since cancelling puts
         // its own in its place.
         const QString why = file.error() != QFileDevice::NoError ? WriteFailure::reason(file, errno, path)
-                                                                  : QStringLiteral("the picture could not be encoded");
+                                                                  : localizedString(QStringLiteral("图片无法编码"));
         file.cancelWriting();
-        return fail(QStringLiteral("%1: %2").arg(path, why));
+        return fail(WriteFailure::message(path, why));
     }
-    errno = 0;
-    if (!file.commit())
-        return fail(QStringLiteral("%1: %2").arg(path, WriteFailure::reason(file, errno, path)));
+    QString why;
+    if (!SavedFile::commit(file, &why))
+        return fail(WriteFailure::message(path, why));
     return true;
 }
 

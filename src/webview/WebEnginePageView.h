@@ -2,9 +2,11 @@
 
 #include "frame/services/WebPages.h"
 
+class HttpsKeepingPage;
 class QWebEngineView;
 
-// A web page view on Qt WebEngine.
+// A web page view on Qt WebEngine. Its page never leaves HTTPS once on it and shows no
+// error page of the engine's (see HttpsKeepingPage); addresses it reports carry no query.
 class WebEnginePageView : public WebPageView
 {
     Q_OBJECT
@@ -17,4 +19,5 @@ public:
 
 private:
     QWebEngineView *m_view = nullptr;
+    HttpsKeepingPage *m_page = nullptr;
 };

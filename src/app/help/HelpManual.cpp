@@ -1,13 +1,14 @@
 #include "app/help/HelpManual.h"
 
 #include "toolkit/QVAlertWndController.h"
+#include "foundation/SavedFile.h"
 #include "foundation/UrlOpener.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -32,9 +33,9 @@ HelpManual::Document HelpManual::documentFile(bool languageZh)
 
     if (!QDir().mkpath(folder))
         return {std::nullopt, localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder})};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, file.errorString()})};
+    QString why;
+    if (!SavedFile::writeWhole(path, content, &why))
+        return {std::nullopt, WriteFailure::message(path, why)};
     return {path, QString()};
 }
 

@@ -83,34 +83,15 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
     const int length = int(frame.size());
     if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
         return std::nullopt;
-    m_sleeper->sleep(pause);
-    if (cancel && *cancel)
+    if (!cancel)
+        m_sleeper->sleep(pause);
+    else if (!m_sleeper->sleepUnlessCancelled(pause, *cancel))
         return QByteArray();
     QByteArray reply(room, '\0');
     auto *into = reinterpret_cast<unsigned char *>(reply.data());
     const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
     reply.resize(qMax(got, 0));
     return reply;
-}
-
-int ComDevice::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + readTimeout();
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kCancelPoll);
-        const int got = readWithin(buffer, length, slice);
-        const bool waitedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (!waitedOut || cancel)
-            return got;
-        if (left <= slice) {
-            // The last slice's status would name a wait of a few milliseconds.
-            noteTransportStatus(TransportStatus::timeout(
-                QStringLiteral("no reply from %1 within %2 ms").arg(nodeText()).arg(readTimeout().count())));
-            return got;
-        }
-    }
 }
 
 // ---- identification -----------------------------------------------------------------------
@@ -215,7 +196,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
             why = unusableReply(reply, QStringLiteral("an empty reply"), lastTransportStatus());
-            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
+            why += QStringLiteral(", with the read's %1 retries used up").arg(retries);
             return std::nullopt;
         }
         // A reply cut short may still end in a matching sum; decoding it would invent
@@ -229,7 +210,8 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             }
             why = sumMatches ? QStringLiteral("the reply held %1 of %2 records").arg(whole).arg(expectedRecords)
                              : QStringLiteral("the reply's checksum did not match");
-            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
+            // A bad reply is tried once more than an empty one: the count says what was made.
+            why += QStringLiteral(", with the read's %1 retries used up").arg(retries);
             return std::nullopt;
         }
         return reply;

@@ -57,9 +57,15 @@ QString UsbDevice::disconnectedReason() const
 
 int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
-                        std::chrono::microseconds pauseBeforeReply)
+                        std::chrono::microseconds pauseBeforeReply, const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
+    m_exchangeCancelled = false;
+    const auto cancelled = [&] {
+        m_exchangeCancelled = true;
+        fail(step, QStringLiteral("cancelled while waiting for the reply"));
+        return -1;
+    };
     LoggerTransport *stream = transport();
     if (!stream) {
         fail(step, QStringLiteral("no logger is open"));
@@ -75,11 +81,19 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         fail(step, lastTransportStatus().message());
         return -1;
     }
-    if (pauseBeforeReply.count() > 0)
-        sleeper().sleep(pauseBeforeReply);
+    if (pauseBeforeReply.count() > 0) {
+        if (!cancel)
+            sleeper().sleep(pauseBeforeReply);
+        else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel))
+            return cancelled();
+    }
     std::fill(reply.begin(), reply.end(), std::uint8_t(0));
-    const int received = read(reply.data(), int(reply.size()));
+    const int received = cancel ? readUnlessCancelled(reply.data(), int(reply.size()), *cancel)
+                                : read(reply.data(), int(reply.size()));
     if (received < 0) {
+        // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
+        if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+            return cancelled();
         fail(step, lastTransportStatus().message());
         return -1;
     }

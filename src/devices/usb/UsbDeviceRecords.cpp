@@ -86,7 +86,12 @@ bool UsbDevice::readEightByteRecords()
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request),
                                    {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
-                                   QStringLiteral("reading records from %1").arg(address));
+                                   QStringLiteral("reading records from %1").arg(address), {}, &cancelReadData);
+        // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
+        if (count < 0 && exchangeCancelled()) {
+            finished = false;
+            break;
+        }
         if (count < 0) {
             endReadEarly(ReadExtent::Failed, QStringLiteral("%1; %2 read").arg(lastError(), recordsReadText(total)));
             return false;

@@ -1,6 +1,8 @@
 #include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/archive/PropertyListResource.h"
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 #include "pages/devicesetting/presets/PresetLog.h"
@@ -157,7 +159,7 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
         return reportFailure(error, QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return reportFailure(error, WriteFailure::message(path, file.errorString()));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -171,7 +173,12 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
     typedPresetWriteXml(xml, root);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return true;
+    QString why;
+    if (xml.hasError()) {
+        why = WriteFailure::reason(file, 0, path);
+        file.cancelWriting();
+    } else if (SavedFile::commit(file, &why)) {
+        return true;
+    }
+    return reportFailure(error, WriteFailure::message(path, why));
 }
