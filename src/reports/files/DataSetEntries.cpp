@@ -5,7 +5,9 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 
+#include <QDateTime>
 #include <QTimeZone>
+#include <QVariant>
 
 #include <algorithm>
 

@@ -10,6 +10,7 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableHeaderView.h"
@@ -17,16 +18,13 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <QTimer>
@@ -249,20 +247,14 @@ void QVCFRLogViewController::exportLog()
         return;
     }
     const AuditTrailFilter filter = m_rightVC->filter();
-    // A proposal in a folder that does not exist would open the dialog wherever the program
-    // was started from.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString proposed =
-        QDir(folder).filePath(AuditTrailQuery::proposedFileName(filter.start, filter.end) + u".pdf"_s);
+    const QString fileName = AuditTrailQuery::proposedFileName(filter.start, filter.end) + u".pdf"_s;
     const SavePathChooser &chooser = auditSavePathChooser();
     std::optional<QString> chosen;
     if (chooser) {
-        chosen = chooser(window(), proposed);
+        chosen = chooser(window(), FileDialogs::proposedPath(FileDialogKind::AuditTrailExport, fileName));
     } else {
-        const QString path = QFileDialog::getSaveFileName(window(), localizedString(u"导出"_s), proposed,
-                                                          u"PDF (*.pdf)"_s);
+        const QString path = FileDialogs::askSavePath(window(), FileDialogKind::AuditTrailExport,
+                                                      localizedString(u"导出"_s), fileName, u"PDF (*.pdf)"_s);
         if (!path.isEmpty())
             chosen = path;
     }

@@ -13,6 +13,7 @@
 #include "pages/devicepage/graph/GraphToolIcons.h"
 #include "pages/devicepage/graph/QVMarkView.h"
 #include "toolkit/ButtonTitle.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -20,14 +21,12 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,10 +51,9 @@ QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 
 std::optional<QString> askForPicturePath(QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(parent, localizedString(QStringLiteral("保存图片")),
-                                                      QDir(folder).filePath(QStringLiteral("graph.jpg")),
-                                                      QStringLiteral("JPEG (*.jpg)"));
+    const QString path = FileDialogs::askSavePath(parent, FileDialogKind::GraphPicture,
+                                                  localizedString(QStringLiteral("保存图片")),
+                                                  QStringLiteral("graph.jpg"), QStringLiteral("JPEG (*.jpg)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;

@@ -25,6 +25,7 @@
 #include "pages/history/jobs/HistoryOpening.h"
 #include "pages/history/transfer/HistoryCloudCommands.h"
 #include "pages/history/transfer/TransferIconDelegate.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableHeaderView.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -399,8 +399,9 @@ void QVHistoryCenterViewController::importCommonFiles()
     if (m_fileChooser) {
         path = m_fileChooser();
     } else {
-        path = QFileDialog::getOpenFileName(window(), QString(), QString(),
-                                            localizedString(QStringLiteral("数据文件")) + QStringLiteral(" (*.csf *.acvn *.CSF *.ACVN)"));
+        path = FileDialogs::askOpenPath(window(), FileDialogKind::DataImport, QString(),
+                                        localizedString(QStringLiteral("数据文件")) +
+                                            QStringLiteral(" (*.csf *.acvn *.CSF *.ACVN)"));
     }
     if (path.isEmpty())
         return;

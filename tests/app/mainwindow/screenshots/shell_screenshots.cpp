@@ -7,7 +7,8 @@
 // reading on the device page (every kind of legend chip: excursions, a fault, marks), and
 // shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls, and
 // shell-device-reading-filtered-{graph,table}-<suffix>.png with a date filter set through
-// its dialog, and shell-cloud-login-<suffix>.png with the cloud login window over the page.
+// its dialog, shell-cloud-login-<suffix>.png with the cloud login window over the page, and
+// shell-history-import-<suffix>.png with the history page's "Import file" dialog open.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -16,6 +17,8 @@
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
@@ -27,15 +30,18 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
+#include "toolkit/QVCustomButton.h"
 #include "devices/DeviceClasses.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/QtBaseTranslation.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/WalkArguments.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -116,6 +122,37 @@ bool filterThroughTheDialog(QVDeviceInfoViewController *page, const QDateTime &s
     return QTest::qWaitFor([page] { return page->isFilter(); }, 10000);
 }
 
+// The window with the dialog the history page's "Import file" opens, as one picture; the
+// dialog is cancelled once taken.
+bool saveImportDialog(QVMainViewController *main, QWidget *window, const QString &path)
+{
+    QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory), Qt::LeftButton);
+    settle();
+    bool taken = false;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || shown)
+            return;
+        shown = true;
+        // Time to lay out and list the folder before the picture.
+        QTimer::singleShot(800, dialog, [&, dialog] {
+            taken = withWindowOver(window, dialog).save(path);
+            if (!taken)
+                qWarning("cannot write %s", qPrintable(path));
+            dialog->reject();
+        });
+    });
+    poll.start();
+    QTest::mouseClick(main->operatorContainerVC()->historyVC()->rightVC()->importCSFButton(), Qt::LeftButton);
+    poll.stop();
+    if (!shown)
+        qWarning("the import dialog did not open");
+    return taken;
+}
+
 // The connected logger: as one the device manager hands over, its statistics are read (it
 // holds no records yet), so the read that follows the connect completes.
 DevicePtr connectedLogger()
@@ -130,6 +167,8 @@ DevicePtr connectedLogger()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs in the interface language, as the program has them.
+    installQtBaseTranslation(*LocalizedStringManager::sharedInstance());
     const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
     if (!arguments)
         return 2;
@@ -165,6 +204,8 @@ int main(int argc, char *argv[])
             settle();
         }
     }
+
+    ok &= saveImportDialog(main, window, QStringLiteral("%1/shell-history-import-%2.png").arg(folder, suffix));
 
     QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
     const QStringList tabNames{QStringLiteral("general"), QStringLiteral("cloud"), QStringLiteral("email")};
