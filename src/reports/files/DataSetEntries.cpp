@@ -5,6 +5,8 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 
+#include <QTimeZone>
+
 namespace {
 
 // A condition on an attribute that may be absent: an absent value matches only absent ones.

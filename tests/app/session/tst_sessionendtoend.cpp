@@ -17,6 +17,7 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVCustomButton.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/RecordingSleeper.h"
 #include "support/ScriptedHotplug.h"

@@ -6,6 +6,7 @@
 #include "toolkit/PZTextField.h"
 #include "toolkit/TitleText.h"
 #include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVCustomButton.h"
 #include "devices/DeviceConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"

@@ -11,6 +11,7 @@
 #include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,6 +10,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -11,6 +11,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
 #include "support/simulator/SimulatedUsbLogger.h"
