@@ -3,6 +3,7 @@
 #include "app/help/HelpManual.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/ColorConvert.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PZCustomFont.h"
@@ -16,7 +17,6 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/QVTool.h"
 #include "foundation/QVUserManager.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -209,7 +209,7 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         HelpManual::showHelp();
         return;
     case TagCheck:
-        UrlOpener::shared().openUrl(calibrationPageUrl());
+        DesktopOpening::openWebPage(calibrationPageUrl());
         return;
     case TagSetting: {
         const std::optional<SystemUser> user = complianceUser();

@@ -1,8 +1,8 @@
 #include "pages/cloud/QVCloundUserVC.h"
 
-#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/services/ShellServices.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -162,6 +162,5 @@ void QVCloundUserVC::hideEvent(QHideEvent *event)
 
 void QVCloundUserVC::openInBrowser()
 {
-    if (!UrlOpener::shared().openUrl(m_url))
-        qCWarning(lcCloudPages) << "the browser could not be asked to open" << m_url.toString(QUrl::RemoveQuery);
+    DesktopOpening::openWebPage(m_url);
 }
