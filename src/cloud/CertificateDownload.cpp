@@ -1,5 +1,6 @@
 #include "cloud/FileDownload.h"
 #include "cloud/QVNet.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -15,7 +16,7 @@ FileDownload::Rules certificateRules(const QString &serialNumber)
     // The server answers a missing certificate with a web page, at times with status 200.
     rules.checkContent = [](const QByteArray &head, const QByteArray &) -> std::optional<QString> {
         if (!head.startsWith("%PDF-"))
-            return QStringLiteral("the reply is not a PDF document");
+            return localizedString(QStringLiteral("应答不是PDF文档"));
         return std::nullopt;
     };
     return rules;

@@ -1,5 +1,8 @@
 #include "cloud/CloudHttp.h"
 
+#include "cloud/NetworkErrorText.h"
+#include "foundation/i18n/FormatText.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -68,11 +71,13 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
 {
     if (timedOut)
         return CloudError::make(CloudError::Kind::Timeout, QNetworkReply::TimeoutError,
-                                QStringLiteral("%1: no reply in time").arg(reply->url().toDisplayString(kShownUrlParts)));
+                                localizedFormat(QStringLiteral("%@：在规定时间内没有应答"),
+                                                {reply->url().toDisplayString(kShownUrlParts)}));
     const QNetworkReply::NetworkError code = reply->error();
     const bool tls = code == QNetworkReply::SslHandshakeFailedError;
     return CloudError::make(tls ? CloudError::Kind::Tls : CloudError::Kind::Transport, code,
-                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts), reply->errorString()));
+                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts),
+                                                         networkErrorText(code, reply->errorString())));
 }
 
 // The errors Qt derives from an HTTP status alone: the exchange itself went through.
@@ -97,9 +102,10 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
     if (!spec.url.isValid() || spec.url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         deliverLater(std::move(done),
-                     {std::nullopt, CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
-                                                     QStringLiteral("not a cloud address: \"%1\"")
-                                                         .arg(spec.url.toDisplayString(kShownUrlParts)))});
+                     {std::nullopt,
+                      CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+                                       localizedFormat(QStringLiteral("不是云端地址：“%@”"),
+                                                       {spec.url.toDisplayString(kShownUrlParts)}))});
         return;
     }
 
@@ -155,9 +161,8 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         if (*tooLarge) {
             body->clear();
             outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
-                                             QStringLiteral("%1: the reply is larger than the %2 bytes a reply may bring")
-                                                 .arg(reply->url().toDisplayString(kShownUrlParts))
-                                                 .arg(limit));
+                                             localizedFormat(QStringLiteral("%1$@：应答大于允许的%2$@字节"),
+                                                             {reply->url().toDisplayString(kShownUrlParts), limit}));
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
         } else if (transportFailed) {
             outcome.error = errorOf(reply, *timedOut);

@@ -6,6 +6,7 @@
 #include "cloud/ZAZENetwork.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -102,7 +103,7 @@ void login(std::function<void(Outcome, const QString &)> done)
             }
             const QJsonObject object = reply.toObject();
             if (accountInteger(object, "success") == 0) {
-                done(Outcome::WrongPassword, QStringLiteral("the platform refused the legacy login"));
+                done(Outcome::WrongPassword, localizedString(QStringLiteral("平台拒绝了旧接口登录")));
                 return;
             }
             const APiPralUser user = APiPralUser::fromJson(object.value(QLatin1String("user")).toObject());

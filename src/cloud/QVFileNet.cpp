@@ -3,6 +3,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/FirmwareUpdateDecision.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,9 +137,9 @@ std::unique_ptr<FileDownload> QVFileNet::downloadFW(const QString &url, QObject 
     // A web page answered with 200 (a portal, a missing-file page) must never reach a logger.
     rules.checkContent = [](const QByteArray &head, const QByteArray &contentType) -> std::optional<QString> {
         if (head.isEmpty())
-            return QStringLiteral("the image is empty");
+            return localizedString(QStringLiteral("下载的固件文件为空"));
         if (contentType == "text/html" || head.trimmed().startsWith('<'))
-            return QStringLiteral("a web page came instead of a firmware image");
+            return localizedString(QStringLiteral("收到的是网页而不是固件文件"));
         return std::nullopt;
     };
     return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);

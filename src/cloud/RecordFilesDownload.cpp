@@ -2,7 +2,11 @@
 
 #include "cloud/CloudHttp.h"
 #include "cloud/FileDownload.h"
+#include "cloud/NetworkErrorText.h"
 #include "cloud/RecordFolder.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,16 +42,16 @@ QThreadPool *recordFileWriters()
 std::optional<QString> writeRecordFile(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     if (!QDir().mkpath(folder))
-        return QStringLiteral("the folder %1 cannot be created").arg(folder);
+        return localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder});
     const QString destination = QDir(folder).filePath(name);
     const QString temporary = QDir(folder).filePath(
         QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = file.errorString();
+        const QString why = fileErrorText(file);
         file.close();
         QFile::remove(temporary);
-        return QStringLiteral("%1 cannot be written: %2").arg(destination, why);
+        return localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, why});
     }
     file.close();
     std::error_code error;
@@ -55,7 +59,7 @@ std::optional<QString> writeRecordFile(const QString &folder, const QString &nam
                             std::filesystem::path(destination.toStdU16String()), error);
     if (error) {
         QFile::remove(temporary);
-        return QStringLiteral("%1 cannot be written: %2").arg(destination, QString::fromStdString(error.message()));
+        return localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, systemErrorText(error.value())});
     }
     return std::nullopt;
 }
@@ -107,7 +111,7 @@ void RecordFilesDownload::start()
     if (m_files.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             Result result;
-            result.error = recordFileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
+            result.error = recordFileError(localizedString(QStringLiteral("云端记录中没有文件")), kEmptyListCode);
             result.error->domain = QStringLiteral("localError_Empty");
             report(std::move(result));
         });
@@ -168,35 +172,33 @@ void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray bytes = std::exchange(m_bodies[index], {});
     if (m_tooLarge.at(index)) {
-        fileEnded(recordFileError(QStringLiteral("%1: the file is larger than the %2 bytes allowed")
-                                      .arg(address)
-                                      .arg(maximumFileSize())));
+        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
         return;
     }
     if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fileEnded(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString()), reply->error()));
+        fileEnded(recordFileError(
+            QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())),
+            reply->error()));
         return;
     }
     if (status < 200 || status > 299) {
         fileEnded(CloudError::make(CloudError::Kind::HttpStatus, status,
-                                   QStringLiteral("%1: the server answered with status %2").arg(address).arg(status)));
+                                   localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
         return;
     }
     // The headers came and the body did not all come: a time-out, a closed connection or an
     // abort after the status must never leave a part of a file that looks whole.
     if (reply->error() != QNetworkReply::NoError) {
-        fileEnded(recordFileError(QStringLiteral("%1: the transfer ended before the file was complete (%2)")
-                                      .arg(address, reply->errorString()),
+        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"),
+                                                  {address, networkErrorText(reply->error(), reply->errorString())}),
                                   reply->error()));
         return;
     }
     bytes.append(reply->readAll());
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != bytes.size()) {
-        fileEnded(recordFileError(QStringLiteral("%1: %2 of the %3 bytes announced arrived")
-                                      .arg(address)
-                                      .arg(bytes.size())
-                                      .arg(announced.toLongLong())));
+        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：只收到了所声明的%3$@字节中的%2$@字节"),
+                                                  {address, bytes.size(), announced.toLongLong()})));
         return;
     }
     const FileListItem &item = m_files.at(index);

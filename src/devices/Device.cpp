@@ -4,6 +4,8 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/ModelDescriptor.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
 
@@ -197,7 +199,7 @@ bool Device::close()
 
 void Device::fail(const QString &step, const QString &reason)
 {
-    m_lastError = QStringLiteral("%1 failed: %2").arg(step, reason);
+    m_lastError = localizedFormat(QStringLiteral("%@失败：%@"), {step, reason});
     qWarning().noquote() << m_lastError;
 }
 
@@ -209,11 +211,11 @@ int Device::read(unsigned char *buffer, int length)
 int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseconds timeout)
 {
     if (!m_transport) {
-        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        m_lastTransportStatus = TransportStatus::closed(localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
     if (!buffer || length <= 0) {
-        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("no room to read into"), 0);
+        m_lastTransportStatus = TransportStatus::ioError(localizedString(QStringLiteral("没有可读入的空间")), 0);
         return -1;
     }
     qsizetype received = 0;
@@ -224,11 +226,11 @@ int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseco
 int Device::write(const unsigned char *bytes, int length)
 {
     if (!m_transport) {
-        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        m_lastTransportStatus = TransportStatus::closed(localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
     if (!bytes || length < 0) {
-        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("nothing to write"), 0);
+        m_lastTransportStatus = TransportStatus::ioError(localizedString(QStringLiteral("没有要写入的数据")), 0);
         return -1;
     }
     qsizetype written = 0;

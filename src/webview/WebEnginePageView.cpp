@@ -1,8 +1,9 @@
 #include "webview/WebEnginePageView.h"
 
+#include "foundation/i18n/FormatText.h"
+
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 WebEnginePageView::WebEnginePageView(QWidget *parent)
@@ -31,14 +32,23 @@ WebEnginePageView::WebEnginePageView(QWidget *parent)
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                const char *how = status == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
-                                  : status == QWebEnginePage::KilledTerminationStatus ? "was killed"
-                                  : status == QWebEnginePage::AbnormalTerminationStatus
-                                      ? "ended abnormally"
-                                      : "ended";
-                emit engineStopped(
-                    QStringLiteral("the web engine's page process %1 (exit code %2)").arg(QLatin1String(how)).arg(exitCode));
+                emit engineStopped(terminationReason(status, exitCode));
             });
+}
+
+QString WebEnginePageView::terminationReason(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程崩溃了（退出码%@）"), {exitCode});
+    case QWebEnginePage::KilledTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程被终止了（退出码%@）"), {exitCode});
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程异常结束（退出码%@）"), {exitCode});
+    case QWebEnginePage::NormalTerminationStatus:
+        break;
+    }
+    return localizedFormat(QStringLiteral("网页引擎的页面进程结束了（退出码%@）"), {exitCode});
 }
 
 void WebEnginePageView::load(const QUrl &url)

@@ -2,6 +2,8 @@
 
 #include "frame/services/WebPages.h"
 
+#include <QWebEnginePage>
+
 class QWebEngineView;
 
 // A web page view on Qt WebEngine.
@@ -14,6 +16,9 @@ public:
     void load(const QUrl &url) override;
 
     QWebEngineView *engineView() const { return m_view; }
+
+    // Why the page stopped showing when the engine's page process ended, for the user.
+    static QString terminationReason(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
 private:
     QWebEngineView *m_view = nullptr;

@@ -3,11 +3,13 @@
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVPopverViewController.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/QVCustomButton.h"
+#include "webview/WebEnginePageView.h"
 #include "webview/WebEnginePages.h"
 #include "webview/WebEngineStart.h"
 
@@ -18,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebEnginePage>
 
 #include <unistd.h>
 
@@ -103,14 +106,41 @@ private slots:
         QCOMPARE(WebEngineStart::sandboxDisabled(), disabled);
         const std::optional<QString> reason = WebEngineStart::unavailableReason();
         if (geteuid() == 0 && !disabled)
-            QVERIFY(reason && reason->contains(u"root"_s));
+            QCOMPARE(reason, std::optional<QString>(u"网页引擎在沙箱开启时不能以管理员（root）身份运行"_s));
         else
             QVERIFY2(!reason, qPrintable(reason.value_or(QString())));
 
         environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
         if (geteuid() != 0 || disabled)
             QCOMPARE(WebEngineStart::unavailableReason(),
-                     std::optional<QString>(u"the web engine's page process /nonexistent/QtWebEngineProcess is missing"_s));
+                     std::optional<QString>(u"找不到网页引擎的页面进程/nonexistent/QtWebEngineProcess"_s));
+    }
+
+    // Why a page cannot be shown reads in the window's language.
+    void reasonsSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("crashed");
+        QTest::newRow("en") << u"en-US"_s << u"the web engine's page process %1 is missing"_s
+                            << u"the web engine's page process crashed (exit code 11)"_s;
+        QTest::newRow("es") << u"es-ES"_s << u"falta el proceso de páginas del motor web %1"_s
+                            << u"el proceso de páginas del motor web falló (código de salida 11)"_s;
+        QTest::newRow("pt") << u"pt-PT"_s << u"o processo de páginas do mecanismo web %1 não foi encontrado"_s
+                            << u"o processo de páginas do mecanismo web falhou (código de saída 11)"_s;
+    }
+    void reasonsSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, missing);
+        QFETCH(QString, crashed);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        WebEngineEnvironment environment;
+        environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+        QCOMPARE(WebEngineStart::unavailableReason(), std::optional<QString>(missing.arg(u"/nonexistent/QtWebEngineProcess"_s)));
+        QCOMPARE(WebEnginePageView::terminationReason(QWebEnginePage::CrashedTerminationStatus, 11), crashed);
     }
 
     // The user centre in the engine: the page's request carries the token, the page's title

@@ -2,6 +2,7 @@
 
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "toolkit/DesktopOpening.h"
 #include "toolkit/QVAlertWndController.h"
 
@@ -34,7 +35,7 @@ HelpManual::Document HelpManual::documentFile(bool languageZh)
         return {std::nullopt, localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder})};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, file.errorString()})};
+        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, fileErrorText(file)})};
     return {path, QString()};
 }
 

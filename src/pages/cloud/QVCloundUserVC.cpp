@@ -69,7 +69,7 @@ void QVCloundUserVC::windowDidLoad()
 
     WebPages *pages = ShellServices::shared().webPages.get();
     const std::optional<QString> reason =
-        pages ? pages->unavailableReason() : std::optional<QString>(u"no web view is installed"_s);
+        pages ? pages->unavailableReason() : std::optional<QString>(localizedString(QStringLiteral("没有安装网页视图")));
     if (!reason)
         m_webV = pages->makeView(this);
     if (m_webV) {
@@ -95,7 +95,7 @@ void QVCloundUserVC::windowDidLoad()
     }
     QVBaseWindowController::windowDidLoad();
     if (!m_webV)
-        showUnavailable(reason.value_or(u"the web view could not be made"_s));
+        showUnavailable(reason.value_or(localizedString(QStringLiteral("无法创建网页视图"))));
     m_openWebButton->raise();
     placeOpenWebButton();
     m_startT = m_clock();

@@ -3,6 +3,7 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/common/ReportValues.h"
 
 #include <QDir>
@@ -108,7 +109,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
 
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(cannotWritePdf(destination, file.errorString()));
+        return fail(cannotWritePdf(destination, fileErrorText(file)));
 
     // qpdf reports every failure by exception; none leaves this function.
     std::optional<QString> failure;

@@ -1,6 +1,7 @@
 #include "pages/compliance/audit/AuditTrailExport.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/pdf/PDFCreator.h"
 
@@ -95,7 +96,7 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
                             std::filesystem::path(QFile::encodeName(request.destination).toStdString()), code);
     if (code) {
         QFile::remove(partial);
-        return auditExportFailed(QString::fromLocal8Bit(code.message()));
+        return auditExportFailed(systemErrorText(code.value()));
     }
     step(3);
     return {Outcome::Result::Written, QString()};

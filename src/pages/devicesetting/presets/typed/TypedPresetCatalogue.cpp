@@ -2,6 +2,8 @@
 
 #include "foundation/ErrorReport.h"
 #include "foundation/archive/PropertyListResource.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 #include "pages/devicesetting/presets/PresetLog.h"
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
@@ -154,10 +156,10 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return reportFailure(error, QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        return reportFailure(error, localizedFormat(QStringLiteral("无法创建文件夹%@"), {info.absolutePath()}));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return reportFailure(error, localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {path, fileErrorText(file)}));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -172,6 +174,6 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
     xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError() || !file.commit())
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return reportFailure(error, localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {path, fileErrorText(file)}));
     return true;
 }
