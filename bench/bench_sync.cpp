@@ -4,6 +4,9 @@
 // downloads that ran at once (at the client and as the server saw them), and the longest
 // stall of the main thread during the sync in 60 Hz frames. The sync and the bare loop take
 // turns, best of several runs of each.
+// Then the peak memory of a sync of one record whose report is a 100 MB file, as a ratio to
+// the peak of the normal sync: files go to disk as they arrive, so a large one costs no more
+// than many small ones. The two take turns; the lowest peak of each counts.
 // "bench_sync <records>" runs a smaller sync.
 
 #include "BenchSupport.h"
@@ -15,6 +18,7 @@
 #include "foundation/store/LocalStore.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,6 +43,8 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kRuns = 5;
 constexpr int kFileBytes = 200 * 1024;
 constexpr int kParallel = 6;
+constexpr qint64 kLargeFileBytes = qint64(100) * 1024 * 1024;
+constexpr int kMemoryRounds = 3;
 
 const QString kListPath = QString::fromLatin1(QVDownloadManager::kFileListPath);
 
@@ -48,7 +54,7 @@ class ServerThread
 public:
     explicit ServerThread(int records)
         : m_records(records)
-        , m_file(kFileBytes, 'x')
+        , m_file(reportBody(kFileBytes))
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
@@ -64,6 +70,8 @@ public:
     QString baseUrl() const { return m_base; }
     int peakRecords() const { return m_peakRecords.loadRelaxed(); }
     void resetPeak() { m_peakRecords.storeRelaxed(0); }
+    // While set, the list holds one record whose report is a 100 MB file.
+    void setLargeFile(bool large) { m_largeFile.storeRelaxed(large ? 1 : 0); }
 
     QStringList fileUrls() const
     {
@@ -81,11 +89,17 @@ private:
             qFatal("the local server did not start");
         m_base = m_server->baseUrl();
         m_server->setHandler([this](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
-            if (request.path == kListPath)
+            if (request.path == kListPath) {
+                if (m_largeFile.loadRelaxed())
+                    return largeFilePage();
                 return page(request.query.queryItemValue(QStringLiteral("pageNum")).toInt());
+            }
             CloudServerResponse file;
             file.contentType = "application/octet-stream";
             file.body = m_file;
+            // Generated as the connection takes it: the server holds none of it.
+            if (request.path == QStringLiteral("/files/large/a"))
+                file.fillTo = kLargeFileBytes;
             return file;
         });
         m_server->setArrivalObserver([this](const CloudServerRequest &request) {
@@ -126,8 +140,33 @@ private:
             QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact));
     }
 
+    static QByteArray reportBody(int bytes)
+    {
+        QByteArray body = "%PDF-1.4\n";
+        body.append(bytes - body.size(), 'x');
+        return body;
+    }
+
+    CloudServerResponse largeFilePage() const
+    {
+        const QJsonArray files{
+            QJsonObject{{QStringLiteral("fileUrl"), m_base + QStringLiteral("/files/large/a")},
+                        {QStringLiteral("fileName"), QStringLiteral("Large.pdf")}},
+            QJsonObject{{QStringLiteral("fileUrl"), m_base + QStringLiteral("/files/large/b")},
+                        {QStringLiteral("fileName"), QStringLiteral("Large.csf")}}};
+        const QJsonArray list{QJsonObject{{QStringLiteral("id"), QStringLiteral("large")},
+                                          {QStringLiteral("dataName"), QStringLiteral("Large")},
+                                          {QStringLiteral("localId"), QStringLiteral("Llarge")},
+                                          {QStringLiteral("createTime"), QStringLiteral("2026-05-04 10:00:00")},
+                                          {QStringLiteral("fileList"), files}}};
+        const QJsonObject data{{QStringLiteral("list"), list}, {QStringLiteral("hasNextPage"), false}};
+        return CloudServerResponse::json(
+            QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact));
+    }
+
     int m_records;
     QByteArray m_file;
+    QAtomicInt m_largeFile;
     QThread m_thread;
     QObject m_context;
     std::unique_ptr<LocalCloudServer> m_server;
@@ -300,6 +339,28 @@ int main(int argc, char **argv)
         peakRunning = std::max(peakRunning, run.peakRunning);
         peakAtServer = std::max(peakAtServer, server.peakRecords());
     }
+
+    // Peak memory: the normal sync and the one with a large file take turns.
+    double normalPeak = 1e300;
+    double largePeak = 1e300;
+    const bool peaksReset = Bench::resetPeakMemory();
+    for (int i = 0; i < kMemoryRounds && peaksReset; ++i) {
+        for (const bool large : {false, true}) {
+            QDir(pdfRoot).removeRecursively();
+            server.setLargeFile(large);
+            Bench::resetPeakMemory();
+            const SyncRun run = syncOnce(large ? 1 : records);
+            const double peak = Bench::peakMemoryMiB();
+            server.setLargeFile(false);
+            if (run.failure) {
+                QDir(pdfRoot).removeRecursively();
+                LocalStore::shared().close();
+                std::fprintf(stderr, "bench_sync: %s (%s)\n", run.failure, large ? "large file" : "normal sync");
+                return 2;
+            }
+            (large ? largePeak : normalPeak) = std::min(large ? largePeak : normalPeak, peak);
+        }
+    }
     QDir(pdfRoot).removeRecursively();
     LocalStore::shared().close();
 
@@ -315,5 +376,14 @@ int main(int argc, char **argv)
     bool pass = Bench::target("sync_ratio", ratio, 1.5);
     pass = Bench::target("peak_concurrent_downloads", peakRunning, QVDownloadManager::kMaxConcurrentDownloads) && pass;
     pass = Bench::target("longest_main_thread_stall", longestStall / kFrameMs, 3.0) && pass;
+    if (peaksReset) {
+        Bench::figure("normal_sync_peak_memory", normalPeak, "MiB");
+        Bench::figure("large_file_sync_peak_memory", largePeak, "MiB");
+        const double memoryRatio = largePeak / normalPeak;
+        Bench::figure("large_file_memory_ratio", memoryRatio, "x");
+        pass = Bench::target("large_file_memory_ratio", memoryRatio, 1.5) && pass;
+    } else {
+        std::fprintf(stderr, "bench_sync: the kernel does not let the peak memory be reset; no memory figures\n");
+    }
     return pass ? 0 : 1;
 }

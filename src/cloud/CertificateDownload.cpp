@@ -1,6 +1,6 @@
+#include "cloud/DownloadedContent.h"
 #include "cloud/FileDownload.h"
 #include "cloud/QVNet.h"
-#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -14,11 +14,7 @@ FileDownload::Rules certificateRules(const QString &serialNumber)
     rules.folder = QVNet::certificateFolder();
     rules.fixedName = FileDownload::safeFileName(serialNumber, QStringLiteral("certificate")) + QStringLiteral(".pdf");
     // The server answers a missing certificate with a web page, at times with status 200.
-    rules.checkContent = [](const QByteArray &head, const QByteArray &) -> std::optional<QString> {
-        if (!head.startsWith("%PDF-"))
-            return localizedString(QStringLiteral("应答不是PDF文档"));
-        return std::nullopt;
-    };
+    rules.checkContent = &DownloadedContent::refusedAsPdf;
     return rules;
 }
 

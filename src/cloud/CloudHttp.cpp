@@ -4,6 +4,8 @@
 #include "foundation/i18n/FormatText.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
@@ -58,6 +61,55 @@ bool isJsonContentType(const QByteArray &contentType)
 
 namespace {
 
+// The body of a request that must go out once. Qt's HTTP client sends a request again, up to
+// three more times on fresh connections, when the server closes the connection before a
+// reply begins, rewinding the body first. A server that read the body may already have acted
+// on it (a record made, a password checked), so this body cannot be rewound: Qt then ends
+// the request with ContentReSendError instead of sending it again. (Qt cannot follow a
+// redirect that keeps the method with it either; sendExchange follows those itself.)
+class SingleSendBody : public QIODevice
+{
+public:
+    SingleSendBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_position + QIODevice::bytesAvailable(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 left = m_data.size() - m_position;
+        if (left <= 0)
+            return -1;
+        const qint64 count = std::min(left, maxSize);
+        std::copy_n(m_data.constData() + m_position, count, data);
+        m_position += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_data;
+    qint64 m_position = 0;
+};
+
+// GET and HEAD send no body and may go out again harmlessly; everything else carries one.
+bool sendsOnce(const QByteArray &method)
+{
+    return method != "GET" && method != "HEAD";
+}
+
+bool keepsMethod(int status)
+{
+    return status == 307 || status == 308;
+}
+
 QByteArray mediaType(const QVariant &header)
 {
     QByteArray value = header.toByteArray();
@@ -74,6 +126,9 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
                                 localizedFormat(QStringLiteral("%@：在规定时间内没有应答"),
                                                 {reply->url().toDisplayString(kShownUrlParts)}));
     const QNetworkReply::NetworkError code = reply->error();
+    if (code == QNetworkReply::ContentReSendError)
+        return CloudError::make(CloudError::Kind::Transport, code,
+                                localizedFormat(QStringLiteral("%@：服务器没有应答就关闭了连接；请求没有重发，因为服务器可能已经收到"), {reply->url().toDisplayString(kShownUrlParts)}));
     const bool tls = code == QNetworkReply::SslHandshakeFailedError;
     return CloudError::make(tls ? CloudError::Kind::Tls : CloudError::Kind::Transport, code,
                             QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts),
@@ -83,7 +138,8 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
 // The errors Qt derives from an HTTP status alone: the exchange itself went through.
 bool isStatusError(QNetworkReply::NetworkError error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError
+            && error != QNetworkReply::ContentReSendError)
            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError)
            || error == QNetworkReply::ProtocolInvalidOperationError;
 }
@@ -94,9 +150,8 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
                        [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
-} // namespace
-
-void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
+void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
+                  int redirectsLeft)
 {
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
@@ -112,7 +167,17 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
     QNetworkRequest request(spec.url);
     for (const auto &[name, value] : spec.headers)
         request.setRawHeader(name, value);
-    QNetworkReply *reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, spec.body);
+    QNetworkReply *reply = nullptr;
+    if (sendsOnce(spec.method)) {
+        // Read as Qt sends it, never buffered by Qt (which could rewind its own copy).
+        request.setHeader(QNetworkRequest::ContentLengthHeader, spec.body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new SingleSendBody(spec.body, nullptr);
+        reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, body);
+        body->setParent(reply);
+    } else {
+        reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, spec.body);
+    }
 
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
@@ -121,7 +186,7 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         *timedOut = true;
         reply->abort();
     });
-    timer->start(cappedCloudTimeLimit(spec.timeoutMs));
+    timer->start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
 
     // The body is taken as it arrives, so that a reply larger than it may be is stopped
     // before it is held whole.
@@ -146,10 +211,29 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
     });
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, body, tooLarge, limit, done = std::move(done)] {
+                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!*timedOut && sendsOnce(spec.method) && keepsMethod(status.toInt()) && reply->hasRawHeader("Location")) {
+            const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            if (redirectsLeft <= 0) {
+                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::TooManyRedirectsError,
+                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {reply->url().toDisplayString(kShownUrlParts)}));
+            } else if (reply->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
+                // The redirect policy's rule, which Qt applies to the redirects it follows.
+                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::InsecureRedirectError,
+                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {reply->url().toDisplayString(kShownUrlParts)}));
+            } else {
+                HttpRequestSpec next = spec;
+                next.url = target;
+                sendExchange(next, std::move(done), deadline, redirectsLeft - 1);
+                return;
+            }
+            qCDebug(lcCloud) << "request failed:" << outcome.error->message;
+            done(outcome);
+            return;
+        }
         // An HTTP error status still carries a reply the caller may read; anything else
         // (no status, or the body cut short) is a failed exchange.
         const bool transportFailed = *timedOut || !status.isValid()
@@ -173,4 +257,13 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
         }
         done(outcome);
     });
+}
+
+} // namespace
+
+void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
+{
+    // The limit covers the whole exchange, redirects included.
+    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)),
+                 QNetworkRequest().maximumRedirectsAllowed());
 }

@@ -1,6 +1,7 @@
 #include "cloud/FileDownload.h"
 
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
 #include "cloud/NetworkErrorText.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/SystemErrorText.h"
@@ -20,7 +21,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
-constexpr qsizetype kHeadSize = 16;
+constexpr qsizetype kHeadSize = DownloadedContent::kHeadBytes;
 
 QByteArray mediaTypeOf(const QVariant &header)
 {

@@ -8,8 +8,10 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <cmath>
 
@@ -92,10 +94,27 @@ namespace LegacyAccount {
 
 void login(std::function<void(Outcome, const QString &)> done)
 {
-    const CloudCredentials::Remembered remembered = CloudCredentials::remembered();
+    // The password of this run's login is kept in memory whether or not it is remembered,
+    // and is the one the session was made with; the remembered one stands in after a start
+    // without a login. Without either nothing is sent: the platform could only refuse an
+    // empty password, and the user would be told a password they never typed is wrong.
+    const QVCloundUser *session = QVCloundUser::sharedClient();
+    QString name = session->username();
+    QString password = session->password();
+    if (password.isEmpty()) {
+        const CloudCredentials::Remembered remembered = CloudCredentials::remembered();
+        name = remembered.name;
+        password = remembered.password;
+    }
+    if (password.isEmpty()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done)] {
+            done(Outcome::NoPassword, localizedString(QStringLiteral("没有可用于登录的本次密码或已记住的密码")));
+        });
+        return;
+    }
     const QString url = CloudHosts::shared().platformBase() + QStringLiteral("/apiLoginAction.do?method=login");
     ZAZENetwork::networkPostJsonRequestWithUrl(
-        url, {{QStringLiteral("username"), remembered.name}, {QStringLiteral("password"), remembered.password}},
+        url, {{QStringLiteral("username"), name}, {QStringLiteral("password"), password}},
         [done = std::move(done)](bool ok, const QJsonValue &reply, const QString &error) {
             if (!ok) {
                 done(Outcome::RequestFailed, error);

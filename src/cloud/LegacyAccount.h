@@ -61,11 +61,17 @@ struct APiPralUser
 
 namespace LegacyAccount {
 
-enum class Outcome { LoggedIn, WrongPassword, RequestFailed };
+enum class Outcome {
+    LoggedIn,
+    WrongPassword,
+    RequestFailed,
+    NoPassword, // neither this run's login nor the password store has one: nothing was sent
+};
 
-// The older interface's login with the remembered name and password, which refreshes the
-// session after a visit to the user centre. The password travels in the form-encoded body
-// of a POST, never in the URL. On success stores "JSESSIONID", "token" and "userid", takes
+// The older interface's login, which refreshes the session after a visit to the user
+// centre: with the name and password of this run's login (kept in memory only), else the
+// remembered ones; with neither it sends nothing and answers NoPassword. The password
+// travels in the form-encoded body of a POST, never in the URL. On success stores "JSESSIONID", "token" and "userid", takes
 // the user's token for the session and posts "c-login". `done` runs once on the main thread.
 void login(std::function<void(Outcome, const QString &detail)> done);
 

@@ -2,8 +2,8 @@
 
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
 #include "cloud/FirmwareUpdateDecision.h"
-#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,13 +134,8 @@ std::unique_ptr<FileDownload> QVFileNet::downloadFW(const QString &url, QObject 
     rules.httpsOnly = true;
     rules.folder = firmwareFolder();
     rules.fallbackName = QStringLiteral("firmware.bin");
-    // A web page answered with 200 (a portal, a missing-file page) must never reach a logger.
-    rules.checkContent = [](const QByteArray &head, const QByteArray &contentType) -> std::optional<QString> {
-        if (head.isEmpty())
-            return localizedString(QStringLiteral("下载的固件文件为空"));
-        if (contentType == "text/html" || head.trimmed().startsWith('<'))
-            return localizedString(QStringLiteral("收到的是网页而不是固件文件"));
-        return std::nullopt;
-    };
+    // A web page or a JSON error answered with 200 (a portal, a missing-object reply) must
+    // never reach a logger.
+    rules.checkContent = &DownloadedContent::refusedAsFirmware;
     return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);
 }

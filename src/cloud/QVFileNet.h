@@ -97,7 +97,7 @@ public:
                                                                RecordFilesDownload::Finished complete,
                                                                std::function<bool()> stopRequested = {});
     // An unstarted download of one file into the documents folder's "Corvane/pdf", under
-    // the name the server suggests.
+    // the name the server suggests; a web page in its place is not kept.
     static std::unique_ptr<FileDownload> downloadFileWithURL(const QString &url, QObject *parent = nullptr);
 
     // True when a folder is at path or was created there, with its missing parents; false

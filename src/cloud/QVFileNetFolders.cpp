@@ -1,5 +1,6 @@
 #include "cloud/QVFileNet.h"
 
+#include "cloud/DownloadedContent.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -87,5 +88,7 @@ std::unique_ptr<FileDownload> QVFileNet::downloadFileWithURL(const QString &url,
     FileDownload::Rules rules;
     rules.folder = folderBelow(QStandardPaths::DocumentsLocation, QStringLiteral("Corvane/pdf"));
     rules.fallbackName = QStringLiteral("download.pdf");
+    // A gateway's page answered with 200 is never kept as the file.
+    rules.checkContent = &DownloadedContent::refusedAsFile;
     return std::make_unique<FileDownload>(QUrl(url), std::move(rules), parent);
 }

@@ -1,77 +1,65 @@
 #include "cloud/RecordFilesDownload.h"
 
 #include "cloud/CloudHttp.h"
+#include "cloud/DownloadedContent.h"
 #include "cloud/FileDownload.h"
 #include "cloud/NetworkErrorText.h"
+#include "cloud/RecordFileSink.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "foundation/i18n/SystemErrorText.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
-#include <QUuid>
 
-#include <filesystem>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
 namespace {
 
-QThreadPool *recordFileWriters()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(2);
-        return p;
-    }();
-    return pool;
-}
-
-// Writes beside the destination and renames over it, so that an earlier file is only ever
-// replaced by a complete one. Runs on a worker.
-std::optional<QString> writeRecordFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    if (!QDir().mkpath(folder))
-        return localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder});
-    const QString destination = QDir(folder).filePath(name);
-    const QString temporary = QDir(folder).filePath(
-        QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString why = fileErrorText(file);
-        file.close();
-        QFile::remove(temporary);
-        return localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, why});
-    }
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
-                            std::filesystem::path(destination.toStdU16String()), error);
-    if (error) {
-        QFile::remove(temporary);
-        return localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, systemErrorText(error.value())});
-    }
-    return std::nullopt;
-}
-
 CloudError recordFileError(const QString &message, int code = 0)
 {
     return CloudError::make(CloudError::Kind::Transport, code, message);
 }
 
+QByteArray recordMediaType(const QVariant &header)
+{
+    QByteArray value = header.toByteArray();
+    const qsizetype semicolon = value.indexOf(';');
+    if (semicolon >= 0)
+        value.truncate(semicolon);
+    return value.trimmed().toLower();
+}
+
+// A file the record names as ".pdf" is its report and must be one; any other file must at
+// least not be a web page.
+std::optional<QString> refusedContent(const QString &name, const QByteArray &head, const QByteArray &contentType)
+{
+    if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        return DownloadedContent::refusedAsPdf(head, contentType);
+    return DownloadedContent::refusedAsFile(head, contentType);
+}
+
 qint64 g_maximumFileSize = RecordFilesDownload::kMaximumFileSize;
 
 } // namespace
+
+struct RecordFilesDownload::Transfer
+{
+    QPointer<QNetworkReply> reply;
+    std::unique_ptr<RecordFileSink> sink;
+    QString name;
+    QString address; // for messages: without query or user part
+    QByteArray head;
+    qint64 received = 0;
+    bool tooLarge = false;
+    std::optional<QString> refusal;
+};
 
 void RecordFilesDownload::setMaximumFileSize(qint64 bytes)
 {
@@ -92,13 +80,8 @@ RecordFilesDownload::RecordFilesDownload(const QList<FileListItem> &files, const
 
 RecordFilesDownload::~RecordFilesDownload()
 {
-    for (QNetworkReply *reply : std::as_const(m_replies)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
+    // The sinks remove their partial files as they go.
+    stopAll();
 }
 
 QString RecordFilesDownload::folderFor(const QString &folderName)
@@ -117,9 +100,9 @@ void RecordFilesDownload::start()
         });
         return;
     }
-    m_replies.fill(nullptr, m_files.size());
-    m_bodies.resize(m_files.size());
-    m_tooLarge.fill(false, m_files.size());
+    m_transfers.clear();
+    for (qsizetype i = 0; i < m_files.size(); ++i)
+        m_transfers.push_back(std::make_unique<Transfer>());
     for (qsizetype i = 0; i < m_files.size() && !m_reported; ++i)
         startFile(i);
 }
@@ -134,83 +117,120 @@ void RecordFilesDownload::startFile(qsizetype index)
         });
         return;
     }
+    Transfer &transfer = *m_transfers.at(index);
+    transfer.name = FileDownload::safeFileName(m_files.at(index).fileName, QStringLiteral("file%1").arg(index));
+    transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
+    transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
+
     QNetworkRequest request(url);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
-    m_replies[index] = reply;
-    // Read as it comes: a whole body taken at the end costs the main thread a stall.
-    connect(reply, &QNetworkReply::readyRead, this, [this, index, reply] {
-        QByteArray &body = m_bodies[index];
-        const qint64 limit = maximumFileSize();
-        if (body.isEmpty()) {
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (announced.isValid() && announced.toLongLong() > limit) {
-                m_tooLarge[index] = true;
-                reply->abort();
-                return;
-            }
-            if (announced.toLongLong() > 0)
-                body.reserve(announced.toLongLong());
-        }
-        body.append(reply->readAll());
-        if (body.size() > limit) {
-            m_tooLarge[index] = true;
-            body.clear();
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, index, reply] { received(index, reply); });
+    // Qt stops fetching while this much waits in the reply, so a disk slower than the network
+    // holds the rest back at the server rather than in memory.
+    reply->setReadBufferSize(kReplyBufferBytes);
+    transfer.reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, [this, index] { readFrom(index); });
+    connect(reply, &QNetworkReply::finished, this, [this, index] { received(index); });
 }
 
-void RecordFilesDownload::received(qsizetype index, QNetworkReply *reply)
+void RecordFilesDownload::readFrom(qsizetype index)
 {
-    m_replies[index] = nullptr;
-    reply->deleteLater();
     if (m_reported)
         return;
-    const QString address = reply->url().toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    Transfer &transfer = *m_transfers.at(index);
+    QNetworkReply *reply = transfer.reply;
+    if (!reply || transfer.tooLarge || transfer.refusal)
+        return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QByteArray bytes = std::exchange(m_bodies[index], {});
-    if (m_tooLarge.at(index)) {
-        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
+    // An error page is neither kept nor read.
+    if (status != 0 && (status < 200 || status > 299))
         return;
+    const qint64 limit = maximumFileSize();
+    if (transfer.received == 0) {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limit) {
+            transfer.tooLarge = true;
+            reply->abort();
+            return;
+        }
     }
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        fileEnded(recordFileError(
-            QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())),
-            reply->error()));
+    while (reply->bytesAvailable() > 0 && transfer.sink->backlog() < kMaximumBacklogBytes) {
+        const QByteArray bytes = reply->read(kReplyBufferBytes);
+        if (bytes.isEmpty())
+            break;
+        transfer.received += bytes.size();
+        if (transfer.received > limit) {
+            transfer.tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (transfer.head.size() < DownloadedContent::kHeadBytes) {
+            transfer.head += bytes.left(DownloadedContent::kHeadBytes - transfer.head.size());
+            // Once the first bytes show a page instead of the file, the rest is not fetched.
+            if (transfer.head.size() >= DownloadedContent::kHeadBytes) {
+                transfer.refusal = refusedContent(transfer.name, transfer.head,
+                                                  recordMediaType(reply->header(QNetworkRequest::ContentTypeHeader)));
+                if (transfer.refusal) {
+                    reply->abort();
+                    return;
+                }
+            }
+        }
+        transfer.sink->append(bytes);
+    }
+}
+
+void RecordFilesDownload::received(qsizetype index)
+{
+    if (m_reported)
         return;
-    }
-    if (status < 200 || status > 299) {
-        fileEnded(CloudError::make(CloudError::Kind::HttpStatus, status,
-                                   localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
+    Transfer &transfer = *m_transfers.at(index);
+    QNetworkReply *reply = std::exchange(transfer.reply, nullptr);
+    if (!reply)
         return;
-    }
+    reply->deleteLater();
+    const QString &address = transfer.address;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto fail = [this, &transfer](const CloudError &error) {
+        transfer.sink->finish(false);
+        fileEnded(error);
+    };
+    if (transfer.tooLarge)
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
+    if (transfer.refusal)
+        return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *transfer.refusal)));
+    if (reply->error() != QNetworkReply::NoError && status == 0)
+        return fail(recordFileError(QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())), reply->error()));
+    if (status < 200 || status > 299)
+        return fail(CloudError::make(CloudError::Kind::HttpStatus, status,
+                                     localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
     // The headers came and the body did not all come: a time-out, a closed connection or an
     // abort after the status must never leave a part of a file that looks whole.
-    if (reply->error() != QNetworkReply::NoError) {
-        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"),
-                                                  {address, networkErrorText(reply->error(), reply->errorString())}),
-                                  reply->error()));
-        return;
+    if (reply->error() != QNetworkReply::NoError)
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"), {address, networkErrorText(reply->error(), reply->errorString())}),
+                                    reply->error()));
+    // What is left in the reply (at most its buffer) goes to the writers whatever their
+    // backlog: nothing more will come.
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray bytes = reply->read(kReplyBufferBytes);
+        transfer.received += bytes.size();
+        if (transfer.head.size() < DownloadedContent::kHeadBytes)
+            transfer.head += bytes.left(DownloadedContent::kHeadBytes - transfer.head.size());
+        transfer.sink->append(bytes);
     }
-    bytes.append(reply->readAll());
+    if (transfer.received > maximumFileSize())
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != bytes.size()) {
-        fileEnded(recordFileError(localizedFormat(QStringLiteral("%1$@：只收到了所声明的%3$@字节中的%2$@字节"),
-                                                  {address, bytes.size(), announced.toLongLong()})));
-        return;
-    }
-    const FileListItem &item = m_files.at(index);
-    const QString name = FileDownload::safeFileName(item.fileName, QStringLiteral("file%1").arg(index));
+    if (announced.isValid() && announced.toLongLong() != transfer.received)
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：只收到了所声明的%3$@字节中的%2$@字节"), {address, transfer.received, announced.toLongLong()})));
+    if (const std::optional<QString> refused = refusedContent(
+            transfer.name, transfer.head, recordMediaType(reply->header(QNetworkRequest::ContentTypeHeader))))
+        return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *refused)));
     QPointer<RecordFilesDownload> self(this);
-    const QString folder = m_folder;
-    recordFileWriters()->start([self, folder, name, bytes] {
-        const std::optional<QString> failure = writeRecordFile(folder, name, bytes);
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [self, failure] {
-            if (self)
-                self->fileEnded(failure ? std::optional<CloudError>(recordFileError(*failure)) : std::nullopt);
-        });
+    transfer.sink->finish(true, [self](const std::optional<QString> &failure) {
+        if (self)
+            self->fileEnded(failure ? std::optional<CloudError>(recordFileError(*failure)) : std::nullopt);
     });
 }
 
@@ -221,13 +241,21 @@ void RecordFilesDownload::cancel()
     Result result;
     result.cancelled = true;
     report(std::move(result));
-    for (QNetworkReply *&reply : m_replies) {
-        if (reply) {
+    stopAll();
+}
+
+void RecordFilesDownload::stopAll()
+{
+    for (const std::unique_ptr<Transfer> &transfer : m_transfers) {
+        if (QNetworkReply *reply = transfer->reply) {
             reply->disconnect(this);
             reply->abort();
             reply->deleteLater();
-            reply = nullptr;
+            transfer->reply = nullptr;
         }
+        // Removes what was written, unless the file is already on its way into place.
+        if (transfer->sink)
+            transfer->sink->finish(false);
     }
 }
 

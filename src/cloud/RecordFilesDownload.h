@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QNetworkReply;
 
@@ -18,12 +19,14 @@ class QNetworkReply;
 // after the record, made one safe path component, as is each file name). Reports once, on the
 // main thread, when every file has ended: the folder when all arrived, otherwise the first
 // error; a file already in the folder is only replaced by a complete new one. A file has
-// arrived only when its body is whole: a 2xx status, no transport error after it (time-out,
-// closed connection), as many bytes as announced and no more than the size limit. Anything
-// less is not written.
+// arrived only when its body is whole and is what the record lists: a 2xx status, no
+// transport error after it (time-out, closed connection), as many bytes as announced, no
+// more than the size limit, a PDF where the name says ".pdf", and never a web page (the
+// answer of a gateway). Anything else is not kept.
 //
-// Bodies are received on the main thread and written by a small pool of workers, so that a
-// sync of many records never waits for the disk on the main thread.
+// Bodies are received on the main thread and go to disk as they arrive, written by a small
+// pool of workers (RecordFileSink), so that neither a large file is held in memory nor a sync
+// of many records waits for the disk on the main thread.
 class RecordFilesDownload : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,10 @@ public:
     // A transfer that receives nothing for this long fails.
     static constexpr int kIdleTimeoutMs = 30000;
     static constexpr qint64 kMaximumFileSize = qint64(256) * 1024 * 1024;
+    // What one file may hold in memory on its way to disk: in the reply, and handed to the
+    // writers and not yet written (reading pauses above it).
+    static constexpr qint64 kReplyBufferBytes = qint64(1) * 1024 * 1024;
+    static constexpr qint64 kMaximumBacklogBytes = qint64(4) * 1024 * 1024;
     // Lowers the size a file may have (0: back to kMaximumFileSize), so that tests of the
     // limit need not send 256 MB. Main thread only.
     static void setMaximumFileSize(qint64 bytes);
@@ -59,17 +66,19 @@ public:
     static QString folderFor(const QString &folderName);
 
 private:
+    struct Transfer;
+
     void startFile(qsizetype index);
-    void received(qsizetype index, QNetworkReply *reply);
+    void readFrom(qsizetype index);
+    void received(qsizetype index);
     void fileEnded(const std::optional<CloudError> &error);
     void report(Result result);
+    void stopAll();
 
     QList<FileListItem> m_files;
     QString m_folder;
     Finished m_finished;
-    QList<QNetworkReply *> m_replies;
-    QList<QByteArray> m_bodies;
-    QList<bool> m_tooLarge;
+    std::vector<std::unique_ptr<Transfer>> m_transfers;
     qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
     bool m_reported = false;

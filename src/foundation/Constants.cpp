@@ -121,9 +121,22 @@ void Constants::setSignUser(std::optional<SystemUser> user)
 
 bool Constants::addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail)
 {
+    return writeLog(username, opttype, type, detail, QString());
+}
+
+bool Constants::addDataSetLog(const QString &logid, qint32 opttype, qint32 type, const QString &detail)
+{
+    const std::optional<SystemUser> user = getInstance()->currentUser();
+    return writeLog(user ? user->username : QString(), opttype, type, detail, logid);
+}
+
+bool Constants::writeLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
+                         const QString &logid)
+{
     if (!ComplianceMode::isOn())
         return true;
     UserLog entry;
+    entry.logid = logid;
     entry.username = username;
     entry.opttype = static_cast<qint16>(opttype);
     entry.type = static_cast<qint16>(type);

@@ -49,6 +49,9 @@ public:
     static bool addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail);
     // The same, acting as currentUser() (absent when nobody is logged in).
     static bool addLog(qint32 opttype, qint32 type, const QString &detail);
+    // An entry about one stored data set, acting as currentUser(): it carries the data
+    // set's `logid`, so the trail can be searched by data set.
+    static bool addDataSetLog(const QString &logid, qint32 opttype, qint32 type, const QString &detail);
 
     // The fixed English key stored in data files: "" for 0, 23 and codes outside the table.
     static QString logOpt2Action(qint64 code);
@@ -57,6 +60,8 @@ public:
 
 private:
     Constants();
+    static bool writeLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
+                         const QString &logid);
 
     const QString m_loginid;
     const QList<LogOperation> m_userLogOpt;

@@ -189,6 +189,52 @@ private slots:
         }
     }
 
+    // The refresh after a user-centre visit logs in with the password of this run's login,
+    // which is kept in memory whether or not it is remembered, else with the remembered one.
+    // With neither it sends nothing: a login with an empty password would only be refused,
+    // and the user told that a password they never typed is wrong.
+    void legacyLoginPassword_data()
+    {
+        QTest::addColumn<QString>("typed");      // at this run's login
+        QTest::addColumn<QString>("remembered"); // in the password store
+        QTest::addColumn<QString>("sent");       // empty: no request
+        QTest::newRow("typed, not remembered") << u"pw-now"_s << QString() << u"pw-now"_s;
+        QTest::newRow("typed and remembered") << u"pw-now"_s << u"pw-now"_s << u"pw-now"_s;
+        QTest::newRow("typed differs from remembered") << u"pw-new"_s << u"pw-old"_s << u"pw-new"_s;
+        QTest::newRow("remembered only") << QString() << u"pw-old"_s << u"pw-old"_s;
+        QTest::newRow("neither") << QString() << QString() << QString();
+    }
+    void legacyLoginPassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, remembered);
+        QFETCH(QString, sent);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        QVCloundUser::sharedClient()->setUsername(u"li"_s);
+        QVCloundUser::sharedClient()->setPassword(typed);
+        if (!remembered.isEmpty())
+            m_store->password = remembered;
+        // A platform that refuses what it does not know.
+        m_server->setResponse(kLegacyLoginPath, CloudServerResponse::json(R"({"success":0})"));
+
+        std::optional<LegacyAccount::Outcome> result;
+        LegacyAccount::login([&](LegacyAccount::Outcome o, const QString &) { result = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), TestSupport::kPatienceMs);
+        const std::optional<CloudServerRequest> request = m_server->lastRequest(kLegacyLoginPath);
+        if (sent.isEmpty()) {
+            QVERIFY(!request);
+            QCOMPARE(*result, LegacyAccount::Outcome::NoPassword);
+            return;
+        }
+        QVERIFY(request);
+        QCOMPARE(request->form().queryItemValue(u"username"_s), u"li"_s);
+        QCOMPARE(request->form().queryItemValue(u"password"_s, QUrl::FullyDecoded), sent);
+        QCOMPARE(*result, LegacyAccount::Outcome::WrongPassword);
+        // The typed password stays in memory only.
+        if (remembered.isEmpty())
+            QVERIFY(!m_store->password);
+    }
+
     void legacyRequests()
     {
         CloudServerResponse page = CloudServerResponse::json("<html>ad</html>");

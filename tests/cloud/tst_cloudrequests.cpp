@@ -1,16 +1,21 @@
+#include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
+#include "cloud/QVFileNet.h"
 #include "cloud/QVNet.h"
+#include "cloud/ZAZENetwork.h"
 #include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,7 +31,12 @@ struct Answer
     std::optional<CloudError> error;
 };
 
+// The requests that carry a body, each through the product's own entry point.
+enum class BodyRequest { Post, Put, PostJson, PostJsonFormData, LegacyForm, LegacyLogin, ReportUpload, LegacyReportUpload };
+
 } // namespace
+
+Q_DECLARE_METATYPE(BodyRequest)
 
 // The request layer against the local platform over HTTPS, with a certificate made for the
 // run and trusted by the process as a CA would be.
@@ -167,6 +177,113 @@ private slots:
         QVERIFY(!post.error->message.isEmpty());
     }
 
+    // A server that takes the request and closes without a word may have acted on it: the
+    // request goes out once, never again behind the caller's back, and the caller hears of
+    // the failure. (An upload sent four times is four records; a login sent four times is the
+    // password sent four times.)
+    void bodyGoesOutOnceWhenTheConnectionDrops_data()
+    {
+        QTest::addColumn<BodyRequest>("kind");
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("reset"); // the connection reset rather than closed in order
+        QTest::newRow("POST") << BodyRequest::Post << true << false;
+        QTest::newRow("PUT") << BodyRequest::Put << true << false;
+        QTest::newRow("POSTJSON (login)") << BodyRequest::PostJson << true << false;
+        QTest::newRow("POSTJSON over http") << BodyRequest::PostJson << false << false;
+        QTest::newRow("POSTJSON, reset") << BodyRequest::PostJson << true << true;
+        QTest::newRow("POSTJSONFORMDATA") << BodyRequest::PostJsonFormData << true << false;
+        QTest::newRow("older interface form") << BodyRequest::LegacyForm << true << false;
+        QTest::newRow("older interface login") << BodyRequest::LegacyLogin << true << false;
+        QTest::newRow("report upload") << BodyRequest::ReportUpload << true << false;
+        QTest::newRow("report upload over http") << BodyRequest::ReportUpload << false << false;
+        QTest::newRow("report upload over http, reset") << BodyRequest::ReportUpload << false << true;
+        QTest::newRow("older report upload") << BodyRequest::LegacyReportUpload << true << false;
+    }
+    void bodyGoesOutOnceWhenTheConnectionDrops()
+    {
+        QFETCH(BodyRequest, kind);
+        QFETCH(bool, https);
+        QFETCH(bool, reset);
+        LocalCloudServer plain;
+        LocalCloudServer *server = m_server.get();
+        if (!https) {
+            QVERIFY(plain.start());
+            server = &plain;
+        }
+        server->setHandler([reset](const CloudServerRequest &) {
+            CloudServerResponse dropped;
+            dropped.closeWithoutReply = reset;
+            dropped.hangUp = !reset;
+            return std::optional<CloudServerResponse>(dropped);
+        });
+        const auto restore = qScopeGuard([this] {
+            m_server->setHandler(nullptr);
+            CloudHosts::shared().setPlatformSource({});
+        });
+        CloudHosts::shared().setPlatformSource([server] { return server->baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        QTemporaryDir files;
+        const QString pdf = files.filePath(u"report.pdf"_s);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 report");
+        file.close();
+
+        const QString url = server->url(u"/api/drop"_s);
+        std::optional<QString> failure; // empty text: it succeeded
+        const auto failed = [&failure](const QString &why) { failure = why; };
+        switch (kind) {
+        case BodyRequest::Post:
+            QVNet::POST(url, {{u"n"_s, 1}}, true, [&](const QJsonValue &) { failed({}); },
+                        [&](const CloudError &error) { failed(error.message); });
+            break;
+        case BodyRequest::Put:
+            QVNet::PUT(url, {{u"remark"_s, u"x"_s}}, [&](const QJsonValue &) { failed({}); },
+                       [&](const CloudError &error) { failed(error.message); });
+            break;
+        case BodyRequest::PostJson:
+        case BodyRequest::PostJsonFormData: {
+            const QVNet::Result result = [&](bool ok, const QJsonValue &, const std::optional<CloudError> &error) {
+                failed(ok ? QString() : error.value_or(CloudError()).message);
+            };
+            if (kind == BodyRequest::PostJson)
+                QVNet::POSTJSON(url, {{u"userName"_s, u"li"_s}}, result);
+            else
+                QVNet::POSTJSONFORMDATA(url, {{u"k"_s, u"v"_s}}, result);
+            break;
+        }
+        case BodyRequest::LegacyForm:
+            ZAZENetwork::networkPostRequestWithUrl(url, {{u"k"_s, u"v"_s}},
+                                                   [&](bool ok, const QByteArray &, const QString &error) {
+                                                       failed(ok ? QString() : error);
+                                                   });
+            break;
+        case BodyRequest::LegacyLogin:
+            ZAZENetwork::networkPostJsonRequestWithUrl(url, {{u"username"_s, u"li"_s}, {u"password"_s, u"pw"_s}},
+                                                       [&](bool ok, const QJsonValue &, const QString &error) {
+                                                           failed(ok ? QString() : error);
+                                                       });
+            break;
+        case BodyRequest::ReportUpload:
+            QVFileNet::uploadFiles({pdf}, {{u"dataName"_s, u"A1"_s}}, [&](const QVFileNet::UploadResult &result) {
+                failed(result.record ? QString() : result.detail);
+            });
+            break;
+        case BodyRequest::LegacyReportUpload:
+            QVFileNet::uploadFilesWithPath(pdf, {{u"dataName"_s, u"A1"_s}, {u"file[0].pdfFileName"_s, u"A1.pdf"_s}},
+                                           [&](const QVFileNet::LegacyResult &result) {
+                                               failed(result.ok() ? QString() : result.error->message);
+                                           });
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), TestSupport::kPatienceMs);
+        // Every copy Qt would send again arrives before the client gives up, so the count is
+        // complete once the failure is reported.
+        QCOMPARE(server->requests().size(), 1);
+        QVERIFY2(!failure->isEmpty(), "a dropped connection was reported as a success");
+        QVERIFY2(failure->contains(u"关闭了连接"_s), qPrintable(*failure));
+    }
+
     // A reply larger than a reply may be is refused as soon as that shows: at its announced
     // length, or once what arrived passes the bound, never after reading it whole.
     void oversizedRepliesAreRefused_data()
@@ -245,6 +362,41 @@ private slots:
         request = m_server->lastRequest(u"/api/postjson"_s);
         QCOMPARE(request->header("accept"), "application/json;charset=utf-8"_ba);
         QCOMPARE(request->header("authorization"), QByteArray());
+        QCOMPARE(QJsonDocument::fromJson(request->body).object().value(u"k"_s).toString(), u"v"_s);
+    }
+
+    // A redirect that keeps the method is a request the server asked for: the body goes
+    // along to the new address (a body that may go out once must still follow it), but
+    // never from HTTPS to a plain address.
+    void redirectedPost_data()
+    {
+        QTest::addColumn<bool>("toPlainHttp");
+        QTest::addColumn<int>("status");
+        QTest::newRow("307 on the same server") << false << 307;
+        QTest::newRow("308 on the same server") << false << 308;
+        QTest::newRow("307 to plain http") << true << 307;
+    }
+    void redirectedPost()
+    {
+        QFETCH(bool, toPlainHttp);
+        QFETCH(int, status);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse moved;
+        moved.status = status;
+        moved.location = (toPlainHttp ? plain.url(u"/api/moved-here"_s) : m_server->url(u"/api/moved-here"_s)).toUtf8();
+        m_server->setResponse(u"/api/moved"_s, moved);
+        const Answer post = runPostJson(m_server->url(u"/api/moved"_s));
+        if (toPlainHttp) {
+            QVERIFY(!post.ok);
+            QVERIFY2(post.error->message.contains(u"不安全的重定向"_s), qPrintable(post.error->message));
+            QVERIFY(plain.requests().isEmpty());
+            return;
+        }
+        QVERIFY2(post.ok, post.error ? qPrintable(post.error->message) : "");
+        const std::optional<CloudServerRequest> request = m_server->lastRequest(u"/api/moved-here"_s);
+        QVERIFY(request);
+        QCOMPARE(request->method, "POST"_ba);
         QCOMPARE(QJsonDocument::fromJson(request->body).object().value(u"k"_s).toString(), u"v"_s);
     }
 

@@ -290,7 +290,9 @@ void tst_FirmwareList::unreadableStoredList()
 // progress reaches the whole.
 void tst_FirmwareList::imageDownload()
 {
-    const QByteArray image(5000, '\x5A');
+    // An image may begin with any byte, "{" included: only text throughout reads as JSON.
+    QByteArray image(5000, '\x5A');
+    image.replace(0, 4, QByteArray("{\x01\x00\x93", 4));
     m_https->setResponse(u"/fw/PRal10_v2.bin"_s, binary(image));
     writeFile(QDir(QVFileNet::firmwareFolder()).filePath(u"PRal10_v2.bin"_s), "old image");
 
@@ -319,6 +321,12 @@ void tst_FirmwareList::imageDownloadRefused_data()
     QTest::newRow("web page with 200") << true << binary("<!DOCTYPE html><p>portal</p>", 200, "text/html")
                                        << int(K::ContentType);
     QTest::newRow("empty body") << true << binary("") << int(K::ContentType);
+    // What a storage host or gateway answers with 200 for a missing object.
+    QTest::newRow("JSON error body") << true << binary(R"({"code":404,"msg":"not found"})", 200, "application/json")
+                                     << int(K::ContentType);
+    QTest::newRow("JSON error body, binary type") << true << binary("\r\n {\"error\": \"NoSuchKey\"}") << int(K::ContentType);
+    QTest::newRow("JSON list, binary type") << true << binary(R"([{"model":"PRal10"}])") << int(K::ContentType);
+    QTest::newRow("web page, binary type") << true << binary("  <html><p>portal</p></html>") << int(K::ContentType);
     QTest::newRow("body cut short") << true << cut << int(K::Transport);
     QTest::newRow("no data") << true << silent << int(K::Timeout);
 }

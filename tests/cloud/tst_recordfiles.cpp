@@ -3,6 +3,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
+#include "cloud/RecordFileSink.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -184,7 +186,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(bool, cancelled);
         QFETCH(int, requests);
-        m_server.setResponse(u"/files/a.pdf"_s, {200, "application/pdf", "%PDF a", 0, false, -1, false});
+        m_server.setResponse(u"/files/a.pdf"_s, {200, "application/pdf", "%PDF-1.4 a", 0, false, -1, false});
         m_server.setResponse(u"/files/b.csf"_s, secondFails ? CloudServerResponse{404, "text/html", "<html>gone</html>", 0, false, -1, false}
                                                             : CloudServerResponse{200, "application/octet-stream", "csf", 0, false, -1, false});
         QList<FileListItem> items{item(m_server.url(u"/files/a.pdf"_s), u"B.pdf"_s), item(m_server.url(u"/files/b.csf"_s), u"B.csf"_s)};
@@ -221,7 +223,7 @@ private slots:
         QTest::addColumn<CloudServerResponse>("response");
         QTest::addColumn<qint64>("sizeLimit"); // 0: the product's own
         QTest::addColumn<QString>("says");
-        const QByteArray body(100000, 'p');
+        const QByteArray body = "%PDF-1.4 " + QByteArray(100000, 'p');
         CloudServerResponse cut{200, "application/pdf", body, 0, false, 3000, false};
         QTest::newRow("cut short") << cut << qint64(0) << u"文件传输未完成就结束了"_s;
         CloudServerResponse silent = cut;
@@ -255,6 +257,120 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
+    // What arrives must be what the record lists: a report is a PDF, and no file is a
+    // gateway's web page. Anything else is not kept (an earlier file stays as it was) and
+    // the batch fails, so the record is not counted as downloaded.
+    void wrongContentNotKept_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("kept");
+        const auto reply = [](const QByteArray &type, const QByteArray &body) {
+            CloudServerResponse response;
+            response.contentType = type;
+            response.body = body;
+            return response;
+        };
+        const QByteArray pdf = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj";
+        const QByteArray csf("\x43\x53\x46\x00\x01\x00\x00\x80", 8);
+        QTest::newRow("report") << u"Cloud2.pdf"_s << reply("application/pdf", pdf) << true;
+        QTest::newRow("report as octet-stream") << u"Cloud2.pdf"_s << reply("application/octet-stream", pdf) << true;
+        QTest::newRow("report, name in capitals") << u"CLOUD2.PDF"_s << reply("application/pdf", pdf) << true;
+        QTest::newRow("gateway page as report")
+            << u"Cloud2.pdf"_s << reply("text/html", "<!DOCTYPE html><html><title>502 Bad Gateway</title></html>") << false;
+        QTest::newRow("JSON as report") << u"Cloud2.pdf"_s << reply("application/json", R"({"code":500,"msg":"x"})") << false;
+        QTest::newRow("typed PDF, not one") << u"Cloud2.pdf"_s << reply("application/pdf", "PK\x03\x04 zip") << false;
+        QTest::newRow("empty report") << u"Cloud2.pdf"_s << reply("application/pdf", "") << false;
+        QTest::newRow("data file") << u"Cloud2.csf"_s << reply("application/octet-stream", csf) << true;
+        QTest::newRow("gateway page as data file") << u"Cloud2.csf"_s << reply("text/html", "<html>busy</html>") << false;
+        QTest::newRow("web page typed as binary")
+            << u"Cloud2.csf"_s << reply("application/octet-stream", "\r\n<!doctype html><html>busy</html>") << false;
+    }
+    void wrongContentNotKept()
+    {
+        QFETCH(QString, name);
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, kept);
+        m_server.setResponse(u"/files/content"_s, response);
+        const QString folder = documents(u"Corvane/pdf/Cloud2"_s);
+        const QString stored = QDir(folder).filePath(name);
+        QVERIFY(QDir().mkpath(folder));
+        QFile older(stored);
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("earlier file");
+        older.close();
+
+        BatchOutcome outcome;
+        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/content"_s), name)}, u"Cloud2"_s,
+                                         [&outcome](const RecordFilesDownload::Result &r) {
+                                             ++outcome.calls;
+                                             outcome.result = r;
+                                         });
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
+        QCOMPARE(outcome.result.folder.isEmpty(), !kept);
+        QCOMPARE(outcome.result.error.has_value(), !kept);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), kept ? response.body : "earlier file"_ba);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        if (!kept)
+            QVERIFY2(outcome.result.error->message.contains(u"/files/content"_s), qPrintable(outcome.result.error->message));
+    }
+
+    // A file goes to disk as it arrives rather than being held whole until its end: with
+    // part of the body sent and the rest held back, that part is already in the folder (but
+    // for the last piece gathered for the writers), beside the file's name, which only a
+    // whole file takes. Cancelled, it is removed.
+    void fileWrittenAsItArrives()
+    {
+        const qint64 sent = 2000000;
+        CloudServerResponse held{200, "application/pdf", "%PDF-1.4 " + QByteArray(3000000, 'p'), 0, false, int(sent), false};
+        held.holdOpen = true;
+        m_server.setResponse(u"/files/held.pdf"_s, held);
+        BatchOutcome outcome;
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
+            {item(m_server.url(u"/files/held.pdf"_s), u"Held.pdf"_s)}, u"Held"_s,
+            [&outcome](const RecordFilesDownload::Result &r) {
+                ++outcome.calls;
+                outcome.result = r;
+            });
+        const QString folder = documents(u"Corvane/pdf/Held"_s);
+        const auto onDisk = [&folder] {
+            qint64 bytes = 0;
+            for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+                bytes += file.size();
+            return bytes;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(onDisk() >= sent - RecordFileSink::kWriteChunkBytes, TestSupport::kPatienceMs);
+        QVERIFY(!QFileInfo::exists(QDir(folder).filePath(u"Held.pdf"_s)));
+        QVERIFY(batch);
+        batch->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY(outcome.result.cancelled);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList(), TestSupport::kPatienceMs);
+    }
+
+    // A file that cannot be written fails the batch with the reason; nothing counts as there.
+    void unwritableFolderFailsTheBatch()
+    {
+        m_server.setResponse(u"/files/w.pdf"_s, {200, "application/pdf", "%PDF-1.4 w", 0, false, -1, false});
+        const QString folder = documents(u"Corvane/pdf/Blocked"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(folder).absolutePath()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        BatchOutcome outcome;
+        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/w.pdf"_s), u"W.pdf"_s)}, u"Blocked"_s,
+                                         [&outcome](const RecordFilesDownload::Result &r) {
+                                             ++outcome.calls;
+                                             outcome.result = r;
+                                         });
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY(outcome.result.folder.isEmpty());
+        QVERIFY(outcome.result.error);
+        QVERIFY2(outcome.result.error->message.contains(folder), qPrintable(outcome.result.error->message));
+        QVERIFY(QFileInfo(folder).isFile());
+    }
+
     void cancelEndsRunningFiles()
     {
         CloudServerResponse stall;
@@ -275,16 +391,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
     }
 
+    // A single file from the cloud lands under its own name; a gateway's page in its place
+    // is not kept.
+    void singleFileDownload_data()
+    {
+        QTest::addColumn<CloudServerResponse>("response");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("file") << CloudServerResponse{200, "application/pdf", "%PDF single", 0, false, -1, false} << true;
+        QTest::newRow("web page") << CloudServerResponse{200, "text/html", "<html>502</html>", 0, false, -1, false} << false;
+    }
     void singleFileDownload()
     {
-        CloudServerResponse pdf{200, "application/pdf", "%PDF single", 0, false, -1, false};
-        m_server.setResponse(u"/share/manual.pdf"_s, pdf);
+        QFETCH(CloudServerResponse, response);
+        QFETCH(bool, kept);
+        m_server.setResponse(u"/share/manual.pdf"_s, response);
         std::unique_ptr<FileDownload> download = QVFileNet::downloadFileWithURL(m_server.url(u"/share/manual.pdf"_s));
         std::optional<FileDownload::Result> result;
         download->setFinishedCallback([&result](const FileDownload::Result &r) { result = r; });
         download->start();
         QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
-        QCOMPARE(result->filePath, documents(u"Corvane/pdf/manual.pdf"_s));
+        QCOMPARE(result->filePath, kept ? documents(u"Corvane/pdf/manual.pdf"_s) : QString());
+        QCOMPARE(QFileInfo::exists(documents(u"Corvane/pdf/manual.pdf"_s)), kept);
     }
 
     // ---- the older interface ---------------------------------------------------------

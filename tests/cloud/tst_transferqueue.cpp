@@ -113,7 +113,7 @@ private slots:
             if (request.path.startsWith(u"/files/"_s)) {
                 CloudServerResponse file;
                 file.contentType = "application/octet-stream";
-                file.body = request.path.toUtf8();
+                file.body = "%PDF-1.4 " + request.path.toUtf8();
                 file.delayMs = 20;
                 return file;
             }
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(first->pdfUrl, RecordFolder::pathFor(first->dataName));
         QFile pdf(QDir(first->pdfUrl).filePath(first->dataName + u".pdf"_s));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QCOMPARE(pdf.readAll(), (u"/files/"_s + first->dataName.mid(1) + u"/a"_s).toUtf8());
+        QCOMPARE(pdf.readAll(), "%PDF-1.4 " + (u"/files/"_s + first->dataName.mid(1) + u"/a"_s).toUtf8());
 
         LocalStore::shared().flush();
         const StoreFetch<QList<DeviceLog>> rows = LocalStore::shared().findAll<DeviceLog>();
@@ -226,7 +226,7 @@ private slots:
                 return std::nullopt;
             CloudServerResponse file;
             file.contentType = "application/octet-stream";
-            file.body = "bytes";
+            file.body = "%PDF-1.4 bytes";
             return file;
         });
         QVDownloadManager manager;
@@ -265,7 +265,7 @@ private slots:
                 return listPage(entries, request.query.queryItemValue(u"pageNum"_s).toInt());
             CloudServerResponse file;
             file.contentType = "application/octet-stream";
-            file.body = "bytes";
+            file.body = "%PDF-1.4 bytes";
             // The others never answer: they are still running when the cancel comes, however
             // slowly the machine runs.
             file.stall = !request.path.startsWith(u"/files/0/"_s);

@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <unistd.h>
 
@@ -56,6 +59,17 @@ public:
 private:
     QList<std::pair<const char *, std::optional<QByteArray>>> m_saved;
 };
+
+// The engine verifies certificates on its own, not with the process's CA list: it is told
+// to take the test servers' certificate, as a certificate authority would vouch for it.
+void trustTestServers(QWebEnginePage *page)
+{
+    QObject::connect(page, &QWebEnginePage::certificateError, page, [](const QWebEngineCertificateError &error) {
+        QWebEngineCertificateError accepted = error;
+        if (accepted.url().host() == u"127.0.0.1"_s)
+            accepted.acceptCertificate();
+    });
+}
 
 } // namespace
 
@@ -122,18 +136,23 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("crashed");
+        QTest::addColumn<QString>("refused"); // a load the server refused
         QTest::newRow("en") << u"en-US"_s << u"the web engine's page process %1 is missing"_s
-                            << u"the web engine's page process crashed (exit code 11)"_s;
+                            << u"the web engine's page process crashed (exit code 11)"_s
+                            << u"the server refused the connection"_s;
         QTest::newRow("es") << u"es-ES"_s << u"falta el proceso de páginas del motor web %1"_s
-                            << u"el proceso de páginas del motor web falló (código de salida 11)"_s;
+                            << u"el proceso de páginas del motor web falló (código de salida 11)"_s
+                            << u"el servidor rechazó la conexión"_s;
         QTest::newRow("pt") << u"pt-PT"_s << u"o processo de páginas do mecanismo web %1 não foi encontrado"_s
-                            << u"o processo de páginas do mecanismo web falhou (código de saída 11)"_s;
+                            << u"o processo de páginas do mecanismo web falhou (código de saída 11)"_s
+                            << u"o servidor recusou a conexão"_s;
     }
     void reasonsSpeakTheInterfaceLanguage()
     {
         QFETCH(QString, language);
         QFETCH(QString, missing);
         QFETCH(QString, crashed);
+        QFETCH(QString, refused);
         std::optional<ScopedInterfaceLanguage> interface;
         useInterfaceLanguage(interface, language);
         WebEngineEnvironment environment;
@@ -141,6 +160,9 @@ private slots:
         environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
         QCOMPARE(WebEngineStart::unavailableReason(), std::optional<QString>(missing.arg(u"/nonexistent/QtWebEngineProcess"_s)));
         QCOMPARE(WebEnginePageView::terminationReason(QWebEnginePage::CrashedTerminationStatus, 11), crashed);
+        QCOMPARE(WebEnginePageView::loadFailureReason(QWebEngineLoadingInfo::ConnectionErrorDomain, -102,
+                                                      u"net::ERR_CONNECTION_REFUSED"_s),
+                 refused);
     }
 
     // The user centre in the engine: the page's request carries the token, the page's title
@@ -177,24 +199,86 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QVCloundUser::sharedClient()->token(), u"user-token"_s, 30000);
     }
 
-    // A page that cannot be fetched ends its load with the engine's reason; the window keeps
-    // the view (the engine shows its own error page) and only the log hears of it.
-    void failedLoad()
+    // A page that cannot be fetched is named in the window, without the token its address
+    // carries; the engine's own error page, which shows that address, is not shown.
+    void failedLoadShowsNoToken_data()
     {
+        QTest::addColumn<bool>("untrustedCertificate");
+        QTest::addColumn<QString>("cause"); // in the window's language, not the engine's
+        QTest::newRow("connection refused") << false << u"服务器拒绝了连接"_s;
+        QTest::newRow("certificate nobody vouches for") << true << u"安全连接失败：服务器的证书未通过验证"_s;
+    }
+    void failedLoadShowsNoToken()
+    {
+        QFETCH(bool, untrustedCertificate);
+        QFETCH(QString, cause);
         QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        std::optional<TestCertificate> stranger;
+        std::unique_ptr<LocalCloudServer> untrusted;
+        QUrl url;
+        if (untrustedCertificate) {
+            QString error;
+            stranger = TestCertificate::make(&error);
+            QVERIFY2(stranger, qPrintable(error));
+            untrusted = std::make_unique<LocalCloudServer>(*stranger);
+            QVERIFY(untrusted->start());
+            url = QUrl(untrusted->url(u"/corvane-log/service/list?token=tok-secret"_s));
+        } else {
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = QUrl(u"http://127.0.0.1:%1/corvane-log/service/list?token=tok-secret"_s.arg(closed.serverPort()));
+            closed.close();
+        }
         QVCloundUserVC page;
-        page.setUrl(QUrl(u"http://127.0.0.1:%1/corvane-log/service/list"_s.arg(port)));
+        page.setUrl(url);
+        page.setNoTitle(true);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"didFailLoadWithError"_s));
         page.show();
         QVERIFY(page.webV());
-        QSignalSpy loads(page.webV(), &WebPageView::loadFinished);
-        QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 60000);
-        QCOMPARE(loads.first().at(0).toBool(), false);
-        QVERIFY(!loads.first().at(1).toString().isEmpty());
-        QVERIFY(page.webV());
+        QTRY_VERIFY_WITH_TIMEOUT(page.unavailableLabel(), 60000);
+        const QString notice = page.unavailableLabel()->text();
+        QVERIFY2(notice.contains(u"/corvane-log/service/list"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(cause), qPrintable(notice));
+        QVERIFY2(!notice.contains(u"tok-secret"_s), qPrintable(notice));
+        QVERIFY(!page.windowTitle().contains(u"tok-secret"_s));
+        QVERIFY(!page.webV());
+    }
+
+    // The user centre over HTTPS whose platform sends it on to a plain address: the engine
+    // is kept from going there, so the token never travels in clear, and the window says so.
+    void insecureRedirectIsRefused()
+    {
+        QString error;
+        std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(https, qPrintable(error));
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.body = "<html>moved</html>";
+        moved.location = plain.url(u"/corvane-log/service/list?token=tok-5"_s).toUtf8();
+        https->setResponse(u"/corvane-log/service/list"_s, moved);
+        CloudServerResponse page;
+        page.contentType = "text/html";
+        page.body = kCentrePage;
+        plain.setResponse(u"/corvane-log/service/list"_s, page);
+        CloudHosts::shared().setPlatformSource([&https] { return https->baseUrl(); });
+        const auto restore = qScopeGuard([this] { CloudHosts::shared().setPlatformSource([this] { return m_server.baseUrl(); }); });
+        QSettings().setValue(u"token"_s, u"tok-5"_s);
+
+        QPointer<QVCloundUserVC> centre = QVPopverViewController::goCenter(nullptr);
+        QVERIFY(centre);
+        auto *view = dynamic_cast<WebEnginePageView *>(centre->webV());
+        QVERIFY(view);
+        trustTestServers(view->engineView()->page());
+        QTRY_VERIFY_WITH_TIMEOUT(centre->unavailableLabel(), 60000);
+        QVERIFY(https->lastRequest(u"/corvane-log/service/list"_s));
+        QCOMPARE(plain.requests().size(), 0);
+        const QString notice = centre->unavailableLabel()->text();
+        QVERIFY2(notice.startsWith(u"不安全的重定向"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(plain.baseUrl()), qPrintable(notice));
+        QVERIFY2(!notice.contains(u"tok-5"_s), qPrintable(notice));
+        centre->close();
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/QVAlertWndController.h"
 #include "frame/progress/QVProgressViewController.h"
@@ -38,13 +39,11 @@ void QVMainViewController::closePagesUserMayNotSee()
 {
     if (!m_operatorContainerVC || !m_topContainerVC)
         return;
-    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
     const qint64 shown = m_operatorContainerVC->currentIndex();
     const bool refused =
-        (shown == QVTopContainerViewController::TagSetting
-         && !UserRights::allows(user, UserRights::AuthorityConfigureDevice))
+        (shown == QVTopContainerViewController::TagSetting && RightGate::refusal(UserRights::AuthorityConfigureDevice))
         || (shown == QVTopContainerViewController::TagSystem
-            && !UserRights::allows(user, UserRights::AuthorityModifyPreferences));
+            && RightGate::refusal(UserRights::AuthorityModifyPreferences));
     if (refused)
         m_topContainerVC->toolbarDidClick(m_topContainerVC->buttonWithTag(QVTopContainerViewController::TagInfo));
 }
@@ -213,7 +212,7 @@ void QVMainViewController::continueWithDevice(const DevicePtr &device, bool auto
     if (autoRead && QVUserManager::shareInstance()->isContinueConfig()) {
         if (!onPages)
             showOnPages(device);
-        if (UserRights::allows(Constants::getInstance()->currentUser(), UserRights::AuthorityConfigureDevice))
+        if (!RightGate::refusal(UserRights::AuthorityConfigureDevice))
             topContainerVC()->changeToSetting();
         return;
     }

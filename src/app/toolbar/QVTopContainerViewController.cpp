@@ -1,6 +1,7 @@
 #include "app/toolbar/QVTopContainerViewController.h"
 
 #include "app/help/HelpManual.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/ColorConvert.h"
 #include "toolkit/DesktopOpening.h"
@@ -12,13 +13,10 @@
 #include "toolkit/ViewTag.h"
 #include "devices/DeviceConfig.h"
 #include "devices/manager/QVDeviceManager.h"
-#include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVTool.h"
-#include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
-#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QHBoxLayout>
@@ -36,13 +34,6 @@ constexpr double kInitialButtonWidth = 70;
 constexpr double kImageWidth = 61;
 // The gap between the command buttons and the account button.
 constexpr int kHelpRightWidth = 61;
-
-std::optional<SystemUser> complianceUser()
-{
-    if (!QVUserManager::shareInstance()->fdaEnable())
-        return std::nullopt;
-    return Constants::getInstance()->currentUser();
-}
 
 bool isSettingLocked(const DevicePtr &device)
 {
@@ -212,20 +203,17 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         DesktopOpening::openWebPage(calibrationPageUrl());
         return;
     case TagSetting: {
-        const std::optional<SystemUser> user = complianceUser();
-        if (!UserRights::allows(user, UserRights::AuthorityConfigureDevice)) {
-            QVAlertWndController::showWarningWithTitle(
-                QStringLiteral("提示"), localizedFormat(QStringLiteral("用户%@没有配置记录仪参数权限"), {user->username}),
-                {});
+        if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
             return;
-        }
         const bool passwordKnown =
             m_passwordCheck ? m_passwordCheck() : QVDeviceManager::shareInstance().checkLocalPassword();
         if (!passwordKnown) {
             QPointer<QVTopContainerViewController> self(this);
             QPointer<PZButton> clicked(button);
             ShellServices::shared().devicePasswordDialog->showWithPassword(std::nullopt, [self, clicked, tag] {
-                if (!self || !clicked)
+                // Asked again: the dialog may have waited through a re-login by somebody
+                // without the right.
+                if (!self || !clicked || !RightGate::allows(UserRights::AuthorityConfigureDevice))
                     return;
                 self->disselectAllToolbarItem();
                 clicked->setSelected(true);
@@ -236,16 +224,10 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         }
         break;
     }
-    case TagSystem: {
-        const std::optional<SystemUser> user = complianceUser();
-        if (!UserRights::allows(user, UserRights::AuthorityModifyPreferences)) {
-            QVAlertWndController::showWarningWithTitle(
-                QStringLiteral("提示"), localizedFormat(QStringLiteral("用户%@没有修改偏好设置权限"), {user->username}),
-                {});
+    case TagSystem:
+        if (!RightGate::allows(UserRights::AuthorityModifyPreferences))
             return;
-        }
         break;
-    }
     default:
         break;
     }

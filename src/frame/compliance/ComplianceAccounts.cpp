@@ -173,15 +173,23 @@ LoginResult checkSignerPassword(const QString &username, const QString &password
     return checkAccountPassword(username, password, limit, now, false);
 }
 
-StoreResult lockOrdinaryUser(const QString &username)
+StoreFetch<bool> lockOrdinaryUser(const QString &username)
 {
-    return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
+    bool lockedNow = false;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &lockedNow](StoreContext &ctx) {
+        lockedNow = false;
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
-        if (!user || isAdministrator(*user))
+        if (ctx.failed())
+            return false;
+        if (!user || isAdministrator(*user) || user->status.value_or(kNormal) == kLocked)
             return true;
         user->status = kLocked;
-        return ctx.save(*user);
+        lockedNow = ctx.save(*user);
+        return lockedNow;
     });
+    if (!saved)
+        return StoreFetch<bool>::failed(saved);
+    return StoreFetch<bool>::found(lockedNow);
 }
 
 StoreResult unlockUser(const QString &username)

@@ -54,8 +54,10 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
 LoginResult checkSignerPassword(const QString &username, const QString &password, int limit,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
-// Locks an ordinary user; an administrator or an unknown name is left alone (success).
-StoreResult lockOrdinaryUser(const QString &username);
+// Locks an ordinary user; an administrator, an unknown name or a user locked already is
+// left alone (success). The value says whether this call locked the user, so that each lock
+// is audited once, by the caller that made it.
+StoreFetch<bool> lockOrdinaryUser(const QString &username);
 
 // Lets a locked user log in again: status 0 and the wrong-password count cleared. The
 // password must then be changed at the next login, since whoever caused the lock may know

@@ -40,13 +40,22 @@ StoreResult sign(const SystemUser &signer, const QString &logid, const QString &
     signature.name = signer.name;
     signature.createTime = now;
     signature.imported = false;
-    const StoreResult saved = LocalStore::shared().saveAndWait([&signature](StoreContext &ctx) {
+    QString dataSetName;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&signature, &dataSetName](StoreContext &ctx) {
+        const std::optional<DeviceLog> signedSet = ctx.findFirst<DeviceLog>(u"logid"_s, signature.logid);
+        if (ctx.failed())
+            return false;
+        dataSetName = signedSet ? signedSet->logName : QString();
         return ctx.save(signature);
     });
     if (!saved)
         return saved;
-    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedString(u"签名成功"_s));
-    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名了数据"_s, {signer.username}));
+    // The entries say which data set was signed: the name a user knows it by and the
+    // identifier that tells apart readings of the same name, as the entry of a deletion does.
+    const QString dataSet = dataSetName.isEmpty() ? logid : u"%1 (%2)"_s.arg(dataSetName, logid);
+    Constants::addDataSetLog(logid, AuditOperation::SignData, AuditCategory::Data, localizedString(u"签名成功"_s));
+    Constants::addDataSetLog(logid, AuditOperation::SignData, AuditCategory::Data,
+                             localizedFormat(u"用户%@签名了数据"_s, {signer.username}) + u": "_s + dataSet);
     return saved;
 }
 
@@ -57,9 +66,10 @@ void announceSignature(const QString &logid)
                        [] { NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload)); });
 }
 
-void auditCancelled(const SystemUser &signer)
+void auditCancelled(const SystemUser &signer, const QString &logid)
 {
-    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
+    Constants::addDataSetLog(logid, AuditOperation::SignData, AuditCategory::Data,
+                             localizedFormat(u"用户%@签名数据失败"_s, {signer.username}));
 }
 
 void endSignerAuthorisation()

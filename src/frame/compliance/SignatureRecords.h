@@ -15,16 +15,17 @@ namespace SignatureRecords {
 StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid);
 
 // Signs the data set: the signature (meaning's text, signer's user name and full name,
-// `now`) is committed first, and only then audited. A failure leaves no signature and no
-// audit entry of success, and says why.
+// `now`) is committed first, and only then audited, in entries that name the data set and
+// carry its `logid`. A failure leaves no signature and no audit entry of success, and says
+// why.
 StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 // Tells the signature lists and the history list that `logid` has a new signature.
 void announceSignature(const QString &logid);
 
-// The signer gave up before signing.
-void auditCancelled(const SystemUser &signer);
+// The signer gave up before signing the data set `logid`.
+void auditCancelled(const SystemUser &signer, const QString &logid);
 
 // Ends the signer's authorisation once the signing window has closed, unless the signer is
 // the user logged in (whose login goes on).

@@ -6,7 +6,9 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/AccountLocks.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "frame/rights/RightGate.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,9 +82,10 @@ Result authorise(const QString &username, const QString &password, int limit, co
         return signerRefusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
     case LoginOutcome::WrongPassword: {
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
-        if (checked.lockedNow)
-            Constants::addLog(AuditOperation::LockUser, AuditCategory::Administration,
-                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {username}));
+        if (checked.lockedNow) {
+            const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
+            AccountLocks::auditLockout(current ? current->username : QString(), username);
+        }
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
         const int failures = result.user->failedLogins.value_or(0);
@@ -112,6 +115,30 @@ Result authorise(const QString &username, const QString &password, int limit, co
     result.outcome = Outcome::Authorised;
     result.user = signer;
     return result;
+}
+
+std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString &sessionUser, const QString &logid)
+{
+    std::optional<QString> refused;
+    const std::optional<SystemUser> acting = RightGate::actingUser();
+    if (acting && acting->username != sessionUser && acting->username != signer.username) {
+        refused = RightGate::refusal(UserRights::AuthoritySignData)
+                      .value_or(localizedString(u"签名授权已失效,请重新授权"_s));
+    } else {
+        const StoreFetch<std::optional<SystemUser>> stored =
+            LocalStore::shared().findFirst<SystemUser>(u"username"_s, signer.username);
+        if (!stored)
+            refused = localizedFormat(u"无法读取用户:%@"_s, {stored.error});
+        else if (!stored.value)
+            refused = localizedString(u"用户不存在"_s);
+        else if (stored.value->status.value_or(0) == kSignerLocked)
+            refused = localizedString(u"用户被锁定"_s);
+        else if (!UserRights::allows(stored.value, UserRights::AuthoritySignData))
+            refused = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
+    }
+    if (refused)
+        Constants::addDataSetLog(logid, AuditOperation::SignData, AuditCategory::Data, *refused);
+    return refused;
 }
 
 } // namespace SignerAuthorisation

@@ -35,4 +35,12 @@ Result authorise(const QString &username, const QString &password, int limit,
 // Forgets the signer of an earlier attempt, at the start of a new one.
 void clearSigner();
 
+// Whether the authorisation of `signer` still holds at the moment the data set `logid` is
+// signed. It was given while `sessionUser` was logged in. A re-login by somebody else since
+// then ends it, unless that somebody is the signer: whoever answers the signing dialog now
+// did not type the signer's password. And the signer, as stored now, must still exist, be
+// unlocked and hold the right to sign. Nothing when it holds; otherwise the refusal
+// (translated), already audited.
+std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString &sessionUser, const QString &logid);
+
 } // namespace SignerAuthorisation

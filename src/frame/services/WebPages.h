@@ -19,8 +19,13 @@ public:
 signals:
     // The title the page gives itself.
     void titleChanged(const QString &title);
-    // A load ended; error is empty when it succeeded, else the engine's reason.
+    // A load ended; error is empty when it succeeded, else the engine's reason. A load the
+    // engine gave up for another (stopped, replaced by a newer navigation) does not end here.
     void loadFinished(bool ok, const QString &error);
+    // A page shown over HTTPS tried to go to an address that is not (a redirect, a link, a
+    // script) and was kept from it: nothing was sent there. `address` is where it wanted to
+    // go, without its query, which may carry the session's token.
+    void insecureNavigationRefused(const QString &address);
     // The engine's page process went away (crashed, killed, failed to start): the view
     // stays empty from now on.
     void engineStopped(const QString &reason);

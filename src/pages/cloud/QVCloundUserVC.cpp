@@ -81,14 +81,25 @@ void QVCloundUserVC::windowDidLoad()
                 setWindowTitle(title);
         });
         connect(m_webV, &WebPageView::loadFinished, this, [this](bool ok, const QString &error) {
-            if (ok)
-                qCDebug(lcCloudPages) << "didFinishLoadForFrame" << m_url.toString(QUrl::RemoveQuery);
-            else
-                qCWarning(lcCloudPages).noquote()
-                    << "didFailLoadWithError" << m_url.toString(QUrl::RemoveQuery) << error;
+            if (ok) {
+                qCDebug(lcCloudPages) << "didFinishLoadForFrame" << shownAddress(m_url);
+                return;
+            }
+            qCWarning(lcCloudPages).noquote() << "didFailLoadWithError" << shownAddress(m_url) << error;
+            // The engine's own error page is off (it shows the address with its token): the
+            // window names the failure instead of standing blank.
+            showNotice(localizedString(u"此页面无法打开。"_s) + u"\n\n("_s + shownAddress(m_url) + u": "_s + error + u")"_s,
+                       true);
+        });
+        connect(m_webV, &WebPageView::insecureNavigationRefused, this, [this](const QString &address) {
+            qCWarning(lcCloudPages).noquote() << "the page" << shownAddress(m_url) << "was refused to leave HTTPS for" << address;
+            // The browser would follow the platform there, token and all.
+            showNotice(localizedString(u"不安全的重定向：此页面要转到不使用 HTTPS 的地址，已被阻止，没有向该地址发送任何内容。"_s)
+                           + u"\n\n("_s + address + u")"_s,
+                       false);
         });
         connect(m_webV, &WebPageView::engineStopped, this, [this](const QString &why) {
-            qCWarning(lcCloudPages).noquote() << "the page" << m_url.toString(QUrl::RemoveQuery) << "cannot show:" << why;
+            qCWarning(lcCloudPages).noquote() << "the page" << shownAddress(m_url) << "cannot show:" << why;
             showUnavailable(why);
         });
         m_webV->load(m_url);
@@ -103,7 +114,14 @@ void QVCloundUserVC::windowDidLoad()
 
 void QVCloundUserVC::showUnavailable(const QString &reason)
 {
+    showNotice(localizedString(u"此页面无法在程序内显示，请在浏览器中打开。"_s) + u"\n\n("_s + reason + u")"_s, true);
+}
+
+void QVCloundUserVC::showNotice(const QString &text, bool offerBrowser)
+{
     if (m_webV) {
+        // Whatever the page does while it goes away stays unseen.
+        m_webV->disconnect(this);
         m_webV->hide();
         m_webV->deleteLater();
         m_webV = nullptr;
@@ -117,12 +135,17 @@ void QVCloundUserVC::showUnavailable(const QString &reason)
         static_cast<QVBoxLayout *>(layout())->addWidget(m_unavailableLabel);
         m_unavailableLabel->show();
     }
-    m_unavailableLabel->setText(localizedString(u"此页面无法在程序内显示，请在浏览器中打开。"_s) + u"\n\n("_s + reason
-                                + u")"_s);
-    // Without the page the browser is the only way there, whatever the caller chose.
-    m_openWebButton->setVisible(true);
+    m_unavailableLabel->setText(text);
+    // Without the page the browser is the only way there, whatever the caller chose, unless
+    // going there is what was refused.
+    m_openWebButton->setVisible(offerBrowser);
     m_openWebButton->raise();
     placeOpenWebButton();
+}
+
+QString QVCloundUserVC::shownAddress(const QUrl &url)
+{
+    return url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
 }
 
 void QVCloundUserVC::placeOpenWebButton()

@@ -13,8 +13,10 @@ class QLabel;
 class QVCustomButton;
 
 // A page of the cloud platform (user centre, advert detail) shown inside the program, in a
-// window of its own. Where the web engine cannot start, the window says why and offers the
-// browser instead of standing empty. The visit is timed from the window being built (it is
+// window of its own. Where the web engine cannot start, or the page cannot be loaded, the
+// window says why and offers the browser instead of standing empty; where the page tried to
+// leave HTTPS, it says so and offers nothing. Addresses shown or logged carry no query (the
+// platform's pages carry the session token there). The visit is timed from the window being built (it is
 // built when first shown) to its being hidden; cTimer hears of visits of more than 5 s.
 class QVCloundUserVC : public QVBaseWindowController
 {
@@ -45,7 +47,8 @@ public:
     // Nothing where the engine could not start (see unavailableLabel()).
     WebPageView *webV() const { return m_webV; }
     QVCustomButton *openWebButton() const { return m_openWebButton; }
-    // The notice shown in place of the page; nothing while the page shows.
+    // The notice shown in place of the page (engine missing or stopped, load failed, HTTPS
+    // left); nothing while the page shows.
     QLabel *unavailableLabel() const { return m_unavailableLabel; }
     std::optional<QDateTime> startT() const { return m_startT; }
     std::optional<QDateTime> endT() const { return m_endT; }
@@ -61,6 +64,8 @@ protected:
 
 private:
     void showUnavailable(const QString &reason);
+    void showNotice(const QString &text, bool offerBrowser);
+    static QString shownAddress(const QUrl &url);
     void placeOpenWebButton();
     void openInBrowser();
 

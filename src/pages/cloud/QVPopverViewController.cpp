@@ -206,6 +206,10 @@ void QVPopverViewController::login(QWidget *over)
             if (view)
                 OrvHud::showError(localizedString(u"密码错误"_s), view, 1);
             return;
+        case LegacyAccount::Outcome::NoPassword:
+            // Nothing was sent, so nothing failed that the user could act on.
+            qCInfo(lcCloudPages).noquote() << "no session refresh after the user centre:" << detail;
+            return;
         case LegacyAccount::Outcome::RequestFailed:
             qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre failed:" << detail;
             if (view)

@@ -1,9 +1,8 @@
 #include "pages/compliance/ComplianceActionGate.h"
 
 #include "foundation/ComplianceMode.h"
-#include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
-#include "foundation/store/LocalStore.h"
+#include "frame/rights/RightGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "toolkit/QVAlertWndController.h"
 
@@ -11,19 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace ComplianceActionGate {
 
-std::optional<SystemUser> actingUser()
-{
-    const std::optional<SystemUser> session = Constants::getInstance()->currentUser();
-    if (!session)
-        return session;
-    const StoreFetch<std::optional<SystemUser>> stored =
-        LocalStore::shared().findFirst<SystemUser>(u"username"_s, session->username);
-    return stored && stored.value ? stored.value : session;
-}
-
 bool allows(int tab)
 {
-    const std::optional<SystemUser> user = actingUser();
+    const std::optional<SystemUser> user = RightGate::actingUser();
     const ComplianceTabGate::Refusal refused = ComplianceTabGate::refusal(tab, ComplianceMode::isOn(), user);
     if (!refused)
         return true;

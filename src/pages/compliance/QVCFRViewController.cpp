@@ -7,6 +7,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
+#include "frame/rights/RightGate.h"
 #include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
@@ -118,7 +119,7 @@ void QVCFRViewController::viewDidLoad()
 void QVCFRViewController::closeWhatUserMayNotSee()
 {
     const int shown = rightTabVC()->selectedTabViewItemIndex();
-    if (m_modeOn && ComplianceTabGate::refusal(shown, m_modeOn, ComplianceActionGate::actingUser()))
+    if (m_modeOn && ComplianceTabGate::refusal(shown, m_modeOn, RightGate::actingUser()))
         selectTab(ComplianceTabGate::MyInformation);
 }
 
@@ -136,7 +137,7 @@ void QVCFRViewController::addEvent()
 bool QVCFRViewController::headerTabClick(qint64 index)
 {
     const ComplianceTabGate::Refusal refused =
-        ComplianceTabGate::refusal(int(index), m_modeOn, Constants::getInstance()->currentUser());
+        ComplianceTabGate::refusal(int(index), m_modeOn, RightGate::actingUser());
     if (refused.modeOff) {
         OrvHud::showMessage(localizedFormat(u"请先启用FDA模块"_s, {}), this, 1.5);
         return false;

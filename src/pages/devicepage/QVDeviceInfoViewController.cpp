@@ -7,6 +7,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/AccountLocks.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
@@ -412,32 +413,27 @@ void QVDeviceInfoViewController::signingTriesExceeded(const SystemUser &signer)
     shown->failLoginSignCount = 3;
     updateUIWithDevice(shown);
 
+    // The wrong passwords have normally locked an ordinary signer already; a lock made only
+    // here is audited like every other.
+    if (signer.type == 1) { // administrators are never locked out here
+        const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
+        if (const StoreResult locked =
+                AccountLocks::lockAfterFailedTries(current ? current->username : QString(), signer.username);
+            !locked)
+            qCWarning(lcDevicePage) << "signer" << signer.username << "could not be locked:" << locked.error;
+    }
     const QString logid = shown->logid.value_or(QString());
-    const QString username = signer.username;
-    const bool lockSigner = signer.type == 1; // administrators are never locked out here
+    if (logid.isEmpty())
+        return;
     LocalStore::shared().saveInBackground(
-        [logid, username, lockSigner](StoreContext &ctx) {
-            if (!logid.isEmpty()) {
-                std::optional<DeviceLog> log = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), logid);
-                if (ctx.failed())
-                    return false;
-                if (log) {
-                    log->signDisabled = true;
-                    if (!ctx.save(*log))
-                        return false;
-                }
-            }
-            if (lockSigner) {
-                std::optional<SystemUser> user = ctx.findFirst<SystemUser>(QStringLiteral("username"), username);
-                if (ctx.failed())
-                    return false;
-                if (user) {
-                    user->status = 1;
-                    if (!ctx.save(*user))
-                        return false;
-                }
-            }
-            return true;
+        [logid](StoreContext &ctx) {
+            std::optional<DeviceLog> log = ctx.findFirst<DeviceLog>(QStringLiteral("logid"), logid);
+            if (ctx.failed())
+                return false;
+            if (!log)
+                return true;
+            log->signDisabled = true;
+            return ctx.save(*log);
         },
         [logid](const StoreResult &result) {
             if (result)

@@ -16,6 +16,7 @@
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVLeftContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
+#include "frame/rights/RightGate.h"
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/comToUsb/ComToUsbDevice.h"
@@ -324,12 +325,8 @@ void QVDeviceSettingViewController::saveConfig()
 {
     if (m_saving)
         return;
-    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    if (!UserRights::allows(user, UserRights::AuthorityConfigureDevice)) {
-        QVAlertWndController::showInfoMessage(
-            localizedFormat(u"用户%@没有配置记录仪参数权限"_s, {user->username}));
+    if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
         return;
-    }
     const DevicePtr logger = device();
     if (!logger || !logger->isConnecting) {
         QVAlertWndController::showInfoMessage(localizedString(u"设备已断开连接"_s));
@@ -351,7 +348,9 @@ void QVDeviceSettingViewController::saveConfig()
     QVAlertWndController::showWithTitle(
         u"保存设置"_s, question, u"取消"_s, {}, u"确认"_s,
         [page, hasRecords] {
-            if (!page)
+            // Asked again: the question may have waited through a re-login by somebody
+            // without the right.
+            if (!page || !RightGate::allows(UserRights::AuthorityConfigureDevice))
                 return;
             if (hasRecords)
                 NotificationCenter::sharedInstance().post(QString(NotificationName::SaveData));

@@ -1,7 +1,9 @@
 #include "pages/firmware/FirmwareUpgradeService.h"
 
 #include "cloud/QVFileNet.h"
+#include "foundation/UserRights.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/rights/RightGate.h"
 #include "pages/firmware/QVFirmWareDownLoadVC.h"
 #include "pages/firmware/QVFirmWareTipsVC.h"
 #include "toolkit/QVAlertWndController.h"
@@ -43,6 +45,10 @@ void FirmwareUpgradeService::showUpgradeNotice(QWidget *parent, const QVariantMa
 
 void FirmwareUpgradeService::showUpgradeDownload(QWidget *parent, const QString &url, DevicePtr device)
 {
+    // Flashing changes the logger as much as its settings do. Checked here, when the flash
+    // starts: the notice before it may have waited through a re-login.
+    if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
+        return;
     QVFirmWareDownLoadVC dialog(QString(), url, std::move(device), QStringLiteral("取消"), [] {},
                                 QStringLiteral("确定"), [] {}, parent);
     dialog.showDialogWindow();

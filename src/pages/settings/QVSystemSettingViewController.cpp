@@ -7,6 +7,7 @@
 #include "pages/settings/QVSystemSettingProtocol.h"
 #include "pages/settings/QVSystemSettingRightViewController.h"
 #include "pages/settings/SettingsTabStrip.h"
+#include "frame/rights/RightGate.h"
 #include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PZView.h"
@@ -16,6 +17,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
+#include "foundation/UserRights.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QHBoxLayout>
@@ -153,6 +155,9 @@ void QVSystemSettingViewController::addEvent()
 
 void QVSystemSettingViewController::saveSystemConfig()
 {
+    // The page may still be up for whoever logged in at an idle re-login.
+    if (!RightGate::allows(UserRights::AuthorityModifyPreferences))
+        return;
     bool changed = false;
     for (QVBaseViewController *tab : std::as_const(m_tabs)) {
         // Read before the general tab stores its choices.

@@ -8,3 +8,8 @@ if(CORVANE_BUILD_APP)
   add_executable(compliance_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/compliance_walk.cpp)
   target_link_libraries(compliance_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+# A deletion across an idle re-login walked in the real window under Xvfb.
+if(CORVANE_BUILD_APP)
+  add_executable(rights_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/rights_walk.cpp)
+  target_link_libraries(rights_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

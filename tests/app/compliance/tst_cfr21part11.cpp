@@ -335,7 +335,7 @@ private slots:
             QVERIFY(!(list.model()->flags(list.model()->index(0, column)) & Qt::ItemIsEditable));
         list.setDevice(otherSet);
         QCOMPARE(list.model()->rowCount(), 0);
-        QVERIFY(auditTrail().contains(u"admin001 | 19 | 用户operator1签名了数据"_s));
+        QVERIFY(auditTrail().contains(u"admin001 | 19 | 用户operator1签名了数据: LOG-A"_s));
     }
 
     // 11.100(a) and 11.300(a): each combination of identification code and password is
@@ -449,7 +449,10 @@ private slots:
         StoreTestProfile profile;
         storeComplianceUsers();
         QVUserManager::shareInstance()->reload();
+        // The rights as stored count, as an administrator grants them.
         const auto opens = [](const SystemUser &user, QStringList *alerts) {
+            SystemUser stored = user;
+            [&] { QVERIFY(LocalStore::shared().save(stored)); }();
             Constants::getInstance()->setCurrentUser(user);
             QVCFRViewController page;
             page.loadViewIfNeeded();

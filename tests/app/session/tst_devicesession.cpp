@@ -29,6 +29,7 @@
 #include "support/Waits.h"
 
 #include <QLabel>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -512,6 +513,7 @@ private slots:
         QVUserManager::shareInstance()->setIsContinueConfig(true);
         std::optional<SystemUser> user;
         if (userType >= 0) {
+            QSettings().setValue(u"fda"_s, true); // users log in only in the compliance mode
             user = SystemUser();
             user->username = u"u"_s;
             user->type = qint16(userType);

@@ -190,6 +190,10 @@ private slots:
 
     void signingStoresThenAudits()
     {
+        DeviceLog reading;
+        reading.logid = u"LOG-1"_s;
+        reading.logName = u"R_Frozen peas"_s;
+        QVERIFY(LocalStore::shared().save(reading));
         SystemUser signer = storedUser(u"operator1"_s);
         QStringList heard;
         QObject receiver;
@@ -215,9 +219,16 @@ private slots:
         QCOMPARE(first.createTime, std::optional<QDateTime>(signingStart));
         QCOMPARE(first.imported, std::optional<bool>(false));
         QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
+        // The entries name the data set signed and carry its id; one not stored here is named by its id.
         QCOMPARE(auditTrail().mid(0, 2),
-                 (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据"_s}));
+                 (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据: R_Frozen peas (LOG-1)"_s}));
+        QCOMPARE(auditTrail().constLast(), u"clerk | 19 | 用户operator1签名了数据: LOG-2"_s);
         QCOMPARE(auditTrail().size(), 8);
+        QStringList ids;
+        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
+            ids.append(entry.logid);
+        QCOMPARE(ids, (QStringList{u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s, u"LOG-1"_s,
+                                   u"LOG-2"_s, u"LOG-2"_s}));
     }
 
     // A signature that could not be stored is not audited as made.
@@ -255,6 +266,47 @@ private slots:
         Constants::getInstance()->setSignUser(std::nullopt);
         SignatureRecords::endSignerAuthorisation();
         QCOMPARE(auditTrail(), audit);
+    }
+
+    // When the signature is made, the authorisation given while "clerk" was logged in still
+    // holds only for clerk or the signer at the keyboard, and only for a signer who is still
+    // unlocked and holds the right. A refusal is audited with the data set's id.
+    void authorisationAtTheMomentOfSigning_data()
+    {
+        QTest::addColumn<QString>("atKeyboard"); // logged in when the signature is made
+        QTest::addColumn<QList<qint16>>("signerNow"); // initFlag, authority, status of operator1
+        QTest::addColumn<QString>("refusal");          // empty: the signature may be made
+        const QList<qint16> signer{1, 2, 0};
+        QTest::newRow("the same session") << u"clerk"_s << signer << QString();
+        QTest::newRow("the signer logged in meanwhile") << u"operator1"_s << signer << QString();
+        QTest::newRow("somebody else without the right")
+            << u"qa2"_s << signer << u"用户qa2没有签名数据权限"_s;
+        QTest::newRow("somebody else with the right")
+            << u"admin001"_s << signer << u"签名授权已失效,请重新授权"_s;
+        QTest::newRow("the signer's right revoked meanwhile")
+            << u"clerk"_s << QList<qint16>{1, 0, 0} << u"用户operator1没有签名数据权限"_s;
+        QTest::newRow("the signer locked meanwhile") << u"clerk"_s << QList<qint16>{1, 2, 1} << u"用户被锁定"_s;
+    }
+    void authorisationAtTheMomentOfSigning()
+    {
+        QFETCH(QString, atKeyboard);
+        QFETCH(QList<qint16>, signerNow);
+        QFETCH(QString, refusal);
+        QVERIFY(ComplianceAccounts::addUser({u"qa2"_s, u"Qa"_s, u"QA"_s, u"abc123"_s}, 1));
+        setOperator(1, 2, 0);
+        const SystemUser signer = storedUser(u"operator1"_s);
+        setOperator(signerNow.at(0), signerNow.at(1), signerNow.at(2));
+        if (atKeyboard != u"clerk")
+            Constants::getInstance()->setCurrentUser(storedUser(atKeyboard));
+        const std::optional<QString> refused = SignerAuthorisation::refusalAtSigning(signer, u"clerk"_s, u"LOG-7"_s);
+        QCOMPARE(refused.value_or(QString()), refusal);
+        const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
+        QCOMPARE(entries.size(), refusal.isEmpty() ? 0 : 1);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(entries.first().detail, refusal);
+            QCOMPARE(entries.first().logid, u"LOG-7"_s);
+            QCOMPARE(entries.first().opttype, std::optional<qint16>(19));
+        }
     }
 
 private:

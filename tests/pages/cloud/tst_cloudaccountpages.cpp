@@ -197,17 +197,47 @@ private slots:
         QCOMPARE(page.windowTitle(), title);
     }
 
-    // Finished and failed loads go to the log only.
-    void loadsAreTraced()
+    // A finished load is traced; a failed one is named in the window in place of the page
+    // (the engine's own error page is off, as it shows the address with the token), by the
+    // address without its query, with the way to the browser.
+    void failedLoadIsNamed()
     {
         QVCloundUserVC page;
         page.setUrl(QUrl(m_server.url(u"/corvane-log/service/list?token=secret"_s)));
         page.show();
+        emit page.webV()->loadFinished(true, QString());
+        QVERIFY(!page.unavailableLabel());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"didFailLoadWithError .*/corvane-log/service/list "
                                                               u"Connection refused$"_s));
         emit page.webV()->loadFinished(false, u"Connection refused"_s);
-        QVERIFY(page.webV()->isVisible());
-        QVERIFY(!page.unavailableLabel());
+        QVERIFY(!page.webV());
+        QVERIFY(page.unavailableLabel() && page.unavailableLabel()->isVisible());
+        const QString notice = page.unavailableLabel()->text();
+        QVERIFY2(notice.startsWith(u"此页面无法打开"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(u"Connection refused"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(u"/corvane-log/service/list"_s), qPrintable(notice));
+        QVERIFY2(!notice.contains(u"secret"_s), qPrintable(notice));
+        QVERIFY(!page.windowTitle().contains(u"secret"_s));
+        QVERIFY(page.openWebButton()->isVisible());
+    }
+
+    // A page over HTTPS that wants to go to a plain address is kept from it, and the window
+    // says so. The browser is not offered: it would follow the platform there with the token.
+    void insecureNavigationIsRefused()
+    {
+        QVCloundUserVC page;
+        page.setShowOpenWeb(true);
+        page.setUrl(QUrl(u"https://127.0.0.1:9/corvane-log/service/list?token=secret"_s));
+        page.show();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused to leave HTTPS for http://127.0.0.1:8088/x$"_s));
+        emit page.webV()->insecureNavigationRefused(u"http://127.0.0.1:8088/x"_s);
+        QVERIFY(!page.webV());
+        QVERIFY(page.unavailableLabel() && page.unavailableLabel()->isVisible());
+        const QString notice = page.unavailableLabel()->text();
+        QVERIFY2(notice.startsWith(u"不安全的重定向"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(u"http://127.0.0.1:8088/x"_s), qPrintable(notice));
+        QVERIFY2(!notice.contains(u"secret"_s), qPrintable(notice));
+        QVERIFY(!page.openWebButton()->isVisible());
     }
 
     // Without an engine, or when its page process dies, the window says so and offers the

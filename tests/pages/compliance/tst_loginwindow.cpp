@@ -70,24 +70,35 @@ private slots:
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<bool>("exhausted");
         QTest::addColumn<QStringList>("locked");
+        QTest::addColumn<bool>("startsLocked"); // operator1 was locked before the window opened
+        QTest::addColumn<QStringList>("lockEntries"); // the trail's entries of a lock
+        const QString locking = u"System | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s;
         const QString wrong2 = u"密码错误,您还可以尝试2次"_s;
         const QString wrong1 = u"密码错误,您还可以尝试1次"_s;
         const QString wrongLast = u"密码错误,超出尝试次数,禁止登录"_s;
         QTest::newRow("ordinary user: three wrong passwords lock")
             << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
                               {u"operator1"_s, u"abc123"_s}}
-            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{u"operator1"_s};
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{u"operator1"_s} << false
+            << QStringList{locking};
         QTest::newRow("administrator: the window stops, nobody is locked")
             << QList<Attempt>{{u"admin001"_s, u"x1"_s}, {u"admin001"_s, u"x2"_s}, {u"admin001"_s, u"x3"_s}}
-            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{};
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{} << false << QStringList{};
+        // The window's tries run out before the user's own count reaches the limit: the
+        // window locks the user, and that lock has its entry too.
         QTest::newRow("unknown names use tries but lock nobody else")
             << QList<Attempt>{{u"nobody01"_s, u"x1"_s}, {u"nobody02"_s, u"abc123"_s}, {u"operator1"_s, u"x3"_s}}
             << QStringList{u"用户不存在,您还可以尝试2次"_s, u"用户不存在,您还可以尝试1次"_s, wrongLast} << false << true
-            << QStringList{u"operator1"_s};
+            << QStringList{u"operator1"_s} << false << QStringList{locking};
+        QTest::newRow("a locked user's tries lock nothing again")
+            << QList<Attempt>{{u"operator1"_s, u"abc123"_s}, {u"operator1"_s, u"abc123"_s}, {u"operator1"_s, u"abc123"_s}}
+            << QStringList(3, u"用户被锁定,不能登录,请与管理员联系"_s) << false << true << QStringList{u"operator1"_s}
+            << true << QStringList{};
         QTest::newRow("empty entries use no try")
             << QList<Attempt>{{u""_s, u"abc123"_s}, {u"operator1"_s, u""_s}, {u"operator1"_s, u"x1"_s},
                               {u"operator1"_s, u"abc123"_s}}
-            << QStringList{u"请输入用户名"_s, u"请输入密码"_s, wrong2} << true << false << QStringList{};
+            << QStringList{u"请输入用户名"_s, u"请输入密码"_s, wrong2} << true << false << QStringList{} << false
+            << QStringList{};
     }
     void attempts()
     {
@@ -96,8 +107,12 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(bool, exhausted);
         QFETCH(QStringList, locked);
+        QFETCH(bool, startsLocked);
+        QFETCH(QStringList, lockEntries);
         StoreTestProfile profile;
         storeComplianceUsers();
+        if (startsLocked)
+            QVERIFY(ComplianceAccounts::lockOrdinaryUser(u"operator1"_s));
         const LoginRun run = runLogin(attempts);
         QCOMPARE(run.alerts, alerts);
         QCOMPARE(run.loggedIn, loggedIn);
@@ -106,6 +121,7 @@ private slots:
         for (const QString &name : {u"admin001"_s, u"operator1"_s})
             QCOMPARE(storedUser(name).status.value_or(0) == 1, locked.contains(name));
         QCOMPARE(Constants::getInstance()->currentUser().has_value(), loggedIn);
+        QCOMPARE(auditTrail().filter(u" | 4 | "_s), lockEntries);
     }
 
     // The store remembers failures: a new window (a restart) does not give an ordinary user

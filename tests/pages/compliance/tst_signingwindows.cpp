@@ -189,7 +189,7 @@ private slots:
         };
         QVERIFY(QVSignListSelectWndController::showWithUser(signer, u"LOG-1"_s));
         QCOMPARE(script.alerts, (QStringList{u"请选择一个签名"_s, u"签名成功"_s}));
-        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 19 | 签名成功"_s, u"admin001 | 19 | 用户operator1签名了数据"_s,
+        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 19 | 签名成功"_s, u"admin001 | 19 | 用户operator1签名了数据: LOG-1"_s,
                                             u"admin001 | 8 | 签名用户operator1退出登录"_s}));
         QVERIFY(!Constants::getInstance()->signUser());
 

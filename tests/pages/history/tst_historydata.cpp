@@ -144,6 +144,8 @@ private slots:
         QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), log.logid).value);
     }
 
+    // A deleted data set takes its signatures along, in the same transaction; the
+    // signatures of the sets that stay, and those of an id that was not deleted now, stay.
     void deletionIsAllOrNothingAndCountsWhatWasDeleted()
     {
         StoreTestProfile profile;
@@ -151,12 +153,34 @@ private slots:
         const QString a = HistoryFixtures::storeUsb(u"A"_s, now);
         const QString b = HistoryFixtures::storeUsb(u"B"_s, now.addSecs(1));
         const QString c = HistoryFixtures::storeUsb(u"C"_s, now.addSecs(2));
-        const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), {a, u"gone"_s, c});
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            bool ok = true;
+            for (const QString &logid : {a, a, b, c, u"gone"_s}) {
+                DeviceLabel signature;
+                signature.logid = logid;
+                signature.label = u"批准"_s;
+                signature.username = u"qa1"_s;
+                signature.createTime = now;
+                ok = ok && ctx.save(signature);
+            }
+            return ok;
+        }));
+        const StoreFetch<HistoryData::Deletion> deleted =
+            HistoryData::deleteDataSets(LocalStore::shared(), {a, u"gone"_s, c});
         QVERIFY(deleted);
-        QCOMPARE(deleted.value, 2);
+        QCOMPARE(deleted.value.dataSets, 2);
+        QCOMPARE(deleted.value.signatures, 3);
+        QCOMPARE(deleted.value.logids, (QStringList{a, c}));
         const auto left = HistoryData::loadRows(LocalStore::shared());
         QCOMPARE(left.value.size(), 1);
         QCOMPARE(left.value.first().logid, b);
+        QStringList signedSets;
+        for (const DeviceLabel &signature : LocalStore::shared().findAll<DeviceLabel>().value)
+            signedSets.append(signature.logid);
+        signedSets.sort();
+        QStringList kept{b, u"gone"_s};
+        kept.sort();
+        QCOMPARE(signedSets, kept);
     }
 
     void remarksAreStoredWithoutRewritingTheRecording()

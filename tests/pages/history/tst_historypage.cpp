@@ -201,9 +201,16 @@ private slots:
         QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
             return ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(u"logid"_s, vanished)) == 1;
         }));
+        // The first chosen reading was signed: its signature goes with it.
+        DeviceLabel signature;
+        signature.logid = first.logid;
+        signature.label = u"批准"_s;
+        signature.username = u"qa"_s;
+        QVERIFY(LocalStore::shared().save(signature));
         page.list.deleteRecord();
         if (!allowed) {
             QCOMPARE(page.messages, QStringList{u"您没有删除数据权限"_s});
+            QCOMPARE(rowsOf("DeviceLabel"), 1);
             QCOMPARE(rowsOf("DeviceLog"), 3);
             QCOMPARE(page.list.datas().size(), 4);
             QCOMPARE(auditCount(21), 0);
@@ -211,13 +218,16 @@ private slots:
         }
         QCOMPARE(page.messages, QStringList{u"是否删除选中的数据?"_s});
         QCOMPARE(rowsOf("DeviceLog"), 1);
+        QCOMPARE(rowsOf("DeviceLabel"), 0);
         QCOMPARE(page.list.datas().size(), 1);
         QCOMPARE(auditCount(21), compliance ? 1 : 0);
         if (compliance) {
             const auto entries = LocalStore::shared().findAll<UserLog>(u"opttype"_s, 21).value;
-            // The deleted readings are named; the one deleted elsewhere is not.
-            QCOMPARE(entries.first().detail, u"删除了2个数据: %1 (%2), %3 (%4)"_s.arg(first.logName, first.logid,
-                                                                                   second.logName, second.logid));
+            // The deleted readings are named, and their signatures counted; the one deleted
+            // elsewhere is not named.
+            QCOMPARE(entries.first().detail,
+                     u"删除了2个数据: %1 (%2), %3 (%4); 同时删除了1个签名"_s.arg(first.logName, first.logid,
+                                                                          second.logName, second.logid));
         }
     }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status)
 {
@@ -199,6 +200,10 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
         socket->abort();
         return;
     }
+    if (response.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     ++m_inFlight;
     m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
     QPointer<QTcpSocket> guarded(socket);
@@ -208,18 +213,46 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
             m_answered(request);
         if (!guarded)
             return;
+        const qint64 length = std::max<qint64>(response.body.size(), response.fillTo);
         QByteArray bytes = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
         if (!response.contentType.isEmpty())
             bytes += "Content-Type: " + response.contentType + "\r\n";
+        if (!response.location.isEmpty())
+            bytes += "Location: " + response.location + "\r\n";
         if (!response.noContentLength)
-            bytes += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+            bytes += "Content-Length: " + QByteArray::number(length) + "\r\n";
         bytes += "Connection: close\r\n\r\n";
         bytes += response.truncateTo >= 0 ? response.body.left(response.truncateTo) : response.body;
         guarded->write(bytes);
         guarded->flush();
+        if (length > response.body.size() && response.truncateTo < 0) {
+            fill(guarded, length - response.body.size());
+            return;
+        }
         if (!(response.holdOpen && response.truncateTo >= 0))
             guarded->disconnectFromHost();
     });
+}
+
+void LocalCloudServer::fill(QTcpSocket *socket, qint64 bytes)
+{
+    // A few chunks queued at a time: the filler is never held whole, on either side.
+    const qint64 kChunk = 256 * 1024;
+    auto remaining = std::make_shared<qint64>(bytes);
+    QPointer<QTcpSocket> guarded(socket);
+    const auto pump = [guarded, remaining, kChunk] {
+        if (!guarded)
+            return;
+        while (*remaining > 0 && guarded->bytesToWrite() < 2 * kChunk) {
+            const qint64 chunk = std::min(*remaining, kChunk);
+            guarded->write(QByteArray(chunk, 'f'));
+            *remaining -= chunk;
+        }
+        if (*remaining == 0)
+            guarded->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, pump);
+    pump();
 }
 
 CloudServerResponse LocalCloudServer::responseFor(const CloudServerRequest &request) const

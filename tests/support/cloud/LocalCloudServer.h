@@ -42,9 +42,14 @@ struct CloudServerResponse
     int delayMs = 0;           // wait before answering
     bool stall = false;        // read the request and never answer
     int truncateTo = -1;       // announce the whole body, send only this many bytes, close
-    bool closeWithoutReply = false; // close the connection as soon as the request is read
+    bool closeWithoutReply = false; // reset the connection as soon as the request is read
+    bool hangUp = false;       // read the whole request, then close the connection in order, answering nothing
     bool holdOpen = false;     // with truncateTo: keep the connection open, sending nothing more
     bool noContentLength = false; // announce no length: the body ends when the connection closes
+    QByteArray location = {};  // sent as the Location header (with a 3xx status: a redirect)
+    // A large body without holding it: `body` followed by filler bytes up to this size,
+    // written as the connection takes them.
+    qint64 fillTo = 0;
 
     static CloudServerResponse json(const QByteArray &body, int status = 200);
 };
@@ -106,6 +111,7 @@ private:
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const CloudServerRequest &request);
+    void fill(QTcpSocket *socket, qint64 bytes);
     CloudServerResponse responseFor(const CloudServerRequest &request) const;
 
     std::optional<TestCertificate> m_certificate;

@@ -242,6 +242,10 @@ void QVCFRLogViewController::exportLog()
 
 void QVCFRLogViewController::exportTo(const QString &path)
 {
+    // Asked again: the save dialog may have waited through a re-login by somebody without
+    // the right.
+    if (!ComplianceActionGate::allows(ComplianceTabGate::AuditTrail))
+        return;
     auto run = std::make_shared<AuditExportRun>();
     run->request.query = m_model->query();
     run->request.destination = path;

@@ -1,9 +1,11 @@
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
 
+#include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/SignMeanings.h"
 #include "frame/compliance/SignatureRecords.h"
+#include "frame/compliance/SignerAuthorisation.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -36,6 +38,8 @@ QVSignListSelectWndController::QVSignListSelectWndController(const SystemUser &u
     , m_user(user)
     , m_logid(logid)
 {
+    if (const std::optional<SystemUser> current = Constants::getInstance()->currentUser())
+        m_sessionUser = current->username;
     m_model = new QStringListModel(this);
     m_signTableView = new QVTableView(bodyView());
     m_userNameLabel = new QLabel(bodyView());
@@ -113,6 +117,12 @@ void QVSignListSelectWndController::signData()
         QVAlertWndController::showInfoMessage(localizedString(u"请选择一个签名"_s));
         return;
     }
+    if (const std::optional<QString> refused = SignerAuthorisation::refusalAtSigning(m_user, m_sessionUser, m_logid)) {
+        // The authorisation is spent: the dialog closes, and signing starts again from it.
+        QVAlertWndController::showWarningWithTitle(u"提示"_s, *refused, {});
+        windowModelClose();
+        return;
+    }
     const SignLabel &meaning = m_labelList.at(rows.first().row());
     const StoreResult signedNow = SignatureRecords::sign(m_user, m_logid, meaning.label);
     if (!signedNow) {
@@ -129,7 +139,7 @@ void QVSignListSelectWndController::cancelSign()
 {
     if (m_closed)
         return;
-    SignatureRecords::auditCancelled(m_user);
+    SignatureRecords::auditCancelled(m_user, m_logid);
     windowModelClose();
 }
 

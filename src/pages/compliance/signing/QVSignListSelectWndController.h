@@ -11,7 +11,8 @@ class QVTableView;
 
 // The signing of one stored data set by an authorised signer, who picks one of the
 // meanings assigned to them. Closing it by any means ends the signer's authorisation
-// (unless the signer is the user logged in).
+// (unless the signer is the user logged in). The authorisation is checked again when the
+// signature is made: the dialog may have waited through an idle re-login by somebody else.
 class QVSignListSelectWndController : public QVDialogWindowController
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ private:
 
     SystemUser m_user;
     QString m_logid;
+    QString m_sessionUser; // logged in when the signer was authorised
     QList<SignLabel> m_labelList;
     QVTableView *m_signTableView = nullptr;
     QStringListModel *m_model = nullptr;

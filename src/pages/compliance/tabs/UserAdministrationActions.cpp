@@ -108,15 +108,23 @@ void UserAdministrationActions::setLocked(bool locked)
         return;
     // Unlocking also makes the user choose a new password at the next login: whoever caused
     // the lock may know the old one.
-    const StoreResult saved = locked ? ComplianceAccounts::lockOrdinaryUser(user->username)
-                                     : ComplianceAccounts::unlockUser(user->username);
+    bool changed = true;
+    StoreResult saved;
+    if (locked) {
+        const StoreFetch<bool> lock = ComplianceAccounts::lockOrdinaryUser(user->username);
+        saved = lock;
+        changed = lock.value; // a lock made meanwhile has its entry already
+    } else {
+        saved = ComplianceAccounts::unlockUser(user->username);
+    }
     if (!saved) {
         showUserStoreFailure(saved.error);
         return;
     }
     reloadUsers();
-    Constants::addLog(locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration,
-                      localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {user->username}));
+    if (changed)
+        Constants::addLog(locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration,
+                          localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {user->username}));
     showUserAdministrationDone(localizedFormat(locked ? u"锁定用户成功"_s : u"解锁用户成功"_s, {}));
 }
 

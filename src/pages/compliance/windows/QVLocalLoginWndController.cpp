@@ -8,6 +8,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/AccountLocks.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/UserChecks.h"
 #include "toolkit/ColorConvert.h"
@@ -210,8 +211,7 @@ void QVLocalLoginWndController::login()
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
         if (result.lockedNow)
-            Constants::addLog(systemUser(), AuditOperation::LockUser, AuditCategory::Administration,
-                              localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {account(result, name)}));
+            AccountLocks::auditLockout(systemUser(), account(result, name));
         exhaustedTries(account(result, name), ordinary);
         if (last)
             refuse(localizedString(u"密码错误,超出尝试次数,禁止登录"_s));
@@ -255,7 +255,7 @@ void QVLocalLoginWndController::exhaustedTries(const QString &username, bool ord
         return;
     defineButton()->setCustomState(QVCustomButton::kInactive);
     if (ordinaryUser && !username.isEmpty()) {
-        if (const StoreResult locked = ComplianceAccounts::lockOrdinaryUser(username); !locked)
+        if (const StoreResult locked = AccountLocks::lockAfterFailedTries(systemUser(), username); !locked)
             qCWarning(lcLogin).noquote() << "user" << username << "could not be locked:" << locked.error;
     }
 }

@@ -3,7 +3,9 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/UserRights.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ConnectedLogger.h"
 #include "frame/services/ShellServices.h"
 #include "pages/devicepage/parameter/ParameterRows.h"
@@ -148,7 +150,7 @@ void QVDeviceInfoRightViewController::upgradeButtonClicked()
 {
     const DevicePtr logger = ConnectedLogger::behind(device().get());
     FirmwareList *firmware = ShellServices::shared().firmwareList.get();
-    if (!logger || !firmware)
+    if (!logger || !firmware || !RightGate::allows(UserRights::AuthorityConfigureDevice))
         return;
     const QVariantMap detail = firmware->readDeviceDetailDict(logger->deviceName().value_or(QString()));
     const QString url = detail.value(u"url"_s).toString();

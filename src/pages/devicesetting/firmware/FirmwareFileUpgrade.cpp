@@ -7,7 +7,9 @@
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/UserRights.h"
 #include "frame/progress/QVProgressViewController.h"
+#include "frame/rights/RightGate.h"
 #include "toolkit/QVAlertWndController.h"
 
 #include <QDebug>
@@ -102,7 +104,7 @@ std::optional<QString> FirmwareFileUpgrade::imageProblem(const QString &path)
 
 void FirmwareFileUpgrade::run(QWidget *parent, DevicePtr device)
 {
-    if (m_running || !device)
+    if (m_running || !device || !RightGate::allows(UserRights::AuthorityConfigureDevice))
         return;
     if (const auto refused = refusal(*device)) {
         QVAlertWndController::showInfoMessage(localizedString(*refused));
@@ -127,7 +129,9 @@ void FirmwareFileUpgrade::run(QWidget *parent, DevicePtr device)
     QVAlertWndController::showWithTitle(QStringLiteral("固件升级"), message, QStringLiteral("取消"), {},
                                         QStringLiteral("确认"), [&confirmed] { confirmed = true; },
                                         QVAlertWndController::kQuestion);
-    if (!confirmed)
+    // Asked again: the dialogs may have waited through a re-login by somebody without the
+    // right.
+    if (!confirmed || !RightGate::allows(UserRights::AuthorityConfigureDevice))
         return;
     // The logger may have gone while the dialogs were open.
     if (const auto refused = refusal(*device)) {

@@ -175,28 +175,30 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
     return StoreFetch<Opened>::found(std::move(opened));
 }
 
-StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids, QStringList *deletedLogids)
+StoreFetch<Deletion> deleteDataSets(LocalStore &store, const QStringList &logids)
 {
-    qint64 deleted = 0;
-    QStringList removed;
+    Deletion deletion;
     const StoreResult outcome = store.saveAndWait([&](StoreContext &ctx) {
-        deleted = 0;
-        removed.clear();
+        deletion = Deletion{};
         for (const QString &logid : logids) {
-            const qint64 n = ctx.removeAll<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
-            if (n < 0)
+            const StoreQuery ofSet = StoreQuery::byAttribute(QStringLiteral("logid"), logid);
+            const qint64 sets = ctx.removeAll<DeviceLog>(ofSet);
+            if (sets < 0)
                 return false;
-            deleted += n;
-            if (n > 0)
-                removed.append(logid);
+            if (sets == 0)
+                continue;
+            const qint64 signatures = ctx.removeAll<DeviceLabel>(ofSet);
+            if (signatures < 0)
+                return false;
+            deletion.dataSets += sets;
+            deletion.signatures += signatures;
+            deletion.logids.append(logid);
         }
         return true;
     });
-    if (outcome && deletedLogids)
-        *deletedLogids = removed;
     if (!outcome)
-        return StoreFetch<qint64>::failed(outcome);
-    return StoreFetch<qint64>::found(deleted);
+        return StoreFetch<Deletion>::failed(outcome);
+    return StoreFetch<Deletion>::found(std::move(deletion));
 }
 
 StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QString &comment)

@@ -37,10 +37,18 @@ struct Opened
 StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, const std::atomic<bool> *cancel = nullptr,
                                   const std::function<void(qint64 done, qint64 total)> &progress = {});
 
-// Deletes the data sets `logids` in one transaction: all of them or, on failure, none. The
-// value is the number of stored data sets that were deleted.
-// `deletedLogids`, when given, receives those of `logids` that were there to delete.
-StoreFetch<qint64> deleteDataSets(LocalStore &store, const QStringList &logids, QStringList *deletedLogids = nullptr);
+// What a deletion removed.
+struct Deletion
+{
+    qint64 dataSets = 0;   // stored data sets deleted
+    qint64 signatures = 0; // their signatures, deleted with them
+    QStringList logids;    // those of the asked ids that were there to delete
+};
+
+// Deletes the data sets `logids` with their signatures, in one transaction: all of them or,
+// on failure, none. A signature belongs to its data set and means nothing without it, so
+// none is left behind; signatures of an id without a stored data set are not touched.
+StoreFetch<Deletion> deleteDataSets(LocalStore &store, const QStringList &logids);
 
 // Sets the remark of one data set; the value says whether it was stored at all.
 StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QString &comment);

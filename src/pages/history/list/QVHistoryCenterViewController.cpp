@@ -11,6 +11,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "frame/rights/RightGate.h"
 #include "pages/history/list/HistoryCells.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
@@ -44,8 +45,6 @@
 Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 namespace {
-
-constexpr qint16 kAuthorityDeleteData = 8;
 
 void info(const QString &title, const QString &message)
 {
@@ -448,11 +447,8 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
 
 void QVHistoryCenterViewController::deleteRecord()
 {
-    const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    if (!UserRights::allows(user, kAuthorityDeleteData)) {
-        QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("您没有删除数据权限")));
+    if (!RightGate::allows(UserRights::AuthorityDeleteData))
         return;
-    }
     if (m_selectedLogList.isEmpty() || m_tableView->selectionModel()->selectedRows().isEmpty()) {
         info(QStringLiteral("删除"), QStringLiteral("请选择需要删除的数据"));
         return;
@@ -463,21 +459,14 @@ void QVHistoryCenterViewController::deleteRecord()
         localizedString(QStringLiteral("删除确认")), localizedString(QStringLiteral("是否删除选中的数据?")),
         QStringLiteral("取消"), {}, QStringLiteral("确定"),
         [self, chosen] {
-            if (!self)
+            // Asked again: the question may have waited through a re-login by somebody
+            // without the right.
+            if (!self || !RightGate::allows(UserRights::AuthorityDeleteData))
                 return;
             QStringList logids;
             for (const HistoryRow &row : chosen)
                 logids.append(row.logid);
-            QStringList removed;
-            const StoreFetch<qint64> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids, &removed);
-            // The entry names what this deletion removed: the name a user knows each reading
-            // by, and the identifier that tells apart readings of the same name.
-            QStringList names;
-            for (const HistoryRow &row : chosen) {
-                if (removed.contains(row.logid))
-                    names.append(row.logName.isEmpty() ? row.logid
-                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
-            }
+            const StoreFetch<HistoryData::Deletion> deleted = HistoryData::deleteDataSets(LocalStore::shared(), logids);
             if (!deleted) {
                 // Nothing was deleted: the list stays as it is, and no audit entry says otherwise.
                 QVAlertWndController::showErrorWithTitle(localizedString(QStringLiteral("删除")),
@@ -486,13 +475,22 @@ void QVHistoryCenterViewController::deleteRecord()
                                                          {});
                 return;
             }
-            if (deleted.value > 0
-                && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data,
-                                      localizedFormat(localizedString(QStringLiteral("删除了%d个数据")),
-                                                      {deleted.value})
-                                          + QStringLiteral(": ") + names.join(QStringLiteral(", ")))) {
-                qWarning("the audit entry of a deletion could not be written");
+            // The entry names what this deletion removed: the name a user knows each reading
+            // by, and the identifier that tells apart readings of the same name; and the
+            // signatures that went with them.
+            QStringList names;
+            for (const HistoryRow &row : chosen) {
+                if (deleted.value.logids.contains(row.logid))
+                    names.append(row.logName.isEmpty() ? row.logid
+                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
             }
+            QString detail = localizedFormat(localizedString(QStringLiteral("删除了%d个数据")), {deleted.value.dataSets})
+                + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            if (deleted.value.signatures > 0)
+                detail += QStringLiteral("; ")
+                    + localizedFormat(localizedString(QStringLiteral("同时删除了%d个签名")), {deleted.value.signatures});
+            if (deleted.value.dataSets > 0 && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data, detail))
+                qWarning("the audit entry of a deletion could not be written");
             self->forgetRows(logids);
         },
         QVAlertWndController::kQuestion);

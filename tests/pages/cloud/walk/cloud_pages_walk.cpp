@@ -3,8 +3,10 @@
 // (with the advert panel and its picture), the user centre in the web view, stays more than
 // 5 s and leaves (the older interface's login follows), opens the advert's page, clicks
 // the report item of a cloud record whose report folder cannot be made (the record queries
-// follow, nothing is shown), and asks for the registration page with no browser to start
-// (the user is told, with the address). It writes cloud-<step>-<suffix>.png of the whole screen and prints each request
+// follow, nothing is shown), asks for the registration page with no browser to start (the
+// user is told, with the address), then opens the user centre on an HTTPS platform that
+// redirects it to a plain address (refused) and a page that cannot be loaded. It writes
+// cloud-<step>-<suffix>.png of the whole screen and prints each request
 // the server saw. Run it under Xvfb; the interface language follows LANGUAGE. The web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1 when run as root.
 
@@ -31,6 +33,7 @@
 #include "support/cloud/MemoryPasswordStore.h"
 #include "support/WalkArguments.h"
 #include "toolkit/PZButton.h"
+#include "webview/WebEnginePageView.h"
 #include "webview/WebEnginePages.h"
 
 #include <QApplication>
@@ -38,13 +41,18 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 #include <QUuid>
+#include <QWebEngineCertificateError>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 
@@ -278,6 +286,53 @@ int main(int argc, char *argv[])
         login.registerButton()->click();
         ok &= told;
         login.close();
+    }
+
+    // The user centre on an HTTPS platform that sends it on to a plain address: refused.
+    QString httpsError;
+    std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&httpsError);
+    ok &= https != nullptr;
+    if (https) {
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.location = server.url(QStringLiteral("/corvane-log/service/list?token=tok-walk")).toUtf8();
+        https->setResponse(QStringLiteral("/corvane-log/service/list"), moved);
+        CloudHosts::shared().setPlatformSource([&https] { return https->baseUrl(); });
+        server.clearRequests();
+        QPointer<QVCloundUserVC> refused = QVPopverViewController::goCenter(window);
+        if (auto *view = refused ? dynamic_cast<WebEnginePageView *>(refused->webV()) : nullptr) {
+            // The engine checks certificates on its own: it is told to take the walk's server's.
+            QObject::connect(view->engineView()->page(), &QWebEnginePage::certificateError, view,
+                             [](const QWebEngineCertificateError &error) {
+                                 QWebEngineCertificateError accepted = error;
+                                 accepted.acceptCertificate();
+                             });
+        }
+        ok &= waitFor([&] { return !refused || refused->unavailableLabel(); });
+        report(server, QStringLiteral("/corvane-log/service/list"));
+        ok &= shoot(QStringLiteral("%1/cloud-insecure-redirect-%2.png").arg(folder, suffix));
+        if (refused)
+            refused->close();
+        CloudHosts::shared().setPlatformSource([&server] { return server.baseUrl(); });
+    }
+
+    // A page that cannot be loaded: named without the token its address carries.
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        auto *failed = new QVCloundUserVC(window);
+        failed->setWindowTitle(QStringLiteral("用户中心"));
+        failed->setShowOpenWeb(true);
+        failed->setUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/corvane-log/service/list?token=tok-walk").arg(port)));
+        failed->present();
+        QPointer<QVCloundUserVC> guard(failed);
+        ok &= waitFor([&] { return !guard || guard->unavailableLabel(); });
+        ok &= shoot(QStringLiteral("%1/cloud-load-failed-%2.png").arg(folder, suffix));
+        if (guard)
+            guard->close();
     }
 
     std::printf("walk %s\n", ok ? "complete" : "INCOMPLETE");

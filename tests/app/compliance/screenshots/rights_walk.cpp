@@ -1,0 +1,143 @@
+// A deletion across an idle re-login, walked in the real main window: rights_walk <folder> <suffix>.
+//
+// admin001 reads a simulated HID logger (the reading is stored), chooses the reading on the
+// history page and presses Delete. The question stays open; the session goes idle and
+// operator1, who holds no right, logs in at the re-login and answers the question. The
+// deletion is refused with the usual message and the reading stays in the list and the store.
+//
+// Pictures: rights-<step>-<suffix>.png. Run it under Xvfb; the interface language follows
+// LANGUAGE, the size the screen.
+
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/startup/InstalledServices.h"
+#include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceLayer.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/services/ShellServices.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "app/compliance/screenshots/ComplianceWalk.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/WalkArguments.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
+        return 2;
+    TestSupport::initTestApplication();
+    installDeviceLayerHooks();
+    installRealServices();
+    StoreTestProfile profile;
+    if (!ComplianceMode::switchOn() || !ComplianceWalk::addAccounts()
+        || !ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s)) {
+        qWarning("the compliance users could not be stored");
+        return 1;
+    }
+    Constants::getInstance()->setCurrentUser(
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+
+    ComplianceWalk::Camera camera(arguments->folder, u"rights"_s, arguments->suffix);
+    ComplianceWalk::FinishedLogger logger;
+    QStringList alerts;
+    bool questionAnswered = false;
+    ScopedModalRunner runner([&](QVBaseWindowController &window) {
+        if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+            password->psdTF()->setText(u"246810"_s);
+            password->defineButtonClick();
+            return 0;
+        }
+        if (auto *login = qobject_cast<QVLocalLoginWndController *>(&window)) {
+            window.open();
+            login->userCombo()->setEditText(u"operator1"_s);
+            login->pwdTF()->setText(u"abc123"_s);
+            camera.shoot(u"relogin"_s);
+            login->login();
+            return 0;
+        }
+        if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            alerts.append(alert->infoView()->text());
+            window.open();
+            if (!questionAnswered) {
+                // The question waits while the session goes idle; the key that answers it
+                // brings up the re-login first.
+                questionAnswered = true;
+                camera.shoot(u"delete-question"_s);
+                ShellServices::shared().localLogin->showLoginWithType(1, [] {});
+                camera.shoot(u"question-after-relogin"_s);
+            } else {
+                camera.shoot(u"delete-refused"_s);
+            }
+            alert->defineButtonClick();
+            return 0;
+        }
+        window.close();
+        return 0;
+    });
+
+    auto *hotplug = new ComplianceWalk::Hotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
+    QVMainWindowManager::shareInstance().showMainWindow();
+    QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QVMainViewController *main = window->mainVC();
+    main->setDeviceManager(&manager);
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 30000))
+        return 1;
+    hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+    if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
+                         60000)) {
+        qWarning("the reading was never stored");
+        return 1;
+    }
+
+    auto *history = main->findChild<QVHistoryViewController *>();
+    QVTopContainerViewController *toolbar = main->topContainerVC();
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
+    QVHistoryCenterViewController *list = history->centerVC();
+    if (!QTest::qWaitFor([&] { return list->datas().size() == 1; }, 10000))
+        return 1;
+    list->tableView()->selectRow(0);
+    camera.shoot(u"history-chosen"_s);
+    list->deleteRecord();
+    camera.shoot(u"history-after"_s);
+
+    bool ok = true;
+    const std::optional<SystemUser> now = Constants::getInstance()->currentUser();
+    if (!now || now->username != u"operator1") {
+        qWarning("the re-login did not happen");
+        ok = false;
+    }
+    if (alerts.size() != 2 || LocalStore::shared().count<DeviceLog>().value != 1 || list->datas().size() != 1) {
+        qWarning("the deletion was not refused: %s", qPrintable(alerts.join(u" / "_s)));
+        ok = false;
+    }
+    QVMainWindowManager::shareInstance().releaseMainWindow();
+    return ok && camera.ok() ? 0 : 1;
+}

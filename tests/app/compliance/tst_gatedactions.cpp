@@ -1,0 +1,532 @@
+// Every action a right governs, left waiting at its question or dialog while the session
+// goes idle and somebody without the right logs in at the re-login; then the question is
+// answered. The action must be refused with its usual message, change nothing, and leave
+// no entry of success in the audit trail.
+
+#include "pages/devicesetting/SettingsPageRig.h"
+#include "pages/history/HistoryFixtures.h"
+
+#include "app/compliance/IdleWatch.h"
+#include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceClasses.h"
+#include "devices/DeviceConfig.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/services/ShellServices.h"
+#include "pages/compliance/ComplianceTabGate.h"
+#include "pages/compliance/QVCFRViewController.h"
+#include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/compliance/tabs/QVAttachRightVC.h"
+#include "pages/compliance/tabs/QVCFRAttachViewController.h"
+#include "pages/compliance/tabs/QVCFRUserViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/compliance/windows/QVSignLabelWndController.h"
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+#include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
+#include "pages/firmware/FirmwareUpgradeService.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
+#include "pages/settings/QVSystemSettingRightViewController.h"
+#include "pages/settings/QVSystemSettingViewController.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVDialogWindowController.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+#include "support/Waits.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// admin001 holds every right and is logged in; operator1 holds none and chose a password.
+// The re-login goes through the idle watch on a hand-moved clock, as the program's does.
+struct GatedSession
+{
+    StoreTestProfile profile;
+    qint64 nowMs = 0;
+    bool reLoggedIn = false;
+    IdleWatch watch{[this] { return nowMs; }, [] { return 1; },
+                    [](std::function<void()> success) {
+                        if (QVLocalLoginWndController::showLoginWithType(1, [] {})
+                            == QVLocalLoginWndController::Result::LoggedIn)
+                            success();
+                    }};
+
+    GatedSession()
+    {
+        QSettings().setValue(u"fda"_s, true);
+        [&] { QVERIFY(ComplianceMode::switchOn()); }();
+        QVUserManager::shareInstance()->reload();
+        [&] {
+            QVERIFY(ComplianceAccounts::addUser({u"admin001"_s, u"Ada"_s, u"QA"_s, u"abc123"_s}, 0));
+            QVERIFY(ComplianceAccounts::addUser({u"operator1"_s, u"Bo"_s, u"Ops"_s, u"abc123"_s}, 1));
+            QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s));
+        }();
+        Constants::getInstance()->setCurrentUser(
+            LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+    }
+    ~GatedSession()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Constants::getInstance()->setSignUser(std::nullopt);
+    }
+
+    // The question waited longer than the idle time; the key that answers it brings up the
+    // login first, where operator1 logs in.
+    void idleReLogin()
+    {
+        if (reLoggedIn)
+            return;
+        nowMs += 2 * 60 * 1000;
+        reLoggedIn = watch.userActivity();
+    }
+};
+
+QStringList auditLines()
+{
+    QStringList lines;
+    for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
+        lines.append(u"%1 | %2 | %3"_s.arg(entry.username).arg(entry.opttype.value_or(-1)).arg(entry.detail));
+    return lines;
+}
+
+// One gated action: how it starts, how its own dialogs are answered (alerts are confirmed),
+// what it would change, and what it must show and leave in the trail when refused.
+struct GatedAction
+{
+    std::function<void()> run;
+    std::function<void(QVBaseWindowController &)> answer;
+    std::function<QString()> state;
+    std::function<void()> settle; // waits out work the action would have started
+    QString refusal;
+    QStringList trail; // entries after the re-login's own logout and login
+    std::shared_ptr<void> keep;
+};
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The history list with one reading of admin001 chosen.
+GatedAction historyDelete()
+{
+    struct Objects
+    {
+        QVHistoryRightViewController panel;
+        QVHistoryCenterViewController list;
+    };
+    auto objects = std::make_shared<Objects>();
+    HistoryFixtures::storeUsb(u"SN-DEL"_s, QDateTime::currentDateTime().addSecs(-60));
+    objects->list.setRightVC(&objects->panel);
+    objects->list.resize(1200, 800);
+    objects->list.show();
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!objects->list.isLoading() && objects->list.datas().size() == 1,
+                                 TestSupport::kPatienceMs);
+    }();
+    objects->list.tableView()->selectRow(0);
+    GatedAction action;
+    action.run = [objects] { objects->list.deleteRecord(); };
+    action.state = [objects] {
+        return u"%1 data sets, %2 listed"_s.arg(LocalStore::shared().count<DeviceLog>().value)
+            .arg(objects->list.datas().size());
+    };
+    action.refusal = u"您没有删除数据权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The parameter settings page of a connected logger, about to write a new trip text.
+GatedAction settingsWrite()
+{
+    struct Objects
+    {
+        SimulatedUsbLogger logger{u"MirEX8TH"_s, SimulatedUsbLogger::imageFor(u"MirEX8TH"_s, 10)};
+        SettingsPageRig rig;
+    };
+    auto objects = std::make_shared<Objects>();
+    [&] { QVERIFY(objects->logger.open()); }();
+    objects->logger.device().isConnecting = true;
+    objects->rig.page.setDevice(objects->logger.devicePointer());
+    objects->rig.usbBasic->generate = [](DeviceConfig &c) { c.TravelDesc = u"Frozen peas to Lyon"_s; };
+    GatedAction action;
+    action.run = [objects] { objects->rig.page.saveConfig(); };
+    action.state = [objects] { return hex(objects->logger.logger().image().settings); };
+    action.settle = [objects] { QTRY_VERIFY_WITH_TIMEOUT(!objects->rig.page.isSaving(), TestSupport::kPatienceMs); };
+    action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The toolbar's settings button of a protected logger: the device password dialog waits,
+// then its right password is typed.
+struct WaitingPasswordDialog : DevicePasswordDialog
+{
+    GatedSession *session = nullptr;
+    void showWithPassword(const std::optional<QString> &, std::function<void()> onRightPassword) override
+    {
+        session->idleReLogin();
+        onRightPassword();
+    }
+};
+
+GatedAction settingsPageAfterDevicePassword(GatedSession &session)
+{
+    struct Objects
+    {
+        std::shared_ptr<WaitingPasswordDialog> dialog = std::make_shared<WaitingPasswordDialog>();
+        std::unique_ptr<ScopedShellServices> services;
+        QVTopContainerViewController bar;
+        QList<qint64> selected;
+    };
+    auto objects = std::make_shared<Objects>();
+    objects->dialog->session = &session;
+    ShellServices services = ShellServices::standIns();
+    services.devicePasswordDialog = objects->dialog;
+    objects->services = std::make_unique<ScopedShellServices>(services);
+    objects->bar.setSelectCallback([raw = objects.get()](qint64 tag) { raw->selected.append(tag); });
+    objects->bar.setPasswordCheck([] { return false; });
+    objects->bar.setDevice(DeviceClasses::create(u"MirEX8TH"_s));
+    objects->selected.clear();
+    GatedAction action;
+    action.run = [objects] {
+        objects->bar.toolbarDidClick(objects->bar.buttonWithTag(QVTopContainerViewController::TagSetting));
+    };
+    action.state = [objects] {
+        QStringList tags;
+        for (qint64 tag : objects->selected)
+            tags.append(QString::number(tag));
+        return tags.join(u',');
+    };
+    action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// A firmware image file for a connected logger that takes firmware.
+GatedAction firmwareFromFile()
+{
+    struct Objects
+    {
+        SimulatedUsbLogger logger{u"Mirex5TH"_s, SimulatedUsbLogger::imageFor(u"Mirex5TH"_s, 10)};
+        QTemporaryDir dir;
+        QString path;
+        FirmwareFileUpgrade upgrade;
+    };
+    auto objects = std::make_shared<Objects>();
+    objects->logger.logger().setInstalledFirmware(QByteArray(100, '\x01'));
+    [&] { QVERIFY(objects->logger.open()); }();
+    objects->logger.device().isConnecting = true;
+    objects->logger.device().config->protolVerNum = 54;
+    objects->path = objects->dir.filePath(u"update.bin"_s);
+    QFile file(objects->path);
+    [&] { QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(1000, '\x05')) == 1000); }();
+    file.close();
+    objects->upgrade.setFileChooser([raw = objects.get()](QWidget *) { return raw->path; });
+    GatedAction action;
+    action.run = [objects] { objects->upgrade.run(nullptr, objects->logger.devicePointer()); };
+    action.state = [objects] { return hex(objects->logger.logger().installedFirmware()); };
+    action.settle = [objects] { QTRY_VERIFY_WITH_TIMEOUT(!objects->upgrade.isRunning(), TestSupport::kPatienceMs); };
+    action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The notice of a newer firmware from the published list, answered with Upgrade.
+GatedAction firmwareFromList()
+{
+    struct Objects
+    {
+        FirmwareUpgradeService service;
+        DevicePtr logger = DeviceClasses::create(u"Mirex5TH"_s);
+        bool flashShown = false;
+    };
+    auto objects = std::make_shared<Objects>();
+    GatedAction action;
+    action.run = [objects] {
+        const QVariantMap detail{{u"version"_s, u"9.9"_s}, {u"date"_s, u"2026-01-01"_s}, {u"url"_s, QString()}};
+        objects->service.showUpgradeNotice(nullptr, detail, [objects] {
+            objects->service.showUpgradeDownload(nullptr, QString(), objects->logger);
+        });
+    };
+    action.answer = [objects](QVBaseWindowController &window) {
+        if (window.metaObject()->className() == QByteArray("QVFirmWareTipsVC")) {
+            static_cast<QVDialogWindowController &>(window).defineButtonClick();
+            return;
+        }
+        objects->flashShown = true;
+        window.close();
+    };
+    action.state = [objects] { return objects->flashShown ? u"flash dialog shown"_s : QString(); };
+    action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// admin001 authorised as signer of a stored reading, with one meaning to choose.
+GatedAction signing()
+{
+    const QString logid = HistoryFixtures::storeUsb(u"SN-SIGN"_s, QDateTime::currentDateTime().addSecs(-60));
+    [] {
+        QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+            SignLabel meaning{{}, u"批准"_s, u"id-approve"_s};
+            UserSign assignment{{}, u"admin001"_s, u"id-approve"_s, {}, {}};
+            return ctx.save(meaning) && ctx.save(assignment);
+        }));
+    }();
+    const SystemUser signer = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value;
+    Constants::getInstance()->setSignUser(signer);
+    GatedAction action;
+    action.run = [signer, logid] { QVSignListSelectWndController::showWithUser(signer, logid); };
+    action.answer = [](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVSignListSelectWndController &>(window);
+        dialog.signTableView()->selectRow(0);
+        dialog.defineButtonClick();
+    };
+    action.state = [] { return QString::number(LocalStore::shared().count<DeviceLabel>().value); };
+    action.refusal = u"用户operator1没有签名数据权限"_s;
+    action.trail = QStringList{u"operator1 | 19 | 用户operator1没有签名数据权限"_s,
+                               u"operator1 | 8 | 签名用户admin001退出登录"_s};
+    return action;
+}
+
+// The audit-trail tab's export, its save dialog left open.
+GatedAction auditTrailExport(GatedSession &session)
+{
+    struct Objects
+    {
+        QTemporaryDir dir;
+        QVCRFLogRightVC panel;
+        QVCFRLogViewController trail;
+        ~Objects() { QVCFRLogViewController::setSavePathChooser({}); }
+    };
+    auto objects = std::make_shared<Objects>();
+    [] { QVERIFY(Constants::addLog(u"admin001"_s, 7, 0, u"用户admin001登录成功"_s)); }();
+    objects->trail.setRightVC(&objects->panel);
+    objects->panel.loadViewIfNeeded();
+    objects->trail.loadViewIfNeeded();
+    objects->trail.refresh();
+    const QString path = objects->dir.filePath(u"trail.pdf"_s);
+    QVCFRLogViewController::setSavePathChooser([&session, path](QWidget *, const QString &) {
+        session.idleReLogin();
+        return std::optional<QString>(path);
+    });
+    GatedAction action;
+    action.run = [objects] { objects->trail.exportLog(); };
+    action.state = [path] { return QFileInfo::exists(path) ? u"written"_s : QString(); };
+    action.refusal = u"用户operator1没有查看审计追踪权限"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The compliance page as admin001 left it, every tab loaded, operator1 chosen in the tables.
+std::shared_ptr<QVCFRViewController> compliancePage()
+{
+    SignLabel meaning{{}, u"批准"_s, u"id-approve"_s};
+    [&] { QVERIFY(LocalStore::shared().save(meaning)); }();
+    auto page = std::make_shared<QVCFRViewController>();
+    page->resize(1200, 700);
+    page->show();
+    QCoreApplication::processEvents();
+    for (QVBaseViewController *tab : page->centerTabs())
+        tab->loadViewIfNeeded();
+    for (QVBaseViewController *panel : page->rightPanels())
+        panel->loadViewIfNeeded();
+    qobject_cast<QVCFRUserViewController *>(page->centerTabs().at(ComplianceTabGate::Users))->tableView()->selectRow(1);
+    auto *meanings = qobject_cast<QVCFRAttachViewController *>(page->centerTabs().at(ComplianceTabGate::SignMeanings));
+    meanings->tableView()->selectRow(1);
+    meanings->signTableView()->setCurrentRow(0);
+    return page;
+}
+
+QString usersState()
+{
+    QStringList users;
+    for (const SystemUser &user : LocalStore::shared().findAll<SystemUser>().value)
+        users.append(u"%1 %2 %3 %4"_s.arg(user.username, user.position, user.password).arg(user.status.value_or(0)));
+    return users.join(u'\n');
+}
+
+QString meaningsState()
+{
+    QStringList meanings;
+    for (const SignLabel &meaning : LocalStore::shared().findAll<SignLabel>().value)
+        meanings.append(meaning.label);
+    return meanings.join(u',');
+}
+
+GatedAction userAdministration(const QString &which)
+{
+    const std::shared_ptr<QVCFRViewController> page = compliancePage();
+    const auto *panel = qobject_cast<QVUserAndLimitRightVC *>(page->rightPanels().at(ComplianceTabGate::Users));
+    GatedAction action;
+    action.keep = page;
+    action.state = usersState;
+    action.refusal = u"用户operator1没有修改用户权限"_s;
+    if (which == u"reset") {
+        action.run = panel->resetPwdButton()->clickCallback();
+        return action;
+    }
+    action.run = which == u"add" ? panel->addUserButton()->clickCallback() : panel->alterUserButton()->clickCallback();
+    action.answer = [](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+        if (dialog.usernameTF()->isEnabled())
+            dialog.usernameTF()->setText(u"intruder"_s);
+        dialog.nameTF()->setText(u"In Truder"_s);
+        dialog.positionTF()->setText(u"Boss"_s);
+        dialog.passwordTF()->setText(u"pass12"_s);
+        dialog.passwordConfirmTF()->setText(u"pass12"_s);
+        dialog.defineButtonClick();
+    };
+    return action;
+}
+
+GatedAction signMeanings(const QString &which)
+{
+    const std::shared_ptr<QVCFRViewController> page = compliancePage();
+    const auto *panel = qobject_cast<QVAttachRightVC *>(page->rightPanels().at(ComplianceTabGate::SignMeanings));
+    GatedAction action;
+    action.keep = page;
+    action.state = meaningsState;
+    action.refusal = u"用户operator1没有修改签注权限"_s;
+    action.run = which == u"add" ? panel->addBtn()->clickCallback() : panel->delBtn()->clickCallback();
+    action.answer = [](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVSignLabelWndController &>(window);
+        dialog.signLabel()->setText(u"审核"_s);
+        dialog.defineButtonClick();
+    };
+    return action;
+}
+
+// The preferences page as admin001 left it: the page stays in the window until the shell
+// switches away, and its Save must not work for operator1 meanwhile.
+GatedAction preferencesSave(GatedSession &session)
+{
+    auto page = std::make_shared<QVSystemSettingViewController>();
+    page->resize(1200, 700);
+    page->loadViewIfNeeded();
+    GatedAction action;
+    action.run = [page, &session] {
+        session.idleReLogin();
+        page->rightVC()->saveButton()->clickCallback()();
+    };
+    action.state = [] {
+        QSettings settings;
+        QStringList values;
+        for (const QString &key : settings.allKeys()) {
+            if (key != u"lastusername")
+                values.append(key + u'=' + settings.value(key).toString());
+        }
+        return values.join(u'\n');
+    };
+    action.refusal = u"用户operator1没有修改偏好设置权限"_s;
+    action.keep = page;
+    return action;
+}
+
+} // namespace
+
+class TestGatedActions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    void refusedAfterReLoginWithoutTheRight_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const char *action :
+             {"history delete", "logger settings write", "settings page after the device password",
+              "firmware from a file", "firmware from the published list", "signing", "audit trail export",
+              "user add", "user edit", "password reset", "sign meaning add", "sign meaning delete",
+              "preferences save"})
+            QTest::newRow(action) << QString::fromLatin1(action);
+    }
+
+    void refusedAfterReLoginWithoutTheRight()
+    {
+        QFETCH(QString, action);
+        GatedSession session;
+        GatedAction gated = action == u"history delete"                           ? historyDelete()
+            : action == u"logger settings write"                                   ? settingsWrite()
+            : action == u"settings page after the device password"                 ? settingsPageAfterDevicePassword(session)
+            : action == u"firmware from a file"                                    ? firmwareFromFile()
+            : action == u"firmware from the published list"                        ? firmwareFromList()
+            : action == u"signing"                                                 ? signing()
+            : action == u"audit trail export"                                      ? auditTrailExport(session)
+            : action == u"user add"                                                ? userAdministration(u"add"_s)
+            : action == u"user edit"                                               ? userAdministration(u"edit"_s)
+            : action == u"password reset"                                          ? userAdministration(u"reset"_s)
+            : action == u"sign meaning add"                                        ? signMeanings(u"add"_s)
+            : action == u"sign meaning delete"                                     ? signMeanings(u"delete"_s)
+                                                                                   : preferencesSave(session);
+        const QString before = gated.state();
+        const qsizetype trailBefore = auditLines().size();
+
+        QStringList alerts;
+        {
+            ScopedModalRunner runner([&](QVBaseWindowController &window) {
+                if (auto *login = qobject_cast<QVLocalLoginWndController *>(&window)) {
+                    login->userCombo()->setEditText(u"operator1"_s);
+                    login->pwdTF()->setText(u"abc123"_s);
+                    login->login();
+                    return 0;
+                }
+                // The action's first window waits through the idle time.
+                session.idleReLogin();
+                if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+                    alerts.append(alert->infoView()->text());
+                    alert->defineButtonClick();
+                } else if (gated.answer) {
+                    gated.answer(window);
+                } else {
+                    window.close();
+                }
+                return 0;
+            });
+            gated.run();
+            if (gated.settle)
+                gated.settle();
+        }
+
+        QVERIFY(session.reLoggedIn);
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
+        QVERIFY2(!alerts.isEmpty() && alerts.constLast() == gated.refusal, qPrintable(alerts.join(u" / ")));
+        QCOMPARE(alerts.count(gated.refusal), 1);
+        QCOMPARE(gated.state(), before);
+        const QStringList written = auditLines().mid(trailBefore);
+        QCOMPARE(written, QStringList({u"admin001 | 8 | 用户admin001退出登录"_s, u"operator1 | 7 | 用户operator1登录成功"_s})
+                              + gated.trail);
+    }
+};
+
+CORVANE_TEST_MAIN(TestGatedActions)
+#include "tst_gatedactions.moc"
