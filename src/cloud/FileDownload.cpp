@@ -3,6 +3,8 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
 #include "cloud/NetworkErrorText.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/SystemErrorText.h"
 
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -149,9 +152,8 @@ bool FileDownload::openTarget()
     }
     m_file = std::make_unique<QSaveFile>(QDir(m_rules.folder).filePath(chosenName()));
     if (!m_file->open(QIODevice::WriteOnly)) {
-        m_failure = CloudError::make(
-            CloudError::Kind::Transport, 0,
-            localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {m_file->fileName(), fileErrorText(*m_file)}));
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     WriteFailure::message(m_file->fileName(), fileErrorText(*m_file)));
         m_file.reset();
         return false;
     }
@@ -182,10 +184,11 @@ void FileDownload::onReadyRead()
         m_reply->abort();
         return;
     }
+    errno = 0;
     if (m_file->write(data) != data.size()) {
-        m_failure = CloudError::make(
-            CloudError::Kind::Transport, 0,
-            localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {m_file->fileName(), fileErrorText(*m_file)}));
+        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
+                                     WriteFailure::message(m_file->fileName(),
+                                                           WriteFailure::reason(*m_file, errno, m_file->fileName())));
         m_reply->abort();
     }
 }
@@ -227,12 +230,11 @@ void FileDownload::onFinished()
 
     if (!result.error) {
         // An empty body never reached openTarget.
+        QString why;
         if (!openTarget()) {
             result.error = m_failure;
-        } else if (!m_file->commit()) {
-            result.error = CloudError::make(
-                CloudError::Kind::Transport, 0,
-                localizedFormat(QStringLiteral("无法保存%1$@：%2$@"), {m_file->fileName(), fileErrorText(*m_file)}));
+        } else if (!SavedFile::commit(*m_file, &why)) {
+            result.error = CloudError::make(CloudError::Kind::Transport, 0, WriteFailure::message(m_file->fileName(), why));
         } else {
             result.filePath = QFileInfo(m_file->fileName()).absoluteFilePath();
         }

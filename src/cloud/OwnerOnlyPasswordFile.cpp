@@ -1,5 +1,7 @@
 #include "cloud/OwnerOnlyPasswordFile.h"
 
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/SystemErrorText.h"
 
@@ -8,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -47,13 +51,18 @@ bool OwnerOnlyPasswordFile::write(const QString &password, QString *error)
         return false;
     }
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly) || file.write(password.toUtf8()) < 0
-        || !file.commit()) {
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(m_path), fileErrorText(file));
+    const QByteArray bytes = password.toUtf8();
+    QString why;
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnly)
+        || file.write(bytes) != bytes.size()) {
+        why = WriteFailure::reason(file, errno, m_path);
         file.cancelWriting();
-        return false;
+    } else if (SavedFile::commit(file, &why)) {
+        return true;
     }
-    return true;
+    *error = WriteFailure::message(m_path, why);
+    return false;
 }
 
 bool OwnerOnlyPasswordFile::remove(QString *error)

@@ -9,6 +9,8 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
@@ -22,7 +24,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -367,9 +368,9 @@ void QVUploadService::persist()
     document.insert(kUploadQueueVersionKey, 1);
     document.insert(kUploadQueueListKey, uploads);
     QDir().mkpath(QFileInfo(m_queueFilePath).absolutePath());
-    QSaveFile file(m_queueFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson()) < 0 || !file.commit())
-        qCWarning(lcCloud) << "the upload queue could not be saved to" << m_queueFilePath << ":" << file.errorString();
+    QString why;
+    if (!SavedFile::writeWhole(m_queueFilePath, QJsonDocument(document).toJson(), &why))
+        qCWarning(lcCloud).noquote() << "the upload queue could not be saved:" << WriteFailure::message(m_queueFilePath, why);
 }
 
 void QVUploadService::restorePending()

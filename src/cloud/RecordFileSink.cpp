@@ -1,5 +1,6 @@
 #include "cloud/RecordFileSink.h"
 
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/SystemErrorText.h"
 
@@ -64,7 +65,7 @@ struct RecordFileSink::State
     void fail(const QString &why)
     {
         if (!failure)
-            failure = localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, why});
+            failure = WriteFailure::message(destination, why);
     }
 
     bool openFile()
@@ -112,7 +113,7 @@ struct RecordFileSink::State
                                 std::filesystem::path(destination.toStdU16String()), error);
         if (error) {
             QFile::remove(temporary);
-            return localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {destination, systemErrorText(error.value())});
+            return WriteFailure::message(destination, systemErrorText(error.value()));
         }
         return std::nullopt;
     }

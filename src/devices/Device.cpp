@@ -4,6 +4,7 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/ModelDescriptor.h"
+#include "devices/transport/Sleeper.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -221,6 +222,31 @@ int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseco
     qsizetype received = 0;
     m_lastTransportStatus = m_transport->read(std::span<std::uint8_t>(buffer, size_t(length)), received, timeout);
     return m_lastTransportStatus ? int(received) : -1;
+}
+
+int Device::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
+{
+    // The slices are added up rather than timed: a simulated logger answers a wait at once,
+    // and a real one only after the whole slice.
+    std::chrono::milliseconds left = m_readTimeout;
+    for (;;) {
+        if (cancel) {
+            m_lastTransportStatus = TransportStatus::timeout(
+                localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()}));
+            return -1;
+        }
+        const std::chrono::milliseconds slice = std::min<std::chrono::milliseconds>(left, Sleeper::kCancelPoll);
+        const int got = readWithin(buffer, length, slice);
+        if (got >= 0 || m_lastTransportStatus.code() != TransportStatus::Code::Timeout)
+            return got;
+        left -= slice;
+        if (left.count() <= 0) {
+            // The last slice's status would name a wait of a few milliseconds.
+            m_lastTransportStatus = TransportStatus::timeout(
+                localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(m_readTimeout.count())}));
+            return -1;
+        }
+    }
 }
 
 int Device::write(const unsigned char *bytes, int length)

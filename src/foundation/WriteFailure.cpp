@@ -1,7 +1,10 @@
 #include "foundation/WriteFailure.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/SystemErrorText.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,6 +26,12 @@ QString reason(const QFileDevice &file, int savedErrno, const QString &path)
     if (statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 && folder.f_bavail == 0)
         return systemErrorText(ENOSPC);
     return systemErrorText(text.isEmpty() ? vague : text);
+}
+
+QString message(const QString &path, const QString &reason)
+{
+    const QString why = reason.trimmed().isEmpty() ? localizedString(QStringLiteral("未知错误")) : reason;
+    return localizedFormat(QStringLiteral("无法写入文件%@：%@"), {QDir::toNativeSeparators(path), why});
 }
 
 } // namespace WriteFailure

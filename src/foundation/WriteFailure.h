@@ -17,4 +17,9 @@ namespace WriteFailure {
 // when the folder of `path` has no free blocks; otherwise the file's text as it is.
 QString reason(const QFileDevice &file, int savedErrno, const QString &path);
 
+// What a user is told when a file could not be written: the file and the reason, in the one
+// form every writer uses ("无法写入文件%@：%@", translated). `reason` is the system's words
+// (reason() above) or the writer's own; "未知错误" when there is none.
+QString message(const QString &path, const QString &reason);
+
 } // namespace WriteFailure

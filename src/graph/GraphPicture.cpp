@@ -1,9 +1,9 @@
 #include "graph/GraphPicture.h"
 
+#include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "foundation/i18n/SystemErrorText.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -45,19 +45,19 @@ bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size,
     const QImage image = render(withoutMarker, size);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, fileErrorText(file)));
+        return fail(WriteFailure::message(path, WriteFailure::reason(file, errno, path)));
     errno = 0;
     if (!image.save(&file, format, 90) || file.error() != QFileDevice::NoError) {
         // A failed write is the reason, not the encoder; taken at once, since cancelling puts
         // its own in its place.
         const QString why = file.error() != QFileDevice::NoError ? WriteFailure::reason(file, errno, path)
-                                                                  : localizedString(QStringLiteral("无法编码图片"));
+                                                                  : localizedString(QStringLiteral("图片无法编码"));
         file.cancelWriting();
-        return fail(QStringLiteral("%1: %2").arg(path, why));
+        return fail(WriteFailure::message(path, why));
     }
-    errno = 0;
-    if (!file.commit())
-        return fail(QStringLiteral("%1: %2").arg(path, WriteFailure::reason(file, errno, path)));
+    QString why;
+    if (!SavedFile::commit(file, &why))
+        return fail(WriteFailure::message(path, why));
     return true;
 }
 

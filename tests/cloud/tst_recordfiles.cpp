@@ -100,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("expected"); // below the documents or downloads folder
         QTest::newRow("record") << false << u"EM51_冷库"_s << u"Corvane/pdf/EM51_冷库"_s;
         QTest::newRow("no name") << false << QString() << u"Corvane/pdf/default"_s;
-        QTest::newRow("hostile name") << false << u"../../x"_s << u"Corvane/pdf/.._.._x"_s;
+        QTest::newRow("hostile name") << false << u"../../x"_s << u"Corvane/pdf/_.__._x"_s;
         QTest::newRow("audit export") << true << u"2024/10"_s << u"Corvane/Logs/2024_10"_s;
         QTest::newRow("audit export, no name") << true << QString() << u"Corvane/Logs/default"_s;
     }

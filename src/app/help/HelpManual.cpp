@@ -1,14 +1,14 @@
 #include "app/help/HelpManual.h"
 
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "foundation/i18n/SystemErrorText.h"
 #include "toolkit/DesktopOpening.h"
 #include "toolkit/QVAlertWndController.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -33,9 +33,9 @@ HelpManual::Document HelpManual::documentFile(bool languageZh)
 
     if (!QDir().mkpath(folder))
         return {std::nullopt, localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder})};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, fileErrorText(file)})};
+    QString why;
+    if (!SavedFile::writeWhole(path, content, &why))
+        return {std::nullopt, WriteFailure::message(path, why)};
     return {path, QString()};
 }
 

@@ -85,34 +85,15 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
     const int length = int(frame.size());
     if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
         return std::nullopt;
-    m_sleeper->sleep(pause);
-    if (cancel && *cancel)
+    if (!cancel)
+        m_sleeper->sleep(pause);
+    else if (!m_sleeper->sleepUnlessCancelled(pause, *cancel))
         return QByteArray();
     QByteArray reply(room, '\0');
     auto *into = reinterpret_cast<unsigned char *>(reply.data());
     const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
     reply.resize(qMax(got, 0));
     return reply;
-}
-
-int ComDevice::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + readTimeout();
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kCancelPoll);
-        const int got = readWithin(buffer, length, slice);
-        const bool waitedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (!waitedOut || cancel)
-            return got;
-        if (left <= slice) {
-            // The last slice's status would name a wait of a few milliseconds.
-            noteTransportStatus(TransportStatus::timeout(
-                localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count())})));
-            return got;
-        }
-    }
 }
 
 // ---- identification -----------------------------------------------------------------------
@@ -218,7 +199,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
             why = unusableReply(reply, localizedString(QStringLiteral("空应答")), lastTransportStatus());
-            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {kGroupRetries});
+            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
         // A reply cut short may still end in a matching sum; decoding it would invent
@@ -232,7 +213,8 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             }
             why = sumMatches ? localizedFormat(QStringLiteral("应答只包含%2$@条记录中的%1$@条"), {whole, expectedRecords})
                              : localizedString(QStringLiteral("应答的校验和不匹配"));
-            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {kGroupRetries});
+            // A bad reply is tried once more than an empty one: the count says what was made.
+            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
         return reply;

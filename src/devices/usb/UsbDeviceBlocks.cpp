@@ -31,25 +31,36 @@ bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
     for (int i = 0; i < requests; ++i)
         expected += countOf(i);
     int offset = 0;
+    // A read of the blocks before the records (a refresh) is cancelled like the records are:
+    // between requests, in the pauses and while a reply is awaited. Opening a logger never
+    // sets the flag.
+    const auto cancelled = [&] {
+        fail(localizedFormat(QStringLiteral("读取%2$@的%1$@"), {what, nodeText()}), localizedString(QStringLiteral("读取已取消")));
+        return false;
+    };
     for (int i = 0; i < requests; ++i) {
+        if (cancelReadData)
+            return cancelled();
         std::uint8_t request[UsbPacket::FrameOverhead];
         UsbPacket::initializePacket(request, command, UsbPacket::SubCommand::None, std::uint32_t(offset),
                                     std::uint32_t(countOf(i)));
-        if (pause)
-            sleeper().sleep(StatisticsPause);
+        if (pause && !sleeper().sleepUnlessCancelled(StatisticsPause, cancelReadData))
+            return cancelled();
         std::uint8_t reply[UsbPacket::ReportSize];
         const UsbPacket::ReplyExpectation expectation{1, int(block.size()) - offset};
         const int count = exchange(QByteArrayView(request, sizeof request), expectation, reply,
                                    localizedFormat(QStringLiteral("在偏移量%2$@处读取%1$@"), {what, offset}),
-                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{});
+                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{},
+                                   &cancelReadData);
         if (count < 0)
             return false;
         if (count == 0)
             break;
         std::copy_n(reply + UsbPacket::HeaderSize, count, block.begin() + offset);
         offset += count;
+        // Cut short by a cancel, the next request's turn ends the read.
         if (pause)
-            sleeper().sleep(StatisticsPause);
+            sleeper().sleepUnlessCancelled(StatisticsPause, cancelReadData);
     }
     if (offset < expected) {
         fail(localizedFormat(QStringLiteral("读取%2$@的%1$@"), {what, nodeText()}),

@@ -59,9 +59,15 @@ QString UsbDevice::disconnectedReason() const
 
 int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
-                        std::chrono::microseconds pauseBeforeReply)
+                        std::chrono::microseconds pauseBeforeReply, const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
+    m_exchangeCancelled = false;
+    const auto cancelled = [&] {
+        m_exchangeCancelled = true;
+        fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+        return -1;
+    };
     LoggerTransport *stream = transport();
     if (!stream) {
         fail(step, localizedString(QStringLiteral("没有打开的记录仪")));
@@ -77,11 +83,19 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         fail(step, lastTransportStatus().message());
         return -1;
     }
-    if (pauseBeforeReply.count() > 0)
-        sleeper().sleep(pauseBeforeReply);
+    if (pauseBeforeReply.count() > 0) {
+        if (!cancel)
+            sleeper().sleep(pauseBeforeReply);
+        else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel))
+            return cancelled();
+    }
     std::fill(reply.begin(), reply.end(), std::uint8_t(0));
-    const int received = read(reply.data(), int(reply.size()));
+    const int received = cancel ? readUnlessCancelled(reply.data(), int(reply.size()), *cancel)
+                                : read(reply.data(), int(reply.size()));
     if (received < 0) {
+        // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
+        if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+            return cancelled();
         fail(step, lastTransportStatus().message());
         return -1;
     }

@@ -86,7 +86,12 @@ bool UsbDevice::readEightByteRecords()
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request),
                                    {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
-                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}));
+                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
+        // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
+        if (count < 0 && exchangeCancelled()) {
+            finished = false;
+            break;
+        }
         if (count < 0) {
             endReadEarly(ReadExtent::Failed,
                          localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(total)}));

@@ -139,14 +139,16 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
     // Logger records taken so far. Expanded pauses add entries to RecordList that the logger
     // never counted, so the list's length would cut off the recording's last records.
     qint64 taken = 0;
+    const auto endCancelled = [&] {
+        dateRecords();
+        endReadEarly(ReadExtent::Cancelled, localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"),
+                                                            {nodeText(), recordsReadText(taken, total)}));
+        completeSegmentedRead(kind, QStringLiteral("%1 Cancel Read Data").arg(deviceName().value_or(QString())));
+        return true;
+    };
     for (qint64 frame = 0; frame < frames; ++frame) {
-        if (cancelReadData) {
-            dateRecords();
-            endReadEarly(ReadExtent::Cancelled, localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"),
-                                                                {nodeText(), recordsReadText(taken, total)}));
-            completeSegmentedRead(kind, QStringLiteral("%1 Cancel Read Data").arg(deviceName().value_or(QString())));
-            return true;
-        }
+        if (cancelReadData)
+            return endCancelled();
         // Nothing more to add: a looped memory may count more frames than it holds records.
         if (taken >= total)
             break;
@@ -166,7 +168,10 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             std::uint32_t(address), RecordsPerFrame);
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request), {CompactRecordSize, RecordsPerFrame}, reply,
-                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}));
+                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
+        // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
+        if (count < 0 && exchangeCancelled())
+            return endCancelled();
         if (count < 0) {
             dateRecords();
             endReadEarly(ReadExtent::Failed,

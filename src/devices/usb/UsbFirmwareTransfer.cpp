@@ -60,7 +60,6 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
     if (write(properties, UsbPacket::FirmwarePropertiesSize) < 0)
         return failed(lastTransportStatus().message());
-    sleeper().sleep(PropertiesPause);
 
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
@@ -70,6 +69,8 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         report(false, 1.0);
         return FirmwareOutcome::Cancelled;
     };
+    if (!sleeper().sleepUnlessCancelled(PropertiesPause, cancelFwDown))
+        return cancelled(0);
     for (qsizetype k = 0; k < chunks; ++k) {
         if (cancelFwDown)
             return cancelled(k);

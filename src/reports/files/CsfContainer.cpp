@@ -5,8 +5,10 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/SystemErrorText.h"
+#include "reports/common/ReportValues.h"
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfHeader.h"
+#include "reports/files/JsonShape.h"
 #include "reports/files/MemoryZip.h"
 
 #include <QFile>
@@ -77,6 +79,35 @@ QString zipFailureText(MemoryZip::Failure failure)
     }
 }
 
+JsonShape::Bounds shapeBounds(const CsfLimits &limits)
+{
+    JsonShape::Bounds bounds;
+    bounds.maxContainers = limits.maxRecords + limits.containerAllowance;
+    bounds.valueAllowance = limits.valueAllowance;
+    bounds.valuesPerContainer = limits.valuesPerContainer;
+    bounds.byteAllowance = limits.byteAllowance;
+    bounds.bytesPerValue = limits.bytesPerValue;
+    bounds.maxDepth = limits.maxDepth;
+    return bounds;
+}
+
+QString shapeFailureText(const JsonShape &shape, const CsfLimits &limits)
+{
+    switch (shape.excess()) {
+    case JsonShape::Excess::Containers:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的记录超过%@条")),
+                                              {QString::number(limits.maxRecords)});
+    case JsonShape::Excess::Values:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的值超过%@个")),
+                                              {QString::number(shape.exceededBound())});
+    case JsonShape::Excess::Depth:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的数据嵌套超过%@层")),
+                                              {QString::number(limits.maxDepth)});
+    default:
+        return zipFailureText(MemoryZip::Failure::TooLarge);
+    }
+}
+
 } // namespace
 
 quint8 QVCommonFileCreator::DecryptionEncryption1(quint8 byte)
@@ -131,17 +162,27 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
     if (header->complemented == 1)
         ByteComplement::complementInPlace(payload);
 
+    // What the text holds is counted as it inflates: a document that would take gigabytes
+    // to build is refused before it is whole.
+    JsonShape shape(shapeBounds(limits));
     if (header->zipped == 0) {
         if (payload.size() > limits.maxDocumentBytes) {
             reportFailure(error, zipFailureText(MemoryZip::Failure::TooLarge));
             return std::nullopt;
         }
+        if (!shape.add(payload)) {
+            reportFailure(error, shapeFailureText(shape, limits));
+            return std::nullopt;
+        }
         return payload;
     }
     MemoryZip::Failure failure = MemoryZip::Failure::None;
-    std::optional<QByteArray> text = MemoryZip::readDocument(payload, kMemberName, limits.maxDocumentBytes, &failure);
+    std::optional<QByteArray> text = MemoryZip::readDocument(
+        payload, kMemberName, limits.maxDocumentBytes, &failure,
+        [&shape](QByteArrayView piece) { return shape.add(piece); });
     if (!text)
-        reportFailure(error, zipFailureText(failure));
+        reportFailure(error, failure == MemoryZip::Failure::Refused ? shapeFailureText(shape, limits)
+                                                                    : zipFailureText(failure));
     return text;
 }
 

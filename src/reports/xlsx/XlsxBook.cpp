@@ -1,8 +1,8 @@
 #include "reports/xlsx/XlsxBook.h"
 
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/SystemErrorText.h"
-#include "reports/common/ReportValues.h"
 #include "reports/xlsx/SheetName.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@ namespace {
 
 QString cannotWrite(const QString &path, const QString &reason)
 {
-    return ReportValues::fillPlaceholders(localizedString(u"无法写入文件%@：%@"_s), {QDir::toNativeSeparators(path), reason});
+    return WriteFailure::message(path, reason);
 }
 
 } // namespace

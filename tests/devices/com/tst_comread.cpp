@@ -317,18 +317,19 @@ void TestComRead::retryCounter_data()
     QTest::addColumn<QList<int>>("faults"); // met by group 0, in order
     QTest::addColumn<bool>("later");        // one more empty reply at group 2
     QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("retriesMade"); // as the failure tells them
     const int empty = int(SerialFault::NoAnswer);
     const int badSum = int(SerialFault::BadSum);
-    QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true;
-    QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false;
-    QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true;
-    QTest::newRow("the 7th bad sum fails") << QList<int>(7, badSum) << false << false;
+    QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true << 0;
+    QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false << 5;
+    QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true << 0;
+    QTest::newRow("the 7th bad sum fails") << QList<int>(7, badSum) << false << false << 6;
     QTest::newRow("one counter: 5 empty, then 1 bad sum pass")
-        << (QList<int>(5, empty) << badSum) << false << true;
+        << (QList<int>(5, empty) << badSum) << false << true << 0;
     QTest::newRow("one counter: 5 empty, then 2 bad sums fail")
-        << (QList<int>(5, empty) << badSum << badSum) << false << false;
+        << (QList<int>(5, empty) << badSum << badSum) << false << false << 6;
     QTest::newRow("one counter for the whole read: a later empty reply fails") << QList<int>(5, empty) << true
-                                                                               << false;
+                                                                               << false << 5;
 }
 
 void TestComRead::retryCounter()
@@ -336,6 +337,7 @@ void TestComRead::retryCounter()
     QFETCH(QList<int>, faults);
     QFETCH(bool, later);
     QFETCH(bool, succeeds);
+    QFETCH(int, retriesMade);
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(250));
     QVERIFY(rig.connectAndIdentify());
@@ -359,11 +361,13 @@ void TestComRead::retryCounter()
     QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
     const QString why = rig.device->readError();
     QVERIFY2(succeeds ? why.isEmpty()
-                      : why.contains(QStringLiteral("次重试已用完"))
+                      : why.contains(QStringLiteral("读取的%1次重试已用完").arg(retriesMade))
                             && why.contains(QStringLiteral("250条记录中的%1条").arg(later ? 200 : 0)),
              qPrintable(why));
     if (succeeds)
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
+    else if (!later) // every try of the first group is a request: the first and its retries
+        QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), retriesMade + 1);
 }
 
 void TestComRead::shortGroups_data()

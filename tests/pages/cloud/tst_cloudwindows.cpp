@@ -8,6 +8,8 @@
 #include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "pages/cloud/QVPopverViewController.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -18,6 +20,7 @@
 #include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -27,6 +30,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +82,29 @@ private slots:
         QCOMPARE(login.userTF()->text(), u"li"_s);
         QCOMPARE(login.passTF()->text(), password);
         QCOMPARE(login.saveBox()->isChecked(), isSave);
+    }
+
+    void loginShowsEveryText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+
+    // In every language the login window shows its captions, box, links and buttons whole,
+    // inside the window and none over another.
+    void loginShowsEveryText()
+    {
+        QFETCH(QString, locale);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        QVCloundLoginVC login;
+        login.loadWindowIfNeeded();
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+        const QStringList faults = LayoutFit::faults(&login);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     void loginFromTheForm()

@@ -237,7 +237,7 @@ private slots:
         const std::shared_ptr<Device> device = ReadingFixture::reading();
         QString error;
         QVERIFY(!AcvnFile::exportAcvn(dir.path(), *device, device->RecordList, &error));
-        QVERIFY2(error.contains(QStringLiteral("文件写入失败")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("无法写入文件")) && error.contains(dir.path()), qPrintable(error));
         const QString missing = dir.filePath(QStringLiteral("missing/reading.acvn"));
         QVERIFY(!AcvnFile::exportAcvn(missing, *device, device->RecordList, &error));
         QVERIFY(!QFile::exists(missing));

@@ -25,12 +25,14 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcAuditTrailTab, "corvane.compliance.audittrail.tab")
@@ -128,7 +130,8 @@ void QVCFRLogViewController::viewDidLoad()
     header->setFixedHeight(kAuditTrailHeaderHeight);
     header->setCellLeftPading(2);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
+    // The details take the rest of the width, and more where their texts need it.
+    header->setStretchLastSection(false);
     m_tableView->setHorizontalHeader(header);
     // Taking the header over re-parents it, which leaves it hidden.
     header->show();
@@ -148,6 +151,8 @@ void QVCFRLogViewController::viewDidLoad()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(m_tableView);
+    // Rows scrolled into view may hold longer texts than those measured so far.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureColumns(false); });
 
     if (!m_rightVC)
         return;
@@ -173,10 +178,39 @@ void QVCFRLogViewController::viewWillAppear()
     refresh();
 }
 
+void QVCFRLogViewController::resizeEvent(QResizeEvent *event)
+{
+    QVBaseViewController::resizeEvent(event);
+    if (isDidLoad())
+        measureColumns(false);
+}
+
+void QVCFRLogViewController::measureColumns(bool fresh)
+{
+    if (fresh || m_neededWidths.size() != AuditTrailModel::ColumnCount)
+        m_neededWidths = QList<int>(AuditTrailModel::ColumnCount, 0);
+    // Only the rows on screen: a long trail is read a page at a time as it is shown.
+    const int first = std::max(0, m_tableView->rowAt(0));
+    const int shown = m_tableView->viewport()->height() / kAuditTrailRowHeight + 2;
+    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column) {
+        if (column == AuditTrailModel::Category)
+            continue; // a dot, drawn by its own delegate
+        m_neededWidths[column] = std::max(m_neededWidths[column], m_tableView->neededColumnWidth(column, first, shown));
+    }
+    applyColumnWidths();
+}
+
 void QVCFRLogViewController::applyColumnWidths()
 {
-    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column)
-        m_tableView->setColumnWidth(column, kAuditTrailColumnWidths[column]);
+    int used = 0;
+    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column) {
+        int width = std::max(kAuditTrailColumnWidths[column], m_neededWidths.value(column));
+        if (column == AuditTrailModel::Detail)
+            width = std::max(width, m_tableView->viewport()->width() - used);
+        if (m_tableView->columnWidth(column) != width)
+            m_tableView->setColumnWidth(column, width);
+        used += width;
+    }
 }
 
 void QVCFRLogViewController::reloadUsers()
@@ -200,7 +234,7 @@ void QVCFRLogViewController::refresh()
         return;
     const StoreResult listed =
         m_model->setQuery(AuditTrailQuery::entries(m_rightVC->filter(), QDateTime::currentDateTime()));
-    applyColumnWidths();
+    measureColumns(true);
     if (!listed)
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取审计追踪:%@"_s, {listed.error}),
                                                  {});

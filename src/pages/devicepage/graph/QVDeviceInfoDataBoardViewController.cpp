@@ -45,8 +45,6 @@ namespace {
 // at the size of a typical graph tab.
 constexpr QSize kFallbackHostSize(1200, 560);
 constexpr int kPictureMargin = 20;
-// The least height the curves keep; below it the tab scrolls.
-constexpr int kMinimumGraphHeight = 160;
 
 QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 {
@@ -170,7 +168,6 @@ void QVDeviceInfoDataBoardViewController::buildView()
     root->addWidget(m_markView);
 
     m_hostView = new GraphHostView(content);
-    m_hostView->setMinimumHeight(kMinimumGraphHeight);
     m_hostView->setPressHandler([this](const QPointF &position) { pointingDeviceDown(position); });
     root->addWidget(m_hostView, 1);
 
@@ -355,6 +352,7 @@ void QVDeviceInfoDataBoardViewController::reloadPlotView()
     // The chips are the row of widgets above the graph; the picture draws them itself.
     scene.chips.clear();
     m_hostView->canvas().setScene(std::move(scene));
+    m_hostView->updateGeometry(); // a legend of several recordings asks for more height
     markviewReload();
     m_hostView->update();
 }

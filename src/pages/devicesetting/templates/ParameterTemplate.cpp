@@ -1,5 +1,6 @@
 #include "pages/devicesetting/templates/ParameterTemplate.h"
 
+#include "cloud/RecordFolder.h"
 #include "devices/Device.h"
 #include "foundation/archive/KeyedArchiver.h"
 #include "foundation/i18n/FormatText.h"
@@ -97,10 +98,8 @@ QString ParameterTemplate::proposedFileName(const Device &device)
             parts.append(*device.config->TravelNum);
         name = parts.join(QLatin1Char('_'));
     }
-    static const QRegularExpression forbidden(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
+    // Characters other systems refuse as well, for a template carried elsewhere.
+    static const QRegularExpression forbidden(QStringLiteral(R"([*?"<>|])"));
     name.replace(forbidden, QStringLiteral("_"));
-    name = name.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("template");
-    return name;
+    return RecordFolder::safeComponent(name, QStringLiteral("template"));
 }

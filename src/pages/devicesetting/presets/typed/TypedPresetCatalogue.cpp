@@ -1,6 +1,8 @@
 #include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/archive/PropertyListResource.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/SystemErrorText.h"
@@ -159,7 +161,7 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
         return reportFailure(error, localizedFormat(QStringLiteral("无法创建文件夹%@"), {info.absolutePath()}));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(error, localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {path, fileErrorText(file)}));
+        return reportFailure(error, WriteFailure::message(path, fileErrorText(file)));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -173,7 +175,12 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
     typedPresetWriteXml(xml, root);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
-        return reportFailure(error, localizedFormat(QStringLiteral("无法写入%1$@：%2$@"), {path, fileErrorText(file)}));
-    return true;
+    QString why;
+    if (xml.hasError()) {
+        why = WriteFailure::reason(file, 0, path);
+        file.cancelWriting();
+    } else if (SavedFile::commit(file, &why)) {
+        return true;
+    }
+    return reportFailure(error, WriteFailure::message(path, why));
 }
