@@ -98,7 +98,7 @@ GeneratedUpload generateUploadFiles(const UploadRequest &request, const UploadFi
         const std::optional<QStringList> paths = generator ? generator(job, &why) : std::nullopt;
         if (!paths) {
             out.ok = false;
-            out.error = why.isEmpty() ? QStringLiteral("no report writer") : why;
+            out.error = why.isEmpty() ? localizedString(QStringLiteral("没有报告生成程序")) : why;
             return out;
         }
         out.paths = *paths;
@@ -178,7 +178,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
     const TransferRecord &record = job->request.pdfData;
     if (!QVCloundUser::sharedClient()->isLogin()) {
         emit message(localizedString(QStringLiteral("请先登录云账户")), 2.0);
-        fail(job, localizedString(QStringLiteral("请先登录云账户")), QStringLiteral("no cloud user is logged in"));
+        fail(job, localizedString(QStringLiteral("请先登录云账户")), localizedString(QStringLiteral("没有登录的云用户")));
         return;
     }
     record->cloundStatus = CloudTransferUploading;
@@ -202,7 +202,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
             }
             if (self->m_manager->stopAll()) {
                 qCDebug(lcCloud) << "cancel upload:" << job->request.pdfData->sn;
-                self->fail(job, uploadFailedMessage(), QStringLiteral("the transfers were cancelled before sending"));
+                self->fail(job, uploadFailedMessage(), localizedString(QStringLiteral("传输在发送前已被取消")));
                 return;
             }
             self->send(job, generated.paths, generated.parameters);

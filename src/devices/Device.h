@@ -226,9 +226,12 @@ protected:
     void beginRead();
     // The read ends before the whole recording, for `why` (which should name the node).
     void endReadEarly(ReadExtent extent, const QString &why);
-    // "N of M records" for the messages of a read that ended early.
+    // "N of M records" for the messages of a read that ended early: the records read so
+    // far, or `read` of them.
     QString recordsReadText(qint64 promised) const;
-    // The node of the transport for messages ("/dev/hidraw3"), or "the logger" without one.
+    static QString recordsReadText(qint64 read, qint64 promised);
+    // The node of the transport for messages ("/dev/hidraw3"), or "the logger" (translated)
+    // without one.
     QString nodeText() const;
     // The record count the statistics promised. Nothing when the statistics were never read
     // (the read is then marked failed, naming what the statistics read ran into): a logger

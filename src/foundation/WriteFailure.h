@@ -3,7 +3,8 @@
 #include <QFileDevice>
 #include <QString>
 
-// Why a write to a file failed, in the system's words ("No space left on device").
+// Why a write to a file failed, in the system's words ("No space left on device") put in the
+// interface language (systemErrorText).
 //
 // Qt words a write that stopped part way (the disk filled after some bytes went out) as
 // "Unknown error": the short write sets no error of its own, and the failing call after it

@@ -2,6 +2,7 @@
 
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QFileInfo>
@@ -35,9 +36,9 @@ bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size,
     else if (suffix == QLatin1String("png"))
         format = "PNG";
     else
-        return fail(QStringLiteral("%1: a picture is written as .jpg or .png").arg(path));
+        return fail(localizedFormat(QStringLiteral("%@：图片只能保存为.jpg或.png"), {path}));
     if (size.isEmpty())
-        return fail(QStringLiteral("%1: the picture has no size").arg(path));
+        return fail(localizedFormat(QStringLiteral("%@：图片没有尺寸"), {path}));
 
     GraphScene withoutMarker = scene;
     withoutMarker.marker.reset();

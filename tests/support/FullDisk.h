@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/i18n/SystemErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -44,8 +46,9 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
-    // The system's text of the failure the writers meet, as Qt words it.
-    QString reason() const { return qt_error_string(m_mounted ? ENOSPC : EFBIG); }
+    // The system's reason for the failure the writers meet, in the interface language, as the
+    // writers word it.
+    QString reason() const { return systemErrorText(m_mounted ? ENOSPC : EFBIG); }
     // Fills what room is left except `room` bytes; call it again after adding files. The
     // tmpfs counts whole pages (4096 bytes): 0 leaves nothing, 4096 one page.
     void fill(qint64 room = kRoomLeft)

@@ -1,11 +1,11 @@
 #include "app/help/HelpManual.h"
 
-#include "toolkit/QVAlertWndController.h"
 #include "foundation/SavedFile.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "toolkit/DesktopOpening.h"
+#include "toolkit/QVAlertWndController.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +42,8 @@ HelpManual::Document HelpManual::documentFile(bool languageZh)
 void HelpManual::showHelp()
 {
     const Document document = documentFile(LocalizedStringManager::sharedInstance()->languageZh());
-    QString error = document.error;
-    if (document.path && !UrlOpener::shared().openUrl(QUrl::fromLocalFile(*document.path)))
-        error = localizedFormat(QStringLiteral("没有可以打开%@的程序"), {*document.path});
-    if (!error.isEmpty())
-        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开帮助文档"), error);
+    if (document.path)
+        DesktopOpening::openLocalPath(*document.path, QStringLiteral("无法打开帮助文档"));
+    else
+        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开帮助文档"), document.error);
 }

@@ -2,8 +2,8 @@
 
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudLogin.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/HudOverlay.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -154,10 +154,10 @@ void QVCloundLoginVC::login()
 
 void QVCloundLoginVC::registerUser()
 {
-    UrlOpener::shared().openUrl(QUrl(CloudLogin::platformPage(u"/user/register"_s)));
+    DesktopOpening::openWebPage(QUrl(CloudLogin::platformPage(u"/user/register"_s)));
 }
 
 void QVCloundLoginVC::findPassword()
 {
-    UrlOpener::shared().openUrl(QUrl(CloudLogin::platformPage(u"/user/recover"_s)));
+    DesktopOpening::openWebPage(QUrl(CloudLogin::platformPage(u"/user/recover"_s)));
 }

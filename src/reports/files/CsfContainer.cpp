@@ -2,7 +2,9 @@
 
 #include "foundation/Digests.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/common/ReportValues.h"
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfHeader.h"
@@ -22,6 +24,23 @@ Q_LOGGING_CATEGORY(lcCsf, "corvane.csf")
 namespace {
 
 const QByteArray kMemberName = QByteArrayLiteral("csf.data");
+
+// Qt words JSON errors in English; the user reads what kind of fault it is and where.
+QString jsonProblemText(const QJsonParseError &parseError)
+{
+    switch (parseError.error) {
+    case QJsonParseError::UnterminatedObject:
+    case QJsonParseError::UnterminatedArray:
+    case QJsonParseError::UnterminatedString:
+        return localizedFormat(QStringLiteral("JSON文本未结束（在第%@个字节处）"), {parseError.offset});
+    case QJsonParseError::DeepNesting:
+        return localizedFormat(QStringLiteral("JSON嵌套过深（在第%@个字节处）"), {parseError.offset});
+    case QJsonParseError::DocumentTooLarge:
+        return localizedString(QStringLiteral("JSON文档过大"));
+    default:
+        return localizedFormat(QStringLiteral("JSON语法错误（在第%@个字节处）"), {parseError.offset});
+    }
+}
 
 // JSON has no form for them: the serialiser would silently write null instead.
 bool allNumbersFinite(const QJsonValue &value)
@@ -176,7 +195,7 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSF(QByteArrayView file, QS
     const QJsonDocument json = QJsonDocument::fromJson(*text, &parseError);
     if (json.isNull()) {
         reportFailure(error, localizedString(QStringLiteral("CSF文件中的数据不是有效的JSON"))
-                        + QStringLiteral(" (%1)").arg(parseError.errorString()));
+                                 + QStringLiteral(" (%1)").arg(jsonProblemText(parseError)));
         return std::nullopt;
     }
     return json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array());
@@ -187,7 +206,9 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return std::nullopt;
     }
     // The payload is deflated JSON, never larger than the document it holds.
@@ -197,7 +218,9 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return std::nullopt;
     }
     return decodeCSF(bytes, error, limits);

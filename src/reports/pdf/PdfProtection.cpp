@@ -4,6 +4,7 @@
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/common/ReportValues.h"
 
 #include <QDir>
@@ -103,7 +104,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
 
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(WriteFailure::message(destination, file.errorString()));
+        return fail(WriteFailure::message(destination, fileErrorText(file)));
 
     // qpdf reports every failure by exception; none leaves this function.
     std::optional<QString> failure;

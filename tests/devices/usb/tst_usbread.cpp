@@ -406,7 +406,7 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QVERIFY2(sameAsMemory(rig.device(), rig.logger().image().memory, 0, kept, 0, &why), qPrintable(why));
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
     QVERIFY(rig.device().isPartialRead());
-    QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
+    QVERIFY2(rig.device().readError().contains(QStringLiteral("在100条记录中的%1条后被取消").arg(kept)),
              qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
     QCOMPARE(rig.device().cancelReadData.load(), false);

@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 using Fault = HidLoggerSimulator::Fault;
@@ -329,7 +328,7 @@ void TestUsbWrite::cancelDuringReportRetries()
     rig.sleeper().setOnPause({});
     QCOMPARE(rig.sleeper().pauses(), (Pauses{2000ms, 500ms}));
     QCOMPARE(rig.logger().framesOfCommand(0x11).size(), framesBefore + 1); // the properties only
-    QVERIFY2(device.lastError().contains(QStringLiteral("cancelled")), qPrintable(device.lastError()));
+    QVERIFY2(device.lastError().contains(QStringLiteral("后取消")), qPrintable(device.lastError()));
 }
 
 void TestUsbWrite::cancelDuringThePropertiesPause()
@@ -400,8 +399,8 @@ void TestUsbWrite::refusedReportLeavesTheLoggerOpen()
         });
         QVERIFY(!device.writeSetting());
         const QString why = device.lastError();
-        QVERIFY2(why.contains(QStringLiteral("committing the settings")) && why.contains(SimulatedUsbLogger::NodePath)
-                     && why.contains(QString::fromLocal8Bit(std::strerror(EPIPE))),
+        QVERIFY2(why.contains(QStringLiteral("提交参数")) && why.contains(SimulatedUsbLogger::NodePath)
+                     && why.contains(QStringLiteral("连接已断开")),
                  qPrintable(why));
         QCOMPARE(logger.commits(), 0);
         // The logger is still there: stopping it works.

@@ -1,7 +1,9 @@
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudLogin.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/UrlOpener.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
@@ -139,6 +141,34 @@ private slots:
         login.login();
         QVERIFY(!login.isLoggingIn());
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void pagesWithoutABrowser_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("register") << true << u"/user/register"_s;
+        QTest::newRow("forgot password") << false << u"/user/recover"_s;
+    }
+
+    // No browser can be started: the user is told so and given the address to copy.
+    void pagesWithoutABrowser()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QString, path);
+        UrlOpener::install(nullptr); // the opener that opens nothing
+        QStringList shown;
+        ScopedModalRunner runner([&shown](QVBaseWindowController &window) {
+            auto &alert = dynamic_cast<QVAlertWndController &>(window);
+            shown.append(alert.infoView()->text());
+            return 0;
+        });
+        QVCloundLoginVC login;
+        login.show();
+        (registration ? login.registerButton() : login.findPasswordButton())->click();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].endsWith(u'\n' + CloudLogin::platformPage(path)), qPrintable(shown[0]));
+        QVERIFY(login.isVisible());
     }
 
     void rememberSwitchTouchesOnlyIsSave()

@@ -1,6 +1,8 @@
 #include "pages/compliance/audit/AuditTrailExport.h"
 
 #include "foundation/WriteFailure.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/pdf/PDFCreator.h"
 
@@ -95,7 +97,7 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
                             std::filesystem::path(QFile::encodeName(request.destination).toStdString()), code);
     if (code) {
         QFile::remove(partial);
-        return auditExportFailed(WriteFailure::message(request.destination, QString::fromLocal8Bit(code.message())));
+        return auditExportFailed(WriteFailure::message(request.destination, systemErrorText(code.value())));
     }
     step(3);
     return {Outcome::Result::Written, QString()};

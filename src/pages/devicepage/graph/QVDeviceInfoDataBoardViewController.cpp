@@ -5,7 +5,9 @@
 #include "devices/MyTool.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "graph/GraphPicture.h"
 #include "pages/devicepage/PageButton.h"
 #include "pages/devicepage/dialogs/QVAlertEditWndController.h"
@@ -499,14 +501,14 @@ std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
     const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-graph-XXXXXX.jpg"));
     auto file = std::make_unique<QTemporaryFile>(pattern);
     if (!file->open()) {
-        m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), file->errorString());
+        m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), fileErrorText(*file));
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }
     const QImage image = GraphPicture::render(pictureScene(), pictureSize());
     if (!image.save(file.get(), "JPEG", 90) || !file->flush()) {
         m_pictureError =
-            QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());
+            localizedFormat(QStringLiteral("%1$@：无法写入图片（%2$@）"), {file->fileName(), fileErrorText(*file)});
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }

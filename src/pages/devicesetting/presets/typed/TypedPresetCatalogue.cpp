@@ -4,6 +4,8 @@
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/archive/PropertyListResource.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 #include "pages/devicesetting/presets/PresetLog.h"
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
@@ -156,10 +158,10 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return reportFailure(error, QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        return reportFailure(error, localizedFormat(QStringLiteral("无法创建文件夹%@"), {info.absolutePath()}));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(error, WriteFailure::message(path, file.errorString()));
+        return reportFailure(error, WriteFailure::message(path, fileErrorText(file)));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
