@@ -65,7 +65,7 @@ namespace {
 
 constexpr int kRecords = 100000;
 constexpr int kAddressable = 65544;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kPageRuns = 5;
 constexpr int kPlugIns = 20;
 constexpr int kPlugRounds = 3;
