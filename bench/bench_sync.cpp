@@ -40,7 +40,7 @@
 namespace {
 
 constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr int kRuns = 5;
+constexpr int kRuns = 8;
 constexpr int kFileBytes = 200 * 1024;
 constexpr int kParallel = 6;
 constexpr qint64 kLargeFileBytes = qint64(100) * 1024 * 1024;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThreadPool>
@@ -110,17 +111,23 @@ struct RecordFileSink::State
     {
         if (file)
             return true;
-        if (!QDir().mkpath(folder)) {
-            failure = localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder});
-            return false;
-        }
         file = std::make_unique<QFile>(temporary);
-        if (!file->open(QIODevice::WriteOnly)) {
-            fail(fileErrorText(*file));
+        if (file->open(QIODevice::WriteOnly))
+            return true;
+        // The folder is made when it is missing: a record's folder is there for its second
+        // file, and walking its path again for every file cost the writers more than a
+        // small file's bytes.
+        if (!QFileInfo::exists(folder) && !QDir().mkpath(folder)) {
+            failure = localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder});
             file.reset();
             return false;
         }
-        return true;
+        // Made now, or by the writer of another file of the record meanwhile.
+        if (file->open(QIODevice::WriteOnly))
+            return true;
+        fail(fileErrorText(*file));
+        file.reset();
+        return false;
     }
 
     void write(const RecordFileSink::Piece &piece)

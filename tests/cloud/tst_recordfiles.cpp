@@ -9,6 +9,7 @@
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -347,6 +352,58 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
         QVERIFY(outcome.result.cancelled);
         QTRY_COMPARE_WITH_TIMEOUT(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList(), TestSupport::kPatienceMs);
+    }
+
+    // Bytes handed over in pieces of every size, some across the writers' piece boundary and
+    // some read straight from a device, come out whole and in order, in a folder the first
+    // write makes; sinks that follow, on pieces reused from it, carry none of its bytes, also
+    // when two of them make the same folder at once.
+    void sinkKeepsEveryByteInOrder()
+    {
+        QByteArray body(int(RecordFileSink::kWriteChunkBytes * 2 + 12345), Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char((i * 7 + i / 977) & 0xff);
+        struct Expected
+        {
+            QString folder;
+            QString name;
+            QByteArray bytes;
+        };
+        const QString first = documents(u"Corvane/pdf/Made/Here"_s);
+        const QString both = documents(u"Corvane/pdf/Made/Both"_s);
+        const QList<QList<Expected>> rounds{{{first, u"whole.bin"_s, body}},
+                                            {{both, u"a.bin"_s, body.left(1000)}, {both, u"b.bin"_s, body.mid(7, 900)}}};
+        QVERIFY(!QFileInfo::exists(documents(u"Corvane/pdf/Made"_s)));
+        for (const QList<Expected> &round : rounds) {
+            std::vector<std::unique_ptr<RecordFileSink>> sinks;
+            int finished = 0;
+            for (const Expected &file : round) {
+                sinks.push_back(std::make_unique<RecordFileSink>(file.folder, file.name));
+                RecordFileSink &sink = *sinks.back();
+                qsizetype at = 0;
+                for (const qsizetype size : {1, 4096, 600000, 77}) {
+                    const QByteArray part = file.bytes.mid(at, size);
+                    sink.append(part);
+                    at += part.size();
+                }
+                auto rest = std::make_shared<QBuffer>();
+                rest->setData(file.bytes.mid(at));
+                QVERIFY(rest->open(QIODevice::ReadOnly));
+                while (sink.appendFrom(*rest, 300000) > 0) {
+                }
+            }
+            for (const std::unique_ptr<RecordFileSink> &sink : sinks)
+                sink->finish(true, [&finished](const std::optional<QString> &why) {
+                    QVERIFY2(!why, qPrintable(why.value_or(QString())));
+                    ++finished;
+                });
+            QTRY_COMPARE_WITH_TIMEOUT(finished, int(round.size()), TestSupport::kPatienceMs);
+            for (const Expected &file : round) {
+                QFile written(QDir(file.folder).filePath(file.name));
+                QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(written.fileName()));
+                QCOMPARE(written.readAll(), file.bytes);
+            }
+        }
     }
 
     // A file that cannot be written fails the batch with the reason; nothing counts as there.
