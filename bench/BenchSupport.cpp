@@ -41,6 +41,11 @@ double threadCpuMs()
     return clockMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
+double processCpuMs()
+{
+    return clockMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 double wallMs()
 {
     return clockMs(CLOCK_MONOTONIC);

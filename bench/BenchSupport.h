@@ -13,6 +13,9 @@ namespace Bench {
 // CPU time of the calling thread: the work measured is single-threaded, and the figure
 // should not depend on what else the shared machine is doing. Wall time is shown beside it.
 double threadCpuMs();
+// CPU time of every thread of this process: for work spread over threads, what it costs
+// whatever else the shared machine is doing.
+double processCpuMs();
 double wallMs();
 
 struct Timing

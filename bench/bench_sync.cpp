@@ -315,6 +315,8 @@ int main(int argc, char **argv)
     // of the runs the shortest: a stall that a loaded machine causes in one run is no stall of
     // the sync's own.
     double baseline = 1e300;
+    double baselineCpu = 1e300;
+    double syncCpu = 1e300;
     SyncRun best;
     best.ms = 1e300;
     double longestStall = 1e300;
@@ -323,11 +325,15 @@ int main(int argc, char **argv)
     int peakAtServer = 0;
     for (int i = 0; i < kRuns; ++i) {
         double bareStall = 0;
+        const double bareCpuStart = Bench::processCpuMs();
         baseline = std::min(baseline, bareFetchMs(server, records, &bareStall));
+        baselineCpu = std::min(baselineCpu, Bench::processCpuMs() - bareCpuStart);
         baselineStall = std::min(baselineStall, bareStall);
         QDir(pdfRoot).removeRecursively();
         server.resetPeak();
+        const double syncCpuStart = Bench::processCpuMs();
         const SyncRun run = syncOnce(records);
+        syncCpu = std::min(syncCpu, Bench::processCpuMs() - syncCpuStart);
         if (run.failure) {
             QDir(pdfRoot).removeRecursively();
             LocalStore::shared().close();
@@ -368,6 +374,9 @@ int main(int argc, char **argv)
     Bench::figure("bare_fetch_ms", baseline, "ms");
     const double ratio = best.ms / baseline;
     Bench::figure("sync_ratio", ratio, "x");
+    Bench::figure("sync_cpu_ms", syncCpu, "ms");
+    Bench::figure("bare_fetch_cpu_ms", baselineCpu, "ms");
+    Bench::figure("sync_cpu_ratio", syncCpu / baselineCpu, "x");
     Bench::figure("peak_concurrent_downloads", peakRunning, "records");
     Bench::figure("peak_concurrent_at_server", peakAtServer, "records");
     Bench::figure("longest_main_thread_stall", longestStall / kFrameMs, "frames");
