@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QVariant>
 
 #include <algorithm>
 #include <utility>
@@ -127,10 +128,17 @@ void RecordFilesDownload::startFile(qsizetype index)
     QNetworkRequest request(url);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
-    // Qt stops fetching while this much waits in the reply, so a disk slower than the network
-    // holds the rest back at the server rather than in memory.
-    reply->setReadBufferSize(kReplyBufferBytes);
     transfer.reply = reply;
+    // Qt stops fetching while this much waits in the reply, so a disk slower than the network
+    // holds the rest back at the server rather than in memory. A file that fits in it whole
+    // is fetched without the limit: under it Qt hands the body over in small steps, each
+    // waiting for the main thread, which cost a sync of many small files a third of its
+    // time.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid() || length.toLongLong() > kReplyBufferBytes)
+            reply->setReadBufferSize(kReplyBufferBytes);
+    });
     connect(reply, &QNetworkReply::readyRead, this, [this, index] { readFrom(index); });
     connect(reply, &QNetworkReply::finished, this, [this, index] { received(index); });
 }
