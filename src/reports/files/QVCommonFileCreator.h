@@ -16,6 +16,7 @@
 class Device;
 class DeviceConfig;
 class DeviceStatistics;
+class RecordingClock;
 
 // Bounds of what the CSF reader accepts.
 struct CsfLimits
@@ -94,8 +95,10 @@ public:
 
 private:
     // The record objects of an array, in file order, with times that keep that order;
-    // `progress` (optional) hears how far.
-    DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {}) const;
+    // `progress` (optional) hears how far; `clock` (optional) gets the one clock the times
+    // were read on (RecordTimeOrder::oneClock).
+    DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {},
+                                        std::optional<RecordingClock> *clock = nullptr) const;
 
     RecordProgress m_recordProgress;
 };
