@@ -5,18 +5,20 @@
 namespace {
 
 // Qt keeps a date at offset 0 as a UTC date, which reads as an instant to be shown in the
-// computer's zone (the store's and the archives' dates); a clock at offset 0 (winter time in
-// London or Lisbon) is carried by a zone of its own instead. One shared zone: a date built
-// from it holds a reference, not a copy.
+// computer's zone (the store's, the archives' and the cloud's dates, in Qt::UTC or in the UTC
+// zone); a clock at offset 0 (winter time in London or Lisbon) is carried by a zone of its
+// own instead, known by its id. One shared zone: a date built from it holds a reference.
+const QByteArray kZeroOffsetClockId = QByteArrayLiteral("Logger/UTC+00:00");
+
 const QTimeZone &zeroOffsetZone()
 {
-    static const QTimeZone zone(0);
+    static const QTimeZone zone(kZeroOffsetClockId, 0, QStringLiteral("UTC+00:00"), QStringLiteral("UTC"));
     return zone;
 }
 
 bool isOnZeroOffsetClock(const QDateTime &date)
 {
-    return date.timeSpec() == Qt::TimeZone && date.timeZone() == zeroOffsetZone();
+    return date.timeSpec() == Qt::TimeZone && date.timeZone().id() == kZeroOffsetClockId;
 }
 
 // The local wall clock against the instant. Qt's own offsetFromUtc() of a local date made
@@ -110,7 +112,7 @@ bool RecordingClock::isOn(const QDateTime &date) const
 
 bool RecordingClock::carriesClock(const QDateTime &date)
 {
-    return date.timeSpec() == Qt::OffsetFromUTC || date.timeSpec() == Qt::TimeZone;
+    return date.timeSpec() == Qt::OffsetFromUTC || isOnZeroOffsetClock(date);
 }
 
 QDateTime RecordingClock::wallClockOf(const QDateTime &date)
