@@ -8,6 +8,7 @@
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
 #include "foundation/Relauncher.h"
+#include "foundation/i18n/QtBaseTranslation.h"
 #include "frame/services/ShellServices.h"
 #include "webview/WebEnginePages.h"
 
@@ -22,6 +23,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.CorvaneLog"));
     QApplication::setWindowIcon(applicationIcon());
+    // Qt's own dialogs and buttons (the file dialogs above all) in the interface language;
+    // the language is decided once per run.
+    installQtBaseTranslation(*LocalizedStringManager::sharedInstance());
     QGuiApplication::setQuitOnLastWindowClosed(QVAppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 
     installDeviceLayerHooks();

@@ -3,6 +3,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/FileDownload.h"
 #include "cloud/ZAZENetwork.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,9 +84,9 @@ void downloadImg(const QUrl &pictureUrl, std::function<void(const QString &, con
     rules.fixedName = FileDownload::safeFileName(pictureUrl.fileName(), kPictureFallback);
     rules.checkContent = [](const QByteArray &head, const QByteArray &contentType) -> std::optional<QString> {
         if (head.isEmpty())
-            return QStringLiteral("the picture is empty");
+            return localizedString(QStringLiteral("图片为空"));
         if (contentType.startsWith("text/") || head.trimmed().startsWith('<'))
-            return QStringLiteral("a web page came instead of a picture");
+            return localizedString(QStringLiteral("收到的是网页而不是图片"));
         return std::nullopt;
     };
     auto *download = new FileDownload(pictureUrl, std::move(rules), QCoreApplication::instance());

@@ -1,6 +1,7 @@
 #include "cloud/CloudCredentials.h"
 
 #include "cloud/CloudPasswordStore.h"
+#include "foundation/i18n/FormatText.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -21,7 +22,7 @@ bool synced(QSettings &settings, QString *error)
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return true;
-    *error = QStringLiteral("the settings file %1 cannot be written").arg(settings.fileName());
+    *error = localizedFormat(QStringLiteral("无法写入设置文件%@"), {settings.fileName()});
     return false;
 }
 

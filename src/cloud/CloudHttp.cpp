@@ -1,5 +1,8 @@
 #include "cloud/CloudHttp.h"
 
+#include "cloud/NetworkErrorText.h"
+#include "foundation/i18n/FormatText.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QIODevice>
@@ -120,16 +123,16 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
 {
     if (timedOut)
         return CloudError::make(CloudError::Kind::Timeout, QNetworkReply::TimeoutError,
-                                QStringLiteral("%1: no reply in time").arg(reply->url().toDisplayString(kShownUrlParts)));
+                                localizedFormat(QStringLiteral("%@：在规定时间内没有应答"),
+                                                {reply->url().toDisplayString(kShownUrlParts)}));
     const QNetworkReply::NetworkError code = reply->error();
     if (code == QNetworkReply::ContentReSendError)
         return CloudError::make(CloudError::Kind::Transport, code,
-                                QStringLiteral("%1: the server closed the connection without answering; the request "
-                                               "was not sent again, as the server may have received it")
-                                    .arg(reply->url().toDisplayString(kShownUrlParts)));
+                                localizedFormat(QStringLiteral("%@：服务器没有应答就关闭了连接；请求没有重发，因为服务器可能已经收到"), {reply->url().toDisplayString(kShownUrlParts)}));
     const bool tls = code == QNetworkReply::SslHandshakeFailedError;
     return CloudError::make(tls ? CloudError::Kind::Tls : CloudError::Kind::Transport, code,
-                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts), reply->errorString()));
+                            QStringLiteral("%1: %2").arg(reply->url().toDisplayString(kShownUrlParts),
+                                                         networkErrorText(code, reply->errorString())));
 }
 
 // The errors Qt derives from an HTTP status alone: the exchange itself went through.
@@ -154,9 +157,10 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
     if (!spec.url.isValid() || spec.url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
         deliverLater(std::move(done),
-                     {std::nullopt, CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
-                                                     QStringLiteral("not a cloud address: \"%1\"")
-                                                         .arg(spec.url.toDisplayString(kShownUrlParts)))});
+                     {std::nullopt,
+                      CloudError::make(CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
+                                       localizedFormat(QStringLiteral("不是云端地址：“%@”"),
+                                                       {spec.url.toDisplayString(kShownUrlParts)}))});
         return;
     }
 
@@ -215,13 +219,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
             const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
             if (redirectsLeft <= 0) {
                 outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::TooManyRedirectsError,
-                                                 QStringLiteral("%1: too many redirects")
-                                                     .arg(reply->url().toDisplayString(kShownUrlParts)));
+                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {reply->url().toDisplayString(kShownUrlParts)}));
             } else if (reply->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
                 // The redirect policy's rule, which Qt applies to the redirects it follows.
                 outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::InsecureRedirectError,
-                                                 QStringLiteral("%1: Insecure redirect")
-                                                     .arg(reply->url().toDisplayString(kShownUrlParts)));
+                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {reply->url().toDisplayString(kShownUrlParts)}));
             } else {
                 HttpRequestSpec next = spec;
                 next.url = target;
@@ -243,9 +245,8 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         if (*tooLarge) {
             body->clear();
             outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
-                                             QStringLiteral("%1: the reply is larger than the %2 bytes a reply may bring")
-                                                 .arg(reply->url().toDisplayString(kShownUrlParts))
-                                                 .arg(limit));
+                                             localizedFormat(QStringLiteral("%1$@：应答大于允许的%2$@字节"),
+                                                             {reply->url().toDisplayString(kShownUrlParts), limit}));
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
         } else if (transportFailed) {
             outcome.error = errorOf(reply, *timedOut);

@@ -8,6 +8,7 @@
 #include "foundation/Digests.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QJsonObject>
@@ -81,9 +82,9 @@ Result readReply(const QJsonValue &reply)
 {
     const std::optional<qint64> code = cloudReplyCode(reply);
     if (!code)
-        return {Result::Outcome::RequestFailed, kRequestFailed, QStringLiteral("the login reply carries no code")};
+        return {Result::Outcome::RequestFailed, kRequestFailed, localizedString(QStringLiteral("登录应答中没有代码"))};
     if (*code != 0)
-        return {Result::Outcome::Refused, messageForCode(*code), QStringLiteral("refused with code %1").arg(*code)};
+        return {Result::Outcome::Refused, messageForCode(*code), localizedFormat(QStringLiteral("被拒绝，代码为%@"), {*code})};
     return {Result::Outcome::LoggedIn, QString(), QString()};
 }
 

@@ -40,7 +40,7 @@ void submit(const Form &form, std::function<void(Outcome, const QString &)> done
         url, body, true,
         [form, finish](const QJsonValue &reply) {
             if (!isCloudSuccess(reply)) {
-                (*finish)(Outcome::Refused, QStringLiteral("the platform refused the change"));
+                (*finish)(Outcome::Refused, localizedString(QStringLiteral("平台拒绝了更改")));
                 return;
             }
             QString error;

@@ -1,6 +1,7 @@
 #include "cloud/DownloadedContent.h"
 
 #include "cloud/CloudHttp.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 namespace DownloadedContent {
 
@@ -47,29 +48,29 @@ std::optional<QString> refusedAsPdf(const QByteArray &head, const QByteArray &co
     if (head.startsWith("%PDF-"))
         return std::nullopt;
     if (head.isEmpty())
-        return QStringLiteral("the file is empty instead of a PDF document");
+        return localizedString(QStringLiteral("下载的文件为空，而不是PDF文档"));
     if (isWebPage(head, contentType))
-        return QStringLiteral("a web page came instead of a PDF document");
+        return localizedString(QStringLiteral("收到的是网页而不是PDF文档"));
     if (isJson(head, contentType))
-        return QStringLiteral("a JSON reply came instead of a PDF document");
-    return QStringLiteral("the file is not a PDF document");
+        return localizedString(QStringLiteral("收到的是JSON应答而不是PDF文档"));
+    return localizedString(QStringLiteral("该文件不是PDF文档"));
 }
 
 std::optional<QString> refusedAsFile(const QByteArray &head, const QByteArray &contentType)
 {
     if (isWebPage(head, contentType))
-        return QStringLiteral("a web page came instead of the file");
+        return localizedString(QStringLiteral("收到的是网页而不是该文件"));
     return std::nullopt;
 }
 
 std::optional<QString> refusedAsFirmware(const QByteArray &head, const QByteArray &contentType)
 {
     if (head.isEmpty())
-        return QStringLiteral("the image is empty");
+        return localizedString(QStringLiteral("下载的固件文件为空"));
     if (isWebPage(head, contentType))
-        return QStringLiteral("a web page came instead of a firmware image");
+        return localizedString(QStringLiteral("收到的是网页而不是固件文件"));
     if (isJson(head, contentType))
-        return QStringLiteral("a JSON reply came instead of a firmware image");
+        return localizedString(QStringLiteral("收到的是JSON应答而不是固件文件"));
     return std::nullopt;
 }
 

@@ -2,6 +2,11 @@
 
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
+#include "cloud/NetworkErrorText.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -100,8 +106,8 @@ void FileDownload::start()
         || (m_rules.httpsOnly && !https)) {
         const CloudError error = CloudError::make(
             CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
-            m_rules.httpsOnly && !https ? QStringLiteral("%1: only HTTPS addresses are downloaded").arg(m_url.toDisplayString())
-                                        : QStringLiteral("not a download address: \"%1\"").arg(m_url.toDisplayString()));
+            m_rules.httpsOnly && !https ? localizedFormat(QStringLiteral("%@：只下载HTTPS地址"), {m_url.toDisplayString()})
+                                        : localizedFormat(QStringLiteral("不是下载地址：“%@”"), {m_url.toDisplayString()}));
         QTimer::singleShot(0, this, [this, error] { finish({QString(), error, false}); });
         return;
     }
@@ -141,13 +147,13 @@ bool FileDownload::openTarget()
         return true;
     if (!QDir().mkpath(m_rules.folder)) {
         m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("the folder %1 cannot be created").arg(m_rules.folder));
+                                     localizedFormat(QStringLiteral("无法创建文件夹%@"), {m_rules.folder}));
         return false;
     }
     m_file = std::make_unique<QSaveFile>(QDir(m_rules.folder).filePath(chosenName()));
     if (!m_file->open(QIODevice::WriteOnly)) {
         m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+                                     WriteFailure::message(m_file->fileName(), fileErrorText(*m_file)));
         m_file.reset();
         return false;
     }
@@ -168,8 +174,9 @@ void FileDownload::onReadyRead()
         return;
     m_received += data.size();
     if (m_received > m_rules.maximumSize) {
-        m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("%1: more than %2 bytes").arg(m_url.toDisplayString()).arg(m_rules.maximumSize));
+        m_failure = CloudError::make(
+            CloudError::Kind::Transport, 0,
+            localizedFormat(QStringLiteral("%1$@：超过%2$@字节"), {m_url.toDisplayString(), m_rules.maximumSize}));
         m_reply->abort();
         return;
     }
@@ -177,9 +184,11 @@ void FileDownload::onReadyRead()
         m_reply->abort();
         return;
     }
+    errno = 0;
     if (m_file->write(data) != data.size()) {
         m_failure = CloudError::make(CloudError::Kind::Transport, 0,
-                                     QStringLiteral("%1 cannot be written: %2").arg(m_file->fileName(), m_file->errorString()));
+                                     WriteFailure::message(m_file->fileName(),
+                                                           WriteFailure::reason(*m_file, errno, m_file->fileName())));
         m_reply->abort();
     }
 }
@@ -191,7 +200,7 @@ void FileDownload::onFinished()
     if (m_status == 0)
         onMetaData();
     const QNetworkReply::NetworkError networkError = m_reply->error();
-    const QString errorString = m_reply->errorString();
+    const QString errorString = networkErrorText(m_reply->error(), m_reply->errorString());
     m_reply->deleteLater();
     m_reply = nullptr;
 
@@ -199,15 +208,16 @@ void FileDownload::onFinished()
     if (m_cancelled) {
         result.cancelled = true;
         result.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
-                                        QStringLiteral("%1: cancelled").arg(m_url.toDisplayString()));
+                                        localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString()}));
     } else if (m_failure) {
         result.error = m_failure;
     } else if (m_status != 0 && (m_status < 200 || m_status > 299)) {
-        result.error = CloudError::make(CloudError::Kind::HttpStatus, m_status,
-                                        QStringLiteral("%1: HTTP status %2").arg(m_url.toDisplayString()).arg(m_status));
+        result.error = CloudError::make(
+            CloudError::Kind::HttpStatus, m_status,
+            localizedFormat(QStringLiteral("%1$@：HTTP状态码%2$@"), {m_url.toDisplayString(), m_status}));
     } else if (networkError == QNetworkReply::OperationCanceledError) {
         result.error = CloudError::make(CloudError::Kind::Timeout, networkError,
-                                        QStringLiteral("%1: no data in time").arg(m_url.toDisplayString()));
+                                        localizedFormat(QStringLiteral("%@：在规定时间内没有收到数据"), {m_url.toDisplayString()}));
     } else if (networkError != QNetworkReply::NoError || m_status == 0) {
         result.error = CloudError::make(networkError == QNetworkReply::SslHandshakeFailedError ? CloudError::Kind::Tls
                                                                                                : CloudError::Kind::Transport,
@@ -220,11 +230,11 @@ void FileDownload::onFinished()
 
     if (!result.error) {
         // An empty body never reached openTarget.
+        QString why;
         if (!openTarget()) {
             result.error = m_failure;
-        } else if (!m_file->commit()) {
-            result.error = CloudError::make(CloudError::Kind::Transport, 0,
-                                            QStringLiteral("%1 cannot be stored: %2").arg(m_file->fileName(), m_file->errorString()));
+        } else if (!SavedFile::commit(*m_file, &why)) {
+            result.error = CloudError::make(CloudError::Kind::Transport, 0, WriteFailure::message(m_file->fileName(), why));
         } else {
             result.filePath = QFileInfo(m_file->fileName()).absoluteFilePath();
         }

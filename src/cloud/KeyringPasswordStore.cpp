@@ -1,5 +1,7 @@
 #include "cloud/KeyringPasswordStore.h"
 
+#include "foundation/i18n/FormatText.h"
+
 #include <QDBusConnection>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -53,7 +55,7 @@ CloudPasswordStore::Read KeyringPasswordStore::read()
         return {job.textData(), QString()};
     if (noKeyring(job.error()) || job.error() == QKeychain::EntryNotFound)
         return m_fallback.read();
-    return {std::nullopt, QStringLiteral("the desktop keyring: %1").arg(job.errorString())};
+    return {std::nullopt, localizedFormat(QStringLiteral("桌面密钥环：%@"), {job.errorString()})};
 }
 
 bool KeyringPasswordStore::write(const QString &password, QString *error)
@@ -73,7 +75,7 @@ bool KeyringPasswordStore::write(const QString &password, QString *error)
         qCInfo(lcCloud) << "no desktop keyring; the remembered password goes to a file only its owner can read";
         return m_fallback.write(password, error);
     }
-    *error = QStringLiteral("the desktop keyring: %1").arg(job.errorString());
+    *error = localizedFormat(QStringLiteral("桌面密钥环：%@"), {job.errorString()});
     return false;
 }
 
@@ -87,6 +89,6 @@ bool KeyringPasswordStore::remove(QString *error)
     const bool keyringClear = job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound
                               || noKeyring(job.error());
     if (!keyringClear)
-        *error = QStringLiteral("the desktop keyring: %1").arg(job.errorString());
+        *error = localizedFormat(QStringLiteral("桌面密钥环：%@"), {job.errorString()});
     return m_fallback.remove(error) && keyringClear;
 }

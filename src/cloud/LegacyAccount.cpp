@@ -6,6 +6,7 @@
 #include "cloud/ZAZENetwork.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCoreApplication>
 #include <QJsonValue>
@@ -107,7 +108,7 @@ void login(std::function<void(Outcome, const QString &)> done)
     }
     if (password.isEmpty()) {
         QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done)] {
-            done(Outcome::NoPassword, QStringLiteral("no password of this run or remembered one to log in with"));
+            done(Outcome::NoPassword, localizedString(QStringLiteral("没有可用于登录的本次密码或已记住的密码")));
         });
         return;
     }
@@ -121,7 +122,7 @@ void login(std::function<void(Outcome, const QString &)> done)
             }
             const QJsonObject object = reply.toObject();
             if (accountInteger(object, "success") == 0) {
-                done(Outcome::WrongPassword, QStringLiteral("the platform refused the legacy login"));
+                done(Outcome::WrongPassword, localizedString(QStringLiteral("平台拒绝了旧接口登录")));
                 return;
             }
             const APiPralUser user = APiPralUser::fromJson(object.value(QLatin1String("user")).toObject());

@@ -2,6 +2,8 @@
 
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,16 +31,15 @@ void NetVersion::getNewVersion(
         const HttpReply &reply = *outcome.reply;
         if (reply.status < 200 || reply.status > 299) {
             callback(std::nullopt, CloudError::make(CloudError::Kind::HttpStatus, reply.status,
-                                                    QStringLiteral("the version check answered with status %1")
-                                                        .arg(reply.status)));
+                                                    localizedFormat(QStringLiteral("版本检查返回了状态码%@"), {reply.status})));
             return;
         }
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             callback(std::nullopt, CloudError::notJson(reply.body.isEmpty()
-                                                           ? QStringLiteral("the version check sent an empty reply")
-                                                           : QStringLiteral("the version check's reply is not JSON")));
+                                                           ? localizedString(QStringLiteral("版本检查的应答为空"))
+                                                           : localizedString(QStringLiteral("版本检查的应答不是JSON"))));
             return;
         }
         callback(document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), std::nullopt);

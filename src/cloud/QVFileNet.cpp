@@ -4,6 +4,8 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
 #include "cloud/FirmwareUpdateDecision.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <optional>
@@ -69,13 +70,13 @@ void storeList(const HttpOutcome &outcome, const std::function<void(bool)> &done
     const QString folder = QFileInfo(QVFileNet::serverJsonPath()).absolutePath();
     qCInfo(lcCloud).noquote() << QStringLiteral("存储JSON目录:%1").arg(folder);
     QDir().mkpath(folder);
-    QSaveFile file(QVFileNet::serverJsonPath());
-    const QByteArray data = document.toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        qCWarning(lcCloud).noquote() << "firmware list cannot be stored:" << file.fileName() << file.errorString();
+    const QString path = QVFileNet::serverJsonPath();
+    QString why;
+    if (!SavedFile::writeWhole(path, document.toJson(QJsonDocument::Indented), &why)) {
+        qCWarning(lcCloud).noquote() << "firmware list cannot be stored:" << WriteFailure::message(path, why);
         return finish(false);
     }
-    qCInfo(lcCloud).noquote() << QStringLiteral("JSON数组已存储到目录:%1").arg(file.fileName());
+    qCInfo(lcCloud).noquote() << QStringLiteral("JSON数组已存储到目录:%1").arg(path);
     finish(true);
 }
 

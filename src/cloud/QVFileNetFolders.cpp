@@ -2,6 +2,8 @@
 
 #include "cloud/DownloadedContent.h"
 #include "cloud/RecordFolder.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,7 @@ bool QVFileNet::createFileDir(const QString &path, QString *error)
     };
     if (path.isEmpty()) {
         qCWarning(lcCloud).noquote() << QStringLiteral("❌ 目录路径为空！");
-        return refuse(QStringLiteral("no folder was named"));
+        return refuse(localizedString(QStringLiteral("没有指定文件夹")));
     }
     const QFileInfo info(path);
     if (info.isDir()) {
@@ -37,9 +39,10 @@ bool QVFileNet::createFileDir(const QString &path, QString *error)
         return true;
     }
     if (info.exists() || !QDir().mkpath(path)) {
-        const QString why = info.exists() ? QStringLiteral("a file is in the way") : QStringLiteral("it cannot be created");
+        const QString why = info.exists() ? localizedString(QStringLiteral("已有同名文件"))
+                                          : localizedString(QStringLiteral("无法创建"));
         qCWarning(lcCloud).noquote() << QStringLiteral("❌ 目录创建失败: %1, 错误信息: %2").arg(path, why);
-        return refuse(QStringLiteral("the folder %1 cannot be made: %2").arg(QDir::toNativeSeparators(path), why));
+        return refuse(localizedFormat(QStringLiteral("无法创建文件夹%1$@：%2$@"), {QDir::toNativeSeparators(path), why}));
     }
     qCDebug(lcCloud).noquote() << QStringLiteral("📂 目录创建成功: %1").arg(path);
     return true;

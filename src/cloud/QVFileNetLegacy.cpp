@@ -6,7 +6,9 @@
 #include "cloud/MultipartForm.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/ZAZENetwork.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -72,7 +74,7 @@ QVFileNet::LegacyResult readLegacyUploadReply(const QJsonObject &reply)
         return result;
     }
     const QString message = reply.value(QStringLiteral("msg")).toString();
-    return legacyFailure(refusal(message.isEmpty() ? QStringLiteral("the platform did not take the report") : message),
+    return legacyFailure(refusal(message.isEmpty() ? localizedString(QStringLiteral("平台没有接受报告")) : message),
                          message.isEmpty() ? localizedString(QStringLiteral("上传失败")) : message);
 }
 
@@ -97,9 +99,10 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (!file.isOpen() || file.error() != QFileDevice::NoError) {
             deliverLegacyLater(std::move(done),
-                         legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
-                                                        QStringLiteral("cannot read the report %1: %2").arg(pdfPath, file.errorString())),
-                                       localizedString(QStringLiteral("上传失败"))));
+                               legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
+                                                              localizedFormat(QStringLiteral("无法读取报告%1$@：%2$@"),
+                                                                              {pdfPath, fileErrorText(file)})),
+                                             localizedString(QStringLiteral("上传失败"))));
             return;
         }
         form.addFile(QStringLiteral("pdf"), parameters.value(QStringLiteral("file[0].pdfFileName")).toString(),
@@ -109,7 +112,7 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
     const QString base = CloudHosts::shared().platformBase();
     if (base.isEmpty()) {
         deliverLegacyLater(std::move(done), legacyFailure(CloudError::make(CloudError::Kind::Transport, 0,
-                                                                     QStringLiteral("no cloud platform address is configured")),
+                                                                     localizedString(QStringLiteral("没有配置云平台地址"))),
                                                     localizedString(QStringLiteral("上传失败"))));
         return;
     }
@@ -129,13 +132,15 @@ void QVFileNet::uploadFilesWithPath(const QString &pdfPath, const QJsonObject &p
             return finish(legacyFailure(*outcome.error, failedText));
         const HttpReply &reply = *outcome.reply;
         if (reply.status < 200 || reply.status > 299)
-            return finish(legacyFailure(CloudError::make(CloudError::Kind::HttpStatus, reply.status,
-                                                         QStringLiteral("the server answered with status %1").arg(reply.status)),
-                                        failedText));
+            return finish(
+                legacyFailure(CloudError::make(CloudError::Kind::HttpStatus, reply.status,
+                                               localizedFormat(QStringLiteral("服务器返回了状态码%@"), {reply.status})),
+                              failedText));
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
-            return finish(legacyFailure(CloudError::notJson(QStringLiteral("the server's reply is not a JSON object")), failedText));
+            return finish(legacyFailure(
+                CloudError::notJson(localizedString(QStringLiteral("服务器的应答不是JSON对象"))), failedText));
         finish(readLegacyUploadReply(document.object()));
     });
 }
@@ -157,7 +162,7 @@ void QVFileNet::getFileListPage(qint64 page, qint64 rows, LegacyDone done)
             if (!ok)
                 result = legacyFailure(CloudError::make(CloudError::Kind::Transport, 0, error));
             else if (!reply.isObject())
-                result = legacyFailure(CloudError::notJson(QStringLiteral("the record list is not a JSON object")));
+                result = legacyFailure(CloudError::notJson(localizedString(QStringLiteral("记录列表不是JSON对象"))));
             else {
                 const QJsonObject object = reply.toObject();
                 const QJsonValue rows = object.value(QStringLiteral("rows"));
@@ -185,12 +190,13 @@ void QVFileNet::deleteFilesBylocalIds(const QString &localIds, LegacyDone done)
             if (!ok) {
                 result = legacyFailure(CloudError::make(CloudError::Kind::Transport, 0, error));
             } else if (!reply.isObject()) {
-                result = legacyFailure(CloudError::notJson(QStringLiteral("the reply to the deletion is not a JSON object")));
+                result = legacyFailure(CloudError::notJson(localizedString(QStringLiteral("删除请求的应答不是JSON对象"))));
             } else if (reply.toObject().value(QStringLiteral("success")).toBool()) {
                 result.message = localizedString(QStringLiteral("删除成功"));
             } else {
                 const QString why = reply.toObject().value(QStringLiteral("result")).toString();
-                result = legacyFailure(refusal(why.isEmpty() ? QStringLiteral("the platform did not delete the records") : why), why);
+                result = legacyFailure(
+                    refusal(why.isEmpty() ? localizedString(QStringLiteral("平台没有删除这些记录")) : why), why);
             }
             if (done)
                 done(result);

@@ -4,6 +4,7 @@
 #include "cloud/CloudReplyCode.h"
 #include "cloud/QVNet.h"
 #include "cloud/RecordJsonBody.h"
+#include "foundation/i18n/FormatText.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -36,8 +37,8 @@ void finishRecordRequest(const QString &what, const QVFileNet::RecordReplyDone &
     }
     const std::optional<qint64> code = cloudReplyCode(reply);
     const QString message = reply.toObject().value(QStringLiteral("message")).toString();
-    QString why = code ? QStringLiteral("the platform refused the %1 with code %2").arg(what).arg(*code)
-                       : QStringLiteral("the platform's reply to the %1 carries no code").arg(what);
+    QString why = code ? localizedFormat(QStringLiteral("平台拒绝了%1$@，代码为%2$@"), {what, *code})
+                       : localizedFormat(QStringLiteral("平台对%@的应答中没有代码"), {what});
     if (!message.isEmpty())
         why += QStringLiteral(": ") + message;
     qCWarning(lcCloud).noquote() << why;
@@ -71,7 +72,7 @@ void QVFileNet::addRecorderToCloudFromBluetoothWithLog(const ApiPRalFileVo &reco
                                                        const QDateTime &createTime, const Device &logger,
                                                        const QString &logID, RecordReplyDone done)
 {
-    const QString what = QStringLiteral("record post of %1").arg(record.dataName);
+    const QString what = localizedFormat(QStringLiteral("记录%@的上传"), {record.dataName});
     RecordJsonBody::Facts facts;
     facts.alarmState = alarmState;
     facts.signDisabled = signDisabled;
@@ -80,7 +81,7 @@ void QVFileNet::addRecorderToCloudFromBluetoothWithLog(const ApiPRalFileVo &reco
     const std::optional<QJsonObject> body = RecordJsonBody::build(record, logger, facts);
     if (!body) {
         const CloudError error = CloudError::make(CloudError::Kind::Refused, 0,
-                                                  QStringLiteral("the data set %1 has no name and cannot be filed in the cloud").arg(logID));
+                                                  localizedFormat(QStringLiteral("数据集%@没有名称，无法存入云端"), {logID}));
         qCWarning(lcCloud).noquote() << error.message;
         if (done)
             QTimer::singleShot(0, QCoreApplication::instance(), [done, error] { done(QJsonValue(), error); });
@@ -94,11 +95,11 @@ void QVFileNet::addRecorderToCloudFromBluetoothWithLog(const ApiPRalFileVo &reco
 
 void QVFileNet::deviceCloudRecordGetOriginParam(const QString &recordId, RecordReplyDone done)
 {
-    getRecord(kOriginParamPath, QStringLiteral("query of the origin parameters of record %1").arg(recordId), recordId,
+    getRecord(kOriginParamPath, localizedFormat(QStringLiteral("查询记录%@的原始参数"), {recordId}), recordId,
               std::move(done));
 }
 
 void QVFileNet::deviceCloudRecordGetData(const QString &recordId, RecordReplyDone done)
 {
-    getRecord(kRecordDataPath, QStringLiteral("query of the data of record %1").arg(recordId), recordId, std::move(done));
+    getRecord(kRecordDataPath, localizedFormat(QStringLiteral("查询记录%@的数据"), {recordId}), recordId, std::move(done));
 }

@@ -5,7 +5,9 @@
 #include "cloud/CloudReplyCode.h"
 #include "cloud/MultipartForm.h"
 #include "cloud/QVCloundUser.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -84,8 +86,8 @@ QVFileNet::UploadResult QVFileNet::readUploadReply(const QJsonValue &reply)
     }
     const QString message = object.value(QStringLiteral("message")).toString();
     const std::optional<qint64> code = cloudReplyCode(reply);
-    return failed(message, code && *code != 0 ? QStringLiteral("the platform refused the record with code %1").arg(*code)
-                                : QStringLiteral("the platform's reply carries no record"));
+    return failed(message, code && *code != 0 ? localizedFormat(QStringLiteral("平台拒绝了该记录，代码为%@"), {*code})
+                                : localizedString(QStringLiteral("平台的应答中没有记录")));
 }
 
 void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &parameters, UploadDone done)
@@ -102,7 +104,9 @@ void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &paramet
         QFile file(path);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("cannot read the report file %1: %2").arg(path, file.errorString())));
+            deliver(std::move(done),
+                    failed(QString(),
+                           localizedFormat(QStringLiteral("无法读取报告文件%1$@：%2$@"), {path, fileErrorText(file)})));
             return;
         }
         form.addFile(QStringLiteral("file[%1]").arg(i), part->fileName, part->contentType, bytes);
@@ -113,7 +117,7 @@ void QVFileNet::uploadFiles(const QStringList &paths, const QJsonObject &paramet
     QMetaObject::invokeMethod(QCoreApplication::instance(), [form = std::move(form), done = std::move(done)]() mutable {
         const QString base = CloudHosts::shared().platformBase();
         if (base.isEmpty()) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("no cloud platform address is configured")));
+            deliver(std::move(done), failed(QString(), localizedString(QStringLiteral("没有配置云平台地址"))));
             return;
         }
         HttpRequestSpec spec;
@@ -141,22 +145,24 @@ void send(const HttpRequestSpec &spec, QVFileNet::UploadDone done)
         }
         const HttpReply &reply = *outcome.reply;
         if (reply.status < 200 || reply.status > 299) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("the server answered with status %1").arg(reply.status)));
+            deliver(std::move(done), failed(QString(), localizedFormat(QStringLiteral("服务器返回了状态码%@"), {reply.status})));
             return;
         }
         if (reply.body.trimmed().isEmpty()) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("the server's reply is empty")));
+            deliver(std::move(done), failed(QString(), localizedString(QStringLiteral("服务器的应答为空"))));
             return;
         }
         if (!isAcceptedReplyType(reply.contentType)) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("the server answered with \"%1\" instead of JSON")
-                                                           .arg(QString::fromLatin1(reply.contentType))));
+            deliver(std::move(done),
+                    failed(QString(),
+                           localizedFormat(QStringLiteral("服务器返回了“%@”而不是JSON"),
+                                           {QString::fromLatin1(reply.contentType)})));
             return;
         }
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            deliver(std::move(done), failed(QString(), QStringLiteral("the server's reply is not a JSON object")));
+            deliver(std::move(done), failed(QString(), localizedString(QStringLiteral("服务器的应答不是JSON对象"))));
             return;
         }
         deliver(std::move(done), QVFileNet::readUploadReply(document.object()));

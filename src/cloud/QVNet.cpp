@@ -2,6 +2,8 @@
 
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,18 +63,18 @@ void sendClientRequest(HttpRequestSpec spec, QVNet::Succeed succeed, QVNet::Fail
         const HttpReply &reply = *outcome.reply;
         if (reply.status < 200 || reply.status > 299) {
             failure(CloudError::make(CloudError::Kind::HttpStatus, reply.status,
-                                     QStringLiteral("the server answered with status %1").arg(reply.status)));
+                                     localizedFormat(QStringLiteral("服务器返回了状态码%@"), {reply.status})));
             return;
         }
         if (!isJsonContentType(reply.contentType)) {
             failure(CloudError::make(CloudError::Kind::ContentType, reply.status,
-                                     QStringLiteral("the server answered with \"%1\" instead of JSON")
-                                         .arg(QString::fromLatin1(reply.contentType))));
+                                     localizedFormat(QStringLiteral("服务器返回了“%@”而不是JSON"),
+                                                     {QString::fromLatin1(reply.contentType)})));
             return;
         }
         const std::optional<QJsonValue> json = decodeJson(reply.body);
         if (!json) {
-            failure(CloudError::notJson(QStringLiteral("the server's reply is not valid JSON")));
+            failure(CloudError::notJson(localizedString(QStringLiteral("服务器的应答不是有效的JSON"))));
             return;
         }
         succeed(*json);
@@ -113,8 +115,8 @@ void sendPlainSession(const QString &url, const QJsonObject &parameters, int tim
         const std::optional<QJsonValue> json = decodeJson(outcome.reply->body);
         if (!json) {
             result(false, QJsonValue(),
-                   CloudError::notJson(QStringLiteral("the server's reply (status %1) is not JSON")
-                                           .arg(outcome.reply->status)));
+                   CloudError::notJson(
+                       localizedFormat(QStringLiteral("服务器的应答（状态码%@）不是JSON"), {outcome.reply->status})));
             return;
         }
         result(true, *json, std::nullopt);

@@ -9,6 +9,8 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
@@ -22,7 +24,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
@@ -97,7 +98,7 @@ GeneratedUpload generateUploadFiles(const UploadRequest &request, const UploadFi
         const std::optional<QStringList> paths = generator ? generator(job, &why) : std::nullopt;
         if (!paths) {
             out.ok = false;
-            out.error = why.isEmpty() ? QStringLiteral("no report writer") : why;
+            out.error = why.isEmpty() ? localizedString(QStringLiteral("没有报告生成程序")) : why;
             return out;
         }
         out.paths = *paths;
@@ -177,7 +178,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
     const TransferRecord &record = job->request.pdfData;
     if (!QVCloundUser::sharedClient()->isLogin()) {
         emit message(localizedString(QStringLiteral("请先登录云账户")), 2.0);
-        fail(job, localizedString(QStringLiteral("请先登录云账户")), QStringLiteral("no cloud user is logged in"));
+        fail(job, localizedString(QStringLiteral("请先登录云账户")), localizedString(QStringLiteral("没有登录的云用户")));
         return;
     }
     record->cloundStatus = CloudTransferUploading;
@@ -201,7 +202,7 @@ void QVUploadService::startPipeline(std::shared_ptr<Job> job)
             }
             if (self->m_manager->stopAll()) {
                 qCDebug(lcCloud) << "cancel upload:" << job->request.pdfData->sn;
-                self->fail(job, uploadFailedMessage(), QStringLiteral("the transfers were cancelled before sending"));
+                self->fail(job, uploadFailedMessage(), localizedString(QStringLiteral("传输在发送前已被取消")));
                 return;
             }
             self->send(job, generated.paths, generated.parameters);
@@ -367,9 +368,9 @@ void QVUploadService::persist()
     document.insert(kUploadQueueVersionKey, 1);
     document.insert(kUploadQueueListKey, uploads);
     QDir().mkpath(QFileInfo(m_queueFilePath).absolutePath());
-    QSaveFile file(m_queueFilePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson()) < 0 || !file.commit())
-        qCWarning(lcCloud) << "the upload queue could not be saved to" << m_queueFilePath << ":" << file.errorString();
+    QString why;
+    if (!SavedFile::writeWhole(m_queueFilePath, QJsonDocument(document).toJson(), &why))
+        qCWarning(lcCloud).noquote() << "the upload queue could not be saved:" << WriteFailure::message(m_queueFilePath, why);
 }
 
 void QVUploadService::restorePending()

@@ -1,5 +1,9 @@
 #include "cloud/RecordFileSink.h"
 
+#include "foundation/WriteFailure.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -61,7 +65,7 @@ struct RecordFileSink::State
     void fail(const QString &why)
     {
         if (!failure)
-            failure = QStringLiteral("%1 cannot be written: %2").arg(destination, why);
+            failure = WriteFailure::message(destination, why);
     }
 
     bool openFile()
@@ -69,12 +73,12 @@ struct RecordFileSink::State
         if (file)
             return true;
         if (!QDir().mkpath(folder)) {
-            failure = QStringLiteral("the folder %1 cannot be created").arg(folder);
+            failure = localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder});
             return false;
         }
         file = std::make_unique<QFile>(temporary);
         if (!file->open(QIODevice::WriteOnly)) {
-            fail(file->errorString());
+            fail(fileErrorText(*file));
             file.reset();
             return false;
         }
@@ -86,7 +90,7 @@ struct RecordFileSink::State
         if (failure || !openFile())
             return;
         if (file->write(bytes) != bytes.size())
-            fail(file->errorString());
+            fail(fileErrorText(*file));
     }
 
     // Closes the file and renames it into place, or removes it.
@@ -96,7 +100,7 @@ struct RecordFileSink::State
             openFile();
         if (file) {
             if (!file->flush())
-                fail(file->errorString());
+                fail(fileErrorText(*file));
             file->close();
             file.reset();
         }
@@ -109,7 +113,7 @@ struct RecordFileSink::State
                                 std::filesystem::path(destination.toStdU16String()), error);
         if (error) {
             QFile::remove(temporary);
-            return QStringLiteral("%1 cannot be written: %2").arg(destination, QString::fromStdString(error.message()));
+            return WriteFailure::message(destination, systemErrorText(error.value()));
         }
         return std::nullopt;
     }

@@ -3,8 +3,11 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
 #include "cloud/FileDownload.h"
+#include "cloud/NetworkErrorText.h"
 #include "cloud/RecordFileSink.h"
 #include "cloud/RecordFolder.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -91,7 +94,7 @@ void RecordFilesDownload::start()
     if (m_files.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
             Result result;
-            result.error = recordFileError(QStringLiteral("the cloud record lists no files"), kEmptyListCode);
+            result.error = recordFileError(localizedString(QStringLiteral("云端记录中没有文件")), kEmptyListCode);
             result.error->domain = QStringLiteral("localError_Empty");
             report(std::move(result));
         });
@@ -194,21 +197,18 @@ void RecordFilesDownload::received(qsizetype index)
         fileEnded(error);
     };
     if (transfer.tooLarge)
-        return fail(recordFileError(QStringLiteral("%1: the file is larger than the %2 bytes allowed")
-                                        .arg(address)
-                                        .arg(maximumFileSize())));
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     if (transfer.refusal)
         return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *transfer.refusal)));
     if (reply->error() != QNetworkReply::NoError && status == 0)
-        return fail(recordFileError(QStringLiteral("%1: %2").arg(address, reply->errorString()), reply->error()));
+        return fail(recordFileError(QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())), reply->error()));
     if (status < 200 || status > 299)
         return fail(CloudError::make(CloudError::Kind::HttpStatus, status,
-                                     QStringLiteral("%1: the server answered with status %2").arg(address).arg(status)));
+                                     localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
     // The headers came and the body did not all come: a time-out, a closed connection or an
     // abort after the status must never leave a part of a file that looks whole.
     if (reply->error() != QNetworkReply::NoError)
-        return fail(recordFileError(QStringLiteral("%1: the transfer ended before the file was complete (%2)")
-                                        .arg(address, reply->errorString()),
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"), {address, networkErrorText(reply->error(), reply->errorString())}),
                                     reply->error()));
     // What is left in the reply (at most its buffer) goes to the writers whatever their
     // backlog: nothing more will come.
@@ -220,15 +220,10 @@ void RecordFilesDownload::received(qsizetype index)
         transfer.sink->append(bytes);
     }
     if (transfer.received > maximumFileSize())
-        return fail(recordFileError(QStringLiteral("%1: the file is larger than the %2 bytes allowed")
-                                        .arg(address)
-                                        .arg(maximumFileSize())));
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && announced.toLongLong() != transfer.received)
-        return fail(recordFileError(QStringLiteral("%1: %2 of the %3 bytes announced arrived")
-                                        .arg(address)
-                                        .arg(transfer.received)
-                                        .arg(announced.toLongLong())));
+        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：只收到了所声明的%3$@字节中的%2$@字节"), {address, transfer.received, announced.toLongLong()})));
     if (const std::optional<QString> refused = refusedContent(
             transfer.name, transfer.head, recordMediaType(reply->header(QNetworkRequest::ContentTypeHeader))))
         return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *refused)));

@@ -6,7 +6,7 @@
 
 namespace RecordFolder {
 
-QString safeComponent(const QString &name)
+QString safeComponent(const QString &name, const QString &fallback)
 {
     QString safe;
     safe.reserve(name.size());
@@ -19,7 +19,14 @@ QString safeComponent(const QString &name)
     }
     safe = safe.trimmed();
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))
-        return QStringLiteral("default");
+        return fallback;
+    // A name starting with a dot is hidden from the user who saved it, and ".." pieces look
+    // like a way up even where they are none.
+    for (qsizetype i = 0; i < safe.size(); ++i) {
+        const bool beforeDot = i + 1 < safe.size() && safe.at(i + 1) == QLatin1Char('.');
+        if (safe.at(i) == QLatin1Char('.') && (i == 0 || beforeDot))
+            safe[i] = QLatin1Char('_');
+    }
     // Long names are cut to what file systems take (255 bytes), at a character boundary.
     while (safe.toUtf8().size() > 200)
         safe.chop(1);

@@ -8,8 +8,10 @@
 namespace RecordFolder {
 
 // `name` as a single file or folder name: separators, control characters and the names
-// "." and ".." cannot survive; an empty result is "default".
-QString safeComponent(const QString &name);
+// "." and ".." cannot survive, nor a dot that would hide the file (the first character) or
+// stand before another dot; each becomes "_" (so "x..csf" keeps its extension as "x_.csf").
+// An empty result is `fallback`.
+QString safeComponent(const QString &name, const QString &fallback = QStringLiteral("default"));
 
 // The report folder of a record name (the documents folder + "Corvane/pdf/" + the safe
 // name). Only forms the path: nothing is created.

@@ -1,5 +1,6 @@
 #include "cloud/QVUploadService.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "graph/GraphModel.h"
 #include "graph/GraphPicture.h"
@@ -27,7 +28,7 @@ constexpr QSize kUploadPictureSize(900, 460);
 std::optional<QStringList> writeUploadFiles(const UploadFileJob &job, QString *error)
 {
     if (!QDir().mkpath(job.folder)) {
-        *error = QStringLiteral("the folder %1 cannot be created").arg(job.folder);
+        *error = localizedFormat(QStringLiteral("无法创建文件夹%@"), {job.folder});
         return std::nullopt;
     }
     const QDir folder(job.folder);
@@ -53,11 +54,11 @@ std::optional<QStringList> writeUploadFiles(const UploadFileJob &job, QString *e
     qCDebug(lcCloud) << "upload: CSF file written in" << clock.elapsed() << "ms";
     QFile::remove(picturePath);
     if (!pdfWritten) {
-        *error = QStringLiteral("the PDF report %1 could not be written: %2").arg(pdfPath, pdf.errorString());
+        *error = localizedFormat(QStringLiteral("无法写入PDF报告%1$@：%2$@"), {pdfPath, pdf.errorString()});
         return std::nullopt;
     }
     if (!csfWritten) {
-        *error = QStringLiteral("the CSF file %1 could not be written: %2").arg(csfPath, csfError);
+        *error = localizedFormat(QStringLiteral("无法写入CSF文件%1$@：%2$@"), {csfPath, csfError});
         return std::nullopt;
     }
     return QStringList{pdfPath, csfPath};
@@ -72,9 +73,10 @@ UploadFileGenerator defaultUploadFileGenerator()
         try {
             return writeUploadFiles(job, error);
         } catch (const std::exception &e) {
-            *error = QStringLiteral("the report files of %1 could not be written: %2").arg(job.dataName, QString::fromLocal8Bit(e.what()));
+            *error = localizedFormat(QStringLiteral("无法写入%1$@的报告文件：%2$@"),
+                                     {job.dataName, QString::fromLocal8Bit(e.what())});
         } catch (...) {
-            *error = QStringLiteral("the report files of %1 could not be written: an unknown failure").arg(job.dataName);
+            *error = localizedFormat(QStringLiteral("无法写入%@的报告文件：未知错误"), {job.dataName});
         }
         return std::nullopt;
     };

@@ -1,6 +1,8 @@
 #include "cloud/ZAZENetwork.h"
 
 #include "cloud/CloudHttp.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +28,7 @@ std::optional<QString> statusProblem(const HttpOutcome &outcome)
     if (outcome.error)
         return outcome.error->message;
     if (outcome.reply->status < 200 || outcome.reply->status > 299)
-        return QStringLiteral("the server answered with status %1").arg(outcome.reply->status);
+        return localizedFormat(QStringLiteral("服务器返回了状态码%@"), {outcome.reply->status});
     return std::nullopt;
 }
 
@@ -69,13 +71,13 @@ void ZAZENetwork::networkGETRequestWithUrl(const QString &url, const QVariantMap
         }
         if (!isJsonContentType(outcome.reply->contentType)) {
             result(false, QJsonValue(),
-                   QStringLiteral("the server answered with \"%1\" instead of JSON")
-                       .arg(QString::fromLatin1(outcome.reply->contentType)));
+                   localizedFormat(QStringLiteral("服务器返回了“%@”而不是JSON"),
+                                   {QString::fromLatin1(outcome.reply->contentType)}));
             return;
         }
         const std::optional<QJsonValue> json = decode(outcome.reply->body);
         if (!json) {
-            result(false, QJsonValue(), QStringLiteral("the server's reply is not valid JSON"));
+            result(false, QJsonValue(), localizedString(QStringLiteral("服务器的应答不是有效的JSON")));
             return;
         }
         result(true, *json, QString());
@@ -102,7 +104,7 @@ void ZAZENetwork::networkPostJsonRequestWithUrl(const QString &url, const QVaria
         }
         const std::optional<QJsonValue> json = decode(outcome.reply->body);
         if (!json) {
-            result(false, QJsonValue(), QStringLiteral("the server's reply is not valid JSON"));
+            result(false, QJsonValue(), localizedString(QStringLiteral("服务器的应答不是有效的JSON")));
             return;
         }
         result(true, *json, QString());

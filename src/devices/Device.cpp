@@ -4,6 +4,9 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/ModelDescriptor.h"
+#include "devices/transport/Sleeper.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
 
@@ -197,7 +200,7 @@ bool Device::close()
 
 void Device::fail(const QString &step, const QString &reason)
 {
-    m_lastError = QStringLiteral("%1 failed: %2").arg(step, reason);
+    m_lastError = localizedFormat(QStringLiteral("%@失败：%@"), {step, reason});
     qWarning().noquote() << m_lastError;
 }
 
@@ -209,11 +212,11 @@ int Device::read(unsigned char *buffer, int length)
 int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseconds timeout)
 {
     if (!m_transport) {
-        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        m_lastTransportStatus = TransportStatus::closed(localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
     if (!buffer || length <= 0) {
-        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("no room to read into"), 0);
+        m_lastTransportStatus = TransportStatus::ioError(localizedString(QStringLiteral("没有可读入的空间")), 0);
         return -1;
     }
     qsizetype received = 0;
@@ -221,14 +224,39 @@ int Device::readWithin(unsigned char *buffer, int length, std::chrono::milliseco
     return m_lastTransportStatus ? int(received) : -1;
 }
 
+int Device::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
+{
+    // The slices are added up rather than timed: a simulated logger answers a wait at once,
+    // and a real one only after the whole slice.
+    std::chrono::milliseconds left = m_readTimeout;
+    for (;;) {
+        if (cancel) {
+            m_lastTransportStatus = TransportStatus::timeout(
+                localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()}));
+            return -1;
+        }
+        const std::chrono::milliseconds slice = std::min<std::chrono::milliseconds>(left, Sleeper::kCancelPoll);
+        const int got = readWithin(buffer, length, slice);
+        if (got >= 0 || m_lastTransportStatus.code() != TransportStatus::Code::Timeout)
+            return got;
+        left -= slice;
+        if (left.count() <= 0) {
+            // The last slice's status would name a wait of a few milliseconds.
+            m_lastTransportStatus = TransportStatus::timeout(
+                localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(m_readTimeout.count())}));
+            return -1;
+        }
+    }
+}
+
 int Device::write(const unsigned char *bytes, int length)
 {
     if (!m_transport) {
-        m_lastTransportStatus = TransportStatus::closed(QStringLiteral("no logger is open"));
+        m_lastTransportStatus = TransportStatus::closed(localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
     if (!bytes || length < 0) {
-        m_lastTransportStatus = TransportStatus::ioError(QStringLiteral("nothing to write"), 0);
+        m_lastTransportStatus = TransportStatus::ioError(localizedString(QStringLiteral("没有要写入的数据")), 0);
         return -1;
     }
     qsizetype written = 0;

@@ -111,6 +111,12 @@ public:
     virtual int write(const unsigned char *bytes, int length);
     // The same read, waiting at most `timeout` for the first byte.
     int readWithin(unsigned char *buffer, int length, std::chrono::milliseconds timeout);
+    // A wait for a reply the user may cut short: read() in slices of Sleeper::kCancelPoll
+    // that look at `cancel` between them, until something arrives, the read timeout has
+    // passed in all, or the flag is set. A wait cut short answers -1 and
+    // lastTransportStatus() a timeout saying so; a whole wait that came to nothing names
+    // the whole timeout, not its last slice.
+    int readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel);
     // What the last failed operation ran into: the step, the node and the reason. Operations
     // that answer false (or -1) leave it here; a successful one may leave an older text.
     const QString &lastError() const { return m_lastError; }
@@ -228,9 +234,12 @@ protected:
     void beginRead();
     // The read ends before the whole recording, for `why` (which should name the node).
     void endReadEarly(ReadExtent extent, const QString &why);
-    // "N of M records" for the messages of a read that ended early.
+    // "N of M records" for the messages of a read that ended early: the records read so
+    // far, or `read` of them.
     QString recordsReadText(qint64 promised) const;
-    // The node of the transport for messages ("/dev/hidraw3"), or "the logger" without one.
+    static QString recordsReadText(qint64 read, qint64 promised);
+    // The node of the transport for messages ("/dev/hidraw3"), or "the logger" (translated)
+    // without one.
     QString nodeText() const;
     // The record count the statistics promised. Nothing when the statistics were never read
     // (the read is then marked failed, naming what the statistics read ran into): a logger

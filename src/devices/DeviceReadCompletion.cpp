@@ -5,6 +5,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -32,13 +33,18 @@ void Device::endReadEarly(ReadExtent extent, const QString &why)
 
 QString Device::recordsReadText(qint64 promised) const
 {
-    return QStringLiteral("%1 of %2 records").arg(RecordList.size()).arg(promised);
+    return recordsReadText(RecordList.size(), promised);
+}
+
+QString Device::recordsReadText(qint64 read, qint64 promised)
+{
+    return localizedFormat(QStringLiteral("%2$@条记录中的%1$@条"), {read, promised});
 }
 
 QString Device::nodeText() const
 {
     const QString path = transport() ? transport()->path() : QString();
-    return path.isEmpty() ? QStringLiteral("the logger") : path;
+    return path.isEmpty() ? localizedString(QStringLiteral("该记录仪")) : path;
 }
 
 std::optional<qint64> Device::promisedRecordCount()
@@ -46,9 +52,9 @@ std::optional<qint64> Device::promisedRecordCount()
     if (statistics->RecordCount)
         return statistics->RecordCount;
     const QString reason =
-        m_statisticsError.isEmpty() ? QStringLiteral("its statistics were never read") : m_statisticsError;
-    fail(QStringLiteral("reading the records of %1").arg(nodeText()),
-         QStringLiteral("the number of records is unknown (%1)").arg(reason));
+        m_statisticsError.isEmpty() ? localizedString(QStringLiteral("从未读取其统计数据")) : m_statisticsError;
+    fail(localizedFormat(QStringLiteral("读取%@的记录"), {nodeText()}),
+         localizedFormat(QStringLiteral("记录数未知（%@）"), {reason}));
     endReadEarly(ReadExtent::Failed, lastError());
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/archive/KeyedArchiveReader.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 
@@ -122,7 +123,7 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
     }
     if (!isRecording || !device) {
         if (error)
-            *error = reader.failed() ? reader.error() : QStringLiteral("the archive does not hold a logger recording");
+            *error = reader.failed() ? reader.error() : localizedString(QStringLiteral("存档中没有记录仪的记录"));
         return nullptr;
     }
 

@@ -1,11 +1,13 @@
 #include "foundation/PrivateFiles.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,10 +18,11 @@ namespace PrivateFiles {
 
 namespace {
 
+// `what` is a source text naming the file with "%@"; the system's reason follows.
 bool fail(QString *error, const QString &what, const QString &path, int code)
 {
     if (error)
-        *error = QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(code)));
+        *error = localizedFormat(what, {path}) + QStringLiteral(": ") + systemErrorText(code);
     return false;
 }
 
@@ -28,11 +31,11 @@ bool changeMode(const QString &path, int mode, QString *error)
     const QByteArray native = QFile::encodeName(path);
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
-        return errno == ENOENT ? true : fail(error, QStringLiteral("cannot read the mode of"), path, errno);
+        return errno == ENOENT ? true : fail(error, QStringLiteral("无法读取%@的权限"), path, errno);
     if ((info.st_mode & 07777) == mode_t(mode))
         return true;
     if (::chmod(native.constData(), mode_t(mode)) != 0)
-        return fail(error, QStringLiteral("cannot change the mode of"), path, errno);
+        return fail(error, QStringLiteral("无法更改%@的权限"), path, errno);
     return true;
 }
 
@@ -53,12 +56,12 @@ bool makePrivateFolder(const QString &path, QString *error)
     }
     if (missing.isEmpty() && !QFileInfo(absolute).isDir()) {
         if (error)
-            *error = QStringLiteral("cannot create the folder %1: a file of that name is there").arg(absolute);
+            *error = localizedFormat(QStringLiteral("无法创建文件夹%@：已有同名文件"), {absolute});
         return false;
     }
     for (const QString &folder : std::as_const(missing)) {
         if (::mkdir(QFile::encodeName(folder).constData(), mode_t(kFolderMode)) != 0 && errno != EEXIST)
-            return fail(error, QStringLiteral("cannot create the folder"), folder, errno);
+            return fail(error, QStringLiteral("无法创建文件夹%@"), folder, errno);
     }
     return changeMode(absolute, kFolderMode, error);
 }
@@ -79,7 +82,7 @@ bool createPrivateFile(const QString &path, QString *error)
         return changeMode(path, kFileMode, error);
     }
     if (errno != EEXIST)
-        return fail(error, QStringLiteral("cannot create"), path, errno);
+        return fail(error, QStringLiteral("无法创建%@"), path, errno);
     return tightenFile(path, error);
 }
 

@@ -475,6 +475,11 @@ GraphSeries GraphModel::limitLine(const QString &identifier, double high, double
     GraphSeries s;
     s.identifier = identifier;
     s.style = style;
+    // Without two records to span (none shown yet, or one) there is no line to draw: the
+    // two ends of each line would meet in one point, and the renderer, which bridges gaps
+    // narrower than a pixel, would join the upper limit to the lower one.
+    if (xEnd == 0.0)
+        return s;
     s.x = {0.0, xEnd, nan(), 0.0, xEnd};
     s.y = {high, high, nan(), low, low};
     return s;

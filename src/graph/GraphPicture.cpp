@@ -1,6 +1,9 @@
 #include "graph/GraphPicture.h"
 
+#include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -33,28 +36,28 @@ bool saveToFile(const GraphScene &scene, const QString &path, const QSize &size,
     else if (suffix == QLatin1String("png"))
         format = "PNG";
     else
-        return fail(QStringLiteral("%1: a picture is written as .jpg or .png").arg(path));
+        return fail(localizedFormat(QStringLiteral("%@：图片只能保存为.jpg或.png"), {path}));
     if (size.isEmpty())
-        return fail(QStringLiteral("%1: the picture has no size").arg(path));
+        return fail(localizedFormat(QStringLiteral("%@：图片没有尺寸"), {path}));
 
     GraphScene withoutMarker = scene;
     withoutMarker.marker.reset();
     const QImage image = render(withoutMarker, size);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("%1: %2").arg(path, file.errorString()));
+        return fail(WriteFailure::message(path, WriteFailure::reason(file, errno, path)));
     errno = 0;
     if (!image.save(&file, format, 90) || file.error() != QFileDevice::NoError) {
         // A failed write is the reason, not the encoder; taken at once, since cancelling puts
         // its own in its place.
         const QString why = file.error() != QFileDevice::NoError ? WriteFailure::reason(file, errno, path)
-                                                                  : QStringLiteral("the picture could not be encoded");
+                                                                  : localizedString(QStringLiteral("图片无法编码"));
         file.cancelWriting();
-        return fail(QStringLiteral("%1: %2").arg(path, why));
+        return fail(WriteFailure::message(path, why));
     }
-    errno = 0;
-    if (!file.commit())
-        return fail(QStringLiteral("%1: %2").arg(path, WriteFailure::reason(file, errno, path)));
+    QString why;
+    if (!SavedFile::commit(file, &why))
+        return fail(WriteFailure::message(path, why));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QWidget>
 
 #include <algorithm>
@@ -29,6 +30,18 @@ Qt::Alignment fieldAlignment(const QWidget *field)
     return field->maximumWidth() < QWIDGETSIZE_MAX ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignVCenter;
 }
 
+// The alignment of a caption's grid item. A caption that wraps takes its cell's whole width
+// and places its lines itself: narrowed to its own size hint, it would wrap where the cell
+// has room, onto lines the row was not made high enough for.
+Qt::Alignment itemAlignment(QWidget *caption, Qt::Alignment wanted)
+{
+    auto *label = qobject_cast<QLabel *>(caption);
+    if (!label || !label->wordWrap())
+        return wanted;
+    label->setAlignment((wanted & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+    return wanted & Qt::AlignVertical_Mask;
+}
+
 int leastWidth(const QWidget *widget)
 {
     return std::max(widget->minimumWidth(), widget->minimumSizeHint().width());
@@ -54,8 +67,14 @@ void CaptionedRows::addRow(QWidget *caption, QWidget *field)
 {
     Row row{caption, field, caption ? new QWidgetItem(caption) : nullptr, field ? new PreferredWidthItem(field) : nullptr};
     for (QWidget *widget : {caption, field}) {
-        if (widget && widget->parentWidget() != m_host)
+        if (!widget)
+            continue;
+        if (widget->parentWidget() != m_host)
             widget->setParent(m_host);
+        // As a layout shows the widgets added to it: one made after its host was shown
+        // would stay hidden, unless hidden on purpose.
+        if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            widget->show();
     }
     m_rows.append(row);
     m_placed = false;
@@ -170,13 +189,15 @@ void CaptionedRows::place(int pairs)
         }
     }
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
-    const Qt::Alignment captionSide = (m_captionAlignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+    const Qt::Alignment vertical = m_captionAlignment & Qt::AlignVertical_Mask;
+    const Qt::Alignment captionSide =
+        (m_captionAlignment & Qt::AlignHorizontal_Mask) | (vertical ? vertical : Qt::AlignVCenter);
     int line = 0;
     int index = 0;
     for (const Row &row : std::as_const(m_rows)) {
         if (pairs == 0) {
             if (row.captionItem)
-                m_grid->addItem(row.captionItem, line++, 0, 1, 2, left);
+                m_grid->addItem(row.captionItem, line++, 0, 1, 2, itemAlignment(row.caption, left));
             if (row.fieldItem)
                 m_grid->addItem(row.fieldItem, line++, 0, 1, 2, fieldAlignment(row.field));
             continue;
@@ -189,7 +210,7 @@ void CaptionedRows::place(int pairs)
         const int at = index % pairs * 3;
         const int span = row.wide ? pairs * 3 - 2 : 1;
         if (row.captionItem)
-            m_grid->addItem(row.captionItem, line, at, 1, 1, captionSide);
+            m_grid->addItem(row.captionItem, line, at, 1, 1, itemAlignment(row.caption, captionSide));
         if (row.fieldItem)
             m_grid->addItem(row.fieldItem, line, row.captionItem ? at + 1 : at, 1, row.captionItem ? span : span + 1,
                             fieldAlignment(row.field));
@@ -201,9 +222,13 @@ void CaptionedRows::place(int pairs)
     if (pairs > 0 && index != 0)
         ++line;
     // The pairs keep to the left: the column after the last field takes what is left over.
+    // Under one another, captions and fields take the whole line, so that a long caption
+    // wraps only where the form is too narrow for it (fields with a width of their own keep
+    // to the left).
     const int columns = std::max(1, m_pairsPerLine) * 3;
+    const int stretched = pairs == 0 ? 1 : pairs * 3 - 1;
     for (int column = 0; column < columns; ++column)
-        m_grid->setColumnStretch(column, column == std::max(1, pairs) * 3 - 1 ? 1 : 0);
+        m_grid->setColumnStretch(column, column == stretched ? 1 : 0);
     // The rows keep to the top of a higher host.
     if (m_stretchRow >= 0)
         m_grid->setRowStretch(m_stretchRow, 0);

@@ -30,8 +30,8 @@ public:
     void addWideRow(QWidget *caption, QWidget *field);
     // The next row starts a new line also where the last one left room on its line.
     void endLine();
-    // Where the captions stand in their column side by side (left unless set); under one
-    // another they keep to the left.
+    // Where the captions stand in their column side by side (left, and level with the middle
+    // of their fields, unless set); under one another they keep to the left.
     void setCaptionAlignment(Qt::Alignment alignment);
     // Shows or hides a row, its caption with its field.
     void setRowVisible(QWidget *field, bool visible);

@@ -102,6 +102,8 @@ double PZTabView::setButtonWithTitleArray(const QStringList &titles, quint64 but
         resize(int(std::lround(total)), height());
     if (m_distribution != 0)
         layoutFittingButtons();
+    if (m_rowHeight > 0)
+        updateGeometry(); // the rows a layout must make room for may have changed
     underLineView()->setVisible(m_hasUnderline);
     if (!m_buttons.isEmpty())
         updateUnderLineViewPosition(m_buttons.first()->geometry(), false);
@@ -120,6 +122,40 @@ void PZTabView::layoutEqualButtons()
     }
 }
 
+void PZTabView::setRowHeight(int height)
+{
+    m_rowHeight = std::max(0, height);
+    updateGeometry();
+}
+
+bool PZTabView::hasHeightForWidth() const
+{
+    return m_rowHeight > 0 && m_distribution != 0;
+}
+
+int PZTabView::heightForWidth(int width) const
+{
+    if (!hasHeightForWidth())
+        return PZView::heightForWidth(width);
+    return flowButtons(double(width), nullptr) * m_rowHeight;
+}
+
+int PZTabView::flowButtons(double width, QList<QRectF> *frames) const
+{
+    double left = 0;
+    int row = 0;
+    for (double buttonWidth : std::as_const(m_fittingWidths)) {
+        if (left > 0 && left + buttonWidth > width) {
+            ++row;
+            left = 0;
+        }
+        if (frames)
+            frames->append(QRectF(left, row * m_rowHeight + m_buttonTopSpacing, buttonWidth, kButtonHeight));
+        left += buttonWidth + m_buttonSpacing;
+    }
+    return row + 1;
+}
+
 void PZTabView::layoutFittingButtons()
 {
     if (m_fittingWidths.size() != m_buttons.size() || m_buttons.isEmpty())
@@ -127,6 +163,13 @@ void PZTabView::layoutFittingButtons()
     double natural = m_buttonSpacing * double(m_buttons.size() - 1);
     for (double width : std::as_const(m_fittingWidths))
         natural += width;
+    if (m_rowHeight > 0 && natural > double(width()) && width() > 0) {
+        QList<QRectF> frames;
+        flowButtons(double(width()), &frames);
+        for (qsizetype i = 0; i < m_buttons.size(); ++i)
+            m_buttons.at(i)->setGeometry(frames.at(i).toRect());
+        return;
+    }
     // A strip placed by a layout may be narrower than its titles (seven tabs at 1024 points).
     const double scale = natural > double(width()) && width() > 0 ? double(width()) / natural : 1.0;
     double left = 0;
@@ -215,8 +258,14 @@ void PZTabView::updateUnderLineViewPosition(const QRect &alignFrame, bool animat
     if (!m_hasUnderline)
         return;
     PZView *line = underLineView();
-    m_underLineTarget = QRect(alignFrame.left(), height() - int(kUnderlineHeight), alignFrame.width(),
-                              int(kUnderlineHeight));
+    // Along the bottom of the strip, or of the selected button's row where titles wrap.
+    int bottom = height();
+    if (m_rowHeight > 0 && m_distribution != 0) {
+        const int row = std::max(0, int(std::floor((alignFrame.top() - m_buttonTopSpacing) / m_rowHeight)));
+        bottom = (row + 1) * m_rowHeight;
+    }
+    m_underLineTarget =
+        QRect(alignFrame.left(), bottom - int(kUnderlineHeight), alignFrame.width(), int(kUnderlineHeight));
     m_underLineAnimation->stop();
     if (!animated) {
         line->setGeometry(m_underLineTarget);

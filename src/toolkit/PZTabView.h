@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QStringList>
 
 #include <optional>
@@ -97,6 +98,15 @@ public:
     void setChangeCursorWhenHover(bool change);
     bool hasUnderline() const { return m_hasUnderline; }
     void setHasUnderline(bool has) { m_hasUnderline = has; }
+    // With a row height, buttons that fit their titles and do not all fit the strip's width
+    // flow onto further rows of that height, each with its underline at the bottom of its
+    // row, and heightForWidth tells a layout how high the strip then is; with 0 (the
+    // default) they stay on one row, squeezed alike.
+    int rowHeight() const { return m_rowHeight; }
+    void setRowHeight(int height);
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     // The width a button needs for its title; the button is made 8 points wider.
@@ -105,9 +115,11 @@ protected:
 
 private:
     void layoutEqualButtons();
-    // Buttons at their fitting widths; squeezed alike (titles cut, full title in the tool tip)
-    // when they do not all fit the strip.
+    // Buttons at their fitting widths; when they do not all fit the strip, on further rows
+    // (with a row height) or squeezed alike (titles cut, full title in the tool tip).
     void layoutFittingButtons();
+    // The frames of the fitted buttons flowing in rows across the width; answers the rows.
+    int flowButtons(double width, QList<QRectF> *frames) const;
     void updateUnderLineViewPosition(const QRect &alignFrame, bool animated);
     quint64 indexOf(const PZButton *button) const;
 
@@ -132,4 +144,5 @@ private:
     std::optional<QFont> m_selectedFont;
     bool m_changeCursorWhenHover = false;
     bool m_hasUnderline = false;
+    int m_rowHeight = 0;
 };

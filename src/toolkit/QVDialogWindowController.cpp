@@ -8,12 +8,16 @@
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/RoundedWindowMask.h"
+#include "toolkit/TitleText.h"
 #include "toolkit/ToolkitImages.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +35,16 @@ constexpr int kCancelWidth = 68;
 constexpr int kDefineWidth = 100;
 constexpr int kButtonHeight = 38;
 constexpr int kCornerRadius = 12;
+
+// The button's width, or wider where its title needs more (longer translations): the
+// title is centred with 5 points free on either side, a little more keeps it off the
+// rounded corners.
+int dialogButtonWidth(const QVCustomButton &button, int width)
+{
+    constexpr int kTitleMargin = 14;
+    const double title = TitleText::measure(TitleText::displayTitle(button.text()), button.titleFont()).width();
+    return std::max(width, int(std::ceil(title)) + 2 * kTitleMargin);
+}
 
 } // namespace
 
@@ -202,11 +216,13 @@ void QVDialogWindowController::layoutFrame()
         m_bodyView->setGeometry(0, kTitleHeight + 1, w, std::max(0, bottomLineTop - kTitleHeight - 1));
     const int buttonTop = bottomLineTop + 1 + kButtonTopGap;
     const bool hasCancel = !m_cancelTitle.isEmpty();
+    const int cancelWidth = m_cancelButton ? dialogButtonWidth(*m_cancelButton, kCancelWidth) : kCancelWidth;
     if (m_cancelButton && hasCancel)
-        m_cancelButton->setGeometry(w - kButtonRight - kCancelWidth, buttonTop, kCancelWidth, kButtonHeight);
+        m_cancelButton->setGeometry(w - kButtonRight - cancelWidth, buttonTop, cancelWidth, kButtonHeight);
     if (m_defineButton && !m_defineTitle.isEmpty()) {
-        const int right = hasCancel ? w - kButtonRight - kCancelWidth - kButtonGap : w - kButtonRight;
-        m_defineButton->setGeometry(right - kDefineWidth, buttonTop, kDefineWidth, kButtonHeight);
+        const int right = hasCancel ? w - kButtonRight - cancelWidth - kButtonGap : w - kButtonRight;
+        const int defineWidth = dialogButtonWidth(*m_defineButton, kDefineWidth);
+        m_defineButton->setGeometry(right - defineWidth, buttonTop, defineWidth, kButtonHeight);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PZHeightCenterTextFieldCell.h"
+#include "toolkit/QVTableHeaderView.h"
+#include "toolkit/TitleText.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -10,7 +12,13 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// Rounding of the text measures.
+constexpr int kMeasureSlack = 2;
 
 class RowDelegate : public QStyledItemDelegate
 {
@@ -121,6 +129,29 @@ void QVTableView::setCellLeftPading(double padding)
 {
     m_cellLeftPading = padding;
     viewport()->update();
+}
+
+int QVTableView::neededColumnWidth(int column, int firstRow, int rows) const
+{
+    const QAbstractItemModel *source = model();
+    if (!source || column < 0 || column >= source->columnCount())
+        return 0;
+    double needed = 0;
+    if (const QHeaderView *header = horizontalHeader()) {
+        const QString title = source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (const auto *kit = qobject_cast<const QVTableHeaderView *>(header); kit && kit->usesHeaderCells())
+            needed = TitleText::twoLineWidth(title, header->font()) + 2 * kit->cellLeftPading();
+        else
+            needed = QFontMetricsF(header->font()).horizontalAdvance(title);
+    }
+    const QFontMetricsF metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    const int end = rows < 0 ? source->rowCount() : std::min(source->rowCount(), firstRow + rows);
+    for (int row = std::max(0, firstRow); row < end; ++row) {
+        const QString text = source->index(row, column).data(Qt::DisplayRole).toString().trimmed();
+        if (!text.isEmpty())
+            needed = std::max(needed, metrics.horizontalAdvance(text) + 2 * m_cellLeftPading);
+    }
+    return int(std::ceil(needed)) + kMeasureSlack;
 }
 
 void QVTableView::forgetRowViews()

@@ -33,6 +33,10 @@ public:
     void setDrawsSelection(bool draws);
     double cellLeftPading() const { return m_cellLeftPading; }
     void setCellLeftPading(double padding);
+    // The width a column needs to show its title (in the kit's header: on two lines at
+    // most, inset like the header's cells) and the texts of `rows` rows from `firstRow` (all
+    // rows by default) whole.
+    int neededColumnWidth(int column, int firstRow = 0, int rows = -1) const;
     int hoveredRow() const { return m_hoveredRow; }
 
 protected:

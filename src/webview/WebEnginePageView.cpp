@@ -1,10 +1,11 @@
 #include "webview/WebEnginePageView.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "webview/HttpsKeepingPage.h"
 
 #include <QVBoxLayout>
 #include <QWebEngineLoadingInfo>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -47,7 +48,7 @@ WebEnginePageView::WebEnginePageView(QWidget *parent)
             QString reason = info.errorString();
             if (const QString query = info.url().query(QUrl::FullyEncoded); !query.isEmpty())
                 reason.replace(query, QStringLiteral("…"));
-            emit loadFinished(false, QStringLiteral("%1 (%2)").arg(reason).arg(info.errorCode()));
+            emit loadFinished(false, loadFailureReason(info.errorDomain(), info.errorCode(), reason));
             break;
         }
         case QWebEngineLoadingInfo::LoadStoppedStatus:
@@ -57,14 +58,61 @@ WebEnginePageView::WebEnginePageView(QWidget *parent)
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                const char *how = status == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
-                                  : status == QWebEnginePage::KilledTerminationStatus ? "was killed"
-                                  : status == QWebEnginePage::AbnormalTerminationStatus
-                                      ? "ended abnormally"
-                                      : "ended";
-                emit engineStopped(
-                    QStringLiteral("the web engine's page process %1 (exit code %2)").arg(QLatin1String(how)).arg(exitCode));
+                emit engineStopped(terminationReason(status, exitCode));
             });
+}
+
+QString WebEnginePageView::loadFailureReason(QWebEngineLoadingInfo::ErrorDomain domain, int code,
+                                             const QString &engineText)
+{
+    // Chromium's net error codes.
+    switch (domain) {
+    case QWebEngineLoadingInfo::ConnectionErrorDomain:
+    case QWebEngineLoadingInfo::InternalErrorDomain:
+        switch (code) {
+        case -100: return localizedString(QStringLiteral("服务器提前关闭了连接"));
+        case -101: return localizedString(QStringLiteral("连接被对方重置"));
+        case -102: return localizedString(QStringLiteral("服务器拒绝了连接"));
+        case -105:
+        case -137: return localizedString(QStringLiteral("找不到服务器"));
+        case -106: return localizedString(QStringLiteral("网络暂时不可用"));
+        case -109: return localizedString(QStringLiteral("无法访问主机"));
+        case -7:
+        case -118: return localizedString(QStringLiteral("连接超时"));
+        case -107:
+        case -113: return localizedString(QStringLiteral("无法建立安全连接"));
+        case -130:
+        case -111:
+        case -115: return localizedString(QStringLiteral("代理服务器出错"));
+        default: break;
+        }
+        break;
+    case QWebEngineLoadingInfo::CertificateErrorDomain:
+        return localizedString(QStringLiteral("安全连接失败：服务器的证书未通过验证"));
+    case QWebEngineLoadingInfo::DnsErrorDomain:
+        return localizedString(QStringLiteral("找不到服务器"));
+    case QWebEngineLoadingInfo::HttpStatusCodeDomain:
+        return localizedFormat(QStringLiteral("服务器返回了状态码%@"), {code});
+    default:
+        break;
+    }
+    // Any other cause keeps the engine's words and code.
+    return QStringLiteral("%1 (%2)").arg(engineText).arg(code);
+}
+
+QString WebEnginePageView::terminationReason(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    switch (status) {
+    case QWebEnginePage::CrashedTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程崩溃了（退出码%@）"), {exitCode});
+    case QWebEnginePage::KilledTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程被终止了（退出码%@）"), {exitCode});
+    case QWebEnginePage::AbnormalTerminationStatus:
+        return localizedFormat(QStringLiteral("网页引擎的页面进程异常结束（退出码%@）"), {exitCode});
+    case QWebEnginePage::NormalTerminationStatus:
+        break;
+    }
+    return localizedFormat(QStringLiteral("网页引擎的页面进程结束了（退出码%@）"), {exitCode});
 }
 
 void WebEnginePageView::load(const QUrl &url)

@@ -2,6 +2,9 @@
 
 #include "frame/services/WebPages.h"
 
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+
 class HttpsKeepingPage;
 class QWebEngineView;
 
@@ -16,6 +19,12 @@ public:
     void load(const QUrl &url) override;
 
     QWebEngineView *engineView() const { return m_view; }
+
+    // Why a page could not be loaded, for the user: the common causes in the interface
+    // language, any other in the engine's words with its code.
+    static QString loadFailureReason(QWebEngineLoadingInfo::ErrorDomain domain, int code, const QString &engineText);
+    // Why the page stopped showing when the engine's page process ended, for the user.
+    static QString terminationReason(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
 
 private:
     QWebEngineView *m_view = nullptr;

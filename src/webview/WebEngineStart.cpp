@@ -1,5 +1,8 @@
 #include "webview/WebEngineStart.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStringList>
@@ -33,10 +36,10 @@ bool sandboxDisabled()
 std::optional<QString> unavailableReason()
 {
     if (geteuid() == 0 && !sandboxDisabled())
-        return QStringLiteral("the web engine does not run for the administrator (root) with its sandbox on");
+        return localizedString(QStringLiteral("网页引擎在沙箱开启时不能以管理员（root）身份运行"));
     const QString helper = webEngineHelperPath();
     if (!QFileInfo(helper).isExecutable())
-        return QStringLiteral("the web engine's page process %1 is missing").arg(helper);
+        return localizedFormat(QStringLiteral("找不到网页引擎的页面进程%@"), {helper});
     return std::nullopt;
 }
 

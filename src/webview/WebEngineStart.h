@@ -9,7 +9,7 @@
 // exits the process), so the known causes are checked before any engine object is made.
 namespace WebEngineStart {
 
-// The reason, untranslated; nothing when nothing known stands in the way.
+// The reason, in the interface language; nothing when nothing known stands in the way.
 std::optional<QString> unavailableReason();
 
 // The sandbox is switched off through the engine's environment (QTWEBENGINE_DISABLE_SANDBOX

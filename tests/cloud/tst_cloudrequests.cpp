@@ -4,6 +4,7 @@
 #include "cloud/QVFileNet.h"
 #include "cloud/QVNet.h"
 #include "cloud/ZAZENetwork.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,7 +281,7 @@ private slots:
         // complete once the failure is reported.
         QCOMPARE(server->requests().size(), 1);
         QVERIFY2(!failure->isEmpty(), "a dropped connection was reported as a success");
-        QVERIFY2(failure->contains(u"closed"_s), qPrintable(*failure));
+        QVERIFY2(failure->contains(u"关闭了连接"_s), qPrintable(*failure));
     }
 
     // A reply larger than a reply may be is refused as soon as that shows: at its announced
@@ -309,10 +311,10 @@ private slots:
         m_server->setResponse(u"/api/big"_s, response);
         const Answer get = runGet(m_server->url(u"/api/big"_s), false);
         QVERIFY(!get.ok);
-        QVERIFY2(get.error->message.contains(u"larger than"_s), qPrintable(get.error->message));
+        QVERIFY2(get.error->message.contains(u"大于允许的"_s), qPrintable(get.error->message));
         const Answer post = runPostJson(m_server->url(u"/api/big"_s));
         QVERIFY(!post.ok);
-        QVERIFY2(post.error->message.contains(u"larger than"_s), qPrintable(post.error->message));
+        QVERIFY2(post.error->message.contains(u"大于允许的"_s), qPrintable(post.error->message));
         // Within the bound the same interface answers.
         m_server->setResponse(u"/api/big"_s, CloudServerResponse::json(R"({"code":0})"));
         QVERIFY(runGet(m_server->url(u"/api/big"_s), false).ok);
@@ -387,7 +389,7 @@ private slots:
         const Answer post = runPostJson(m_server->url(u"/api/moved"_s));
         if (toPlainHttp) {
             QVERIFY(!post.ok);
-            QVERIFY2(post.error->message.contains(u"Insecure redirect"_s), qPrintable(post.error->message));
+            QVERIFY2(post.error->message.contains(u"不安全的重定向"_s), qPrintable(post.error->message));
             QVERIFY(plain.requests().isEmpty());
             return;
         }
@@ -412,6 +414,47 @@ private slots:
         const Answer post = runPostJson(server.url(u"/api/x"_s));
         QCOMPARE(int(post.error->kind), int(CloudError::Kind::Tls));
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // The cause of a failed exchange reads in the window's language, not in Qt's English.
+    void failureCausesSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("es refused") << u"es-ES"_s << u"refused"_s << u"el servidor rechazó la conexión"_s;
+        QTest::newRow("pt certificate") << u"pt-BR"_s << u"certificate"_s
+                                        << u"a conexão segura falhou: o certificado do servidor não foi verificado"_s;
+        QTest::newRow("en status") << u"en-US"_s << u"status"_s << u"the server answered with status 500"_s;
+        QTest::newRow("zh refused") << u"zh"_s << u"refused"_s << u"服务器拒绝了连接"_s;
+    }
+
+    void failureCausesSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        QString url = m_server->url(u"/api/fault"_s);
+        std::unique_ptr<LocalCloudServer> stranger;
+        if (fault == u"refused") {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            url = u"https://127.0.0.1:%1/api/fault"_s.arg(closed.serverPort());
+        } else if (fault == u"certificate") {
+            QString error;
+            std::optional<TestCertificate> certificate = TestCertificate::make(&error);
+            QVERIFY2(certificate, qPrintable(error));
+            stranger = std::make_unique<LocalCloudServer>(*certificate);
+            QVERIFY(stranger->start());
+            url = stranger->url(u"/api/fault"_s);
+        } else {
+            m_server->setResponse(u"/api/fault"_s, CloudServerResponse::json(R"({"code":500})", 500));
+        }
+        const Answer get = runGet(url, false);
+        QVERIFY(!get.ok);
+        QVERIFY2(get.error->message.endsWith(cause), qPrintable(get.error->message));
     }
 
     void addressThatIsNoCloudAddressFails()

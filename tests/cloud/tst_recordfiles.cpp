@@ -100,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("expected"); // below the documents or downloads folder
         QTest::newRow("record") << false << u"EM51_冷库"_s << u"Corvane/pdf/EM51_冷库"_s;
         QTest::newRow("no name") << false << QString() << u"Corvane/pdf/default"_s;
-        QTest::newRow("hostile name") << false << u"../../x"_s << u"Corvane/pdf/.._.._x"_s;
+        QTest::newRow("hostile name") << false << u"../../x"_s << u"Corvane/pdf/_.__._x"_s;
         QTest::newRow("audit export") << true << u"2024/10"_s << u"Corvane/Logs/2024_10"_s;
         QTest::newRow("audit export, no name") << true << QString() << u"Corvane/Logs/default"_s;
     }
@@ -131,7 +131,7 @@ private slots:
         blocker.close();
         error.clear();
         QVERIFY(!QVFileNet::createFileDir(blocker.fileName(), &error));
-        QVERIFY2(error.contains(u"in the way"_s), qPrintable(error));
+        QVERIFY2(error.contains(u"已有同名文件"_s), qPrintable(error));
     }
 
     // ---- record file downloads -------------------------------------------------------
@@ -225,14 +225,14 @@ private slots:
         QTest::addColumn<QString>("says");
         const QByteArray body = "%PDF-1.4 " + QByteArray(100000, 'p');
         CloudServerResponse cut{200, "application/pdf", body, 0, false, 3000, false};
-        QTest::newRow("cut short") << cut << qint64(0) << u"ended before the file was complete"_s;
+        QTest::newRow("cut short") << cut << qint64(0) << u"文件传输未完成就结束了"_s;
         CloudServerResponse silent = cut;
         silent.holdOpen = true; // headers and a part, then nothing until the time limit
-        QTest::newRow("time-out after the headers") << silent << qint64(0) << u"ended before the file was complete"_s;
+        QTest::newRow("time-out after the headers") << silent << qint64(0) << u"文件传输未完成就结束了"_s;
         CloudServerResponse large{200, "application/pdf", body, 0, false, -1, false};
-        QTest::newRow("larger than allowed, announced") << large << qint64(50000) << u"larger than the 50000 bytes"_s;
+        QTest::newRow("larger than allowed, announced") << large << qint64(50000) << u"文件大于允许的50000字节"_s;
         large.noContentLength = true;
-        QTest::newRow("larger than allowed, unannounced") << large << qint64(50000) << u"larger than the 50000 bytes"_s;
+        QTest::newRow("larger than allowed, unannounced") << large << qint64(50000) << u"文件大于允许的50000字节"_s;
     }
     void incompleteFileNotKept()
     {
@@ -488,9 +488,9 @@ private slots:
         QTest::newRow("page") << CloudServerResponse::json(R"({"total":95,"rows":[{"id":"a1","deviceType":"KQ-4"},{"id":"a2"},7]})")
                               << true << 2 << qint64(95) << QString();
         QTest::newRow("no rows") << CloudServerResponse::json(R"({"total":95})") << true << 0 << qint64(0) << QString();
-        QTest::newRow("not a dictionary") << CloudServerResponse::json(R"([1,2])") << false << 0 << qint64(0) << u"not a JSON object"_s;
-        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << 0 << qint64(0) << u"status 500"_s;
-        QTest::newRow("malformed JSON") << CloudServerResponse::json(R"({"rows":)") << false << 0 << qint64(0) << u"not valid JSON"_s;
+        QTest::newRow("not a dictionary") << CloudServerResponse::json(R"([1,2])") << false << 0 << qint64(0) << u"不是JSON对象"_s;
+        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << 0 << qint64(0) << u"状态码500"_s;
+        QTest::newRow("malformed JSON") << CloudServerResponse::json(R"({"rows":)") << false << 0 << qint64(0) << u"不是有效的JSON"_s;
         QTest::newRow("time-out") << stall << false << 0 << qint64(0) << QString();
     }
     void legacyList()
@@ -529,7 +529,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("deleted") << CloudServerResponse::json(R"({"success":true})") << true << u"删除成功"_s;
         QTest::newRow("refused") << CloudServerResponse::json(R"({"success":false,"result":"记录不存在"})") << false << u"记录不存在"_s;
-        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << u"the server answered with status 500"_s;
+        QTest::newRow("status 500") << CloudServerResponse::json(R"({})", 500) << false << u"服务器返回了状态码500"_s;
     }
     void legacyDelete()
     {

@@ -447,7 +447,7 @@ private slots:
         QVERIFY(!outcome.called);
         QTRY_VERIFY_WITH_TIMEOUT(outcome.called, TestSupport::kPatienceMs);
         QVERIFY(outcome.error);
-        QVERIFY(outcome.error->message.contains(u"no name"_s));
+        QVERIFY(outcome.error->message.contains(u"没有名称"_s));
         QVERIFY(m_server.requests().isEmpty());
     }
 
@@ -494,9 +494,9 @@ private slots:
         for (const bool post : {true, false}) {
             const QByteArray what = post ? "post: " : "query: ";
             QTest::newRow(what + "time-out") << post << stall << int(CloudError::Kind::Timeout) << QString();
-            QTest::newRow(what + "status 500") << post << status500 << int(CloudError::Kind::HttpStatus) << u"status 500"_s;
-            QTest::newRow(what + "malformed JSON") << post << malformed << int(CloudError::Kind::NotJson) << u"not valid JSON"_s;
-            QTest::newRow(what + "refused") << post << refused << int(CloudError::Kind::Refused) << u"code 2003: 设备未绑定"_s;
+            QTest::newRow(what + "status 500") << post << status500 << int(CloudError::Kind::HttpStatus) << u"状态码500"_s;
+            QTest::newRow(what + "malformed JSON") << post << malformed << int(CloudError::Kind::NotJson) << u"不是有效的JSON"_s;
+            QTest::newRow(what + "refused") << post << refused << int(CloudError::Kind::Refused) << u"代码为2003: 设备未绑定"_s;
         }
     }
     void failures()

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // Reading a recording's archive: what a damaged value inside it costs, and what still
 // refuses the whole archive.
 
@@ -234,11 +236,11 @@ private slots:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("record contains itself") << int(Fault::RecordContainsItself) << "contains itself";
-        QTest::newRow("statistics record contains itself") << int(Fault::StatisticsRecordContainsItself) << "contains itself";
-        QTest::newRow("list refers beyond the objects") << int(Fault::ListRefersBeyond) << "beyond";
-        QTest::newRow("list holds a plain value") << int(Fault::ListHoldsAPlainValue) << "not a reference";
-        QTest::newRow("record with a reserved key") << int(Fault::RecordHasReservedKey) << "reserved key";
+        QTest::newRow("record contains itself") << int(Fault::RecordContainsItself) << u"包含自身"_s;
+        QTest::newRow("statistics record contains itself") << int(Fault::StatisticsRecordContainsItself) << u"包含自身"_s;
+        QTest::newRow("list refers beyond the objects") << int(Fault::ListRefersBeyond) << u"的引用超出了存档的"_s;
+        QTest::newRow("list holds a plain value") << int(Fault::ListHoldsAPlainValue) << u"不是引用的值"_s;
+        QTest::newRow("record with a reserved key") << int(Fault::RecordHasReservedKey) << u"保留键"_s;
     }
 
     // Tolerance covers values, not the archive's structure.
@@ -272,7 +274,7 @@ private slots:
         const QByteArray hostile = repeatingRecording(200'000);
         QVERIFY(hostile.size() < 4 * 1024 * 1024);
         QVERIFY(!Device::unarchive(hostile, &error));
-        QVERIFY2(error.contains(QLatin1String("expands into more than")), qPrintable(error));
+        QVERIFY2(error.contains(u"展开后超过"_s), qPrintable(error));
 
         std::shared_ptr<Device> real = DeviceClasses::create(QStringLiteral("KQ5"));
         for (int i = 0; i < 200'000; ++i)

@@ -1,4 +1,5 @@
 #include "graph/GraphPicture.h"
+#include "graph/GraphRenderer.h"
 #include "GraphFixture.h"
 #include "support/FullDisk.h"
 #include "support/InterfaceLanguage.h"
@@ -155,6 +156,25 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(GraphPicture::saveToFile(scene, dir.filePath("g.png"), QSize(600, 400)));
         QCOMPARE(QImage(dir.filePath("g.png")).convertToFormat(QImage::Format_RGB32), without);
+    }
+
+    // A recording without records (its logger still waits for the password) draws an empty
+    // plot: neither limit line, whatever limits its settings hold.
+    void emptyRecordingDrawsNoLimitLines()
+    {
+        GraphModel model;
+        auto d = recording("E", {}, {});
+        d->setHasHumidity(true);
+        model.setDevice(d);
+        model.setDeviceList({d});
+        model.filterData(std::nullopt, std::nullopt);
+        const GraphScene scene = GraphScene::fromModel(model);
+        const QImage image = GraphPicture::render(scene, QSize(600, 400));
+        // The plot and its axes, below the chips.
+        const QRect plot = GraphRenderer::plotArea(QRectF(image.rect()), scene).toRect().adjusted(-4, -4, 4, 4);
+        const QImage inside = image.copy(plot);
+        QVERIFY(!showsColour(inside, inside.height(), QColor(0xFF, 0x61, 0x00)));
+        QVERIFY(!showsColour(inside, inside.height(), QColor(0x22, 0x8B, 0x22)));
     }
 
     void chipsWrapInThePicture_data()

@@ -48,5 +48,12 @@ int main(int argc, char **argv)
         return 2;
     }
     qputenv("HOME", QFile::encodeName(home.path()));
+    // The suites expect the interface in simplified Chinese, the language its texts are
+    // written in, whoever runs them: run by hand from a shell in the C locale the interface
+    // would read English, from a desktop in its language. Only the runs that test how the
+    // system's language is followed bring their own (CORVANE_TEST_SYSTEM_LANGUAGE=1). Dates
+    // and numbers are not touched; the suites that depend on the zone set TZ themselves.
+    if (qgetenv("CORVANE_TEST_SYSTEM_LANGUAGE") != "1")
+        qputenv("LANGUAGE", "zh_CN");
     return run(argc - 1, argv + 1);
 }

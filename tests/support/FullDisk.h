@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/i18n/SystemErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -44,11 +46,14 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return QDir(m_path).filePath(name); }
-    // The system's text of the failure the writers meet, as Qt words it.
-    QString reason() const { return qt_error_string(m_mounted ? ENOSPC : EFBIG); }
-    // Fills what room is left except kRoomLeft bytes; call it again after adding files.
-    void fill()
+    // The system's reason for the failure the writers meet, in the interface language, as the
+    // writers word it.
+    QString reason() const { return systemErrorText(m_mounted ? ENOSPC : EFBIG); }
+    // Fills what room is left except `room` bytes; call it again after adding files. The
+    // tmpfs counts whole pages (4096 bytes): 0 leaves nothing, 4096 one page.
+    void fill(qint64 room = kRoomLeft)
     {
+        m_room = room;
         if (!m_mounted)
             return;
         QFile::remove(filePath(QStringLiteral("filler")));
@@ -60,7 +65,7 @@ public:
         }
         filler.close();
         // Give back the few bytes the writers are to have.
-        filler.resize(std::max<qint64>(0, filler.size() - kRoomLeft));
+        filler.resize(std::max<qint64>(0, filler.size() - room));
     }
 
     // While it lives, the writes of a failing writer fail (no-op on the tmpfs, which is full
@@ -70,13 +75,14 @@ public:
     public:
         explicit Scope(const FullDisk &disk)
             : m_limited(!disk.m_mounted)
+            , m_room(disk.m_room)
         {
             if (!m_limited)
                 return;
             getrlimit(RLIMIT_FSIZE, &m_previous);
             m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
             rlimit limited = m_previous;
-            limited.rlim_cur = rlim_t(kRoomLeft);
+            limited.rlim_cur = rlim_t(m_room);
             setrlimit(RLIMIT_FSIZE, &limited);
         }
         ~Scope()
@@ -91,6 +97,7 @@ public:
 
     private:
         bool m_limited;
+        qint64 m_room;
         rlimit m_previous{};
         void (*m_previousHandler)(int) = SIG_DFL;
     };
@@ -99,4 +106,5 @@ private:
     QTemporaryDir m_dir;
     QString m_path;
     bool m_mounted = false;
+    qint64 m_room = kRoomLeft;
 };

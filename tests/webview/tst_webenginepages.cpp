@@ -3,6 +3,7 @@
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVPopverViewController.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
@@ -119,14 +120,49 @@ private slots:
         QCOMPARE(WebEngineStart::sandboxDisabled(), disabled);
         const std::optional<QString> reason = WebEngineStart::unavailableReason();
         if (geteuid() == 0 && !disabled)
-            QVERIFY(reason && reason->contains(u"root"_s));
+            QCOMPARE(reason, std::optional<QString>(u"网页引擎在沙箱开启时不能以管理员（root）身份运行"_s));
         else
             QVERIFY2(!reason, qPrintable(reason.value_or(QString())));
 
         environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
         if (geteuid() != 0 || disabled)
             QCOMPARE(WebEngineStart::unavailableReason(),
-                     std::optional<QString>(u"the web engine's page process /nonexistent/QtWebEngineProcess is missing"_s));
+                     std::optional<QString>(u"找不到网页引擎的页面进程/nonexistent/QtWebEngineProcess"_s));
+    }
+
+    // Why a page cannot be shown reads in the window's language.
+    void reasonsSpeakTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("crashed");
+        QTest::addColumn<QString>("refused"); // a load the server refused
+        QTest::newRow("en") << u"en-US"_s << u"the web engine's page process %1 is missing"_s
+                            << u"the web engine's page process crashed (exit code 11)"_s
+                            << u"the server refused the connection"_s;
+        QTest::newRow("es") << u"es-ES"_s << u"falta el proceso de páginas del motor web %1"_s
+                            << u"el proceso de páginas del motor web falló (código de salida 11)"_s
+                            << u"el servidor rechazó la conexión"_s;
+        QTest::newRow("pt") << u"pt-PT"_s << u"o processo de páginas do mecanismo web %1 não foi encontrado"_s
+                            << u"o processo de páginas do mecanismo web falhou (código de saída 11)"_s
+                            << u"o servidor recusou a conexão"_s;
+    }
+    void reasonsSpeakTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, missing);
+        QFETCH(QString, crashed);
+        QFETCH(QString, refused);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        WebEngineEnvironment environment;
+        environment.set("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        environment.set("QTWEBENGINE_PROCESS_PATH", "/nonexistent/QtWebEngineProcess");
+        QCOMPARE(WebEngineStart::unavailableReason(), std::optional<QString>(missing.arg(u"/nonexistent/QtWebEngineProcess"_s)));
+        QCOMPARE(WebEnginePageView::terminationReason(QWebEnginePage::CrashedTerminationStatus, 11), crashed);
+        QCOMPARE(WebEnginePageView::loadFailureReason(QWebEngineLoadingInfo::ConnectionErrorDomain, -102,
+                                                      u"net::ERR_CONNECTION_REFUSED"_s),
+                 refused);
     }
 
     // The user centre in the engine: the page's request carries the token, the page's title
@@ -168,12 +204,14 @@ private slots:
     void failedLoadShowsNoToken_data()
     {
         QTest::addColumn<bool>("untrustedCertificate");
-        QTest::newRow("connection refused") << false;
-        QTest::newRow("certificate nobody vouches for") << true;
+        QTest::addColumn<QString>("cause"); // in the window's language, not the engine's
+        QTest::newRow("connection refused") << false << u"服务器拒绝了连接"_s;
+        QTest::newRow("certificate nobody vouches for") << true << u"安全连接失败：服务器的证书未通过验证"_s;
     }
     void failedLoadShowsNoToken()
     {
         QFETCH(bool, untrustedCertificate);
+        QFETCH(QString, cause);
         QTcpServer closed;
         std::optional<TestCertificate> stranger;
         std::unique_ptr<LocalCloudServer> untrusted;
@@ -199,6 +237,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(page.unavailableLabel(), 60000);
         const QString notice = page.unavailableLabel()->text();
         QVERIFY2(notice.contains(u"/corvane-log/service/list"_s), qPrintable(notice));
+        QVERIFY2(notice.contains(cause), qPrintable(notice));
         QVERIFY2(!notice.contains(u"tok-secret"_s), qPrintable(notice));
         QVERIFY(!page.windowTitle().contains(u"tok-secret"_s));
         QVERIFY(!page.webV());

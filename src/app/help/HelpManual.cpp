@@ -1,13 +1,14 @@
 #include "app/help/HelpManual.h"
 
-#include "toolkit/QVAlertWndController.h"
-#include "foundation/UrlOpener.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "toolkit/DesktopOpening.h"
+#include "toolkit/QVAlertWndController.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -32,18 +33,17 @@ HelpManual::Document HelpManual::documentFile(bool languageZh)
 
     if (!QDir().mkpath(folder))
         return {std::nullopt, localizedFormat(QStringLiteral("无法创建文件夹%@"), {folder})};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        return {std::nullopt, localizedFormat(QStringLiteral("无法写入%@:%@"), {path, file.errorString()})};
+    QString why;
+    if (!SavedFile::writeWhole(path, content, &why))
+        return {std::nullopt, WriteFailure::message(path, why)};
     return {path, QString()};
 }
 
 void HelpManual::showHelp()
 {
     const Document document = documentFile(LocalizedStringManager::sharedInstance()->languageZh());
-    QString error = document.error;
-    if (document.path && !UrlOpener::shared().openUrl(QUrl::fromLocalFile(*document.path)))
-        error = localizedFormat(QStringLiteral("没有可以打开%@的程序"), {*document.path});
-    if (!error.isEmpty())
-        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开帮助文档"), error);
+    if (document.path)
+        DesktopOpening::openLocalPath(*document.path, QStringLiteral("无法打开帮助文档"));
+    else
+        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开帮助文档"), document.error);
 }

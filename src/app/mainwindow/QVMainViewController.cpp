@@ -21,10 +21,13 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <utility>
 
 QVMainViewController::QVMainViewController(QWidget *parent)
     : QVBaseViewController(parent)
@@ -123,6 +126,15 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     NotificationCenter &center = NotificationCenter::sharedInstance();
     const QString name(NotificationName::DeviceConnectionChanged);
     if (device) {
+        m_connected = device;
+        // The page and the progress window stay with the logger being read until its read
+        // has ended; the new one is taken up then.
+        if (isReading() && m_readJob->device() != device) {
+            m_waitingLogger = device;
+            tellWaiting(m_readJob->device(), device);
+            return;
+        }
+        m_waitingLogger.reset();
         m_forbidUploadPDF = false;
         QPointer<QVMainViewController> self(this);
         const bool asksPassword = !manager().checkLocalPassword();
@@ -133,10 +145,21 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
         center.post(name, {}, {{QStringLiteral("connect"), true}, {QStringLiteral("device"), QVariant::fromValue(device)}});
         return;
     }
+    // "None" is about the logger the manager held: it was removed, or, with none connected,
+    // a device could not be identified. A logger that waited for its turn and went before
+    // it came leaves the read and the page alone; so does any change that is not about the
+    // logger shown.
+    const DevicePtr gone = std::exchange(m_connected, nullptr);
+    if (gone && gone == m_waitingLogger) {
+        m_waitingLogger.reset();
+        readHud()->setNote(QString());
+        return;
+    }
+    if (gone != this->device())
+        return;
     // The read of the unplugged logger ends on its own (the progress window cancels it) and
-    // what it read is stored as partial. A logger that is still being read after another one
-    // was plugged in and then removed goes on being read.
-    if (isReading() && m_readJob->device() == this->device())
+    // what it read is stored as partial.
+    if (isReading() && m_readJob->device() == gone)
         m_readJob->cancel();
     m_pendingRead.reset();
     setDevice(nullptr);
@@ -283,19 +306,57 @@ void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDataLoaded), {},
                                               {{QStringLiteral("load"), true}});
     readHud()->hideHud();
-    // The pages show the records now; an unplugged logger is not handed back to them.
-    if (device() == read)
+    // The pages show the records now; an unplugged logger is not handed back to them, and
+    // a reading kept as it was needs no new pages.
+    if (device() == read && !outcome.keptEarlierReading)
         showOnPages(read);
     QPointer<QVMainViewController> self(this);
     saveData(outcome);
     if (self)
         startPendingRead();
+    if (self)
+        takeUpWaitingLogger();
+}
+
+void QVMainViewController::tellWaiting(const DevicePtr &reading, const DevicePtr &waiting)
+{
+    const auto named = [](const Device &logger) {
+        const QString name = logger.deviceName().value_or(QString());
+        const QString serial = logger.config ? logger.config->Serial.value_or(QString()) : QString();
+        return serial.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, serial);
+    };
+    const QString message =
+        localizedString(QStringLiteral("正在读取%1。另一台设备%2已连接,将在本次读取结束后读取。"))
+            .arg(named(*reading), named(*waiting));
+    qInfo().noquote() << "a logger was connected during a read; it is read after it:" << named(*waiting);
+    // The progress window is in front while it is up; a read without one is short.
+    if (readHud()->isVisible())
+        readHud()->setNote(message);
+    else
+        OrvHud::showMessage(message, this, 3.0);
+}
+
+void QVMainViewController::takeUpWaitingLogger()
+{
+    if (!m_waitingLogger || isReading())
+        return;
+    const DevicePtr next = std::exchange(m_waitingLogger, nullptr);
+    // Only the logger that is still the connected one is taken up.
+    if (next == manager().device())
+        deviceStatusChanged(next);
 }
 
 void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
 {
     const DevicePtr &read = outcome.device;
     m_isUpload = false;
+    if (outcome.keptEarlierReading) {
+        // Nothing new came: the reading shown is the one stored before, and stays.
+        if (!outcome.cancelled)
+            QVAlertWndController::showInfoMessage(
+                localizedString(QStringLiteral("重新读取失败:%1。页面仍显示之前读取的数据。")).arg(outcome.error));
+        return;
+    }
     if (read->RecordList.isEmpty()) {
         // Nothing was read: said over the window, without stopping the user.
         if (!outcome.ok)

@@ -30,8 +30,11 @@ class QVTopContainerViewController;
 // the finished reading as a stored data set, with the upload decision. A save that fails
 // says why and keeps the reading; a read that stopped short is stored as partial and the
 // user is told how far it got. The progress window's cancel stops the worker's read at
-// once. A logger plugged in while another one is read is read when that read has ended,
-// if it is still the connected logger then.
+// once. A logger plugged in while another one is read waits its turn: the page and the
+// progress window stay with the logger being read, the user is told, and the new logger is
+// taken up when that read has ended, if it is still the connected logger then. Only the
+// removal of the logger being read ends its read. A read that brings no records (a failed
+// or cancelled re-read) leaves the reading shown before in place.
 class QVMainViewController : public QVBaseViewController, public DeviceDelegate
 {
     Q_OBJECT
@@ -131,6 +134,9 @@ private:
     void deviceLogStored(const StoreResult &result, const DeviceLog &stored, const DevicePtr &device,
                          const ReadingFacts &facts, bool alert, bool partial, bool upload);
     void tellPartial(const Device &device, qint64 expected);
+    // A logger connected while `reading` is being read waits for that read to end.
+    void tellWaiting(const DevicePtr &reading, const DevicePtr &waiting);
+    void takeUpWaitingLogger();
 
     Delays m_delays;
     int m_savesRunning = 0;
@@ -141,6 +147,10 @@ private:
     LocalStore *m_store = nullptr;
     std::shared_ptr<DeviceReadJob> m_readJob;
     std::optional<PendingRead> m_pendingRead;
+    // The logger the device manager told of last: the one its next "none" is about.
+    DevicePtr m_connected;
+    // Connected while another logger was being read; taken up when that read has ended.
+    DevicePtr m_waitingLogger;
     ReadProgressRelay m_progressRelay{[this](qint64 total, qint64 current) { showReadProgress(total, current); }};
     bool m_isLogining = false;
     bool m_isUpload = false;

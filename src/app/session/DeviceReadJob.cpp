@@ -79,40 +79,53 @@ DeviceReadJob::Outcome readOnWorker(DeviceReadJob::State &state)
     Device &reader = *state.reader;
     DeviceReadJob::Outcome outcome;
     outcome.device = state.device;
+    // Nothing came: the logger's earlier reading, if it has one, stays whole.
+    const auto broughtNothing = [&] {
+        outcome.keptEarlierReading = reader.RecordList.isEmpty() && !state.device->RecordList.isEmpty();
+        return outcome;
+    };
     if (state.options.settingsFirst) {
-        if (!reader.readSetting()) {
-            outcome.error = failureOf(reader);
-            return outcome;
+        bool blocksRead = reader.readSetting();
+        if (blocksRead) {
+            if (reader.statistics)
+                reader.statistics->config = reader.config;
+            blocksRead = reader.readStatistics();
         }
-        if (reader.statistics)
-            reader.statistics->config = reader.config;
-        if (!reader.readStatistics()) {
-            outcome.error = failureOf(reader);
-            return outcome;
+        if (!blocksRead) {
+            outcome.cancelled = reader.cancelReadData;
+            if (!outcome.cancelled)
+                outcome.error = failureOf(reader);
+            return broughtNothing();
         }
     }
     outcome.ok = reader.readData();
     if (!outcome.ok)
         outcome.error = failureOf(reader);
+    outcome.cancelled = reader.readExtent == Device::ReadExtent::Cancelled;
     // A failed read keeps what it read; whatever the device layer says of it, fewer records
     // than promised after a failure is not the whole recording.
     outcome.partial = reader.isPartialRead() || (!outcome.ok && !reader.RecordList.isEmpty());
+    if (!outcome.ok || outcome.cancelled)
+        return broughtNothing();
     return outcome;
 }
 
-// The main thread's part: the reading becomes the logger's in one step.
-void takeOver(DeviceReadJob::State &state)
+// The main thread's part: the reading becomes the logger's in one step, unless it brought
+// nothing and the logger keeps the one it had.
+void takeOver(DeviceReadJob::State &state, const DeviceReadJob::Outcome &outcome)
 {
     Device &device = *state.device;
     Device &reader = *state.reader;
+    device.setTransport(reader.takeTransport());
+    device.cancelReadData = false;
+    if (outcome.keptEarlierReading)
+        return;
     device.RecordList = std::move(reader.RecordList);
     device.TagRecordList = std::move(reader.TagRecordList);
     device.config = reader.config;
     device.statistics = reader.statistics;
     device.takeReadOutcome(reader);
     device.setHasHumidity(reader.hasHumidity());
-    device.setTransport(reader.takeTransport());
-    device.cancelReadData = false;
 }
 
 } // namespace
@@ -141,14 +154,15 @@ std::shared_ptr<DeviceReadJob> DeviceReadJob::start(const DevicePtr &device, QOb
         QObject *receiver = state->context.data();
         if (!receiver) {
             // Nobody to hand the reading to: the stream still goes back to its logger.
-            QMetaObject::invokeMethod(qApp, [state] { takeOver(*state); state->running = false; },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [state, outcome = std::move(outcome)] { takeOver(*state, outcome); state->running = false; },
+                Qt::QueuedConnection);
             return;
         }
         QMetaObject::invokeMethod(
             receiver,
             [state, outcome = std::move(outcome)] {
-                takeOver(*state);
+                takeOver(*state, outcome);
                 state->running = false;
                 qCDebug(lcSession).noquote() << "read ended:" << state->device->RecordList.size() << "records"
                                              << (outcome.partial ? "(partial)" : "") << outcome.error;

@@ -14,7 +14,8 @@
 // logger object in one step on the main thread, just before `finished` runs.
 //
 // A cancel set on the logger object (the progress window, an unplug) reaches the worker at
-// its next progress report; cancel() reaches it at once.
+// its next progress report; cancel() reaches it at once, also while the settings and
+// statistics are read again or a reply is awaited.
 class DeviceReadJob
 {
 public:
@@ -35,6 +36,12 @@ public:
         bool partial = false;
         // What failed, for the user; empty when nothing did.
         QString error;
+        // The user cancelled the read.
+        bool cancelled = false;
+        // The read failed or was cancelled before it brought any record (a re-read whose
+        // settings or statistics did not arrive, say): the logger keeps the reading it had,
+        // its records, marks, settings and statistics, instead of an empty one.
+        bool keptEarlierReading = false;
     };
 
     // Reports from the reading thread; the receiver hops to its own thread.

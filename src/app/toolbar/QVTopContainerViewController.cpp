@@ -4,6 +4,7 @@
 #include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/ColorConvert.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PZCustomFont.h"
@@ -15,7 +16,6 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVTool.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -200,7 +200,7 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         HelpManual::showHelp();
         return;
     case TagCheck:
-        UrlOpener::shared().openUrl(calibrationPageUrl());
+        DesktopOpening::openWebPage(calibrationPageUrl());
         return;
     case TagSetting: {
         if (!RightGate::allows(UserRights::AuthorityConfigureDevice))

@@ -8,6 +8,8 @@
 #include "devices/com/ComFrames.h"
 #include "devices/com/SerialRecords.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
 
@@ -83,34 +85,15 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
     const int length = int(frame.size());
     if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
         return std::nullopt;
-    m_sleeper->sleep(pause);
-    if (cancel && *cancel)
+    if (!cancel)
+        m_sleeper->sleep(pause);
+    else if (!m_sleeper->sleepUnlessCancelled(pause, *cancel))
         return QByteArray();
     QByteArray reply(room, '\0');
     auto *into = reinterpret_cast<unsigned char *>(reply.data());
     const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
     reply.resize(qMax(got, 0));
     return reply;
-}
-
-int ComDevice::readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel)
-{
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + readTimeout();
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        const auto slice = std::clamp(left, std::chrono::milliseconds(0), kCancelPoll);
-        const int got = readWithin(buffer, length, slice);
-        const bool waitedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (!waitedOut || cancel)
-            return got;
-        if (left <= slice) {
-            // The last slice's status would name a wait of a few milliseconds.
-            noteTransportStatus(TransportStatus::timeout(
-                QStringLiteral("no reply from %1 within %2 ms").arg(nodeText()).arg(readTimeout().count())));
-            return got;
-        }
-    }
 }
 
 // ---- identification -----------------------------------------------------------------------
@@ -135,9 +118,10 @@ int ComDevice::getDeviceType()
 bool ComDevice::readSetting()
 {
     clearError();
-    const QString step = QStringLiteral("reading the settings of %1").arg(nodeText());
+    const QString step = localizedFormat(QStringLiteral("读取%@的参数"), {nodeText()});
     const auto reply = exchange(ComFrames::comRequest(ComFrames::SettingsRequest), kReplyPause, kSettingsRoom);
-    const std::optional<QString> problem = reply ? ComFrames::settingsReplyProblem(*reply) : QStringLiteral("no reply");
+    const std::optional<QString> problem =
+        reply ? ComFrames::settingsReplyProblem(*reply) : localizedString(QStringLiteral("没有应答"));
     if (problem) {
         fail(step, unusableReply(reply, *problem, lastTransportStatus()));
         return false;
@@ -172,10 +156,10 @@ void ComDevice::setUnuseProperty()
 bool ComDevice::readStatistics()
 {
     clearError();
-    const QString step = QStringLiteral("reading the statistics of %1").arg(nodeText());
+    const QString step = localizedFormat(QStringLiteral("读取%@的统计数据"), {nodeText()});
     const auto reply = exchange(ComFrames::comRequest(ComFrames::StatisticsRequest), kReplyPause, kStatisticsRoom);
-    const std::optional<QString> problem =
-        reply ? ComFrames::readReplyProblem(*reply, ComFrames::kStatisticsReplySize) : QStringLiteral("no reply");
+    const std::optional<QString> problem = reply ? ComFrames::readReplyProblem(*reply, ComFrames::kStatisticsReplySize)
+                                                 : localizedString(QStringLiteral("没有应答"));
     if (problem) {
         fail(step, unusableReply(reply, *problem, lastTransportStatus()));
         noteStatisticsRead(false);
@@ -203,7 +187,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         const auto reply =
             exchange(ComFrames::recordGroupRequest(group), kRecordGroupPause, kRecordGroupRoom, &cancelReadData);
         if (!reply) {
-            why = withTransportReason(QStringLiteral("the request could not be sent"), lastTransportStatus());
+            why = withTransportReason(localizedString(QStringLiteral("请求无法发送")), lastTransportStatus());
             return std::nullopt;
         }
         if (cancelReadData)
@@ -214,8 +198,8 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 continue;
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
-            why = unusableReply(reply, QStringLiteral("an empty reply"), lastTransportStatus());
-            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
+            why = unusableReply(reply, localizedString(QStringLiteral("空应答")), lastTransportStatus());
+            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
         // A reply cut short may still end in a matching sum; decoding it would invent
@@ -227,9 +211,10 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 ++retries;
                 continue;
             }
-            why = sumMatches ? QStringLiteral("the reply held %1 of %2 records").arg(whole).arg(expectedRecords)
-                             : QStringLiteral("the reply's checksum did not match");
-            why += QStringLiteral(", with the read's %1 retries used up").arg(kGroupRetries);
+            why = sumMatches ? localizedFormat(QStringLiteral("应答只包含%2$@条记录中的%1$@条"), {whole, expectedRecords})
+                             : localizedString(QStringLiteral("应答的校验和不匹配"));
+            // A bad reply is tried once more than an empty one: the count says what was made.
+            why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
         return reply;
@@ -265,8 +250,9 @@ bool ComDevice::readData()
         if (!reply && cancelReadData)
             break;
         if (!reply) {
-            fail(QStringLiteral("reading record group %1 of %2").arg(group).arg(nodeText()), why);
-            endReadEarly(ReadExtent::Failed, QStringLiteral("%1; %2 read").arg(lastError(), recordsReadText(count)));
+            fail(localizedFormat(QStringLiteral("读取%2$@的第%1$@组记录"), {group, nodeText()}), why);
+            endReadEarly(ReadExtent::Failed,
+                         localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
             return false;
         }
         for (qsizetype j = 0; j < perGroup; ++j) {
@@ -282,15 +268,14 @@ bool ComDevice::readData()
 
     if (RecordList.size() < count && cancelReadData)
         endReadEarly(ReadExtent::Cancelled,
-                     QStringLiteral("the read of %1 was cancelled after %2").arg(nodeText(), recordsReadText(count)));
+                     localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"), {nodeText(), recordsReadText(count)}));
     else if (RecordList.size() < count)
         endReadEarly(ReadExtent::Short,
-                     QStringLiteral("%1 answered no more records after %2").arg(nodeText(), recordsReadText(count)));
+                     localizedFormat(QStringLiteral("%1$@在%2$@后不再返回记录"), {nodeText(), recordsReadText(count)}));
     else if (count < *promised)
-        endReadEarly(ReadExtent::AddressRangeEnd, QStringLiteral("records of %1 beyond %2 cannot be addressed: %3 read")
-                                                      .arg(nodeText())
-                                                      .arg(addressable)
-                                                      .arg(recordsReadText(*promised)));
+        endReadEarly(ReadExtent::AddressRangeEnd,
+                     localizedFormat(QStringLiteral("%1$@中超过第%2$@条的记录无法寻址：已读取%3$@"),
+                                     {nodeText(), addressable, recordsReadText(*promised)}));
 
     statistics->HHStartTime.reset();
     statistics->HLStartTime.reset();
@@ -312,15 +297,15 @@ bool ComDevice::acknowledged(const std::optional<QByteArray> &reply, quint8 stat
     const TransportStatus &transportStatus = lastTransportStatus();
     QString why;
     if (!reply)
-        why = transportStatus ? QStringLiteral("the frame did not go out whole") : transportStatus.message();
+        why = transportStatus ? localizedString(QStringLiteral("数据帧未能完整发出")) : transportStatus.message();
     else if (reply->isEmpty())
-        why = transportStatus ? QStringLiteral("no reply") : transportStatus.message();
+        why = transportStatus ? localizedString(QStringLiteral("没有应答")) : transportStatus.message();
     else if (reply->size() < 2)
-        why = QStringLiteral("the reply holds 1 byte, too few for its status");
+        why = localizedString(QStringLiteral("应答只有1字节，不足以包含状态"));
     else
-        why = QStringLiteral("the logger answered status 0x%1, not 0x%2")
-                  .arg(quint8(reply->at(1)), 2, 16, QLatin1Char('0'))
-                  .arg(status, 2, 16, QLatin1Char('0'));
+        why = localizedFormat(QStringLiteral("记录仪应答的状态为0x%1$@，而不是0x%2$@"),
+                              {QStringLiteral("%1").arg(quint8(reply->at(1)), 2, 16, QLatin1Char('0')),
+                               QStringLiteral("%1").arg(status, 2, 16, QLatin1Char('0'))});
     fail(step, why);
     return false;
 }
@@ -330,14 +315,14 @@ bool ComDevice::writeUserinfo()
     const auto reply = exchange(ComFrames::userInfoWrite(oldStationByte(), config->TravelDesc), kReplyPause,
                                 kWriteReplyRoom);
     return acknowledged(reply, ComFrames::kUserInfoWritten,
-                        QStringLiteral("writing the trip description to %1").arg(nodeText()));
+                        localizedFormat(QStringLiteral("向%@写入行程描述"), {nodeText()}));
 }
 
 bool ComDevice::syncDeviceClock()
 {
     const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), QDateTime::currentDateTime()), kReplyPause,
                                 kShortWriteReplyRoom);
-    return acknowledged(reply, ComFrames::kClockWritten, QStringLiteral("setting the clock of %1").arg(nodeText()));
+    return acknowledged(reply, ComFrames::kClockWritten, localizedFormat(QStringLiteral("设置%@的时钟"), {nodeText()}));
 }
 
 bool ComDevice::writeSetting()
@@ -354,7 +339,7 @@ bool ComDevice::writeSetting()
     m_sleeper->sleep(kReplyPause);
     const auto reply =
         exchange(ComFrames::settingsWrite(*config, isSupportAdditional()), kReplyPause, kWriteReplyRoom);
-    if (!acknowledged(reply, ComFrames::kSettingsWritten, QStringLiteral("writing the settings to %1").arg(nodeText())))
+    if (!acknowledged(reply, ComFrames::kSettingsWritten, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()})))
         return false;
     m_sleeper->sleep(kReplyPause);
     return true;
@@ -365,5 +350,5 @@ bool ComDevice::stopLogging()
     clearError();
     const quint8 station = quint8(config->station.value_or(0) & 0xFF);
     const auto reply = exchange(ComFrames::stopWrite(station), kReplyPause, kShortWriteReplyRoom);
-    return acknowledged(reply, ComFrames::kStopped, QStringLiteral("stopping the recording of %1").arg(nodeText()));
+    return acknowledged(reply, ComFrames::kStopped, localizedFormat(QStringLiteral("停止%@的记录"), {nodeText()}));
 }

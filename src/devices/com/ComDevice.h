@@ -88,8 +88,9 @@ public:
     void setUnuseProperty();
     bool readStatistics() override;
     // Reads the record groups into RecordList; readExtent and readError() say how far it got
-    // and why it stopped short. A cancel is noticed within about kRecordGroupPause plus
-    // kCancelPoll, also while a group is being tried again. False when a group could not be
+    // and why it stopped short. A cancel is noticed within about kCancelPoll, in the pause
+    // before a reply as while it is awaited, also while a group is being tried again. The
+    // failure text counts the retries the read made. False when a group could not be
     // read (or the record count is unknown): the records read before it stay.
     bool readData() override;
     bool writeUserinfo();
@@ -108,9 +109,6 @@ private:
     // arrived. With `cancel`, a set flag ends the wait for the reply early (empty).
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
                                        const std::atomic<bool> *cancel = nullptr);
-    // read() in slices of kCancelPoll, until something arrives, the read timeout passes or
-    // `cancel` is set.
-    int readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel);
     // Reads group `group` until it arrives whole with a matching sum or the read's retries
     // (counted in `retries`) are used up. Nothing on failure, with `why`; nothing too when
     // the read was cancelled meanwhile.

@@ -2,6 +2,8 @@
 
 #include "devices/DeviceConfig.h"
 #include "devices/codecs/TextBytes.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 namespace ComFrames {
 
@@ -115,11 +117,12 @@ bool groupSumMatches(QByteArrayView reply)
 std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size)
 {
     if (reply.isEmpty())
-        return QStringLiteral("no reply");
+        return localizedString(QStringLiteral("没有应答"));
     if (!isReadReply(reply))
-        return QStringLiteral("the reply starts with 0x%1, not 0x55").arg(quint8(reply[0]), 2, 16, QLatin1Char('0'));
+        return localizedFormat(QStringLiteral("应答以0x%@开头，而不是0x55"),
+                               {QStringLiteral("%1").arg(quint8(reply[0]), 2, 16, QLatin1Char('0'))});
     if (reply.size() < size)
-        return QStringLiteral("the reply holds %1 of its %2 bytes").arg(reply.size()).arg(size);
+        return localizedFormat(QStringLiteral("应答只有%2$@字节中的%1$@字节"), {reply.size(), size});
     return std::nullopt;
 }
 
@@ -132,10 +135,7 @@ std::optional<QString> settingsReplyProblem(QByteArrayView reply)
     const int seconds = qint8(reply[7]);
     const bool inRange = hours >= 0 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60;
     if (!inRange || hours * 3600 + minutes * 60 + seconds <= 0)
-        return QStringLiteral("the reply gives no recording interval (%1 h %2 min %3 s)")
-            .arg(hours)
-            .arg(minutes)
-            .arg(seconds);
+        return localizedFormat(QStringLiteral("应答中没有有效的记录间隔（%@小时%@分%@秒）"), {hours, minutes, seconds});
     return std::nullopt;
 }
 

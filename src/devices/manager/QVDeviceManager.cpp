@@ -140,7 +140,7 @@ void QVDeviceManager::handleArrival(const Arrival &a)
         return;
     const quint64 type = entry->isHid() ? 1 : 0;
     if (!m_identifyInBackground) {
-        finishArrival(m_factory(a.pid, a.vid, type, a.location, a.path));
+        finishArrival(m_factory(a.pid, a.vid, type, a.location, a.path), a.location);
         return;
     }
     // The queue waits for the identification.
@@ -152,9 +152,9 @@ void QVDeviceManager::handleArrival(const Arrival &a)
             return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, device = std::move(device)] {
+            [self, device = std::move(device), location = a.location] {
                 self->m_identifying = false;
-                self->finishArrival(device);
+                self->finishArrival(device, location);
                 self->drain();
             },
             Qt::QueuedConnection);
@@ -164,10 +164,18 @@ void QVDeviceManager::handleArrival(const Arrival &a)
     worker->start();
 }
 
-void QVDeviceManager::finishArrival(std::shared_ptr<Device> device)
+void QVDeviceManager::finishArrival(std::shared_ptr<Device> device, quint32 location)
 {
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
     if (!device) {
+        // A device that could not be identified (a bridge with no logger behind it, a mute
+        // logger) is no news about a logger connected elsewhere, which may be being read:
+        // only that logger's own removal ends it.
+        if (m_device && quint32(m_device->location) != location) {
+            qInfo().noquote() << "the device at location" << Qt::hex << location
+                              << "was not identified; the connected logger stays";
+            return;
+        }
         setDevice(nullptr, false);
         return;
     }

@@ -21,6 +21,9 @@ using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 v
 // audit entry, tells its observer about every change, announces removals, ticks the logger
 // clock once a second and checks the device password. Lives on the main thread.
 //
+// A device that cannot be identified while a logger is connected at another location
+// changes nothing and is not told: that logger ends only with its own removal.
+//
 // A change is applied as soon as it is reported (the connected logger, the clock, the
 // removal notice, deviceChanged), whatever dialog is open; telling the observer (and the
 // alert that continuous configuration has ended) follows, one change at a time in order.
@@ -92,7 +95,8 @@ private:
     void drain();
     // Identification on a worker sets m_identifying; finishArrival() follows.
     void handleArrival(const Arrival &arrival);
-    void finishArrival(std::shared_ptr<Device> device);
+    // The outcome of identifying the device that arrived at `location`.
+    void finishArrival(std::shared_ptr<Device> device, quint32 location);
     void handleRemoval(const Removal &removal);
     // The applied change becomes the connected logger and is told in its turn.
     void setDevice(std::shared_ptr<Device> device, bool continuousConfigurationEnded);

@@ -2,6 +2,9 @@
 
 #include "devices/transport/HidBackend.h"
 #include "devices/transport/HidapiBackend.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,14 +31,15 @@ TransportStatus HidTransport::open(const QString &path)
     m_unplugged = false;
     if (const int error = m_backend->probe(path)) {
         if (error == ENOTTY)
-            return TransportStatus::ioError(QStringLiteral("cannot open %1: not a HID device").arg(path), 0);
-        return TransportStatus::ioError(QStringLiteral("cannot open %1").arg(path), error);
+            return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@：不是HID设备"), {path}), 0);
+        return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@"), {path}), error);
     }
     QString reason;
     m_handle = m_backend->open(path, reason);
     if (!m_handle)
         return TransportStatus::ioError(
-            QStringLiteral("cannot open %1 as a HID device%2").arg(path, reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)),
+            localizedFormat(QStringLiteral("无法以HID设备打开%@"), {path})
+                + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(systemErrorText(reason))),
             0);
     return TransportStatus::ok();
 }
@@ -48,8 +52,8 @@ void HidTransport::close()
 TransportStatus HidTransport::notOpen() const
 {
     if (m_unplugged)
-        return TransportStatus::closed(QStringLiteral("%1 was unplugged").arg(m_path));
-    return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
+        return TransportStatus::closed(localizedFormat(QStringLiteral("%@已被拔出"), {m_path}));
+    return TransportStatus::closed(localizedFormat(QStringLiteral("%@未打开"), {m_path}));
 }
 
 TransportStatus HidTransport::failure(const QString &operation)
@@ -62,12 +66,16 @@ TransportStatus HidTransport::failure(const QString &operation)
     if (m_backend->probe(m_path) != 0) {
         close();
         m_unplugged = true;
-        return TransportStatus::closed(QStringLiteral("%1 failed: the logger was unplugged").arg(operation));
+        return TransportStatus::closed(
+            localizedFormat(QStringLiteral("%@失败：%@"), {operation, localizedString(QStringLiteral("记录仪已被拔出"))}));
     }
-    const QString what = QStringLiteral("%1 failed").arg(operation);
+    // The system's reason (or hidapi's) follows as the second part.
     if (error != 0)
-        return TransportStatus::ioError(what, error);
-    return TransportStatus::ioError(libraryText.isEmpty() ? what : QStringLiteral("%1: %2").arg(what, libraryText), 0);
+        return TransportStatus::ioError(localizedFormat(QStringLiteral("%@失败"), {operation}), error);
+    return TransportStatus::ioError(localizedFormat(QStringLiteral("%@失败：%@"),
+                                                    {operation, libraryText.isEmpty() ? systemErrorText(0)
+                                                                                      : systemErrorText(libraryText)}),
+                                    0);
 }
 
 TransportStatus HidTransport::write(QByteArrayView bytes, qsizetype *written)
@@ -79,11 +87,12 @@ TransportStatus HidTransport::write(QByteArrayView bytes, qsizetype *written)
     const auto *report = reinterpret_cast<const std::uint8_t *>(bytes.data());
     const int result = m_handle->write(std::span(report, size_t(bytes.size())));
     if (result < 0)
-        return failure(QStringLiteral("writing a report to %1").arg(m_path));
+        return failure(localizedFormat(QStringLiteral("向%@写入数据帧"), {m_path}));
     if (written)
         *written = result;
     if (result != bytes.size())
-        return TransportStatus::ioError(QStringLiteral("%1 took %2 of %3 bytes").arg(m_path).arg(result).arg(bytes.size()), EIO);
+        return TransportStatus::ioError(
+            localizedFormat(QStringLiteral("%1$@只接收了%3$@字节中的%2$@字节"), {m_path, result, bytes.size()}), EIO);
     return TransportStatus::ok();
 }
 
@@ -95,9 +104,9 @@ TransportStatus HidTransport::read(std::span<std::uint8_t> buffer, qsizetype &re
     const int millis = int(std::clamp<long long>(timeout.count(), 0, 24LL * 3600 * 1000));
     const int result = m_handle->read(buffer, millis);
     if (result < 0)
-        return failure(QStringLiteral("reading a report from %1").arg(m_path));
+        return failure(localizedFormat(QStringLiteral("从%@读取数据帧"), {m_path}));
     if (result == 0)
-        return TransportStatus::timeout(QStringLiteral("%1 did not answer within %2 ms").arg(m_path).arg(millis));
+        return TransportStatus::timeout(localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {m_path, millis}));
     received = result;
     return TransportStatus::ok();
 }
@@ -111,7 +120,7 @@ TransportStatus HidTransport::drain()
     for (int i = 0; i < 1024; ++i) {
         const int result = m_handle->read(report, 0);
         if (result < 0)
-            return failure(QStringLiteral("reading a report from %1").arg(m_path));
+            return failure(localizedFormat(QStringLiteral("从%@读取数据帧"), {m_path}));
         if (result == 0)
             return TransportStatus::ok();
     }

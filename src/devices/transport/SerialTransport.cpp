@@ -1,5 +1,7 @@
 #include "devices/transport/SerialTransport.h"
 
+#include "foundation/i18n/FormatText.h"
+
 #include <QList>
 
 #include <cerrno>
@@ -98,20 +100,19 @@ QString SerialTransport::openFailureMessage(const QString &path, int error, cons
     case EACCES:
     case EPERM:
         if (nodeGroup && !userInNodeGroup)
-            return QStringLiteral("cannot open %1 (the user is not a member of \"%2\", the group the node belongs to)")
-                .arg(path, *nodeGroup);
-        return QStringLiteral("cannot open %1 (access refused)").arg(path);
+            return localizedFormat(QStringLiteral("无法打开%1$@（用户不是设备节点所属组“%2$@”的成员）"), {path, *nodeGroup});
+        return localizedFormat(QStringLiteral("无法打开%@（访问被拒绝）"), {path});
     case EBUSY:
     case EWOULDBLOCK:
-        return QStringLiteral("cannot open %1 (another program is using it)").arg(path);
+        return localizedFormat(QStringLiteral("无法打开%@（另一个程序正在使用它）"), {path});
     case ENOENT:
     case ENODEV:
     case ENXIO:
-        return QStringLiteral("cannot open %1 (no such device: the logger may have been unplugged)").arg(path);
+        return localizedFormat(QStringLiteral("无法打开%@（设备不存在：记录仪可能已被拔出）"), {path});
     case ENOTTY:
-        return QStringLiteral("cannot open %1 (not a serial port)").arg(path);
+        return localizedFormat(QStringLiteral("无法打开%@（不是串口）"), {path});
     default:
-        return QStringLiteral("cannot open %1").arg(path);
+        return localizedFormat(QStringLiteral("无法打开%@"), {path});
     }
 }
 
@@ -150,7 +151,7 @@ TransportStatus SerialTransport::configure()
     if (::tcgetattr(m_fd, &settings) != 0) {
         const int error = errno;
         close();
-        return TransportStatus::ioError(QStringLiteral("tcgetattr on %1").arg(m_path), error);
+        return TransportStatus::ioError(localizedFormat(QStringLiteral("无法读取%@的串口设置"), {m_path}), error);
     }
     ::cfmakeraw(&settings);
     ::cfsetispeed(&settings, B115200);
@@ -166,7 +167,7 @@ TransportStatus SerialTransport::configure()
     if (::tcsetattr(m_fd, TCSANOW, &settings) != 0) {
         const int error = errno;
         close();
-        return TransportStatus::ioError(QStringLiteral("tcsetattr on %1").arg(m_path), error);
+        return TransportStatus::ioError(localizedFormat(QStringLiteral("无法设置%@的串口参数"), {m_path}), error);
     }
     return TransportStatus::ok();
 }
@@ -187,17 +188,27 @@ TransportStatus SerialTransport::portFailure(const QString &what, int error)
     if (meansUnplugged(error)) {
         close();
         m_unplugged = true;
-        return TransportStatus::closed(QStringLiteral("%1 was unplugged").arg(m_path));
+        return TransportStatus::closed(localizedFormat(QStringLiteral("%@已被拔出"), {m_path}));
     }
     return TransportStatus::ioError(what, error);
+}
+
+QString SerialTransport::writingTo() const
+{
+    return localizedFormat(QStringLiteral("无法写入%@"), {m_path});
+}
+
+QString SerialTransport::readingFrom() const
+{
+    return localizedFormat(QStringLiteral("无法从%@读取"), {m_path});
 }
 
 TransportStatus SerialTransport::notOpen() const
 {
     // A port that went away says so for as long as it is asked, not only the first time.
     if (m_unplugged)
-        return TransportStatus::closed(QStringLiteral("%1 was unplugged").arg(m_path));
-    return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
+        return TransportStatus::closed(localizedFormat(QStringLiteral("%@已被拔出"), {m_path}));
+    return TransportStatus::closed(localizedFormat(QStringLiteral("%@未打开"), {m_path}));
 }
 
 TransportStatus SerialTransport::write(QByteArrayView bytes, qsizetype *written)
@@ -222,15 +233,15 @@ TransportStatus SerialTransport::write(QByteArrayView bytes, qsizetype *written)
         if (error == EINTR)
             continue;
         if (error != EAGAIN && error != EWOULDBLOCK)
-            return report(portFailure(QStringLiteral("writing to %1").arg(m_path), error));
+            return report(portFailure(writingTo(), error));
         short revents = 0;
         const int ready = waitFor(m_fd, POLLOUT, deadline, &revents);
         if (ready < 0)
-            return report(portFailure(QStringLiteral("writing to %1").arg(m_path), errno));
+            return report(portFailure(writingTo(), errno));
         if (ready == 0)
-            return report(TransportStatus::timeout(QStringLiteral("%1 takes no more bytes").arg(m_path)));
+            return report(TransportStatus::timeout(localizedFormat(QStringLiteral("%@不再接收数据"), {m_path})));
         if ((revents & (POLLERR | POLLHUP | POLLNVAL)) && !(revents & POLLOUT))
-            return report(portFailure(QStringLiteral("writing to %1").arg(m_path), EIO));
+            return report(portFailure(writingTo(), EIO));
     }
     return report(TransportStatus::ok());
 }
@@ -249,12 +260,12 @@ TransportStatus SerialTransport::read(std::span<std::uint8_t> buffer, qsizetype 
         short revents = 0;
         const int ready = waitFor(m_fd, POLLIN, deadline, &revents);
         if (ready < 0)
-            return portFailure(QStringLiteral("reading from %1").arg(m_path), errno);
+            return portFailure(readingFrom(), errno);
         if (ready == 0)
             return TransportStatus::timeout(
-                QStringLiteral("no reply from %1 within %2 ms").arg(m_path).arg(timeout.count()));
+                localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {m_path, qint64(timeout.count())}));
         if (!(revents & POLLIN))
-            return portFailure(QStringLiteral("reading from %1").arg(m_path), EIO);
+            return portFailure(readingFrom(), EIO);
 
         qsizetype got = 0;
         while (got < qsizetype(buffer.size())) {
@@ -271,7 +282,7 @@ TransportStatus SerialTransport::read(std::span<std::uint8_t> buffer, qsizetype 
             const int error = n == 0 ? EIO : errno;
             if (got > 0)
                 break;
-            return portFailure(QStringLiteral("reading from %1").arg(m_path), error);
+            return portFailure(readingFrom(), error);
         }
         if (got > 0) {
             received = got;
@@ -295,6 +306,6 @@ TransportStatus SerialTransport::drain()
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return TransportStatus::ok();
-        return portFailure(QStringLiteral("reading from %1").arg(m_path), n == 0 ? EIO : errno);
+        return portFailure(readingFrom(), n == 0 ? EIO : errno);
     }
 }

@@ -40,6 +40,9 @@ private:
     TransportStatus configure();
     // A failure of the open port: a vanished node closes the transport.
     TransportStatus portFailure(const QString &what, int error);
+    // The first part of a failed write's or read's message, naming the node.
+    QString writingTo() const;
+    QString readingFrom() const;
     TransportStatus notOpen() const;
 
     int m_fd = -1;

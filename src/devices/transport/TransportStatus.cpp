@@ -1,6 +1,6 @@
 #include "devices/transport/TransportStatus.h"
 
-#include <cstring>
+#include "foundation/i18n/SystemErrorText.h"
 
 TransportStatus::TransportStatus(Code code, QString message, int error)
     : m_code(code), m_errno(error), m_message(std::move(message))
@@ -21,6 +21,6 @@ TransportStatus TransportStatus::ioError(const QString &what, int error)
 {
     QString message = what;
     if (error != 0)
-        message += QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+        message += QStringLiteral(": ") + systemErrorText(error);
     return {Code::IoError, message, error};
 }

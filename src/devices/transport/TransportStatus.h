@@ -20,7 +20,8 @@ public:
     static TransportStatus ok() { return {}; }
     static TransportStatus timeout(const QString &what);
     static TransportStatus closed(const QString &what);
-    // `error` is an errno value; the message gets strerror's text appended.
+    // `error` is an errno value; the message gets the system's reason appended, in the
+    // interface language (systemErrorText).
     static TransportStatus ioError(const QString &what, int error);
 
     bool isOk() const { return m_code == Code::Ok; }

@@ -85,10 +85,13 @@ protected:
 
     // One request and its reply: drains stale input, writes `request`, waits
     // `pauseBeforeReply`, reads one report into `reply` and checks it. The reply's count, or
-    // -1 with lastError set.
+    // -1 with lastError set. With `cancel`, the pause and the wait for the reply look at the
+    // flag every Sleeper::kCancelPoll and end when it is set: -1 with exchangeCancelled().
     int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                  std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
-                 std::chrono::microseconds pauseBeforeReply = {});
+                 std::chrono::microseconds pauseBeforeReply = {}, const std::atomic<bool> *cancel = nullptr);
+    // The last exchange that answered -1 was cut short by its cancel flag rather than failed.
+    bool exchangeCancelled() const { return m_exchangeCancelled; }
     bool isDisconnected() const;
     // Why a disconnected logger cannot be used: unplugged, or never opened.
     QString disconnectedReason() const;
@@ -103,4 +106,5 @@ private:
 
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;
+    bool m_exchangeCancelled = false;
 };

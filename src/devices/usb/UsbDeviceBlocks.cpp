@@ -3,6 +3,8 @@
 #include "devices/DeviceConfig.h"
 #include "devices/MyTool.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 using namespace std::chrono_literals;
 
@@ -29,29 +31,40 @@ bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
     for (int i = 0; i < requests; ++i)
         expected += countOf(i);
     int offset = 0;
+    // A read of the blocks before the records (a refresh) is cancelled like the records are:
+    // between requests, in the pauses and while a reply is awaited. Opening a logger never
+    // sets the flag.
+    const auto cancelled = [&] {
+        fail(localizedFormat(QStringLiteral("读取%2$@的%1$@"), {what, nodeText()}), localizedString(QStringLiteral("读取已取消")));
+        return false;
+    };
     for (int i = 0; i < requests; ++i) {
+        if (cancelReadData)
+            return cancelled();
         std::uint8_t request[UsbPacket::FrameOverhead];
         UsbPacket::initializePacket(request, command, UsbPacket::SubCommand::None, std::uint32_t(offset),
                                     std::uint32_t(countOf(i)));
-        if (pause)
-            sleeper().sleep(StatisticsPause);
+        if (pause && !sleeper().sleepUnlessCancelled(StatisticsPause, cancelReadData))
+            return cancelled();
         std::uint8_t reply[UsbPacket::ReportSize];
         const UsbPacket::ReplyExpectation expectation{1, int(block.size()) - offset};
         const int count = exchange(QByteArrayView(request, sizeof request), expectation, reply,
-                                   QStringLiteral("reading the %1 at offset %2").arg(what).arg(offset),
-                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{});
+                                   localizedFormat(QStringLiteral("在偏移量%2$@处读取%1$@"), {what, offset}),
+                                   pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{},
+                                   &cancelReadData);
         if (count < 0)
             return false;
         if (count == 0)
             break;
         std::copy_n(reply + UsbPacket::HeaderSize, count, block.begin() + offset);
         offset += count;
+        // Cut short by a cancel, the next request's turn ends the read.
         if (pause)
-            sleeper().sleep(StatisticsPause);
+            sleeper().sleepUnlessCancelled(StatisticsPause, cancelReadData);
     }
     if (offset < expected) {
-        fail(QStringLiteral("reading the %1 of %2").arg(what, nodeText()),
-             QStringLiteral("the logger sent %1 of its %2 bytes").arg(offset).arg(expected));
+        fail(localizedFormat(QStringLiteral("读取%2$@的%1$@"), {what, nodeText()}),
+             localizedFormat(QStringLiteral("记录仪只发送了%2$@字节中的%1$@字节"), {offset, expected}));
         return false;
     }
     return true;
@@ -62,7 +75,7 @@ bool UsbDevice::readSetting()
     clearError();
     QByteArray block(DeviceConfig::UsbBlockSize, '\0');
     if (!readBlock(UsbPacket::Command::ReadSettings, block, SettingsRequests,
-                   [](int) { return SettingsRequestSize; }, QStringLiteral("settings block"), false))
+                   [](int) { return SettingsRequestSize; }, localizedString(QStringLiteral("参数块")), false))
         return false;
     // The raw block holds the logger's password, so it is not dumped to a file.
     const bool humidity = MyTool::isHDQ6GPro(*this) || hasHumidity();
@@ -78,7 +91,7 @@ bool UsbDevice::readStatistics()
     QByteArray block(StatisticsBlockSize, '\0');
     // Twelve requests of 48 bytes, the third of 32: 560 bytes, the rest stays zero.
     if (!readBlock(UsbPacket::Command::ReadStatistics, block, StatisticsRequests,
-                   [](int i) { return i == 2 ? 32 : 48; }, QStringLiteral("statistics block"), true)) {
+                   [](int i) { return i == 2 ? 32 : 48; }, localizedString(QStringLiteral("统计块")), true)) {
         noteStatisticsRead(false);
         return false;
     }

@@ -3,6 +3,8 @@
 #include "devices/transport/HidTransport.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
 
@@ -19,12 +21,12 @@ bool UsbDevice::openLogger(std::unique_ptr<LoggerTransport> transport, const QSt
 {
     clearError();
     if (!transport) {
-        fail(QStringLiteral("opening %1").arg(path), QStringLiteral("no transport"));
+        fail(localizedFormat(QStringLiteral("打开%@"), {path}), localizedString(QStringLiteral("没有通信通道")));
         return false;
     }
     const TransportStatus opened = transport->open(path);
     if (!opened) {
-        fail(QStringLiteral("opening the logger"), opened.message());
+        fail(localizedString(QStringLiteral("打开记录仪")), opened.message());
         return false;
     }
     setTransport(std::move(transport));
@@ -49,20 +51,26 @@ bool UsbDevice::isDisconnected() const
 QString UsbDevice::disconnectedReason() const
 {
     if (!transport())
-        return QStringLiteral("no logger is open");
+        return localizedString(QStringLiteral("没有打开的记录仪"));
     if (lastTransportStatus().code() == TransportStatus::Code::Closed)
         return lastTransportStatus().message();
-    return QStringLiteral("%1 is not open").arg(nodeText());
+    return localizedFormat(QStringLiteral("%@未打开"), {nodeText()});
 }
 
 int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
-                        std::chrono::microseconds pauseBeforeReply)
+                        std::chrono::microseconds pauseBeforeReply, const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
+    m_exchangeCancelled = false;
+    const auto cancelled = [&] {
+        m_exchangeCancelled = true;
+        fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+        return -1;
+    };
     LoggerTransport *stream = transport();
     if (!stream) {
-        fail(step, QStringLiteral("no logger is open"));
+        fail(step, localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
     // A reply that came too late for an earlier request would otherwise be taken for the
@@ -75,11 +83,19 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         fail(step, lastTransportStatus().message());
         return -1;
     }
-    if (pauseBeforeReply.count() > 0)
-        sleeper().sleep(pauseBeforeReply);
+    if (pauseBeforeReply.count() > 0) {
+        if (!cancel)
+            sleeper().sleep(pauseBeforeReply);
+        else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel))
+            return cancelled();
+    }
     std::fill(reply.begin(), reply.end(), std::uint8_t(0));
-    const int received = read(reply.data(), int(reply.size()));
+    const int received = cancel ? readUnlessCancelled(reply.data(), int(reply.size()), *cancel)
+                                : read(reply.data(), int(reply.size()));
     if (received < 0) {
+        // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
+        if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+            return cancelled();
         fail(step, lastTransportStatus().message());
         return -1;
     }
@@ -94,7 +110,7 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
 int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel)
 {
     if (isDisconnected()) {
-        fail(QStringLiteral("sending a report"), disconnectedReason());
+        fail(localizedString(QStringLiteral("向记录仪发送数据帧")), disconnectedReason());
         return -1;
     }
     // The logger may be busy writing its flash; it gets three more chances, each later.
@@ -110,13 +126,13 @@ int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomi
         // A refused report goes out again on the open node; a logger that is gone will take none.
         const bool gone = lastTransportStatus().code() == TransportStatus::Code::Closed;
         if (gone || attempt == std::size(retryWaits)) {
-            fail(QStringLiteral("sending a report"), lastTransportStatus().message());
+            fail(localizedString(QStringLiteral("向记录仪发送数据帧")), lastTransportStatus().message());
             return -1;
         }
         if (!cancel) {
             sleeper().sleep(retryWaits[attempt]);
         } else if (!sleeper().sleepUnlessCancelled(retryWaits[attempt], *cancel)) {
-            fail(QStringLiteral("sending a report"), QStringLiteral("cancelled while waiting to send it again"));
+            fail(localizedString(QStringLiteral("向记录仪发送数据帧")), localizedString(QStringLiteral("等待重发时已取消")));
             return -1;
         }
     }
@@ -126,7 +142,7 @@ bool UsbDevice::sendFWOver()
 {
     const auto exchangeLock = lockExchange();
     LoggerTransport *stream = transport();
-    const QString step = QStringLiteral("ending the firmware image");
+    const QString step = localizedString(QStringLiteral("结束固件传输"));
     if (!stream) {
         fail(step, disconnectedReason());
         return false;

@@ -7,6 +7,7 @@
 #include "devices/usb/UsbPacket.h"
 #include "devices/usb/UsbModelRules.h"
 #include "foundation/dates/RecordingClock.h"
+#include "foundation/i18n/FormatText.h"
 
 #include <cmath>
 
@@ -80,11 +81,10 @@ bool UsbDevice::readEightByteRecords()
         const qint64 address = frame * EightByteRecordsPerFrame;
         if (address > UsbPacket::LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
-            endReadEarly(ReadExtent::AddressRangeEnd,
-                         QStringLiteral("records of %1 beyond %2 cannot be addressed: %3 read")
-                             .arg(nodeText())
-                             .arg(UsbPacket::LastAddressableRecord)
-                             .arg(recordsReadText(total)));
+            endReadEarly(
+                ReadExtent::AddressRangeEnd,
+                localizedFormat(QStringLiteral("%1$@中超过第%2$@条的记录无法寻址：已读取%3$@"),
+                                {nodeText(), qint64(UsbPacket::LastAddressableRecord), recordsReadText(total)}));
             break;
         }
         std::uint8_t request[UsbPacket::FrameOverhead];
@@ -93,9 +93,15 @@ bool UsbDevice::readEightByteRecords()
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request),
                                    {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
-                                   QStringLiteral("reading records from %1").arg(address));
+                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
+        // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
+        if (count < 0 && exchangeCancelled()) {
+            finished = false;
+            break;
+        }
         if (count < 0) {
-            endReadEarly(ReadExtent::Failed, QStringLiteral("%1; %2 read").arg(lastError(), recordsReadText(total)));
+            endReadEarly(ReadExtent::Failed,
+                         localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(total)}));
             return false;
         }
         // The logger has no more records, whatever its statistics said.
@@ -148,10 +154,10 @@ bool UsbDevice::readEightByteRecords()
     }
     if (!finished)
         endReadEarly(ReadExtent::Cancelled,
-                     QStringLiteral("the read of %1 was cancelled after %2").arg(nodeText(), recordsReadText(total)));
+                     localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"), {nodeText(), recordsReadText(total)}));
     else if (readExtent == ReadExtent::Whole && RecordList.size() < total)
-        endReadEarly(ReadExtent::Short, QStringLiteral("%1 answered no more records after %2")
-                                            .arg(nodeText(), recordsReadText(total)));
+        endReadEarly(ReadExtent::Short, localizedFormat(QStringLiteral("%1$@在%2$@后不再返回记录"),
+                                                        {nodeText(), recordsReadText(total)}));
     completeRead();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "foundation/dates/DateArithmetic.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/RecordingClock.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QDebug>
@@ -54,7 +55,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
     beginRead();
     if (kind != DeviceDataRecord::CompactRecordKind && kind != DeviceDataRecord::ProRecordKind) {
         // Any other decoder reads 8 bytes per record, beyond the 4-byte records of a frame.
-        fail(QStringLiteral("reading 4-byte records"), QStringLiteral("no 4-byte record form %1").arg(kind));
+        fail(localizedString(QStringLiteral("读取4字节记录")), localizedFormat(QStringLiteral("4字节记录格式%@未知"), {kind}));
         endReadEarly(ReadExtent::Failed, lastError());
         return false;
     }
@@ -118,7 +119,7 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         switch (choice.kind) {
         case SegmentChoice::Kind::Dismissed:
             endReadEarly(ReadExtent::Cancelled,
-                         QStringLiteral("the segment list of %1 was dismissed: no records were read").arg(nodeText()));
+                         localizedFormat(QStringLiteral("%@的分段列表已被关闭：未读取任何记录"), {nodeText()}));
             return false;
         case SegmentChoice::Kind::Unavailable:
             qWarning() << "no segment list could be shown; reading all data";
@@ -145,28 +146,26 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
     // Logger records taken so far. Expanded pauses add entries to RecordList that the logger
     // never counted, so the list's length would cut off the recording's last records.
     qint64 taken = 0;
+    const auto endCancelled = [&] {
+        dateRecords();
+        endReadEarly(ReadExtent::Cancelled, localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"),
+                                                            {nodeText(), recordsReadText(taken, total)}));
+        completeSegmentedRead(kind, QStringLiteral("%1 Cancel Read Data").arg(deviceName().value_or(QString())));
+        return true;
+    };
     for (qint64 frame = 0; frame < frames; ++frame) {
-        if (cancelReadData) {
-            dateRecords();
-            endReadEarly(ReadExtent::Cancelled, QStringLiteral("the read of %1 was cancelled after %2 of %3 records")
-                                                    .arg(nodeText())
-                                                    .arg(taken)
-                                                    .arg(total));
-            completeSegmentedRead(kind, QStringLiteral("%1 Cancel Read Data").arg(deviceName().value_or(QString())));
-            return true;
-        }
+        if (cancelReadData)
+            return endCancelled();
         // Nothing more to add: a looped memory may count more frames than it holds records.
         if (taken >= total)
             break;
         const qint64 address = startAddress + frame * RecordsPerFrame;
         if (address > UsbPacket::LastAddressableRecord) {
             // Beyond the address field the logger would answer early records again.
-            endReadEarly(ReadExtent::AddressRangeEnd, QStringLiteral("records of %1 beyond %2 cannot be addressed: "
-                                                                     "%3 of %4 records read")
-                                                          .arg(nodeText())
-                                                          .arg(UsbPacket::LastAddressableRecord)
-                                                          .arg(taken)
-                                                          .arg(total));
+            endReadEarly(ReadExtent::AddressRangeEnd,
+                         localizedFormat(QStringLiteral("%1$@中超过第%2$@条的记录无法寻址：已读取%3$@"),
+                                         {nodeText(), qint64(UsbPacket::LastAddressableRecord),
+                                          recordsReadText(taken, total)}));
             break;
         }
         std::uint8_t request[UsbPacket::ReportSize];
@@ -176,11 +175,14 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             std::uint32_t(address), RecordsPerFrame);
         std::uint8_t reply[UsbPacket::ReportSize];
         const int count = exchange(QByteArrayView(request, sizeof request), {CompactRecordSize, RecordsPerFrame}, reply,
-                                   QStringLiteral("reading records from %1").arg(address));
+                                   localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
+        // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
+        if (count < 0 && exchangeCancelled())
+            return endCancelled();
         if (count < 0) {
             dateRecords();
             endReadEarly(ReadExtent::Failed,
-                         QStringLiteral("%1; %2 of %3 records read").arg(lastError()).arg(taken).arg(total));
+                         localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(taken, total)}));
             return false;
         }
         // The logger has no more records, whatever its statistics said.
@@ -213,10 +215,8 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             progress->readDataProgress(total, RecordList.size());
     }
     if (readExtent == ReadExtent::Whole && taken < total)
-        endReadEarly(ReadExtent::Short, QStringLiteral("%1 answered no more records after %2 of %3 records")
-                                            .arg(nodeText())
-                                            .arg(taken)
-                                            .arg(total));
+        endReadEarly(ReadExtent::Short, localizedFormat(QStringLiteral("%1$@在%2$@后不再返回记录"),
+                                                        {nodeText(), recordsReadText(taken, total)}));
     dateRecords();
 
     if (kind == DeviceDataRecord::ProRecordKind && !RecordList.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "devices/usb/UsbDevice.h"
 
 #include "devices/DeviceConfig.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 using namespace std::chrono_literals;
 
@@ -17,7 +19,7 @@ bool UsbDevice::writeSetting()
 {
     clearError();
     if (isDisconnected()) {
-        fail(QStringLiteral("writing the settings"), disconnectedReason());
+        fail(localizedString(QStringLiteral("写入参数")), disconnectedReason());
         return false;
     }
     // The encoder writes the model's form of the parameter set (unused low limits, forced
@@ -37,7 +39,7 @@ bool UsbDevice::writeSetting()
         // the logger took: 0 means it wants no more, and more than was sent is no answer
         // to this piece.
         const int count = exchange(QByteArrayView(request, sizeof request), {0, SettingsFrameData}, reply,
-                                   QStringLiteral("writing the settings at offset %1").arg(offset));
+                                   localizedFormat(QStringLiteral("在偏移量%@处写入参数"), {offset}));
         if (count < 0)
             return false;
         if (count == 0)
@@ -52,7 +54,7 @@ bool UsbDevice::writeSetting()
     if (LoggerTransport *stream = transport())
         stream->drain();
     if (write(frame, UsbPacket::ReportSize) < 0) {
-        fail(QStringLiteral("committing the settings"), lastTransportStatus().message());
+        fail(localizedString(QStringLiteral("提交参数")), lastTransportStatus().message());
         return false;
     }
     // Many loggers leave the bus as soon as they have stored the settings, so a missing
@@ -70,7 +72,7 @@ bool UsbDevice::stopLogging()
         stream->drain();
     const QByteArray frame = UsbPacket::stopRecordingFrame();
     if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
-        fail(QStringLiteral("stopping the recording"), lastTransportStatus().message());
+        fail(localizedString(QStringLiteral("停止记录仪的记录")), lastTransportStatus().message());
         return false;
     }
     // The answer says nothing the program uses.

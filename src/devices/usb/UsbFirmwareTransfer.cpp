@@ -1,6 +1,9 @@
 #include "devices/usb/UsbDevice.h"
 
 #include "devices/usb/UsbModelRules.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 
 #include <QDebug>
 #include <QFile>
@@ -21,7 +24,7 @@ constexpr auto SlowChunkPace = 35ms;
 UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const FirmwareProgress &progress)
 {
     clearError();
-    const QString step = QStringLiteral("transferring the firmware");
+    const QString step = localizedString(QStringLiteral("传输固件"));
     const auto report = [&](bool ok, double fraction) {
         if (progress)
             progress(ok, fraction);
@@ -40,13 +43,15 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     const QString path = imageFile.isLocalFile() ? imageFile.toLocalFile() : QString();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return failed(QStringLiteral("the image %1 cannot be read: %2")
-                          .arg(imageFile.toDisplayString(), path.isEmpty() ? QStringLiteral("not a local file") : file.errorString()));
+        return failed(
+            localizedFormat(QStringLiteral("无法读取固件文件%@：%@"),
+                            {imageFile.toDisplayString(),
+                             path.isEmpty() ? localizedString(QStringLiteral("不是本地文件")) : fileErrorText(file)}));
     const QByteArray image = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return failed(QStringLiteral("the image %1 cannot be read: %2").arg(path, file.errorString()));
+        return failed(localizedFormat(QStringLiteral("无法读取固件文件%@：%@"), {path, fileErrorText(file)}));
     if (image.size() < UsbPacket::FirmwareMinimumImageSize)
-        return failed(QStringLiteral("the image %1 holds %2 bytes, too few to be firmware").arg(path).arg(image.size()));
+        return failed(localizedFormat(QStringLiteral("固件文件%@只有%@字节，不足以成为固件"), {path, image.size()}));
 
     const auto pace = UsbModelRules::hasSlowFirmwarePace(*this) ? std::chrono::microseconds(SlowChunkPace)
                                                                  : std::chrono::microseconds(ChunkPace);
@@ -55,16 +60,17 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
     if (write(properties, UsbPacket::FirmwarePropertiesSize) < 0)
         return failed(lastTransportStatus().message());
-    sleeper().sleep(PropertiesPause);
 
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
     const auto cancelled = [&](qsizetype sent) {
         qDebug() << "cancel Fw Down";
-        fail(step, QStringLiteral("cancelled after %1 of %2 chunks").arg(sent).arg(chunks));
+        fail(step, localizedFormat(QStringLiteral("已发送%2$@个数据块中的%1$@个后取消"), {sent, chunks}));
         report(false, 1.0);
         return FirmwareOutcome::Cancelled;
     };
+    if (!sleeper().sleepUnlessCancelled(PropertiesPause, cancelFwDown))
+        return cancelled(0);
     for (qsizetype k = 0; k < chunks; ++k) {
         if (cancelFwDown)
             return cancelled(k);
@@ -73,7 +79,9 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         std::uint8_t frame[UsbPacket::FirmwareChunkSize + UsbPacket::FirmwareFrameOverhead];
         UsbPacket::initializeFWFilePacket(frame, int(k), std::span(bytes + offset, std::size_t(n)));
         if (sendData(frame, n + UsbPacket::FirmwareFrameOverhead, &cancelFwDown) != 0)
-            return cancelFwDown ? cancelled(k) : failed(QStringLiteral("chunk %1 of %2 could not be sent: %3").arg(k + 1).arg(chunks).arg(lastError()));
+            return cancelFwDown ? cancelled(k)
+                                : failed(localizedFormat(QStringLiteral("第%1$@个数据块（共%2$@个）无法发送：%3$@"),
+                                                         {k + 1, chunks, lastError()}));
         sleeper().sleep(pace);
         report(true, double(k + 1) / double(chunks));
     }

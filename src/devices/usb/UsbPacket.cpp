@@ -1,5 +1,7 @@
 #include "devices/usb/UsbPacket.h"
 
+#include "foundation/i18n/LocalizedStringManager.h"
+
 #include <algorithm>
 
 namespace UsbPacket {
@@ -162,17 +164,17 @@ QString ReplyCheck::describe() const
 {
     switch (problem) {
     case ReplyProblem::None:
-        return QStringLiteral("the reply was accepted");
+        return localizedString(QStringLiteral("应答已被接受"));
     case ReplyProblem::LengthOutOfRange:
-        return QStringLiteral("the reply's length field lies outside 12 to 64 bytes");
+        return localizedString(QStringLiteral("应答的长度字段不在12到64字节之间"));
     case ReplyProblem::ShorterThanFrame:
-        return QStringLiteral("the reply ended before the frame its length field announces");
+        return localizedString(QStringLiteral("应答比其长度字段所示的帧短"));
     case ReplyProblem::BadChecksum:
-        return QStringLiteral("the reply's checksum does not hold");
+        return localizedString(QStringLiteral("应答的校验和不正确"));
     case ReplyProblem::PayloadBeyondFrame:
-        return QStringLiteral("the reply announces more data than its frame carries");
+        return localizedString(QStringLiteral("应答声明的数据多于其帧所携带的数据"));
     case ReplyProblem::PayloadBeyondRoom:
-        return QStringLiteral("the reply's count exceeds what the request asked for or carried");
+        return localizedString(QStringLiteral("应答的数量超出了请求所要求或携带的数量"));
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "foundation/archive/ArchiveReaderState.h"
 
 #include "foundation/archive/KeyedArchiveFormat.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <algorithm>
 
@@ -74,36 +76,35 @@ bool ArchiveReaderState::open(const QByteArray &data, const UnarchiveLimits &lim
     m_maxExpansion = quint64(std::max<qint64>(limits.valueAllowance, 0))
         + quint64(std::max<qint64>(limits.maxValuesPerByte, 0)) * quint64(data.size());
     if (qint64(data.size()) > limits.maxBytes)
-        return fail(QStringLiteral("keyed archive of %1 bytes is larger than the %2 accepted").arg(data.size()).arg(limits.maxBytes));
+        return fail(localizedFormat(QStringLiteral("%1$@字节的存档大于可接受的%2$@字节"), {data.size(), limits.maxBytes}));
     if (!m_plist.open(m_data, &m_error))
         return false;
     Plist::Object top, archiver, version, objects, topDict;
     if (!read(m_plist.topObject(), &top))
         return false;
     if (top.type != Plist::Type::Dictionary)
-        return fail(QStringLiteral("not a keyed archive: the top object is not a dictionary"));
+        return fail(localizedString(QStringLiteral("不是键控存档：顶层对象不是字典")));
     if (!lookupObject(top, QLatin1StringView(ArchiveFormat::ArchiverKey), &archiver)
         || !Plist::equals(archiver, QLatin1StringView(ArchiveFormat::ArchiverName))
         || !lookupObject(top, QLatin1StringView(ArchiveFormat::VersionKey), &version)
         || version.type != Plist::Type::Integer || version.integer != ArchiveFormat::Version)
-        return fail(QStringLiteral("not a keyed archive of a known version"));
+        return fail(localizedString(QStringLiteral("不是已知版本的键控存档")));
     if (!lookupObject(top, QLatin1StringView(ArchiveFormat::ObjectsKey), &objects)
         || objects.type != Plist::Type::Array || objects.count == 0)
-        return fail(QStringLiteral("keyed archive has no object list"));
+        return fail(localizedString(QStringLiteral("存档中没有对象列表")));
     if (objects.count > quint64(std::max<qint64>(m_limits.maxObjects, 1)))
-        return fail(QStringLiteral("keyed archive holds %1 objects, more than the %2 accepted")
-                        .arg(objects.count).arg(m_limits.maxObjects));
+        return fail(localizedFormat(QStringLiteral("存档包含%1$@个对象，超过可接受的%2$@个"), {objects.count, m_limits.maxObjects}));
     Plist::Object nullEntry;
     if (!read(m_plist.memberRef(objects, 0), &nullEntry)
         || !Plist::equals(nullEntry, QLatin1StringView(ArchiveFormat::NullEntry)))
-        return fail(QStringLiteral("keyed archive's first object is not \"$null\""));
+        return fail(localizedString(QStringLiteral("存档的第一个对象不是“$null”")));
     Plist::Object root;
     quint64 rootRef = 0;
     if (!lookupObject(top, QLatin1StringView(ArchiveFormat::TopKey), &topDict)
         || topDict.type != Plist::Type::Dictionary
         || !lookup(topDict, QLatin1StringView(ArchiveFormat::RootKey), &rootRef) || !read(rootRef, &root)
         || root.type != Plist::Type::Uid)
-        return fail(QStringLiteral("keyed archive has no root object"));
+        return fail(localizedString(QStringLiteral("存档中没有根对象")));
     m_objects = objects;
     m_root = rootRef;
     m_open = true;
@@ -114,14 +115,14 @@ bool ArchiveReaderState::open(const QByteArray &data, const UnarchiveLimits &lim
 const ArchiveValue *ArchiveReaderState::decodeUid(quint64 uid, int depth)
 {
     if (uid >= m_objects.count) {
-        fail(QStringLiteral("reference to object %1 beyond the %2 archived objects").arg(uid).arg(m_objects.count));
+        fail(localizedFormat(QStringLiteral("对对象%1$@的引用超出了存档的%2$@个对象"), {uid, m_objects.count}));
         return nullptr;
     }
     Decoded &s = slot(uid);
     if (s.state == Decoded::Done)
         return &s.value;
     if (s.state == Decoded::Busy) {
-        fail(QStringLiteral("object %1 contains itself").arg(uid));
+        fail(localizedFormat(QStringLiteral("对象%@包含自身"), {uid}));
         return nullptr;
     }
     const quint64 ref = m_plist.memberRef(m_objects, uid);
@@ -187,7 +188,7 @@ bool ArchiveReaderState::dateValue(double seconds, ArchiveValue *out)
 {
     const auto msecs = ArchiveFormat::msecsFromReferenceSeconds(seconds);
     if (!msecs)
-        return fail(QStringLiteral("keyed archive holds a date out of range"));
+        return fail(localizedString(QStringLiteral("存档中有超出范围的日期")));
     *out = ArchiveValue::fromDate(QDateTime::fromMSecsSinceEpoch(*msecs, Qt::UTC));
     return true;
 }
@@ -197,7 +198,7 @@ bool ArchiveReaderState::timeValue(const Plist::Object &time, quint64 uid, Archi
     const bool number = time.type == Plist::Type::Real || time.type == Plist::Type::Real32
         || time.type == Plist::Type::Integer;
     if (!number)
-        return fail(QStringLiteral("date object %1 has no time").arg(uid));
+        return fail(localizedFormat(QStringLiteral("日期对象%@没有时间"), {uid}));
     return dateValue(time.type == Plist::Type::Integer ? double(time.integer) : time.real, out);
 }
 
@@ -205,9 +206,9 @@ const ArchiveReaderState::ClassInfo *ArchiveReaderState::classOf(const Plist::Ob
 {
     Plist::Object classRef;
     if (!lookupObject(o, QLatin1StringView(ArchiveFormat::ClassKey), &classRef))
-        return fail(QStringLiteral("object %1 has no class").arg(uid)), nullptr;
+        return fail(localizedFormat(QStringLiteral("对象%@没有类"), {uid})), nullptr;
     if (classRef.type != Plist::Type::Uid)
-        return fail(QStringLiteral("object %1 has an invalid class reference").arg(uid)), nullptr;
+        return fail(localizedFormat(QStringLiteral("对象%@的类引用无效"), {uid})), nullptr;
     return classInfo(quint64(classRef.integer));
 }
 
@@ -215,9 +216,9 @@ bool ArchiveReaderState::withinExpansion(quint64 weight)
 {
     if (weight <= m_maxExpansion)
         return true;
-    return fail(QStringLiteral("keyed archive of %1 bytes expands into more than %2 values, more than an archive of "
-                               "its size can hold: it refers to the same objects over and over")
-                    .arg(m_data.size()).arg(m_maxExpansion));
+    return fail(localizedFormat(
+        QStringLiteral("%1$@字节的存档展开后超过%2$@个值，超出了该大小的存档所能容纳的：它反复引用相同的对象"),
+        {m_data.size(), m_maxExpansion}));
 }
 
 bool ArchiveReaderState::charge(quint64 weight)
@@ -235,13 +236,13 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
     if (o.type == Plist::Type::Date)
         return dateValue(o.real, out);
     if (o.type != Plist::Type::Dictionary)
-        return fail(QStringLiteral("object %1 is not an archived value").arg(uid));
+        return fail(localizedFormat(QStringLiteral("对象%@不是存档的值"), {uid}));
 
     const ClassInfo *cls = classOf(o, uid);
     if (!cls)
         return false;
     if (!cls->registered && cls->foundation == Foundation::None)
-        return fail(QStringLiteral("class %1 is not accepted in this archive").arg(cls->name));
+        return fail(localizedFormat(QStringLiteral("此存档不接受类%@"), {cls->name}));
 
     switch (cls->foundation) {
     case Foundation::Array: {
@@ -255,7 +256,7 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
     case Foundation::Date: {
         Plist::Object time;
         if (!lookupObject(o, QLatin1StringView(ArchiveFormat::TimeKey), &time))
-            return fail(QStringLiteral("date object %1 has no time").arg(uid));
+            return fail(localizedFormat(QStringLiteral("日期对象%@没有时间"), {uid}));
         return timeValue(time, uid, out);
     }
     case Foundation::String:
@@ -265,12 +266,13 @@ bool ArchiveReaderState::decodeEntry(quint64 uid, const Plist::Object &o, int de
         quint64 ref = 0;
         bool isInline = false;
         if (!lookup(o, QLatin1StringView(key), &ref))
-            return fail(QStringLiteral("object %1 of class %2 has no \"%3\"").arg(uid).arg(cls->name, QLatin1StringView(key)));
+            return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@没有“%3$@”"),
+                                        {uid, cls->name, QLatin1StringView(key)}));
         if (!fieldValue(ref, depth, out, extent, &isInline))
             return false;
         const auto expected = string ? ArchiveValue::Kind::String : ArchiveValue::Kind::Data;
         if (out->kind() != expected)
-            return fail(QStringLiteral("object %1 of class %2 holds %3").arg(uid).arg(cls->name, out->kindName()));
+            return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@包含%3$@"), {uid, cls->name, out->kindText()}));
         return true;
     }
     case Foundation::Null: *out = ArchiveValue(); return true;
@@ -296,7 +298,7 @@ bool ArchiveReaderState::fieldValue(quint64 ref, int depth, ArchiveValue *out, E
         return true;
     }
     if (!scalarValue(v, out))
-        return fail(QStringLiteral("object field holds a property-list value that no archiver writes"));
+        return fail(localizedString(QStringLiteral("对象字段包含存档程序不会写入的属性列表值")));
     extent->weight = ArchiveReading::addWeight(extent->weight, 1);
     // Strings are never stored inline by the platform; keep them as ordinary fields.
     *isInline = !v.isString();
@@ -317,10 +319,10 @@ bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const
         const QString *key = &name->text;
         // No class of ours has such keys, and the archiver could not write them back.
         if (name->reserved)
-            return fail(QStringLiteral("object %1 of class %2 has the reserved key \"%3\"").arg(uid).arg(cls.name, *key));
+            return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@包含保留键“%3$@”"), {uid, cls.name, *key}));
         quint64 &lastSeen = m_keyLastSeen[name->id];
         if (lastSeen == decoding)
-            return fail(QStringLiteral("object %1 of class %2 has the key \"%3\" twice").arg(uid).arg(cls.name, *key));
+            return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@的键“%3$@”出现了两次"), {uid, cls.name, *key}));
         lastSeen = decoding;
         ArchiveValue value;
         bool isInline = false;
@@ -330,11 +332,11 @@ bool ArchiveReaderState::decodeObject(const Plist::Object &o, quint64 uid, const
             const auto kinds = cls.registered->keyKinds.constFind(*key);
             if (kinds == cls.registered->keyKinds.constEnd()) {
                 if (cls.registered->strictKeys)
-                    return fail(QStringLiteral("object %1 of class %2 has the unexpected key \"%3\"").arg(uid).arg(cls.name, *key));
+                    return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@有意外的键“%3$@”"), {uid, cls.name, *key}));
             } else if ((*kinds & unsigned(archiveKindOf(value))) == 0) {
                 if (!cls.registered->tolerant)
-                    return fail(QStringLiteral("object %1 of class %2 holds %3 under the key \"%4\"")
-                                    .arg(uid).arg(cls.name, value.kindName(), *key));
+                    return fail(localizedFormat(QStringLiteral("类%2$@的对象%1$@在键“%4$@”下包含%3$@"),
+                                                {uid, cls.name, value.kindText(), *key}));
                 logLeftOut(cls.name, *key, value.kindName());
                 continue;
             }
@@ -354,16 +356,16 @@ bool ArchiveReaderState::decodeDictionary(const Plist::Object &o, quint64 uid, i
         return false;
     extent->weight = ArchiveReading::addWeight(extent->weight, keysExtent.weight);
     if (keys.size() != values.size())
-        return fail(QStringLiteral("dictionary %1 has %2 keys for %3 values").arg(uid).arg(keys.size()).arg(values.size()));
+        return fail(localizedFormat(QStringLiteral("字典%1$@有%2$@个键对应%3$@个值"), {uid, keys.size(), values.size()}));
     ArchiveValue::Dictionary dict;
     dict.reserve(keys.size());
     QSet<QString> seen;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const auto key = keys[i].toString();
         if (!key)
-            return fail(QStringLiteral("dictionary %1 has a key that is not a string").arg(uid));
+            return fail(localizedFormat(QStringLiteral("字典%@有一个不是字符串的键"), {uid}));
         if (seen.contains(*key))
-            return fail(QStringLiteral("dictionary %1 has the key \"%2\" twice").arg(uid).arg(*key));
+            return fail(localizedFormat(QStringLiteral("字典%1$@的键“%2$@”出现了两次"), {uid, *key}));
         seen.insert(*key);
         dict.append({*key, values[i]});
     }
@@ -375,7 +377,7 @@ bool ArchiveReaderState::listOf(const Plist::Object &o, const char *key, quint64
 {
     if (!lookup(o, QLatin1StringView(key), ref) || !read(*ref, list)
         || (list->type != Plist::Type::Array && list->type != Plist::Type::Set))
-        return fail(QStringLiteral("collection %1 has no list \"%2\"").arg(uid).arg(QLatin1StringView(key)));
+        return fail(localizedFormat(QStringLiteral("集合%1$@没有列表“%2$@”"), {uid, QString(QLatin1StringView(key))}));
     return true;
 }
 
@@ -402,7 +404,7 @@ bool ArchiveReaderState::decodeList(const Plist::Object &o, const char *key, qui
         if (!read(m_plist.memberRef(list, i), &item))
             return false;
         if (item.type != Plist::Type::Uid)
-            return fail(QStringLiteral("collection %1 lists a value that is not a reference").arg(uid));
+            return fail(localizedFormat(QStringLiteral("集合%@列出了一个不是引用的值"), {uid}));
         const ArchiveValue *value = decodeUid(quint64(item.integer), depth + 1);
         if (!value)
             return false;
@@ -429,7 +431,7 @@ const ArchiveReaderState::KeyName *ArchiveReaderState::keyName(quint64 ref)
         if (!read(ref, &k))
             return nullptr;
         if (!k.isString()) {
-            fail(QStringLiteral("keyed archive has an object key that is not a string"));
+            fail(localizedString(QStringLiteral("存档中有一个不是字符串的对象键")));
             return nullptr;
         }
         KeyName name;
@@ -454,7 +456,7 @@ ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)
     if (it != m_classes.end())
         return &it->second;
     if (uid == 0 || uid >= m_objects.count) {
-        fail(QStringLiteral("class reference %1 out of range").arg(uid));
+        fail(localizedFormat(QStringLiteral("类引用%@超出范围"), {uid}));
         return nullptr;
     }
     Plist::Object dict, name, chain;
@@ -462,7 +464,7 @@ ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)
         return nullptr;
     if (dict.type != Plist::Type::Dictionary
         || !lookupObject(dict, QLatin1StringView(ArchiveFormat::ClassNameKey), &name) || !name.isString()) {
-        fail(QStringLiteral("object %1 is not a class description").arg(uid));
+        fail(localizedFormat(QStringLiteral("对象%@不是类描述"), {uid}));
         return nullptr;
     }
     ClassInfo info;
@@ -470,7 +472,7 @@ ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)
     info.chain.append(info.name);
     if (lookupObject(dict, QLatin1StringView(ArchiveFormat::ClassesKey), &chain)) {
         if (chain.type != Plist::Type::Array) {
-            fail(QStringLiteral("class %1 has an invalid class chain").arg(info.name));
+            fail(localizedFormat(QStringLiteral("类%@的类链无效"), {info.name}));
             return nullptr;
         }
         info.chain.clear();
@@ -479,7 +481,7 @@ ArchiveReaderState::ClassInfo *ArchiveReaderState::classInfo(quint64 uid)
             if (!read(m_plist.memberRef(chain, i), &member))
                 return nullptr;
             if (!member.isString()) {
-                fail(QStringLiteral("class %1 has an invalid class chain").arg(info.name));
+                fail(localizedFormat(QStringLiteral("类%@的类链无效"), {info.name}));
                 return nullptr;
             }
             info.chain.append(Plist::string(member));

@@ -3,6 +3,7 @@
 #include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/archive/BinaryPlistReader.h"
 #include "foundation/archive/KeyedArchiveReader.h"
+#include "foundation/i18n/FormatText.h"
 
 #include <QHash>
 #include <QSet>
@@ -200,7 +201,7 @@ public:
 
     const ArchiveValue *finish(quint64 uid, ArchiveValue value, Extent extent);
 
-    void tooDeep() { fail(QStringLiteral("keyed archive nested deeper than %1 levels").arg(m_limits.maxDepth)); }
+    void tooDeep() { fail(localizedFormat(QStringLiteral("存档嵌套超过%@层"), {m_limits.maxDepth})); }
 
     // A plain property-list value: what "$objects" entries and inline fields hold.
     static bool scalarValue(const Plist::Object &o, ArchiveValue *out);

@@ -1,5 +1,7 @@
 #include "foundation/archive/ArchiveValue.h"
 
+#include "foundation/i18n/LocalizedStringManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,6 +59,24 @@ QString ArchiveValue::kindName() const
     static const char *const names[] = {"null", "boolean", "integer", "real", "real", "string",
                                         "data", "date", "array", "dictionary", "object"};
     return QString::fromLatin1(names[int(kind())]);
+}
+
+QString ArchiveValue::kindText() const
+{
+    switch (kind()) {
+    case Kind::Null: return localizedString(QStringLiteral("空值"));
+    case Kind::Bool: return localizedString(QStringLiteral("布尔值"));
+    case Kind::Integer: return localizedString(QStringLiteral("整数值"));
+    case Kind::Real:
+    case Kind::Real32: return localizedString(QStringLiteral("实数值"));
+    case Kind::String: return localizedString(QStringLiteral("字符串值"));
+    case Kind::Data: return localizedString(QStringLiteral("二进制数据"));
+    case Kind::Date: return localizedString(QStringLiteral("日期值"));
+    case Kind::Array: return localizedString(QStringLiteral("数组值"));
+    case Kind::Dictionary: return localizedString(QStringLiteral("字典值"));
+    case Kind::Object: return localizedString(QStringLiteral("对象值"));
+    }
+    return kindName();
 }
 
 std::optional<bool> ArchiveValue::toBool() const

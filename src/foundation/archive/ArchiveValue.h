@@ -49,6 +49,8 @@ public:
     bool isNumber() const;
     // "integer", "string" ... for messages.
     QString kindName() const;
+    // The kind in the interface language, for messages ("a string", "an integer").
+    QString kindText() const;
 
     // Typed readers: nullopt (or an empty value) when the kind does not fit.
     std::optional<bool> toBool() const;       // Bool, or a number (non-zero is true)

@@ -1,5 +1,8 @@
 #include "foundation/archive/BinaryPlistReader.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -19,7 +22,7 @@ bool BinaryPlistReader::open(const QByteArray &data, QString *error)
 {
     const quint64 size = quint64(data.size());
     if (size < HeaderSize + 1 + 1 + TrailerSize || std::memcmp(data.constData(), "bplist00", 8) != 0) {
-        fail(error, QStringLiteral("not a binary property list"));
+        fail(error, localizedString(QStringLiteral("不是二进制属性列表")));
         return false;
     }
     m_begin = reinterpret_cast<const uchar *>(data.constData());
@@ -30,13 +33,13 @@ bool BinaryPlistReader::open(const QByteArray &data, QString *error)
     m_topObject = bigEndian(trailer + 16, 8);
     const quint64 tableOffset = bigEndian(trailer + 24, 8);
     if (m_offsetWidth < 1 || m_offsetWidth > 8 || m_refWidth < 1 || m_refWidth > 8) {
-        fail(error, QStringLiteral("property list trailer has invalid integer widths"));
+        fail(error, localizedString(QStringLiteral("属性列表结尾的整数宽度无效")));
         return false;
     }
     const quint64 tableEnd = size - TrailerSize;
     if (m_objectCount == 0 || m_topObject >= m_objectCount || tableOffset <= HeaderSize
         || tableOffset > tableEnd || m_objectCount > (tableEnd - tableOffset) / quint64(m_offsetWidth)) {
-        fail(error, QStringLiteral("property list trailer is inconsistent or the data is truncated"));
+        fail(error, localizedString(QStringLiteral("属性列表结尾不一致或数据被截断")));
         return false;
     }
     m_objectsEnd = tableOffset;
@@ -47,20 +50,20 @@ bool BinaryPlistReader::open(const QByteArray &data, QString *error)
 bool BinaryPlistReader::read(quint64 ref, Object *out, QString *error) const
 {
     if (ref >= m_objectCount) {
-        fail(error, QStringLiteral("property list reference %1 out of range").arg(ref));
+        fail(error, localizedFormat(QStringLiteral("属性列表引用%@超出范围"), {ref}));
         return false;
     }
     const quint64 offset = bigEndian(m_offsetTable + ref * quint64(m_offsetWidth), m_offsetWidth);
     if (offset < HeaderSize || offset >= m_objectsEnd) {
-        fail(error, QStringLiteral("property list object %1 lies outside the data").arg(ref));
+        fail(error, localizedFormat(QStringLiteral("属性列表对象%@位于数据之外"), {ref}));
         return false;
     }
     const auto truncated = [&] {
-        fail(error, QStringLiteral("property list object %1 is truncated").arg(ref));
+        fail(error, localizedFormat(QStringLiteral("属性列表对象%@被截断"), {ref}));
         return false;
     };
     const auto invalid = [&] {
-        fail(error, QStringLiteral("property list object %1 has an unknown type").arg(ref));
+        fail(error, localizedFormat(QStringLiteral("属性列表对象%@的类型未知"), {ref}));
         return false;
     };
 
@@ -114,7 +117,7 @@ bool BinaryPlistReader::read(quint64 ref, Object *out, QString *error) const
             const bool fits = (upper == 0 && lower <= quint64(INT64_MAX))
                 || (upper == ~quint64(0) && lower > quint64(INT64_MAX));
             if (!fits) {
-                fail(error, QStringLiteral("property list integer %1 does not fit 64 bits").arg(ref));
+                fail(error, localizedFormat(QStringLiteral("属性列表整数%@超出64位"), {ref}));
                 return false;
             }
             out->integer = qint64(lower);

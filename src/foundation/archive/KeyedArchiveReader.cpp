@@ -2,6 +2,8 @@
 
 #include "foundation/archive/ArchiveReaderState.h"
 #include "foundation/archive/KeyedArchiveFormat.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 // The objects of model classes, read straight from the archive: stored keys matched to a
 // table's positions by number, plain values and dates read where they lie.
@@ -26,7 +28,7 @@ int ArchiveReaderState::keyId(Ref ref)
     if (!read(ref, &k))
         return ReservedKey;
     if (!k.isString()) {
-        fail(QStringLiteral("keyed archive has an object key that is not a string"));
+        fail(localizedString(QStringLiteral("存档中有一个不是字符串的对象键")));
         return ReservedKey;
     }
     const QString name = Plist::string(k);
@@ -47,7 +49,7 @@ bool ArchiveReaderState::entryAt(Ref ref, quint64 *uid, Plist::Object *entry)
         return false;
     *uid = quint64(v.integer);
     if (*uid >= m_objects.count)
-        return fail(QStringLiteral("reference to object %1 beyond the %2 archived objects").arg(*uid).arg(m_objects.count));
+        return fail(localizedFormat(QStringLiteral("对对象%1$@的引用超出了存档的%2$@个对象"), {*uid, m_objects.count}));
     return read(m_plist.memberRef(m_objects, *uid), entry);
 }
 
@@ -80,14 +82,14 @@ bool ArchiveReaderState::readObjectRefs(Ref ref, const ArchiveKeyTable &table, s
         if (id == ReservedKey) {
             if (failed())
                 return false;
-            return fail(QStringLiteral("object %1 has a reserved key").arg(uid));
+            return fail(localizedFormat(QStringLiteral("对象%@包含保留键"), {uid}));
         }
         const int position = table.positionOfId(id);
         if (position < 0)
             continue;
         Ref &slot = (*refs)[size_t(position)];
         if (slot != KeyedArchiveReader::NoRef)
-            return fail(QStringLiteral("object %1 has the key \"%2\" twice").arg(uid).arg(table.key(position).name));
+            return fail(localizedFormat(QStringLiteral("对象%1$@的键“%2$@”出现了两次"), {uid, table.key(position).name}));
         slot = m_plist.memberRef(o, o.count + i);
     }
     if (many)
@@ -98,12 +100,12 @@ bool ArchiveReaderState::readObjectRefs(Ref ref, const ArchiveKeyTable &table, s
 bool ArchiveReaderState::finishObject(const ArchiveKeyTable &table, Ref classRef, quint64 uid, QStringList *classes)
 {
     if (classRef == KeyedArchiveReader::NoRef)
-        return fail(QStringLiteral("object %1 has no class").arg(uid));
+        return fail(localizedFormat(QStringLiteral("对象%@没有类"), {uid}));
     Plist::Object c;
     if (!read(classRef, &c))
         return false;
     if (c.type != Plist::Type::Uid)
-        return fail(QStringLiteral("object %1 has an invalid class reference").arg(uid));
+        return fail(localizedFormat(QStringLiteral("对象%@的类引用无效"), {uid}));
     ClassInfo *cls = classInfo(quint64(c.integer));
     if (!cls || !cls->is(table))
         return false;
@@ -120,7 +122,7 @@ bool ArchiveReaderState::modelValue(Ref ref, ArchiveValue *out)
     if (v.type != Plist::Type::Uid) {
         if (scalarValue(v, out))
             return true;
-        return fail(QStringLiteral("object field holds a property-list value that no archiver writes"));
+        return fail(localizedString(QStringLiteral("对象字段包含存档程序不会写入的属性列表值")));
     }
     const quint64 uid = quint64(v.integer);
     if (uid == 0) {
@@ -128,7 +130,7 @@ bool ArchiveReaderState::modelValue(Ref ref, ArchiveValue *out)
         return true;
     }
     if (uid >= m_objects.count)
-        return fail(QStringLiteral("reference to object %1 beyond the %2 archived objects").arg(uid).arg(m_objects.count));
+        return fail(localizedFormat(QStringLiteral("对对象%1$@的引用超出了存档的%2$@个对象"), {uid, m_objects.count}));
     Plist::Object entry;
     if (!read(m_plist.memberRef(m_objects, uid), &entry))
         return false;
@@ -228,7 +230,7 @@ bool ArchiveReaderState::readList(Ref ref, std::vector<Ref> *members, quint64 me
         if (!read(member, &item))
             return false;
         if (item.type != Plist::Type::Uid)
-            return fail(QStringLiteral("collection %1 lists a value that is not a reference").arg(uid));
+            return fail(localizedFormat(QStringLiteral("集合%@列出了一个不是引用的值"), {uid}));
         members->push_back(member);
     }
     return true;
@@ -280,7 +282,7 @@ std::optional<ArchiveValue> KeyedArchiveReader::value(Ref ref)
     if (v.type != Plist::Type::Uid) {
         ArchiveValue value;
         if (!ArchiveReaderState::scalarValue(v, &value)) {
-            d->fail(QStringLiteral("object field holds a property-list value that no archiver writes"));
+            d->fail(localizedString(QStringLiteral("对象字段包含存档程序不会写入的属性列表值")));
             return std::nullopt;
         }
         return value;

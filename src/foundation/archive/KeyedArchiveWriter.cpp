@@ -5,6 +5,7 @@
 #include "foundation/archive/KeyedArchiveFormat.h"
 #include "foundation/archive/KeyedArchiver.h"
 #include "foundation/dates/LocalEpoch.h"
+#include "foundation/i18n/FormatText.h"
 
 #include <QHash>
 
@@ -128,7 +129,7 @@ public:
     {
         if (depth <= UnarchiveLimits().maxDepth)
             return false;
-        fail(QStringLiteral("archive nested deeper than %1 levels").arg(UnarchiveLimits().maxDepth));
+        fail(localizedFormat(QStringLiteral("存档嵌套超过%@层"), {UnarchiveLimits().maxDepth}));
         return true;
     }
 
@@ -149,7 +150,7 @@ public:
         if (it == m_sharedEntries.constEnd() || it->size != size)
             return 0;
         if (m_unfinished.contains(it->entry))
-            fail(QStringLiteral("object of class %1 contains itself").arg(className));
+            fail(localizedFormat(QStringLiteral("类%@的对象包含自身"), {className}));
         return it->entry;
     }
 
@@ -260,7 +261,7 @@ public:
         for (const auto &field : fields) {
             // "$class" and the archive's other "$" names would be misread as the layout's own.
             if (field.first.startsWith(QLatin1Char('$'))) {
-                fail(QStringLiteral("object of class %1 has the reserved key \"%2\"").arg(object.className(), field.first));
+                fail(localizedFormat(QStringLiteral("类%1$@的对象包含保留键“%2$@”"), {object.className(), field.first}));
                 return entry;
             }
             members.push_back(m_plist.addString(field.first));

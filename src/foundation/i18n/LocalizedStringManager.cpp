@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 
-namespace {
 Q_LOGGING_CATEGORY(lcTranslation, "corvane.translation")
-}
 
 LocalizedStringManager *LocalizedStringManager::sharedInstance()
 {

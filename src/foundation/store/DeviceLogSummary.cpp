@@ -1,8 +1,10 @@
 #include "foundation/store/DeviceLogSummary.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/EntityTraits.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreContext.h"
+#include "foundation/store/StoreErrorText.h"
 #include "foundation/store/StoreValue.h"
 
 #include <QSqlError>
@@ -39,13 +41,13 @@ QList<DeviceLogSummary> run(StoreContext &ctx, const QString &where, const QVari
     QSqlQuery q(ctx.database());
     q.setForwardOnly(true);
     if (!q.prepare(selectSql(where))) {
-        ctx.fail(QStringLiteral("reading the stored data sets failed: %1").arg(q.lastError().text()));
+        ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
         return rows;
     }
     for (const QVariant &value : values)
         q.addBindValue(value);
     if (!q.exec()) {
-        ctx.fail(QStringLiteral("reading the stored data sets failed: %1").arg(q.lastError().text()));
+        ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
         return rows;
     }
     const int extras = int(DeviceLogSummaries::columns().size()) + 1;
@@ -116,7 +118,7 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
                                  "AND \"hasData\" LIMIT ?"));
         q.addBindValue(limit);
         if (!q.exec()) {
-            ctx.fail(QStringLiteral("reading the stored data sets failed: %1").arg(q.lastError().text()));
+            ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
             return;
         }
         while (q.next())

@@ -2,7 +2,9 @@
 #include "foundation/store/StoreLog.h"
 
 #include "foundation/PrivateFiles.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/store/StoreErrorText.h"
 #include "foundation/store/StoreSchema.h"
 
 #include <QCoreApplication>
@@ -24,14 +26,14 @@ namespace {
 
 StoreResult notOpen()
 {
-    return StoreResult::failure(QStringLiteral("the local store is not open"));
+    return StoreResult::failure(localizedString(QStringLiteral("本地数据库未打开")));
 }
 
 StoreResult pragma(QSqlDatabase &db, const QString &sql, QString *answer = nullptr)
 {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        return StoreResult::failure(query.lastError().text());
+        return StoreResult::failure(storeErrorText(query.lastError()));
     if (answer && query.next())
         *answer = query.value(0).toString();
     return StoreResult::success();
@@ -132,11 +134,11 @@ private:
     {
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         if (!m_db.isValid())
-            return StoreResult::failure(QStringLiteral("the SQLite driver of Qt is not available"));
+            return StoreResult::failure(localizedString(QStringLiteral("Qt的SQLite驱动不可用")));
         m_db.setDatabaseName(m_filePath);
         m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!m_db.open())
-            return StoreResult::failure(m_db.lastError().text());
+            return StoreResult::failure(storeErrorText(m_db.lastError()));
         QString mode;
         if (StoreResult r = pragma(m_db, QStringLiteral("PRAGMA journal_mode=WAL"), &mode); !r)
             return r;
@@ -156,7 +158,7 @@ private:
     {
         QSqlQuery query(m_db);
         if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")))
-            qCDebug(lcStore).noquote() << "checkpoint postponed:" << query.lastError().text();
+            qCDebug(lcStore).noquote() << "checkpoint postponed:" << storeErrorText(query.lastError());
     }
 
     void closeDatabase()
@@ -216,7 +218,7 @@ StoreResult LocalStore::open(const QString &filePath)
         if (!PrivateFiles::makePrivateFolder(folder, &why))
             return failed(why);
     } else if (!QFileInfo(folder).isDir()) {
-        return failed(QStringLiteral("cannot create the folder %1: a file of that name is there").arg(folder));
+        return failed(localizedFormat(QStringLiteral("无法创建文件夹%@：已有同名文件"), {folder}));
     }
     if (!PrivateFiles::createPrivateFile(absolute, &why))
         return failed(why);
@@ -279,7 +281,7 @@ StoreResult LocalStore::runAndWait(const Job &job)
         return notOpen();
     if (w->isCurrent())
         return StoreResult::failure(
-            QStringLiteral("a store operation was started from inside another one"));
+            localizedString(QStringLiteral("一个数据库操作在另一个数据库操作内部启动")));
     std::promise<StoreResult> done;
     std::future<StoreResult> outcome = done.get_future();
     if (!w->submit([&] { done.set_value(job(w->database())); }))
@@ -292,16 +294,16 @@ namespace {
 StoreResult runTransaction(QSqlDatabase &db, const LocalStore::Block &block)
 {
     if (!db.transaction())
-        return StoreResult::failure(db.lastError().text());
+        return StoreResult::failure(storeErrorText(db.lastError()));
     StoreContext context(db);
     const bool wanted = block(context);
     if (!wanted || context.failed()) {
         db.rollback();
         return context.failed() ? context.result()
-                                : StoreResult::failure(QStringLiteral("the save was abandoned"));
+                                : StoreResult::failure(localizedString(QStringLiteral("保存已被放弃")));
     }
     if (!db.commit()) {
-        const StoreResult failure = StoreResult::failure(db.lastError().text());
+        const StoreResult failure = StoreResult::failure(storeErrorText(db.lastError()));
         db.rollback();
         return failure;
     }

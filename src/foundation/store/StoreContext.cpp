@@ -1,6 +1,9 @@
 #include "foundation/store/StoreContext.h"
 #include "foundation/store/StoreLog.h"
 
+#include "foundation/i18n/FormatText.h"
+#include "foundation/store/StoreErrorText.h"
+
 #include <QLoggingCategory>
 #include <QSqlError>
 
@@ -45,11 +48,11 @@ bool StoreContext::exec(QSqlQuery &query, const QString &sql, const QVariantList
     if (failed())
         return false; // nothing more runs in a unit of work that will be rolled back
     if (!query.prepare(sql))
-        return fail(QStringLiteral("%1 (%2)").arg(query.lastError().text(), sql));
+        return fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query.lastError()), sql));
     for (const QVariant &v : values)
         query.addBindValue(v);
     if (!query.exec())
-        return fail(QStringLiteral("%1 (%2)").arg(query.lastError().text(), sql));
+        return fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query.lastError()), sql));
     return true;
 }
 
@@ -67,7 +70,7 @@ std::optional<qint64> StoreContext::insertRow(const char *table, const QStringLi
         return std::nullopt;
     const QVariant id = query.lastInsertId();
     if (!id.isValid()) {
-        fail(QStringLiteral("no row id for the new %1").arg(QLatin1String(table)));
+        fail(localizedFormat(QStringLiteral("新的%@没有行号"), {QString(QLatin1String(table))}));
         return std::nullopt;
     }
     return id.toLongLong();
@@ -88,9 +91,7 @@ bool StoreContext::updateRow(const char *table, qint64 id, const QStringList &co
         return false;
     // Saving an object that was deleted meanwhile must not look like success.
     if (query.numRowsAffected() != 1)
-        return fail(QStringLiteral("the %1 with row id %2 no longer exists")
-                        .arg(QLatin1String(table))
-                        .arg(id));
+        return fail(localizedFormat(QStringLiteral("行号为%2$@的%1$@已不存在"), {QString(QLatin1String(table)), id}));
     return true;
 }
 
@@ -107,8 +108,8 @@ bool StoreContext::whereClause(const char *table, const QStringList &attributes,
     QStringList terms;
     for (const StoreQuery::Condition &c : query.conditions()) {
         if (!attributes.contains(c.attribute))
-            return fail(QStringLiteral("%1 has no attribute \"%2\"")
-                            .arg(QLatin1String(table), c.attribute));
+            return fail(
+                localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), c.attribute}));
         const QString column = quoted(c.attribute);
         const QVariant value = StoreValue::queryValue(c.value);
         if (value.isNull() && (c.op == StoreQuery::Op::Equal || c.op == StoreQuery::Op::NotEqual)) {
@@ -140,7 +141,7 @@ std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringLi
     QStringList orders;
     for (const StoreQuery::Order &o : query.orders()) {
         if (!attributes.contains(o.attribute)) {
-            fail(QStringLiteral("%1 has no attribute \"%2\"").arg(QLatin1String(table), o.attribute));
+            fail(localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), o.attribute}));
             return std::nullopt;
         }
         orders.append(quoted(o.attribute) + (o.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/EntityTraits.h"
 #include "foundation/store/StoreQuery.h"
 #include "foundation/store/StoreResult.h"
@@ -40,7 +41,7 @@ public:
         const char *table = EntityTraits<E>::entityName;
         if constexpr (AppendOnlyEntity<E>) {
             if (entity.rowId)
-                return fail(QStringLiteral("a stored %1 is never changed").arg(QLatin1String(table)));
+                return fail(localizedFormat(QStringLiteral("已保存的%@不能更改"), {QString(QLatin1String(table))}));
         }
         if (entity.rowId)
             return updateRow(table, *entity.rowId, attributeNames<E>(), values);
@@ -56,8 +57,8 @@ public:
     bool remove(const E &entity)
     {
         if (!entity.rowId)
-            return fail(QStringLiteral("cannot delete a %1 that was never saved")
-                            .arg(QLatin1String(EntityTraits<E>::entityName)));
+            return fail(localizedFormat(QStringLiteral("无法删除从未保存的%@"),
+                                        {QString(QLatin1String(EntityTraits<E>::entityName))}));
         return deleteRow(EntityTraits<E>::entityName, *entity.rowId);
     }
 

@@ -1,3 +1,5 @@
+#include "foundation/store/StoreErrorText.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/StoreSchema.h"
 
 #include <QSqlError>
@@ -223,21 +225,21 @@ const QList<QStringList> &migrationSteps()
 StoreResult runStep(QSqlDatabase &db, int version, const QStringList &statements)
 {
     if (!db.transaction())
-        return StoreResult::failure(db.lastError().text());
+        return StoreResult::failure(storeErrorText(db.lastError()));
     QSqlQuery query(db);
     QStringList all = statements;
     all.append(QStringLiteral("PRAGMA user_version = %1").arg(version));
     for (const QString &sql : all) {
         if (!query.exec(sql)) {
-            const QString reason = query.lastError().text();
+            const QString reason = storeErrorText(query.lastError());
             query.finish();
             db.rollback();
             return StoreResult::failure(
-                QStringLiteral("upgrade to schema version %1 failed: %2").arg(version).arg(reason));
+                localizedFormat(QStringLiteral("升级到数据库结构版本%1$@失败：%2$@"), {version, reason}));
         }
     }
     if (!db.commit())
-        return StoreResult::failure(db.lastError().text());
+        return StoreResult::failure(storeErrorText(db.lastError()));
     return StoreResult::success();
 }
 
@@ -255,7 +257,7 @@ int versionOf(QSqlDatabase &db, QString *error)
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         if (error)
-            *error = query.lastError().text();
+            *error = storeErrorText(query.lastError());
         return -1;
     }
     return query.value(0).toInt();
@@ -269,10 +271,7 @@ StoreResult migrate(QSqlDatabase &db)
         return StoreResult::failure(error);
     if (found > currentVersion())
         return StoreResult::failure(
-            QStringLiteral("the file has schema version %1, written by a newer program; this "
-                           "program knows versions up to %2")
-                .arg(found)
-                .arg(currentVersion()));
+            localizedFormat(QStringLiteral("该文件的数据库结构版本为%1$@，由更新的程序写入；本程序只认识到版本%2$@"), {found, currentVersion()}));
     for (int version = found + 1; version <= currentVersion(); ++version) {
         const StoreResult step = runStep(db, version, migrationSteps().at(version - 1));
         if (!step)

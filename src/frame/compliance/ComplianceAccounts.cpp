@@ -2,6 +2,8 @@
 
 #include "devices/MyTool.h"
 #include "foundation/UserRights.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
@@ -53,7 +55,7 @@ QString digestOrFail(const QString &password, QString *error)
 {
     const QString digest = PasswordDigest::hash(password);
     if (digest.isEmpty())
-        *error = u"the password could not be hashed (out of memory)"_s;
+        *error = localizedString(QStringLiteral("无法计算密码摘要（内存不足）"));
     return digest;
 }
 
@@ -195,7 +197,7 @@ StoreResult unlockUser(const QString &username)
     return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
         if (!user) {
-            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
             return false;
         }
         user->status = kNormal;
@@ -222,7 +224,7 @@ StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
         if (!user) {
-            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
             return false;
         }
         user->password = digest;
@@ -309,7 +311,7 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
         // Checked again inside the transaction, in any letter case: one name, one account.
         for (const SystemUser &other : ctx.findAll<SystemUser>()) {
             if (sameName(other.username, user.username)) {
-                ctx.fail(u"the user name %1 is taken by %2"_s.arg(user.username, other.username));
+                ctx.fail(localizedFormat(QStringLiteral("用户名%1$@已被%2$@使用"), {user.username, other.username}));
                 return false;
             }
         }
@@ -332,7 +334,7 @@ StoreFetch<SystemUser> updateUser(const QString &username, const QString &positi
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
         if (!user) {
-            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
             return false;
         }
         user->position = position;
@@ -360,7 +362,7 @@ StoreFetch<SystemUser> changeOwnPassword(const QString &username, const QString 
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
         if (!user) {
-            ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
             return false;
         }
         user->password = digest;

@@ -4,6 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,11 +61,11 @@ QString save(const Values &values)
     const Values before = stored();
     if (!store(values)) {
         store(before);
-        return u"the settings could not be written"_s;
+        return localizedString(QStringLiteral("无法写入设置"));
     }
     if (!Constants::addLog(AuditOperation::ChangeSecurityPolicy, AuditCategory::Administration, auditDetail(values))) {
         store(before);
-        return u"the audit entry could not be written"_s;
+        return localizedString(QStringLiteral("无法写入审计记录"));
     }
     return QString();
 }

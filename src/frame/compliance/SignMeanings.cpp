@@ -100,7 +100,7 @@ StoreFetch<SignLabel> rename(const QString &labelid, const QString &text)
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SignLabel> meaning = ctx.findFirst<SignLabel>(kMeaningLabelIdKey, labelid);
         if (!meaning)
-            return ctx.fail(u"the sign meaning no longer exists"_s);
+            return ctx.fail(localizedString(QStringLiteral("该签名含义已不存在")));
         if (const QString problem = textProblem(label, ctx.findAll<SignLabel>(), labelid); !problem.isEmpty())
             return ctx.fail(problem);
         oldLabel = meaning->label;
@@ -136,7 +136,7 @@ StoreResult setAssigned(const QString &username, const SignLabel &meaning, bool 
         if (!assigned)
             return ctx.removeAll<UserSign>(assignmentQuery(username, meaning.labelid)) >= 0;
         if (!ctx.findFirst<SignLabel>(kMeaningLabelIdKey, meaning.labelid))
-            return ctx.fail(u"the sign meaning no longer exists"_s);
+            return ctx.fail(localizedString(QStringLiteral("该签名含义已不存在")));
         const qint64 stored = ctx.count<UserSign>(assignmentQuery(username, meaning.labelid));
         if (stored != 0)
             return stored > 0;

@@ -32,7 +32,7 @@ StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid)
 StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning, const QDateTime &now)
 {
     if (logid.isEmpty())
-        return StoreResult::failure(u"the data set has no identifier"_s);
+        return StoreResult::failure(localizedString(QStringLiteral("数据集没有标识符")));
     DeviceLabel signature;
     signature.logid = logid;
     signature.label = meaning;

@@ -49,7 +49,7 @@ StoreFetch<SystemUser> change(const QString &username, qint16 rights, bool grant
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
         if (!user)
-            return ctx.fail(u"the user %1 no longer exists"_s.arg(username));
+            return ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
         before = user->authority.value_or(0);
         if (!ComplianceAccounts::isAdministrator(*user))
             user->authority = qint16(grant ? before | rights : before & ~rights);

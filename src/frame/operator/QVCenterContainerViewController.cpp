@@ -26,13 +26,31 @@ void QVCenterContainerViewController::viewDidLoad()
     m_layout->setContentsMargins(kStripSideInset, kStripTopInset, kStripSideInset, kTabViewBottomInset);
     m_layout->setSpacing(0);
     PZTabView *strip = pzTabView();
-    strip->setFixedHeight(kStripHeight);
+    strip->setRowHeight(kStripHeight);
+    strip->setMinimumHeight(kStripHeight);
+    // As high as its rows of titles: heightForWidth sets the height, the tab view's stretch
+    // keeps the strip from growing beyond it.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
     // A hidden strip keeps its band, so a single tab starts where tabs always start.
-    QSizePolicy policy = strip->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     strip->setSizePolicy(policy);
     m_layout->addWidget(strip);
     placeTabView();
+}
+
+void QVCenterContainerViewController::setFooterView(QWidget *view)
+{
+    if (m_footerView == view)
+        return;
+    if (m_footerView && m_layout)
+        m_layout->removeWidget(m_footerView);
+    m_footerView = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    if (m_layout)
+        m_layout->addWidget(view);
 }
 
 void QVCenterContainerViewController::placeTabView()
@@ -43,14 +61,18 @@ void QVCenterContainerViewController::placeTabView()
     if (m_layout->indexOf(tabs) >= 0)
         return;
     // A tab view replaced after loading takes the place of the one shown.
-    while (m_layout->count() > 1) {
-        QLayoutItem *item = m_layout->takeAt(1);
-        if (QWidget *old = item->widget())
+    for (int index = m_layout->count() - 1; index >= 1; --index) {
+        QWidget *old = m_layout->itemAt(index)->widget();
+        if (old && old == m_footerView)
+            continue;
+        delete m_layout->takeAt(index);
+        if (old)
             old->hide();
-        delete item;
     }
-    m_layout->addWidget(tabs, 1);
+    m_layout->insertWidget(1, tabs, 1);
     tabs->show();
+    if (m_footerView && m_layout->indexOf(m_footerView) < 0)
+        m_layout->addWidget(m_footerView);
 }
 
 QVTabViewController *QVCenterContainerViewController::tabVC()

@@ -13,7 +13,9 @@
 class QVBoxLayout;
 
 // The centre column of a page: a tab strip 32 points high, 35 points in from the sides and
-// 25 below the top, over a tab view that reaches down to 25 points above the bottom. The
+// 25 below the top, over a tab view that reaches down to 25 points above the bottom (less
+// the footer line, when there is one). Titles too wide for one row of the strip wrap onto
+// further rows of 32 points, so the tab view starts lower rather than a title being cut. The
 // page hands in the tabs (setTabVCArray) and their titles (setTitlesArray), or names a tab
 // set with setStoryboardName. With exactly one tab the strip hides and its band stays empty.
 //
@@ -60,6 +62,11 @@ public:
     PZTabView *pzTabView();
     void setPzTabView(PZTabView *tabView);
 
+    // A line under the tab view (a page's note on what its tabs show): it takes room of its
+    // own while it is visible, so it never lies over a tab's controls. Null removes it.
+    QWidget *footerView() const { return m_footerView; }
+    void setFooterView(QWidget *view);
+
     // PZTabViewDelegate
     void tabViewDidClickButtonAtIndex(PZTabView *tabView, quint64 index, PZButton *button) override;
     void tabViewDidHoverAtIndex(PZTabView *tabView, quint64 index, PZButton *button) override;
@@ -77,5 +84,6 @@ private:
     QString m_storyboardName;
     HeaderTabClickCallback m_headerTabClickCallback;
     QPointer<PZTabView> m_pzTabView;
+    QPointer<QWidget> m_footerView;
     QVBoxLayout *m_layout = nullptr;
 };

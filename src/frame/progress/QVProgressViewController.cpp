@@ -21,6 +21,9 @@ namespace {
 
 constexpr int kWindowWidth = 480;
 constexpr int kWindowHeight = 190;
+constexpr int kRowSpacing = 14;
+// The texts stand 30 points in from either side.
+constexpr int kTextWidth = kWindowWidth - 2 * 30;
 
 } // namespace
 
@@ -47,9 +50,12 @@ void QVProgressViewController::build()
     m_progressLabel->setMinimumWidth(56);
     m_progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_countLabel = new QLabel(this);
+    m_noteLabel = new QLabel(this);
+    m_noteLabel->setWordWrap(true);
+    m_noteLabel->hide();
     m_cancelButton = new QVCustomButton(QStringLiteral("取消"), this);
     m_cancelButton->setFixedSize(100, 38);
-    for (QLabel *label : {m_titleLabel, m_progressLabel, m_countLabel}) {
+    for (QLabel *label : {m_titleLabel, m_progressLabel, m_countLabel, m_noteLabel}) {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, text);
         label->setPalette(colours);
@@ -68,7 +74,7 @@ void QVProgressViewController::build()
     };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(30 - barInset, 24, 30, 20);
-    column->setSpacing(14);
+    column->setSpacing(kRowSpacing);
     column->addLayout(indented(m_titleLabel));
     auto *barRow = new QHBoxLayout;
     barRow->setSpacing(0);
@@ -76,6 +82,7 @@ void QVProgressViewController::build()
     barRow->addWidget(m_progressLabel);
     column->addLayout(barRow);
     column->addLayout(indented(m_countLabel));
+    column->addLayout(indented(m_noteLabel));
     column->addStretch(1);
     column->addLayout(indented(m_cancelButton, Qt::AlignRight));
 }
@@ -109,9 +116,18 @@ void QVProgressViewController::setProgress(DevicePtr device, qint64 total, qint6
         Qt::QueuedConnection);
 }
 
+void QVProgressViewController::setNote(const QString &note)
+{
+    m_noteLabel->setText(note);
+    m_noteLabel->setVisible(!note.isEmpty());
+    const int extra = note.isEmpty() ? 0 : m_noteLabel->heightForWidth(kTextWidth) + kRowSpacing;
+    setFixedSize(kWindowWidth, kWindowHeight + extra);
+}
+
 void QVProgressViewController::hideHud()
 {
     display(ProgressTexts::idle());
+    setNote(QString());
     hide();
 }
 

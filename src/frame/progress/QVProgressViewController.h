@@ -42,6 +42,10 @@ public:
     // Any thread: the display follows on the main thread, in the order of the reports, and
     // the caller never waits for it.
     void setProgress(DevicePtr device, qint64 total, qint64 current);
+    // Main thread: a line below the count that tells of something besides the transfer (a
+    // logger that waits its turn); the window grows to hold it. Empty removes it; hideHud
+    // does too.
+    void setNote(const QString &note);
     // Main thread: resets the display and hides the window (only resets when not shown).
     void hideHud();
     // Shows the window application-modal over `owner`'s window and returns at once.
@@ -50,6 +54,7 @@ public:
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *progressLabel() const { return m_progressLabel; }
     QLabel *countLabel() const { return m_countLabel; }
+    QLabel *noteLabel() const { return m_noteLabel; }
     QVGGProgressBar *progressView() const { return m_progressView; }
     QVCustomButton *cancelButton() const { return m_cancelButton; }
 
@@ -70,6 +75,7 @@ private:
     QLabel *m_titleLabel = nullptr;
     QLabel *m_progressLabel = nullptr;
     QLabel *m_countLabel = nullptr;
+    QLabel *m_noteLabel = nullptr;
     QVGGProgressBar *m_progressView = nullptr;
     QVCustomButton *m_cancelButton = nullptr;
 };

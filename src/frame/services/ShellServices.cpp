@@ -1,5 +1,7 @@
 #include "frame/services/ShellServices.h"
 
+#include "foundation/i18n/LocalizedStringManager.h"
+
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -100,7 +102,7 @@ class WebPagesStandIn : public WebPages
 public:
     std::optional<QString> unavailableReason() const override
     {
-        return QStringLiteral("this build of the program has no web view");
+        return localizedString(QStringLiteral("此版本的程序没有网页视图"));
     }
     WebPageView *makeView(QWidget *) override { return nullptr; }
 };

@@ -2,8 +2,8 @@
 
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudLogin.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/HudOverlay.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -11,11 +11,17 @@
 #include "toolkit/QVVerticalSecureTextField.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +34,17 @@ QPushButton *linkButton(const QString &title, QWidget *parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { color: #1E7CF2; border: none; padding: 0; }"_s);
     return button;
+}
+
+// Never narrower than the field's placeholder in the interface language: the window grows
+// with it rather than cutting the hint.
+void fitPlaceholder(QLineEdit *field)
+{
+    // The frame, and the 2 points the line edit keeps free on either side of its text.
+    const int frame = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+    const QMargins margins = field->textMargins();
+    const double text = QFontMetricsF(field->font()).horizontalAdvance(field->placeholderText());
+    field->setMinimumWidth(int(std::ceil(text)) + margins.left() + margins.right() + 2 * (2 + frame) + 2);
 }
 
 } // namespace
@@ -65,20 +82,26 @@ void QVCloundLoginVC::windowDidLoad()
     m_passTF->setFixedHeight(32);
     m_userTF->setPlaceholderText(localizedString(u"请输入用户名"_s));
     m_passTF->setPlaceholderText(localizedString(u"请输入密码"_s));
+    fitPlaceholder(m_userTF);
+    fitPlaceholder(m_passTF);
     grid->addWidget(userTitle, 0, 0);
     grid->addWidget(m_userTF, 0, 1);
     grid->addWidget(passTitle, 1, 0);
     grid->addWidget(m_passTF, 1, 1);
-    // The links get a line of their own: in longer languages they do not fit beside the box.
+    // The links get a line of their own, across both columns: in longer languages they fit
+    // neither beside the box nor under the fields.
     grid->addWidget(m_saveBox, 2, 1);
     auto *links = new QHBoxLayout;
     links->addStretch();
     links->addWidget(m_registerButton);
     links->addSpacing(16);
     links->addWidget(m_findPasswordButton);
-    grid->addLayout(links, 3, 1);
+    grid->addLayout(links, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
+    // Where a translation needs more than the usual size, the window grows to it.
+    const QSize body = grid->minimumSize();
+    resize(std::max(kWidth, body.width()), std::max(kHeight, height() - bodyView()->height() + body.height()));
 
     QPointer<QVCloundLoginVC> weak(this);
     connect(m_registerButton, &QPushButton::clicked, this, [weak] {
@@ -131,10 +154,10 @@ void QVCloundLoginVC::login()
 
 void QVCloundLoginVC::registerUser()
 {
-    UrlOpener::shared().openUrl(QUrl(CloudLogin::platformPage(u"/user/register"_s)));
+    DesktopOpening::openWebPage(QUrl(CloudLogin::platformPage(u"/user/register"_s)));
 }
 
 void QVCloundLoginVC::findPassword()
 {
-    UrlOpener::shared().openUrl(QUrl(CloudLogin::platformPage(u"/user/recover"_s)));
+    DesktopOpening::openWebPage(QUrl(CloudLogin::platformPage(u"/user/recover"_s)));
 }

@@ -1,8 +1,8 @@
 #include "pages/cloud/QVCloundUserVC.h"
 
-#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/services/ShellServices.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -69,7 +69,7 @@ void QVCloundUserVC::windowDidLoad()
 
     WebPages *pages = ShellServices::shared().webPages.get();
     const std::optional<QString> reason =
-        pages ? pages->unavailableReason() : std::optional<QString>(u"no web view is installed"_s);
+        pages ? pages->unavailableReason() : std::optional<QString>(localizedString(QStringLiteral("没有安装网页视图")));
     if (!reason)
         m_webV = pages->makeView(this);
     if (m_webV) {
@@ -106,7 +106,7 @@ void QVCloundUserVC::windowDidLoad()
     }
     QVBaseWindowController::windowDidLoad();
     if (!m_webV)
-        showUnavailable(reason.value_or(u"the web view could not be made"_s));
+        showUnavailable(reason.value_or(localizedString(QStringLiteral("无法创建网页视图"))));
     m_openWebButton->raise();
     placeOpenWebButton();
     m_startT = m_clock();
@@ -185,6 +185,5 @@ void QVCloundUserVC::hideEvent(QHideEvent *event)
 
 void QVCloundUserVC::openInBrowser()
 {
-    if (!UrlOpener::shared().openUrl(m_url))
-        qCWarning(lcCloudPages) << "the browser could not be asked to open" << shownAddress(m_url);
+    DesktopOpening::openWebPage(m_url);
 }

@@ -5,12 +5,12 @@
 #include "cloud/LegacyAccount.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/QVUserManager.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVADVC.h"
 #include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVAlertWndController.h"
@@ -133,10 +133,13 @@ void QVPopverViewController::itemClick(int tag)
         QTimer::singleShot(0, qApp, [owner] { goCenter(owner); });
         break;
     }
-    case kDataHome:
-        UrlOpener::shared().openUrl(pageWithToken(u"/service/recorderData"_s));
+    case kDataHome: {
+        const QUrl page = pageWithToken(u"/service/recorderData"_s);
+        // Gone first: the alert of a missing browser must not sit under the pop-up.
         close();
+        DesktopOpening::openWebPage(page);
         break;
+    }
     case kSavePassword: {
         QString error;
         if (!CloudCredentials::setIsSave(m_savePassBtn->isChecked(), &error)) {

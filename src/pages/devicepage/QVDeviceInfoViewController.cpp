@@ -29,7 +29,6 @@
 #include "toolkit/QVTabViewController.h"
 #include "toolkit/ViewTag.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -41,7 +40,9 @@ Q_LOGGING_CATEGORY(lcDevicePage, "corvane.devicepage")
 
 namespace {
 
+// The filter tip's left edge from the centre column's, and its gap to the tab above.
 constexpr int kFilterTipLeft = 80;
+constexpr int kFilterTipTop = 6;
 
 struct TableButtons
 {
@@ -125,6 +126,11 @@ QLabel *QVDeviceInfoViewController::filterTipsTF()
     if (!m_filterTipsTF) {
         m_filterTipsTF = new QLabel(this);
         m_filterTipsTF->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A narrow column breaks the range rather than cutting it.
+        m_filterTipsTF->setWordWrap(true);
+        m_filterTipsTF->setContentsMargins(kFilterTipLeft - QVCenterContainerViewController::kStripSideInset,
+                                           kFilterTipTop, 0, 0);
+        m_filterTipsTF->hide();
         m_filterTipsTF->setAutoFillBackground(false);
         m_filterTipsTF->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
         QPalette colours = m_filterTipsTF->palette();
@@ -178,8 +184,9 @@ void QVDeviceInfoViewController::viewDidLoad()
         signListVC()->setDevice(device());
 
     imageView();
-    filterTipsTF()->setParent(centre);
-    centre->installEventFilter(this);
+    // Under the tabs, on a line of its own: over a tab it would hide the buttons there and
+    // take their clicks.
+    centre->setFooterView(filterTipsTF());
     updateUIWithDevice(device());
     addEvent();
 
@@ -319,8 +326,10 @@ void QVDeviceInfoViewController::addEvent()
 
 void QVDeviceInfoViewController::clearFilter()
 {
-    if (m_filterTipsTF)
+    if (m_filterTipsTF) {
         m_filterTipsTF->clear();
+        m_filterTipsTF->hide();
+    }
     m_isFilter = false;
     m_tempStartDate.reset();
     m_tempEndDate.reset();
@@ -367,13 +376,13 @@ void QVDeviceInfoViewController::applyFilter(const std::optional<QDateTime> &sta
         m_isFilter = true;
         filterTipsTF()->setText(formatText(localizedString(QStringLiteral("%@: %@ 至 %@")),
                                            {localizedString(QStringLiteral("筛选")), format(*start), format(*end)}));
-        filterTipsTF()->adjustSize();
-        placeOverlays();
+        filterTipsTF()->show();
         boardVC()->filterData(start, end);
         filterTable(table, *start, *end);
         return;
     }
     filterTipsTF()->clear();
+    filterTipsTF()->hide();
     m_isFilter = false;
     boardVC()->cancelFilter(false);
     unfilterTable(table);
@@ -487,29 +496,10 @@ void QVDeviceInfoViewController::placeOverlays()
         m_imageView->adjustSize();
         m_imageView->move((width() - m_imageView->width()) / 2, (height() - m_imageView->height()) / 2);
     }
-    if (m_filterTipsTF && m_filterTipsTF->parentWidget() == centerContainerVC()) {
-        m_filterTipsTF->adjustSize();
-        // Level with the graph's buttons, left of them, so the tip never covers the time
-        // axis; before the graph is laid out, 120 above the column's bottom.
-        QWidget *buttons = boardVC()->filterButton();
-        const int height = centerContainerVC()->height();
-        if (buttons->isVisible())
-            m_filterTipRise = height - buttons->mapTo(centerContainerVC(), buttons->rect().center()).y();
-        m_filterTipsTF->move(kFilterTipLeft, height - m_filterTipRise - m_filterTipsTF->height() / 2);
-        m_filterTipsTF->raise();
-        m_filterTipsTF->setVisible(!m_filterTipsTF->text().isEmpty());
-    }
 }
 
 void QVDeviceInfoViewController::resizeEvent(QResizeEvent *event)
 {
     QVOperatorBaseViewController::resizeEvent(event);
     placeOverlays();
-}
-
-bool QVDeviceInfoViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == centerContainerVC() && event->type() == QEvent::Resize)
-        placeOverlays();
-    return QVOperatorBaseViewController::eventFilter(watched, event);
 }

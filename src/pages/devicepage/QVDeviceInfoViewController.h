@@ -69,7 +69,6 @@ public:
 protected:
     void viewDidLoad() override;
     void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void clearFilter();
@@ -90,7 +89,4 @@ private:
     std::optional<QDateTime> m_tempEndDate;
     bool m_isFilter = false;
     bool m_showHistory = false;
-    // How far above the centre column's bottom the tip's middle lies: level with the
-    // graph's buttons once they have been laid out.
-    int m_filterTipRise = 120;
 };

@@ -33,11 +33,11 @@
 #include "toolkit/OrvHud.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/PZView.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/ToolkitImages.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -429,8 +429,9 @@ QString QVDeviceSettingViewController::chooseSavePath(const QString &proposedNam
 {
     if (m_savePathChooser)
         return m_savePathChooser(proposedName);
-    QString path = QFileDialog::getSaveFileName(window(), QString(), proposedName + u"."_s + ParameterTemplate::kExtension,
-                                                u"*."_s + ParameterTemplate::kExtension);
+    QString path = FileDialogs::askSavePath(window(), FileDialogKind::SettingsTemplate, QString(),
+                                            proposedName + u"."_s + ParameterTemplate::kExtension,
+                                            u"*."_s + ParameterTemplate::kExtension);
     if (!path.isEmpty() && !path.endsWith(u"."_s + ParameterTemplate::kExtension, Qt::CaseInsensitive))
         path += u"."_s + ParameterTemplate::kExtension;
     return path;
@@ -440,7 +441,8 @@ QString QVDeviceSettingViewController::chooseOpenPath()
 {
     if (m_openPathChooser)
         return m_openPathChooser();
-    return QFileDialog::getOpenFileName(window(), QString(), QString(), u"*."_s + ParameterTemplate::kExtension);
+    return FileDialogs::askOpenPath(window(), FileDialogKind::SettingsTemplate, QString(),
+                                    u"*."_s + ParameterTemplate::kExtension);
 }
 
 void QVDeviceSettingViewController::exportTemplate()

@@ -2,6 +2,9 @@
 
 #include "pages/settings/PreferenceForm.h"
 #include "pages/settings/UserDefaults.h"
+#include "toolkit/CaptionedRows.h"
+#include "toolkit/CheckCaption.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVPopUpButton.h"
@@ -15,7 +18,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -29,6 +31,14 @@ const QString kPort = QStringLiteral("port");
 const QString kAuto = QStringLiteral("auto");
 const QString kShowAD = QStringLiteral("showAD");
 const QString kShowUploadAlert = QStringLiteral("showUploadAlert");
+
+// The form's margins and gaps, as on the other preference tabs.
+constexpr int kFormMargin = 20;
+constexpr int kFormTopMargin = 24;
+constexpr int kCaptionGap = 16;
+constexpr int kRowGap = 12;
+// The ask-before-upload box stands in under the manual choice.
+constexpr int kAskIndent = 24;
 
 QString entryText(const QVariant &entry, const QString &key)
 {
@@ -64,21 +74,29 @@ QVSystemSettingCloundViewController::QVSystemSettingCloundViewController(QWidget
 
 void QVSystemSettingCloundViewController::buildView()
 {
-    QGridLayout *grid = PreferenceForm::makeGrid(this);
-    m_addressPopButton = new QVPopUpButton(this);
-    PreferenceForm::sizeField(m_addressPopButton);
-    m_addressLabel = PreferenceForm::note(this);
+    // Captions beside their controls where the column has room, above them where it has
+    // not; long captions of the check boxes wrap; the form scrolls where the tab is too low
+    // for it. So the narrow column at 1024 x 768 and at scale 2 shows every text of every
+    // language whole.
+    QWidget *form = FormFields::makeVerticalScroll(this);
+    auto *rows = new CaptionedRows(form, 0, kCaptionGap, kRowGap);
+    rows->grid()->setContentsMargins(kFormMargin, kFormTopMargin, kFormMargin, kFormTopMargin);
+
+    m_addressPopButton = new QVPopUpButton(form);
+    FormFields::sizeField(m_addressPopButton, PreferenceForm::kFieldHeight, PreferenceForm::kFieldWidth,
+                          PreferenceForm::kFieldMinimumWidth);
+    m_addressLabel = PreferenceForm::note(form);
     m_addressLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_portTF = new QVTextField(this);
+    m_portTF = new QVTextField(form);
     PreferenceForm::sizeField(m_portTF);
     m_portTF->setValidator(new PortValidator(m_portTF));
     setViewTag(m_addressLabel, kLocalizationSkipTag);
     setViewTag(m_portTF, kLocalizationSkipTag);
 
-    m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), this);
-    m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), this);
-    m_upAlertBtn = new QCheckBox(QStringLiteral("上传前询问"), this);
-    m_showADBtn = new QCheckBox(QStringLiteral("在账户菜单中显示广告"), this);
+    m_uploadAutoButton = new QRadioButton(QStringLiteral("自动上传"), form);
+    m_uploadSelfButton = new QRadioButton(QStringLiteral("手动上传"), form);
+    m_upAlertBtn = new QCheckBox(form);
+    m_showADBtn = new QCheckBox(form);
     setViewTag(m_showADBtn, kShowADTag);
     setViewTag(m_uploadAutoButton, kUploadAutoTag);
     setViewTag(m_uploadSelfButton, kUploadSelfTag);
@@ -90,26 +108,38 @@ void QVSystemSettingCloundViewController::buildView()
         button->setAutoExclusive(false);
     }
 
-    // One choice a line: side by side, two long translations do not fit the narrow column.
-    auto *modes = new QVBoxLayout;
-    modes->setSpacing(10);
-    modes->addWidget(m_uploadAutoButton, 0, Qt::AlignLeft);
-    modes->addWidget(m_uploadSelfButton, 0, Qt::AlignLeft);
-    auto *ask = new QHBoxLayout;
-    ask->addSpacing(24);
-    ask->addWidget(m_upAlertBtn);
-    ask->addStretch();
-    modes->addLayout(ask);
+    // The server and, under it, its address.
+    auto *server = new QWidget(form);
+    auto *serverColumn = new QVBoxLayout(server);
+    serverColumn->setContentsMargins(0, 0, 0, 0);
+    serverColumn->setSpacing(kRowGap);
+    serverColumn->addWidget(m_addressPopButton, 0, Qt::AlignLeft);
+    serverColumn->addWidget(m_addressLabel);
 
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("云服务器"), this), 0, 0);
-    grid->addWidget(m_addressPopButton, 0, 1);
-    grid->addWidget(m_addressLabel, 1, 1, 1, 3);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("端口"), this), 2, 0);
-    grid->addWidget(m_portTF, 2, 1);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("数据上传"), this), 3, 0, Qt::AlignTop);
-    grid->addLayout(modes, 3, 1, 1, 3);
-    grid->addWidget(PreferenceForm::caption(QStringLiteral("广告"), this), 4, 0);
-    grid->addWidget(m_showADBtn, 4, 1, 1, 3);
+    // One choice a line: side by side, two long translations do not fit the narrow column.
+    auto *modes = new QWidget(form);
+    auto *modesColumn = new QVBoxLayout(modes);
+    modesColumn->setContentsMargins(0, 0, 0, 0);
+    modesColumn->setSpacing(kRowGap);
+    modesColumn->addWidget(m_uploadAutoButton, 0, Qt::AlignLeft);
+    modesColumn->addWidget(m_uploadSelfButton, 0, Qt::AlignLeft);
+    m_upAlertRow = CheckCaption::row(m_upAlertBtn, QStringLiteral("上传前询问"), modes);
+    m_upAlertRow->setContentsMargins(kAskIndent, 0, 0, 0);
+    modesColumn->addWidget(m_upAlertRow);
+
+    // Each caption level with the first line of its controls: a field's middle, or the top of
+    // a list of choices.
+    rows->setCaptionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const auto fieldCaption = [form](const QString &text) {
+        QLabel *caption = PreferenceForm::caption(text, form);
+        caption->setMinimumHeight(PreferenceForm::kFieldHeight);
+        return caption;
+    };
+    rows->addRow(fieldCaption(QStringLiteral("云服务器")), server);
+    rows->addRow(fieldCaption(QStringLiteral("端口")), m_portTF);
+    rows->addRow(PreferenceForm::caption(QStringLiteral("数据上传"), form), modes);
+    rows->addRow(PreferenceForm::caption(QStringLiteral("广告"), form),
+                 CheckCaption::row(m_showADBtn, QStringLiteral("在账户菜单中显示广告"), form));
 
     connect(m_addressPopButton, &QComboBox::activated, this, [this] { handlePopBtn(); });
     connect(m_uploadAutoButton, &QAbstractButton::clicked, this, [this] { uploadSettings(m_uploadAutoButton); });
@@ -155,6 +185,8 @@ void QVSystemSettingCloundViewController::loadSetting()
         m_addressLabel->setText(servers.isEmpty() ? ip : entryText(servers.first(), QStringLiteral("value")));
     }
     m_addressPopButton->setCurrentIndex(servers.isEmpty() ? -1 : selected);
+    // Never narrower than the longest server title in the interface language.
+    FormFields::fitChoices(this);
 }
 
 void QVSystemSettingCloundViewController::applyUploadMode()
@@ -163,7 +195,7 @@ void QVSystemSettingCloundViewController::applyUploadMode()
     m_uploadSelfButton->setChecked(!m_isAuto);
     m_upAlertBtn->setChecked(m_showUploadAlert);
     // Asking before an upload only means something for manual upload.
-    m_upAlertBtn->setVisible(!m_isAuto);
+    m_upAlertRow->setVisible(!m_isAuto);
 }
 
 void QVSystemSettingCloundViewController::handlePopBtn()

@@ -40,6 +40,8 @@ public:
     QRadioButton *uploadAutoButton() const { return m_uploadAutoButton; }
     QRadioButton *uploadSelfButton() const { return m_uploadSelfButton; }
     QCheckBox *upAlertBtn() const { return m_upAlertBtn; }
+    // The box with its caption, shown for manual upload only.
+    QWidget *upAlertRow() const { return m_upAlertRow; }
     // Whether the account pop-over shows the platform's advert ("showAD"): the one way back
     // after its "不再显示" was ticked.
     QCheckBox *showADBtn() const { return m_showADBtn; }
@@ -79,6 +81,7 @@ private:
     QRadioButton *m_uploadAutoButton = nullptr;
     QRadioButton *m_uploadSelfButton = nullptr;
     QCheckBox *m_upAlertBtn = nullptr;
+    QWidget *m_upAlertRow = nullptr;
     QCheckBox *m_showADBtn = nullptr;
     bool m_isAuto = false;
     bool m_showAD = false;

@@ -12,5 +12,7 @@ QVSystemSettingEmailViewController::QVSystemSettingEmailViewController(QWidget *
     QGridLayout *grid = PreferenceForm::makeGrid(this);
     QLabel *note = PreferenceForm::note(this);
     note->setText(QStringLiteral("暂无可设置的邮件选项"));
+    // A sentence: in a narrow column it goes on to another line.
+    note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, PreferenceForm::kFillColumn + 1);
 }

@@ -3,7 +3,9 @@
 #include "devices/Device.h"
 #include "foundation/ErrorReport.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "reports/files/AtomicFile.h"
@@ -93,16 +95,23 @@ std::shared_ptr<Device> read(const QString &path, QString *error)
     QFile file(path);
     const qint64 limit = UnarchiveLimits().maxBytes;
     if (!file.open(QIODevice::ReadOnly)) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return nullptr;
     }
     if (file.size() > limit) {
-        reportFailure(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (larger than %2 bytes)").arg(path).arg(limit));
+        reportFailure(
+            error,
+            localizedString(QStringLiteral("ACVN文件无法读取"))
+                + QStringLiteral(": %1 (%2)").arg(path, localizedFormat(QStringLiteral("大于%@字节"), {limit})));
         return nullptr;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return nullptr;
     }
     QString reason;

@@ -2,9 +2,13 @@
 
 #include "foundation/Digests.h"
 #include "foundation/ErrorReport.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
+#include "reports/common/ReportValues.h"
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfHeader.h"
+#include "reports/files/JsonShape.h"
 #include "reports/files/MemoryZip.h"
 
 #include <QFile>
@@ -20,6 +24,23 @@ Q_LOGGING_CATEGORY(lcCsf, "corvane.csf")
 namespace {
 
 const QByteArray kMemberName = QByteArrayLiteral("csf.data");
+
+// Qt words JSON errors in English; the user reads what kind of fault it is and where.
+QString jsonProblemText(const QJsonParseError &parseError)
+{
+    switch (parseError.error) {
+    case QJsonParseError::UnterminatedObject:
+    case QJsonParseError::UnterminatedArray:
+    case QJsonParseError::UnterminatedString:
+        return localizedFormat(QStringLiteral("JSON文本未结束（在第%@个字节处）"), {parseError.offset});
+    case QJsonParseError::DeepNesting:
+        return localizedFormat(QStringLiteral("JSON嵌套过深（在第%@个字节处）"), {parseError.offset});
+    case QJsonParseError::DocumentTooLarge:
+        return localizedString(QStringLiteral("JSON文档过大"));
+    default:
+        return localizedFormat(QStringLiteral("JSON语法错误（在第%@个字节处）"), {parseError.offset});
+    }
+}
 
 // JSON has no form for them: the serialiser would silently write null instead.
 bool allNumbersFinite(const QJsonValue &value)
@@ -55,6 +76,35 @@ QString zipFailureText(MemoryZip::Failure failure)
         return localizedString(QStringLiteral("CSF文件中的数据过大"));
     default:
         return localizedString(QStringLiteral("CSF文件的压缩数据已损坏"));
+    }
+}
+
+JsonShape::Bounds shapeBounds(const CsfLimits &limits)
+{
+    JsonShape::Bounds bounds;
+    bounds.maxContainers = limits.maxRecords + limits.containerAllowance;
+    bounds.valueAllowance = limits.valueAllowance;
+    bounds.valuesPerContainer = limits.valuesPerContainer;
+    bounds.byteAllowance = limits.byteAllowance;
+    bounds.bytesPerValue = limits.bytesPerValue;
+    bounds.maxDepth = limits.maxDepth;
+    return bounds;
+}
+
+QString shapeFailureText(const JsonShape &shape, const CsfLimits &limits)
+{
+    switch (shape.excess()) {
+    case JsonShape::Excess::Containers:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的记录超过%@条")),
+                                              {QString::number(limits.maxRecords)});
+    case JsonShape::Excess::Values:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的值超过%@个")),
+                                              {QString::number(shape.exceededBound())});
+    case JsonShape::Excess::Depth:
+        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的数据嵌套超过%@层")),
+                                              {QString::number(limits.maxDepth)});
+    default:
+        return zipFailureText(MemoryZip::Failure::TooLarge);
     }
 }
 
@@ -112,17 +162,27 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
     if (header->complemented == 1)
         ByteComplement::complementInPlace(payload);
 
+    // What the text holds is counted as it inflates: a document that would take gigabytes
+    // to build is refused before it is whole.
+    JsonShape shape(shapeBounds(limits));
     if (header->zipped == 0) {
         if (payload.size() > limits.maxDocumentBytes) {
             reportFailure(error, zipFailureText(MemoryZip::Failure::TooLarge));
             return std::nullopt;
         }
+        if (!shape.add(payload)) {
+            reportFailure(error, shapeFailureText(shape, limits));
+            return std::nullopt;
+        }
         return payload;
     }
     MemoryZip::Failure failure = MemoryZip::Failure::None;
-    std::optional<QByteArray> text = MemoryZip::readDocument(payload, kMemberName, limits.maxDocumentBytes, &failure);
+    std::optional<QByteArray> text = MemoryZip::readDocument(
+        payload, kMemberName, limits.maxDocumentBytes, &failure,
+        [&shape](QByteArrayView piece) { return shape.add(piece); });
     if (!text)
-        reportFailure(error, zipFailureText(failure));
+        reportFailure(error, failure == MemoryZip::Failure::Refused ? shapeFailureText(shape, limits)
+                                                                    : zipFailureText(failure));
     return text;
 }
 
@@ -135,7 +195,7 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSF(QByteArrayView file, QS
     const QJsonDocument json = QJsonDocument::fromJson(*text, &parseError);
     if (json.isNull()) {
         reportFailure(error, localizedString(QStringLiteral("CSF文件中的数据不是有效的JSON"))
-                        + QStringLiteral(" (%1)").arg(parseError.errorString()));
+                                 + QStringLiteral(" (%1)").arg(jsonProblemText(parseError)));
         return std::nullopt;
     }
     return json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array());
@@ -146,7 +206,9 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return std::nullopt;
     }
     // The payload is deflated JSON, never larger than the document it holds.
@@ -156,7 +218,9 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSFFile(const QString &path
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reportFailure(error, localizedString(QStringLiteral("文件读取失败")) + QStringLiteral(": %1 (%2)").arg(path, file.errorString()));
+        reportFailure(error,
+                      localizedString(QStringLiteral("文件读取失败"))
+                          + QStringLiteral(": %1 (%2)").arg(path, fileErrorText(file)));
         return std::nullopt;
     }
     return decodeCSF(bytes, error, limits);

@@ -177,6 +177,15 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     case ClassChoice::Found:
         break;
     }
+    // Refused before anything is made or stored: records beyond what any data set holds.
+    const QJsonValue recordList = top.value(QStringLiteral("Records"));
+    const QJsonValue markList = objectMember(top, QStringLiteral("Statistics")).value(QStringLiteral("MarkRecords"));
+    if (recordObjects(recordList) > m_limits.maxRecords || recordObjects(markList) > m_limits.maxRecords) {
+        if (errorString)
+            *errorString = ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的记录超过%@条")),
+                                                          {QString::number(m_limits.maxRecords)});
+        return nullptr;
+    }
     std::shared_ptr<Device> device = DeviceClasses::create(className);
 
     const bool fromWindows = text(objectMember(top, QStringLiteral("GenInfo")).value(QStringLiteral("Platform")))
@@ -207,12 +216,15 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         const QJsonValue dataSet = entry.value(QStringLiteral("logid"));
         signatures.append(signatureFrom(entry, isBlank(dataSet) ? *device->logid : textOrNull(dataSet)));
     }
+    // A hand-edited file may name another data set, or list a signature twice: only this
+    // data set's are carried and stored, each once, oldest first.
+    signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), *device->logid);
 
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
     device->statistics->config = device->config;
     std::optional<RecordingClock> recordsClock;
-    device->RecordList = convertRecords(top.value(QStringLiteral("Records")), m_recordProgress, &recordsClock);
+    device->RecordList = convertRecords(recordList, m_recordProgress, &recordsClock);
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
     // The statistics' and the marks' times are readings of the same logger clock as the

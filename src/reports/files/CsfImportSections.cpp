@@ -51,6 +51,16 @@ DeviceDataRecord QVCommonFileCreator::convertToDeviceDataRecordWithDict(const QJ
     return record;
 }
 
+qsizetype QVCommonFileCreator::recordObjects(const QJsonValue &array)
+{
+    qsizetype objects = 0;
+    if (array.isArray()) {
+        for (const QJsonValue &entry : array.toArray())
+            objects += entry.isObject() ? 1 : 0;
+    }
+    return objects;
+}
+
 DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array, const RecordProgress &progress,
                                                          std::optional<RecordingClock> *clock) const
 {
@@ -58,7 +68,9 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
     if (!array.isArray())
         return records;
     const QJsonArray entries = array.toArray();
-    records.reserve(entries.size());
+    // Only objects become records: room for an entry of any other kind would be room for
+    // nothing, and a list of numbers would reserve gigabytes.
+    records.reserve(recordObjects(array));
     RecordTimeOrder order;
     const qint64 total = entries.size();
     // Often enough for a progress bar, seldom enough to cost nothing.

@@ -5,7 +5,11 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 
+#include <QDateTime>
 #include <QTimeZone>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,24 +85,55 @@ StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid)
                                                      false);
 }
 
+QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid)
+{
+    signatures.removeIf([&logid](const DeviceLabel &s) { return !s.logid.isEmpty() && s.logid != logid; });
+    // A file gives whole seconds; a time that is absent sorts after every time.
+    const auto second = [](const DeviceLabel &s) {
+        return s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
+                                                       : std::nullopt;
+    };
+    std::stable_sort(signatures.begin(), signatures.end(), [&second](const DeviceLabel &a, const DeviceLabel &b) {
+        const std::optional<qint64> x = second(a);
+        const std::optional<qint64> y = second(b);
+        return x && (!y || *x < *y);
+    });
+    QList<DeviceLabel> once;
+    for (const DeviceLabel &signature : std::as_const(signatures)) {
+        const bool twin = std::any_of(once.cbegin(), once.cend(), [&](const DeviceLabel &kept) {
+            return kept.username == signature.username && kept.name == signature.name && kept.label == signature.label
+                   && second(kept) == second(signature);
+        });
+        if (!twin)
+            once.append(signature);
+    }
+    return once;
+}
+
+QList<DeviceLabel> carriedSignatures(const Device &device)
+{
+    QList<DeviceLabel> carried;
+    if (!device.deviceLabel)
+        return carried;
+    for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
+        if (!model)
+            continue;
+        DeviceLabel signature;
+        signature.logid = model->logid;
+        signature.label = model->label;
+        signature.username = model->username;
+        signature.name = model->name;
+        signature.createTime = model->createTime;
+        signature.imported = true;
+        carried.append(signature);
+    }
+    return ownSignaturesOnce(std::move(carried), device.logid.value_or(QString()));
+}
+
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 {
-    if (device.deviceLabel && !device.deviceLabel->isEmpty()) {
-        QList<DeviceLabel> carried;
-        for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
-            if (!model)
-                continue;
-            DeviceLabel signature;
-            signature.logid = model->logid;
-            signature.label = model->label;
-            signature.username = model->username;
-            signature.name = model->name;
-            signature.createTime = model->createTime;
-            signature.imported = true;
-            carried.append(signature);
-        }
-        return StoreFetch<QList<DeviceLabel>>::found(std::move(carried));
-    }
+    if (device.deviceLabel && !device.deviceLabel->isEmpty())
+        return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
     if (!device.logid || device.logid->isEmpty())
         return StoreFetch<QList<DeviceLabel>>::found({});
     return LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *device.logid,

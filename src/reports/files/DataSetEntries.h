@@ -17,8 +17,18 @@ namespace DataSetEntries {
 StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid);
 
 // The signatures shown with a data set, oldest first: those a data set from a file carries
-// (all of them marked imported), else those the store holds for its id.
+// (carriedSignatures()), else those the store holds for its id.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
+
+// The signatures a data set from a file carries, as they are shown: its own, each once,
+// oldest first (ownSignaturesOnce()), all marked imported. None when it carries none.
+QList<DeviceLabel> carriedSignatures(const Device &device);
+
+// The signatures of the data set `logid` among those a file lists: one that names another
+// data set is left out (it is not this data set's, and would be stored under that id), a
+// twin (same signer, full name, meaning and second) is kept once, and the rest come oldest
+// first; one without a time comes last. A signature without an id counts as the data set's.
+QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid);
 
 // The audit entries written during this program run, newest first. Entries taken over from
 // imported files are not the run's own and are left out.

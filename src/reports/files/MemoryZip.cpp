@@ -209,7 +209,7 @@ std::optional<QByteArray> zipOne(const QByteArray &memberName, QByteArrayView co
 }
 
 std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray &memberName, qint64 maxBytes,
-                                       Failure *failure)
+                                       Failure *failure, const Inspector &inspect)
 {
     if (!endRecordIsWhole(archive))
         return fail<QByteArray>(failure, Failure::NotAnArchive);
@@ -268,7 +268,9 @@ std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray 
     QByteArray content(qsizetype(expected), Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
-        constexpr qsizetype slice = 1 << 30; // the reader takes an unsigned count
+        // The reader takes an unsigned count; an inspector sees small pieces, so that it can
+        // stop the reading early.
+        const qsizetype slice = inspect ? qsizetype(1) << 20 : qsizetype(1) << 30;
         char probe[4096];
         const bool full = filled == content.size();
         // A full buffer is only outgrown by a member that inflates beyond what its header
@@ -286,6 +288,8 @@ std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray 
             content.resize(std::min<qsizetype>(qsizetype(maxBytes), std::max<qsizetype>(filled * 2, filled + read)));
             std::memcpy(content.data() + filled, probe, size_t(read));
         }
+        if (inspect && !inspect(QByteArrayView(content.constData() + filled, read)))
+            return fail<QByteArray>(failure, Failure::Refused);
         filled += read;
     }
     // minizip checks the CRC only when the declared size was reached: a member that ends

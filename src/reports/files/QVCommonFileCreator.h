@@ -18,11 +18,30 @@ class DeviceConfig;
 class DeviceStatistics;
 class RecordingClock;
 
-// Bounds of what the CSF reader accepts.
+// Bounds of what the CSF reader accepts. A document is bounded by what it holds, not only by
+// its bytes: deflate packs a repetitive text a thousand to one, so a file of a few kilobytes
+// can hold millions of values, each costing memory and time once built.
 struct CsfLimits
 {
     // The JSON text of a million records takes some 250 MB.
     qint64 maxDocumentBytes = 512LL * 1024 * 1024;
+    // The largest logger keeps 100,000 records; a data set may hold five times as many, in
+    // its records and again in its marks.
+    qint64 maxRecords = 500'000;
+    // Objects and arrays beyond one per record: the sections, the marks, the audit entries
+    // and the signatures.
+    qint64 containerAllowance = 100'000;
+    // Values and member names per object or array: a record has nine members, an audit
+    // entry eight, with room for other writers' additions; beyond an allowance for the
+    // sections.
+    qint64 valuesPerContainer = 32;
+    qint64 valueAllowance = 100'000;
+    // Bytes of text per value (indentation, a name, a time), beyond an allowance for long
+    // texts: a document of whitespace holds no reading.
+    qint64 bytesPerValue = 64;
+    qint64 byteAllowance = 4LL * 1024 * 1024;
+    // Objects and arrays inside one another: a document needs four levels.
+    int maxDepth = 32;
 };
 
 // The CSF data file: one reading of one logger as a JSON document, zipped and complemented
@@ -41,10 +60,11 @@ public:
     // The complete file for a JSON text as it is; `created` stamps the header and the member.
     static std::optional<QByteArray> encodeCSFText(QByteArrayView jsonText, QString *error = nullptr,
                                                    const QDateTime &created = QDateTime::currentDateTime());
-    // The top-level JSON value of a file (an object for a CSF document).
+    // The top-level JSON value of a file (an object for a CSF document). A document that
+    // holds more than `limits` allow is refused for what it holds, as it inflates.
     static std::optional<QJsonValue> decodeCSF(QByteArrayView file, QString *error = nullptr,
                                                const CsfLimits &limits = {});
-    // The JSON text a file carries, not yet parsed.
+    // The JSON text a file carries, not yet parsed, within the same bounds.
     static std::optional<QByteArray> decodeCSFText(QByteArrayView file, QString *error = nullptr,
                                                    const CsfLimits &limits = {});
     // decodeCSF() of a file on disk; a file far larger than any document is not read.
@@ -73,10 +93,11 @@ public:
     // ---- the import ----------------------------------------------------------------------
 
     // A new logger object of the class the document's model code names, holding its
-    // parameters, statistics, records and marks. The document's signatures and audit
-    // entries are stored (once, marked as imported) and one local audit entry records the
-    // import. Nothing with a reason in `errorString` when the model is not recognised or
-    // the store cannot take the entries; nothing with `errorString` left as it was when the
+    // parameters, statistics, records and marks. The document's signatures of this data
+    // set (once each, oldest first) and its audit entries are stored (once, marked as
+    // imported) and one local audit entry records the import. Nothing with a reason in
+    // `errorString` when the model is not recognised, the document holds more records than
+    // the limits allow, or the store cannot take the entries; nothing with `errorString` left as it was when the
     // code names a model this program has no class for.
     std::shared_ptr<Device> convertToModelWithDictionary(const std::optional<QJsonValue> &document,
                                                          QString *errorString) const;
@@ -87,6 +108,10 @@ public:
     Device &extreDeviceConfigInfo(Device &device, const QJsonObject &deviceInfo) const;
     // 32 lower-case hexadecimal digits.
     static QString GetUUID();
+
+    // Bounds the import holds a document to (the records it may bring); the defaults
+    // unless set.
+    void setLimits(const CsfLimits &limits) { m_limits = limits; }
 
     // Hears how far the import's records are converted (done of total), now and then and
     // once at the end, on the importing thread.
@@ -99,6 +124,9 @@ private:
     // were read on (RecordTimeOrder::oneClock).
     DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {},
                                         std::optional<RecordingClock> *clock = nullptr) const;
+    // How many entries of an array are objects, the entries that become records.
+    static qsizetype recordObjects(const QJsonValue &array);
 
     RecordProgress m_recordProgress;
+    CsfLimits m_limits;
 };

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 struct PdfCanvas::FontEntry
@@ -149,6 +150,16 @@ qreal PdfCanvas::drawTextDownwards(const QString &text, qreal width, qreal size,
 qreal PdfCanvas::measureWrapped(const QString &text, qreal size, qreal width, qreal maxHeight)
 {
     return wrapped(text, size, width, maxHeight, false, 0, 0, Colors::black());
+}
+
+qreal PdfCanvas::textWidth(const QString &text, qreal size)
+{
+    return fontFor(size).metrics.horizontalAdvance(text);
+}
+
+QString PdfCanvas::elidedInMiddle(const QString &text, qreal size, qreal width)
+{
+    return fontFor(size).metrics.elidedText(text, Qt::ElideMiddle, std::max<qreal>(width, 0));
 }
 
 void PdfCanvas::drawHLine(QPointF p1, QPointF p2, qreal width, const QColor &color)

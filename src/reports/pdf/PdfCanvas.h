@@ -72,6 +72,11 @@ public:
 
     // The height of the text wrapped at `width`, at most `maxHeight`.
     qreal measureWrapped(const QString &text, qreal size, qreal width, qreal maxHeight);
+    // The width of the text on one line.
+    qreal textWidth(const QString &text, qreal size);
+    // The text as it fits on one line `width` wide: whole when it fits, else with its middle
+    // replaced by "…", so that its start and its end (a file's extension) still show.
+    QString elidedInMiddle(const QString &text, qreal size, qreal width);
 
     // "%dD %dH %dM %dS" of whole days, then hours, minutes and seconds of the rest; empty
     // for a negative duration. An absent duration counts as 0.

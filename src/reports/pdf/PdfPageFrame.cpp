@@ -5,6 +5,13 @@
 #include "reports/common/ReportValues.h"
 #include "reports/pdf/PdfCanvas.h"
 
+namespace {
+
+// Where the footer's file name must end: inside the page, with the margin printers keep.
+constexpr qreal kFooterTextRight = PdfCanvas::kPageWidth - 20;
+
+} // namespace
+
 namespace PdfPageFrame {
 
 void drawCreationHeader(PdfCanvas &canvas, const PdfPageContext &context)
@@ -18,9 +25,12 @@ void drawFooter(PdfCanvas &canvas, const PdfPageContext &context, qsizetype page
 {
     canvas.drawHLine(QPointF(60, 30), QPointF(540, 30), 1, PdfCanvas::Colors::black());
     canvas.drawText(QStringLiteral("%1/%2").arg(pageNumber).arg(context.totalPages), 8, 300, 15);
-    const QString name =
-        ReportValues::fillPlaceholders(localizedString(QStringLiteral("文件名:%@")), {context.fileName});
-    canvas.drawText(name, 8, context.rightTextX(), 15);
+    // A long name would run off the page: its middle gives way, its start and extension stay.
+    const QString label = localizedString(QStringLiteral("文件名:%@"));
+    const qreal labelWidth = canvas.textWidth(ReportValues::fillPlaceholders(label, {QString()}), 8);
+    const QString fileName =
+        canvas.elidedInMiddle(context.fileName, 8, kFooterTextRight - context.rightTextX() - labelWidth);
+    canvas.drawText(ReportValues::fillPlaceholders(label, {fileName}), 8, context.rightTextX(), 15);
 }
 
 } // namespace PdfPageFrame

@@ -29,7 +29,8 @@ namespace PdfPageFrame {
 
 // The rule at the top and "文件创建于:" with the creation time above it, on the right.
 void drawCreationHeader(PdfCanvas &canvas, const PdfPageContext &context);
-// The rule at the bottom, "page/total" in the middle and the file name on the right.
+// The rule at the bottom, "page/total" in the middle and the file name on the right,
+// shortened in the middle when it would reach beyond the page's right margin.
 void drawFooter(PdfCanvas &canvas, const PdfPageContext &context, qsizetype pageNumber);
 
 } // namespace PdfPageFrame

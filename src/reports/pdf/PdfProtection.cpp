@@ -1,8 +1,10 @@
 #include "reports/pdf/PdfProtection.h"
 
 #include "devices/DeviceConfig.h"
+#include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/common/ReportValues.h"
 
 #include <QDir>
@@ -75,12 +77,6 @@ void repairTextMaps(QPDF &pdf, const PdfToUnicode::DrawnCharacters &drawn)
     }
 }
 
-QString cannotWritePdf(const QString &destination, const QString &reason)
-{
-    return ReportValues::fillPlaceholders(localizedString(QStringLiteral("无法写入文件%@：%@")),
-                                          {QDir::toNativeSeparators(destination), reason});
-}
-
 } // namespace
 
 QString PdfProtection::ownerPassword()
@@ -108,7 +104,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
 
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return fail(cannotWritePdf(destination, file.errorString()));
+        return fail(WriteFailure::message(destination, fileErrorText(file)));
 
     // qpdf reports every failure by exception; none leaves this function.
     std::optional<QString> failure;
@@ -147,7 +143,7 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
         }
         if (pipeline.failure()) {
             file.cancelWriting();
-            return fail(cannotWritePdf(destination, *pipeline.failure()));
+            return fail(WriteFailure::message(destination, *pipeline.failure()));
         }
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
@@ -160,8 +156,8 @@ bool writeProtectedPdf(const QByteArray &document, const PdfProtection &protecti
                                                    {QDir::toNativeSeparators(destination), *failure}));
     }
 
-    errno = 0;
-    if (!file.commit())
-        return fail(cannotWritePdf(destination, WriteFailure::reason(file, errno, destination)));
+    QString why;
+    if (!SavedFile::commit(file, &why))
+        return fail(WriteFailure::message(destination, why));
     return true;
 }

@@ -1,7 +1,8 @@
 #include "reports/xlsx/XlsxBook.h"
 
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "reports/common/ReportValues.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/xlsx/SheetName.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@ namespace {
 
 QString cannotWrite(const QString &path, const QString &reason)
 {
-    return ReportValues::fillPlaceholders(localizedString(u"无法写入文件%@：%@"_s), {QDir::toNativeSeparators(path), reason});
+    return WriteFailure::message(path, reason);
 }
 
 } // namespace
@@ -40,7 +41,7 @@ XlsxBook::XlsxBook(const QString &path, bool constantMemory)
     const QString part = target.dir().filePath(u".%1.part"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     QFile probe(part);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        m_error = cannotWrite(path, probe.errorString());
+        m_error = cannotWrite(path, fileErrorText(probe));
         return;
     }
     probe.close();
@@ -119,8 +120,10 @@ bool XlsxBook::close()
         const bool writeFailed = failure == LXW_ERROR_ZIP_FILE_OPERATION || failure == LXW_ERROR_ZIP_FILE_ADD
                                  || failure == LXW_ERROR_ZIP_CLOSE || failure == LXW_ERROR_CREATING_XLSX_FILE
                                  || failure == LXW_ERROR_CREATING_TMPFILE;
-        const QString reason = writeFailed && systemError != 0 ? qt_error_string(systemError)
-                                                               : QString::fromUtf8(lxw_strerror(failure));
+        const QString reason = writeFailed && systemError != 0 ? systemErrorText(systemError)
+                               : failure == LXW_ERROR_MEMORY_MALLOC_FAILED
+                                   ? localizedString(u"内存不足"_s)
+                                   : QString::fromUtf8(lxw_strerror(failure));
         m_error = cannotWrite(m_path, reason);
         discard();
         return false;
@@ -128,7 +131,7 @@ bool XlsxBook::close()
     std::error_code renamed;
     std::filesystem::rename(QFile::encodeName(m_partPath).toStdString(), QFile::encodeName(m_path).toStdString(), renamed);
     if (renamed) {
-        m_error = cannotWrite(m_path, QString::fromLocal8Bit(renamed.message()));
+        m_error = cannotWrite(m_path, systemErrorText(renamed.value()));
         discard();
         return false;
     }

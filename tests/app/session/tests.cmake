@@ -22,3 +22,10 @@ if(CORVANE_BUILD_APP)
   add_executable(devicepage_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/devicepage_walk.cpp)
   target_link_libraries(devicepage_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+
+# Loggers plugged in and a mute bridge while a logger is read, walked under Xvfb with
+# pictures (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(hotplug_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/hotplug_walk.cpp)
+  target_link_libraries(hotplug_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

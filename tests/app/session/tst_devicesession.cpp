@@ -48,9 +48,11 @@ struct ReadScript
     qint64 count = 0;
     qint64 failAfter = -1;
     int frameSleepMs = 0;
-    // The read stops after this many records until it is cancelled (an unplug), so that the
-    // unplug lands mid-read however fast the reading thread runs.
+    // The read stops after this many records until it is cancelled (an unplug) or released,
+    // so that an event lands mid-read however fast the reading thread runs.
     qint64 holdAt = -1;
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
     std::atomic<int> readsStarted{0};
     std::atomic<bool> readOnMainThread{false};
 };
@@ -80,8 +82,11 @@ public:
             }
             if (i == s.failAfter)
                 return false;
-            for (int waited = 0; i == s.holdAt && !cancelReadData && waited < TestSupport::kPatienceMs; ++waited)
+            for (int waited = 0; i == s.holdAt && !cancelReadData && !s.release && waited < TestSupport::kPatienceMs;
+                 ++waited) {
+                s.holding = true;
                 QThread::msleep(1);
+            }
             DeviceDataRecord record;
             record.date = start.addSecs(60 * i);
             record.Temperature = float(i % 50) / 2.0f;
@@ -169,8 +174,11 @@ struct Session
     DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
     std::shared_ptr<ReadScript> script = std::make_shared<ReadScript>();
     std::optional<QString> password;
-    QVDeviceManager manager{QList<DeviceListEntry>{{0x04D8, 0x0133, u"hid"_s}},
-                            [this](qint32, qint32, quint64, quint32 location, const QString &) {
+    // The bridge is listed, but nothing answers behind it: its identification fails.
+    QVDeviceManager manager{QList<DeviceListEntry>{{0x04D8, 0x0133, u"hid"_s}, {0x1A86, 0x7523, u"com"_s}},
+                            [this](qint32, qint32, quint64 type, quint32 location, const QString &) {
+                                if (type == 0)
+                                    return std::shared_ptr<Device>();
                                 auto logger = std::make_shared<ScriptedLogger>(script);
                                 logger->location = qint32(location);
                                 logger->identifier = u"logger-%1"_s.arg(location);
@@ -236,6 +244,21 @@ struct Session
     {
         hotplug->arrived({0x04D8, 0x0133, location, u"/dev/hidraw3"_s, true});
         return manager.device();
+    }
+
+    void plugInMuteBridge(quint32 location)
+    {
+        hotplug->arrived({0x1A86, 0x7523, location, u"/dev/ttyUSB0"_s, false});
+    }
+
+    // A transient message of the window, such as "设备已断开".
+    bool shows(const QString &text)
+    {
+        for (QLabel *label : main.findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == text)
+                return true;
+        }
+        return false;
     }
 
     QList<DeviceLog> stored()
@@ -554,17 +577,77 @@ private slots:
         QVERIFY(anyTextContains(s.texts, u"%1"_s.arg(logs.first().readCount.value())));
     }
 
-    // A second logger plugged in while the first is being read: the first read runs to its
-    // end and is stored, then the second logger is read and stored too.
-    void secondLoggerReadAfterTheFirst()
+    // A device that cannot be identified (a bridge with nothing behind it) plugged in while
+    // a logger is read: the logger stays connected, its read runs whole and is stored so, the
+    // page stays with it and nobody is told of a disconnection.
+    void muteBridgeLeavesTheReadWhole()
     {
         Session s;
+        s.script->count = 300;
+        s.script->holdAt = 100;
+        const DevicePtr logger = s.plugIn();
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
+        s.plugInMuteBridge(0x01250000);
+        QCOMPARE(s.manager.device(), logger);
+        QVERIFY(!s.shows(u"设备已断开"_s));
+        s.script->release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(logger->RecordList.size(), 300);
+        QCOMPARE(logger->readExtent, Device::ReadExtent::Whole);
+        QCOMPARE(s.main.device(), logger);
+        QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), logger);
+        const QList<DeviceLog> logs = s.stored();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, false);
+        QCOMPARE(logs.first().readCount, 300);
+    }
+
+    // A second logger plugged in while the first is being read: the page and the progress
+    // window stay with the first, the window tells that the second waits its turn; the
+    // first read runs to its end and is stored, then the second logger is read and stored
+    // too. Unplugged while it waits, the second leaves the first's read and page alone.
+    void secondLoggerWaitsItsTurn_data()
+    {
+        QTest::addColumn<bool>("secondUnplugged");
+        QTest::newRow("second stays") << false;
+        QTest::newRow("second unplugged while it waits") << true;
+    }
+    void secondLoggerWaitsItsTurn()
+    {
+        QFETCH(bool, secondUnplugged);
+        Session s;
         s.script->count = 400;
-        s.script->frameSleepMs = 5;
+        s.script->holdAt = 100;
         const DevicePtr first = s.plugIn(0x01230000);
-        QTRY_VERIFY_WITH_TIMEOUT(s.main.isReading(), TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
         const DevicePtr second = s.plugIn(0x01240000);
         QVERIFY(second && second != first);
+        QCOMPARE(s.main.device(), first);
+        QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), first);
+        QVERIFY(s.main.readHud()->isVisible());
+        QVERIFY(s.main.readHud()->noteLabel()->isVisible());
+        QVERIFY2(s.main.readHud()->noteLabel()->text().contains(u"另一台设备"_s),
+                 qPrintable(s.main.readHud()->noteLabel()->text()));
+        if (secondUnplugged) {
+            s.hotplug->removed(0x01240000);
+            QVERIFY(!s.shows(u"设备已断开"_s));
+            QVERIFY(!s.main.readHud()->noteLabel()->isVisible());
+            QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), first);
+        }
+        s.script->release = true;
+        if (secondUnplugged) {
+            QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(100)));
+            QCOMPARE(s.script->readsStarted.load(), 1);
+            QCOMPARE(first->RecordList.size(), 400);
+            QCOMPARE(first->readExtent, Device::ReadExtent::Whole);
+            QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), first);
+            QCOMPARE(s.stored().size(), 1);
+            QCOMPARE(s.stored().first().partial, false);
+            return;
+        }
         QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.script->readsStarted.load(), 2);

@@ -60,14 +60,14 @@ void TestReadJobFailure::failureReachesTheSession_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<int>("kept");
     QTest::addColumn<int>("promised");
-    QTest::newRow("HID, bad sum") << Case::HidBadSum << QStringLiteral("checksum does not hold") << 24 << 60;
-    QTest::newRow("HID, silent") << Case::HidSilent << QStringLiteral("did not answer within 2000 ms") << 24 << 60;
-    QTest::newRow("HID, unplugged") << Case::HidUnplugged << QStringLiteral("unplugged") << 24 << 60;
+    QTest::newRow("HID, bad sum") << Case::HidBadSum << QStringLiteral("应答的校验和不正确") << 24 << 60;
+    QTest::newRow("HID, silent") << Case::HidSilent << QStringLiteral("在2000毫秒内没有应答") << 24 << 60;
+    QTest::newRow("HID, unplugged") << Case::HidUnplugged << QStringLiteral("已被拔出") << 24 << 60;
     // The wait is taken in slices so that a cancel gets through; the user learns the whole.
-    QTest::newRow("serial, silent") << Case::SerialSilent << QStringLiteral("within 250 ms, with the read's 5 retries")
+    QTest::newRow("serial, silent") << Case::SerialSilent << QStringLiteral("在250毫秒内没有应答，读取的5次重试已用完")
                                     << 100 << 250;
-    QTest::newRow("serial, bad sums") << Case::SerialBadSum << QStringLiteral("checksum did not match") << 100 << 250;
-    QTest::newRow("serial, unplugged") << Case::SerialUnplugged << QStringLiteral("was unplugged") << -1 << 250;
+    QTest::newRow("serial, bad sums") << Case::SerialBadSum << QStringLiteral("应答的校验和不匹配") << 100 << 250;
+    QTest::newRow("serial, unplugged") << Case::SerialUnplugged << QStringLiteral("已被拔出") << -1 << 250;
 }
 
 void TestReadJobFailure::failureReachesTheSession()
@@ -121,7 +121,7 @@ void TestReadJobFailure::failureReachesTheSession()
     QVERIFY(outcome->partial);
     QCOMPARE(device->readExtent, Device::ReadExtent::Failed);
     const QString why = device->readError();
-    QVERIFY2(why.contains(cause) && why.contains(QStringLiteral("%1 of %2 records").arg(kept).arg(promised)),
+    QVERIFY2(why.contains(cause) && why.contains(QStringLiteral("%2条记录中的%1条").arg(kept).arg(promised)),
              qPrintable(why));
 }
 

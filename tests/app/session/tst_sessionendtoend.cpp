@@ -248,6 +248,98 @@ private slots:
         QVERIFY(anyText(m_alertTexts, QString::number(logs.first().readCount.value())));
     }
 
+    // A bridge with no logger behind it is plugged in while a logger is read: its failed
+    // identification leaves the logger connected and its read whole, stored whole, with the
+    // page still showing it and no word of a disconnection.
+    void muteBridgeDuringRead()
+    {
+        // Identified within the plug-in call, so that the failed identification has been
+        // told before the read goes on.
+        m_manager->setIdentifyInBackground(false);
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 3000, 0x0101);
+        auto gate = std::make_shared<QSemaphore>();
+        auto requests = std::make_shared<std::atomic<int>>(0);
+        m_loggers->tune = [gate, requests](HidLoggerSimulator &simulator) {
+            // The read waits at its 100th record request until the bridge has come.
+            simulator.setFrameObserver([gate, requests](const QByteArray &frame) {
+                if (quint8(frame.at(4)) == 0x01 && ++*requests == 100)
+                    gate->tryAcquire(1, TestSupport::kPatienceMs);
+            });
+        };
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        const DevicePtr logger = m_manager->device();
+        QVERIFY(logger);
+        QTRY_VERIFY_WITH_TIMEOUT(requests->load() >= 100, TestSupport::kPatienceMs);
+        m_hotplug->arrived({0x1A86, 0x7523, 0x01250000, u"/dev/ttyUSB0"_s, false});
+        QCOMPARE(m_manager->device(), logger);
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
+        QVERIFY(!anyLabel(u"设备已断开"_s));
+        QCOMPARE(logger->RecordList.size(), 3000);
+        QCOMPARE(logger->readExtent, Device::ReadExtent::Whole);
+        const QList<DeviceLog> logs = LocalStore::shared().findAll<DeviceLog>().value;
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs.first().partial, false);
+        QCOMPARE(logs.first().readCount, 3000);
+        QCOMPARE(mainView().operatorContainerVC()->deviceInfoVC()->device(), logger);
+    }
+
+    // The read the settings page asks for after writing the parameters brings nothing: its
+    // settings block arrives short, or the user cancels it while the statistics are read
+    // again. The page keeps the reading it showed (which is stored), nothing new is stored,
+    // and a failure is told with its cause.
+    void reReadThatBringsNothingKeepsThePage_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("short settings block") << false;
+        QTest::newRow("cancelled in the statistics") << true;
+    }
+    void reReadThatBringsNothingKeepsThePage()
+    {
+        QFETCH(bool, cancel);
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 40, 0x0101);
+        auto simulator = std::make_shared<std::atomic<HidLoggerSimulator *>>(nullptr);
+        m_loggers->tune = [simulator](HidLoggerSimulator &opened) { *simulator = &opened; };
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
+        const DevicePtr device = m_manager->device();
+        HidLoggerSimulator *logger = simulator->load();
+        QVERIFY(device && logger);
+        const auto statistics = device->statistics;
+        if (cancel) {
+            // The user cancels once the re-read's third statistics request has gone out.
+            auto requests = std::make_shared<std::atomic<int>>(0);
+            QVProgressViewController *hud = mainView().readHud();
+            logger->setFrameObserver([requests, hud](const QByteArray &frame) {
+                if (quint8(frame.at(4)) == 0x05 && ++*requests == 3)
+                    QMetaObject::invokeMethod(hud, [hud] { hud->cancelButton()->click(); },
+                                              Qt::BlockingQueuedConnection);
+            });
+        } else {
+            // The fifth settings piece of the re-read comes back empty.
+            logger->injectFault(HidLoggerSimulator::Fault::CountZero, 0x03, logger->framesOf(0x03) + 4);
+        }
+        m_alertTexts.clear();
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(device)}, {u"config"_s, u"YES"_s}});
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 2, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(device->RecordList.size(), 40);
+        QCOMPARE(device->statistics, statistics);
+        QVDeviceInfoViewController *page = mainView().operatorContainerVC()->deviceInfoVC();
+        QCOMPARE(page->device(), device);
+        QCOMPARE(page->boardVC()->deviceList(), QList<DevicePtr>{device});
+        QCOMPARE(LocalStore::shared().findAll<DeviceLog>().value.size(), 1);
+        if (cancel) {
+            QVERIFY(!anyText(m_alertTexts, u"重新读取失败"_s));
+        } else {
+            QVERIFY2(anyText(m_alertTexts, u"重新读取失败"_s), qPrintable(m_alertTexts.join(u'|')));
+            QVERIFY2(anyText(m_alertTexts, u"200 of its 450 bytes"_s), qPrintable(m_alertTexts.join(u'|')));
+        }
+    }
+
     // The progress window's cancel while the serial read tries a silent record group again:
     // the read stops at once, as cancelled, with its first group kept, and tries no more.
     void serialCancelDuringRetries()

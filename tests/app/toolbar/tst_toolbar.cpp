@@ -4,6 +4,7 @@
 #include "pages/settings/QVAboutMeWndController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTextField.h"
+#include "toolkit/QVCustomButton.h"
 #include "toolkit/TitleText.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"

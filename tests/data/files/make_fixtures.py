@@ -84,3 +84,20 @@ write("truncated-zip.csf", csf(archive[: len(archive) // 2]))
 write("not-json.csf", csf(zip_members([("csf.data", b"{ this is not json")])))
 # A whole archive whose end record carries a comment, so it is longer than 22 bytes.
 write("commented-zip.csf", csf(zip_members([("csf.data", document)], comment=b"written elsewhere")))
+
+# Documents whose shape costs far more to parse than their size suggests; the reader refuses
+# them by what they hold, before building them. Each is golden.json's Device section with a
+# hostile part, so that only the shape is wrong.
+device = '"Device": {"Model": 4116, "SerialNum": "EF12345678"}'
+def shaped(name, body):
+    write(name, csf(zip_members([("csf.data", ("{" + device + ", " + body + "}").encode())])))
+# Two million bare numbers as records: values with no object to hold them.
+shaped("shape-scalar-flood.csf", '"Records": [' + ",".join(["0"] * 2_000_000) + "]")
+# 700,000 empty objects as records: more records than any data set holds.
+shaped("shape-empty-records.csf", '"Records": [' + ",".join(["{}"] * 700_000) + "]")
+# One record with a million members of the same name.
+shaped("shape-member-flood.csf", '"Records": [{' + ",".join(['"P1": 0'] * 1_000_000) + "}]")
+# Arrays inside arrays, 100,000 deep.
+shaped("shape-deep-nesting.csf", '"Records": ' + "[" * 100_000 + "]" * 100_000)
+# A valid document padded with 24 MB of spaces.
+shaped("shape-padding.csf", '"Records": []' + " " * (24 * 1024 * 1024))

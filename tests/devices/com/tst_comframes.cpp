@@ -142,15 +142,15 @@ void TestComFrames::settingsReplyMustHold_data()
     QTest::newRow("300 s") << settingsReply("000500") << QString();
     QTest::newRow("1 s") << settingsReply("000001") << QString();
     QTest::newRow("127 h 59 min 59 s") << settingsReply("7f3b3b") << QString();
-    QTest::newRow("nothing") << QByteArray() << QStringLiteral("no reply");
-    QTest::newRow("cut to its marker") << settingsReply("000500", 1) << QStringLiteral("holds 1 of its 159 bytes");
-    QTest::newRow("one byte short") << settingsReply("000500", 158) << QStringLiteral("holds 158 of its 159 bytes");
-    QTest::newRow("not a read reply") << QByteArray::fromHex("00a5") << QStringLiteral("starts with 0x00");
-    QTest::newRow("interval 0") << settingsReply("000000") << QStringLiteral("no recording interval (0 h 0 min 0 s)");
-    QTest::newRow("60 minutes") << settingsReply("003c00") << QStringLiteral("no recording interval");
-    QTest::newRow("60 seconds") << settingsReply("00003c") << QStringLiteral("no recording interval");
+    QTest::newRow("nothing") << QByteArray() << QStringLiteral("没有应答");
+    QTest::newRow("cut to its marker") << settingsReply("000500", 1) << QStringLiteral("159字节中的1字节");
+    QTest::newRow("one byte short") << settingsReply("000500", 158) << QStringLiteral("159字节中的158字节");
+    QTest::newRow("not a read reply") << QByteArray::fromHex("00a5") << QStringLiteral("应答以0x00开头");
+    QTest::newRow("interval 0") << settingsReply("000000") << QStringLiteral("没有有效的记录间隔（0小时0分0秒）");
+    QTest::newRow("60 minutes") << settingsReply("003c00") << QStringLiteral("没有有效的记录间隔");
+    QTest::newRow("60 seconds") << settingsReply("00003c") << QStringLiteral("没有有效的记录间隔");
     QTest::newRow("filler bytes: -1 h -1 min -1 s") << settingsReply("ffffff")
-                                                      << QStringLiteral("no recording interval (-1 h -1 min -1 s)");
+                                                      << QStringLiteral("没有有效的记录间隔（-1小时-1分-1秒）");
 }
 
 void TestComFrames::settingsReplyMustHold()
@@ -171,7 +171,7 @@ void TestComFrames::statisticsReplyMustBeWhole()
     const QByteArray whole = QByteArray::fromHex("5500fa07e8061e070f1e");
     QVERIFY(!ComFrames::readReplyProblem(whole, ComFrames::kStatisticsReplySize));
     QCOMPARE(ComFrames::readReplyProblem(whole.left(9), ComFrames::kStatisticsReplySize),
-             std::optional<QString>(QStringLiteral("the reply holds 9 of its 10 bytes")));
+             std::optional<QString>(QStringLiteral("应答只有10字节中的9字节")));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComFrames)

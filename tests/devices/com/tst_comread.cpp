@@ -182,13 +182,13 @@ void TestComRead::refusedReplies()
         // Nothing of a reply that was refused reaches the settings, and the reason names the port.
         QCOMPARE(rig.device->config->Interval, before.Interval);
         QCOMPARE(rig.device->config->station, before.station);
-        QVERIFY2(rig.device->lastError().contains(QStringLiteral("settings of %1").arg(rig.simulator.slavePath())),
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的参数").arg(rig.simulator.slavePath())),
                  qPrintable(rig.device->lastError()));
     }
     QCOMPARE(rig.device->readStatistics(), statisticsRead);
     QCOMPARE(rig.device->statistics->RecordCount, statisticsRead ? std::optional<qint64>(0) : std::nullopt);
     if (!statisticsRead)
-        QVERIFY2(rig.device->lastError().contains(QStringLiteral("statistics of %1").arg(rig.simulator.slavePath())),
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的统计数据").arg(rig.simulator.slavePath())),
                  qPrintable(rig.device->lastError()));
     if (code == 0x0C) {
         QCOMPARE(rig.device->config->IntervalShortened, std::optional<qint64>(49));
@@ -201,8 +201,8 @@ void TestComRead::unknownRecordCountFailsTheRead_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("no reply");
-    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply) << QStringLiteral("holds 1 of its 10 bytes");
+    QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
+    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply) << QStringLiteral("应答只有10字节中的1字节");
 }
 
 void TestComRead::unknownRecordCountFailsTheRead()
@@ -224,7 +224,7 @@ void TestComRead::unknownRecordCountFailsTheRead()
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
     QVERIFY(rig.device->isPartialRead());
     const QString why = rig.device->readError();
-    QVERIFY2(why.contains(QStringLiteral("number of records is unknown")) && why.contains(reason)
+    QVERIFY2(why.contains(QStringLiteral("记录数未知")) && why.contains(reason)
                  && why.contains(rig.simulator.slavePath()),
              qPrintable(why));
     QVERIFY(rig.device->RecordList.isEmpty());
@@ -321,18 +321,19 @@ void TestComRead::retryCounter_data()
     QTest::addColumn<QList<int>>("faults"); // met by group 0, in order
     QTest::addColumn<bool>("later");        // one more empty reply at group 2
     QTest::addColumn<bool>("succeeds");
+    QTest::addColumn<int>("retriesMade"); // as the failure tells them
     const int empty = int(SerialFault::NoAnswer);
     const int badSum = int(SerialFault::BadSum);
-    QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true;
-    QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false;
-    QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true;
-    QTest::newRow("the 7th bad sum fails") << QList<int>(7, badSum) << false << false;
+    QTest::newRow("5 empty replies pass") << QList<int>(5, empty) << false << true << 0;
+    QTest::newRow("the 6th empty reply fails") << QList<int>(6, empty) << false << false << 5;
+    QTest::newRow("6 bad sums pass") << QList<int>(6, badSum) << false << true << 0;
+    QTest::newRow("the 7th bad sum fails") << QList<int>(7, badSum) << false << false << 6;
     QTest::newRow("one counter: 5 empty, then 1 bad sum pass")
-        << (QList<int>(5, empty) << badSum) << false << true;
+        << (QList<int>(5, empty) << badSum) << false << true << 0;
     QTest::newRow("one counter: 5 empty, then 2 bad sums fail")
-        << (QList<int>(5, empty) << badSum << badSum) << false << false;
+        << (QList<int>(5, empty) << badSum << badSum) << false << false << 6;
     QTest::newRow("one counter for the whole read: a later empty reply fails") << QList<int>(5, empty) << true
-                                                                               << false;
+                                                                               << false << 5;
 }
 
 void TestComRead::retryCounter()
@@ -340,6 +341,7 @@ void TestComRead::retryCounter()
     QFETCH(QList<int>, faults);
     QFETCH(bool, later);
     QFETCH(bool, succeeds);
+    QFETCH(int, retriesMade);
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(250));
     QVERIFY(rig.connectAndIdentify());
@@ -363,11 +365,13 @@ void TestComRead::retryCounter()
     QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
     const QString why = rig.device->readError();
     QVERIFY2(succeeds ? why.isEmpty()
-                      : why.contains(QStringLiteral("retries used up"))
-                            && why.contains(QStringLiteral("%1 of 250 records").arg(later ? 200 : 0)),
+                      : why.contains(QStringLiteral("读取的%1次重试已用完").arg(retriesMade))
+                            && why.contains(QStringLiteral("250条记录中的%1条").arg(later ? 200 : 0)),
              qPrintable(why));
     if (succeeds)
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
+    else if (!later) // every try of the first group is a request: the first and its retries
+        QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), retriesMade + 1);
 }
 
 void TestComRead::shortGroups_data()
@@ -424,7 +428,7 @@ void TestComRead::cancelKeepsWhatWasRead()
     QVERIFY(!rig.device->cancelReadData);
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
     QVERIFY(rig.device->isPartialRead());
-    QVERIFY2(rig.device->readError().contains(QStringLiteral("cancelled after 210 of 500 records")),
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("在500条记录中的210条后被取消")),
              qPrintable(rig.device->readError()));
 }
 
@@ -469,7 +473,7 @@ void TestComRead::cancelDuringRetriesReturnsPromptly()
     QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 2);
     QCOMPARE(rig.device->RecordList.size(), 100);
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
-    QVERIFY2(rig.device->readError().contains(QStringLiteral("100 of 500 records")), qPrintable(rig.device->readError()));
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("500条记录中的100条")), qPrintable(rig.device->readError()));
     QCOMPARE(finished.count, 1);
 }
 
@@ -488,7 +492,7 @@ void TestComRead::groupIndexStaysWithinOneByte()
     QCOMPARE(rig.device->RecordList.last().Temperature, tenths(samples[25599].temperature));
     // What could not be asked for is missing, and the read says so.
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::AddressRangeEnd);
-    QVERIFY2(rig.device->readError().contains(QStringLiteral("25600 of 30000 records")),
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("30000条记录中的25600条")),
              qPrintable(rig.device->readError()));
 }
 
@@ -511,11 +515,11 @@ void TestComRead::unpluggedMidRead()
     QVERIFY2(kept == 100 || kept == 200, qPrintable(QString::number(kept)));
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
     const QString why = rig.device->readError();
-    QVERIFY2(why.contains(rig.simulator.slavePath()) && why.contains(QStringLiteral("%1 of 500 records").arg(kept)),
+    QVERIFY2(why.contains(rig.simulator.slavePath()) && why.contains(QStringLiteral("500条记录中的%1条").arg(kept)),
              qPrintable(why));
     // What comes after says the same: the port is gone, not one that was never opened.
     QVERIFY(!rig.device->stopLogging());
-    QVERIFY2(rig.device->lastError().contains(QStringLiteral("%1 was unplugged").arg(rig.simulator.slavePath())),
+    QVERIFY2(rig.device->lastError().contains(QStringLiteral("%1已被拔出").arg(rig.simulator.slavePath())),
              qPrintable(rig.device->lastError()));
 }
 

@@ -252,9 +252,9 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken_data()
 {
     QTest::addColumn<int>("fault");   // met by the settings read; the type query before it passes
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no settings reply") << int(SerialFault::NoAnswer) << QStringLiteral("no reply");
+    QTest::newRow("no settings reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
     QTest::newRow("settings reply cut to one byte") << int(SerialFault::ShortReply)
-                                                    << QStringLiteral("holds 1 of its 159 bytes");
+                                                    << QStringLiteral("159字节中的1字节");
 }
 
 void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
@@ -276,7 +276,7 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
     QCOMPARE(result.device->className(), QStringLiteral("HDQ6"));
     QCOMPARE(result.problems.size(), 1);
     const QString &problem = result.problems[0];
-    QVERIFY2(problem.contains(QStringLiteral("settings of %1").arg(ports.dir.filePath(QStringLiteral("ttyUSB0"))))
+    QVERIFY2(problem.contains(QStringLiteral("读取%1的参数").arg(ports.dir.filePath(QStringLiteral("ttyUSB0"))))
                  && problem.contains(reason),
              qPrintable(problem));
     // Identified no further, and let go.
@@ -300,9 +300,9 @@ void TestComScan::loggerWithoutStatisticsIsTakenButDoesNotReadEmpty()
     QCOMPARE(result.device->statistics->RecordCount, std::nullopt);
     QVERIFY(!result.device->readData());
     QCOMPARE(result.device->readExtent, Device::ReadExtent::Failed);
-    QVERIFY2(result.device->readError().contains(QStringLiteral("number of records is unknown")),
+    QVERIFY2(result.device->readError().contains(QStringLiteral("记录数未知")),
              qPrintable(result.device->readError()));
-    QVERIFY2(result.device->readError().contains(QStringLiteral("statistics of")),
+    QVERIFY2(result.device->readError().contains(QStringLiteral("的统计数据")),
              qPrintable(result.device->readError()));
 }
 

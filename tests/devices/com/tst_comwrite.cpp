@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 using SerialFault = SerialLoggerSimulator::Fault;
@@ -118,17 +117,14 @@ void TestComWrite::writeSettingRetries_data()
     QTest::newRow("trip unanswered once, sent again")
         << 0x09 << unanswered << 1 << true << QList<int>{9, 9, 7, 5} << QString();
     QTest::newRow("trip refused twice") << 0x09 << refused << 2 << false << QList<int>{9, 9}
-                                        << QStringLiteral("writing the trip description to %1 failed: the logger "
-                                                          "answered status 0x");
+                                        << QStringLiteral("向%1写入行程描述失败：记录仪应答的状态为0x");
     QTest::newRow("clock refused once, sent again") << 0x07 << refused << 1 << true << QList<int>{9, 7, 7, 5} << QString();
     QTest::newRow("clock refused twice") << 0x07 << refused << 2 << false << QList<int>{9, 7, 7}
-                                         << QStringLiteral("setting the clock of %1 failed: the logger answered status 0x");
+                                         << QStringLiteral("设置%1的时钟失败：记录仪应答的状态为0x");
     QTest::newRow("settings refused: not sent again") << 0x05 << refused << 1 << false << QList<int>{9, 7, 5}
-                                                      << QStringLiteral("writing the settings to %1 failed: the logger "
-                                                                        "answered status 0x");
+                                                      << QStringLiteral("向%1写入参数失败：记录仪应答的状态为0x");
     QTest::newRow("settings unanswered") << 0x05 << unanswered << 1 << false << QList<int>{9, 7, 5}
-                                         << QStringLiteral("writing the settings to %1 failed: no reply from %1 within "
-                                                           "150 ms");
+                                         << QStringLiteral("向%1写入参数失败：%1在150毫秒内没有应答");
 }
 
 void TestComWrite::writeSettingRetries()
@@ -179,7 +175,7 @@ void TestComWrite::stopUsesTheStation()
     rig.simulator.injectFault(0x08, SerialFault::WrongStatus);
     QVERIFY(!rig.device->stopLogging());
     QVERIFY2(rig.device->lastError().contains(
-                 QStringLiteral("stopping the recording of %1 failed: the logger answered status 0x")
+                 QStringLiteral("停止%1的记录失败：记录仪应答的状态为0x")
                      .arg(rig.simulator.slavePath())),
              qPrintable(rig.device->lastError()));
 }
@@ -217,7 +213,7 @@ void TestComWrite::frameThatDoesNotGoOutWholeEndsTheOperation()
     QVERIFY(sleeper.pauses().isEmpty());
     QCOMPARE(device.lastTransportStatus().code(), TransportStatus::Code::IoError);
     // The system's reason reaches the message, whatever the operation.
-    QVERIFY2(device.lastError().contains(QStringLiteral("/dev/ttyUSB0: %1").arg(QString::fromLocal8Bit(std::strerror(EIO)))),
+    QVERIFY2(device.lastError().contains(QStringLiteral("/dev/ttyUSB0: 输入/输出错误")),
              qPrintable(device.lastError()));
 }
 

@@ -208,6 +208,51 @@ private slots:
         QVERIFY(alerts.isEmpty());
     }
 
+    // A device that cannot be identified while a logger is connected: at another location
+    // (a bridge with nothing behind it) the logger stays and nobody is told, since only its
+    // own removal ends it; at the logger's own location the logger is gone.
+    void failedIdentificationBesideALogger_data()
+    {
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("a bridge elsewhere") << true;
+        QTest::newRow("at the logger's location") << false;
+    }
+    void failedIdentificationBesideALogger()
+    {
+        QFETCH(bool, elsewhere);
+        StoreTestProfile profile;
+        auto source = std::make_unique<ScriptedHotplug>();
+        ScriptedHotplug *events = source.get();
+        DeviceMonitor monitor(std::move(source));
+        int identified = 0;
+        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &) {
+            // Only the first device answers.
+            std::shared_ptr<Device> d;
+            if (identified++ == 0) {
+                d = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+                d->location = qint32(location);
+            }
+            return d;
+        }, &monitor);
+        QList<std::shared_ptr<Device>> statuses;
+        manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { statuses << d; });
+        manager.start();
+        events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
+        const std::shared_ptr<Device> logger = manager.device();
+        QVERIFY(logger);
+        int changes = 0;
+        connect(&manager, &QVDeviceManager::deviceChanged, this, [&] { ++changes; });
+        statuses.clear();
+        if (elsewhere)
+            events->arrived({0x1A86, 0x7523, 0x02300000, "/dev/ttyUSB0", false});
+        else
+            events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
+        QCOMPARE(identified, 2);
+        QCOMPARE(manager.device() == logger, elsewhere);
+        QCOMPARE(changes, elsewhere ? 0 : 1);
+        QCOMPARE(statuses.size(), elsewhere ? 0 : 1);
+    }
+
     void passwordMatrix_data()
     {
         QTest::addColumn<QVariant>("enabled");

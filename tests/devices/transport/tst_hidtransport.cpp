@@ -6,7 +6,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 // The hidapi transport without a logger attached: a node that cannot be opened is refused
 // with the node and the system's reason, and a transport that is not open answers every
@@ -31,7 +30,7 @@ void TestHidTransport::missingNode()
     QCOMPARE(status.code(), TransportStatus::Code::IoError);
     QCOMPARE(status.systemError(), ENOENT);
     QVERIFY2(status.message().contains(path), qPrintable(status.message()));
-    QVERIFY2(status.message().contains(QString::fromLocal8Bit(std::strerror(ENOENT))), qPrintable(status.message()));
+    QVERIFY2(status.message().contains(QStringLiteral("文件或文件夹不存在")), qPrintable(status.message()));
     QVERIFY(!transport.isOpen());
 }
 
@@ -55,7 +54,7 @@ void TestHidTransport::nodeThatIsNoHidDevice()
     const TransportStatus status = transport.open(path);
     QVERIFY(!status);
     QVERIFY2(status.message().contains(path), qPrintable(status.message()));
-    QVERIFY(status.message().contains(QStringLiteral("not a HID device")));
+    QVERIFY(status.message().contains(QStringLiteral("不是HID设备")));
     QVERIFY(!transport.isOpen());
 }
 
@@ -76,7 +75,7 @@ void TestHidTransport::loggerOnMissingNode()
     KQ5 logger;
     QVERIFY(!logger.openLogger(QStringLiteral("/dev/hidraw-corvane-missing")));
     QVERIFY2(logger.lastError().contains(QStringLiteral("/dev/hidraw-corvane-missing")), qPrintable(logger.lastError()));
-    QVERIFY(logger.lastError().contains(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    QVERIFY(logger.lastError().contains(QStringLiteral("文件或文件夹不存在")));
     QVERIFY(!logger.transport());
 }
 

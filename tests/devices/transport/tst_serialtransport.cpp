@@ -133,7 +133,7 @@ void TestSerialTransport::portIsHeldExclusively()
     QVERIFY(!refused);
     QVERIFY(!second.isOpen());
     QVERIFY2(refused.message().contains(pty.path), qPrintable(refused.message()));
-    QVERIFY2(refused.message().contains(QStringLiteral("another program")), qPrintable(refused.message()));
+    QVERIFY2(refused.message().contains(QStringLiteral("另一个程序正在使用它")), qPrintable(refused.message()));
 
     // Released on close, for the next program.
     first.close();
@@ -151,7 +151,7 @@ void TestSerialTransport::refusedOpensNameNodeAndReason()
 
     const TransportStatus notTerminal = port.open(QStringLiteral("/dev/null"));
     QVERIFY(!notTerminal);
-    QVERIFY2(notTerminal.message().contains(QStringLiteral("/dev/null (not a serial port)")),
+    QVERIFY2(notTerminal.message().contains(QStringLiteral("/dev/null（不是串口）")),
              qPrintable(notTerminal.message()));
     QVERIFY(!port.isOpen());
 
@@ -170,15 +170,13 @@ void TestSerialTransport::openFailureMessage_data()
 
     QTest::newRow("not in the node's group")
         << EACCES << QStringLiteral("dialout") << false
-        << QStringLiteral("cannot open /dev/ttyUSB0 (the user is not a member of \"dialout\", the group the node "
-                          "belongs to)");
+        << QStringLiteral("无法打开/dev/ttyUSB0（用户不是设备节点所属组“dialout”的成员）");
     QTest::newRow("in the group, refused anyway")
-        << EACCES << QStringLiteral("dialout") << true << QStringLiteral("cannot open /dev/ttyUSB0 (access refused)");
+        << EACCES << QStringLiteral("dialout") << true << QStringLiteral("无法打开/dev/ttyUSB0（访问被拒绝）");
     QTest::newRow("busy") << EBUSY << QString() << false
-                          << QStringLiteral("cannot open /dev/ttyUSB0 (another program is using it)");
+                          << QStringLiteral("无法打开/dev/ttyUSB0（另一个程序正在使用它）");
     QTest::newRow("gone") << ENXIO << QString() << false
-                          << QStringLiteral("cannot open /dev/ttyUSB0 (no such device: the logger may have been "
-                                            "unplugged)");
+                          << QStringLiteral("无法打开/dev/ttyUSB0（设备不存在：记录仪可能已被拔出）");
 }
 
 void TestSerialTransport::openFailureMessage()
@@ -251,7 +249,7 @@ void TestSerialTransport::unpluggedPortIsClosed()
     TransportStatus status;
     readAll(port, 10, &status);
     QCOMPARE(status.code(), TransportStatus::Code::Closed);
-    QVERIFY2(status.message().contains(pty.path + QStringLiteral(" was unplugged")), qPrintable(status.message()));
+    QVERIFY2(status.message().contains(pty.path + QStringLiteral("已被拔出")), qPrintable(status.message()));
     QVERIFY(!port.isOpen());
     QCOMPARE(port.write(QByteArray::fromHex("cc000a00d6")).code(), TransportStatus::Code::Closed);
 }

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 using Fault = HidLoggerSimulator::Fault;
@@ -133,7 +132,7 @@ void TestUsbFaults::faultEndsTheOperation()
         QVERIFY(device.RecordList.size() <= op.occurrence * 12);
         QCOMPARE(device.readExtent, Device::ReadExtent::Failed);
         QVERIFY2(device.readError().contains(device.lastError()), qPrintable(device.readError()));
-        QVERIFY2(device.readError().contains(QStringLiteral("%1 of 60 records").arg(device.RecordList.size())),
+        QVERIFY2(device.readError().contains(QStringLiteral("60条记录中的%1条").arg(device.RecordList.size())),
                  qPrintable(device.readError()));
         // Every record kept carries the time it was taken, whatever form it was read in.
         const LoggerMemory &memory = logger.image().memory;
@@ -186,7 +185,7 @@ void TestUsbFaults::unanswerableNodeFailsToOpen()
     rig.logger().failOpenWith(EACCES);
     QVERIFY(!rig.open());
     QVERIFY(rig.device().lastError().contains(SimulatedUsbLogger::NodePath));
-    QVERIFY2(rig.device().lastError().contains(QString::fromLocal8Bit(std::strerror(EACCES))),
+    QVERIFY2(rig.device().lastError().contains(QStringLiteral("权限不足")),
              qPrintable(rig.device().lastError()));
     QVERIFY(!rig.device().transport());
 }
@@ -222,7 +221,7 @@ void TestUsbFaults::loggerWithFewerRecordsThanPromisedReadsShort()
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Short);
     QVERIFY(rig.device().isPartialRead());
     const QString why = rig.device().readError();
-    QVERIFY2(why.contains(SimulatedUsbLogger::NodePath) && why.contains(QStringLiteral("40 of 100 records")),
+    QVERIFY2(why.contains(SimulatedUsbLogger::NodePath) && why.contains(QStringLiteral("100条记录中的40条")),
              qPrintable(why));
     QCOMPARE(rig.completions(), 1);
 }
@@ -249,7 +248,7 @@ void TestUsbFaults::unknownRecordCountFailsTheRead()
     QVERIFY(!rig.device().readData());
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Failed);
     const QString why = rig.device().readError();
-    QVERIFY2(why.contains(QStringLiteral("number of records is unknown")) && why.contains(QStringLiteral("statistics block"))
+    QVERIFY2(why.contains(QStringLiteral("记录数未知")) && why.contains(QStringLiteral("统计块"))
                  && why.contains(SimulatedUsbLogger::NodePath),
              qPrintable(why));
     QCOMPARE(rig.logger().framesOf(0x01), 0);
@@ -296,8 +295,8 @@ void TestUsbFaults::shortBlockFailsWithItsCause()
     logger.injectFault(Fault::CountZero, quint8(command), occurrence);
     const bool settingsBlock = command == 0x03;
     const bool atOpening = occurrence < (settingsBlock ? 9 : 12);
-    const QString cause = QStringLiteral("%1 of its %2 bytes").arg(arrived).arg(settingsBlock ? 450 : 560);
-    const QString block = settingsBlock ? QStringLiteral("settings block") : QStringLiteral("statistics block");
+    const QString cause = QStringLiteral("%2字节中的%1字节").arg(arrived).arg(settingsBlock ? 450 : 560);
+    const QString block = settingsBlock ? QStringLiteral("参数块") : QStringLiteral("统计块");
 
     if (settingsBlock && atOpening) {
         QVERIFY(!rig.open());
@@ -346,10 +345,10 @@ void TestUsbFaults::failureNamesItsCause_data()
 {
     QTest::addColumn<int>("fault"); // a Fault, or -1: the request is refused
     QTest::addColumn<QString>("cause");
-    QTest::newRow("silent") << int(Fault::NoAnswer) << QStringLiteral("did not answer within 2000 ms");
-    QTest::newRow("bad sum") << int(Fault::BadChecksum) << QStringLiteral("checksum does not hold");
-    QTest::newRow("unplugged") << int(Fault::CablePulled) << QStringLiteral("unplugged");
-    QTest::newRow("request refused") << -1 << QString::fromLocal8Bit(std::strerror(EPIPE));
+    QTest::newRow("silent") << int(Fault::NoAnswer) << QStringLiteral("在2000毫秒内没有应答");
+    QTest::newRow("bad sum") << int(Fault::BadChecksum) << QStringLiteral("应答的校验和不正确");
+    QTest::newRow("unplugged") << int(Fault::CablePulled) << QStringLiteral("已被拔出");
+    QTest::newRow("request refused") << -1 << QStringLiteral("连接已断开");
 }
 
 void TestUsbFaults::failureNamesItsCause()
@@ -374,14 +373,14 @@ void TestUsbFaults::failureNamesItsCause()
     QVERIFY(!device.readData());
     QVERIFY2(device.lastError().contains(cause) && device.lastError().contains(SimulatedUsbLogger::NodePath),
              qPrintable(device.lastError()));
-    QVERIFY2(device.readError().contains(cause) && device.readError().contains(QStringLiteral("24 of 60 records")),
+    QVERIFY2(device.readError().contains(cause) && device.readError().contains(QStringLiteral("60条记录中的24条")),
              qPrintable(device.readError()));
 
     const bool gone = fault == int(Fault::CablePulled);
     QCOMPARE(device.transport()->isOpen(), !gone);
     QCOMPARE(device.stopLogging(), !gone);
     if (gone)
-        QVERIFY2(device.lastError().contains(QStringLiteral("%1 was unplugged").arg(SimulatedUsbLogger::NodePath)),
+        QVERIFY2(device.lastError().contains(QStringLiteral("%1已被拔出").arg(SimulatedUsbLogger::NodePath)),
                  qPrintable(device.lastError()));
     else
         QVERIFY(logger.stopped());

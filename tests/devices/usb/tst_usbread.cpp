@@ -1,8 +1,10 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/transport/Sleeper.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/simulator/SimulatedTime.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "foundation/store/StoreEntities.h"
 #include "support/StoreTestProfile.h"
@@ -41,6 +43,10 @@ private slots:
     void cancelKeepsWhatWasRead();
     void cancelDuringTheStatisticsHolds_data();
     void cancelDuringTheStatisticsHolds();
+    void cancelWhileTheLoggerIsSilent_data();
+    void cancelWhileTheLoggerIsSilent();
+    void cancelDuringTheBlocksReadAgain_data();
+    void cancelDuringTheBlocksReadAgain();
     void oneAuditEntryPerRead_data();
     void oneAuditEntryPerRead();
     void intervalShortening();
@@ -400,7 +406,7 @@ void TestUsbRead::cancelKeepsWhatWasRead()
     QVERIFY2(sameAsMemory(rig.device(), rig.logger().image().memory, 0, kept, 0, &why), qPrintable(why));
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
     QVERIFY(rig.device().isPartialRead());
-    QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
+    QVERIFY2(rig.device().readError().contains(QStringLiteral("在100条记录中的%1条后被取消").arg(kept)),
              qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
     QCOMPARE(rig.device().cancelReadData.load(), false);
@@ -428,6 +434,85 @@ void TestUsbRead::cancelDuringTheStatisticsHolds()
     QCOMPARE(rig.device().RecordList.size(), 0);
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
     QCOMPARE(rig.device().cancelReadData.load(), false);
+}
+
+// The logger falls silent on the third record request and the user cancels while the read
+// waits for its answer: the read ends cancelled at its next look at the flag, not failed
+// after the whole reply wait, keeping what it read, in both record forms.
+void TestUsbRead::cancelWhileTheLoggerIsSilent_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("8-byte") << QStringLiteral("KQ5") << 0 << 12;
+    QTest::newRow("0xD009") << QStringLiteral("HDQ_8A") << 0xD009 << 24;
+    QTest::newRow("Pro") << QStringLiteral("HDQ6GPro") << 0 << 24;
+}
+
+void TestUsbRead::cancelWhileTheLoggerIsSilent()
+{
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    QFETCH(int, kept);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 100, quint16(mode)));
+    QVERIFY(rig.open());
+    HidLoggerSimulator &logger = rig.logger();
+    logger.injectFault(HidLoggerSimulator::Fault::NoAnswer, 0x01, 2);
+    int requests = 0;
+    SimulatedClock::Duration cancelledAt{};
+    logger.setFrameObserver([&](const QByteArray &frame) {
+        if (quint8(frame.at(4)) == 0x01 && ++requests == 3) {
+            rig.device().cancelReadData = true;
+            cancelledAt = logger.clock().now();
+        }
+    });
+    QVERIFY(rig.device().readData());
+    QCOMPARE(requests, 3);
+    QVERIFY(logger.clock().now() - cancelledAt <= Sleeper::kCancelPoll);
+    QCOMPARE(rig.device().RecordList.size(), kept);
+    QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
+    QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
+             qPrintable(rig.device().readError()));
+    QCOMPARE(rig.completions(), 1);
+}
+
+// The settings and statistics read again before the records (a refresh after the parameters
+// were written): a cancel ends them at once, while a silent logger is awaited as between
+// the statistics requests, and leaves the blocks read before in place.
+void TestUsbRead::cancelDuringTheBlocksReadAgain_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("settings, the logger silent") << 0x03 << true;
+    QTest::newRow("statistics, in the pauses") << 0x05 << false;
+}
+
+void TestUsbRead::cancelDuringTheBlocksReadAgain()
+{
+    QFETCH(int, command);
+    QFETCH(bool, silent);
+    SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 100));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    HidLoggerSimulator &logger = rig.logger();
+    if (silent)
+        logger.injectFault(HidLoggerSimulator::Fault::NoAnswer, quint8(command), logger.framesOf(quint8(command)) + 2);
+    const auto config = device.config;
+    const auto statistics = device.statistics;
+    int requests = 0;
+    SimulatedClock::Duration cancelledAt{};
+    logger.setFrameObserver([&](const QByteArray &frame) {
+        if (quint8(frame.at(4)) == command && ++requests == 3) {
+            device.cancelReadData = true;
+            cancelledAt = logger.clock().now();
+        }
+    });
+    QVERIFY(!(command == 0x03 ? device.readSetting() : device.readStatistics()));
+    QCOMPARE(requests, 3);
+    QVERIFY(logger.clock().now() - cancelledAt <= Sleeper::kCancelPoll);
+    QCOMPARE(device.config, config);
+    QCOMPARE(device.statistics, statistics);
+    QVERIFY2(device.lastError().contains(QStringLiteral("cancelled")), qPrintable(device.lastError()));
 }
 
 void TestUsbRead::oneAuditEntryPerRead_data()

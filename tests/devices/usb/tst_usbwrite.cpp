@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "support/RecordingSleeper.h"
 #include "support/SuiteMain.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
@@ -7,7 +8,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace std::chrono_literals;
 using Fault = HidLoggerSimulator::Fault;
@@ -34,6 +34,7 @@ private slots:
     void firmwareFramesAndPace();
     void reportRetries();
     void cancelDuringReportRetries();
+    void cancelDuringThePropertiesPause();
     void refusedReportLeavesTheLoggerOpen_data();
     void refusedReportLeavesTheLoggerOpen();
 };
@@ -327,7 +328,32 @@ void TestUsbWrite::cancelDuringReportRetries()
     rig.sleeper().setOnPause({});
     QCOMPARE(rig.sleeper().pauses(), (Pauses{2000ms, 500ms}));
     QCOMPARE(rig.logger().framesOfCommand(0x11).size(), framesBefore + 1); // the properties only
-    QVERIFY2(device.lastError().contains(QStringLiteral("cancelled")), qPrintable(device.lastError()));
+    QVERIFY2(device.lastError().contains(QStringLiteral("后取消")), qPrintable(device.lastError()));
+}
+
+void TestUsbWrite::cancelDuringThePropertiesPause()
+{
+    // The user cancels while the logger prepares its flash after the properties frame: the
+    // pause ends at its next look at the flag instead of lasting its two seconds, and no
+    // chunk goes out.
+    struct SlicingSleeper : RecordingSleeper
+    {
+        // Slice by slice, as the program's own sleeper waits.
+        bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel) override
+        {
+            return Sleeper::sleepUnlessCancelled(duration, cancel);
+        }
+    } sleeper;
+    QTemporaryDir dir;
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    device.setSleeper(sleeper);
+    sleeper.setOnPause([&](std::chrono::microseconds) { device.cancelFwDown = true; });
+    const qsizetype framesBefore = rig.logger().framesOfCommand(0x11).size();
+    QCOMPARE(device.FWDownLoader(writeImage(dir, imageOf(100)), {}), UsbDevice::FirmwareOutcome::Cancelled);
+    QCOMPARE(sleeper.pauses(), (Pauses{Sleeper::kCancelPoll}));
+    QCOMPARE(rig.logger().framesOfCommand(0x11).size(), framesBefore + 1); // the properties only
 }
 
 void TestUsbWrite::refusedReportLeavesTheLoggerOpen_data()
@@ -373,8 +399,8 @@ void TestUsbWrite::refusedReportLeavesTheLoggerOpen()
         });
         QVERIFY(!device.writeSetting());
         const QString why = device.lastError();
-        QVERIFY2(why.contains(QStringLiteral("committing the settings")) && why.contains(SimulatedUsbLogger::NodePath)
-                     && why.contains(QString::fromLocal8Bit(std::strerror(EPIPE))),
+        QVERIFY2(why.contains(QStringLiteral("提交参数")) && why.contains(SimulatedUsbLogger::NodePath)
+                     && why.contains(QStringLiteral("连接已断开")),
                  qPrintable(why));
         QCOMPARE(logger.commits(), 0);
         // The logger is still there: stopping it works.

@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using PlistPtr = std::unique_ptr<void, decltype(&plist_free)>;
@@ -271,7 +273,7 @@ private slots:
         object->set(QStringLiteral("self"), ArchiveValue::fromObject(object));
         QString error;
         QVERIFY(KeyedArchiver::archivedData(ArchiveValue::fromObject(object), &error).isEmpty());
-        QVERIFY(error.contains(QLatin1String("itself")));
+        QVERIFY(error.contains(u"包含自身"_s));
         object->set(QStringLiteral("self"), ArchiveValue()); // breaks the cycle so it is freed
     }
 
@@ -281,7 +283,7 @@ private slots:
         object->set(QStringLiteral("$class"), ArchiveValue::fromInteger(1));
         QString error;
         QVERIFY(KeyedArchiver::archivedData(ArchiveValue::fromObject(object), &error).isEmpty());
-        QVERIFY2(error.contains(QLatin1String("reserved key")), qPrintable(error));
+        QVERIFY2(error.contains(u"保留键"_s), qPrintable(error));
     }
 
     // The archiver refuses exactly the nesting the unarchiver would refuse.
@@ -299,7 +301,7 @@ private slots:
         QVERIFY2(!deepest.isEmpty(), qPrintable(error));
         QVERIFY(KeyedUnarchiver::unarchive(deepest, &error));
         QVERIFY(KeyedArchiver::archivedData(chain(limit + 1), &error).isEmpty());
-        QVERIFY2(error.contains(QLatin1String("deeper")), qPrintable(error));
+        QVERIFY2(error.contains(u"存档嵌套超过"_s), qPrintable(error));
     }
 
     // An archive in the platform's own form: mutable Foundation classes, inline integers,
@@ -412,8 +414,8 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
 
-        QTest::newRow("empty") << QByteArray() << "not a binary property list";
-        QTest::newRow("xml plist") << QByteArray("<?xml version=\"1.0\"?><plist></plist>") << "not a binary property list";
+        QTest::newRow("empty") << QByteArray() << u"不是二进制属性列表"_s;
+        QTest::newRow("xml plist") << QByteArray("<?xml version=\"1.0\"?><plist></plist>") << u"不是二进制属性列表"_s;
 
         auto validBytes = [] {
             auto object = ArchiveObject::create(QStringLiteral("Reading"));
@@ -423,32 +425,32 @@ private slots:
         QByteArray absurdCount = validBytes();
         // numObjects in the trailer
         absurdCount.replace(absurdCount.size() - 24, 8, QByteArray::fromHex("00ffffffffffffff"));
-        QTest::newRow("absurd object count") << absurdCount << "trailer";
+        QTest::newRow("absurd object count") << absurdCount << u"属性列表结尾"_s;
         QByteArray badOffset = validBytes();
         badOffset.replace(badOffset.size() - 8, 8, QByteArray::fromHex("7fffffffffffffff"));
-        QTest::newRow("offset table beyond the data") << badOffset << "trailer";
+        QTest::newRow("offset table beyond the data") << badOffset << u"属性列表结尾"_s;
         QTest::newRow("absurd array count")
-            << rawArchive(QByteArray::fromHex("af1300ffffffffffffff"), {asciiObject("$null")}) << "truncated";
+            << rawArchive(QByteArray::fromHex("af1300ffffffffffffff"), {asciiObject("$null")}) << u"被截断"_s;
         QTest::newRow("absurd string length")
             << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("5f137fffffffffffffff")})
-            << "truncated";
+            << u"被截断"_s;
         QTest::newRow("absurd dictionary count")
             << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("df1240000000")})
-            << "truncated";
+            << u"被截断"_s;
         QTest::newRow("reference beyond the objects")
-            << rawArchive(QByteArray::fromHex("a20b7f"), {asciiObject("$null")}) << "out of range";
+            << rawArchive(QByteArray::fromHex("a20b7f"), {asciiObject("$null")}) << u"超出范围"_s;
         QTest::newRow("unknown object type")
-            << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("70")}) << "unknown type";
+            << rawArchive(QByteArray::fromHex("a20b0c"), {asciiObject("$null"), QByteArray::fromHex("70")}) << u"类型未知"_s;
 
         {
             HandArchive h;
-            QTest::newRow("wrong archiver") << h.bytes(0, "NSSomethingElse") << "version";
+            QTest::newRow("wrong archiver") << h.bytes(0, "NSSomethingElse") << u"已知版本"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Holder"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "self", plist_new_uid(uint64_t(root)));
-            QTest::newRow("cycle") << h.bytes(root) << "contains itself";
+            QTest::newRow("cycle") << h.bytes(root) << u"包含自身"_s;
         }
         {
             HandArchive h;
@@ -457,24 +459,24 @@ private slots:
             const int b = h.add(HandArchive::instance(arrayClass));
             plist_dict_set_item(h.entry(a), "NS.objects", HandArchive::uidArray({b}));
             plist_dict_set_item(h.entry(b), "NS.objects", HandArchive::uidArray({a}));
-            QTest::newRow("cycle through arrays") << h.bytes(a) << "contains itself";
+            QTest::newRow("cycle through arrays") << h.bytes(a) << u"包含自身"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Intruder"), QStringLiteral("NSObject")})));
-            QTest::newRow("unregistered class") << h.bytes(root) << "Intruder is not accepted";
+            QTest::newRow("unregistered class") << h.bytes(root) << u"此存档不接受类Intruder"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Reading"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "temp", plist_new_uid(uint64_t(h.add(plist_new_string("warm")))));
-            QTest::newRow("wrong kind under a key") << h.bytes(root) << "string under the key \"temp\"";
+            QTest::newRow("wrong kind under a key") << h.bytes(root) << u"在键“temp”下包含字符串值"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Holder"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "$classname", plist_new_uint(1));
-            QTest::newRow("reserved key") << h.bytes(root) << "reserved key";
+            QTest::newRow("reserved key") << h.bytes(root) << u"保留键"_s;
         }
         // Two string objects of the same text as keys of one object: no writer of
         // dictionaries makes them, so they are assembled by hand.
@@ -484,22 +486,22 @@ private slots:
                            asciiObject("a"), asciiObject("a"), asciiObject("$class"), QByteArray::fromHex("1001"),
                            QByteArray::fromHex("8002"), asciiObject("$classname"), asciiObject("$classes"),
                            asciiObject("Holder"), asciiObject("NSObject"), QByteArray::fromHex("a21516")})
-            << "the key \"a\" twice";
+            << u"的键“a”出现了两次"_s;
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Strict"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "b", plist_new_uint(1));
-            QTest::newRow("unexpected key of a strict class") << h.bytes(root) << "unexpected key \"b\"";
+            QTest::newRow("unexpected key of a strict class") << h.bytes(root) << u"有意外的键“b”"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Holder"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "x", plist_new_uid(999));
-            QTest::newRow("UID out of range") << h.bytes(root) << "beyond";
+            QTest::newRow("UID out of range") << h.bytes(root) << u"的引用超出了存档的"_s;
         }
         {
             HandArchive h;
-            QTest::newRow("root UID out of range") << h.bytes(5) << "beyond";
+            QTest::newRow("root UID out of range") << h.bytes(5) << u"的引用超出了存档的"_s;
         }
         {
             HandArchive h;
@@ -510,26 +512,26 @@ private slots:
                 plist_dict_set_item(h.entry(next), "child", plist_new_uid(uint64_t(previous)));
                 previous = next;
             }
-            QTest::newRow("too deep") << h.bytes(previous) << "deeper than 64";
+            QTest::newRow("too deep") << h.bytes(previous) << u"存档嵌套超过64层"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("Holder"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "inline", plist_new_array());
-            QTest::newRow("container stored inline") << h.bytes(root) << "no archiver writes";
+            QTest::newRow("container stored inline") << h.bytes(root) << u"存档程序不会写入"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("NSDate"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "NS.time", plist_new_real(1e300));
-            QTest::newRow("date out of range") << h.bytes(root) << "date out of range";
+            QTest::newRow("date out of range") << h.bytes(root) << u"超出范围的日期"_s;
         }
         {
             HandArchive h;
             const int root = h.add(HandArchive::instance(h.addClass({QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})));
             plist_dict_set_item(h.entry(root), "NS.keys", HandArchive::uidArray({h.add(plist_new_uint(1))}));
             plist_dict_set_item(h.entry(root), "NS.objects", HandArchive::uidArray({0}));
-            QTest::newRow("dictionary key not a string") << h.bytes(root) << "not a string";
+            QTest::newRow("dictionary key not a string") << h.bytes(root) << u"不是字符串的键"_s;
         }
     }
 
@@ -575,7 +577,7 @@ private slots:
         UnarchiveLimits limits;
         limits.maxObjects = 3;
         QVERIFY(!KeyedUnarchiver::unarchive(bytes, &error, limits));
-        QVERIFY2(error.contains(QLatin1String("objects")), qPrintable(error));
+        QVERIFY2(error.contains(u"个对象"_s), qPrintable(error));
         limits = {};
         limits.maxBytes = bytes.size() - 1;
         QVERIFY(!KeyedUnarchiver::unarchive(bytes, &error, limits));
@@ -584,7 +586,7 @@ private slots:
         QVERIFY(KeyedUnarchiver::unarchive(bytes, &error, limits));
         limits.maxDepth = 1;
         QVERIFY(!KeyedUnarchiver::unarchive(bytes, &error, limits));
-        QVERIFY2(error.contains(QLatin1String("deeper")), qPrintable(error));
+        QVERIFY2(error.contains(u"存档嵌套超过"_s), qPrintable(error));
     }
 
     void resolvesRegisteredAncestors()

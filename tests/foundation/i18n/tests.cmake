@@ -1,10 +1,11 @@
 # The shared translation manager under real system languages: Qt reads them from the
-# environment once per process, so each language is its own run. An empty LANGUAGE lets
-# LC_ALL or LANG decide.
+# environment once per process, so each language is its own run, and the suite runner
+# leaves them as given (CORVANE_TEST_SYSTEM_LANGUAGE). An empty LANGUAGE lets LC_ALL or
+# LANG decide.
 function(corvane_language_variant suffix first type zh)
   corvane_add_test_variant(tst_localizedstringmanager_${suffix} tst_localizedstringmanager
     ARGS sharedInstanceFollowsSystemLanguage
-    ENV ${ARGN} CORVANE_EXPECT_FIRST_LANGUAGE=${first}
+    ENV CORVANE_TEST_SYSTEM_LANGUAGE=1 ${ARGN} CORVANE_EXPECT_FIRST_LANGUAGE=${first}
         CORVANE_EXPECT_LANGUAGE_TYPE=${type} CORVANE_EXPECT_LANGUAGE_ZH=${zh})
 endfunction()
 

@@ -73,11 +73,11 @@ QString unescapeLiteral(const QString &body)
 
 // The Chinese literals handed to localizedString (and its Char and Swift forms) in one
 // file's code: localizedString(QStringLiteral("…")), localizedString(u"…"_s) and
-// localizedString("…").
+// localizedString("…"); and the formats handed to localizedFormat in the same forms.
 QList<SourceText> translatedLiterals(const QString &code, const QString &fileName)
 {
     static const QRegularExpression call(
-        uR"re(localizedString(?:Char|Swift)?\s*\(\s*(?:QStringLiteral\s*\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)|u"((?:[^"\\\n]|\\.)*)"_s|"((?:[^"\\\n]|\\.)*)"(?:_s)?)\s*\))re"_s);
+        uR"re((?:localizedString(?:Char|Swift)?|localizedFormat)\s*\(\s*(?:QStringLiteral\s*\(\s*"((?:[^"\\\n]|\\.)*)"\s*\)|u"((?:[^"\\\n]|\\.)*)"_s|"((?:[^"\\\n]|\\.)*)"(?:_s)?)\s*[),])re"_s);
     QList<SourceText> found;
     for (auto it = call.globalMatch(code); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

@@ -119,9 +119,9 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("not a database");
-        QTest::newRow("folder is a file") << QStringLiteral("folder") << QStringLiteral("cannot create the folder");
-        QTest::newRow("newer schema") << QStringLiteral("newer") << QStringLiteral("newer program");
+        QTest::newRow("not a database") << QStringLiteral("garbage") << QStringLiteral("该文件不是数据库");
+        QTest::newRow("folder is a file") << QStringLiteral("folder") << QStringLiteral("无法创建文件夹");
+        QTest::newRow("newer schema") << QStringLiteral("newer") << QStringLiteral("由更新的程序写入");
     }
     void openFailureNamesFileAndReason()
     {
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(!LocalStore::shared().isOpen());
 
         Setting s;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not open")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("本地数据库未打开")));
         QVERIFY(!LocalStore::shared().save(s));
         QVERIFY(!s.rowId);
     }
@@ -324,13 +324,13 @@ private slots:
     void unknownAttributeIsAFailureNotAnEmptyResult()
     {
         StoreTestProfile profile;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("没有属性“logId”")));
         const auto rows = LocalStore::shared().findAll<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x"));
         QVERIFY(!rows);
         QVERIFY(rows.error.contains(QStringLiteral("logId")));
         // A failed count or look-up is a failure too, never 0 or "not found".
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no attribute \"logId\"")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("没有属性“logId”")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("没有属性“logId”")));
         QVERIFY(!LocalStore::shared().count<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logId"), 1)));
         QVERIFY(!LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logId"), QStringLiteral("x")));
     }
@@ -352,7 +352,7 @@ private slots:
         QVERIFY(store.remove(user));
         QCOMPARE(store.count<SystemUser>().value, 0);
         QVERIFY(store.remove(user)); // already gone: still what was asked
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no longer exists")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("已不存在")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("save failed")));
         QVERIFY(!store.save(user)); // saving a deleted user must not look like success
 
@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(store.count<DeviceLabel>().value, 0);
         QCOMPARE(store.count<DeviceLog>().value, 0);
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("abandoned")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("保存已被放弃")));
         QVERIFY(!store.saveAndWait([](StoreContext &ctx) {
             SignLabel meaning;
             meaning.label = QStringLiteral("审核");

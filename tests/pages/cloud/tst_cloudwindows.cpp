@@ -1,11 +1,15 @@
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudLogin.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/UrlOpener.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVModifyPasswordVC.h"
 #include "pages/cloud/QVPopverViewController.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -16,6 +20,7 @@
 #include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -25,6 +30,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -77,6 +84,29 @@ private slots:
         QCOMPARE(login.saveBox()->isChecked(), isSave);
     }
 
+    void loginShowsEveryText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s})
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+
+    // In every language the login window shows its captions, box, links and buttons whole,
+    // inside the window and none over another.
+    void loginShowsEveryText()
+    {
+        QFETCH(QString, locale);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        QVCloundLoginVC login;
+        login.loadWindowIfNeeded();
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+        const QStringList faults = LayoutFit::faults(&login);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
+    }
+
     void loginFromTheForm()
     {
         m_server->setResponse(u"/api/base/BaseAccount/login"_s, CloudServerResponse::json(R"({"code":"2003"})"));
@@ -111,6 +141,34 @@ private slots:
         login.login();
         QVERIFY(!login.isLoggingIn());
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void pagesWithoutABrowser_data()
+    {
+        QTest::addColumn<bool>("registration");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("register") << true << u"/user/register"_s;
+        QTest::newRow("forgot password") << false << u"/user/recover"_s;
+    }
+
+    // No browser can be started: the user is told so and given the address to copy.
+    void pagesWithoutABrowser()
+    {
+        QFETCH(bool, registration);
+        QFETCH(QString, path);
+        UrlOpener::install(nullptr); // the opener that opens nothing
+        QStringList shown;
+        ScopedModalRunner runner([&shown](QVBaseWindowController &window) {
+            auto &alert = dynamic_cast<QVAlertWndController &>(window);
+            shown.append(alert.infoView()->text());
+            return 0;
+        });
+        QVCloundLoginVC login;
+        login.show();
+        (registration ? login.registerButton() : login.findPasswordButton())->click();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].endsWith(u'\n' + CloudLogin::platformPage(path)), qPrintable(shown[0]));
+        QVERIFY(login.isVisible());
     }
 
     void rememberSwitchTouchesOnlyIsSave()

@@ -1,5 +1,8 @@
+#include "foundation/AuditCodes.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/QVUserManager.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/compliance/ComplianceTabGate.h"
@@ -7,16 +10,22 @@
 #include "pages/compliance/tabs/QVCFREnterViewController.h"
 #include "pages/compliance/tabs/QVUserInfoViewController.h"
 #include "toolkit/QVCustomButton.h"
+#include "toolkit/PZTabView.h"
 #include "toolkit/QVTabViewController.h"
+#include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 #include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTest>
 #include <QTextEdit>
 
@@ -145,6 +154,77 @@ private slots:
         QVERIFY(!info->time()->text().isEmpty());
         for (int index = 2; index < 7; ++index)
             QVERIFY(page.headerTabClick(index));
+    }
+
+    void everyTitleAndCellShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        // The page in a 1024 x 768 window, and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << QSize(1024, 620);
+            QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << QSize(960, 460);
+        }
+    }
+
+    // Mode on, an administrator logged in, in every language and on a small screen: the tab
+    // strip shows every title whole inside the column; every tab and its panel show their
+    // captions, buttons and fields whole, none over another; and the tables show each column
+    // title and each cell whole (the user types, long audit details).
+    void everyTitleAndCellShowsWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVUserManager::shareInstance()->reload();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        Constants::addLog(AuditOperation::ChangeSecurityPolicy, AuditCategory::Administration,
+                          localizedFormat(u"保存成功:登录尝试次数%@,状态保护时间%@分钟,密码过期时间%@天"_s,
+                                          {u"5"_s, u"30"_s, u"90"_s}));
+        Constants::addLog(AuditOperation::ChangePassword, AuditCategory::Administration,
+                          localizedFormat(u"用户%@修改密码成功"_s, {u"operator1"_s}));
+        LayoutFit::FixedFrame window(size);
+        QVCFRViewController &page = *window.hold(new QVCFRViewController);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+
+        PZTabView *strip = page.centerContainerVC()->pzTabView();
+        QCOMPARE(strip->buttons().size(), 7);
+        QStringList faults = LayoutFit::faults(strip);
+        for (const PZButton *tab : strip->buttons()) {
+            if (!LayoutFit::within(tab, page.centerContainerVC()))
+                faults << u"tab \"%1\" outside the column"_s.arg(tab->text());
+        }
+
+        for (int index = 0; index < page.centerTabs().size(); ++index) {
+            page.selectTab(index);
+            QApplication::processEvents();
+            QWidget *tab = page.centerTabs().at(index);
+            faults << LayoutFit::faults(tab);
+            faults << LayoutFit::faults(page.rightPanels().at(index));
+            if (index == ComplianceTabGate::SecurityPolicy) {
+                // Each choice with its caption in sight.
+                QStringList shown;
+                for (const QLabel *label : tab->findChildren<QLabel *>()) {
+                    if (label->isVisible())
+                        shown << label->text();
+                }
+                for (const QString &caption : {u"登录尝试次数"_s, u"状态保护时间(分钟)"_s, u"密码过期时间(天)"_s}) {
+                    if (!shown.contains(localizedString(caption)))
+                        faults << u"caption \"%1\" not shown"_s.arg(localizedString(caption));
+                }
+            }
+            for (const QVTableView *table : page.centerTabs().at(index)->findChildren<QVTableView *>()) {
+                if (!table->isVisible())
+                    continue;
+                faults << LayoutFit::tableFaults(*table);
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     // A refused tab leaves the shown tab and panel in place.

@@ -25,7 +25,9 @@
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -154,6 +156,62 @@ private slots:
         QVERIFY2(importedBook, qPrintable(error));
         QVERIFY(importedBook->sheet(u"签名信息"_s));
         QCOMPARE(importedBook->sheet(u"签名信息"_s)->text(u"B2"_s), importedSigner);
+    }
+
+    // A hand-edited file lists its signatures newest first, one of them twice, and one that
+    // names another data set. The list, the PDF report and the spreadsheet show the data
+    // set's own, each once, oldest first; the store keeps them under this data set only.
+    void importedSignaturesOldestFirstOnce()
+    {
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QFile file(TestSupport::testDataPath(u"data/files/signatures-hand-edited.json"_s));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const std::shared_ptr<Device> imported =
+            QVCommonFileCreator().convertToModelWithDictionary(QJsonDocument::fromJson(file.readAll()).object(), &error);
+        QVERIFY2(imported, qPrintable(error));
+        const QStringList oldestFirst{u"FirstSigner"_s, u"SecondSigner"_s, u"ThirdSigner"_s};
+
+        QStringList stored;
+        for (const DeviceLabel &signature :
+             LocalStore::shared().findAll<DeviceLabel>(StoreQuery().orderBy(u"createTime"_s)).value) {
+            QCOMPARE(signature.logid, u"log-golden"_s);
+            stored.append(signature.name);
+        }
+        QCOMPARE(stored, oldestFirst);
+
+        QVSignListViewController list;
+        list.setDevice(imported);
+        QStringList listed;
+        for (int row = 0; row < list.model()->rowCount(); ++row)
+            listed.append(list.model()->index(row, SignatureListModel::Name).data().toString());
+        QCOMPARE(listed, oldestFirst);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"imported.pdf"_s);
+        PDFCreator creator;
+        QVERIFY2(creator.exportPDF(pdf, false, *imported, ReportFixtures::graphPicture(), imported->RecordList),
+                 qPrintable(creator.errorString()));
+        const QString pdfText = PdfInspection::text(pdf);
+        QVERIFY2(!pdfText.contains(u"ForeignSigner"_s), qPrintable(pdfText));
+        QCOMPARE(pdfText.count(u"SecondSigner"_s), 1);
+        QVERIFY2(pdfText.indexOf(oldestFirst.at(0)) < pdfText.indexOf(oldestFirst.at(1))
+                     && pdfText.indexOf(oldestFirst.at(1)) < pdfText.indexOf(oldestFirst.at(2))
+                     && pdfText.indexOf(oldestFirst.at(0)) >= 0,
+                 qPrintable(pdfText));
+
+        const QString xlsx = dir.filePath(u"imported.xlsx"_s);
+        QVERIFY2(ExcelCreator().exportXls(xlsx, false, false, *imported, ReportFixtures::graphPicture(),
+                                          imported->RecordList, &error),
+                 qPrintable(error));
+        const std::optional<XlsxReader::Workbook> book = XlsxReader::read(xlsx, &error);
+        QVERIFY2(book, qPrintable(error));
+        const XlsxReader::Sheet *signatures = book->sheet(u"签名信息"_s);
+        QVERIFY(signatures);
+        QCOMPARE((QStringList{signatures->text(u"C2"_s), signatures->text(u"C3"_s), signatures->text(u"C4"_s)}),
+                 oldestFirst);
+        QCOMPARE(signatures->text(u"C5"_s), QString());
     }
 };
 

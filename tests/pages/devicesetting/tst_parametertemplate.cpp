@@ -186,7 +186,8 @@ private slots:
         QTest::newRow("trip only") << none << none << std::optional(u"T2"_s) << u"T2"_s;
         QTest::newRow("neither") << none << none << none << u"template"_s;
         QTest::newRow("slashes cannot name a folder") << none << std::optional(u"../SN1"_s)
-                                                      << std::optional(u"a/b"_s) << u".._SN1_a_b"_s;
+                                                      << std::optional(u"a/b"_s) << u"_._SN1_a_b"_s;
+        QTest::newRow("never hidden") << std::optional(u".profile"_s) << none << none << u"_profile"_s;
     }
 
     void proposedFileName()

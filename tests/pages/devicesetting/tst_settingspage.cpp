@@ -13,6 +13,7 @@
 #include "pages/devicesetting/templates/ParameterTemplate.h"
 #include "toolkit/PZView.h"
 #include "toolkit/QVTabViewController.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -54,9 +55,10 @@ struct ConnectedUsbLogger
 {
     SimulatedUsbLogger rig{u"MirEX8TH"_s, SimulatedUsbLogger::imageFor(u"MirEX8TH"_s, 10)};
     DevicePtr device;
-    ConnectedUsbLogger()
+    // Through the program's own HID transport, or straight to the simulated logger.
+    explicit ConnectedUsbLogger(bool hidTransport = false)
     {
-        if (rig.open()) {
+        if (hidTransport ? rig.openThroughHidTransport() : rig.open()) {
             device = rig.devicePointer();
             device->isConnecting = true;
         }
@@ -278,6 +280,51 @@ private slots:
         }
         // The stream is the logger object's again.
         QVERIFY(usb.device->transport());
+    }
+
+    // The logger's refusal and the system's reason read in the window's language.
+    void failureCauseSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("hidTransport");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("es bad checksum")
+            << u"es-ES"_s << false
+            << u"No se pudieron configurar los parámetros\nNo se pudo escribir los parámetros en el desplazamiento 100: "
+               "%1: la suma de comprobación de la respuesta no es correcta"_s;
+        QTest::newRow("pt refused report")
+            << u"pt-BR"_s << true
+            << u"Não foi possível configurar os parâmetros\nNão foi possível gravar os parâmetros no deslocamento 0: "
+               "Não foi possível gravar um quadro em %1: A conexão foi interrompida"_s;
+        QTest::newRow("en refused report")
+            << u"en-US"_s << true
+            << u"Setting the parameters failed\nwriting the settings at offset 0 failed: "
+               "writing a frame to %1 failed: The connection was broken"_s;
+    }
+
+    void failureCauseSpeaksTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, hidTransport);
+        QFETCH(QString, message);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        StoreTestProfile profile;
+        // Made before the page, so that the page lets go of the logger before its node goes.
+        ConnectedUsbLogger usb(hidTransport);
+        SettingsPageRig rig;
+        QVERIFY(usb.device);
+        rig.page.setDevice(usb.device);
+        if (hidTransport)
+            usb.rig.logger().failNextWrites(1);
+        else
+            usb.rig.logger().injectFault(Fault::BadChecksum, 0x04, 2);
+        AlertScript alerts;
+        QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        rig.page.saveConfig();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
+        QVERIFY(!alerts.shown.isEmpty());
+        QCOMPARE(alerts.shown.last(), message.arg(SimulatedUsbLogger::NodePath));
     }
 
     void daylightSavingRule_data()

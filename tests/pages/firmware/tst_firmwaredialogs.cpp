@@ -69,6 +69,12 @@ public:
                 m_wake.wait(&m_mutex);
         }
     }
+    // A wait the user may cut short counts as the one pause it was asked as.
+    bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel) override
+    {
+        sleep(duration);
+        return !cancel;
+    }
     bool held()
     {
         QMutexLocker lock(&m_mutex);

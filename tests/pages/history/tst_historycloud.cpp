@@ -7,6 +7,7 @@
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVUploadService.h"
 #include "cloud/RecordFolder.h"
+#include "foundation/UrlOpener.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/services/ShellServices.h"
@@ -415,6 +416,9 @@ private slots:
             QCOMPARE(sent.query.queryItemValue(u"recordId"_s), u"c-9"_s);
             QCOMPARE(sent.header("authorization"), QByteArray("bearer tok-1"));
         }
+        // The queries' replies are not shown, and nothing says a folder failed.
+        QCOMPARE(page.alerts, QStringList());
+        QCOMPARE(page.toasts(), QStringList());
 
         // Opening the same record from its data file (here one that does not read).
         QVERIFY(blocker.remove());
@@ -432,6 +436,22 @@ private slots:
             QCOMPARE(m_server->lastRequest(path)->query.queryItemValue(u"recordId"_s), u"c-9"_s);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!page.alerts.isEmpty(), 30000);
+    }
+
+    // A report folder that exists but that no file manager can show: the user is told which
+    // folder it is, so it can be found by hand.
+    void reportFolderWithoutAFileManager()
+    {
+        QTemporaryDir home;
+        const std::shared_ptr<void> restoreHome(nullptr, [saved = qgetenv("HOME")](void *) { qputenv("HOME", saved); });
+        qputenv("HOME", home.path().toUtf8());
+        UrlOpener::install(nullptr); // opens nothing
+        CloudPage page(true);
+        const QString logid = storeCloudOnly(u"shelf"_s, u"c-10"_s);
+        page.reload();
+        page.list.clickReportItem(page.rowOf(logid));
+        const QString folder = QDir::toNativeSeparators(RecordFolder::pathFor(u"shelf"_s));
+        QCOMPARE(page.alerts, QStringList{u"没有可以打开%1的程序"_s.arg(folder)});
     }
 
 private:

@@ -26,8 +26,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("component");
         QTest::newRow("plain") << u"SN1_20240301"_s << u"SN1_20240301"_s;
-        QTest::newRow("climbing out") << u"../../x"_s << u".._.._x"_s;
-        QTest::newRow("backslashes") << u"..\\evil"_s << u".._evil"_s;
+        QTest::newRow("climbing out") << u"../../x"_s << u"_.__._x"_s;
+        QTest::newRow("backslashes") << u"..\\evil"_s << u"_._evil"_s;
+        QTest::newRow("hidden") << u".profile"_s << u"_profile"_s;
+        QTest::newRow("dots in a row") << u"v1...2.csf"_s << u"v1__.2.csf"_s;
+        QTest::newRow("single dots stay") << u"trip.7.csf"_s << u"trip.7.csf"_s;
         QTest::newRow("dot dot") << u".."_s << u"default"_s;
         QTest::newRow("empty") << QString() << u"default"_s;
         QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a_b_c"_s;
@@ -52,15 +55,15 @@ private slots:
         row.logid = u"id-1"_s;
         const QString folder = RecordFolder::pathFor(row.logName);
         QDir(folder).removeRecursively();
-        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u".._cargo_id-1.csf"_s));
+        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u"_._cargo_id-1.csf"_s));
         QVERIFY(!QFileInfo::exists(folder));
 
         QVERIFY(QDir().mkpath(folder));
-        for (const QString &file : {u".._cargo.csf"_s, u".._cargo_id-1.csf"_s}) {
+        for (const QString &file : {u"_._cargo.csf"_s, u"_._cargo_id-1.csf"_s}) {
             QFile f(QDir(folder).filePath(file));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u".._cargo.csf"_s));
+        QCOMPARE(HistoryOpening::csfFilePath(row), QDir(folder).filePath(u"_._cargo.csf"_s));
         QDir(folder).removeRecursively();
     }
 };

@@ -5,11 +5,18 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
 #include "cloud/QVCloundUser.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QScrollArea>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -224,6 +231,50 @@ private slots:
         page.portTF()->clear();
         QTest::keyClicks(page.portTF(), typed);
         QCOMPARE(page.portTF()->text(), shown);
+    }
+
+    void everyTextShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("email");
+        QTest::addColumn<QSize>("size");
+        // The preferences tab in a 1024 x 768 window and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            for (const bool email : {false, true}) {
+                const char *tab = email ? "e-mail" : "cloud";
+                QTest::addRow("%s, %s, 1024x768", qPrintable(locale), tab) << locale << email << QSize(406, 508);
+                QTest::addRow("%s, %s, scale 2", qPrintable(locale), tab) << locale << email << QSize(342, 349);
+            }
+        }
+    }
+
+    // In the narrow preferences column, in every language: the captions, the server's pop-up
+    // and address, the upload choices, the advert switch and the e-mail note show whole
+    // inside the tab (which scrolls up and down where it is too low, never sideways), none
+    // over another.
+    void everyTextShowsWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, email);
+        QFETCH(QSize, size);
+        SettingsProfile profile;
+        storeCloudSettings({{u"ip"_s, u"cloud.corvanelog.example"_s}, {u"port"_s, u"443"_s}, {u"auto"_s, false}});
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        LayoutFit::FixedFrame column(size);
+        QWidget *page = email ? static_cast<QWidget *>(column.hold(new QVSystemSettingEmailViewController))
+                              : column.hold(new QVSystemSettingCloundViewController);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+        QWidget *form = page;
+        if (auto *scroll = page->findChild<QScrollArea *>()) {
+            form = scroll->widget();
+            QVERIFY2(form->width() <= scroll->viewport()->width(),
+                     qPrintable(u"%1 wide in %2"_s.arg(form->width()).arg(scroll->viewport()->width())));
+        }
+        const QStringList faults = LayoutFit::faults(form);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
     }
 
     void emailTabAlwaysSaves()

@@ -5,6 +5,7 @@
 #include "foundation/model/UserLogModel.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/AcvnFile.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 
@@ -14,6 +15,7 @@
 
 #include <plist/plist.h>
 
+using namespace Qt::StringLiterals;
 using ReadingFixture::local;
 
 namespace {
@@ -235,7 +237,7 @@ private slots:
         const std::shared_ptr<Device> device = ReadingFixture::reading();
         QString error;
         QVERIFY(!AcvnFile::exportAcvn(dir.path(), *device, device->RecordList, &error));
-        QVERIFY2(error.contains(QStringLiteral("文件写入失败")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("无法写入文件")) && error.contains(dir.path()), qPrintable(error));
         const QString missing = dir.filePath(QStringLiteral("missing/reading.acvn"));
         QVERIFY(!AcvnFile::exportAcvn(missing, *device, device->RecordList, &error));
         QVERIFY(!QFile::exists(missing));
@@ -290,6 +292,40 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("ACVN文件无法读取")) && error.contains(garbage), qPrintable(error));
         QVERIFY(!AcvnFile::read(dir.filePath(QStringLiteral("missing.acvn")), &error));
         QVERIFY2(error.contains(QStringLiteral("文件读取失败")), qPrintable(error));
+    }
+
+    // A file that is no recording is refused in the window's language, cause included.
+    void readRefusalSpeaksTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("es not a property list")
+            << u"es-ES"_s << QByteArray("just some text") << u"No se puede leer el archivo ACVN: %1 (no es una lista de propiedades binaria)"_s;
+        QTest::newRow("pt trailer")
+            << u"pt-BR"_s << QByteArray("bplist00") + QByteArray(40, '\0')
+            << u"Não é possível ler o arquivo ACVN: %1 (o final da lista de propriedades tem larguras de inteiro inválidas)"_s;
+        QTest::newRow("en missing") << u"en-US"_s << QByteArray() << u"The file could not be read: %1 (No such file or directory)"_s;
+        QTest::newRow("es missing") << u"es-ES"_s << QByteArray() << u"No se pudo leer el archivo: %1 (No existe el archivo o la carpeta)"_s;
+    }
+
+    void readRefusalSpeaksTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, expected);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"trip.acvn"_s);
+        if (!content.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QString error;
+        QVERIFY(!AcvnFile::read(path, &error));
+        QCOMPARE(error, expected.arg(path));
     }
 };
 

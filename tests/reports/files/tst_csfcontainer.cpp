@@ -214,6 +214,52 @@ private slots:
         QVERIFY(!QVCommonFileCreator::decodeCSF(handHeader(0, 0, quint32(text.size())) + text, &error, small));
     }
 
+    // Small files whose documents would cost seconds and gigabytes to build are refused for
+    // what they hold, with a reason; what they cost to refuse is measured in bench_files.
+    void documentsRefusedByShape_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("two million bare numbers") << "shape-scalar-flood.csf" << "值超过";
+        QTest::newRow("700,000 empty records") << "shape-empty-records.csf" << "记录超过";
+        QTest::newRow("a million members in one record") << "shape-member-flood.csf" << "值超过";
+        QTest::newRow("arrays 100,000 deep") << "shape-deep-nesting.csf" << "嵌套超过";
+        QTest::newRow("24 MB of padding") << "shape-padding.csf" << "过大";
+    }
+    void documentsRefusedByShape()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::copy(TestSupport::testDataPath(QStringLiteral("data/files/") + name), path));
+        QString error;
+        QVERIFY(!QVCommonFileCreator::decodeCSFFile(path, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        // The text alone is bounded the same way.
+        QVERIFY(!QVCommonFileCreator::decodeCSFText(fixture(name), &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+    }
+
+    // The same bounds hold for a payload that is not zipped, and a document within them,
+    // whatever its whitespace, is read.
+    void plainPayloadsAreBoundedAlike()
+    {
+        const auto plainFile = [](const QByteArray &text) { return handHeader(0, 0, quint32(text.size())) + text; };
+        QString error;
+        QByteArray zeros = "[0";
+        for (int i = 0; i < 200'000; ++i)
+            zeros += ",0";
+        zeros += "]";
+        QVERIFY(!QVCommonFileCreator::decodeCSF(plainFile(zeros), &error));
+        QVERIFY2(error.contains(QStringLiteral("值超过")), qPrintable(error));
+        const QByteArray golden = fixture(QStringLiteral("golden.json"));
+        const QByteArray tabbed = QByteArray(golden).replace("    ", "\t\t\t\t\t\t\t\t");
+        const std::optional<QJsonValue> read = QVCommonFileCreator::decodeCSF(plainFile(tabbed), &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->toObject(), goldenDocument());
+    }
+
     // The encoder's file read with zlib and minizip directly.
     void encoderWritesTheContainer()
     {

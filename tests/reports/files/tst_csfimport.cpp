@@ -499,6 +499,30 @@ private slots:
         QVERIFY(bare->RecordList.isEmpty());
     }
 
+    // More records than a data set may hold: refused with the bound, before anything is
+    // stored. Entries that are no records do not count.
+    void recordsBeyondTheBoundAreRefused()
+    {
+        StoreTestProfile profile;
+        QVCommonFileCreator creator;
+        CsfLimits limits;
+        limits.maxRecords = 2;
+        creator.setLimits(limits);
+        QString error;
+        QVERIFY(!creator.convertToModelWithDictionary(QJsonValue(importGoldenDocument()), &error));
+        QVERIFY2(error.contains(QStringLiteral("记录超过")) && error.contains(QStringLiteral("2")), qPrintable(error));
+        QVERIFY(signatures().isEmpty() && auditEntries().isEmpty());
+
+        QJsonArray records = importGoldenDocument().value(QStringLiteral("Records")).toArray();
+        records.removeLast();
+        records.append(0);
+        records.append(QStringLiteral("not a record"));
+        const QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Records"), records);
+        const std::shared_ptr<Device> device = creator.convertToModelWithDictionary(QJsonValue(document), &error);
+        QVERIFY2(device, qPrintable(error));
+        QCOMPARE(device->RecordList.size(), 2);
+    }
+
     void storeFailureFailsTheImport()
     {
         StoreTestProfile profile;

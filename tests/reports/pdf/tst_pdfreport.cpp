@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <utility>
+
 using namespace ReportFixtures;
 namespace Inspect = PdfInspection;
 
@@ -300,6 +302,56 @@ private slots:
         QVERIFY(!creator.exportPDFLogWithDevice(nullptr, empty, at(2, 9, 0), {}));
         QVERIFY(!creator.errorString().isEmpty());
         QVERIFY(!QFile::exists(empty));
+    }
+
+    // A long file name is shortened in the middle so that the footer stays on the page; its
+    // start and its extension still show.
+    void longFileNameStaysOnThePage_data()
+    {
+        QTest::addColumn<bool>("languageZh");
+        QTest::addColumn<QString>("name");
+        QString chinese;
+        while (chinese.size() < 35)
+            chinese += QStringLiteral("冷链温度记录上海至北京医药");
+        chinese.truncate(35);
+        QTest::newRow("35 Chinese characters") << true << chinese + QStringLiteral(".pdf");
+        QTest::newRow("35 Chinese characters, other languages") << false << chinese + QStringLiteral(".pdf");
+        QTest::newRow("long Latin name") << false << QStringLiteral("ColdChainShipment-").repeated(4) + QStringLiteral("Lyon.pdf");
+    }
+    void longFileNameStaysOnThePage()
+    {
+        QFETCH(bool, languageZh);
+        QFETCH(QString, name);
+        QVERIFY(ComplianceMode::switchOn());
+        const DevicePtr device = usbReading(10);
+        device->logid = QStringLiteral("log-1");
+        storeSignatures(1, *device->logid);
+        QTemporaryDir dir;
+        const QString report = dir.filePath(QStringLiteral("report.pdf"));
+        const QString trail = dir.filePath(QStringLiteral("trail.pdf"));
+        PDFCreator creator;
+        creator.setLanguageZh(languageZh);
+        creator.setFileName(name);
+        QVERIFY2(creator.exportPDF(report, false, *device, graphPicture(), device->RecordList),
+                 qPrintable(creator.errorString()));
+        QVERIFY(creator.exportPDFLogWithDevice(nullptr, trail, at(2, 9, 0), pdfAuditEntries(3, "r")));
+
+        // Summary, records and signatures of the report; the one page of the audit trail.
+        const QList<std::pair<QString, int>> pages{{report, 1}, {report, 2}, {report, 3}, {trail, 1}};
+        for (const auto &[pdf, page] : pages) {
+            QString footer;
+            for (const Inspect::Word &word : Inspect::words(pdf, page)) {
+                if (word.bottomUp() > 30)
+                    continue;
+                QVERIFY2(word.box.right() <= 580, qPrintable(QStringLiteral("%1 ends at %2").arg(word.text).arg(word.box.right())));
+                footer += word.text;
+            }
+            const qsizetype label = footer.indexOf(QStringLiteral("文件名:"));
+            QVERIFY2(label >= 0, qPrintable(footer));
+            QVERIFY2(footer.mid(label + 4).startsWith(name.left(4)), qPrintable(footer));
+            QVERIFY2(footer.endsWith(QStringLiteral(".pdf")), qPrintable(footer));
+            QVERIFY2(footer.contains(QChar(0x2026)), qPrintable(footer));
+        }
     }
 
     // A report that cannot be written in full is reported as failed, and whatever was at

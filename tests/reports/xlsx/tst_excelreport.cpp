@@ -541,10 +541,13 @@ private slots:
         }
 
         const XlsxReader::Sheet *data = book.sheet(u"数据表"_s);
+        QVERIFY2(data, qPrintable(book.sheetNames().join(u", "_s)));
         for (int column = 0; column <= 5; ++column)
             QCOMPARE(int(data->widths.value(column)), 30);
         QVERIFY(!data->widths.contains(6));
-        QCOMPARE(book.sheet(u"曲线"_s)->pictures.size(), 1);
+        const XlsxReader::Sheet *curve = book.sheet(u"曲线"_s);
+        QVERIFY2(curve, qPrintable(book.sheetNames().join(u", "_s)));
+        QCOMPARE(curve->pictures.size(), 1);
 
         if (const XlsxReader::Sheet *signatures = book.sheet(u"签名信息"_s)) {
             QVERIFY(signatures->widths.isEmpty());
@@ -576,12 +579,16 @@ private slots:
         QVERIFY(write(*d, d->RecordList, book));
         QFile fixture(TestSupport::testDataPath(u"data/graph.png"_s));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
-        QCOMPARE(book.sheet(u"曲线"_s)->pictures, QList<QByteArray>{fixture.readAll()});
+        const XlsxReader::Sheet *curve = book.sheet(u"曲线"_s);
+        QVERIFY2(curve, qPrintable(book.sheetNames().join(u", "_s)));
+        QCOMPARE(curve->pictures, QList<QByteArray>{fixture.readAll()});
 
         // A picture that cannot be read leaves the sheet empty; the report is still written.
         QVERIFY(write(*d, d->RecordList, book, false, false, m_dir.filePath(u"no-such.jpg"_s)));
         QCOMPARE(book.sheetNames().mid(0, 2), (QStringList{u"数据表"_s, u"曲线"_s}));
-        QVERIFY(book.sheet(u"曲线"_s)->pictures.isEmpty());
+        curve = book.sheet(u"曲线"_s);
+        QVERIFY(curve);
+        QVERIFY(curve->pictures.isEmpty());
     }
 
     void unsafeTexts()

@@ -4,11 +4,11 @@
 #include "cloud/QVNet.h"
 #include "devices/DeviceConfig.h"
 #include "devices/MyTool.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/collections/TRWSafeJson.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/status/certificate/QVCalibrationCerWindownVC.h"
 #include "frame/status/certificate/QVDataLogCerModel.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVAlertWndController.h"
 
@@ -29,7 +29,7 @@ CalibrationCertificateLookup::Presenter defaultPresenter(const QPointer<QWidget>
         const QString message = QStringLiteral("%1:%2").arg(localizedString(QStringLiteral("请查看")), filePath);
         QVAlertWndController::showWarningWithTitle(localizedString(QStringLiteral("下载完成")), QStringLiteral("查看"),
                                                    QStringLiteral("取消"), message, [filePath] {
-                                                       UrlOpener::shared().openUrl(QUrl::fromLocalFile(filePath));
+                                                       DesktopOpening::openLocalPath(filePath, QStringLiteral("无法打开文件"));
                                                    });
     };
     presenter.showDownloadFailed = [](const QString &message) {

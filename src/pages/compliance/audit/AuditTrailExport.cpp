@@ -1,6 +1,8 @@
 #include "pages/compliance/audit/AuditTrailExport.h"
 
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/pdf/PDFCreator.h"
 
@@ -72,10 +74,10 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
         written = creator.exportPDFLogWithDevice(nullptr, partial, request.date, entries.value);
     } catch (const std::exception &e) {
         QFile::remove(partial);
-        return auditExportFailed(localizedString(u"文件写入失败"_s) + u": %1 (%2)"_s.arg(request.destination, QString::fromLocal8Bit(e.what())));
+        return auditExportFailed(WriteFailure::message(request.destination, QString::fromLocal8Bit(e.what())));
     } catch (...) {
         QFile::remove(partial);
-        return auditExportFailed(localizedString(u"文件写入失败"_s) + u": "_s + request.destination);
+        return auditExportFailed(WriteFailure::message(request.destination, QString()));
     }
     if (!written || !cancel.beginCommit()) {
         QFile::remove(partial);
@@ -83,7 +85,7 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
             // The user knows the file by the name they chose, not by the one written first.
             QString why = creator.errorString();
             why.replace(partial, request.destination);
-            return auditExportFailed(why.isEmpty() ? localizedString(u"文件写入失败"_s) : why);
+            return auditExportFailed(why.isEmpty() ? WriteFailure::message(request.destination, QString()) : why);
         }
         return {Outcome::Result::Cancelled, QString()};
     }
@@ -95,7 +97,7 @@ Outcome run(const Request &request, Cancel &cancel, const Progress &progress)
                             std::filesystem::path(QFile::encodeName(request.destination).toStdString()), code);
     if (code) {
         QFile::remove(partial);
-        return auditExportFailed(QString::fromLocal8Bit(code.message()));
+        return auditExportFailed(WriteFailure::message(request.destination, systemErrorText(code.value())));
     }
     step(3);
     return {Outcome::Result::Written, QString()};

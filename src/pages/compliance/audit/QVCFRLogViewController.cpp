@@ -10,6 +10,7 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableHeaderView.h"
@@ -17,20 +18,19 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPalette>
-#include <QStandardPaths>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcAuditTrailTab, "corvane.compliance.audittrail.tab")
@@ -128,7 +128,8 @@ void QVCFRLogViewController::viewDidLoad()
     header->setFixedHeight(kAuditTrailHeaderHeight);
     header->setCellLeftPading(2);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
+    // The details take the rest of the width, and more where their texts need it.
+    header->setStretchLastSection(false);
     m_tableView->setHorizontalHeader(header);
     // Taking the header over re-parents it, which leaves it hidden.
     header->show();
@@ -148,6 +149,8 @@ void QVCFRLogViewController::viewDidLoad()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(m_tableView);
+    // Rows scrolled into view may hold longer texts than those measured so far.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureColumns(false); });
 
     if (!m_rightVC)
         return;
@@ -173,10 +176,39 @@ void QVCFRLogViewController::viewWillAppear()
     refresh();
 }
 
+void QVCFRLogViewController::resizeEvent(QResizeEvent *event)
+{
+    QVBaseViewController::resizeEvent(event);
+    if (isDidLoad())
+        measureColumns(false);
+}
+
+void QVCFRLogViewController::measureColumns(bool fresh)
+{
+    if (fresh || m_neededWidths.size() != AuditTrailModel::ColumnCount)
+        m_neededWidths = QList<int>(AuditTrailModel::ColumnCount, 0);
+    // Only the rows on screen: a long trail is read a page at a time as it is shown.
+    const int first = std::max(0, m_tableView->rowAt(0));
+    const int shown = m_tableView->viewport()->height() / kAuditTrailRowHeight + 2;
+    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column) {
+        if (column == AuditTrailModel::Category)
+            continue; // a dot, drawn by its own delegate
+        m_neededWidths[column] = std::max(m_neededWidths[column], m_tableView->neededColumnWidth(column, first, shown));
+    }
+    applyColumnWidths();
+}
+
 void QVCFRLogViewController::applyColumnWidths()
 {
-    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column)
-        m_tableView->setColumnWidth(column, kAuditTrailColumnWidths[column]);
+    int used = 0;
+    for (int column = 0; column < AuditTrailModel::ColumnCount; ++column) {
+        int width = std::max(kAuditTrailColumnWidths[column], m_neededWidths.value(column));
+        if (column == AuditTrailModel::Detail)
+            width = std::max(width, m_tableView->viewport()->width() - used);
+        if (m_tableView->columnWidth(column) != width)
+            m_tableView->setColumnWidth(column, width);
+        used += width;
+    }
 }
 
 void QVCFRLogViewController::reloadUsers()
@@ -200,7 +232,7 @@ void QVCFRLogViewController::refresh()
         return;
     const StoreResult listed =
         m_model->setQuery(AuditTrailQuery::entries(m_rightVC->filter(), QDateTime::currentDateTime()));
-    applyColumnWidths();
+    measureColumns(true);
     if (!listed)
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取审计追踪:%@"_s, {listed.error}),
                                                  {});
@@ -215,20 +247,14 @@ void QVCFRLogViewController::exportLog()
         return;
     }
     const AuditTrailFilter filter = m_rightVC->filter();
-    // A proposal in a folder that does not exist would open the dialog wherever the program
-    // was started from.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    const QString proposed =
-        QDir(folder).filePath(AuditTrailQuery::proposedFileName(filter.start, filter.end) + u".pdf"_s);
+    const QString fileName = AuditTrailQuery::proposedFileName(filter.start, filter.end) + u".pdf"_s;
     const SavePathChooser &chooser = auditSavePathChooser();
     std::optional<QString> chosen;
     if (chooser) {
-        chosen = chooser(window(), proposed);
+        chosen = chooser(window(), FileDialogs::proposedPath(FileDialogKind::AuditTrailExport, fileName));
     } else {
-        const QString path = QFileDialog::getSaveFileName(window(), localizedString(u"导出"_s), proposed,
-                                                          u"PDF (*.pdf)"_s);
+        const QString path = FileDialogs::askSavePath(window(), FileDialogKind::AuditTrailExport,
+                                                      localizedString(u"导出"_s), fileName, u"PDF (*.pdf)"_s);
         if (!path.isEmpty())
             chosen = path;
     }

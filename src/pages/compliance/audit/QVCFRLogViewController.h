@@ -3,6 +3,7 @@
 #include "pages/compliance/audit/AuditTrailExport.h"
 #include "toolkit/QVBaseViewController.h"
 
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -42,11 +43,20 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear() override;
 
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // Measures the titles and the rows on screen (from nothing again when fresh: a new list)
+    // and widens the columns to what they need.
+    void measureColumns(bool fresh);
+    // The columns at their widths at least, wider where the texts measured need more; the
+    // details take what is left of the table's width.
     void applyColumnWidths();
     void reloadUsers();
 
     QVTableView *m_tableView = nullptr;
     AuditTrailModel *m_model = nullptr;
     QPointer<QVCRFLogRightVC> m_rightVC;
+    // The widest text met in each column since the list was last made.
+    QList<int> m_neededWidths;
 };

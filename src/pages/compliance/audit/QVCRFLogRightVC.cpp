@@ -1,6 +1,7 @@
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
 
 #include "foundation/Constants.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 
@@ -35,37 +36,39 @@ QDateTimeEdit *auditPanelPicker(QWidget *parent)
 QVCRFLogRightVC::QVCRFLogRightVC(QWidget *parent)
     : QVBaseViewController(parent)
 {
-    auto *layout = new QVBoxLayout(this);
+    // The filters scroll where the panel is too low for them (scale 2 on a small screen).
+    QWidget *form = FormFields::makeVerticalScroll(this);
+    auto *layout = new QVBoxLayout(form);
     layout->setContentsMargins(25, 25, 25, 25);
     layout->setSpacing(6);
 
-    layout->addWidget(auditPanelCaption(u"开始时间"_s, this));
-    m_startTime = auditPanelPicker(this);
+    layout->addWidget(auditPanelCaption(u"开始时间"_s, form));
+    m_startTime = auditPanelPicker(form);
     layout->addWidget(m_startTime);
-    layout->addWidget(auditPanelCaption(u"结束时间"_s, this));
-    m_endTime = auditPanelPicker(this);
+    layout->addWidget(auditPanelCaption(u"结束时间"_s, form));
+    m_endTime = auditPanelPicker(form);
     layout->addWidget(m_endTime);
 
-    layout->addWidget(auditPanelCaption(u"类型"_s, this));
-    m_check1 = new QCheckBox(u"用户管理和安全"_s, this);
-    m_check2 = new QCheckBox(u"数据"_s, this);
-    m_check3 = new QCheckBox(u"设备"_s, this);
+    layout->addWidget(auditPanelCaption(u"类型"_s, form));
+    m_check1 = new QCheckBox(u"用户管理和安全"_s, form);
+    m_check2 = new QCheckBox(u"数据"_s, form);
+    m_check3 = new QCheckBox(u"设备"_s, form);
     for (QCheckBox *box : {m_check1, m_check2, m_check3}) {
         box->setChecked(true);
         layout->addWidget(box);
     }
 
-    layout->addWidget(auditPanelCaption(u"操作"_s, this));
-    m_opttype = new QVPopUpButton(this);
+    layout->addWidget(auditPanelCaption(u"操作"_s, form));
+    m_opttype = new QVPopUpButton(form);
     m_opttype->setFixedHeight(32);
     layout->addWidget(m_opttype);
-    layout->addWidget(auditPanelCaption(u"用户名"_s, this));
-    m_username = new QVPopUpButton(this);
+    layout->addWidget(auditPanelCaption(u"用户名"_s, form));
+    m_username = new QVPopUpButton(form);
     m_username->setFixedHeight(32);
     layout->addWidget(m_username);
 
     layout->addSpacing(20);
-    m_exportButton = new QVCustomButton(u"导出"_s, this);
+    m_exportButton = new QVCustomButton(u"导出"_s, form);
     m_exportButton->setFixedHeight(38);
     m_exportButton->setCustomState(QVCustomButton::kPrimary);
     layout->addWidget(m_exportButton);

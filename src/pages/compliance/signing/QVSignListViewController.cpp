@@ -5,6 +5,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "frame/compliance/SignatureRecords.h"
 #include "pages/compliance/signing/SignatureListModel.h"
+#include "reports/files/DataSetEntries.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVTableHeaderView.h"
 #include "toolkit/QVTableView.h"
@@ -119,10 +120,8 @@ void QVSignListViewController::loadData()
     const DevicePtr shown = device();
     QList<SignatureListModel::Row> rows;
     if (shown && carriesSignatures(*shown)) {
-        for (const std::shared_ptr<DeviceLabelModel> &carried : *shown->deviceLabel) {
-            if (carried)
-                rows.append({carried->username, carried->name, carried->createTime, carried->label, true});
-        }
+        for (const DeviceLabel &carried : DataSetEntries::carriedSignatures(*shown))
+            rows.append({carried.username, carried.name, carried.createTime, carried.label, true});
     } else {
         // Without an id there is nothing to look up, and the list stays as it was.
         if (!shown || !shown->logid || shown->logid->isEmpty())

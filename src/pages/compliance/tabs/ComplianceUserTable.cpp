@@ -7,11 +7,15 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kUserTableHeaderHeight = 41;
 constexpr int kUserTableRowHeight = 42;
+constexpr int kUserTableLeastRows = 3;
 constexpr int kUserTableColumnWidths[UserListModel::ColumnCount] = {150, 180, 180, 120, 120};
 
 } // namespace
@@ -31,6 +35,9 @@ ComplianceUserTable::ComplianceUserTable(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Never lower than its header and a few rows: a tab too low for it scrolls instead.
+    setMinimumHeight(kUserTableHeaderHeight + kUserTableLeastRows * kUserTableRowHeight
+                     + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     viewport()->setAutoFillBackground(false);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -75,6 +82,8 @@ void ComplianceUserTable::replaceUser(const SystemUser &user)
 
 void ComplianceUserTable::applyColumnWidths()
 {
+    // Wider where a title or a cell needs it (longer translations, long names): the table
+    // scrolls sideways rather than cutting a text.
     for (int column = 0; column < UserListModel::ColumnCount; ++column)
-        setColumnWidth(column, kUserTableColumnWidths[column]);
+        setColumnWidth(column, std::max(kUserTableColumnWidths[column], neededColumnWidth(column)));
 }

@@ -20,8 +20,10 @@ void QVAttachRightVC::viewDidLoad()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(16);
+    // Long translations take two lines: the panel keeps its column's width.
     for (QVCustomButton *button : {m_addBtn, m_editBtn, m_delBtn}) {
-        button->setFixedHeight(38);
+        button->setMinimumHeight(38);
+        button->setTitleWraps(true);
         column->addWidget(button);
     }
     column->addStretch(1);

@@ -9,6 +9,7 @@
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVAttachRightVC.h"
 #include "pages/compliance/windows/QVSignLabelWndController.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 
@@ -65,11 +66,15 @@ const QList<SystemUser> &QVCFRAttachViewController::userList() const
 void QVCFRAttachViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
-    auto *column = new QVBoxLayout(this);
+    // On a low screen the tab scrolls rather than squeezing the users or the meanings out of
+    // sight.
+    auto *column = new QVBoxLayout(FormFields::makeVerticalScroll(this));
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addWidget(m_tableView, 3);
-    column->addWidget(new QLabel(u"所选用户可用的签注"_s, this));
+    auto *caption = new QLabel(u"所选用户可用的签注"_s, this);
+    caption->setWordWrap(true); // a long translation goes on to a second line
+    column->addWidget(caption);
     column->addWidget(m_signTableView, 2);
 
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -6,6 +6,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/compliance/ComplianceEnabling.h"
+#include "toolkit/CheckCaption.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVAlertWndController.h"
@@ -59,7 +60,7 @@ void QVCFREnterViewController::viewDidLoad()
 QVEnterRightVC::QVEnterRightVC(QWidget *parent)
     : QVBaseViewController(parent)
 {
-    m_fdaEnableSwitch = new QCheckBox(u"启用FDA模块"_s, this);
+    m_fdaEnableSwitch = new QCheckBox(this);
     m_configFDAButton = new QVCustomButton(u"配置FDA"_s, this);
     connect(m_fdaEnableSwitch, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
@@ -73,7 +74,8 @@ void QVEnterRightVC::viewDidLoad()
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 30, 24, 24);
     column->setSpacing(20);
-    column->addWidget(m_fdaEnableSwitch);
+    // The caption wraps in the narrow column where a translation is long.
+    column->addWidget(CheckCaption::row(m_fdaEnableSwitch, u"启用FDA模块"_s, this));
     column->addWidget(m_configFDAButton);
     column->addStretch(1);
     m_configFDAButton->setFixedHeight(38);

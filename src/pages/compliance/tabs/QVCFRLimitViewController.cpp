@@ -2,23 +2,32 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/tabs/ComplianceUserTable.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/tabs/UserAdministrationActions.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
+#include "toolkit/TitleText.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +38,14 @@ constexpr int kRightsListRowHeight = 21;
 constexpr int kRightsListMinimumWidth = 150;
 constexpr int kRightsListHeight = 5 * kRightsListRowHeight + 12;
 constexpr int kRightsButtonHeight = 30;
+constexpr int kRightsSpacing = 8;
+constexpr int kRightsSideGap = 24;
+constexpr int kRightsMargin = 20;
+// An item's text stands this far in from the list's edges, together.
+constexpr int kRightsItemMargins = 12;
+constexpr int kRightsButtonWidth = 80;
+// Free on either side of a button's title, clear of its rounded corners.
+constexpr int kRightsButtonTitleMargin = 14;
 
 QListWidget *makeRightsList(QWidget *parent)
 {
@@ -55,19 +72,37 @@ void fillRightsList(QListWidget *list, const QList<UserRightsChanges::RightDescr
     list->setCurrentRow(-1);
 }
 
-// A list's two buttons side by side under it: the one for the selected right, then all.
-QHBoxLayout *rightsButtonRow(QVCustomButton *one, QVCustomButton *all)
+// One side of the rights: its caption, its list and the list's two buttons (the one for the
+// selected right, then all), `width` wide; the buttons side by side where that width has room
+// for their titles, else one under the other.
+QWidget *rightsSide(const QString &title, QListWidget *list, QVCustomButton *one, QVCustomButton *all, int width,
+                    QWidget *parent)
 {
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
+    auto *side = new QWidget(parent);
+    side->setFixedWidth(width);
+    auto *column = new QVBoxLayout(side);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kRightsSpacing);
+    column->addWidget(new QLabel(title, side));
+    column->addWidget(list);
+    int buttons = kRightsSpacing;
     for (QVCustomButton *button : {one, all}) {
-        button->setFixedHeight(kRightsButtonHeight);
         button->setTitleColor(Qt::black);
         button->setTitleFont(OMBFontManeger::sharedInstance().fontPingfangMedium13());
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(button);
+        const double titleWidth =
+            TitleText::measure(TitleText::displayTitle(button->text()), button->titleFont()).width();
+        button->setFixedSize(std::max(kRightsButtonWidth, int(std::ceil(titleWidth)) + 2 * kRightsButtonTitleMargin),
+                             kRightsButtonHeight);
+        buttons += button->width();
     }
-    return row;
+    QBoxLayout *row = buttons <= width ? static_cast<QBoxLayout *>(new QHBoxLayout)
+                                       : static_cast<QBoxLayout *>(new QVBoxLayout);
+    row->setSpacing(kRightsSpacing);
+    row->addWidget(one, 0, Qt::AlignLeft);
+    row->addWidget(all, 0, Qt::AlignLeft);
+    row->addStretch(1);
+    column->addLayout(row);
+    return side;
 }
 
 void setRightsButton(QVCustomButton *button, bool available)
@@ -95,6 +130,27 @@ QVCFRLimitViewController::~QVCFRLimitViewController()
     NotificationCenter::sharedInstance().removeObserver(this);
 }
 
+bool QVCFRLimitViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rightsContent && event->type() == QEvent::Resize)
+        arrangeRights();
+    return QVBaseViewController::eventFilter(watched, event);
+}
+
+void QVCFRLimitViewController::arrangeRights()
+{
+    if (!m_rightsGrid)
+        return;
+    const int room = m_rightsContent->width() - 2 * kRightsMargin;
+    const bool sideBySide = 2 * m_sideWidth + kRightsSideGap <= room;
+    if (sideBySide == m_sideBySide && m_rightsGrid->indexOf(m_heldSide) >= 0)
+        return;
+    m_sideBySide = sideBySide;
+    m_rightsGrid->removeWidget(m_heldSide);
+    m_rightsGrid->addWidget(m_heldSide, sideBySide ? 0 : 1, sideBySide ? 1 : 0, Qt::AlignLeft | Qt::AlignTop);
+    m_heldSide->show();
+}
+
 QVTableView *QVCFRLimitViewController::tableView() const
 {
     return m_tableView;
@@ -109,23 +165,43 @@ void QVCFRLimitViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     // Each list with its two buttons under it: grant from the rights not held, revoke from
-    // the rights held.
-    auto *rights = new QGridLayout;
-    rights->setHorizontalSpacing(24);
-    rights->setVerticalSpacing(8);
-    rights->addWidget(new QLabel(u"未拥有的权限"_s, this), 0, 0);
-    rights->addWidget(new QLabel(u"已拥有的权限"_s, this), 0, 1);
-    rights->addWidget(m_permissionTableView, 1, 0);
-    rights->addWidget(m_hadPermissionTableView, 1, 1);
-    rights->addLayout(rightsButtonRow(m_hadOneButton, m_hadAllButton), 2, 0);
-    rights->addLayout(rightsButtonRow(m_delOneButton, m_delAllButton), 2, 1);
+    // the rights held. Both sides as wide as the longest right, caption or buttons need in
+    // the interface language.
+    const QFontMetricsF metrics(m_permissionTableView->font());
+    const int chrome = 2 * m_permissionTableView->frameWidth()
+                       + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_permissionTableView)
+                       + kRightsItemMargins;
+    double widest = 0;
+    for (const UserRightsChanges::RightDescriptor &right : UserRightsChanges::authList())
+        widest = std::max(widest, metrics.horizontalAdvance(right.name) + chrome);
+    for (const QString &title : {u"未拥有的权限"_s, u"已拥有的权限"_s})
+        widest = std::max(widest, QFontMetricsF(font()).horizontalAdvance(localizedString(title)));
+    for (QVCustomButton *button : {m_hadOneButton, m_hadAllButton, m_delOneButton, m_delAllButton})
+        widest = std::max(widest, TitleText::measure(TitleText::displayTitle(button->text()),
+                                                     OMBFontManeger::sharedInstance().fontPingfangMedium13())
+                                          .width()
+                                      + 2 * kRightsButtonTitleMargin);
+    m_sideWidth = std::max(kRightsListMinimumWidth, int(std::ceil(widest)));
+    m_missingSide = rightsSide(u"未拥有的权限"_s, m_permissionTableView, m_hadOneButton, m_hadAllButton, m_sideWidth, this);
+    m_heldSide = rightsSide(u"已拥有的权限"_s, m_hadPermissionTableView, m_delOneButton, m_delAllButton, m_sideWidth, this);
     for (QVCustomButton *button : {m_hadOneButton, m_hadAllButton, m_delOneButton, m_delAllButton})
         setRightsButton(button, false);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    m_rightsGrid = new QGridLayout;
+    m_rightsGrid->setHorizontalSpacing(kRightsSideGap);
+    m_rightsGrid->setVerticalSpacing(kRightsSideGap);
+    m_rightsGrid->setColumnStretch(2, 1);
+    // On a low screen the tab scrolls rather than squeezing the users out of sight or the
+    // lists into their buttons.
+    m_rightsContent = FormFields::makeVerticalScroll(this);
+    m_rightsContent->installEventFilter(this);
+    auto *column = new QVBoxLayout(m_rightsContent);
+    column->setContentsMargins(kRightsMargin, kRightsMargin, kRightsMargin, kRightsMargin);
     column->setSpacing(16);
     column->addWidget(m_tableView, 1);
-    column->addLayout(rights);
+    column->addLayout(m_rightsGrid);
+    m_sideBySide = false;
+    m_rightsGrid->addWidget(m_missingSide, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    arrangeRights();
 
     m_actions = new UserAdministrationActions(m_tableView, m_rightVC, ComplianceTabGate::Rights, this);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

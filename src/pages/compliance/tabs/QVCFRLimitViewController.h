@@ -9,6 +9,7 @@
 #include <optional>
 
 class ComplianceUserTable;
+class QGridLayout;
 class QListWidget;
 class QVCustomButton;
 class QVTableView;
@@ -50,11 +51,16 @@ public:
     void delOneClick();
     void delAllClick();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear() override;
 
 private:
+    // The two lists with their captions and buttons side by side where the tab is wide
+    // enough for both, else the rights held under the rights not held.
+    void arrangeRights();
     void userSelectionChanged();
     void rightsSelectionChanged();
     void rebuildRights(const std::optional<SystemUser> &user);
@@ -71,4 +77,10 @@ private:
     QPointer<QVUserAndLimitRightVC> m_rightVC;
     QList<UserRightsChanges::RightDescriptor> m_auth1;
     QList<UserRightsChanges::RightDescriptor> m_auth2;
+    QWidget *m_rightsContent = nullptr;
+    QGridLayout *m_rightsGrid = nullptr;
+    QWidget *m_missingSide = nullptr;
+    QWidget *m_heldSide = nullptr;
+    int m_sideWidth = 0;
+    bool m_sideBySide = true;
 };

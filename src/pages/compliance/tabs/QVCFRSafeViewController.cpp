@@ -5,16 +5,26 @@
 #include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/FormRows.h"
+#include "toolkit/CaptionedRows.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr int kPolicyCaptionGap = 14;
+constexpr int kPolicyRowGap = 12;
+constexpr int kPolicyFieldHeight = 36;
+constexpr int kPolicyFieldMinimumWidth = 120;
+constexpr int kPolicyFieldWidth = 240;
 
 void fill(QVPopUpButton *popUp, const QStringList &choices)
 {
@@ -56,11 +66,21 @@ QVCFRSafeViewController::QVCFRSafeViewController(QWidget *parent)
 void QVCFRSafeViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
-    QFormLayout *form = FormRows::formIn(this);
-    form->setContentsMargins(20, 30, 80, 20);
-    FormRows::addRow(form, u"登录尝试次数"_s, m_loginTimeButton);
-    FormRows::addRow(form, u"状态保护时间(分钟)"_s, m_statusProtectButton);
-    FormRows::addRow(form, u"密码过期时间(天)"_s, m_overtimeButton);
+    // Captions beside their pop-ups where the column has room, above them where a
+    // translation is too long for that, wrapping where even the column is too narrow.
+    auto *rows = new CaptionedRows(this, 0, kPolicyCaptionGap, kPolicyRowGap);
+    rows->grid()->setContentsMargins(20, 30, 80, 20);
+    rows->setCaptionAlignment(Qt::AlignRight);
+    for (const auto &[text, popUp] : {std::pair{u"登录尝试次数"_s, m_loginTimeButton},
+                                      std::pair{u"状态保护时间(分钟)"_s, m_statusProtectButton},
+                                      std::pair{u"密码过期时间(天)"_s, m_overtimeButton}}) {
+        QLabel *caption = FormRows::caption(text, this);
+        caption->setWordWrap(true);
+        popUp->setFixedHeight(kPolicyFieldHeight);
+        popUp->setMinimumWidth(kPolicyFieldMinimumWidth);
+        popUp->setMaximumWidth(kPolicyFieldWidth);
+        rows->addRow(caption, popUp);
+    }
     fill(m_loginTimeButton, PasswordPolicy::attemptChoices());
     fill(m_statusProtectButton, PasswordPolicy::idleChoices());
     fill(m_overtimeButton, PasswordPolicy::expiryChoices());

@@ -20,13 +20,18 @@ QFormLayout *formIn(QWidget *body)
     return form;
 }
 
-void addRow(QFormLayout *form, const QString &text, QWidget *field)
+QLabel *caption(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(localizedString(text), form->parentWidget());
+    auto *label = new QLabel(localizedString(text), parent);
     label->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     label->setStyleSheet(u"color: #5A5F69;"_s);
+    return label;
+}
+
+void addRow(QFormLayout *form, const QString &text, QWidget *field)
+{
     field->setFixedHeight(36);
-    form->addRow(label, field);
+    form->addRow(caption(text, form->parentWidget()), field);
 }
 
 } // namespace FormRows

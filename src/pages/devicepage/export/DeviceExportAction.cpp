@@ -11,17 +11,15 @@
 #include "pages/devicepage/export/ExportRecords.h"
 #include "pages/devicepage/export/QVFileSaveTypeWndController.h"
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThreadPool>
 
@@ -37,10 +35,11 @@ DeviceExportAction::SavePathChooser &exportSavePathChooser()
     return chooser;
 }
 
-std::optional<QString> askForPath(QWidget *parent, const QString &proposedPath, ExportFormat format)
+std::optional<QString> askForPath(QWidget *parent, const QString &fileName, ExportFormat format)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, localizedString(QStringLiteral("导出")), proposedPath,
-                                                      ExportFormats::nameFilter(format));
+    const QString path = FileDialogs::askSavePath(parent, FileDialogKind::DataExport,
+                                                  localizedString(QStringLiteral("导出")), fileName,
+                                                  ExportFormats::nameFilter(format));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -161,12 +160,12 @@ void DeviceExportAction::exportData(quint64 index)
         return;
     }
 
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed =
-        QDir(folder).filePath(proposedName(*device) + QStringLiteral(".") + ExportFormats::extension(*format));
+    const QString fileName = proposedName(*device) + QStringLiteral(".") + ExportFormats::extension(*format);
     QWidget *parent = m_graph->window();
     const SavePathChooser &chooser = exportSavePathChooser();
-    const std::optional<QString> chosen = chooser ? chooser(parent, proposed, *format) : askForPath(parent, proposed, *format);
+    const std::optional<QString> chosen =
+        chooser ? chooser(parent, FileDialogs::proposedPath(FileDialogKind::DataExport, fileName), *format)
+                : askForPath(parent, fileName, *format);
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;

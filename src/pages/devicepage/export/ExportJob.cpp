@@ -1,5 +1,6 @@
 #include "pages/devicepage/export/ExportJob.h"
 
+#include "foundation/WriteFailure.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicepage/export/ExportRecords.h"
 #include "reports/files/AcvnFile.h"
@@ -72,9 +73,9 @@ bool writeGuarded(const ExportRequest &request, const QString &path, bool isCacu
     try {
         return write(request, path, isCaculate, list, error);
     } catch (const std::exception &e) {
-        *error = localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": %1 (%2)").arg(path, QString::fromLocal8Bit(e.what()));
+        *error = WriteFailure::message(path, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        *error = localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": %1").arg(path);
+        *error = WriteFailure::message(path, QString());
     }
     return false;
 }
@@ -128,9 +129,7 @@ ExportOutcome run(const ExportRequest &request, ExportCancel &cancel, const Prog
             // The user knows the file by the name they chose, not by the one written first.
             error.replace(QDir::toNativeSeparators(partial), QDir::toNativeSeparators(request.destination));
             error.replace(partial, request.destination);
-            return failed(error.isEmpty() ? localizedString(QStringLiteral("文件写入失败")) + QStringLiteral(": ")
-                                                + request.destination
-                                          : error,
+            return failed(error.isEmpty() ? WriteFailure::message(request.destination, QString()) : error,
                           isCaculate);
         }
         return {ExportOutcome::Result::Cancelled, QString(), isCaculate};
@@ -143,8 +142,7 @@ ExportOutcome run(const ExportRequest &request, ExportCancel &cancel, const Prog
                             std::filesystem::path(QFile::encodeName(request.destination).toStdString()), code);
     if (code) {
         QFile::remove(partial);
-        return failed(localizedString(QStringLiteral("文件写入失败"))
-                          + QStringLiteral(": %1 (%2)").arg(request.destination, QString::fromStdString(code.message())),
+        return failed(WriteFailure::message(request.destination, QString::fromLocal8Bit(code.message())),
                       isCaculate);
     }
     step(kSteps);

@@ -2,12 +2,43 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMinimumHostWidth = 200;
+// Tall enough that the plot area is never the limit when the framing is measured.
+constexpr double kMeasuringHeight = 10000.0;
+
+} // namespace
 
 GraphHostView::GraphHostView(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(200, 150);
+    // The height comes from minimumSizeHint, which follows the scene.
+    setMinimumWidth(kMinimumHostWidth);
+}
+
+QSize GraphHostView::minimumSizeHint() const
+{
+    // What the renderer takes around the plot area at this width: the axis labels, and the
+    // legend rows of several recordings.
+    const QRectF area = GraphRenderer::plotArea(QRectF(0, 0, width(), kMeasuringHeight), m_canvas.scene());
+    const double framing = kMeasuringHeight - area.height();
+    return {kMinimumHostWidth, kMinimumPlotHeight + int(std::ceil(framing))};
+}
+
+void GraphHostView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The legend rows follow the width.
+    if (event->size().width() != event->oldSize().width() && minimumSizeHint() != m_askedMinimum) {
+        m_askedMinimum = minimumSizeHint();
+        updateGeometry();
+    }
 }
 
 double GraphHostView::plotXAt(double widgetX) const

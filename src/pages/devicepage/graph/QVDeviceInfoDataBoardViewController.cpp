@@ -5,7 +5,9 @@
 #include "devices/MyTool.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "graph/GraphPicture.h"
 #include "pages/devicepage/PageButton.h"
 #include "pages/devicepage/dialogs/QVAlertEditWndController.h"
@@ -13,6 +15,7 @@
 #include "pages/devicepage/graph/GraphToolIcons.h"
 #include "pages/devicepage/graph/QVMarkView.h"
 #include "toolkit/ButtonTitle.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
@@ -20,14 +23,12 @@
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,8 +44,6 @@ namespace {
 // at the size of a typical graph tab.
 constexpr QSize kFallbackHostSize(1200, 560);
 constexpr int kPictureMargin = 20;
-// The least height the curves keep; below it the tab scrolls.
-constexpr int kMinimumGraphHeight = 160;
 
 QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 {
@@ -54,10 +53,9 @@ QVDeviceInfoDataBoardViewController::SavePathChooser &boardSavePathChooser()
 
 std::optional<QString> askForPicturePath(QWidget *parent)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(parent, localizedString(QStringLiteral("保存图片")),
-                                                      QDir(folder).filePath(QStringLiteral("graph.jpg")),
-                                                      QStringLiteral("JPEG (*.jpg)"));
+    const QString path = FileDialogs::askSavePath(parent, FileDialogKind::GraphPicture,
+                                                  localizedString(QStringLiteral("保存图片")),
+                                                  QStringLiteral("graph.jpg"), QStringLiteral("JPEG (*.jpg)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;
@@ -168,7 +166,6 @@ void QVDeviceInfoDataBoardViewController::buildView()
     root->addWidget(m_markView);
 
     m_hostView = new GraphHostView(content);
-    m_hostView->setMinimumHeight(kMinimumGraphHeight);
     m_hostView->setPressHandler([this](const QPointF &position) { pointingDeviceDown(position); });
     root->addWidget(m_hostView, 1);
 
@@ -353,6 +350,7 @@ void QVDeviceInfoDataBoardViewController::reloadPlotView()
     // The chips are the row of widgets above the graph; the picture draws them itself.
     scene.chips.clear();
     m_hostView->canvas().setScene(std::move(scene));
+    m_hostView->updateGeometry(); // a legend of several recordings asks for more height
     markviewReload();
     m_hostView->update();
 }
@@ -503,14 +501,14 @@ std::unique_ptr<QTemporaryFile> QVDeviceInfoDataBoardViewController::savePNG()
     const QString pattern = QDir(QDir::tempPath()).filePath(QStringLiteral("corvane-graph-XXXXXX.jpg"));
     auto file = std::make_unique<QTemporaryFile>(pattern);
     if (!file->open()) {
-        m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), file->errorString());
+        m_pictureError = QStringLiteral("%1: %2").arg(file->fileTemplate(), fileErrorText(*file));
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }
     const QImage image = GraphPicture::render(pictureScene(), pictureSize());
     if (!image.save(file.get(), "JPEG", 90) || !file->flush()) {
         m_pictureError =
-            QStringLiteral("%1: the picture could not be written (%2)").arg(file->fileName(), file->errorString());
+            localizedFormat(QStringLiteral("%1$@：无法写入图片（%2$@）"), {file->fileName(), fileErrorText(*file)});
         qCWarning(lcGraphView) << "graph picture not written:" << m_pictureError;
         return nullptr;
     }

@@ -234,7 +234,9 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
     const auto column = Column(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return text(index.row(), column);
+        // The running number's leading blanks would indent the numbers a column has room
+        // for and not the longer ones: shown bare, every number stands at the cells' inset.
+        return column == Number ? text(index.row(), column).trimmed() : text(index.row(), column);
     case Qt::ForegroundRole:
         if (const auto c = color(index.row(), column))
             return *c;

@@ -60,8 +60,7 @@ int neededWidth(const QVTableView &table, int column)
     const QString title = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
     double needed = TitleText::twoLineWidth(title, headerFont);
     // The cells: the texts of the first and last rows stand for the rest (dates and
-    // numbers keep their length through a recording). The running number's leading blanks
-    // are an indent that the table drops where the column is narrow.
+    // numbers keep their length through a recording).
     const QFontMetricsF cellMetrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     const int rows = model->rowCount();
     for (int row = 0; row < rows; ++row) {

@@ -10,10 +10,10 @@
 #include "foundation/UserRights.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "frame/rights/RightGate.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 
 #include <QDebug>
-#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
@@ -42,8 +42,8 @@ bool belowProtocol(const Device &device, qint64 minimum)
 
 QString chooseBinFile(QWidget *parent)
 {
-    return QFileDialog::getOpenFileName(parent, localizedString(QStringLiteral("请选择要升级的固件")), QString(),
-                                        QStringLiteral("*.bin"));
+    return FileDialogs::askOpenPath(parent, FileDialogKind::Firmware, localizedString(QStringLiteral("请选择要升级的固件")),
+                                    QStringLiteral("*.bin"));
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "pages/devicesetting/templates/ParameterTemplate.h"
 
+#include "cloud/RecordFolder.h"
 #include "devices/Device.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "reports/files/AtomicFile.h"
 
 #include <QFile>
@@ -47,8 +50,8 @@ std::optional<DeviceConfig> ParameterTemplate::decode(const QByteArray &bytes, Q
     const ArchiveObjectPtr object = root->object();
     if (!object || object->className() != DeviceConfig::archiveClassName()) {
         if (error)
-            *error = object ? QStringLiteral("the archive's root is a %1, not a parameter set").arg(object->className())
-                            : QStringLiteral("the archive's root is a %1, not a parameter set").arg(root->kindName());
+            *error = localizedFormat(QStringLiteral("存档的根是%@，而不是参数集"),
+                                     {object ? object->className() : root->kindText()});
         return std::nullopt;
     }
     DeviceConfig settings = DeviceConfig::fromArchiveObject(*object);
@@ -70,12 +73,12 @@ std::optional<DeviceConfig> ParameterTemplate::read(const QString &path, QString
     const qint64 limit = templateLimits().maxBytes;
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("%1: %2").arg(path, fileErrorText(file));
         return std::nullopt;
     }
     if (file.size() > limit) {
         if (error)
-            *error = QStringLiteral("%1: %2 bytes, more than a template holds").arg(path).arg(file.size());
+            *error = localizedFormat(QStringLiteral("%1$@：%2$@字节，超过了模板的大小"), {path, file.size()});
         return std::nullopt;
     }
     const QByteArray bytes = file.read(limit + 1);
@@ -95,10 +98,8 @@ QString ParameterTemplate::proposedFileName(const Device &device)
             parts.append(*device.config->TravelNum);
         name = parts.join(QLatin1Char('_'));
     }
-    static const QRegularExpression forbidden(QStringLiteral(R"([/\\:*?"<>|\x00-\x1f])"));
+    // Characters other systems refuse as well, for a template carried elsewhere.
+    static const QRegularExpression forbidden(QStringLiteral(R"([*?"<>|])"));
     name.replace(forbidden, QStringLiteral("_"));
-    name = name.trimmed();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        name = QStringLiteral("template");
-    return name;
+    return RecordFolder::safeComponent(name, QStringLiteral("template"));
 }

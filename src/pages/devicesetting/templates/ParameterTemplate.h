@@ -34,7 +34,8 @@ std::optional<DeviceConfig> read(const QString &path, QString *error = nullptr);
 
 // The name the save panel proposes: the data set's name when it has one, else serial
 // number and trip number joined by "_" (whichever of the two there is, "template" when
-// neither), with characters no file name may hold replaced.
+// neither), made one harmless file name (RecordFolder::safeComponent) with the characters
+// other systems refuse replaced as well.
 QString proposedFileName(const Device &device);
 
 } // namespace ParameterTemplate

@@ -1,8 +1,10 @@
 #include "pages/history/jobs/HistoryData.h"
 
 #include "devices/DataSetSummary.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreErrorText.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -131,7 +133,7 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
             q.prepare(QStringLiteral("SELECT \"data\", \"logName\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
             q.addBindValue(logid);
             if (!q.exec()) {
-                ctx.fail(QStringLiteral("reading data set %1 failed: %2").arg(logid, q.lastError().text()));
+                ctx.fail(localizedFormat(QStringLiteral("读取数据集%1$@失败：%2$@"), {logid, storeErrorText(q.lastError())}));
             } else if (q.next()) {
                 archive = q.value(0).toByteArray();
                 logName = q.value(1).toString();
@@ -208,7 +210,7 @@ StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QStri
         q.addBindValue(comment);
         q.addBindValue(logid);
         if (!q.exec())
-            return ctx.fail(QStringLiteral("storing the remark of %1 failed").arg(logid));
+            return ctx.fail(localizedFormat(QStringLiteral("保存%@的备注失败"), {logid}));
         found = q.numRowsAffected() > 0;
         return true;
     });

@@ -9,7 +9,6 @@
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
-#include "foundation/UrlOpener.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
 #include "frame/rights/RightGate.h"
@@ -25,6 +24,8 @@
 #include "pages/history/jobs/HistoryOpening.h"
 #include "pages/history/transfer/HistoryCloudCommands.h"
 #include "pages/history/transfer/TransferIconDelegate.h"
+#include "toolkit/DesktopOpening.h"
+#include "toolkit/FileDialogs.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableHeaderView.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -399,8 +399,9 @@ void QVHistoryCenterViewController::importCommonFiles()
     if (m_fileChooser) {
         path = m_fileChooser();
     } else {
-        path = QFileDialog::getOpenFileName(window(), QString(), QString(),
-                                            localizedString(QStringLiteral("数据文件")) + QStringLiteral(" (*.csf *.acvn *.CSF *.ACVN)"));
+        path = FileDialogs::askOpenPath(window(), FileDialogKind::DataImport, QString(),
+                                        localizedString(QStringLiteral("数据文件")) +
+                                            QStringLiteral(" (*.csf *.acvn *.CSF *.ACVN)"));
     }
     if (path.isEmpty())
         return;
@@ -567,8 +568,7 @@ void QVHistoryCenterViewController::clickReportItem(int row)
         qCWarning(lcHistory).noquote() << "the report folder" << folder << "cannot be made; querying cloud record"
                                            << datas().at(row).ID;
         queryCloudRecord(datas().at(row).ID);
-        info(QStringLiteral("提示"), QStringLiteral("无法打开报告文件夹"));
         return;
     }
-    UrlOpener::shared().openUrl(QUrl::fromLocalFile(folder));
+    DesktopOpening::openLocalPath(folder, QStringLiteral("无法打开报告文件夹"));
 }

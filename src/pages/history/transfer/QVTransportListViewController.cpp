@@ -5,12 +5,13 @@
 #include "cloud/RecordFolder.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
-#include "foundation/UrlOpener.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/history/transfer/TransferIconDelegate.h"
 #include "pages/history/transfer/TransferListCells.h"
 #include "pages/history/transfer/TransferListModel.h"
 #include "toolkit/ColorConvert.h"
+#include "toolkit/DesktopOpening.h"
 #include "toolkit/PZCustomFont.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -342,7 +343,10 @@ void QVTransportListViewController::clickItem(int tag)
     const QString folder = RecordFolder::pathFor(item.dataName);
     if (!QDir().mkpath(folder)) {
         qCWarning(lcTransferList).noquote() << "cannot make the report folder" << folder;
+        QVAlertWndController::showInfoWithTitle(QStringLiteral("无法打开报告文件夹"),
+                                                localizedFormat(QStringLiteral("无法创建文件夹%@"),
+                                                                {QDir::toNativeSeparators(folder)}));
         return;
     }
-    UrlOpener::shared().openUrl(QUrl::fromLocalFile(folder));
+    DesktopOpening::openLocalPath(folder, QStringLiteral("无法打开报告文件夹"));
 }

@@ -5,6 +5,11 @@
 // the history page. The imported file lists its signature marked imported; the stored reading
 // still lists only its own signature.
 //
+// A hand-edited file: its signatures listed newest first, one of them twice, one naming
+// another data set. Its signature list shows the data set's own, once each, oldest first.
+//
+// The administrator's compliance page: the users tab and the audit-trail tab.
+//
 // A re-login: admin001 has the security policy tab open; operator1 logs in at the idle
 // re-login. The page falls back to the my-information tab and the policy's save is refused.
 //
@@ -36,6 +41,8 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/compliance/tabs/QVCFRSafeViewController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
@@ -215,9 +222,64 @@ int main(int argc, char *argv[])
         ok = false;
     }
 
+    // The hand-edited file, of a data set of its own.
+    const auto signature = [](const QString &user, const QString &name, const QString &time, const QString &logid) {
+        return QJsonObject{{u"Username"_s, user}, {u"Fullname"_s, name}, {u"Meaning"_s, u"批准"_s},
+                           {u"Time"_s, time}, {u"logid"_s, logid}};
+    };
+    const QString editedId = u"walk-hand-edited"_s;
+    QJsonObject editedParameter = document->value(u"Parameter"_s).toObject();
+    editedParameter.insert(u"logid"_s, editedId);
+    editedParameter.insert(u"Signs"_s,
+                           QJsonArray{signature(u"qa3"_s, u"Carla Third"_s, u"2026-12-01T11:00:00"_s, editedId),
+                                      signature(u"qa2"_s, u"Ben Second"_s, u"2026-12-01T10:00:00"_s, editedId),
+                                      signature(u"qa2"_s, u"Ben Second"_s, u"2026-12-01T10:00:00"_s, editedId),
+                                      signature(u"qa9"_s, u"Other Dataset"_s, u"2026-12-01T10:30:00"_s, u"log-other"_s),
+                                      signature(u"qa1"_s, u"Anna First"_s, u"2026-12-01T09:00:00"_s, QString())});
+    QJsonObject edited = *document;
+    edited.insert(u"Parameter"_s, editedParameter);
+    const QString editedPath = files.filePath(u"hand-edited.csf"_s);
+    const std::optional<QByteArray> editedBytes = QVCommonFileCreator::encodeCSF(QJsonValue(edited), &error);
+    QFile editedOut(editedPath);
+    if (!editedBytes || !editedOut.open(QIODevice::WriteOnly) || editedOut.write(*editedBytes) != editedBytes->size()) {
+        qWarning("the hand-edited file could not be written");
+        return 1;
+    }
+    editedOut.close();
+    list->setFileChooser([editedPath] { return editedPath; });
+    list->importCommonFiles();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000)) {
+        qWarning("the hand-edited file did not open");
+        return 1;
+    }
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"hand-edited-import-signatures"_s);
+    QStringList listed;
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        for (int row = 0; row < signatures->model()->rowCount(); ++row)
+            listed << signatures->model()->index(row, SignatureListModel::Name).data().toString();
+    }
+    if (listed != QStringList{u"Anna First"_s, u"Ben Second"_s, u"Carla Third"_s}) {
+        qWarning("the hand-edited file lists: %s", qPrintable(listed.join(u", "_s)));
+        ok = false;
+    }
+    if (LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, editedId)).value != 3
+        || LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, u"log-other"_s)).value != 0) {
+        qWarning("the hand-edited file's signatures were not stored once each under its own data set");
+        ok = false;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+
     // The re-login over an administrator's open policy tab.
     toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagCompliance));
     QVCFRViewController *compliance = main->operatorContainerVC()->cfrVC();
+    // The tab strip and the tables of an administrator's page, with the walk's audit trail.
+    compliance->selectTab(ComplianceTabGate::Users);
+    shoot(u"users"_s);
+    compliance->selectTab(ComplianceTabGate::AuditTrail);
+    shoot(u"audit-trail"_s);
     compliance->selectTab(ComplianceTabGate::SecurityPolicy);
     auto *policy = qobject_cast<QVCFRSafeViewController *>(compliance->centerTabs().at(ComplianceTabGate::SecurityPolicy));
     policy->statusProtectButton()->setCurrentText(u"0"_s);

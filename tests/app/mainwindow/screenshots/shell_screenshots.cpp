@@ -5,7 +5,10 @@
 // shell-preferences-<tab>-<suffix>.png for each tab of the preferences page, and
 // shell-device-reading-{graph,table}-<suffix>.png with a stored temperature and humidity
 // reading on the device page (every kind of legend chip: excursions, a fault, marks), and
-// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls.
+// shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls, and
+// shell-device-reading-filtered-{graph,table}-<suffix>.png with a date filter set through
+// its dialog, shell-cloud-login-<suffix>.png with the cloud login window over the page, and
+// shell-history-import-<suffix>.png with the history page's "Import file" dialog open.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -14,27 +17,36 @@
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/devicepage/DevicePageFixture.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/cloud/QVCloundLoginVC.h"
+#include "pages/devicepage/dialogs/QVDateFilterWndController.h"
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
+#include "toolkit/QVCustomButton.h"
 #include "devices/DeviceClasses.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/QtBaseTranslation.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/WalkArguments.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileDialog>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -78,6 +90,69 @@ DevicePtr storedReading()
     return d;
 }
 
+// The window with another window of the program over it, as one picture.
+QPixmap withWindowOver(QWidget *window, QWidget *over)
+{
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(over->geometry().topLeft() - window->geometry().topLeft(), over->grab());
+    return picture;
+}
+
+// The date filter as a user sets it: the page's filter opens its dialog, where the range is
+// chosen and confirmed.
+bool filterThroughTheDialog(QVDeviceInfoViewController *page, const QDateTime &start, const QDateTime &end)
+{
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, start, end] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QVDateFilterWndController *>(window);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            answer.stop();
+            dialog->startDate()->setDateTime(start.toLocalTime());
+            dialog->endDate()->setDateTime(end.toLocalTime());
+            dialog->defineButtonClick();
+            return;
+        }
+    });
+    answer.start();
+    page->filterDateAction();
+    return QTest::qWaitFor([page] { return page->isFilter(); }, 10000);
+}
+
+// The window with the dialog the history page's "Import file" opens, as one picture; the
+// dialog is cancelled once taken.
+bool saveImportDialog(QVMainViewController *main, QWidget *window, const QString &path)
+{
+    QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory), Qt::LeftButton);
+    settle();
+    bool taken = false;
+    bool shown = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || shown)
+            return;
+        shown = true;
+        // Time to lay out and list the folder before the picture.
+        QTimer::singleShot(800, dialog, [&, dialog] {
+            taken = withWindowOver(window, dialog).save(path);
+            if (!taken)
+                qWarning("cannot write %s", qPrintable(path));
+            dialog->reject();
+        });
+    });
+    poll.start();
+    QTest::mouseClick(main->operatorContainerVC()->historyVC()->rightVC()->importCSFButton(), Qt::LeftButton);
+    poll.stop();
+    if (!shown)
+        qWarning("the import dialog did not open");
+    return taken;
+}
+
 // The connected logger: as one the device manager hands over, its statistics are read (it
 // holds no records yet), so the read that follows the connect completes.
 DevicePtr connectedLogger()
@@ -92,6 +167,8 @@ DevicePtr connectedLogger()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    // Qt's own dialogs in the interface language, as the program has them.
+    installQtBaseTranslation(*LocalizedStringManager::sharedInstance());
     const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
     if (!arguments)
         return 2;
@@ -128,6 +205,8 @@ int main(int argc, char *argv[])
         }
     }
 
+    ok &= saveImportDialog(main, window, QStringLiteral("%1/shell-history-import-%2.png").arg(folder, suffix));
+
     QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
     const QStringList tabNames{QStringLiteral("general"), QStringLiteral("cloud"), QStringLiteral("email")};
     for (int tab = 0; tab < preferences->tabViewControllers().size(); ++tab) {
@@ -155,21 +234,36 @@ int main(int argc, char *argv[])
         settle();
         ok &= save(window, QStringLiteral("%1/shell-device-reading-table-%2.png").arg(folder, suffix));
         page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
+        settle();
+        const QDateTime first = *reading->RecordList.constFirst().date;
+        if (!filterThroughTheDialog(page, first.addSecs(2 * 3600), first.addSecs(14 * 3600))) {
+            qWarning("the date filter was not applied");
+            ok = false;
+        }
+        settle(800);
+        ok &= save(window, QStringLiteral("%1/shell-device-reading-filtered-graph-%2.png").arg(folder, suffix));
+        page->centerContainerVC()->pzTabView()->selectAtIndex(1, true);
+        settle();
+        ok &= save(window, QStringLiteral("%1/shell-device-reading-filtered-table-%2.png").arg(folder, suffix));
+        page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
         main->operatorContainerVC()->setDevice(connectedLogger());
         settle();
+    }
+    {
+        QVCloundLoginVC login;
+        login.loadWindowIfNeeded();
+        login.move(window->geometry().center() - login.rect().center());
+        login.show();
+        settle();
+        ok &= withWindowOver(window, &login).save(QStringLiteral("%1/shell-cloud-login-%2.png").arg(folder, suffix));
+        login.close();
     }
     QVProgressViewController *hud = main->readHud();
     hud->hideHud();
     hud->presentAsModalWindow(main);
     main->readDataProgress(120, 37);
     settle();
-    // The window and its progress window as one picture.
-    QPixmap picture = window->grab();
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(hud->geometry().topLeft() - window->geometry().topLeft(), hud->grab());
-    }
-    ok &= picture.save(QStringLiteral("%1/shell-progress-%2.png").arg(folder, suffix));
+    ok &= withWindowOver(window, hud).save(QStringLiteral("%1/shell-progress-%2.png").arg(folder, suffix));
     hud->hideHud();
     QVMainWindowManager::shareInstance().releaseMainWindow();
     return ok ? 0 : 1;

@@ -4,7 +4,10 @@
 // (devicepage-filtered-<suffix>.png), then exports the reading in all four
 // formats into <folder> and opens each file with a reader of its own (poppler for the PDF,
 // the zip container of the workbook, the CSF decoder, Python's property-list reader for the
-// ACVN archive). Run it under Xvfb; the interface language follows LANGUAGE, the size the screen.
+// ACVN archive). Last the CSF file is exported onto a disk without room (a tmpfs of its own
+// when run as root): the alert that says why is pictured (devicepage-fulldisk-<suffix>.png)
+// and the earlier file must be unchanged. Run it under Xvfb; the interface language follows
+// LANGUAGE, the size the screen.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
@@ -31,6 +34,7 @@
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/FullDisk.h"
 #include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -38,6 +42,7 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -87,7 +92,8 @@ int main(int argc, char *argv[])
         return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
     });
     QStringList alerts;
-    ScopedModalRunner runner([&alerts](QVBaseWindowController &window) {
+    QString alertPicture; // where the next alert is pictured; empty: alerts are just answered
+    ScopedModalRunner runner([&alerts, &alertPicture](QVBaseWindowController &window) {
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
             password->psdTF()->setText(QStringLiteral("246810"));
             password->defineButtonClick();
@@ -108,8 +114,17 @@ int main(int argc, char *argv[])
             filter->defineButtonClick();
             return 1;
         }
-        if (auto *alert = qobject_cast<QVAlertWndController *>(&window))
+        if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
             alerts << alert->infoView()->text();
+            if (!alertPicture.isEmpty()) {
+                window.open();
+                QTest::qWait(700);
+                if (!QGuiApplication::primaryScreen()->grabWindow(0).save(alertPicture))
+                    alerts << QStringLiteral("the alert could not be pictured");
+                qInfo("picture: %s", qPrintable(alertPicture));
+                alertPicture.clear();
+            }
+        }
         return 0;
     });
 
@@ -190,6 +205,33 @@ int main(int argc, char *argv[])
         }
         }
         qInfo("exported and read back: %s", qPrintable(destination));
+    }
+
+    // A disk without room: the export says which file and why, and the earlier file stays.
+    {
+        FullDisk disk;
+        destination = disk.filePath(QStringLiteral("walk-full-%1.csf").arg(suffix));
+        const QByteArray earlier = "the earlier file";
+        {
+            QFile file(destination);
+            ok &= file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size();
+        }
+        disk.fill(0);
+        alerts.clear();
+        alertPicture = QStringLiteral("%1/devicepage-fulldisk-%2.png").arg(folder, suffix);
+        {
+            FullDisk::Scope full(disk);
+            page->exportAction()->exportData(quint64(ExportFormat::Csf));
+        }
+        QFile kept(destination);
+        const bool unchanged = kept.open(QIODevice::ReadOnly) && kept.readAll() == earlier;
+        if (alerts.size() != 1 || alerts.first() == localizedString(QStringLiteral("保存成功"))
+            || !alerts.first().contains(destination) || !unchanged) {
+            qWarning("export onto a full disk: %s (earlier file %s)", qPrintable(alerts.join(u'|')),
+                     unchanged ? "unchanged" : "changed");
+            ok = false;
+        }
+        qInfo("export onto a full disk: %s", qPrintable(alerts.join(u'|')));
     }
     DeviceExportAction::setSavePathChooser({});
     QVMainWindowManager::shareInstance().releaseMainWindow();

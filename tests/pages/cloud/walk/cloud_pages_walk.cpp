@@ -3,8 +3,10 @@
 // (with the advert panel and its picture), the user centre in the web view, stays more than
 // 5 s and leaves (the older interface's login follows), opens the advert's page, clicks
 // the report item of a cloud record whose report folder cannot be made (the record queries
-// follow), then opens the user centre on an HTTPS platform that redirects it to a plain
-// address (refused) and a page that cannot be loaded. It writes cloud-<step>-<suffix>.png of the whole screen and prints each request
+// follow, nothing is shown), asks for the registration page with no browser to start (the
+// user is told, with the address), then opens the user centre on an HTTPS platform that
+// redirects it to a plain address (refused) and a page that cannot be loaded. It writes
+// cloud-<step>-<suffix>.png of the whole screen and prints each request
 // the server saw. Run it under Xvfb; the interface language follows LANGUAGE. The web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1 when run as root.
 
@@ -20,6 +22,7 @@
 #include "foundation/store/StoreEntities.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVADVC.h"
+#include "pages/cloud/QVCloundLoginVC.h"
 #include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVPopverViewController.h"
 #include "pages/history/QVHistoryViewController.h"
@@ -40,6 +43,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -253,20 +257,36 @@ int main(int argc, char *argv[])
         if (list->datas().at(i).ID == log.cId)
             row = i;
     }
+    // Nothing is shown: the record queries go out and their replies reach the log only.
+    int alerts = 0;
     {
+        ScopedModalRunner runner([&](QVBaseWindowController &) { return ++alerts, 0; });
+        list->clickReportItem(row);
+        ok &= waitFor([&] { return server.lastRequest(QStringLiteral("/api/device/DeviceCloudRecord/data")).has_value(); });
+    }
+    ok &= alerts == 0;
+    ok &= shoot(QStringLiteral("%1/cloud-history-report-fallback-%2.png").arg(folder, suffix));
+    report(server, QStringLiteral("/api/device/DeviceCloudRecord/getOriginParam"));
+    report(server, QStringLiteral("/api/device/DeviceCloudRecord/data"));
+
+    // Registration from the login window where no browser can be started (the walk installs
+    // no desktop opener): the user is told, with the address to copy.
+    {
+        QVCloundLoginVC login(window);
+        login.show();
+        QTest::qWait(300);
+        bool told = false;
         ScopedModalRunner runner([&](QVBaseWindowController &alert) {
             alert.show();
-            ok &= waitFor([&] {
-                return server.lastRequest(QStringLiteral("/api/device/DeviceCloudRecord/data")).has_value();
-            });
-            ok &= shoot(QStringLiteral("%1/cloud-history-report-fallback-%2.png").arg(folder, suffix));
+            told = true;
+            ok &= shoot(QStringLiteral("%1/cloud-register-no-browser-%2.png").arg(folder, suffix));
             alert.close();
             return 0;
         });
-        list->clickReportItem(row);
+        login.registerButton()->click();
+        ok &= told;
+        login.close();
     }
-    report(server, QStringLiteral("/api/device/DeviceCloudRecord/getOriginParam"));
-    report(server, QStringLiteral("/api/device/DeviceCloudRecord/data"));
 
     // The user centre on an HTTPS platform that sends it on to a plain address: refused.
     QString httpsError;

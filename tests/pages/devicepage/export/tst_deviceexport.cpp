@@ -559,6 +559,8 @@ private slots:
         QTest::newRow("climbing serial") << u"../.."_s << u"7"_s << QString();
         QTest::newRow("slash in the data set's name") << u"SN1"_s << u"7"_s << u"a/../../b"_s;
         QTest::newRow("dots alone") << u".."_s << QString() << u".."_s;
+        QTest::newRow("climbing serial and trip") << u"../../A1B2"_s << u"../../trip"_s << QString();
+        QTest::newRow("hidden data set name") << u"SN1"_s << u"7"_s << u".profile"_s;
     }
     void proposedNameStaysInItsFolder()
     {
@@ -573,7 +575,9 @@ private slots:
         const QString name = DeviceExportAction::proposedName(*d);
         QVERIFY2(!name.isEmpty(), qPrintable(name));
         QVERIFY2(!name.contains(u'/'), qPrintable(name));
-        QVERIFY2(name != u".."_s && name != u"."_s, qPrintable(name));
+        // A name starting with a dot is hidden from the user who saved it.
+        QVERIFY2(!name.startsWith(u'.'), qPrintable(name));
+        QVERIFY2(!name.contains(u".."_s), qPrintable(name));
         const QString folder = u"/home/u/Documents"_s;
         QCOMPARE(QFileInfo(QDir::cleanPath(QDir(folder).filePath(name + u".pdf"_s))).absolutePath(), folder);
     }

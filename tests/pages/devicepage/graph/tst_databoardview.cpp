@@ -20,6 +20,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
@@ -374,6 +375,52 @@ private slots:
         const double strip = GraphRenderer::chipStripHeight(picture.width(), graph.markMArray());
         QVERIFY(strip >= GraphRenderer::kChipStripHeight);
         QVERIFY(picture.height() - 40 - int(std::ceil(strip)) >= 200);
+    }
+
+    void plotKeepsItsHeight_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("recordings");
+        // The graph tab in a 1024 x 768 window and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << QSize(406, 508) << 1;
+            QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << QSize(342, 350) << 1;
+        }
+        // The legend of several recordings is drawn under the plot.
+        QTest::newRow("en-US, scale 2, twelve recordings") << u"en-US"_s << QSize(342, 350) << 12;
+    }
+
+    // However much the rows above take, the plot keeps a usable height between its axes and
+    // the tab scrolls to it instead; the page's buttons stay in sight under the scrolling part.
+    void plotKeepsItsHeight()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        QFETCH(int, recordings);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        LayoutFit::FixedFrame tab(size);
+        QVDeviceInfoDataBoardViewController &graph = *tab.hold(new QVDeviceInfoDataBoardViewController);
+        QList<DevicePtr> list{readingWithEveryChip()};
+        for (int i = 1; i < recordings; ++i)
+            list << DevicePageFixture::wave(u"R%1"_s.arg(i), 200, i * 0.5);
+        graph.setDevice(list.first());
+        graph.setDeviceList(list);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+
+        constexpr double kUsablePlotHeight = 200;
+        const GraphHostView *host = graph.hostView();
+        const QRectF plot = GraphRenderer::plotArea(QRectF(host->rect()), host->scene());
+        QVERIFY2(plot.height() >= kUsablePlotHeight, qPrintable(u"plot %1 high"_s.arg(plot.height())));
+        auto *scroll = graph.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        for (QVCustomButton *button : {graph.filterButton(), graph.exportButton(), graph.signButton()}) {
+            QVERIFY2(button->isVisible() && within(button, &graph), qPrintable(button->text()));
+            QVERIFY2(!scroll->isAncestorOf(button), qPrintable(button->text()));
+        }
     }
 
     void pictureFileIsWhatItsNameSays()

@@ -23,11 +23,14 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTabViewController.h"
+#include "support/InterfaceLanguage.h"
+#include "support/LayoutFit.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -206,6 +209,75 @@ private slots:
         QVERIFY(page.filterTipsTF()->text().isEmpty());
         QCOMPARE(table->model().rowCount(), 6);
         QVERIFY(!page.boardVC()->startTime());
+    }
+
+    void filterLineCoversNoButton_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        // The page in a 1024 x 768 window, and at scale 2 on 1920 x 1080.
+        for (const QString &locale : {u"zh"_s, u"en-US"_s, u"es-ES"_s, u"pt-BR"_s}) {
+            QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << QSize(1024, 620);
+            QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << QSize(960, 460);
+        }
+    }
+
+    // With a filter in force, on the graph tab and on the table tab: the filter line shows
+    // whole and lies over none of the buttons under the tab, each of which takes the click
+    // at its middle.
+    void filterLineCoversNoButton()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        std::optional<ScopedInterfaceLanguage> language;
+        useInterfaceLanguage(language, locale);
+        LayoutFit::FixedFrame window(size);
+        QVDeviceInfoViewController &page = *window.hold(new QVDeviceInfoViewController);
+        page.loadViewIfNeeded();
+        page.setDevice(DevicePageFixture::wave(u"F"_s, 1440));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestSupport::kPatienceMs));
+
+        int dialogs = 0;
+        ScopedModalRunner runner([&](QVBaseWindowController &window) {
+            auto *dialog = qobject_cast<QVDateFilterWndController *>(&window);
+            if (!dialog)
+                return -1;
+            ++dialogs;
+            dialog->loadWindowIfNeeded();
+            dialog->startDate()->setDateTime(at(60).toLocalTime());
+            dialog->endDate()->setDateTime(at(1000).toLocalTime());
+            dialog->defineButtonClick();
+            return 1;
+        });
+        page.filterDateAction();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 1, TestSupport::kPatienceMs);
+        QVERIFY(page.isFilter());
+
+        auto *table = qobject_cast<QVDeviceInfoDataTableViewController *>(page.tableVC());
+        QVERIFY(table);
+        const QList<QList<QVCustomButton *>> buttonsOfTab{
+            {page.boardVC()->filterButton(), page.boardVC()->exportButton(), page.boardVC()->signButton()},
+            {table->filterButton(), table->exportButton(), table->signButton()}};
+        QVCenterContainerViewController *centre = page.centerContainerVC();
+        for (int tab = 0; tab < buttonsOfTab.size(); ++tab) {
+            centre->pzTabView()->selectAtIndex(quint64(tab), true);
+            QApplication::processEvents();
+            QLabel *tip = page.filterTipsTF();
+            QVERIFY(tip->isVisible());
+            const QStringList covered = LayoutFit::covered(centre);
+            QVERIFY2(covered.isEmpty(), qPrintable(covered.join(u"\n"_s)));
+            for (QVCustomButton *button : buttonsOfTab.at(tab)) {
+                QVERIFY(button->isVisible());
+                QWidget *hit = page.childAt(button->mapTo(&page, button->rect().center()));
+                const QString taker = hit ? LayoutFit::nameOf(hit) : u"nothing"_s;
+                QVERIFY2(hit == button || button->isAncestorOf(hit),
+                         qPrintable(u"%1 gets the click on \"%2\""_s.arg(taker, button->text())));
+            }
+            const QString cut = LayoutFit::textCut(tip);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            QVERIFY(LayoutFit::within(tip, centre));
+        }
     }
 
     // A recording whose first record is in the future proposes now; one that ends before

@@ -12,6 +12,7 @@
 #include "support/Waits.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/WidgetPixels.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -21,7 +22,9 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using DevicePageFixture::at;
@@ -136,6 +139,63 @@ private slots:
             const double titleWidth = QFontMetricsF(button->titleFont()).horizontalAdvance(button->text());
             QVERIFY2(titleWidth <= button->width() - 10, qPrintable(button->text()));
             QVERIFY2(LayoutFit::within(button, &table), qPrintable(button->text()));
+        }
+    }
+
+    void numbersStandAtOneInset_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("tightColumn");
+        QTest::newRow("1024x768") << 406 << false;
+        QTest::newRow("scale 2") << 342 << false;
+        QTest::newRow("wide") << 1000 << false;
+        // Wide enough for "1" after its leading blanks, too narrow for "10" after them.
+        QTest::newRow("number column between") << 406 << true;
+    }
+
+    // Every running number starts at the same place in its cell, on one line: the tenth and
+    // the eleventh where the first does.
+    void numbersStandAtOneInset()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, tightColumn);
+        QVDeviceInfoDataTableViewController table;
+        table.resize(width, 700);
+        table.setDevice(DevicePageFixture::wave(u"A"_s, 12));
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table, TestSupport::kPatienceMs));
+        QApplication::processEvents();
+
+        QVTableView *view = table.tableView();
+        if (tightColumn) {
+            const QFontMetricsF metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+            const QString blanks(10, u' ');
+            const double between = (metrics.horizontalAdvance(blanks + u"1"_s) + metrics.horizontalAdvance(blanks + u"10"_s)) / 2;
+            view->setColumnWidth(DataTableModel::Number, int(between + 2 * view->cellLeftPading()));
+            QApplication::processEvents();
+        }
+        const QImage pixels = WidgetPixels::render(*view->viewport());
+        // The left edge and the height of the ink in a row's number cell.
+        const auto ink = [&](int row) {
+            const QRect cell = view->visualRect(view->model()->index(row, DataTableModel::Number));
+            int left = -1, top = cell.bottom(), bottom = cell.top();
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                    if (qGray(pixels.pixel(x, y)) >= 128)
+                        continue;
+                    left = left < 0 ? x : left;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            return std::pair{left, bottom - top};
+        };
+        const auto [firstLeft, firstHeight] = ink(0);
+        QVERIFY(firstLeft >= 0);
+        for (int row : {9, 10}) {
+            const auto [left, height] = ink(row);
+            QCOMPARE(left, firstLeft);
+            QCOMPARE(height, firstHeight);
         }
     }
 

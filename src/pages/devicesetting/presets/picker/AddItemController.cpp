@@ -1,10 +1,10 @@
 #include "pages/devicesetting/presets/picker/AddItemController.h"
 
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "toolkit/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -87,7 +87,7 @@ AddItemController::AddItemController(QWidget *parent)
     form->addRow(buttons);
 
     m_imageFileChooser = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QString(), QString(), addItemImageFilter());
+        return FileDialogs::askOpenPath(parent, FileDialogKind::PresetImage, QString(), addItemImageFilter());
     };
     m_tintColorWell->setStyleSheet(u"background-color: %1;"_s.arg(m_tintWellColor.name()));
 }

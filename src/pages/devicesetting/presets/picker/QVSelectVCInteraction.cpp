@@ -258,13 +258,13 @@ bool QVSelectVC::modifyPlistContent(const ItemCategoryGoodDetailModel &model, QS
     if (m_state.selectGood)
         m_state.selectGood->data = m_state.wayDatas;
     if (!m_state.selectGood || !m_state.selectCty || !m_state.selectCty->goods)
-        return fail(u"no goods are chosen"_s);
+        return fail(localizedString(QStringLiteral("没有选择货物")));
     QList<ItemCategoryGoods> goods = *m_state.selectCty->goods;
     if (!goods.isEmpty())
         goods[selectLastMatch(goods, [](const auto &g) { return g.name; }, m_state.selectGood->name)] = *m_state.selectGood;
     m_state.selectCty->goods = goods;
     if (!m_state.categorys || !m_state.selectItem)
-        return fail(u"no category is chosen"_s);
+        return fail(localizedString(QStringLiteral("没有选择类别")));
     if (!m_state.categorys->isEmpty())
         (*m_state.categorys)[selectLastMatch(*m_state.categorys, [](const auto &c) { return c.name; }, m_state.selectCty->name)] =
             *m_state.selectCty;

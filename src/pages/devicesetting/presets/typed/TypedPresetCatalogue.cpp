@@ -1,7 +1,11 @@
 #include "pages/devicesetting/presets/typed/TypedPresetCatalogue.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/SavedFile.h"
+#include "foundation/WriteFailure.h"
 #include "foundation/archive/PropertyListResource.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/SystemErrorText.h"
 #include "pages/devicesetting/presets/PresetCatalogue.h"
 #include "pages/devicesetting/presets/PresetLog.h"
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
@@ -154,10 +158,10 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
 {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath()))
-        return reportFailure(error, QStringLiteral("cannot create the folder %1").arg(info.absolutePath()));
+        return reportFailure(error, localizedFormat(QStringLiteral("无法创建文件夹%@"), {info.absolutePath()}));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return reportFailure(error, WriteFailure::message(path, fileErrorText(file)));
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
@@ -171,7 +175,12 @@ bool writeTypedPresetCatalogue(const QList<LeftItem> &catalogue, const QString &
     typedPresetWriteXml(xml, root);
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
-        return reportFailure(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    return true;
+    QString why;
+    if (xml.hasError()) {
+        why = WriteFailure::reason(file, 0, path);
+        file.cancelWriting();
+    } else if (SavedFile::commit(file, &why)) {
+        return true;
+    }
+    return reportFailure(error, WriteFailure::message(path, why));
 }

@@ -1,6 +1,7 @@
 #include "pages/devicesetting/presets/typed/TypedPresetJson.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicesetting/presets/PresetLog.h"
 #include "pages/devicesetting/presets/typed/TypedJsonWriting.h"
 
@@ -54,7 +55,7 @@ QList<T> typedPresetElements(const QJsonArray &array, const QString &where, cons
 std::optional<ItemCategoryGoodDetailModel> decodeItemCategoryGoodDetailModel(const QJsonValue &value, QString *error)
 {
     if (!value.isObject()) {
-        reportFailure(error, QStringLiteral("a parameter set is not a dictionary"));
+        reportFailure(error, localizedString(QStringLiteral("有一个参数集不是字典")));
         return std::nullopt;
     }
     const QJsonObject o = value.toObject();
@@ -99,7 +100,7 @@ ItemCategoryGoods decodeItemCategoryGoods(const QJsonValue &value, const QString
 std::optional<ItemCategory> decodeItemCategory(const QJsonValue &value, QString *error, const QString &where)
 {
     if (!value.isObject()) {
-        reportFailure(error, QStringLiteral("a sub-category is not a dictionary"));
+        reportFailure(error, localizedString(QStringLiteral("有一个子类别不是字典")));
         return std::nullopt;
     }
     const QJsonObject o = value.toObject();
@@ -121,7 +122,7 @@ std::optional<ItemCategory> decodeItemCategory(const QJsonValue &value, QString 
 std::optional<LeftItem> decodeLeftItem(const QJsonValue &value, QString *error, const QString &where)
 {
     if (!value.isObject()) {
-        reportFailure(error, QStringLiteral("a category is not a dictionary"));
+        reportFailure(error, localizedString(QStringLiteral("有一个类别不是字典")));
         return std::nullopt;
     }
     const QJsonObject o = value.toObject();

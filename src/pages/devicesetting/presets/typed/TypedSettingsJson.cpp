@@ -1,6 +1,7 @@
 #include "pages/devicesetting/presets/typed/TypedSettingsJson.h"
 
 #include "foundation/ErrorReport.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicesetting/presets/PresetLog.h"
 #include "pages/devicesetting/presets/typed/TypedJsonWriting.h"
 
@@ -85,7 +86,7 @@ Types decodeTypes(const QJsonValue &value)
 std::optional<Settings> decodeSettings(const QJsonValue &value, QString *error)
 {
     if (!value.isObject()) {
-        reportFailure(error, QStringLiteral("a setting is not a dictionary"));
+        reportFailure(error, localizedString(QStringLiteral("有一个设置项不是字典")));
         return std::nullopt;
     }
     const QJsonObject o = value.toObject();

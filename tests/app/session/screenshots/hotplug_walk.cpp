@@ -1,0 +1,229 @@
+// Loggers coming and going while one is read, walked in the real main window with the
+// simulated loggers plugged in through the window's own hot-plug path: hotplug_walk <folder>
+// <suffix>
+//  - plugs in a HID logger of 32,000 records and, while it is read, a USB-serial bridge with
+//    nothing behind it (hotplug-bridge-<suffix>.png), then checks that the read ends whole,
+//    is stored whole and the page shows it (hotplug-bridge-read-<suffix>.png);
+//  - plugs in a second logger while another one is read (hotplug-second-<suffix>.png: the
+//    progress window says that it waits its turn), checks that the page stays with the logger
+//    being read, and that the second one is read once that read has ended
+//    (hotplug-second-read-<suffix>.png).
+// Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
+// with 1 when a check fails.
+
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/startup/InstalledServices.h"
+#include "devices/DeviceLayer.h"
+#include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
+#include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/progress/QVProgressViewController.h"
+#include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+#include "support/Waits.h"
+#include "support/WalkArguments.h"
+#include "support/simulator/HidLoggerSimulator.h"
+#include "support/simulator/SimulatedUsbLogger.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMap>
+#include <QPainter>
+#include <QScreen>
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+constexpr quint32 kFirst = 0x01230000;
+constexpr quint32 kBridge = 0x01250000;
+constexpr quint32 kReadWhileWaiting = 0x01260000;
+constexpr quint32 kSecond = 0x01270000;
+// The record request at which the read waits until the walk lets it go on.
+constexpr int kHeldAtRequest = 2000;
+
+// The window with the progress window drawn where it shows over it.
+QPixmap pictureOver(QWidget *window, QWidget *dialog)
+{
+    QPixmap picture = window->grab();
+    if (dialog && dialog->isVisible()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(dialog->geometry().topLeft() - window->geometry().topLeft(), dialog->grab());
+    }
+    return picture;
+}
+
+bool save(const QPixmap &picture, const QString &path)
+{
+    const bool ok = picture.save(path);
+    if (!ok)
+        qWarning("cannot write %s", qPrintable(path));
+    return ok;
+}
+
+bool check(bool condition, const char *what)
+{
+    if (!condition)
+        qWarning("check failed: %s", what);
+    return condition;
+}
+
+bool shows(const QString &text)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (QLabel *label : top->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text() == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+UsbLoggerImage loggerImage(int records, const QString &serial)
+{
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), records, 0x0101);
+    // The serial number sits in the settings block's bytes 2 to 14.
+    UsbLoggerImage::putText(image.settings, 2, 13, serial);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const std::optional<WalkArguments> arguments = walkArguments(argc, argv);
+    if (!arguments)
+        return 2;
+    const QString &folder = arguments->folder;
+    const QString &suffix = arguments->suffix;
+    TestSupport::initTestApplication();
+    installDeviceLayerHooks();
+    installRealServices();
+    StoreTestProfile profile;
+
+    // Each location holds a logger of its own; the one at `held` waits at a record request.
+    const QMap<quint32, UsbLoggerImage> images = {{kFirst, loggerImage(32000, QStringLiteral("SIM-0001"))},
+                                                  {kReadWhileWaiting, loggerImage(32000, QStringLiteral("SIM-0002"))},
+                                                  {kSecond, loggerImage(3000, QStringLiteral("SIM-0003"))}};
+    RecordingSleeper sleeper;
+    std::atomic<quint32> held{0};
+    std::atomic<int> requests{0};
+    QSemaphore gate;
+    setHidOpener([&](Device &device, qint32, qint32, quint32 location, const QString &path) {
+        auto *logger = dynamic_cast<UsbDevice *>(&device);
+        const auto image = images.constFind(location);
+        if (!logger || image == images.cend())
+            return false;
+        auto simulator = std::make_unique<HidLoggerSimulator>(*image);
+        if (location == held) {
+            simulator->setFrameObserver([&](const QByteArray &frame) {
+                if (quint8(frame.at(4)) == 0x01 && ++requests == kHeldAtRequest)
+                    (void)gate.tryAcquire(1, 120000);
+            });
+        }
+        logger->setSleeper(sleeper);
+        return logger->openLogger(std::move(simulator), path);
+    });
+    // A bridge with nothing behind it: the serial scan finds no logger.
+    std::atomic<int> scans{0};
+    setSerialScanner([&]() -> std::shared_ptr<Device> {
+        ++scans;
+        return nullptr;
+    });
+    ScopedModalRunner runner([](QVBaseWindowController &window) {
+        // The simulated loggers are protected with this password.
+        if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
+            password->psdTF()->setText(QStringLiteral("246810"));
+            password->defineButtonClick();
+        }
+        return 0;
+    });
+
+    auto *hotplug = new ScriptedHotplug;
+    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
+    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
+    manager.setIdentifyInBackground(true);
+    QVMainWindowManager::shareInstance().showMainWindow();
+    QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
+    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    QVMainViewController *main = window->mainVC();
+    main->setDeviceManager(&manager);
+    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, TestSupport::kPatienceMs))
+        return 1;
+    QVDeviceInfoViewController *page = main->operatorContainerVC()->deviceInfoVC();
+    QVProgressViewController *hud = main->readHud();
+    const auto stored = [] { return LocalStore::shared().findAll<DeviceLog>().value; };
+    const auto readEnded = [&] { return QTest::qWaitFor([&] { return !main->isReading() && !main->isSaving(); }, 120000); };
+    bool ok = true;
+
+    // A bridge that fails identification while a logger is read.
+    held = kFirst;
+    hotplug->arrived({0x04D8, 0x0133, kFirst, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return requests >= kHeldAtRequest; }, TestSupport::kPatienceMs),
+                "the first logger is being read");
+    const DevicePtr first = manager.device();
+    hotplug->arrived({0x1A86, 0x7523, kBridge, QStringLiteral("/dev/ttyUSB0"), false});
+    ok &= check(QTest::qWaitFor([&] { return scans == 1; }, TestSupport::kPatienceMs), "the bridge was looked at");
+    QTest::qWait(800);
+    ok &= check(first && manager.device() == first, "the logger stays connected");
+    ok &= check(page->device() == first, "the page stays with the logger");
+    ok &= check(hud->isVisible(), "the read goes on");
+    ok &= check(!shows(QStringLiteral("设备已断开")) && !shows(QStringLiteral("Logger disconnected")),
+                "no disconnection is told");
+    ok &= save(pictureOver(window, hud), QStringLiteral("%1/hotplug-bridge-%2.png").arg(folder, suffix));
+    gate.release();
+    ok &= check(readEnded(), "the read ended");
+    QTest::qWait(800);
+    ok &= check(first && first->RecordList.size() == 32000 && first->readExtent == Device::ReadExtent::Whole,
+                "the read is whole");
+    ok &= check(stored().size() == 1 && stored().first().partial == std::optional<bool>(false), "the reading is stored whole");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-bridge-read-%2.png").arg(folder, suffix));
+
+    // A second logger plugged in while another one is read.
+    hotplug->removed(kFirst);
+    QTest::qWait(1800);
+    requests = 0;
+    held = kReadWhileWaiting;
+    hotplug->arrived({0x04D8, 0x0133, kReadWhileWaiting, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return requests >= kHeldAtRequest; }, TestSupport::kPatienceMs),
+                "the logger is being read");
+    const DevicePtr reading = manager.device();
+    hotplug->arrived({0x04D8, 0x0133, kSecond, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return hud->noteLabel()->isVisible(); }, TestSupport::kPatienceMs),
+                "the user is told that the second logger waits");
+    QTest::qWait(800);
+    const DevicePtr second = manager.device();
+    ok &= check(second && second != reading, "the second logger is connected");
+    ok &= check(page->device() == reading, "the page stays with the logger being read");
+    ok &= save(pictureOver(window, hud), QStringLiteral("%1/hotplug-second-%2.png").arg(folder, suffix));
+    gate.release();
+    ok &= check(QTest::qWaitFor([&] { return page->device() == second && second->RecordList.size() == 3000; }, 120000),
+                "the second logger is read after the first");
+    ok &= check(readEnded(), "the second read ended");
+    QTest::qWait(800);
+    ok &= check(reading && reading->RecordList.size() == 32000 && reading->readExtent == Device::ReadExtent::Whole,
+                "the first read is whole");
+    ok &= check(stored().size() == 3, "both readings are stored");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-second-read-%2.png").arg(folder, suffix));
+
+    QVMainWindowManager::shareInstance().releaseMainWindow();
+    setHidOpener({});
+    setSerialScanner({});
+    return ok ? 0 : 1;
+}
