@@ -336,7 +336,7 @@ private slots:
             QVERIFY(!anyText(m_alertTexts, u"重新读取失败"_s));
         } else {
             QVERIFY2(anyText(m_alertTexts, u"重新读取失败"_s), qPrintable(m_alertTexts.join(u'|')));
-            QVERIFY2(anyText(m_alertTexts, u"200 of its 450 bytes"_s), qPrintable(m_alertTexts.join(u'|')));
+            QVERIFY2(anyText(m_alertTexts, u"450字节中的200字节"_s), qPrintable(m_alertTexts.join(u'|')));
         }
     }
 

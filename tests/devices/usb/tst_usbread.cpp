@@ -471,7 +471,7 @@ void TestUsbRead::cancelWhileTheLoggerIsSilent()
     QVERIFY(logger.clock().now() - cancelledAt <= Sleeper::kCancelPoll);
     QCOMPARE(rig.device().RecordList.size(), kept);
     QCOMPARE(rig.device().readExtent, Device::ReadExtent::Cancelled);
-    QVERIFY2(rig.device().readError().contains(QStringLiteral("cancelled after %1 of 100 records").arg(kept)),
+    QVERIFY2(rig.device().readError().contains(QStringLiteral("在100条记录中的%1条后被取消").arg(kept)),
              qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
 }
@@ -512,7 +512,7 @@ void TestUsbRead::cancelDuringTheBlocksReadAgain()
     QVERIFY(logger.clock().now() - cancelledAt <= Sleeper::kCancelPoll);
     QCOMPARE(device.config, config);
     QCOMPARE(device.statistics, statistics);
-    QVERIFY2(device.lastError().contains(QStringLiteral("cancelled")), qPrintable(device.lastError()));
+    QVERIFY2(device.lastError().contains(QStringLiteral("已取消")), qPrintable(device.lastError()));
 }
 
 void TestUsbRead::oneAuditEntryPerRead_data()
