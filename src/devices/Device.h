@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -140,6 +141,13 @@ public:
     virtual void parseShadowDataAgain(bool useInterval);
     // Records in RecordList that are not pause markers.
     qint64 getActualRecords() const;
+    // Every time of the recording: the records', the marked records' and the statistics'.
+    // Not the parameter set's, which are the logger's settings.
+    void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
+    // Archives and the store keep a recording's times as instants, without the clock the
+    // logger counted them on (RecordingClock): this takes it again, the computer zone's
+    // offset at the first record, and reads every time of the recording on it.
+    void takeClockFromFirstRecord();
 
     // ---- the recording ------------------------------------------------------------------
     std::shared_ptr<DeviceConfig> config;

@@ -156,6 +156,8 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
             *error = reader.error();
         return nullptr;
     }
+    // The archive keeps instants only; the times are shown as the logger's clock showed them.
+    device->takeClockFromFirstRecord();
     // Pages and reports take a reading's figures from its statistics; an archive without
     // them gets them from its records.
     if (!hasStatistics)

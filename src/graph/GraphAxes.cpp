@@ -58,7 +58,9 @@ GraphAxes getAxis(const GraphModel &model)
 
 QString timeAxisLabel(const GraphModel &model, const GraphAxes &axes, double seconds)
 {
-    const QDateTime when = model.minDate().addMSecs(qint64(std::llround(seconds * 1000.0))).toLocalTime();
+    // On the clock of the first record (the formatter shows a recording's times as its
+    // logger's clock showed them).
+    const QDateTime when = model.minDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
     return QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(axes.timePattern)->stringFromDate(when);
 }
 

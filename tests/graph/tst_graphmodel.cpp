@@ -4,6 +4,7 @@
 #include "GraphFixture.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
 #include <QTest>
 
@@ -295,6 +296,43 @@ private slots:
         QCOMPARE(axes.timePattern, QStringLiteral("yyyy-MM-dd \n HH:mm:ss"));
         model.setAxisType(GraphAxisType::RecordNumber);
         QVERIFY(!getAxis(model).timeLabels);
+    }
+
+    // A recording through a night summer time begins or ends, on a logger clock that keeps
+    // its offset: the time axis shows the logger's wall clock at even distances, whatever the
+    // computer's zone does that night.
+    void timeLabelsOnTheLoggersClock_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("Berlin spring") << QByteArray("Europe/Berlin") << QDate(2024, 3, 31) << 3600;
+        QTest::newRow("New York autumn") << QByteArray("America/New_York") << QDate(2024, 11, 3) << -14400;
+    }
+
+    void timeLabelsOnTheLoggersClock()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, day);
+        QFETCH(int, offset);
+        const ZoneScope inZone(zone);
+        auto d = recording("A", QList<double>(30, 5.0), {}, 600);
+        const QDateTime first(day, QTime(0, 0), Qt::OffsetFromUTC, offset);
+        for (qsizetype i = 0; i < d->RecordList.size(); ++i)
+            d->RecordList[i].date = first.addSecs(i * 600);
+        GraphModel model = modelOf({d});
+        const GraphAxes axes = getAxis(model);
+        QStringList times;
+        for (const int hour : {1, 2, 3, 4})
+            times << timeAxisLabel(model, axes, hour * 3600).section(QLatin1Char('\n'), 1).trimmed();
+        QCOMPARE(times, (QStringList{"01:00:00", "02:00:00", "03:00:00", "04:00:00"}));
+        // Every record one interval right of the one before: none coincide.
+        const QList<GraphSeries> plots = model.getPlotLine();
+        const GraphSeries *temperature = find(plots, QStringLiteral("A:temp"));
+        QVERIFY(temperature);
+        QCOMPARE(temperature->x.size(), size_t(30));
+        for (size_t i = 0; i < temperature->x.size(); ++i)
+            QCOMPARE(temperature->x[i], double(i * 600));
     }
 
     void pauseDoesNotHideLaterFaults()

@@ -1,5 +1,7 @@
 #include "devices/codecs/DateBytes.h"
 
+#include "foundation/dates/RecordingClock.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -7,7 +9,9 @@ namespace DateBytes {
 
 namespace {
 
-std::optional<QDateTime> localDate(int year, int month, int day, int hour, int minute, int second)
+// On `clock`, or on the clock of the reading itself when there is none.
+std::optional<QDateTime> loggerDate(int year, int month, int day, int hour, int minute, int second,
+                                    const RecordingClock *clock)
 {
     // Every field must be what a strict "yyyyMMddHHmmss" parse accepts.
     if (month > 99 || day > 99 || hour > 99 || minute > 99 || second > 99)
@@ -16,17 +20,11 @@ std::optional<QDateTime> localDate(int year, int month, int day, int hour, int m
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime result(date, time, Qt::LocalTime);
-    if (result.isValid())
-        return result;
-    // A wall-clock time skipped when daylight-saving time begins: the logger's clock had not
-    // changed yet, so take it with the offset in force before the change (02:30 becomes
-    // 03:30 summer time) rather than losing the date.
-    const QDateTime before = QDateTime(date, time, Qt::UTC).addDays(-2).toLocalTime();
-    const QDateTime shifted = QDateTime(date, time, Qt::OffsetFromUTC, before.offsetFromUtc()).toLocalTime();
-    if (!shifted.isValid())
+    const QDateTime result =
+        clock ? clock->at(date, time) : RecordingClock::forFirstReading(date, time).at(date, time);
+    if (!result.isValid())
         return std::nullopt;
-    return shifted;
+    return result;
 }
 
 quint8 dateByteAt(QByteArrayView buf, qsizetype at)
@@ -39,14 +37,24 @@ bool dateFits(QByteArrayView buf, qsizetype at)
     return at >= 0 && at <= buf.size() - 7;
 }
 
+std::optional<QDateTime> usbDate(QByteArrayView buf, qsizetype at, const RecordingClock *clock)
+{
+    if (!dateFits(buf, at))
+        return std::nullopt;
+    return loggerDate(2000 + dateByteAt(buf, at), dateByteAt(buf, at + 1), dateByteAt(buf, at + 3),
+                      dateByteAt(buf, at + 4), dateByteAt(buf, at + 5), dateByteAt(buf, at + 6), clock);
+}
+
 } // namespace
 
 std::optional<QDateTime> initWithBytes(QByteArrayView buf, qsizetype at)
 {
-    if (!dateFits(buf, at))
-        return std::nullopt;
-    return localDate(2000 + dateByteAt(buf, at), dateByteAt(buf, at + 1), dateByteAt(buf, at + 3), dateByteAt(buf, at + 4),
-                     dateByteAt(buf, at + 5), dateByteAt(buf, at + 6));
+    return usbDate(buf, at, nullptr);
+}
+
+std::optional<QDateTime> initWithBytes(QByteArrayView buf, qsizetype at, const RecordingClock &clock)
+{
+    return usbDate(buf, at, &clock);
 }
 
 std::optional<QDateTime> initWithComBytes(QByteArrayView buf, qsizetype at)
@@ -56,15 +64,15 @@ std::optional<QDateTime> initWithComBytes(QByteArrayView buf, qsizetype at)
     const int year = (dateByteAt(buf, at) << 8) | dateByteAt(buf, at + 1);
     if (year < 1000 || year > 9999)
         return std::nullopt;
-    return localDate(year, dateByteAt(buf, at + 2), dateByteAt(buf, at + 3), dateByteAt(buf, at + 4), dateByteAt(buf, at + 5),
-                     dateByteAt(buf, at + 6));
+    return loggerDate(year, dateByteAt(buf, at + 2), dateByteAt(buf, at + 3), dateByteAt(buf, at + 4),
+                      dateByteAt(buf, at + 5), dateByteAt(buf, at + 6), nullptr);
 }
 
 void toBytes(const std::optional<QDateTime> &date, QByteArray &buf, qsizetype at)
 {
     if (!date || !date->isValid() || !dateFits(buf, at))
         return;
-    const QDateTime local = date->toLocalTime();
+    const QDateTime local = RecordingClock::wallClockOf(*date);
     const QDate d = local.date();
     const QTime t = local.time();
     buf[at] = static_cast<char>((d.year() - 2000) & 0xFF);

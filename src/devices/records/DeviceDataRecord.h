@@ -10,6 +10,7 @@
 
 class ArchiveFields;
 class ArchiveKeyTable;
+class RecordingClock;
 
 // One sample of a recording: its time, its values in tenths resolution and the event and
 // fault bits the logger stored with it. Held by value; a data set holds up to a million of
@@ -48,13 +49,17 @@ public:
     bool missingProbe = false;
     int deviceType = UsbRecordKind;
 
-    // An 8-byte USB record; nothing when its packed date is not a valid local time.
+    // An 8-byte USB record; nothing when its packed date is not a valid date and time. The
+    // date is read on the clock of its own reading (a record alone, like the statistics'
+    // slots), or on the recording's clock.
     static std::optional<DeviceDataRecord> initWithByte(const uchar *bytes);
+    static std::optional<DeviceDataRecord> initWithByte(const uchar *bytes, const RecordingClock &clock);
     // Kind 1 and 2 always give a record (their time comes from the reader); any other kind
     // decodes an 8-byte USB record.
     static std::optional<DeviceDataRecord> initWithByte(const uchar *bytes, int deviceType);
 
     void fromByte(const uchar *bytes);        // 8 bytes
+    void fromByte(const uchar *bytes, const RecordingClock &clock);
     void HDQ8AfromByte(const uchar *bytes);    // 4 bytes, kind 1
     void HDQ6ProAfromByte(const uchar *bytes); // 4 bytes, kind 2
     // Two big-endian signed words in tenths (temperature, humidity); 8888 leaves a value as
@@ -77,6 +82,10 @@ public:
     // Registers the class and its keys with ArchiveClassRegistry (idempotent); call before
     // unarchiving.
     static void registerArchiveClass();
+
+private:
+    // Everything of an 8-byte record but its date.
+    void fromEightByteValues(const uchar *bytes);
 };
 
 using DeviceDataRecordList = QList<DeviceDataRecord>;

@@ -2,6 +2,7 @@
 
 #include "devices/codecs/DateBytes.h"
 #include "devices/records/SampleMarkers.h"
+#include "foundation/dates/RecordingClock.h"
 
 namespace {
 
@@ -16,12 +17,19 @@ float tenths(int magnitude, const std::optional<qint8> &negative)
     return negative == 1 ? -value : value;
 }
 
-// The packed fields read like a logger date, so that a time that names no real local time
-// (month 13, day 0, hour 24, second 60, a skipped daylight-saving hour) gives nothing.
-std::optional<QDateTime> localSampleTime(int year, int month, int day, int hour, int minute, int second)
+// The packed fields read like a logger date, so that a time that names no real date and
+// time (month 13, day 0, hour 24, second 60) gives nothing.
+std::optional<QDateTime> packedSampleTime(const uchar *b, const RecordingClock *clock)
 {
+    const int second = b[1] >> 2;
+    const int year = 2000 + (b[2] & 0x7F);
+    const int month = (b[2] >> 7) | ((b[3] & 0x07) << 1);
+    const int day = b[3] >> 3;
+    const int hour = b[4] & 0x1F;
+    const int minute = b[6] & 0x3F;
     const char fields[7] = {char(year - 2000), char(month), 0, char(day), char(hour), char(minute), char(second)};
-    return DateBytes::initWithBytes(QByteArrayView(fields, 7), 0);
+    const QByteArrayView view(fields, 7);
+    return clock ? DateBytes::initWithBytes(view, 0, *clock) : DateBytes::initWithBytes(view, 0);
 }
 
 } // namespace
@@ -29,6 +37,15 @@ std::optional<QDateTime> localSampleTime(int year, int month, int day, int hour,
 std::optional<DeviceDataRecord> DeviceDataRecord::initWithByte(const uchar *bytes)
 {
     return initWithByte(bytes, UsbRecordKind);
+}
+
+std::optional<DeviceDataRecord> DeviceDataRecord::initWithByte(const uchar *bytes, const RecordingClock &clock)
+{
+    DeviceDataRecord record;
+    record.fromByte(bytes, clock);
+    if (!record.date)
+        return std::nullopt;
+    return record;
 }
 
 std::optional<DeviceDataRecord> DeviceDataRecord::initWithByte(const uchar *bytes, int kind)
@@ -52,6 +69,18 @@ std::optional<DeviceDataRecord> DeviceDataRecord::initWithByte(const uchar *byte
 
 void DeviceDataRecord::fromByte(const uchar *b)
 {
+    fromEightByteValues(b);
+    date = packedSampleTime(b, nullptr);
+}
+
+void DeviceDataRecord::fromByte(const uchar *b, const RecordingClock &clock)
+{
+    fromEightByteValues(b);
+    date = packedSampleTime(b, &clock);
+}
+
+void DeviceDataRecord::fromEightByteValues(const uchar *b)
+{
     SignBit = bit(b[0], 0);
     PauseBit = bit(b[0], 1);
     StopBit = bit(b[0], 2);
@@ -60,14 +89,6 @@ void DeviceDataRecord::fromByte(const uchar *b)
     shakeSymbolBit = bit(b[0], 5);
     HumiSymbolBit = bit(b[0], 6);
     faultSymbolBit = bit(b[0], 7);
-
-    const int second = b[1] >> 2;
-    const int year = 2000 + (b[2] & 0x7F);
-    const int month = (b[2] >> 7) | ((b[3] & 0x07) << 1);
-    const int day = b[3] >> 3;
-    const int hour = b[4] & 0x1F;
-    const int minute = b[6] & 0x3F;
-    date = localSampleTime(year, month, day, hour, minute, second);
 
     const int temperature = (b[4] >> 5) | (b[5] << 3);
     const int humidity = (b[6] >> 6) | (b[7] << 2);

@@ -77,6 +77,29 @@ bool DeviceStatistics::isAnyAlert() const
     return false;
 }
 
+void DeviceStatistics::forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit)
+{
+    visit(StartTime);
+    visit(StartRecordTime);
+    visit(StopRecordTime);
+    for (AlarmZone which : kAlarmZones)
+        visit(zone(which).StartTime);
+    const auto visitRecord = [&visit](std::optional<DeviceDataRecord> &record) {
+        if (record)
+            visit(record->date);
+    };
+    visitRecord(Record1);
+    visitRecord(lastRecord);
+    visitRecord(tempAlarmRecord);
+    visitRecord(humiAlarmRecord);
+    for (std::optional<DeviceDataRecord> *slot : tagRecordSlots())
+        visitRecord(*slot);
+    if (TagRecordList) {
+        for (DeviceDataRecord &record : *TagRecordList)
+            visit(record.date);
+    }
+}
+
 DeviceStatistics DeviceStatistics::copy() const
 {
     DeviceStatistics result = *this;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,11 @@ public:
 
     // True when any zone state is set and not zero.
     bool isAnyAlert() const;
+
+    // Every time of the recording the statistics hold: start, start and stop of recording,
+    // the zones' first excursions and the dates of the records they keep (first, last,
+    // first-alarm and marked records, the marked-record list).
+    void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
 
     // A deep copy: the parameter set, the records and the marked-record list are copies.
     DeviceStatistics copy() const;

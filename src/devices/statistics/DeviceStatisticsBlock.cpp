@@ -5,6 +5,7 @@
 #include "devices/codecs/DateBytes.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/statistics/TemperatureUnit.h"
+#include "foundation/dates/RecordingClock.h"
 
 #include <QByteArray>
 
@@ -64,9 +65,20 @@ std::optional<float> blockTenths(QByteArrayView block, qsizetype at, bool signMa
     return raw ? std::optional<float>(static_cast<float>(*raw) / 10.0f) : std::nullopt;
 }
 
-std::optional<DeviceDataRecord> recordAt(QByteArrayView block, qsizetype at)
+std::optional<DeviceDataRecord> recordAt(QByteArrayView block, qsizetype at, const RecordingClock &clock)
 {
-    return DeviceDataRecord::initWithByte(reinterpret_cast<const uchar *>(block.data()) + at);
+    return DeviceDataRecord::initWithByte(reinterpret_cast<const uchar *>(block.data()) + at, clock);
+}
+
+// The clock every time of the block is read on: the one of the recording's first reading,
+// so that the block's times and the records agree.
+RecordingClock blockClock(QByteArrayView block)
+{
+    for (const qsizetype at : {kStartRecordTime, kStartTime}) {
+        if (const std::optional<QDateTime> first = DateBytes::initWithBytes(block, at))
+            return RecordingClock::of(*first);
+    }
+    return RecordingClock::of(QDateTime::currentDateTime());
 }
 
 qint64 secondsOrZero(const std::optional<qint64> &value)
@@ -142,15 +154,16 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
         return;
     }
 
+    const RecordingClock clock = blockClock(block);
     auto tagSlots = tagRecordSlots();
     for (size_t i = 0; i < tagSlots.size(); ++i)
-        *tagSlots[i] = recordAt(block, kTagRecords + qsizetype(i) * 8);
+        *tagSlots[i] = recordAt(block, kTagRecords + qsizetype(i) * 8, clock);
 
-    StartRecordTime = DateBytes::initWithBytes(block, kStartRecordTime);
-    StartTime = DateBytes::initWithBytes(block, kStartTime);
+    StartRecordTime = DateBytes::initWithBytes(block, kStartRecordTime, clock);
+    StartTime = DateBytes::initWithBytes(block, kStartTime, clock);
     if (!StartTime)
         StartTime = StartRecordTime;
-    StopRecordTime = DateBytes::initWithBytes(block, kStopRecordTime);
+    StopRecordTime = DateBytes::initWithBytes(block, kStopRecordTime, clock);
     Record1 = tagRecord1;
 
     MeanKineticTemp = blockTenths(block, kMeanKineticTemp, true);
@@ -161,9 +174,9 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
     MaxHumi = blockTenths(block, kMaxHumi, false);
     MinHumi = blockTenths(block, kMinHumi, false);
     AvgHumi = blockTenths(block, kAvgHumi, false);
-    lastRecord = recordAt(block, kLastRecord);
-    tempAlarmRecord = recordAt(block, kTempAlarmRecord);
-    humiAlarmRecord = recordAt(block, kHumiAlarmRecord);
+    lastRecord = recordAt(block, kLastRecord, clock);
+    tempAlarmRecord = recordAt(block, kTempAlarmRecord, clock);
+    humiAlarmRecord = recordAt(block, kHumiAlarmRecord, clock);
 
     for (const ZoneOffset &offset : kZoneOffsets) {
         const qsizetype base = layout13 ? offset.firmware13 : offset.general;
@@ -176,7 +189,7 @@ void DeviceStatistics::fromBuf(QByteArrayView input, bool is13, const DeviceConf
             continue;
         }
         z.State = state;
-        z.StartTime = DateBytes::initWithBytes(block, base + 2);
+        z.StartTime = DateBytes::initWithBytes(block, base + 2, clock);
         z.Times = NumberBytes::byteWithInt(block, base + 9);
         z.Count = NumberBytes::unsignedBE16(block, base + 13);
     }

@@ -6,6 +6,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbPacket.h"
 #include "devices/usb/UsbModelRules.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/FormatText.h"
 
 #include <cmath>
@@ -62,6 +63,12 @@ bool UsbDevice::readEightByteRecords()
     const qint64 interval = config->Interval.value_or(0);
     const std::optional<QDateTime> startTime =
         statistics->StartRecordTime ? statistics->StartRecordTime : statistics->StartTime;
+    // Every record's packed wall clock is read at the one offset of the recording's clock:
+    // the logger's clock did not change with summer time. Without a start time the first
+    // record sets it.
+    std::optional<RecordingClock> clock;
+    if (startTime)
+        clock = RecordingClock::of(*startTime);
     const bool kqFaultMarker = UsbModelRules::marksFaultWithMinus100(*this);
     const bool ignoreFaultBit = UsbModelRules::ignoresRecordFaultBit(*this);
 
@@ -107,7 +114,9 @@ bool UsbDevice::readEightByteRecords()
                 break;
             }
             const std::uint8_t *bytes = reply + UsbPacket::HeaderSize + j * EightByteRecordSize;
-            std::optional<DeviceDataRecord> decoded = DeviceDataRecord::initWithByte(bytes, DeviceDataRecord::UsbRecordKind);
+            std::optional<DeviceDataRecord> decoded =
+                clock ? DeviceDataRecord::initWithByte(bytes, *clock)
+                      : DeviceDataRecord::initWithByte(bytes, DeviceDataRecord::UsbRecordKind);
             if (!decoded) {
                 // A record whose date does not decode keeps its place, one interval after the
                 // record before it.
@@ -115,11 +124,15 @@ bool UsbDevice::readEightByteRecords()
                 placeholder.date = startTime;
                 if (!RecordList.isEmpty()) {
                     const std::optional<QDateTime> &previous = RecordList.constLast().date;
-                    placeholder.date = previous ? std::optional(previous->addSecs(interval)) : std::nullopt;
+                    placeholder.date =
+                        previous ? std::optional(RecordingClock::of(*previous).addSeconds(*previous, interval))
+                                 : std::nullopt;
                 }
                 RecordList.append(placeholder);
                 continue;
             }
+            if (!clock)
+                clock = RecordingClock::of(*decoded->date);
             DeviceDataRecord &record = *decoded;
             bool fault = record.faultSymbolBit == 1 && !ignoreFaultBit;
             // A KQ logger writes the no-value marker where its probe failed; only the marker

@@ -8,6 +8,7 @@
 #include "foundation/Constants.h"
 #include "foundation/dates/DateArithmetic.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -25,14 +26,14 @@ constexpr qint64 ShortenedInterval = 60;
 // Shadow records kept before the start are taken hourly.
 constexpr qint64 PreStartInterval = 3600;
 
-QDateTime atSeconds(qint64 secondsSinceEpoch)
+QDateTime atSeconds(qint64 secondsSinceEpoch, const RecordingClock &clock)
 {
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
+    return clock.read(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, Qt::UTC));
 }
 
-QString spanLabel(qint64 from, qint64 to)
+QString spanLabel(qint64 from, qint64 to, const RecordingClock &clock)
 {
-    return QStringLiteral("%1 - %2").arg(format(atSeconds(from)), format(atSeconds(to)));
+    return QStringLiteral("%1 - %2").arg(format(atSeconds(from, clock)), format(atSeconds(to, clock)));
 }
 
 qint64 wholeDegrees(const std::optional<float> &value)
@@ -82,6 +83,11 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         baseDate = config->ConfigureTime;
         interval = PreStartInterval;
     }
+    // The records' times, and the segments' spans, run on the recording's one clock: the
+    // logger counts its intervals on a clock that did not change with summer time.
+    const RecordingClock clock = RecordingClock::of(
+        statistics->StartRecordTime ? *statistics->StartRecordTime : baseDate.value_or(QDateTime::currentDateTime()));
+    baseDate = clock.read(baseDate);
 
     // A looped memory holds the newest records only: the recording starts later by what was
     // overwritten.
@@ -100,11 +106,12 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         QStringList labels;
         for (qint64 k = 0; k < std::min(fullSegments, addressable); ++k)
             labels.append(spanLabel(startSeconds + k * SegmentSize * interval,
-                                    startSeconds + (k * SegmentSize + SegmentSize - 1) * interval));
+                                    startSeconds + (k * SegmentSize + SegmentSize - 1) * interval, clock));
         if (rest != 0 && fullSegments < addressable)
-            labels.append(spanLabel(startSeconds + (total - rest) * interval, startSeconds + (total - 1) * interval));
-        labels.prepend(QStringLiteral("%1(%2)").arg(localizedString(QStringLiteral("全部数据")),
-                                                    spanLabel(startSeconds, startSeconds + (total - 1) * interval)));
+            labels.append(
+                spanLabel(startSeconds + (total - rest) * interval, startSeconds + (total - 1) * interval, clock));
+        const QString whole = spanLabel(startSeconds, startSeconds + (total - 1) * interval, clock);
+        labels.prepend(QStringLiteral("%1(%2)").arg(localizedString(QStringLiteral("全部数据")), whole));
 
         const SegmentChooser chooser = m_segmentChooser ? m_segmentChooser : SegmentChoosing::defaultChooser();
         const SegmentChoice choice = SegmentChoosing::ask(
@@ -236,9 +243,11 @@ void UsbDevice::completeSegmentedRead(int kind, const QString &auditDetail)
 
 void UsbDevice::assignDates(int kind, const QDateTime &baseDate, qint64 startSeconds, qint64 interval)
 {
+    const RecordingClock clock =
+        RecordingClock::of(baseDate.isValid() ? baseDate : QDateTime::fromSecsSinceEpoch(startSeconds));
     if (kind == DeviceDataRecord::CompactRecordKind) {
         for (qsizetype m = 0; m < RecordList.size(); ++m)
-            RecordList[m].date = atSeconds(startSeconds + m * interval);
+            RecordList[m].date = atSeconds(startSeconds + m * interval, clock);
         return;
     }
     const qint64 highLimit = qint64(std::trunc(config->TempAlarmHigh1.value_or(0)));
@@ -260,11 +269,12 @@ void UsbDevice::assignDates(int kind, const QDateTime &baseDate, qint64 startSec
         }
         const std::optional<QDateTime> &previous = RecordList[m - 1].date;
         if (record.faultSymbolBit == 1 || record.isTempError || !shorteningOn) {
-            record.date = previous ? std::optional(previous->addSecs(interval)) : std::nullopt;
+            record.date = previous ? std::optional(clock.addSeconds(*previous, interval)) : std::nullopt;
             shortened = false;
             continue;
         }
-        record.date = previous ? std::optional(previous->addSecs(shortened ? ShortenedInterval : interval)) : std::nullopt;
+        const qint64 step = shortened ? ShortenedInterval : interval;
+        record.date = previous ? std::optional(clock.addSeconds(*previous, step)) : std::nullopt;
         // Once shortened, the interval stays short until a faulted record, even when the
         // temperature falls below the limit again.
         if (beyondHighLimit(record))

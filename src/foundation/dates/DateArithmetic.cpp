@@ -1,10 +1,30 @@
 #include "foundation/dates/DateArithmetic.h"
 
+#include "foundation/dates/RecordingClock.h"
+
 QDateTime dateByAdd(const QDateTime &date, qint64 value, quint64 unit)
 {
     if (!date.isValid())
         return date;
-    const QDateTime local = date.toLocalTime();
+    // A recording's times stay on its clock: a day later is the same wall time on it.
+    if (RecordingClock::carriesClock(date)) {
+        const RecordingClock clock = RecordingClock::of(date);
+        switch (unit) {
+        case DateUnitYear:
+        case DateUnitMonth:
+        case DateUnitDay:
+            break;
+        case DateUnitHour:
+            return clock.addSeconds(date, value * 3600);
+        case DateUnitMinute:
+            return clock.addSeconds(date, value * 60);
+        case DateUnitSecond:
+            return clock.addSeconds(date, value);
+        default:
+            return date;
+        }
+    }
+    const QDateTime local = RecordingClock::wallClockOf(date);
     switch (unit) {
     case DateUnitYear:
         return local.addYears(int(value));

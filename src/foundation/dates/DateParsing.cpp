@@ -1,6 +1,7 @@
 #include "foundation/dates/DateParsing.h"
 
 #include "foundation/dates/QVDateFormatManager.h"
+#include "foundation/dates/RecordingClock.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -9,6 +10,11 @@ namespace {
 
 const QString generalPattern = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss");
 const QString type1Pattern = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+std::shared_ptr<const QVDateFormatter> generalFormatter()
+{
+    return QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(generalPattern, QLocale::c());
+}
 
 std::optional<QDateTime> parseLocal(const QString &text, const QString &pattern)
 {
@@ -30,7 +36,20 @@ std::optional<QDateTime> parseFields(const QString &text, const QString &qtForma
 
 std::optional<QDateTime> formatToGeneralDate(const QString &text)
 {
-    return parseLocal(text, generalPattern);
+    const std::optional<QDateTime> fields = generalFormatter()->fieldsFromString(text);
+    if (!fields)
+        return std::nullopt;
+    return RecordingClock::forFirstReading(fields->date(), fields->time()).at(fields->date(), fields->time());
+}
+
+std::optional<QDateTime> formatToGeneralDate(const QString &text, const RecordingClock &clock)
+{
+    return generalFormatter()->dateFromString(text, clock);
+}
+
+std::optional<QDateTime> generalDateFields(const QString &text)
+{
+    return generalFormatter()->fieldsFromString(text);
 }
 
 std::optional<QDateTime> formatType1ToGeneralDate(const QString &text)

@@ -5,11 +5,20 @@
 
 #include <optional>
 
+class RecordingClock;
+
 // Parsers of the date texts found in data files and cloud replies. Each gives nothing when
 // the text does not match its form exactly. Machine forms are read with the C locale.
 
-// "yyyy-MM-dd'T'HH:mm:ss", local time (records, statistics, parameters, signatures of CSF files).
+// "yyyy-MM-dd'T'HH:mm:ss", a wall-clock reading (records, statistics, parameters, signatures
+// of CSF files). Taken on the clock this computer's zone had at that reading (in the hour
+// skipped in spring, the offset before it), and carrying that clock, so that the date shows
+// and writes the text it was read from.
 std::optional<QDateTime> formatToGeneralDate(const QString &text);
+// The same text read on a recording's clock.
+std::optional<QDateTime> formatToGeneralDate(const QString &text, const RecordingClock &clock);
+// The date and time such a text shows, no zone applied yet (held as a UTC date).
+std::optional<QDateTime> generalDateFields(const QString &text);
 // "yyyy-MM-dd HH:mm:ss", local time (cloud record downloads).
 std::optional<QDateTime> formatType1ToGeneralDate(const QString &text);
 // "yyyy-MM-dd'T'HH:mm:ss" followed by the text's own offset (+0800, -0330, +05:30 or Z).

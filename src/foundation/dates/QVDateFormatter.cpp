@@ -1,6 +1,7 @@
 #include "foundation/dates/QVDateFormatter.h"
 
 #include "foundation/dates/DatePattern.h"
+#include "foundation/dates/RecordingClock.h"
 
 namespace {
 
@@ -128,10 +129,7 @@ std::optional<QDateTime> QVDateFormatter::parseNumeric(const QString &text) cons
     const QTime time(values['H'], values['m'], values['s']);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    const QDateTime result = localDateTime(date, time);
-    if (!result.isValid())
-        return std::nullopt;
-    return result;
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QVDateFormatter::QVDateFormatter(int dateStyle, int timeStyle, const QLocale &locale)
@@ -147,23 +145,46 @@ QString QVDateFormatter::stringFromDate(const QDateTime &date) const
 {
     if (!date.isValid())
         return QString();
+    const QDateTime shown = RecordingClock::wallClockOf(date);
     if (!m_numeric.isEmpty())
-        return formatNumeric(date.toLocalTime());
-    return m_textLocale.toString(date.toLocalTime(), m_qtFormat);
+        return formatNumeric(shown);
+    return m_textLocale.toString(shown, m_qtFormat);
 }
 
-std::optional<QDateTime> QVDateFormatter::dateFromString(const QString &text) const
+std::optional<QDateTime> QVDateFormatter::fieldsFromString(const QString &text) const
 {
     if (text.isEmpty() || m_qtFormat.isEmpty())
         return std::nullopt;
     if (m_numericParses)
         return parseNumeric(text);
-    // Read the fields as a UTC reading first: a local reading inside a daylight-saving gap
-    // would come back invalid and lose the fields.
+    // Read the fields as a UTC reading: a local reading inside a daylight-saving gap would
+    // come back invalid and lose the fields.
     const QDateTime fields = m_textLocale.toDateTime(text + QStringLiteral(" UTC"), m_qtFormat + QStringLiteral(" t"));
     if (!fields.isValid())
         return std::nullopt;
-    return localDateTime(fields.date(), fields.time());
+    return fields;
+}
+
+std::optional<QDateTime> QVDateFormatter::dateFromString(const QString &text) const
+{
+    const std::optional<QDateTime> fields = fieldsFromString(text);
+    if (!fields)
+        return std::nullopt;
+    const QDateTime result = localDateTime(fields->date(), fields->time());
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QDateTime> QVDateFormatter::dateFromString(const QString &text, const RecordingClock &clock) const
+{
+    const std::optional<QDateTime> fields = fieldsFromString(text);
+    if (!fields)
+        return std::nullopt;
+    const QDateTime result = clock.at(fields->date(), fields->time());
+    if (!result.isValid())
+        return std::nullopt;
+    return result;
 }
 
 QDateTime QVDateFormatter::localDateTime(const QDate &date, const QTime &time)

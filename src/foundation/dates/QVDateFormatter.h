@@ -9,9 +9,12 @@
 
 #include <optional>
 
+class RecordingClock;
+
 // One immutable date formatter: a pattern (or a pair of styles) and a locale. It formats
 // and parses in the computer's current time zone, in the Gregorian calendar, and may be
-// shared by any number of threads.
+// shared by any number of threads. A date on a recording's clock (RecordingClock) is
+// written as that clock shows it.
 //
 // A pattern made of numbers only ("yyyyMMddHHmmss", "yyyy-MM-dd'T'HH:mm:ss") is written and
 // read with the C locale whatever locale was asked for: machine texts in data files, logger
@@ -27,10 +30,17 @@ public:
     QString pattern() const { return m_pattern; }
     QLocale locale() const { return m_locale; }
 
-    // The date in local time; the empty text for an invalid date.
+    // The date in local time, or on its own clock when it carries one (a recording's
+    // times); the empty text for an invalid date.
     QString stringFromDate(const QDateTime &date) const;
     // The local date and time the text shows, or nothing when it does not match the pattern.
     std::optional<QDateTime> dateFromString(const QString &text) const;
+    // The instant at which `clock` shows what the text shows, carrying the clock; nothing
+    // when the text does not match the pattern.
+    std::optional<QDateTime> dateFromString(const QString &text, const RecordingClock &clock) const;
+    // The date and time the text shows, no zone applied, held as a UTC date; nothing when
+    // the text does not match the pattern.
+    std::optional<QDateTime> fieldsFromString(const QString &text) const;
 
     // The instant whose local wall-clock reading is date and time. A reading that falls in
     // a spring-forward gap is taken with the offset in force before the gap (02:30 on a

@@ -7,6 +7,7 @@
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "reports/common/ReportValues.h"
@@ -222,9 +223,18 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
     device->statistics->config = device->config;
-    device->RecordList = convertRecords(recordList, m_recordProgress);
+    std::optional<RecordingClock> recordsClock;
+    device->RecordList = convertRecords(recordList, m_recordProgress, &recordsClock);
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
+    // The statistics' and the marks' times are readings of the same logger clock as the
+    // records'; a mark then falls on its record's instant.
+    if (recordsClock) {
+        device->forEachRecordingTime([&recordsClock](std::optional<QDateTime> &time) {
+            if (time)
+                time = recordsClock->sameWallTime(*time);
+        });
+    }
 
     // The file's signatures travel with its data set and show as what they are, imported,
     // whatever the store holds for the same id.

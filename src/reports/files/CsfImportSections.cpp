@@ -27,12 +27,10 @@ void readArray(const QJsonObject &object, const char *name, std::initializer_lis
         *target = convert(arrayEntry(object, key(name), index++));
 }
 
-} // namespace
-
-DeviceDataRecord QVCommonFileCreator::convertToDeviceDataRecordWithDict(const QJsonObject &r) const
+// Everything of a record object but its time.
+DeviceDataRecord recordValues(const QJsonObject &r)
 {
     DeviceDataRecord record;
-    record.date = time(r.value(QStringLiteral("Time")));
     // -1000, the mark of a missing value, stays -1000: every figure and table knows it.
     record.Temperature = singleFloat(r.value(QStringLiteral("P1")));
     record.Humidity = singleFloat(r.value(QStringLiteral("P2")));
@@ -41,6 +39,15 @@ DeviceDataRecord QVCommonFileCreator::convertToDeviceDataRecordWithDict(const QJ
     record.StopBit = flag(r.value(QStringLiteral("Stop")));
     record.lightSymbolBit = flag(r.value(QStringLiteral("Lux")));
     record.shakeSymbolBit = flag(r.value(QStringLiteral("Acc")));
+    return record;
+}
+
+} // namespace
+
+DeviceDataRecord QVCommonFileCreator::convertToDeviceDataRecordWithDict(const QJsonObject &r) const
+{
+    DeviceDataRecord record = recordValues(r);
+    record.date = time(r.value(QStringLiteral("Time")));
     return record;
 }
 
@@ -54,7 +61,8 @@ qsizetype QVCommonFileCreator::recordObjects(const QJsonValue &array)
     return objects;
 }
 
-DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array, const RecordProgress &progress) const
+DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array, const RecordProgress &progress,
+                                                         std::optional<RecordingClock> *clock) const
 {
     DeviceDataRecordList records;
     if (!array.isArray())
@@ -75,12 +83,16 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
             progress(done, total);
         if (!entry.isObject())
             continue;
-        DeviceDataRecord record = convertToDeviceDataRecordWithDict(entry.toObject());
-        order.place(record.date);
+        const QJsonObject object = entry.toObject();
+        DeviceDataRecord record = recordValues(object);
+        if (const std::optional<QDateTime> wall = wallTime(object.value(QStringLiteral("Time"))))
+            record.date = order.place(wall->date(), wall->time());
         records.append(std::move(record));
     }
     if (progress && total % kProgressStep != 0)
         progress(total, total);
+    if (clock)
+        *clock = order.oneClock();
     return records;
 }
 

@@ -142,6 +142,13 @@ std::optional<QDateTime> time(const QJsonValue &value)
     return formatToGeneralDate(value.toString());
 }
 
+std::optional<QDateTime> wallTime(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    return generalDateFields(value.toString());
+}
+
 QJsonValue arrayEntry(const QJsonObject &object, const QString &key, qsizetype index)
 {
     const QJsonValue member = object.value(key);

@@ -22,7 +22,8 @@ void put(QJsonObject &object, const QString &key, const std::optional<qint64> &v
 void put(QJsonObject &object, const QString &key, const std::optional<double> &value);
 void putFloat(QJsonObject &object, const QString &key, const std::optional<float> &value);
 void put(QJsonObject &object, const QString &key, const std::optional<QString> &value);
-// The local wall-clock time "yyyy-MM-dd'T'HH:mm:ss", C locale, Gregorian calendar.
+// The wall-clock time "yyyy-MM-dd'T'HH:mm:ss", C locale, Gregorian calendar: local time, or
+// the date's own clock when it carries one (a recording's times).
 void putTime(QJsonObject &object, const QString &key, const std::optional<QDateTime> &value);
 QString timeText(const QDateTime &value);
 // An array with one entry per position. The reader takes entries by position, so an absent
@@ -42,8 +43,11 @@ std::optional<float> singleFloat(const QJsonValue &value);
 std::optional<qint8> flag(const QJsonValue &value);
 // A text as it is, or a number as its decimal text.
 std::optional<QString> text(const QJsonValue &value);
-// A text "yyyy-MM-dd'T'HH:mm:ss" read as local wall-clock time.
+// A text "yyyy-MM-dd'T'HH:mm:ss": a wall-clock reading, taken on the clock this computer's
+// zone had there and carrying it (formatToGeneralDate), so that it writes back as it came.
 std::optional<QDateTime> time(const QJsonValue &value);
+// The date and time such a text shows, no zone applied yet (held as a UTC date).
+std::optional<QDateTime> wallTime(const QJsonValue &value);
 // Entry `index` of the member when that member is an array; undefined otherwise.
 QJsonValue arrayEntry(const QJsonObject &object, const QString &key, qsizetype index);
 // The member when it is an object; an empty object otherwise.

@@ -1,26 +1,43 @@
 #include "reports/files/RecordTimeOrder.h"
 
-std::optional<QDateTime> RecordTimeOrder::repeatedInstant(const QDateTime &first)
+std::optional<QDateTime> RecordTimeOrder::repeatedInstant(const QDate &date, const QTime &time)
 {
-    // A repeated hour ends within a few hours of any instant in it.
-    constexpr qint64 window = 6 * 3600;
-    const QDateTime local = first.toLocalTime();
-    const qint64 shift = qint64(local.offsetFromUtc()) - local.addSecs(window).offsetFromUtc();
-    if (shift <= 0)
+    const QDateTime reading(date, time, Qt::UTC);
+    if (!reading.isValid())
         return std::nullopt;
-    const QDateTime candidate = local.addSecs(shift);
-    if (candidate.date() != local.date() || candidate.time() != local.time())
+    // An hour repeats where the offset drops; a reading in it is met at both offsets.
+    const int before = RecordingClock::of(reading.addSecs(-86400)).offsetSeconds();
+    const int after = RecordingClock::of(reading.addSecs(86400)).offsetSeconds();
+    if (before <= after)
         return std::nullopt;
-    return candidate;
+    const bool metBefore = RecordingClock::of(reading.addSecs(-before)).offsetSeconds() == before;
+    const bool metAfter = RecordingClock::of(reading.addSecs(-after)).offsetSeconds() == after;
+    if (!metBefore || !metAfter)
+        return std::nullopt;
+    return RecordingClock(after).at(date, time);
 }
 
-void RecordTimeOrder::place(std::optional<QDateTime> &time)
+QDateTime RecordTimeOrder::place(const QDate &date, const QTime &time)
 {
-    if (!time || !time->isValid())
-        return;
-    if (m_previous && *time < *m_previous) {
-        if (const std::optional<QDateTime> later = repeatedInstant(*time); later && *later >= *m_previous)
-            time = later;
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    if (!m_clock)
+        m_clock = RecordingClock::forFirstReading(date, time);
+    QDateTime placed = m_clock->at(date, time);
+    if (m_previous && placed < *m_previous) {
+        if (const std::optional<QDateTime> later = repeatedInstant(date, time); later && *later >= *m_previous) {
+            m_clock = RecordingClock::of(*later);
+            m_followsLocalTime = true;
+            placed = m_clock->at(date, time);
+        }
     }
-    m_previous = time;
+    m_previous = placed;
+    return placed;
+}
+
+std::optional<RecordingClock> RecordTimeOrder::oneClock() const
+{
+    if (m_followsLocalTime)
+        return std::nullopt;
+    return m_clock;
 }

@@ -2,6 +2,7 @@
 #include "devices/codecs/DurationText.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/TextBytes.h"
+#include "foundation/dates/RecordingClock.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -305,7 +306,10 @@ void TestByteCodecs::usbDateReader()
     }
     QVERIFY(read);
     QCOMPARE(*read, date);
-    QCOMPARE(read->timeSpec(), Qt::LocalTime);
+    // It shows the logger's reading, whatever the computer's zone does at that time.
+    QVERIFY(RecordingClock::carriesClock(*read));
+    QCOMPARE(read->date(), date.date());
+    QCOMPARE(read->time(), date.time());
 }
 
 void TestByteCodecs::serialDateReader_data()
@@ -340,6 +344,9 @@ void TestByteCodecs::usbDateWriter()
     const QDateTime utc(QDate(2026, 6, 1), QTime(12, 0), Qt::UTC);
     DateBytes::toBytes(utc, buf, 0);
     QCOMPARE(DateBytes::initWithBytes(buf, 0), std::optional<QDateTime>(utc.toLocalTime()));
+    // A date on a logger's clock goes back as that clock showed it, in any zone.
+    DateBytes::toBytes(QDateTime(QDate(2026, 3, 29), QTime(2, 30), Qt::OffsetFromUTC, 3600), buf, 0);
+    QCOMPARE(buf.left(7).toHex(), QByteArray("1a03011d021e00"));
 }
 
 void TestByteCodecs::dateSkippedByDaylightSavingIsKept()
@@ -362,8 +369,13 @@ void TestByteCodecs::dateSkippedByDaylightSavingIsKept()
     const QByteArray usb(bytes, sizeof bytes);
     const auto read = DateBytes::initWithBytes(usb, 0);
     QVERIFY(read && read->isValid());
+    // The logger's clock had not changed: its reading stays as it was, at the offset in
+    // force before the change.
     QCOMPARE(read->date(), d);
-    QVERIFY(read->time() > t);
+    QCOMPARE(read->time(), t);
+    const QDateTime dayBefore(d.addDays(-1), t, Qt::LocalTime);
+    const qint64 offsetBefore = dayBefore.toUTC().secsTo(QDateTime(dayBefore.date(), dayBefore.time(), Qt::UTC));
+    QCOMPARE(read->toSecsSinceEpoch(), QDateTime(d, t, Qt::UTC).toSecsSinceEpoch() - offsetBefore);
 }
 
 void TestByteCodecs::durations_data()

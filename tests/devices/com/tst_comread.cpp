@@ -4,10 +4,12 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/dates/DateDisplay.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/ZoneScope.h"
 #include "support/serial/SerialTestRig.h"
 
 #include <QTest>
@@ -91,6 +93,8 @@ private slots:
     void recordRules();
     void sampleTimes_data();
     void sampleTimes();
+    void sampleTimesThroughSummerTimeNight_data();
+    void sampleTimesThroughSummerTimeNight();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -623,6 +627,48 @@ void TestComRead::sampleTimes()
     for (const DeviceDataRecord &record : std::as_const(rig.device->RecordList))
         read.append(int(start.secsTo(record.date.value())));
     QCOMPARE(read, offsets);
+}
+
+void TestComRead::sampleTimesThroughSummerTimeNight_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<int>("offset"); // of the logger's clock from UTC, seconds
+    QTest::newRow("Berlin spring") << QByteArray("Europe/Berlin") << QDate(2024, 3, 31) << 3600;
+    QTest::newRow("Berlin autumn") << QByteArray("Europe/Berlin") << QDate(2024, 10, 27) << 7200;
+    QTest::newRow("New York spring") << QByteArray("America/New_York") << QDate(2024, 3, 10) << -18000;
+    QTest::newRow("New York autumn") << QByteArray("America/New_York") << QDate(2024, 11, 3) << -14400;
+}
+
+// A serial logger's clock, like any logger's, keeps the offset it was set with through the
+// night summer time begins or ends: every sample shows the logger's wall clock, one interval
+// after the one before it.
+void TestComRead::sampleTimesThroughSummerTimeNight()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDate, day);
+    QFETCH(int, offset);
+    const ZoneScope inZone(zone);
+    constexpr int count = 30; // 00:00 to 04:50
+    constexpr int interval = 600;
+
+    SerialTestRig rig(QStringLiteral("HDQ8"));
+    rig.simulator.setSamples(RawSamples(count, {200, 500}));
+    rig.simulator.setRecordingStart(QDateTime(day, QTime(0, 0), Qt::UTC));
+    const QByteArray intervalBytes("\x00\x0a\x00", 3);
+    rig.simulator.setSettingsBytes(5, intervalBytes);
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY(rig.device->readData());
+
+    QCOMPARE(rig.device->RecordList.size(), count);
+    const QDateTime wallStart(day, QTime(0, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        const QDateTime wall = wallStart.addSecs(qint64(i) * interval);
+        const std::optional<QDateTime> &date = rig.device->RecordList.at(i).date;
+        QVERIFY(date);
+        QCOMPARE(formatGeneralData(*date), QLocale::c().toString(wall, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")));
+        QCOMPARE(date->toSecsSinceEpoch(), wall.toSecsSinceEpoch() - offset);
+    }
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComRead)

@@ -383,7 +383,7 @@ void TestDates::localReadingsInDstGapAndOverlap_data()
 }
 
 // A logger's clock does not jump with daylight saving: its reading inside the gap must
-// still give a date, not lose the record.
+// still give a date, not lose the record, and write back as it was read.
 void TestDates::localReadingsInDstGapAndOverlap()
 {
     QFETCH(QByteArray, zone);
@@ -394,6 +394,7 @@ void TestDates::localReadingsInDstGapAndOverlap()
     QVERIFY(parsed.has_value());
     QVERIFY(parsed->isValid());
     QCOMPARE(parsed->toUTC(), instant);
+    QCOMPARE(formatGeneralData(*parsed), text);
 }
 
 void TestDates::localReadingsRoundTripInThisZone()

@@ -43,6 +43,8 @@ struct LoggerMemory
     bool hasHumidity = false;
     bool fahrenheit = false;
     QString password;
+    // Local times of this computer, or dates at a fixed offset from UTC: a logger's clock
+    // that was set before summer time began or ended and shows its own wall clock since.
     QDateTime clock;
     QDateTime startTime;
     qint64 intervalSeconds = 60;

@@ -30,6 +30,13 @@ quint16 magnitude(qint16 tenths)
     return quint16(std::abs(int(tenths)));
 }
 
+// A logger's clock does not change with summer time: a date at a fixed offset from UTC is
+// the wall clock the logger shows; any other date is this computer's local time.
+QDateTime loggerWallClock(const QDateTime &date)
+{
+    return date.timeSpec() == Qt::OffsetFromUTC || date.timeSpec() == Qt::TimeZone ? date : date.toLocalTime();
+}
+
 } // namespace
 
 UsbLoggerImage::UsbLoggerImage(LoggerMemory memory_, quint16 mode_, UsbRecordForm form_)
@@ -151,7 +158,7 @@ void UsbLoggerImage::putBits(QByteArray &block, int at, int startBit, int width,
 
 void UsbLoggerImage::putDate(QByteArray &block, int at, const QDateTime &date)
 {
-    const QDateTime local = date.toLocalTime();
+    const QDateTime local = loggerWallClock(date);
     const QDate day = local.date();
     const QTime time = local.time();
     block[at] = char(day.year() - 2000);
@@ -172,7 +179,7 @@ void UsbLoggerImage::putText(QByteArray &block, int at, int width, const QString
 
 QByteArray UsbLoggerImage::eightByteRecord(const LoggerSample &sample, const QDateTime &date)
 {
-    const QDateTime local = date.toLocalTime();
+    const QDateTime local = loggerWallClock(date);
     const int year = local.date().year() - 2000;
     const int month = local.date().month();
     const quint16 t = magnitude(sample.temperatureTenths) & 0x7FF;

@@ -24,14 +24,33 @@ QDateTime wholeSeconds(const QDateTime &when)
     return when.addMSecs(-(when.time().msec()));
 }
 
-QDateTimeEdit *dateFilterPicker(const std::optional<QDateTime> &when, QWidget *parent)
+std::optional<RecordingClock> clockOfBounds(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end)
+{
+    for (const std::optional<QDateTime> &bound : {start, end}) {
+        if (bound && bound->isValid() && RecordingClock::carriesClock(*bound))
+            return RecordingClock::of(*bound);
+    }
+    return std::nullopt;
+}
+
+QDateTimeEdit *dateFilterPicker(const std::optional<QDateTime> &when, const std::optional<RecordingClock> &clock,
+                                QWidget *parent)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(u"yyyy-MM-dd HH:mm:ss"_s);
     edit->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular14());
     edit->setFixedHeight(32);
-    edit->setDateTime(wholeSeconds(when && when->isValid() ? when->toLocalTime() : QDateTime::currentDateTime()));
+    const QDateTime shown = when && when->isValid() ? *when : QDateTime::currentDateTime();
+    if (clock) {
+        // The recording's wall clock, held as a UTC reading: no summer-time rule of this
+        // computer may skip or move a time the logger showed.
+        edit->setTimeSpec(Qt::UTC);
+        const QDateTime wall = clock->read(shown);
+        edit->setDateTime(wholeSeconds(QDateTime(wall.date(), wall.time(), Qt::UTC)));
+    } else {
+        edit->setDateTime(wholeSeconds(shown.toLocalTime()));
+    }
     return edit;
 }
 
@@ -42,10 +61,11 @@ QVDateFilterWndController::QVDateFilterWndController(const std::optional<QDateTi
                                                      Callback callback, QWidget *parent)
     : QVDialogWindowController(parent)
     , m_callback(std::move(callback))
+    , m_clock(clockOfBounds(start, end))
     , m_isFilter(filter)
 {
-    m_startDate = dateFilterPicker(start, bodyView());
-    m_endDate = dateFilterPicker(end, bodyView());
+    m_startDate = dateFilterPicker(start, m_clock, bodyView());
+    m_endDate = dateFilterPicker(end, m_clock, bodyView());
     m_cancelFilter = new QVCustomButton(bodyView());
     setDialogTitle(u"数据筛选"_s);
     setCancelTitle(u"取消"_s);
@@ -95,10 +115,15 @@ void QVDateFilterWndController::windowDidLoad()
     });
 }
 
+QDateTime QVDateFilterWndController::picked(const QDateTimeEdit *picker) const
+{
+    return m_clock ? m_clock->at(picker->date(), picker->time()) : picker->dateTime();
+}
+
 void QVDateFilterWndController::confirm()
 {
-    const QDateTime start = m_startDate->dateTime();
-    const QDateTime end = m_endDate->dateTime();
+    const QDateTime start = picked(m_startDate);
+    const QDateTime end = picked(m_endDate);
     if (start > end) {
         QVAlertWndController::showInfoMessage(localizedString(u"开始时间不能晚于结束时间"_s));
         return;

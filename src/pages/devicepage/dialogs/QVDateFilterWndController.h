@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/dates/RecordingClock.h"
 #include "toolkit/QVDialogWindowController.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ class QVCustomButton;
 //  - remove the filter (only while one is in force): the dialog closes, then
 //    (nothing, nothing, true);
 //  - cancel or close: no call.
+// Bounds on a recording's clock (RecordingClock) are shown and picked as that clock showed
+// them, and reported on it.
 class QVDateFilterWndController : public QVDialogWindowController
 {
     Q_OBJECT
@@ -47,8 +50,10 @@ protected:
 private:
     void confirm();
     void removeFilter();
+    QDateTime picked(const QDateTimeEdit *picker) const;
 
     Callback m_callback;
+    std::optional<RecordingClock> m_clock;
     bool m_isFilter = false;
     QDateTimeEdit *m_startDate = nullptr;
     QDateTimeEdit *m_endDate = nullptr;

@@ -197,7 +197,7 @@ int main(int argc, char *argv[])
 
     // A second logger plugged in while another one is read.
     hotplug->removed(kFirst);
-    QTest::qWait(1800);
+    ok &= check(QTest::qWaitFor([&] { return !manager.device(); }, TestSupport::kPatienceMs), "the logger is let go");
     requests = 0;
     held = kReadWhileWaiting;
     hotplug->arrived({0x04D8, 0x0133, kReadWhileWaiting, SimulatedUsbLogger::NodePath, true});
