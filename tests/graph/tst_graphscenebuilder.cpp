@@ -33,7 +33,7 @@ std::shared_ptr<Device> builderRecording(const QString &id, double offset = 0.0)
 
 // A model set up as the view hands it to the builder: loggers, channels, axis and filter,
 // nothing computed yet.
-std::shared_ptr<GraphModel> modelOf(const QList<std::shared_ptr<Device>> &devices, GraphChannels channels,
+std::shared_ptr<GraphModel> builtModelOf(const QList<std::shared_ptr<Device>> &devices, GraphChannels channels,
                                     GraphAxisType axis = GraphAxisType::Time,
                                     std::optional<QDateTime> start = std::nullopt)
 {
@@ -99,7 +99,7 @@ private slots:
         const std::optional<QDateTime> start =
             filtered ? std::optional<QDateTime>(GraphFixture::start().addSecs(100 * 60)) : std::nullopt;
         const auto request = [&] {
-            return modelOf(devices, GraphChannels(channels), GraphAxisType(axis), start);
+            return builtModelOf(devices, GraphChannels(channels), GraphAxisType(axis), start);
         };
 
         const std::shared_ptr<GraphModel> inPlace = request();
@@ -149,23 +149,23 @@ private slots:
         QList<GraphChannels> handed;
         GraphSceneBuilder builder([&](GraphScene scene, QImage) { handed << scene.model->channels(); });
         builder.setBackgroundRecords(0);
-        builder.build(modelOf({device}, GraphChannels::Temperature));
-        builder.build(modelOf({device}, GraphChannels::Humidity));
-        builder.build(modelOf({device}, GraphChannels::Both));
+        builder.build(builtModelOf({device}, GraphChannels::Temperature));
+        builder.build(builtModelOf({device}, GraphChannels::Humidity));
+        builder.build(builtModelOf({device}, GraphChannels::Both));
         QTRY_VERIFY_WITH_TIMEOUT(!builder.isBuilding(), TestSupport::kPatienceMs);
         // Whatever the worker finished of the earlier ones, they were stale when it did.
         QCOMPARE(handed, QList<GraphChannels>{GraphChannels::Both});
 
         // A build in place makes a build still on the worker stale as well.
-        builder.build(modelOf({device}, GraphChannels::Temperature));
+        builder.build(builtModelOf({device}, GraphChannels::Temperature));
         builder.setBackgroundRecords(GraphSceneBuilder::kBackgroundRecords);
-        builder.build(modelOf({device}, GraphChannels::Humidity));
+        builder.build(builtModelOf({device}, GraphChannels::Humidity));
         QCOMPARE(handed.last(), GraphChannels::Humidity);
         QVERIFY(!builder.isBuilding());
         // The worker takes builds in turn: once a later one is finished, the stale one has
         // ended too, and whatever it posted is delivered by the next turns of the loop.
         builder.setBackgroundRecords(0);
-        builder.build(modelOf({device}, GraphChannels::Both));
+        builder.build(builtModelOf({device}, GraphChannels::Both));
         builder.finish();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -179,7 +179,7 @@ private slots:
         int handed = 0;
         GraphSceneBuilder builder([&](GraphScene, QImage) { ++handed; });
         builder.setBackgroundRecords(0);
-        builder.build(modelOf({device}, GraphChannels::Both));
+        builder.build(builtModelOf({device}, GraphChannels::Both));
         builder.finish();
         QCOMPARE(handed, 1);
         QVERIFY(!builder.isBuilding());
@@ -196,7 +196,7 @@ private slots:
         std::optional<GraphScene> handed;
         GraphSceneBuilder builder([&](GraphScene scene, QImage) { handed = std::move(scene); });
         builder.setBackgroundRecords(0);
-        builder.build(modelOf({device}, GraphChannels::Temperature));
+        builder.build(builtModelOf({device}, GraphChannels::Temperature));
         device->RecordList = builderRecording(u"B"_s)->RecordList.mid(0, 10);
         device->config->TempAlarmHigh1 = 20.0;
         QTRY_VERIFY_WITH_TIMEOUT(handed.has_value(), TestSupport::kPatienceMs);
@@ -215,7 +215,7 @@ private slots:
             QVERIFY(curves.isNull());
             QCOMPARE(scene.model->deviceList().first(), device); // no snapshot needed
         });
-        builder.build(modelOf({device}, GraphChannels::Temperature), GraphSceneBuilder::View{QSizeF(400, 300), 1.0});
+        builder.build(builtModelOf({device}, GraphChannels::Temperature), GraphSceneBuilder::View{QSizeF(400, 300), 1.0});
         QCOMPARE(handed, 1);
         QVERIFY(!builder.isBuilding());
     }
