@@ -9,6 +9,7 @@
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/FormatText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,8 @@ bool UsbDevice::readEightByteRecords()
         completeRead();
         return true;
     }
+    // Room for the whole recording at once, bounded by what the address field can reach.
+    RecordList.reserve(qsizetype(std::clamp<qint64>(total, 0, UsbPacket::LastAddressableRecord + 1)));
     const qint64 interval = config->Interval.value_or(0);
     const std::optional<QDateTime> startTime =
         statistics->StartRecordTime ? statistics->StartRecordTime : statistics->StartTime;

@@ -14,6 +14,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -139,6 +140,10 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
         return true;
 
     RecordList.clear();
+    // Room for the whole recording at once: growing a list of tens of thousands of records
+    // step by step copies it again and again. Bounded by what the logger can hold, whatever
+    // count it reports.
+    RecordList.reserve(qsizetype(std::clamp<qint64>(total, 0, std::max<qint64>(capacity, 0))));
     // 4-byte records carry no time: they get theirs from their place in the recording. The
     // records kept by a read that ends early are dated like those of a whole one, however
     // it ends; undated they could not be shown, stored or reported.
