@@ -241,12 +241,7 @@ void RecordFileSink::handOver()
     QMutexLocker locker(&m_state->lock);
     m_state->backlog += piece->size;
     m_state->pending.push_back(std::move(*piece));
-    if (m_state->writing)
-        return;
-    m_state->writing = true;
-    locker.unlock();
-    std::shared_ptr<State> state = m_state;
-    recordFileWriters()->start([state] { runWriter(state); });
+    wakeWriter(locker, m_state);
 }
 
 qint64 RecordFileSink::backlog() const
@@ -283,17 +278,23 @@ void RecordFileSink::finish(bool keep, std::function<void(const std::optional<QS
         }
         m_state->pending.clear();
     }
-    if (m_state->writing)
-        return;
-    m_state->writing = true;
-    locker.unlock();
-    std::shared_ptr<State> state = m_state;
-    recordFileWriters()->start([state] { runWriter(state); });
+    wakeWriter(locker, m_state);
 }
 
 QString RecordFileSink::destination() const
 {
     return m_state->destination;
+}
+
+// With the state's lock held: a writer is started unless one is at work already, which takes
+// what was just queued along.
+void RecordFileSink::wakeWriter(QMutexLocker<QMutex> &locker, const std::shared_ptr<State> &state)
+{
+    if (state->writing)
+        return;
+    state->writing = true;
+    locker.unlock();
+    recordFileWriters()->start([state] { runWriter(state); });
 }
 
 // Writes what is pending, in order, then ends the file when the owner has finished it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 
 class QIODevice;
@@ -56,6 +57,7 @@ private:
     struct Piece;
     struct State;
     static void runWriter(const std::shared_ptr<State> &state);
+    static void wakeWriter(QMutexLocker<QMutex> &locker, const std::shared_ptr<State> &state);
     // The piece being gathered, with room for more.
     Piece &gathering();
     void handOver();
