@@ -1,14 +1,24 @@
 #pragma once
 
-// What the compliance and signing walks share: the two accounts they act as, a finished
-// simulated logger that arrives when the walk says so, and the screen pictures.
+// What the compliance, rights and signing walks share: the two accounts they act as, a finished
+// simulated logger that arrives when the walk says so in the main window, and the screen
+// pictures.
 
+#include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVMainWindowManager.h"
+#include "app/mainwindow/QVMainWndController.h"
 #include "devices/manager/DeviceFactory.h"
+#include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
+#include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/QVUserManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreEntities.h"
 #include "support/RecordingSleeper.h"
+#include "support/ScriptedHotplug.h"
+#include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -20,17 +30,48 @@
 namespace ComplianceWalk {
 
 // Loggers arrive and leave when the walk calls these.
-class Hotplug : public HotplugSource
+using Hotplug = ScriptedHotplug;
+
+// The main window on the whole screen, its logger manager listening for loggers that the walk
+// plugs in.
+class LoggerWindow
 {
 public:
-    bool start(ArrivalHandler a, RemovalHandler r) override
+    LoggerWindow()
+        : m_hotplug(new ScriptedHotplug)
+        , m_monitor{std::unique_ptr<HotplugSource>(m_hotplug)}
+        , m_manager(loadDeviceList(), {}, &m_monitor)
     {
-        arrived = std::move(a);
-        removed = std::move(r);
+        QVMainWindowManager::shareInstance().showMainWindow();
+        window = QVMainWindowManager::shareInstance().mainWC();
+        window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        main = window->mainVC();
+        main->setDeviceManager(&m_manager);
+    }
+    LoggerWindow(const LoggerWindow &) = delete;
+    LoggerWindow &operator=(const LoggerWindow &) = delete;
+
+    // Plugs the finished logger in and waits until its reading is stored.
+    bool plugInAndStore()
+    {
+        if (!QTest::qWaitFor([&] { return bool(m_hotplug->arrived); }, TestSupport::kPatienceMs))
+            return false;
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
+                             2 * TestSupport::kPatienceMs)) {
+            qWarning("the reading was never stored");
+            return false;
+        }
         return true;
     }
-    ArrivalHandler arrived;
-    RemovalHandler removed;
+
+    QVMainWndController *window = nullptr;
+    QVMainViewController *main = nullptr;
+
+private:
+    ScriptedHotplug *m_hotplug;
+    DeviceMonitor m_monitor;
+    QVDeviceManager m_manager;
 };
 
 // Compliance mode on, with the administrator "admin001" and the ordinary user "operator1"

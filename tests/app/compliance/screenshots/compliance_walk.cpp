@@ -18,15 +18,10 @@
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
-#include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "app/startup/InstalledServices.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "devices/DeviceLayer.h"
-#include "devices/manager/DeviceFactory.h"
-#include "devices/manager/DeviceMonitor.h"
-#include "devices/manager/HotplugSource.h"
-#include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
@@ -144,22 +139,10 @@ int main(int argc, char *argv[])
         return 0;
     });
 
-    auto *hotplug = new ComplianceWalk::Hotplug;
-    DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
-    QVDeviceManager manager(loadDeviceList(), {}, &monitor);
-    QVMainWindowManager::shareInstance().showMainWindow();
-    QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
-    window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    QVMainViewController *main = window->mainVC();
-    main->setDeviceManager(&manager);
-    if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, 30000))
+    ComplianceWalk::LoggerWindow shown;
+    if (!shown.plugInAndStore())
         return 1;
-    hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
-    if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
-                         60000)) {
-        qWarning("the reading was never stored");
-        return 1;
-    }
+    QVMainViewController *main = shown.main;
     const DeviceLog stored = *LocalStore::shared().findFirst<DeviceLog>(StoreQuery()).value;
     const SystemUser operator1 = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"operator1"_s).value;
     if (!SignatureRecords::sign(operator1, stored.logid, u"批准"_s)) {
