@@ -93,6 +93,13 @@ protected:
     // The last exchange that answered -1 was cut short by its cancel flag rather than failed.
     bool exchangeCancelled() const { return m_exchangeCancelled; }
     bool isDisconnected() const;
+    // Before a request, with the exchange lock held: waits out a reply still owed to a
+    // request whose wait was given up (at most the read timeout; a set `cancel` ends it at
+    // once, leaving it owed), then discards whatever else arrived. False with lastError set
+    // when the stream failed or the wait was cancelled (exchangeCancelled()).
+    bool clearForRequest(LoggerTransport &stream, const QString &step, const std::atomic<bool> *cancel = nullptr);
+    // After a reply wait that came to nothing: a timeout leaves the reply owed.
+    void noteReplyGivenUp(LoggerTransport &stream) const;
     // Why a disconnected logger cannot be used: unplugged, or never opened.
     QString disconnectedReason() const;
 

@@ -73,26 +73,25 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         fail(step, localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
-    // A reply that came too late for an earlier request would otherwise be taken for the
-    // answer to this one.
-    if (const TransportStatus drained = stream->drain(); !drained) {
-        fail(step, drained.message());
+    if (!clearForRequest(*stream, step, cancel))
         return -1;
-    }
     if (write(reinterpret_cast<const unsigned char *>(request.data()), int(request.size())) < 0) {
         fail(step, lastTransportStatus().message());
         return -1;
     }
     if (pauseBeforeReply.count() > 0) {
-        if (!cancel)
+        if (!cancel) {
             sleeper().sleep(pauseBeforeReply);
-        else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel))
+        } else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel)) {
+            stream->setReplyOwed(true);
             return cancelled();
+        }
     }
     std::fill(reply.begin(), reply.end(), std::uint8_t(0));
     const int received = cancel ? readUnlessCancelled(reply.data(), int(reply.size()), *cancel)
                                 : read(reply.data(), int(reply.size()));
     if (received < 0) {
+        noteReplyGivenUp(*stream);
         // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
         if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
             return cancelled();
@@ -105,6 +104,43 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         return -1;
     }
     return check.count;
+}
+
+bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step, const std::atomic<bool> *cancel)
+{
+    // A logger answers every request, also one whose wait was given up, and its reports carry
+    // nothing that ties them to their request: a reply arriving after the wait would be taken
+    // for the answer to the next request, and every reply after it for the one before (a
+    // read of the whole memory, shifted). It is waited for once, at most a whole reply wait,
+    // here rather than at the cancel, so that the cancel itself stays prompt.
+    if (stream.replyOwed()) {
+        unsigned char late[UsbPacket::ReportSize];
+        const int got = cancel ? readUnlessCancelled(late, int(sizeof late), *cancel) : read(late, int(sizeof late));
+        const bool timedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
+        if (timedOut && cancel && *cancel) {
+            m_exchangeCancelled = true;
+            fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+            return false;
+        }
+        if (got < 0 && !timedOut) {
+            fail(step, lastTransportStatus().message());
+            return false;
+        }
+        // Dropped, or not come within a whole wait more: either way no longer expected.
+        stream.setReplyOwed(false);
+    }
+    // Reports that arrived meanwhile (a logger that answered twice) go the same way.
+    if (const TransportStatus drained = stream.drain(); !drained) {
+        fail(step, drained.message());
+        return false;
+    }
+    return true;
+}
+
+void UsbDevice::noteReplyGivenUp(LoggerTransport &stream) const
+{
+    if (lastTransportStatus().code() == TransportStatus::Code::Timeout)
+        stream.setReplyOwed(true);
 }
 
 int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel)
@@ -147,10 +183,8 @@ bool UsbDevice::sendFWOver()
         fail(step, disconnectedReason());
         return false;
     }
-    if (const TransportStatus drained = stream->drain(); !drained) {
-        fail(step, drained.message());
+    if (!clearForRequest(*stream, step))
         return false;
-    }
     const QByteArray frame = UsbPacket::firmwareEndFrame();
     if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
         fail(step, lastTransportStatus().message());
@@ -158,6 +192,7 @@ bool UsbDevice::sendFWOver()
     }
     unsigned char reply[UsbPacket::ReportSize] = {};
     if (read(reply, UsbPacket::ReportSize) < 0) {
+        noteReplyGivenUp(*stream);
         fail(step, lastTransportStatus().message());
         return false;
     }

@@ -1,6 +1,7 @@
 #include "devices/usb/UsbDevice.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/transport/LoggerTransport.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -51,16 +52,19 @@ bool UsbDevice::writeSetting()
     std::uint8_t frame[UsbPacket::ReportSize] = {};
     std::copy(commit.begin(), commit.end(), frame);
     const auto exchangeLock = lockExchange();
-    if (LoggerTransport *stream = transport())
-        stream->drain();
+    const QString commitStep = localizedString(QStringLiteral("提交参数"));
+    LoggerTransport *stream = transport();
+    if (stream && !clearForRequest(*stream, commitStep))
+        return false;
     if (write(frame, UsbPacket::ReportSize) < 0) {
-        fail(localizedString(QStringLiteral("提交参数")), lastTransportStatus().message());
+        fail(commitStep, lastTransportStatus().message());
         return false;
     }
     // Many loggers leave the bus as soon as they have stored the settings, so a missing
-    // answer to the commit is no failure.
+    // answer to the commit is no failure; one that comes late is not the next request's.
     unsigned char reply[UsbPacket::ReportSize];
-    read(reply, UsbPacket::ReportSize);
+    if (read(reply, UsbPacket::ReportSize) < 0 && stream)
+        noteReplyGivenUp(*stream);
     return true;
 }
 
@@ -68,15 +72,18 @@ bool UsbDevice::stopLogging()
 {
     clearError();
     const auto exchangeLock = lockExchange();
-    if (LoggerTransport *stream = transport())
-        stream->drain();
+    const QString step = localizedString(QStringLiteral("停止记录仪的记录"));
+    LoggerTransport *stream = transport();
+    if (stream && !clearForRequest(*stream, step))
+        return false;
     const QByteArray frame = UsbPacket::stopRecordingFrame();
     if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
-        fail(localizedString(QStringLiteral("停止记录仪的记录")), lastTransportStatus().message());
+        fail(step, lastTransportStatus().message());
         return false;
     }
-    // The answer says nothing the program uses.
+    // The answer says nothing the program uses; one that comes late is not the next request's.
     unsigned char reply[UsbPacket::ReportSize];
-    read(reply, UsbPacket::ReportSize);
+    if (read(reply, UsbPacket::ReportSize) < 0 && stream)
+        noteReplyGivenUp(*stream);
     return true;
 }

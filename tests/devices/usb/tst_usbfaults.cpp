@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <optional>
 
 using namespace std::chrono_literals;
 using Fault = HidLoggerSimulator::Fault;
@@ -36,6 +37,8 @@ private slots:
     void shortBlockFailsWithItsCause();
     void failureNamesItsCause_data();
     void failureNamesItsCause();
+    void lateReplyIsNotTheNextAnswer_data();
+    void lateReplyIsNotTheNextAnswer();
 };
 
 namespace {
@@ -384,6 +387,99 @@ void TestUsbFaults::failureNamesItsCause()
                  qPrintable(device.lastError()));
     else
         QVERIFY(logger.stopped());
+}
+
+
+// The logger answers one request late: after the user cancelled the wait, or after the whole
+// reply wait. The operation that gave it up ends as before; the read that follows at once is
+// the logger's memory, every record in its place, instead of starting with the late answer.
+void TestUsbFaults::lateReplyIsNotTheNextAnswer_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("occurrence"); // of the command's frames after the opening
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("cancelAfterMs"); // -1: the wait times out
+    const QString eight = QStringLiteral("KQ5");
+    const QString pro = QStringLiteral("HDQ6GPro");
+    QTest::newRow("8-byte records, cancelled") << eight << 0 << 0x01 << 50 << 1500 << 600;
+    QTest::newRow("8-byte records, timed out") << eight << 0 << 0x01 << 50 << 3000 << -1;
+    QTest::newRow("Pro records, cancelled") << pro << 0 << 0x01 << 50 << 1500 << 600;
+    QTest::newRow("Pro records, timed out") << pro << 0 << 0x01 << 50 << 3000 << -1;
+    QTest::newRow("0xD009 records, cancelled") << QStringLiteral("HDQ_8A") << 0xD009 << 0x01 << 50 << 1500 << 0;
+    QTest::newRow("statistics again, cancelled") << eight << 0 << 0x05 << 3 << 1500 << 600;
+    QTest::newRow("settings again, timed out") << eight << 0 << 0x03 << 3 << 3000 << -1;
+    QTest::newRow("settings write, timed out") << eight << 0 << 0x04 << 2 << 3000 << -1;
+    QTest::newRow("stop, timed out") << eight << 0 << 0xC0 << 0 << 3000 << -1;
+}
+
+void TestUsbFaults::lateReplyIsNotTheNextAnswer()
+{
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    QFETCH(int, command);
+    QFETCH(int, occurrence);
+    QFETCH(int, lateMs);
+    QFETCH(int, cancelAfterMs);
+    constexpr int records = 1000;
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, records, quint16(mode)));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    HidLoggerSimulator &logger = rig.logger();
+    const quint8 code = quint8(command);
+    logger.delayReplyOf(code, logger.framesOf(code) + occurrence, std::chrono::milliseconds(lateMs));
+    if (cancelAfterMs >= 0) {
+        std::optional<SimulatedClock::Duration> sentAt;
+        int seen = 0;
+        logger.setFrameObserver([&](const QByteArray &frame) {
+            if (quint8(frame.at(4)) == code && seen++ == occurrence)
+                sentAt = logger.clock().now();
+        });
+        logger.setReadObserver([&] {
+            if (sentAt && logger.clock().now() - *sentAt >= std::chrono::milliseconds(cancelAfterMs))
+                device.cancelReadData = true;
+        });
+    }
+
+    switch (code) {
+    case 0x01:
+        device.readData();
+        QCOMPARE(device.readExtent,
+                 cancelAfterMs >= 0 ? Device::ReadExtent::Cancelled : Device::ReadExtent::Failed);
+        break;
+    case 0x03:
+        QVERIFY(!device.readSetting());
+        break;
+    case 0x05:
+        QVERIFY(!device.readStatistics());
+        break;
+    case 0x04:
+        QVERIFY(!device.writeSetting());
+        break;
+    default:
+        device.stopLogging();
+        break;
+    }
+    logger.setFrameObserver({});
+    logger.setReadObserver({});
+    device.cancelReadData = false;
+
+    // At once, as a user who reads again right after; then the blocks, as a refresh does.
+    QVERIFY2(device.readData(), qPrintable(device.lastError()));
+    QCOMPARE(device.readExtent, Device::ReadExtent::Whole);
+    QCOMPARE(device.RecordList.size(), records);
+    const LoggerMemory &memory = logger.image().memory;
+    for (qsizetype i = 0; i < records; ++i) {
+        const DeviceDataRecord &record = device.RecordList.at(i);
+        QVERIFY2(record.date == memory.sampleTime(i)
+                     && record.Temperature == float(memory.samples.at(i).temperatureTenths) / 10.0f,
+                 qPrintable(QStringLiteral("record %1 at %2").arg(i).arg(record.date ? record.date->toString(Qt::ISODate)
+                                                                                     : QStringLiteral("none"))));
+    }
+    QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+    QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
+    QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(records));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)

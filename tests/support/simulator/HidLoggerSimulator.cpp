@@ -54,6 +54,11 @@ void HidLoggerSimulator::injectFault(Fault fault, quint8 command, int occurrence
     m_faults.append({fault, command, occurrence});
 }
 
+void HidLoggerSimulator::delayReplyOf(quint8 command, int occurrence, SimulatedClock::Duration extra)
+{
+    m_delays.append({command, occurrence, extra});
+}
+
 int HidLoggerSimulator::framesOf(quint8 command, int subCommand) const
 {
     if (subCommand >= 0)
@@ -131,6 +136,7 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     ++m_countPerCommand[quint16(command << 8 | quint8(request[5]))];
     if (m_frameObserver)
         m_frameObserver(request);
+    const int occurrence = m_seenPerCommand.value(command);
     const std::optional<Fault> fault = faultFor(command);
     if (fault == Fault::CablePulled) {
         m_unplugged = true;
@@ -145,6 +151,13 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     } else if (fault && m_reports.size() > before) {
         alterLastReport(*fault);
     }
+    for (const PlannedDelay &delay : std::as_const(m_delays)) {
+        if (delay.command == command && delay.occurrence == occurrence && m_reports.size() > before)
+            m_reports.back().readyAt += delay.extra;
+    }
+    // A logger answers in turn: no report is ready before the one ahead of it.
+    for (std::size_t i = std::max<std::size_t>(before, 1); i < m_reports.size(); ++i)
+        m_reports[i].readyAt = std::max(m_reports[i].readyAt, m_reports[i - 1].readyAt);
     const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
     if (endOfImage && m_reports.size() > before && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
         m_installedFirmware = m_firmware;
@@ -292,6 +305,8 @@ TransportStatus HidLoggerSimulator::read(std::span<std::uint8_t> buffer, qsizety
 {
     ++m_reads;
     received = 0;
+    if (m_readObserver)
+        m_readObserver();
     if (!m_open)
         return TransportStatus::closed(QStringLiteral("%1 is not open").arg(m_path));
     if (m_unplugged)

@@ -47,6 +47,9 @@ public:
     void setReplyDelay(SimulatedClock::Duration delay) { m_replyDelay = delay; }
     // Misbehaves on the `occurrence`-th frame (from 0) of `command`.
     void injectFault(Fault fault, quint8 command, int occurrence);
+    // Answers the `occurrence`-th frame (from 0) of `command` `extra` later than the others:
+    // a reply that comes after the program stopped waiting for it.
+    void delayReplyOf(quint8 command, int occurrence, SimulatedClock::Duration extra);
     // The next `count` writes fail with an I/O error (a logger busy writing its flash).
     void failNextWrites(int count) { m_failingWrites = count; }
     // Refuses to open with this errno.
@@ -82,6 +85,9 @@ public:
     // Called with every whole frame the logger takes, on the writing thread, before it acts
     // on it: lets a test act at a given point of a transfer (a cancel, a failing port).
     void setFrameObserver(std::function<void(const QByteArray &frame)> observer) { m_frameObserver = std::move(observer); }
+    // Called as every read begins, on the reading thread: lets a test act while the program
+    // waits for a report (a cancel at a given moment of the logger's clock).
+    void setReadObserver(std::function<void()> observer) { m_readObserver = std::move(observer); }
 
     // ---- LoggerTransport ----------------------------------------------------------------
     TransportStatus open(const QString &path) override;
@@ -126,6 +132,13 @@ private:
     SimulatedClock::Duration m_replyDelay{0};
     std::deque<Report> m_reports;
     QList<PlannedFault> m_faults;
+    struct PlannedDelay
+    {
+        quint8 command;
+        int occurrence;
+        SimulatedClock::Duration extra;
+    };
+    QList<PlannedDelay> m_delays;
     QHash<quint8, int> m_seenPerCommand;
 
     bool m_keepFrames = true;
@@ -148,4 +161,5 @@ private:
     int m_firmwareEnds = 0;
     QByteArray m_installedFirmware;
     std::function<void(const QByteArray &)> m_frameObserver;
+    std::function<void()> m_readObserver;
 };
