@@ -1,6 +1,7 @@
 #include "app/mainwindow/QVMainViewController.h"
 
 #include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/session/LoggerName.h"
 #include "app/session/ReadExpectation.h"
 #include "app/session/ReadingSaver.h"
 #include "devices/DeviceConfig.h"
@@ -118,6 +119,12 @@ void QVMainViewController::startMonitor()
         if (self && (!device || device == watched->device()))
             self->deviceStatusChanged(device);
     });
+    // A logger unplugged while it is read ends its read at once, whether or not it is the
+    // connected one (a second logger plugged in meanwhile is).
+    connect(&manager, &QVDeviceManager::loggerRemoved, this, [this](const std::shared_ptr<Device> &gone) {
+        if (isReading() && m_readJob->device() == gone)
+            m_readJob->cancelUnplugged();
+    });
     manager.start();
 }
 
@@ -127,6 +134,13 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     const QString name(NotificationName::DeviceConnectionChanged);
     if (device) {
         m_connected = device;
+        if (device == this->device()) {
+            // The manager came back to the logger shown: another one plugged in meanwhile has
+            // gone again. It is read, or being read, already.
+            m_waitingLogger.reset();
+            readHud()->setNote(QString());
+            return;
+        }
         // The page and the progress window stay with the logger being read until its read
         // has ended; the new one is taken up then.
         if (isReading() && m_readJob->device() != device) {
@@ -160,7 +174,7 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     // The read of the unplugged logger ends on its own (the progress window cancels it) and
     // what it read is stored as partial.
     if (isReading() && m_readJob->device() == gone)
-        m_readJob->cancel();
+        m_readJob->cancelUnplugged();
     m_pendingRead.reset();
     setDevice(nullptr);
     operatorContainerVC()->setDevice(nullptr);
@@ -320,15 +334,10 @@ void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
 
 void QVMainViewController::tellWaiting(const DevicePtr &reading, const DevicePtr &waiting)
 {
-    const auto named = [](const Device &logger) {
-        const QString name = logger.deviceName().value_or(QString());
-        const QString serial = logger.config ? logger.config->Serial.value_or(QString()) : QString();
-        return serial.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, serial);
-    };
     const QString message =
         localizedString(QStringLiteral("正在读取%1。另一台设备%2已连接,将在本次读取结束后读取。"))
-            .arg(named(*reading), named(*waiting));
-    qInfo().noquote() << "a logger was connected during a read; it is read after it:" << named(*waiting);
+            .arg(loggerDisplayName(*reading), loggerDisplayName(*waiting));
+    qInfo().noquote() << "a logger was connected during a read; it is read after it:" << loggerDisplayName(*waiting);
     // The progress window is in front while it is up; a read without one is short.
     if (readHud()->isVisible())
         readHud()->setNote(message);
@@ -350,16 +359,19 @@ void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
 {
     const DevicePtr &read = outcome.device;
     m_isUpload = false;
+    // A cancel of the user's own needs no word; an unplug says which logger went.
+    const bool tellFailure = (!outcome.ok || outcome.unplugged) && !outcome.error.isEmpty()
+                             && (!outcome.cancelled || outcome.unplugged);
     if (outcome.keptEarlierReading) {
         // Nothing new came: the reading shown is the one stored before, and stays.
-        if (!outcome.cancelled)
+        if (tellFailure)
             QVAlertWndController::showInfoMessage(
                 localizedString(QStringLiteral("重新读取失败:%1。页面仍显示之前读取的数据。")).arg(outcome.error));
         return;
     }
     if (read->RecordList.isEmpty()) {
         // Nothing was read: said over the window, without stopping the user.
-        if (!outcome.ok)
+        if (tellFailure)
             OrvHud::showError(localizedString(QStringLiteral("读取数据失败:%1")).arg(outcome.error), this, 3.0);
         return;
     }
@@ -383,10 +395,10 @@ void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
     case UploadChoice::No:
         break;
     }
-    saveDeviceLog(read, false, outcome.partial);
+    saveDeviceLog(read, false, outcome.partial, outcome.unplugged);
 }
 
-void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bool partial)
+void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bool partial, bool unplugged)
 {
     if (!device || device->RecordList.isEmpty())
         return;
@@ -401,15 +413,15 @@ void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bo
     m_isUpload = false;
     ++m_savesRunning;
     storeReadingInBackground(device, facts, m_store ? *m_store : LocalStore::shared(), this,
-                             [this, device, alert, partial, upload, facts](const StoreResult &result,
-                                                                          const DeviceLog &stored) {
-                                 deviceLogStored(result, stored, device, facts, alert, partial, upload);
+                             [this, device, alert, partial, unplugged, upload, facts](const StoreResult &result,
+                                                                                     const DeviceLog &stored) {
+                                 deviceLogStored(result, stored, device, facts, alert, partial, unplugged, upload);
                              });
 }
 
 void QVMainViewController::deviceLogStored(const StoreResult &result, const DeviceLog &stored,
                                            const DevicePtr &device, const ReadingFacts &facts, bool alert,
-                                           bool partial, bool upload)
+                                           bool partial, bool unplugged, bool upload)
 {
     --m_savesRunning;
     if (!result) {
@@ -419,11 +431,11 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
             localizedString(QStringLiteral("取消")),
             localizedString(QStringLiteral("数据保存失败:%1。读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
                 .arg(result.error),
-            [self, device, alert, partial, upload] {
+            [self, device, alert, partial, unplugged, upload] {
                 if (!self)
                     return;
                 self->m_isUpload = upload;
-                self->saveDeviceLog(device, alert, partial);
+                self->saveDeviceLog(device, alert, partial, unplugged);
             });
         return;
     }
@@ -436,7 +448,7 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
             post->addRecorderToCloud(stored, device, facts.savedAt);
     }
     if (partial)
-        tellPartial(*device, facts.recordCount);
+        tellPartial(*device, facts.recordCount, unplugged);
     else if (alert)
         QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("数据保存成功")));
     QTimer::singleShot(m_delays.historyReloadMs, this, [] {
@@ -444,12 +456,14 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
     });
 }
 
-void QVMainViewController::tellPartial(const Device &device, qint64 expected)
+void QVMainViewController::tellPartial(const Device &device, qint64 expected, bool unplugged)
 {
+    // The notice may come while another logger's page is shown: it names its own.
+    const QString text =
+        unplugged ? localizedString(QStringLiteral("%1在读取时被拔出:已读取%2条记录,共%3条。已保存的数据标记为不完整。"))
+                  : localizedString(QStringLiteral("%1的读取未完成:已读取%2条记录,共%3条。已保存的数据标记为不完整。"));
     const QString message =
-        localizedString(QStringLiteral("读取未完成:已读取%1条记录,共%2条。已保存的数据标记为不完整。"))
-            .arg(device.RecordList.size())
-            .arg(expected);
+        text.arg(loggerDisplayName(device), QString::number(device.RecordList.size()), QString::number(expected));
     QVAlertWndController::showInfoMessage(message);
 }
 

@@ -86,8 +86,9 @@ public:
     // A read is running.
     bool isReading() const { return m_readJob && m_readJob->isRunning(); }
     // Stores the reading of `device` (nothing without records) on a worker; `partial` marks a
-    // read that stopped short. A failure is shown with the offer to try again.
-    void saveDeviceLog(const DevicePtr &device, bool alert, bool partial = false);
+    // read that stopped short, `unplugged` one that stopped as the logger was unplugged. A
+    // failure is shown with the offer to try again.
+    void saveDeviceLog(const DevicePtr &device, bool alert, bool partial = false, bool unplugged = false);
     // A save has not yet come back with its outcome.
     bool isSaving() const { return m_savesRunning > 0; }
     // The store the readings go to: the shared one unless set.
@@ -132,8 +133,8 @@ private:
     void saveData(const DeviceReadJob::Outcome &outcome);
     // The save's outcome, back on the main thread.
     void deviceLogStored(const StoreResult &result, const DeviceLog &stored, const DevicePtr &device,
-                         const ReadingFacts &facts, bool alert, bool partial, bool upload);
-    void tellPartial(const Device &device, qint64 expected);
+                         const ReadingFacts &facts, bool alert, bool partial, bool unplugged, bool upload);
+    void tellPartial(const Device &device, qint64 expected, bool unplugged);
     // A logger connected while `reading` is being read waits for that read to end.
     void tellWaiting(const DevicePtr &reading, const DevicePtr &waiting);
     void takeUpWaitingLogger();

@@ -1,8 +1,10 @@
 #include "app/session/DeviceReadJob.h"
 
+#include "app/session/LoggerName.h"
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/transport/TransportStatus.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -25,6 +27,7 @@ struct DeviceReadJob::State : public DeviceDelegate
     Finished finished;
     QPointer<QObject> context;
     std::atomic<bool> running{true};
+    std::atomic<bool> unplugged{false};
 
     void readDataProgress(qint64 total, qint64 current) override
     {
@@ -110,6 +113,16 @@ DeviceReadJob::Outcome readOnWorker(DeviceReadJob::State &state)
     return outcome;
 }
 
+// Whether the logger went during the read: the session said so, or the transport found its
+// node gone. A cancel that an unplug caused is no cancel of the user's, and tells why.
+void noteUnplug(DeviceReadJob::State &state, DeviceReadJob::Outcome &outcome)
+{
+    outcome.unplugged =
+        state.unplugged || state.reader->lastTransportStatus().code() == TransportStatus::Code::Closed;
+    if (outcome.unplugged && outcome.error.isEmpty())
+        outcome.error = localizedString(QStringLiteral("%1在读取时被拔出")).arg(loggerDisplayName(*state.reader));
+}
+
 // The main thread's part: the reading becomes the logger's in one step, unless it brought
 // nothing and the logger keeps the one it had.
 void takeOver(DeviceReadJob::State &state, const DeviceReadJob::Outcome &outcome)
@@ -150,6 +163,7 @@ std::shared_ptr<DeviceReadJob> DeviceReadJob::start(const DevicePtr &device, QOb
 
     QThread *worker = QThread::create([state] {
         Outcome outcome = readOnWorker(*state);
+        noteUnplug(*state, outcome);
         state->reader->setDelegate(nullptr);
         QObject *receiver = state->context.data();
         if (!receiver) {
@@ -181,6 +195,12 @@ void DeviceReadJob::cancel()
 {
     m_state->device->cancelReadData = true;
     m_state->reader->cancelReadData = true;
+}
+
+void DeviceReadJob::cancelUnplugged()
+{
+    m_state->unplugged = true;
+    cancel();
 }
 
 DevicePtr DeviceReadJob::device() const

@@ -36,8 +36,10 @@ public:
         bool partial = false;
         // What failed, for the user; empty when nothing did.
         QString error;
-        // The user cancelled the read.
+        // The read was cancelled: by the user, or because the logger was unplugged.
         bool cancelled = false;
+        // The logger was unplugged during the read (the error then says so, naming it).
+        bool unplugged = false;
         // The read failed or was cancelled before it brought any record (a re-read whose
         // settings or statistics did not arrive, say): the logger keeps the reading it had,
         // its records, marks, settings and statistics, instead of an empty one.
@@ -54,6 +56,9 @@ public:
                                                 Progress progress, Finished finished);
 
     void cancel();
+    // The logger being read was unplugged: the read ends as cancel() ends it, and its
+    // outcome says why.
+    void cancelUnplugged();
     DevicePtr device() const;
     // False once the outcome has been delivered.
     bool isRunning() const;

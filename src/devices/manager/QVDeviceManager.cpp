@@ -41,7 +41,7 @@ QVDeviceManager::QVDeviceManager(QList<DeviceListEntry> deviceList, DeviceFactor
 {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &QVDeviceManager::deviceChange);
+    connect(&m_timer, &QTimer::timeout, this, &QVDeviceManager::tick);
     m_timer.start();
 }
 
@@ -77,6 +77,16 @@ bool QVDeviceManager::checkLocalPassword() const
     if (config.isPasswordEnable != 1)
         return true;
     return !m_password.isNull() && config.Password && m_password == *config.Password;
+}
+
+void QVDeviceManager::tick()
+{
+    // Every logger still plugged in keeps time, so that one taken up again shows its clock.
+    for (const std::shared_ptr<Device> &logger : m_plugged) {
+        if (logger != m_device && logger->config && logger->config->deviceTime)
+            logger->config->deviceTime = logger->config->deviceTime->addSecs(1);
+    }
+    deviceChange();
 }
 
 void QVDeviceManager::deviceChange()
@@ -193,6 +203,8 @@ void QVDeviceManager::handleArrival(const Arrival &a)
 void QVDeviceManager::finishArrival(std::shared_ptr<Device> device, quint32 location)
 {
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
+    // Whatever was known at this location has been replaced.
+    forgetPlugged(location);
     if (!device) {
         // A device that could not be identified (a bridge with no logger behind it, a mute
         // logger) is no news about a logger connected elsewhere, which may be being read:
@@ -203,9 +215,15 @@ void QVDeviceManager::finishArrival(std::shared_ptr<Device> device, quint32 loca
             return;
         }
         setDevice(nullptr, false);
+        takeUpPlugged();
         return;
     }
+    m_plugged.push_back(device);
+    adopt(std::move(device));
+}
 
+void QVDeviceManager::adopt(std::shared_ptr<Device> device)
+{
     const QString name = device->deviceName().value_or(QString());
 
     // Switched off before the new logger is set: the name kept is the previous logger's.
@@ -222,6 +240,7 @@ void QVDeviceManager::finishArrival(std::shared_ptr<Device> device, quint32 loca
 
 void QVDeviceManager::handleRemoval(const Removal &r)
 {
+    forgetPlugged(r.location);
     const quint32 connected = m_device ? quint32(m_device->location) : 0;
     if (r.location != connected)
         return;
@@ -231,6 +250,31 @@ void QVDeviceManager::handleRemoval(const Removal &r)
                                               QString::number(r.location));
     emit deviceChanged();
     m_announcements.push_back({nullptr, false});
+    takeUpPlugged();
+}
+
+void QVDeviceManager::forgetPlugged(quint32 location)
+{
+    std::vector<std::shared_ptr<Device>> gone;
+    std::erase_if(m_plugged, [location, &gone](const std::shared_ptr<Device> &logger) {
+        if (quint32(logger->location) != location)
+            return false;
+        gone.push_back(logger);
+        return true;
+    });
+    for (const std::shared_ptr<Device> &logger : gone)
+        emit loggerRemoved(logger);
+}
+
+void QVDeviceManager::takeUpPlugged()
+{
+    // A logger plugged in before the one that went is still there: it is the connected
+    // logger again, as if it had just been plugged in, rather than left unknown until replugged.
+    if (m_device || m_plugged.empty())
+        return;
+    qInfo().noquote() << "the logger at location" << Qt::hex << m_plugged.back()->location
+                      << "is still plugged in and becomes the connected logger again";
+    adopt(m_plugged.back());
 }
 
 void QVDeviceManager::setDevice(std::shared_ptr<Device> device, bool continuousConfigurationEnded)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <variant>
+#include <vector>
 
 // Turns the facts of a plug-in event into an opened logger of the right model, or nothing.
 // Type 1 is an HID logger, 0 a serial logger behind a bridge.
@@ -22,7 +23,9 @@ using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 v
 // clock once a second and checks the device password. Lives on the main thread.
 //
 // A device that cannot be identified while a logger is connected at another location
-// changes nothing and is not told: that logger ends only with its own removal.
+// changes nothing and is not told: that logger ends only with its own removal. Every logger
+// plugged in stays known until it is removed: when the connected one goes and another is
+// still plugged in, that one is connected again (the removal is told first).
 //
 // A change is applied as soon as it is reported (the connected logger, the clock, the
 // removal notice, deviceChanged), whatever dialog is open; telling the observer (and the
@@ -60,8 +63,12 @@ public:
 
     // Whether the connected logger may be used with the typed password.
     bool checkLocalPassword() const;
-    // The one-second tick: advances the logger clock, or forgets the password.
+    // Advances the connected logger's clock, or forgets the password.
     void deviceChange();
+    // The one-second tick: the clocks of every logger still plugged in, then deviceChange().
+    void tick();
+    // The identified loggers still plugged in, in the order they came.
+    const std::vector<std::shared_ptr<Device>> &pluggedLoggers() const { return m_plugged; }
 
     // DeviceMonitorDelegate. Reports that arrive while a logger is being identified wait
     // for it; any other report is applied at once, also while a dialog is open.
@@ -71,6 +78,9 @@ public:
 signals:
     // The connected logger changed (another one, or none); device() tells which.
     void deviceChanged();
+    // A logger that was plugged in is gone (unplugged, or replaced at its location), the
+    // connected one or another: whoever still reads it stops. Before deviceChanged.
+    void loggerRemoved(std::shared_ptr<Device> logger);
 
 private:
     struct Arrival
@@ -98,6 +108,13 @@ private:
     // The outcome of identifying the device that arrived at `location`.
     void finishArrival(std::shared_ptr<Device> device, quint32 location);
     void handleRemoval(const Removal &removal);
+    // An identified logger becomes the connected one (continuous configuration ends when it
+    // is another model).
+    void adopt(std::shared_ptr<Device> device);
+    void forgetPlugged(quint32 location);
+    // With none connected, the logger plugged in last of those still plugged in becomes the
+    // connected one again.
+    void takeUpPlugged();
     // The applied change becomes the connected logger and is told in its turn.
     void setDevice(std::shared_ptr<Device> device, bool continuousConfigurationEnded);
     void announce();
@@ -108,6 +125,9 @@ private:
     DeviceMonitor *m_monitor;
     StatusChangeCallback m_statusChangeCallback;
     std::shared_ptr<Device> m_device;
+    // Every identified logger still plugged in, in the order they came (the connected one
+    // among them): another one plugged in meanwhile does not make it unknown.
+    std::vector<std::shared_ptr<Device>> m_plugged;
     QString m_password;
     QTimer m_timer;
     std::deque<Event> m_pending;

@@ -21,6 +21,7 @@
 #include "frame/services/ShellServices.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVCustomButton.h"
 #include "toolkit/QVDialogWindowController.h"
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
@@ -55,6 +56,10 @@ struct ReadScript
     std::atomic<bool> release{false};
     std::atomic<int> readsStarted{0};
     std::atomic<bool> readOnMainThread{false};
+    // The settings read of a refresh waits until it is cancelled (and then fails, as the
+    // device layer's does).
+    std::atomic<bool> holdSettings{false};
+    std::atomic<bool> holdingSettings{false};
 };
 
 class ScriptedLogger : public Device
@@ -65,7 +70,15 @@ public:
     {
         setDeviceName(u"KQ-T"_s);
     }
-    bool readSetting() override { return true; }
+    bool readSetting() override
+    {
+        ReadScript &s = *m_script;
+        for (int waited = 0; s.holdSettings && !cancelReadData && waited < TestSupport::kPatienceMs; ++waited) {
+            s.holdingSettings = true;
+            QThread::msleep(1);
+        }
+        return !cancelReadData;
+    }
     bool readStatistics() override { return true; }
     bool readData() override
     {
@@ -646,6 +659,16 @@ private slots:
             QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), first);
             QCOMPARE(s.stored().size(), 1);
             QCOMPARE(s.stored().first().partial, false);
+            // The first logger is still plugged in: it stays the connected one, and reading
+            // it again reads it.
+            QCOMPARE(s.manager.device(), first);
+            QVERIFY(!s.shows(u"设备已断开"_s));
+            NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                      {{u"device"_s, QVariant::fromValue(first)}});
+            QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, TestSupport::kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+            QCOMPARE(s.script->readsStarted.load(), 2);
+            QCOMPARE(s.stored().size(), 2);
             return;
         }
         QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, 30000);
@@ -661,6 +684,78 @@ private slots:
         QVERIFY(first->logid && second->logid && *first->logid != *second->logid);
         for (const DeviceLog &log : logs)
             QCOMPARE(log.partial, false);
+    }
+
+    // The logger being read is unplugged while a second one waits its turn: its read ends at
+    // once and is stored as partial, and the notice, which comes while the second logger is
+    // taken up, names the logger it is about and says that it was unplugged.
+    void firstUnpluggedWhileTheSecondWaits()
+    {
+        Session s;
+        s.script->count = 400;
+        s.script->holdAt = 100;
+        const DevicePtr first = s.plugIn(0x01230000);
+        first->config->Serial = u"SN-A"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
+        const DevicePtr second = s.plugIn(0x01240000);
+        second->config->Serial = u"SN-B"_s;
+        s.hotplug->removed(0x01230000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QCOMPARE(first->readExtent, Device::ReadExtent::Cancelled);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            anyTextContains(s.texts, u"KQ-T (SN-A)在读取时被拔出:已读取%1条记录,共400条"_s.arg(first->RecordList.size())),
+            qPrintable(s.texts.join(u'|')), TestSupport::kPatienceMs);
+        QVERIFY2(!anyTextContains(s.texts, u"SN-B"_s), qPrintable(s.texts.join(u'|')));
+        // The second logger has its turn.
+        s.script->release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(s.manager.device(), second);
+        QCOMPARE(s.main.device(), second);
+        QCOMPARE(second->RecordList.size(), 400);
+        QCOMPARE(s.stored().size(), 2);
+    }
+
+    // A refresh of a logger that has no reading yet, cut short while its settings are read
+    // again: an unplug says which logger went; the user's own cancel says nothing. Neither
+    // shows a failure without its cause.
+    void refreshCutShortNamesItsCause_data()
+    {
+        QTest::addColumn<bool>("unplug");
+        QTest::newRow("unplugged") << true;
+        QTest::newRow("cancelled by the user") << false;
+    }
+    void refreshCutShortNamesItsCause()
+    {
+        QFETCH(bool, unplug);
+        Session s;
+        s.script->count = 0;
+        const DevicePtr logger = s.plugIn();
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QVERIFY(logger->RecordList.isEmpty());
+        s.script->holdSettings = true;
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(logger)}});
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holdingSettings, TestSupport::kPatienceMs);
+        if (unplug)
+            s.hotplug->removed(0x01230000);
+        else
+            s.main.readHud()->cancelButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 2, TestSupport::kPatienceMs);
+        const auto failureShown = [&](QString *text) {
+            for (QLabel *label : s.main.findChildren<QLabel *>()) {
+                if (label->isVisible() && label->text().startsWith(u"读取数据失败:"_s)) {
+                    *text = label->text();
+                    return true;
+                }
+            }
+            return false;
+        };
+        QString shown;
+        QCOMPARE(failureShown(&shown), unplug);
+        if (unplug)
+            QCOMPARE(shown, u"读取数据失败:KQ-T (SN42)在读取时被拔出"_s);
+        QVERIFY(!anyTextContains(s.texts, u"重新读取失败"_s));
     }
 
     // A read that fails part-way keeps its records and is stored as partial even when the

@@ -253,6 +253,54 @@ private slots:
         QCOMPARE(statuses.size(), elsewhere ? 0 : 1);
     }
 
+    // A second logger plugged in beside the first and unplugged again: the first is still
+    // plugged in, so it is the connected logger again (after the removal is told), and its
+    // clock went on meanwhile. The first unplugged while the second is connected is forgotten.
+    void pluggedLoggerStaysKnown()
+    {
+        StoreTestProfile profile;
+        auto source = std::make_unique<ScriptedHotplug>();
+        ScriptedHotplug *events = source.get();
+        DeviceMonitor monitor(std::move(source));
+        const QDateTime clock(QDate(2025, 1, 1), QTime(12, 0));
+        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &) {
+            std::shared_ptr<Device> d = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+            d->location = qint32(location);
+            d->config->deviceTime = clock;
+            return d;
+        }, &monitor);
+        QList<std::shared_ptr<Device>> statuses;
+        manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { statuses << d; });
+        manager.start();
+
+        events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
+        const std::shared_ptr<Device> first = manager.device();
+        events->arrived({0x04D8, 0x0133, 0x01200000, "/dev/hidraw2", true});
+        const std::shared_ptr<Device> second = manager.device();
+        QVERIFY(first && second && first != second);
+        const QDateTime firstClock = *first->config->deviceTime;
+        manager.tick();
+        QCOMPARE(first->config->deviceTime, std::optional<QDateTime>(firstClock.addSecs(1)));
+
+        events->removed(0x01200000);
+        QCOMPARE(manager.device(), first);
+        QCOMPARE(statuses, (QList<std::shared_ptr<Device>>{first, second, nullptr, first}));
+        manager.tick();
+        QVERIFY(*first->config->deviceTime > firstClock.addSecs(1));
+
+        // The other way round: the one not connected goes quietly, the connected one stays.
+        events->arrived({0x04D8, 0x0133, 0x01200000, "/dev/hidraw2", true});
+        const std::shared_ptr<Device> again = manager.device();
+        statuses.clear();
+        events->removed(0x01100000);
+        QCOMPARE(manager.device(), again);
+        QVERIFY(statuses.isEmpty());
+        events->removed(0x01200000);
+        QVERIFY(!manager.device());
+        QCOMPARE(statuses, (QList<std::shared_ptr<Device>>{nullptr}));
+        QVERIFY(manager.pluggedLoggers().empty());
+    }
+
     void passwordMatrix_data()
     {
         QTest::addColumn<QVariant>("enabled");
