@@ -7,7 +7,13 @@
 //  - plugs in a second logger while another one is read (hotplug-second-<suffix>.png: the
 //    progress window says that it waits its turn), checks that the page stays with the logger
 //    being read, and that the second one is read once that read has ended
-//    (hotplug-second-read-<suffix>.png).
+//    (hotplug-second-read-<suffix>.png);
+//  - plugs in a second logger while another one is read and unplugs it before its turn: the
+//    first read ends whole, the first logger stays the connected one (its page,
+//    hotplug-second-gone-<suffix>.png) and "Read again" reads it (hotplug-read-again-<suffix>.png);
+//  - cancels a read while the logger's answer is late and reads again at once: the second
+//    reading is the logger's memory, every record in its place
+//    (hotplug-cancel-read-again-<suffix>.png).
 // Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
 // with 1 when a check fails.
 
@@ -16,17 +22,21 @@
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "app/startup/InstalledServices.h"
+#include "devices/DeviceConfig.h"
 #include "devices/DeviceLayer.h"
 #include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/QVBaseWindowController.h"
+#include "toolkit/QVCustomButton.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "support/RecordingSleeper.h"
 #include "support/ScriptedHotplug.h"
@@ -45,8 +55,12 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,6 +68,12 @@ constexpr quint32 kFirst = 0x01230000;
 constexpr quint32 kBridge = 0x01250000;
 constexpr quint32 kReadWhileWaiting = 0x01260000;
 constexpr quint32 kSecond = 0x01270000;
+constexpr quint32 kThird = 0x01280000;
+constexpr quint32 kFourth = 0x01290000;
+constexpr quint32 kLate = 0x012A0000;
+// The record request whose answer comes late, and how late.
+constexpr int kLateRequest = 50;
+constexpr auto kLateBy = std::chrono::milliseconds(1500);
 // The record request at which the read waits until the walk lets it go on.
 constexpr int kHeldAtRequest = 2000;
 
@@ -120,11 +140,16 @@ int main(int argc, char *argv[])
     // Each location holds a logger of its own; the one at `held` waits at a record request.
     const QMap<quint32, UsbLoggerImage> images = {{kFirst, loggerImage(32000, QStringLiteral("SIM-0001"))},
                                                   {kReadWhileWaiting, loggerImage(32000, QStringLiteral("SIM-0002"))},
-                                                  {kSecond, loggerImage(3000, QStringLiteral("SIM-0003"))}};
+                                                  {kSecond, loggerImage(3000, QStringLiteral("SIM-0003"))},
+                                                  {kThird, loggerImage(32000, QStringLiteral("SIM-0004"))},
+                                                  {kFourth, loggerImage(3000, QStringLiteral("SIM-0005"))},
+                                                  {kLate, loggerImage(6000, QStringLiteral("SIM-0006"))}};
     RecordingSleeper sleeper;
     std::atomic<quint32> held{0};
     std::atomic<int> requests{0};
     QSemaphore gate;
+    QVMainViewController *mainView = nullptr;
+    std::atomic<bool> lateCancelled{false};
     setHidOpener([&](Device &device, qint32, qint32, quint32 location, const QString &path) {
         auto *logger = dynamic_cast<UsbDevice *>(&device);
         const auto image = images.constFind(location);
@@ -135,6 +160,26 @@ int main(int argc, char *argv[])
             simulator->setFrameObserver([&](const QByteArray &frame) {
                 if (quint8(frame.at(4)) == 0x01 && ++requests == kHeldAtRequest)
                     (void)gate.tryAcquire(1, 120000);
+            });
+        }
+        if (location == kLate) {
+            // The answer to one record request comes late; the user cancels while it is
+            // awaited, 0.6 s after the request on the logger's clock.
+            HidLoggerSimulator *late = simulator.get();
+            late->delayReplyOf(0x01, kLateRequest, kLateBy);
+            auto sentAt = std::make_shared<std::optional<SimulatedClock::Duration>>();
+            auto frames = std::make_shared<int>(0);
+            late->setFrameObserver([late, sentAt, frames](const QByteArray &frame) {
+                if (quint8(frame.at(4)) == 0x01 && (*frames)++ == kLateRequest)
+                    *sentAt = late->clock().now();
+            });
+            late->setReadObserver([&, late, sentAt, logger] {
+                if (!*sentAt || lateCancelled || late->clock().now() - **sentAt < std::chrono::milliseconds(600))
+                    return;
+                lateCancelled = true;
+                QMetaObject::invokeMethod(qApp, [&] { mainView->readHud()->cancelButton()->click(); }, Qt::QueuedConnection);
+                for (int waited = 0; !logger->cancelReadData && waited < TestSupport::kPatienceMs; ++waited)
+                    QThread::msleep(1);
             });
         }
         logger->setSleeper(sleeper);
@@ -163,6 +208,7 @@ int main(int argc, char *argv[])
     QVMainWndController *window = QVMainWindowManager::shareInstance().mainWC();
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     QVMainViewController *main = window->mainVC();
+    mainView = main;
     main->setDeviceManager(&manager);
     if (!QTest::qWaitFor([&] { return bool(hotplug->arrived); }, TestSupport::kPatienceMs))
         return 1;
@@ -221,6 +267,67 @@ int main(int argc, char *argv[])
                 "the first read is whole");
     ok &= check(stored().size() == 3, "both readings are stored");
     ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-second-read-%2.png").arg(folder, suffix));
+
+    // A second logger plugged in during a read and unplugged before its turn: the first one
+    // is still plugged in and stays known, and reading it again works.
+    hotplug->removed(kReadWhileWaiting);
+    hotplug->removed(kSecond);
+    ok &= check(QTest::qWaitFor([&] { return !manager.device(); }, TestSupport::kPatienceMs), "both loggers are let go");
+    // Their "disconnected" notice goes before the next logger comes.
+    const auto disconnectionShown = [] { return shows(QStringLiteral("设备已断开")) || shows(QStringLiteral("Logger disconnected")); };
+    ok &= check(QTest::qWaitFor([&] { return !disconnectionShown(); }, TestSupport::kPatienceMs), "the notice went");
+    requests = 0;
+    held = kThird;
+    hotplug->arrived({0x04D8, 0x0133, kThird, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return requests >= kHeldAtRequest; }, TestSupport::kPatienceMs),
+                "the third logger is being read");
+    const DevicePtr third = manager.device();
+    hotplug->arrived({0x04D8, 0x0133, kFourth, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return hud->noteLabel()->isVisible(); }, TestSupport::kPatienceMs),
+                "the user is told that the fourth logger waits");
+    hotplug->removed(kFourth);
+    ok &= check(QTest::qWaitFor([&] { return manager.device() == third; }, TestSupport::kPatienceMs),
+                "the logger still plugged in is the connected one again");
+    gate.release();
+    ok &= check(readEnded(), "the third read ended");
+    QTest::qWait(800);
+    ok &= check(third && third->RecordList.size() == 32000 && third->readExtent == Device::ReadExtent::Whole,
+                "the third read is whole");
+    ok &= check(page->device() == third && manager.device() == third, "the page and the manager keep the third logger");
+    ok &= check(!disconnectionShown(), "no disconnection is told");
+    ok &= check(stored().size() == 4, "the third reading is stored");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-second-gone-%2.png").arg(folder, suffix));
+    NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                              {{QStringLiteral("device"), QVariant::fromValue(third)}});
+    ok &= check(QTest::qWaitFor([&] { return stored().size() == 5 && !main->isReading() && !main->isSaving(); }, 120000),
+                "reading it again reads and stores it");
+    QTest::qWait(800);
+    ok &= check(third->RecordList.size() == 32000 && third->readExtent == Device::ReadExtent::Whole,
+                "the reading again is whole");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-read-again-%2.png").arg(folder, suffix));
+
+    // A read cancelled while the logger's answer is late, then read again at once.
+    hotplug->removed(kThird);
+    ok &= check(QTest::qWaitFor([&] { return !manager.device(); }, TestSupport::kPatienceMs), "the third logger is let go");
+    held = 0;
+    hotplug->arrived({0x04D8, 0x0133, kLate, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return lateCancelled && !main->isReading() && !main->isSaving(); }, 120000),
+                "the read is cancelled while an answer is late");
+    const DevicePtr late = manager.device();
+    ok &= check(late && late->readExtent == Device::ReadExtent::Cancelled && !late->RecordList.isEmpty()
+                    && late->RecordList.size() < 6000,
+                "the cancelled read keeps the records before the late answer");
+    NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                              {{QStringLiteral("device"), QVariant::fromValue(late)}});
+    ok &= check(QTest::qWaitFor([&] { return stored().size() == 7 && !main->isReading() && !main->isSaving(); }, 120000),
+                "the read again ended");
+    QTest::qWait(800);
+    const LoggerMemory memory = images.constFind(kLate)->memory;
+    bool inPlace = late && late->RecordList.size() == 6000 && late->readExtent == Device::ReadExtent::Whole;
+    for (qsizetype i = 0; inPlace && i < late->RecordList.size(); ++i)
+        inPlace = late->RecordList.at(i).date == memory.sampleTime(i);
+    ok &= check(inPlace, "the read again is the logger's memory, every record in its place");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-cancel-read-again-%2.png").arg(folder, suffix));
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
     setHidOpener({});
