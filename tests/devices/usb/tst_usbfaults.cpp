@@ -429,9 +429,9 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     HidLoggerSimulator &logger = rig.logger();
     const quint8 code = quint8(command);
     logger.delayReplyOf(code, logger.framesOf(code) + occurrence, std::chrono::milliseconds(lateMs));
+    std::optional<SimulatedClock::Duration> sentAt;
+    int seen = 0;
     if (cancelAfterMs >= 0) {
-        std::optional<SimulatedClock::Duration> sentAt;
-        int seen = 0;
         logger.setFrameObserver([&](const QByteArray &frame) {
             if (quint8(frame.at(4)) == code && seen++ == occurrence)
                 sentAt = logger.clock().now();
