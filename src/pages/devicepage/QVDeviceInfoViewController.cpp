@@ -249,17 +249,18 @@ QList<std::function<void()>> QVDeviceInfoViewController::deviceSteps(const Devic
         else
             page->boardVC()->setDevice(device);
     };
-    // The columns show once the graph has the logger: never the curves of the one before.
-    steps << [page, device, shows] {
-        if (shows())
-            page->updateUIWithDevice(device);
-    };
     steps << [page, device, shows] {
         if (!shows() || !page->isDidLoad() || !page->m_tableVC)
             return;
         page->m_tableVC->setDevice(device);
         if (device && page->deviceList().isEmpty())
             page->m_tableVC->setDeviceList({device});
+    };
+    // The columns show once the graph and the table have the logger: never the curves or
+    // rows of the one before.
+    steps << [page, device, shows] {
+        if (shows())
+            page->updateUIWithDevice(device);
     };
     steps << [page, device, shows] {
         if (!shows())

@@ -36,8 +36,8 @@ public:
 
     void setDevice(DevicePtr device) override;
     // What setDevice does for the live page, as steps to run one per turn of the event loop
-    // (the status panel, the parameter panel and the graph first, then the columns, the
-    // table and the signatures): handing 65,544 records over in one go would hold the window.
+    // (the status panel and the parameter panel, the graph, the table, then the columns
+    // shown, and the signatures): handing 65,544 records over in one go would hold the window.
     // A step does nothing once the page shows another logger. `runner` runs them; the
     // page's own actions (filter, export, signing, the picture) finish what is left first.
     QList<std::function<void()>> deviceSteps(const DevicePtr &device, TurnSteps *runner);
