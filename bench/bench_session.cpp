@@ -17,9 +17,17 @@
 //    of 16.7 ms); the best of several runs. The same watch over an idle event loop for as
 //    long, taken in turn with them, shows what the machine itself costs;
 //  - in the window with its real services: the longest stall of a plug-in, from the arrival
-//    of a logger until it is identified, shown, read (300 records) and stored, at most 50 ms.
-//    Twenty plug-ins of three models in turn, each unplugged after; for each plug-in the
-//    best of several rounds, and of those the worst;
+//    of a logger until it is identified, shown on every page, read (300 records) and stored,
+//    at most 50 ms. Twenty plug-ins of three models in turn, each unplugged after; for each
+//    plug-in the best of several rounds, and of those the worst;
+//  - the first plug-in after start, when the pages are made for a model for the first time:
+//    each model plugged into a fresh process (the program just started, its window shown),
+//    the longest stall until that logger is shown on every page, read and stored; for each
+//    model the best of several processes, and of those the worst; at most 50 ms;
+//  - the stall after the 65,544-record read and the first plug-in again beside 8 busy
+//    processes that this program starts (each spins for at most a few minutes and ends with
+//    its parent) and stops after: what a loaded machine leaves of the window. Each at most
+//    50 ms;
 //  - the window's read of 32,000 records of an 8-byte-record HID logger (worker, progress
 //    window, hand-over) costs at most 1.1 times the bare record read through the same
 //    simulator on one thread; alternately, the best of several runs of each.
@@ -27,6 +35,7 @@
 #include "BenchSupport.h"
 
 #include "app/mainwindow/QVMainViewController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "app/startup/InstalledServices.h"
 #include "app/session/DeviceReadJob.h"
 #include "app/session/ReadingSaver.h"
@@ -51,15 +60,21 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLoggingCategory>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +92,57 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr int kWindowRecords = 32000;
 constexpr int kWindowRuns = 9;
 constexpr double kWindowRatioTarget = 1.1;
+constexpr int kFirstPlugRuns = 3;
+constexpr int kBusyProcesses = 8;
+// A busy process ends by itself after this long, should its parent never stop it.
+constexpr int kBusyLimitMs = 5 * 60 * 1000;
+constexpr char kBusyArgument[] = "--busy";
+constexpr char kFirstPlugArgument[] = "--first-plug-in";
+constexpr char kFirstPlugLine[] = "first_plug_in_stall_ms";
+
+// A child started with kBusyArgument: spins on one CPU until its parent stops it, the parent
+// is gone or the limit has passed.
+int spin()
+{
+    const pid_t parent = getppid();
+    QElapsedTimer clock;
+    clock.start();
+    volatile quint64 sink = 0;
+    while (clock.elapsed() < kBusyLimitMs && getppid() == parent) {
+        for (int i = 0; i < 1000000; ++i)
+            sink = sink + quint64(i);
+    }
+    return 0;
+}
+
+// Eight processes that keep eight CPUs busy while it lives.
+class BusyLoad
+{
+public:
+    BusyLoad()
+    {
+        for (int i = 0; i < kBusyProcesses; ++i) {
+            auto child = std::make_unique<QProcess>();
+            child->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBusyArgument)});
+            if (child->waitForStarted())
+                m_children.push_back(std::move(child));
+            else
+                std::fprintf(stderr, "a busy process did not start\n");
+        }
+    }
+    ~BusyLoad()
+    {
+        for (const std::unique_ptr<QProcess> &child : m_children)
+            child->kill();
+        for (const std::unique_ptr<QProcess> &child : m_children)
+            child->waitForFinished();
+    }
+    BusyLoad(const BusyLoad &) = delete;
+    BusyLoad &operator=(const BusyLoad &) = delete;
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
 
 ReadingFacts factsFor(const Device &device)
 {
@@ -252,7 +318,7 @@ struct Window
     {
         QEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
-            while (main.isReading() || main.isSaving())
+            while (main.isReading() || main.isSaving() || main.operatorContainerVC()->pagesPending())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             loop.quit();
         });
@@ -340,39 +406,117 @@ constexpr PlugModel kPlugModels[] = {{"MirEX1TH", 0x0101, 0x04D8, 0x0133},
                                      {"HDQ_8A", 0xD009, 0x0416, 0x3006},
                                      {"HDQ6GPro", 0xD006, 0x246C, 0x9001}};
 
+// Plugs a logger of `model` in and waits until it is identified, shown on every page, read
+// and stored; false when it never got there.
+bool plugInAndWait(Window &window, const PlugModel &model)
+{
+    window.hotplug->arrived({model.vid, model.pid, kPlugLocation, SimulatedUsbLogger::NodePath, true});
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const DevicePtr &shown = window.main.device();
+        if (shown && shown->logid && !window.main.isReading() && !window.main.isSaving()
+            && !window.main.operatorContainerVC()->pagesPending())
+            loop.quit();
+    });
+    poll.start();
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+// Opens simulated loggers of the image given for as long as it lives.
+class PlugOpener
+{
+public:
+    PlugOpener()
+    {
+        setHidOpener([this](Device &device, qint32, qint32, quint32, const QString &path) {
+            auto *logger = dynamic_cast<UsbDevice *>(&device);
+            if (!logger)
+                return false;
+            logger->setSleeper(m_sleeper);
+            return logger->openLogger(std::make_unique<HidLoggerSimulator>(m_image), path);
+        });
+    }
+    ~PlugOpener() { setHidOpener({}); }
+    PlugOpener(const PlugOpener &) = delete;
+    PlugOpener &operator=(const PlugOpener &) = delete;
+    void setModel(const PlugModel &model)
+    {
+        m_image = SimulatedUsbLogger::imageFor(QString::fromLatin1(model.className), kPlugRecords, model.mode);
+    }
+
+private:
+    RecordingSleeper m_sleeper;
+    UsbLoggerImage m_image = SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kPlugRecords, 0x0101);
+};
+
+// In a fresh process (kFirstPlugArgument): the window shown and left to settle, then the
+// first logger plugged in; prints the longest stall until it is shown on every page, read
+// and stored, with a quarter second more for the painting.
+int firstPlugInChild(int modelIndex)
+{
+    if (modelIndex < 0 || modelIndex >= int(std::size(kPlugModels)))
+        return 1;
+    const PlugModel &model = kPlugModels[modelIndex];
+    PlugOpener opener;
+    opener.setModel(model);
+    Window window;
+    idle(500);
+    StallWatch watch;
+    if (!plugInAndWait(window, model)) {
+        std::fprintf(stderr, "first plug-in (%s) was not read and stored\n", model.className);
+        return 1;
+    }
+    idle(250);
+    std::printf("%s %lld\n", kFirstPlugLine, qlonglong(watch.longestMs()));
+    return 0;
+}
+
+// The first plug-in after start of each model, in fresh processes: for each model the best
+// of its runs, and of those the worst. Nothing when a child failed.
+std::optional<qint64> firstPlugInStall()
+{
+    qint64 worst = 0;
+    for (int modelIndex = 0; modelIndex < int(std::size(kPlugModels)); ++modelIndex) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < kFirstPlugRuns; ++run) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kFirstPlugArgument), QString::number(modelIndex)});
+            if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit
+                || child.exitCode() != 0) {
+                std::fprintf(stderr, "first plug-in of %s in a fresh process failed\n",
+                             kPlugModels[modelIndex].className);
+                return std::nullopt;
+            }
+            const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+            if (parts.size() != 2 || parts.first() != kFirstPlugLine) {
+                std::fprintf(stderr, "first plug-in of %s printed nothing\n", kPlugModels[modelIndex].className);
+                return std::nullopt;
+            }
+            best = std::min(best, parts.last().toLongLong());
+        }
+        worst = std::max(worst, best);
+    }
+    return worst;
+}
+
 // For each plug-in of a round: the longest main-thread stall from the arrival of the logger
 // until it is identified, shown on the pages, read and stored. Each logger is unplugged
 // after, and the window settles before the next. Nothing when a plug-in never got there.
 std::optional<std::vector<qint64>> plugInStalls(Window &window)
 {
-    RecordingSleeper sleeper;
-    UsbLoggerImage image = SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kPlugRecords, 0x0101);
-    setHidOpener([&](Device &device, qint32, qint32, quint32, const QString &path) {
-        auto *logger = dynamic_cast<UsbDevice *>(&device);
-        if (!logger)
-            return false;
-        logger->setSleeper(sleeper);
-        return logger->openLogger(std::make_unique<HidLoggerSimulator>(image), path);
-    });
+    PlugOpener opener;
     std::vector<qint64> stalls;
     for (int i = 0; i < kPlugIns; ++i) {
         const PlugModel &model = kPlugModels[(i / 2) % std::size(kPlugModels)];
-        image = SimulatedUsbLogger::imageFor(QString::fromLatin1(model.className), kPlugRecords, model.mode);
+        opener.setModel(model);
         StallWatch watch;
-        window.hotplug->arrived({model.vid, model.pid, kPlugLocation, SimulatedUsbLogger::NodePath, true});
-        QEventLoop loop;
-        QTimer poll;
-        poll.setInterval(1);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            const DevicePtr &shown = window.main.device();
-            if (shown && shown->logid && !window.main.isReading() && !window.main.isSaving())
-                loop.quit();
-        });
-        poll.start();
-        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
-        if (loop.exec() != 0) {
+        if (!plugInAndWait(window, model)) {
             std::fprintf(stderr, "plug-in %d (%s) was not read and stored\n", i, model.className);
-            setHidOpener({});
             return std::nullopt;
         }
         stalls.push_back(watch.longestMs());
@@ -380,7 +524,6 @@ std::optional<std::vector<qint64>> plugInStalls(Window &window)
         window.settle();
         idle(20);
     }
-    setHidOpener({});
     return stalls;
 }
 
@@ -388,6 +531,8 @@ std::optional<std::vector<qint64>> plugInStalls(Window &window)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], kBusyArgument) == 0)
+        return spin();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -400,6 +545,11 @@ int main(int argc, char **argv)
     if (!store.open(dir.filePath(QStringLiteral("database.db")))) {
         std::fprintf(stderr, "cannot open the store\n");
         return 1;
+    }
+    if (argc > 2 && std::strcmp(argv[1], kFirstPlugArgument) == 0) {
+        const int code = firstPlugInChild(std::atoi(argv[2]));
+        store.close();
+        return code;
     }
 
     auto rig = std::make_unique<SimulatedUsbLogger>(
@@ -450,6 +600,19 @@ int main(int argc, char **argv)
         Bench::figure("page_shown_main_thread_stall_frames", double(pageStall) / kFrameMs, "frames");
         Bench::figure("idle_main_thread_stall_ms", double(idleStall), "ms");
         ok = Bench::target("page_shown_main_thread_stall_ms", double(pageStall), kStallTargetMs) && ok;
+        {
+            const BusyLoad load;
+            qint64 loadedStall = 0;
+            qint64 loadedIdle = 0;
+            for (int i = 0; i < kPageRuns; ++i) {
+                const PageShown shown = pageShownStall(window, rig->devicePointer());
+                loadedStall = i == 0 ? shown.stallMs : qMin(loadedStall, shown.stallMs);
+                loadedIdle = i == 0 ? shown.idleStallMs : qMin(loadedIdle, shown.idleStallMs);
+            }
+            Bench::figure("page_shown_loaded_main_thread_stall_ms", double(loadedStall), "ms");
+            Bench::figure("idle_loaded_main_thread_stall_ms", double(loadedIdle), "ms");
+            ok = Bench::target("page_shown_loaded_main_thread_stall_ms", double(loadedStall), kStallTargetMs) && ok;
+        }
 
         // The best of the rounds for each plug-in, the worst of the plug-ins.
         std::vector<qint64> plugBest(kPlugIns, std::numeric_limits<qint64>::max());
@@ -467,6 +630,21 @@ int main(int argc, char **argv)
         Bench::figure("identify_main_thread_stall_ms", double(plugStall), "ms");
         Bench::figure("identify_main_thread_stall_worst_ms", double(plugWorst), "ms");
         ok = Bench::target("identify_main_thread_stall_ms", double(plugStall), kStallTargetMs) && ok;
+
+        const std::optional<qint64> firstStall = firstPlugInStall();
+        if (!firstStall)
+            return 1;
+        Bench::figure("first_plug_in_main_thread_stall_ms", double(*firstStall), "ms");
+        ok = Bench::target("first_plug_in_main_thread_stall_ms", double(*firstStall), kStallTargetMs) && ok;
+        {
+            const BusyLoad load;
+            const std::optional<qint64> loadedFirst = firstPlugInStall();
+            if (!loadedFirst)
+                return 1;
+            Bench::figure("first_plug_in_loaded_main_thread_stall_ms", double(*loadedFirst), "ms");
+            ok = Bench::target("first_plug_in_loaded_main_thread_stall_ms", double(*loadedFirst), kStallTargetMs)
+                 && ok;
+        }
 
         auto hid = std::make_unique<SimulatedUsbLogger>(
             QStringLiteral("MirEX1TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), kWindowRecords, 0x0101));

@@ -120,6 +120,11 @@ std::optional<GraphMarkerHit> markerAt(const GraphModel &model, double x, double
     }
     if (i < 0 || i >= qsizetype(shown.size()))
         return std::nullopt;
+    // A small graph reads the logger itself, and a read brings new records into that logger
+    // a turn before the page hands the graph the logger again: a press in that turn finds
+    // positions the new list may not have.
+    if (shown[size_t(i)] >= d.RecordList.size())
+        return std::nullopt;
 
     const DeviceDataRecord &rec = d.RecordList.at(shown[size_t(i)]);
     const QString units = model.tempUnits();

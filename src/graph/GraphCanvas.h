@@ -7,7 +7,8 @@
 
 // What a view keeps between paints: the scene and the curves already drawn at the view's
 // size. Showing the press marker, exposing or moving the window repaint from the kept
-// image; a new scene, zoom or size draws the curves again.
+// image; a new scene, zoom or size draws the curves again. Without an image of the view's
+// size at hand, a scene's first paint draws on the view and the image is made on the next.
 class GraphCanvas
 {
 public:
@@ -19,7 +20,11 @@ public:
     // Changes that alter the curves (ranges, series) must go through here or invalidate().
     GraphScene &editScene();
     void setMarker(std::optional<GraphMarkerHit> marker) { m_scene.marker = std::move(marker); }
-    void invalidate() { m_valid = false; }
+    void invalidate()
+    {
+        m_valid = false;
+        m_drawnOnView = false;
+    }
 
     void paint(QPainter &painter, const QRectF &bounds);
 
@@ -32,4 +37,6 @@ private:
     QImage m_curves;
     qreal m_devicePixelRatio = 1.0;
     bool m_valid = false;
+    // The scene was painted on the view without an image, which the next paint makes.
+    bool m_drawnOnView = false;
 };

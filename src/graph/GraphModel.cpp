@@ -261,6 +261,9 @@ double GraphModel::xOf(const Device &device, qsizetype shownPosition) const
     const std::vector<qsizetype> &shown = shownIndexes(device);
     if (shownPosition < 0 || size_t(shownPosition) >= shown.size())
         return nan();
+    // The logger may have been read again since: positions past its list have no place.
+    if (shown[size_t(shownPosition)] >= device.RecordList.size())
+        return nan();
     const DeviceDataRecord &record = device.RecordList.at(shown[size_t(shownPosition)]);
     if (!record.date)
         return nan();

@@ -261,6 +261,23 @@ private slots:
         QVERIFY(!markerAt(model, 500, -10, 400));
     }
 
+    // The logger was read again after the graph was made of it and holds fewer records now:
+    // a press never reads past its list, on either axis.
+    void clickAfterTheLoggerShrank()
+    {
+        auto d = recording("A", {1, 2, 3, 4});
+        GraphModel model = modelOf({d}, GraphChannels::Temperature);
+        d->RecordList.resize(2);
+        for (const double x : {0.0, 60.0, 120.0, 180.0}) {
+            const auto hit = markerAt(model, x, -10, 400);
+            QVERIFY(!hit || hit->index < 2);
+            QVERIFY(std::isnan(model.xOf(*d, 3)));
+        }
+        model.setAxisType(GraphAxisType::RecordNumber);
+        QVERIFY(!markerAt(model, 3, -10, 400));
+        QVERIFY(markerAt(model, 1, -10, 400));
+    }
+
     void clickWithoutEvenSteps()
     {
         // Every record at one time, or a single record: no division, the nearest wins.

@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -204,6 +206,35 @@ private slots:
         QCOMPARE(model.shownIndexes(*model.deviceList().first()).size(), size_t(720));
         QCOMPARE(handed->plots.first().count(), qsizetype(720));
         QCOMPARE(model.deviceList().first()->config->TempAlarmHigh1, std::optional<double>(8.0));
+    }
+
+    // A scene's first paint without an image of the view's size draws on the view itself
+    // (a fresh image costs a page fault per page); the same scene painted again, and a
+    // scene drawn into an image, show the same picture.
+    void firstPaintDrawsOnTheView()
+    {
+        const auto model = builtModelOf({recording(u"A"_s, {1.0, 4.0, 2.0, 3.0}, {40.0, 45.0, 50.0, 42.0})},
+                                        GraphChannels::Both);
+        model->rebuild();
+        const GraphScene scene = GraphScene::fromModel(std::shared_ptr<const GraphModel>(model));
+        const QSize size(640, 400);
+        const auto paintOnce = [&](GraphCanvas &canvas) {
+            QImage view(size, QImage::Format_ARGB32_Premultiplied);
+            view.fill(Qt::black);
+            QPainter painter(&view);
+            canvas.paint(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+            return view;
+        };
+        GraphCanvas canvas;
+        canvas.setScene(scene);
+        const QImage first = paintOnce(canvas);
+        const QImage second = paintOnce(canvas);
+        GraphCanvas drawnAhead;
+        drawnAhead.setScene(scene, GraphCanvas::drawCurves(scene, QSizeF(size), 1.0));
+        const QImage ahead = paintOnce(drawnAhead);
+        QCOMPARE(first.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(first, second);
+        QCOMPARE(first, ahead);
     }
 
     void smallGraphIsBuiltAtOnce()

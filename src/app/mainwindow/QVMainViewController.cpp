@@ -240,8 +240,10 @@ void QVMainViewController::loadDataWithDevice(const DevicePtr &device, bool auto
 
 void QVMainViewController::showOnPages(const DevicePtr &device)
 {
-    operatorContainerVC()->setDevice(device);
+    // The toolbar first: it selects the page the user will see, which the container then
+    // builds before the others.
     topContainerVC()->setDevice(device);
+    operatorContainerVC()->setDevice(device);
 }
 
 void QVMainViewController::continueWithDevice(const DevicePtr &device, bool autoRead, bool showShadow, bool onPages)

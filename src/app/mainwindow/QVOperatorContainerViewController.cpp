@@ -1,15 +1,19 @@
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 
+#include "frame/operator/QVOperatorBaseViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/history/QVHistoryViewController.h"
+#include "toolkit/TurnSteps.h"
 
+#include <QPointer>
 #include <QStackedLayout>
 
 QVOperatorContainerViewController::QVOperatorContainerViewController(QWidget *parent)
     : QVBaseViewController(parent)
+    , m_pageSteps(new TurnSteps(this))
 {
 }
 
@@ -52,11 +56,47 @@ void QVOperatorContainerViewController::toolbarSelectIndex(qint64 index)
 void QVOperatorContainerViewController::setDevice(DevicePtr device)
 {
     QVBaseViewController::setDevice(device);
-    deviceInfoVC()->setDevice(device);
-    deviceSettingVC()->setDevice(device);
-    cfrVC()->setDevice(device);
-    systemSettingVC()->setDevice(device);
-    historyVC()->setDevice(device);
+    QPointer<QVOperatorContainerViewController> self(this);
+    const auto stillWanted = [self, device] { return self && self->device() == device; };
+    QList<TurnSteps::Step> steps;
+    const auto pageStep = [&](QVOperatorBaseViewController *page) {
+        QPointer<QVOperatorBaseViewController> target(page);
+        steps << [stillWanted, target, device] {
+            if (stillWanted() && target)
+                target->setDevice(device);
+        };
+    };
+    const auto addPage = [&](qint64 index) {
+        if (index != 0) {
+            pageStep(pageAt(index));
+            return;
+        }
+        for (std::function<void()> &part : deviceInfoVC()->deviceSteps(device, m_pageSteps)) {
+            steps << [stillWanted, part = std::move(part)] {
+                if (stillWanted())
+                    part();
+            };
+        }
+    };
+    // The page in sight first, then the others in their usual order.
+    const qint64 order[] = {0, 1, 3, 4, 2};
+    if (pageAt(m_currentIndex))
+        addPage(m_currentIndex);
+    for (const qint64 index : order) {
+        if (index != m_currentIndex)
+            addPage(index);
+    }
+    m_pageSteps->start(std::move(steps));
+}
+
+bool QVOperatorContainerViewController::pagesPending() const
+{
+    return m_pageSteps->isPending();
+}
+
+void QVOperatorContainerViewController::finishPages()
+{
+    m_pageSteps->finish();
 }
 
 QVDeviceInfoViewController *QVOperatorContainerViewController::deviceInfoVC()

@@ -27,6 +27,7 @@
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTabViewController.h"
+#include "toolkit/TurnSteps.h"
 #include "toolkit/ViewTag.h"
 
 #include <QLabel>
@@ -223,6 +224,60 @@ void QVDeviceInfoViewController::setDevice(DevicePtr device)
     updateUIWithDevice(device);
 }
 
+QList<std::function<void()>> QVDeviceInfoViewController::deviceSteps(const DevicePtr &device, TurnSteps *runner)
+{
+    m_handOver = runner;
+    QPointer<QVDeviceInfoViewController> page(this);
+    // Each step after the first goes on only while the page shows the logger the first set.
+    const auto shows = [page, device] { return page && page->device() == device; };
+    QList<std::function<void()>> steps;
+    steps << [page, device] {
+        if (!page)
+            return;
+        page->QVOperatorBaseViewController::setDevice(device);
+        page->clearFilter();
+        page->rightVC()->setDevice(device);
+        if (device && page->deviceList().isEmpty())
+            page->rightVC()->setDeviceList({device});
+    };
+    steps << [page, device, shows] {
+        if (!shows())
+            return;
+        const bool live = page->deviceList().isEmpty() && device;
+        if (live)
+            page->boardVC()->setLiveDevice(device);
+        else
+            page->boardVC()->setDevice(device);
+    };
+    steps << [page, device, shows] {
+        if (!shows() || !page->isDidLoad() || !page->m_tableVC)
+            return;
+        page->m_tableVC->setDevice(device);
+        if (device && page->deviceList().isEmpty())
+            page->m_tableVC->setDeviceList({device});
+    };
+    // The columns show once the graph and the table have the logger: never the curves or
+    // rows of the one before.
+    steps << [page, device, shows] {
+        if (shows())
+            page->updateUIWithDevice(device);
+    };
+    steps << [page, device, shows] {
+        if (!shows())
+            return;
+        page->signListVC()->setDevice(device);
+        if (device && page->deviceList().isEmpty())
+            page->signListVC()->setDeviceList({device});
+    };
+    return steps;
+}
+
+void QVDeviceInfoViewController::finishHandOver()
+{
+    if (m_handOver)
+        m_handOver->finish();
+}
+
 void QVDeviceInfoViewController::setDeviceList(QList<DevicePtr> devices)
 {
     QVOperatorBaseViewController::setDeviceList(devices);
@@ -294,8 +349,10 @@ void QVDeviceInfoViewController::addEvent()
         };
     };
     const auto exportNow = [weak] {
-        if (weak)
-            weak->m_exportAction->exportAction();
+        if (!weak)
+            return;
+        weak->finishHandOver();
+        weak->m_exportAction->exportAction();
     };
 
     QVDeviceInfoDataBoardViewController *graph = boardVC();
@@ -337,6 +394,7 @@ void QVDeviceInfoViewController::clearFilter()
 
 void QVDeviceInfoViewController::filterDateAction()
 {
+    finishHandOver();
     const DevicePtr shown = device();
     if (!shown || shown->RecordList.isEmpty()) {
         QVAlertWndController::showInfoMessage(localizedString(QStringLiteral("没有数据")));
@@ -395,6 +453,7 @@ bool QVDeviceInfoViewController::isSupportSign() const
 
 void QVDeviceInfoViewController::signData()
 {
+    finishHandOver();
     const std::shared_ptr<SignatureDialogs> dialogs = ShellServices::shared().signatureDialogs;
     if (!isSupportSign() || !dialogs)
         return;
@@ -455,11 +514,13 @@ void QVDeviceInfoViewController::signingTriesExceeded(const SystemUser &signer)
 
 bool QVDeviceInfoViewController::saveToFile(const QString &path)
 {
+    finishHandOver();
     return boardVC()->saveToFile(path);
 }
 
 void QVDeviceInfoViewController::reloadDeviceInfo(const Notification &notification)
 {
+    finishHandOver();
     const DevicePtr edited = notification.userInfo.value(QStringLiteral("device")).value<DevicePtr>();
     const DevicePtr shown = device();
     if (!edited || !shown || !sameDataSet(*edited, *shown))
@@ -477,6 +538,7 @@ void QVDeviceInfoViewController::dealWithDataBoard(const Notification &notificat
     QTimer::singleShot(0, this, [weak, path, uploaded] {
         if (!weak)
             return;
+        weak->finishHandOver();
         if (!uploaded) {
             weak->saveToFile(path);
             return;

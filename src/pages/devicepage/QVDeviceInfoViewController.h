@@ -3,13 +3,16 @@
 #include "frame/operator/QVOperatorBaseViewController.h"
 
 #include <QDateTime>
+#include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class DeviceExportAction;
 class QLabel;
 class QVDeviceInfoDataBoardViewController;
 class QVDeviceInfoRightViewController;
+class TurnSteps;
 struct Notification;
 struct SystemUser;
 
@@ -32,6 +35,12 @@ public:
     ~QVDeviceInfoViewController() override;
 
     void setDevice(DevicePtr device) override;
+    // What setDevice does for the live page, as steps to run one per turn of the event loop
+    // (the status panel and the parameter panel, the graph, the table, then the columns
+    // shown, and the signatures): handing 65,544 records over in one go would hold the window.
+    // A step does nothing once the page shows another logger. `runner` runs them; the
+    // page's own actions (filter, export, signing, the picture) finish what is left first.
+    QList<std::function<void()>> deviceSteps(const DevicePtr &device, TurnSteps *runner);
     void setDeviceList(QList<DevicePtr> devices) override;
     bool showHistory() const { return m_showHistory; }
     void setShowHistory(bool showHistory);
@@ -77,6 +86,8 @@ private:
     void setSignControls(bool offered);
     void signingTriesExceeded(const SystemUser &signer);
     void placeOverlays();
+    // Runs the hand-over steps still waiting, so that an action sees the logger as shown.
+    void finishHandOver();
 
     QVDeviceInfoRightViewController *m_rightVC = nullptr;
     QVDeviceInfoDataBoardViewController *m_boardVC = nullptr;
@@ -85,6 +96,7 @@ private:
     QLabel *m_filterTipsTF = nullptr;
     QLabel *m_imageView = nullptr;
     DeviceExportAction *m_exportAction = nullptr;
+    QPointer<TurnSteps> m_handOver;
     std::optional<QDateTime> m_tempStartDate;
     std::optional<QDateTime> m_tempEndDate;
     bool m_isFilter = false;

@@ -9,10 +9,13 @@
 #include "frame/progress/QVProgressViewController.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "toolkit/PZButton.h"
+#include "devices/Device.h"
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 #include "frame/status/QVDeviceInfoLeftViewController.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -202,6 +205,8 @@ private slots:
         const DevicePtr connected = manager.device();
         QCOMPARE(main.device(), connected);
         QCOMPARE(main.topContainerVC()->device(), connected);
+        // The pages are handed the logger in steps.
+        QTRY_VERIFY_WITH_TIMEOUT(!pagesOf(main).pagesPending(), TestSupport::kPatienceMs);
         for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i)
             QCOMPARE(pagesOf(main).pageAt(i)->leftVC()->device(), connected);
         QCOMPARE(log.posted.size(), 1);
@@ -224,12 +229,65 @@ private slots:
         QVERIFY(connected->cancelReadData);
         QVERIFY(!main.topContainerVC()->device());
         QVERIFY(!main.topContainerVC()->buttonWithTag(QVTopContainerViewController::TagInfo)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!pagesOf(main).pagesPending(), TestSupport::kPatienceMs);
         for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i) {
             QVERIFY(!pagesOf(main).pageAt(i)->device());
             QVERIFY(!pagesOf(main).pageAt(i)->leftVC()->device());
         }
         QCOMPARE(log.posted.size(), 2);
         QCOMPARE(log.posted.last().value(u"connect"_s), QVariant(false));
+    }
+
+    // The pages are handed a logger one step per turn, the page in sight first. A logger
+    // replaced or removed while steps wait leaves no page, and no part of the device page,
+    // with the one before.
+    void pagesFollowTheNewestLogger_data()
+    {
+        QTest::addColumn<int>("turnsFirst");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("replaced once the page in sight has it") << 0 << false;
+        QTest::newRow("replaced part-way") << 3 << false;
+        QTest::newRow("removed part-way") << 3 << true;
+        QTest::newRow("removed after the device page") << 8 << true;
+    }
+    void pagesFollowTheNewestLogger()
+    {
+        QFETCH(int, turnsFirst);
+        QFETCH(bool, removed);
+        StoreTestProfile profile;
+        QVMainViewController main;
+        main.resize(1450, 1000);
+        main.show();
+        QVOperatorContainerViewController &pages = pagesOf(main);
+        const auto first = std::make_shared<Device>();
+        const auto second = std::make_shared<Device>();
+        // The parameter settings page is in sight: it has the logger before the device page.
+        QTRY_VERIFY_WITH_TIMEOUT(pages.isDidLoad() && pages.deviceInfoVC()->isDidLoad(), TestSupport::kPatienceMs);
+        pages.toolbarSelectIndex(1);
+        QCOMPARE(pages.currentIndex(), 1);
+        pages.setDevice(first);
+        QVERIFY(pages.pagesPending());
+        QVERIFY(!pages.pageAt(1)->leftVC()->device());
+        while (pages.pageAt(1)->leftVC()->device() != first)
+            QCoreApplication::processEvents();
+        QVERIFY(!pages.deviceInfoVC()->leftVC()->device());
+        for (int turn = 0; turn < turnsFirst; ++turn)
+            QCoreApplication::processEvents();
+
+        const DevicePtr expected = removed ? nullptr : DevicePtr(second);
+        pages.setDevice(expected);
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.pagesPending(), TestSupport::kPatienceMs);
+        QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(1)));
+        for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i) {
+            QCOMPARE(pages.pageAt(i)->device(), expected);
+            QCOMPARE(pages.pageAt(i)->leftVC()->device(), expected);
+        }
+        QVDeviceInfoViewController *page = pages.deviceInfoVC();
+        QCOMPARE(page->rightVC()->device(), expected);
+        QCOMPARE(page->signListVC()->device(), expected);
+        QCOMPARE(page->tableVC()->device(), expected);
+        QCOMPARE(page->boardVC()->device(), expected);
+        QCOMPARE(page->centerContainerVC()->isHidden(), removed);
     }
 
     void readProgressClosesWhenDone()

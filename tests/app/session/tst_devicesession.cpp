@@ -448,7 +448,12 @@ private slots:
         QVERIFY(back);
         QCOMPARE(back->RecordList.size(), 250);
         QCOMPARE(back->RecordList.last().date, device->RecordList.last().date);
-        QTRY_COMPARE_WITH_TIMEOUT(s.reloads, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(s.reloads >= 1, TestSupport::kPatienceMs);
+        // The pages take the read logger in steps: the history page's own reload for it may
+        // come once the reading is stored too, but nothing more.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.operatorContainerVC()->pagesPending(), TestSupport::kPatienceMs);
+        QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(1)));
+        QVERIFY2(s.reloads <= 2, qPrintable(QString::number(s.reloads)));
         QVERIFY(s.post->posted.isEmpty());
     }
 

@@ -247,11 +247,15 @@ private slots:
         container.loadViewIfNeeded();
         const DevicePtr logger = std::make_shared<Device>();
         container.setDevice(logger);
+        // The pages take the logger in steps, one per turn of the event loop.
+        QTRY_VERIFY_WITH_TIMEOUT(!container.pagesPending(), TestSupport::kPatienceMs);
         for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i) {
             QCOMPARE(container.pageAt(i)->device(), logger);
             QCOMPARE(container.pageAt(i)->leftVC()->device(), logger);
         }
         container.setDevice(nullptr);
+        // finishPages() hands the rest over at once, for whoever must see it now.
+        container.finishPages();
         for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i) {
             QVERIFY(!container.pageAt(i)->device());
             QVERIFY(!container.pageAt(i)->leftVC()->device());

@@ -366,20 +366,38 @@ void QVDeviceInfoDataBoardViewController::showScene(GraphScene scene, QImage cur
 
 void QVDeviceInfoDataBoardViewController::markviewReload()
 {
-    const QList<QVMarkView *> old = m_markView->findChildren<QVMarkView *>(Qt::FindDirectChildrenOnly);
-    for (QVMarkView *chip : old)
-        delete chip;
     // The chips run from the left and wrap onto further rows: every chip stays in sight,
-    // whatever the width and the language.
+    // whatever the width and the language. The chip widgets of the graph before are given
+    // the new series: making and showing widgets anew held the window on every hand-over.
     QLayout *row = m_markView->layout();
-    for (const GraphChip &chip : GraphRenderer::uniqueChips(m_markMArray)) {
+    const QList<GraphChip> chips = GraphRenderer::uniqueChips(m_markMArray);
+    for (qsizetype i = 0; i < chips.size(); ++i) {
+        const GraphChip &chip = chips.at(i);
         const int width = QVMarkView::widthForName(chip.name);
-        auto *view = new QVMarkView(QRect(0, 0, width, QVMarkView::kHeight), chip.name, chip.color, m_markView);
-        view->setFixedSize(width, QVMarkView::kHeight);
-        row->addWidget(view);
-        view->show();
+        if (i == m_chipViews.size()) {
+            auto *view = new QVMarkView(QRect(0, 0, width, QVMarkView::kHeight), chip.name, chip.color, m_markView);
+            row->addWidget(view);
+            m_chipViews.append(view);
+        } else {
+            m_chipViews.at(i)->setChip(chip.name, chip.color);
+        }
+        m_chipViews.at(i)->setFixedSize(width, QVMarkView::kHeight);
+        m_chipViews.at(i)->show();
     }
+    // Chips left over wait hidden, taking no room in the row.
+    for (qsizetype i = chips.size(); i < m_chipViews.size(); ++i)
+        m_chipViews.at(i)->hide();
     row->activate();
+}
+
+QList<QVMarkView *> QVDeviceInfoDataBoardViewController::chipViews() const
+{
+    QList<QVMarkView *> shown;
+    for (QVMarkView *view : m_chipViews) {
+        if (!view->isHidden())
+            shown.append(view);
+    }
+    return shown;
 }
 
 const GraphModel &QVDeviceInfoDataBoardViewController::model() const

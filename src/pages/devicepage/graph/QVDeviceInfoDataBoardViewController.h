@@ -24,6 +24,7 @@ class QRadioButton;
 class QTemporaryFile;
 class QToolButton;
 class QVCustomButton;
+class QVMarkView;
 
 // The graph tab of the device page: the curves of one logger, or of the stored recordings
 // opened together, with the radios for the x axis (time or record number) and the channels,
@@ -129,6 +130,8 @@ public:
 
     GraphHostView *hostView() const { return m_hostView; }
     QWidget *markView() const { return m_markView; }
+    // The legend chips in sight, in their order in the row.
+    QList<QVMarkView *> chipViews() const;
     QRadioButton *snRadio() const { return m_snRadio; }
     QRadioButton *timeRadio() const { return m_timeRadio; }
     QRadioButton *tempRadio() const { return m_tempRadio; }
@@ -175,6 +178,9 @@ private:
 
     GraphHostView *m_hostView = nullptr;
     QWidget *m_markView = nullptr;
+    // Every chip widget made so far, in the row's order; those past the chips shown are
+    // hidden.
+    QList<QVMarkView *> m_chipViews;
     QButtonGroup *m_axisGroup = nullptr;
     QButtonGroup *m_plotGroup = nullptr;
     QRadioButton *m_snRadio = nullptr;

@@ -26,13 +26,18 @@ QVMarkView::QVMarkView(const QRect &frame, const QString &name, const QColor &co
     setBackgroundColor(Qt::transparent);
     setGeometry(frame);
     m_colorView->setCornerRadius(2);
-    m_colorView->setBackgroundColor(color);
     m_nameLabel->setFont(OMBFontManeger::sharedInstance().fontPingfangMedium14());
     QPalette palette = m_nameLabel->palette();
     palette.setColor(QPalette::WindowText, colorWithStringForMac(QStringLiteral("#1B1B2B"), 1.0));
     m_nameLabel->setPalette(palette);
-    m_nameLabel->setText(name);
     m_nameLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    setChip(name, color);
+}
+
+void QVMarkView::setChip(const QString &name, const QColor &color)
+{
+    m_colorView->setBackgroundColor(color);
+    m_nameLabel->setText(name);
     resizeEvent(nullptr);
 }
 

@@ -19,6 +19,9 @@ public:
 
     QVMarkView(const QRect &frame, const QString &name, const QColor &color, QWidget *parent = nullptr);
 
+    // Shows another series in the same chip (the row reuses its chips from graph to graph).
+    void setChip(const QString &name, const QColor &color);
+
     PZView *colorView() const { return m_colorView; }
     QLabel *nameLabel() const { return m_nameLabel; }
 

@@ -48,6 +48,7 @@ void DataTableModel::setDevice(std::shared_ptr<const Device> device)
 {
     beginResetModel();
     m_device = std::move(device);
+    m_recordList = m_device ? m_device->RecordList : DeviceDataRecordList();
     m_records.clear();
     m_numbers.clear();
     m_marked.clear();
@@ -76,10 +77,10 @@ void DataTableModel::setDevice(std::shared_ptr<const Device> device)
             if (tag.date)
                 markedTimes.insert(epoch.msecs(*tag.date));
         }
-        m_records.reserve(size_t(d.RecordList.size()));
+        m_records.reserve(size_t(m_recordList.size()));
         int n = 0;
-        for (qsizetype i = 0; i < d.RecordList.size(); ++i) {
-            const DeviceDataRecord &r = d.RecordList.at(i);
+        for (qsizetype i = 0; i < m_recordList.size(); ++i) {
+            const DeviceDataRecord &r = m_recordList.at(i);
             // An empty placeholder of a paused interval is no sample.
             if (m_pauseCapable && r.PauseFlagBit == 1 && !r.numberOfPauseBit)
                 continue;
@@ -107,7 +108,7 @@ void DataTableModel::showRows(const std::optional<QDateTime> &start, const std::
     LocalEpoch epoch;
     for (size_t k = 0; k < m_records.size(); ++k) {
         if (filtered) {
-            const auto &date = m_device->RecordList.at(m_records[k]).date;
+            const auto &date = m_recordList.at(m_records[k]).date;
             if (!date)
                 continue;
             const qint64 t = epoch.secs(*date);
@@ -177,7 +178,7 @@ QString DataTableModel::text(int row, Column column) const
     const qsizetype index = recordIndex(row);
     if (index < 0)
         return {};
-    const DeviceDataRecord &r = m_device->RecordList.at(index);
+    const DeviceDataRecord &r = m_recordList.at(index);
     const size_t k = size_t(m_shown[size_t(row)]);
     switch (column) {
     case Number:
@@ -212,7 +213,7 @@ std::optional<QColor> DataTableModel::color(int row, Column column) const
     const QString shown = text(row, column);
     if (shown.isEmpty() || isMarkerText(shown))
         return std::nullopt;
-    const DeviceDataRecord &r = m_device->RecordList.at(index);
+    const DeviceDataRecord &r = m_recordList.at(index);
     const float value = column == Temperature ? *r.Temperature : *r.Humidity;
     const auto &max = column == Temperature ? m_limits.maxTemp : m_limits.maxHumi;
     const auto &min = column == Temperature ? m_limits.minTemp : m_limits.minHumi;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/records/DeviceDataRecord.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -65,6 +66,10 @@ private:
     void showRows(const std::optional<QDateTime> &start, const std::optional<QDateTime> &end);
 
     std::shared_ptr<const Device> m_device;
+    // The records the rows were made of, shared with the logger: a read brings its records
+    // into the same logger object, and the rows must not point into a list they were not
+    // made of until the page hands the table the logger again.
+    DeviceDataRecordList m_recordList;
     std::vector<qsizetype> m_records;   // every sample that has a row, in order
     std::vector<int> m_numbers;         // its running number, parallel to m_records
     std::vector<bool> m_marked;         // parallel to m_records

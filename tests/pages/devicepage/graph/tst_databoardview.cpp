@@ -48,7 +48,7 @@ QStringList identifiers(const QList<GraphSeries> &plots)
 QStringList chipNames(const QVDeviceInfoDataBoardViewController &graph)
 {
     QStringList names;
-    for (const QVMarkView *chip : graph.markView()->findChildren<QVMarkView *>())
+    for (const QVMarkView *chip : graph.chipViews())
         names << chip->nameLabel()->text();
     return names;
 }
@@ -229,13 +229,24 @@ private slots:
         QCOMPARE(graph.markMArray().count(GraphChip{u"故障"_s, graph.markMArray().at(1).color}), 2);
         // Where they fit, the chips form one row from the left.
         int x = 0;
-        for (const QVMarkView *chip : graph.markView()->findChildren<QVMarkView *>()) {
+        for (const QVMarkView *chip : graph.chipViews()) {
             QCOMPARE(chip->geometry(), QRect(x, 0, QVMarkView::widthForName(chip->nameLabel()->text()), 32));
             x += chip->width();
         }
-        // The chips follow each render.
+        // The chips follow each render, in the same widgets: fewer chips leave the rest
+        // hidden and out of the row, more chips take them back.
+        const QList<QVMarkView *> before = graph.chipViews();
         graph.plotTypeChange(graph.tempRadio());
         QVERIFY(!chipNames(graph).contains(u"湿度"_s));
+        const QList<QVMarkView *> fewer = graph.chipViews();
+        QVERIFY(fewer.size() < before.size());
+        QCOMPARE(fewer, before.mid(0, fewer.size()));
+        for (const QVMarkView *left : before.mid(fewer.size()))
+            QVERIFY(left->isHidden());
+        graph.plotTypeChange(graph.tempAndHumiRadio());
+        QCOMPARE(graph.chipViews(), before);
+        QCOMPARE(chipNames(graph), (QStringList{u"温度"_s, u"故障"_s, u"温度告警上限"_s, u"温度上下限"_s, u"湿度"_s,
+                                                u"湿度上下限"_s, u"标记"_s}));
     }
 
     void pressShowsTheNearestRecord_data()
@@ -360,7 +371,7 @@ private slots:
         }
 
         const QList<GraphChip> expected = GraphRenderer::uniqueChips(graph.markMArray());
-        const QList<QVMarkView *> chips = graph.markView()->findChildren<QVMarkView *>();
+        const QList<QVMarkView *> chips = graph.chipViews();
         QCOMPARE(chips.size(), expected.size());
         QVERIFY(expected.size() >= 8); // temperature, fault, two alarms, limits, humidity, its limits, marks
         for (const QVMarkView *chip : chips) {

@@ -157,6 +157,34 @@ private slots:
         QCOMPARE(model.text(4, DataTableModel::Number), QStringLiteral("          5"));
     }
 
+    // A read brings its records into the logger object the table shows: until the table is
+    // handed the logger again, its rows keep showing the records they were made of, whether
+    // the new list is shorter, empty or longer.
+    void rowsKeepTheirRecordsWhenTheLoggerIsReadAgain_data()
+    {
+        QTest::addColumn<int>("newCount");
+        QTest::newRow("emptied") << 0;
+        QTest::newRow("shorter") << 2;
+        QTest::newRow("longer") << 9;
+    }
+    void rowsKeepTheirRecordsWhenTheLoggerIsReadAgain()
+    {
+        QFETCH(int, newCount);
+        auto d = tableLogger({1, 2, 3, 4, 5});
+        DataTableModel model;
+        model.setDevice(d);
+        QList<double> again;
+        for (int i = 0; i < newCount; ++i)
+            again << 20 + i;
+        d->RecordList = tableLogger(again)->RecordList;
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.text(4, DataTableModel::Temperature), QStringLiteral("5.0"));
+        model.setDevice(d);
+        QCOMPARE(model.rowCount(), newCount);
+        if (newCount > 0)
+            QCOMPARE(model.text(0, DataTableModel::Temperature), QStringLiteral("20.0"));
+    }
+
     void pausePlaceholdersOfThePauseCapableModel()
     {
         const std::shared_ptr<Device> made = DeviceClasses::create(QStringLiteral("ZI4DadUsb"));
