@@ -55,10 +55,12 @@ struct JsonBlock
 
 JsonShape::JsonShape(const Bounds &bounds)
     : m_bounds(bounds)
+    , m_blockwise(bounds.maxStringBytes >= kBlock && bounds.maxGapBytes >= kBlock)
     , m_levels(size_t(std::max(bounds.maxDepth, 0)) + 1)
 {
     for (const List &list : m_bounds.lists)
         m_longestListName = std::max<qint64>(m_longestListName, list.name.size());
+    m_longestListName = std::min<qint64>(m_longestListName, qint64(sizeof m_lastString));
 }
 
 bool JsonShape::refuse(Excess excess, qint64 bound)
@@ -68,14 +70,50 @@ bool JsonShape::refuse(Excess excess, qint64 bound)
     return false;
 }
 
-int JsonShape::listNamed(const char *key, qsizetype length) const
+int JsonShape::listNamed(const char *name, qsizetype length) const
 {
     for (size_t i = 0; i < m_bounds.lists.size(); ++i) {
-        const QByteArray &name = m_bounds.lists[i].name;
-        if (name.size() == length && std::memcmp(name.constData(), key, size_t(length)) == 0)
+        const QByteArray &list = m_bounds.lists[i].name;
+        if (list.size() == length && std::memcmp(list.constData(), name, size_t(length)) == 0)
             return int(i);
     }
     return -1;
+}
+
+void JsonShape::rememberString(qint64 contentStart, qint64 length)
+{
+    m_lastStringLength = -1;
+    if (length > m_longestListName)
+        return;
+    if (contentStart >= m_chunkOffset) {
+        std::memcpy(m_lastString, m_chunk + (contentStart - m_chunkOffset), size_t(length));
+    } else {
+        // It began in an earlier piece, whose bytes are gone: those were kept.
+        if (m_partialStart != contentStart || m_partial.size() > length)
+            return;
+        const qsizetype kept = m_partial.size();
+        std::memcpy(m_lastString, m_partial.constData(), size_t(kept));
+        std::memcpy(m_lastString + kept, m_chunk, size_t(length - kept));
+    }
+    m_lastStringLength = length;
+}
+
+bool JsonShape::countMembers(Level &level, qint64 colons)
+{
+    const qint64 bound = level.entry ? m_bounds.maxEntryMembers : m_bounds.maxMembers;
+    if ((level.count += colons) > bound)
+        return refuse(Excess::Members, bound);
+    return true;
+}
+
+bool JsonShape::countEntries(Level &level, qint64 commas)
+{
+    // Entries are one more than the commas between them.
+    const List *list = level.list >= 0 ? &m_bounds.lists[size_t(level.list)] : nullptr;
+    const qint64 bound = list ? list->maxEntries : m_bounds.maxArrayEntries;
+    if ((level.count += commas) >= bound)
+        return refuse(list && list->records ? Excess::Records : Excess::Entries, bound);
+    return true;
 }
 
 bool JsonShape::open(bool object)
@@ -89,43 +127,28 @@ bool JsonShape::open(bool object)
     Level level;
     level.object = object;
     level.entry = m_depth > 0 && !parent.object && parent.list >= 0;
-    // Only the value of a member may be a list; an array in an array is an entry or no list.
-    if (!object && m_depth > 0 && parent.object)
-        level.list = m_pendingList;
-    m_pendingList = -1;
+    // Only a member's value may be a list: the member's name is the string closed last.
+    if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
+        level.list = listNamed(m_lastString, qsizetype(m_lastStringLength));
     m_levels[size_t(++m_depth)] = level;
-    m_expectKey = object;
     return true;
 }
 
-// One byte that gives the text its structure: a quote, or outside strings a bracket, a
-// comma or a colon. `offset` is where it stands in the whole text.
+bool JsonShape::closeString(qint64 offset)
+{
+    m_inString = false;
+    m_lastToken = offset;
+    const qint64 length = offset - m_stringStart - 1;
+    if (length > m_bounds.maxStringBytes)
+        return refuse(Excess::String, m_bounds.maxStringBytes);
+    rememberString(m_stringStart + 1, length);
+    return true;
+}
+
+// A structural byte outside strings: a quote that opens one, a bracket, a comma or a colon.
+// `offset` is where it stands in the whole text.
 bool JsonShape::token(char c, qint64 offset)
 {
-    if (c == '"' && m_inString) {
-        m_inString = false;
-        m_lastToken = offset;
-        const qint64 length = offset - m_stringStart - 1;
-        if (length > m_bounds.maxStringBytes)
-            return refuse(Excess::String, m_bounds.maxStringBytes);
-        if ((m_stringTotal += length) > m_bounds.maxStringTotal)
-            return refuse(Excess::Strings, m_bounds.maxStringTotal);
-        if (m_inKey) {
-            m_inKey = false;
-            m_pendingList = -1;
-            if (length <= m_longestListName) {
-                const qint64 start = m_stringStart + 1;
-                if (start >= m_chunkOffset) {
-                    m_pendingList = listNamed(m_chunk + (start - m_chunkOffset), qsizetype(length));
-                } else {
-                    // The name began in an earlier piece.
-                    m_keyStart.append(m_chunk, qsizetype(offset - m_chunkOffset));
-                    m_pendingList = listNamed(m_keyStart.constData(), m_keyStart.size());
-                }
-            }
-        }
-        return true;
-    }
     if (offset - m_lastToken - 1 > m_bounds.maxGapBytes)
         return refuse(Excess::Gap, m_bounds.maxGapBytes);
     m_lastToken = offset;
@@ -134,10 +157,6 @@ bool JsonShape::token(char c, qint64 offset)
     case '"':
         m_inString = true;
         m_stringStart = offset;
-        m_inKey = m_expectKey && m_depth > 0 && level.object;
-        m_expectKey = false;
-        if (m_inKey)
-            m_keyStart.clear();
         return true;
     case '{':
         return open(true);
@@ -147,32 +166,13 @@ bool JsonShape::token(char c, qint64 offset)
     case ']':
         if (m_depth > 0)
             --m_depth;
-        m_expectKey = false;
-        m_pendingList = -1;
         return true;
     case ':':
         ++m_values;
-        if (m_depth > 0 && level.object) {
-            const qint64 bound = level.entry ? m_bounds.maxEntryMembers : m_bounds.maxMembers;
-            if (++level.count > bound)
-                return refuse(Excess::Members, bound);
-        }
-        return true;
+        return m_depth == 0 || !level.object || countMembers(level, 1);
     case ',':
         ++m_values;
-        m_pendingList = -1;
-        if (m_depth > 0) {
-            if (level.object) {
-                m_expectKey = true;
-            } else {
-                // Entries are one more than the commas between them.
-                const List *list = level.list >= 0 ? &m_bounds.lists[size_t(level.list)] : nullptr;
-                const qint64 bound = list ? list->maxEntries : m_bounds.maxArrayEntries;
-                if (++level.count >= bound)
-                    return refuse(list && list->records ? Excess::Records : Excess::Entries, bound);
-            }
-        }
-        return true;
+        return m_depth == 0 || level.object || countEntries(level, 1);
     default:
         return true;
     }
@@ -184,12 +184,16 @@ bool JsonShape::addBytes(const char *at, const char *end)
     for (; at < end; ++at) {
         const char c = *at;
         if (m_inString) {
-            if (m_escaped)
+            if (m_escaped) {
                 m_escaped = false;
-            else if (c == '\\')
+            } else if (c == '\\') {
                 m_escaped = true;
-            else if (c == '"' && !token(c, m_chunkOffset + (at - m_chunk)))
-                return false;
+            } else if (c == '"') {
+                if (!closeString(m_chunkOffset + (at - m_chunk)))
+                    return false;
+                continue;
+            }
+            ++m_stringTotal;
             continue;
         }
         if (isStructural(c) && !token(c, m_chunkOffset + (at - m_chunk)))
@@ -198,14 +202,88 @@ bool JsonShape::addBytes(const char *at, const char *end)
     return true;
 }
 
-// A member name still open at the end of a piece: its first bytes are kept for the next
-// one, as far as a list's name could reach.
-void JsonShape::keepKeyStart(const char *chunkEnd)
+#if defined(__SSE2__)
+namespace {
+
+int highestBit(quint64 bits)
 {
-    const qint64 start = std::max(m_stringStart + 1, m_chunkOffset);
-    if (m_bytes - (m_stringStart + 1) <= m_longestListName)
-        m_keyStart.append(m_chunk + (start - m_chunkOffset), qsizetype(chunkEnd - m_chunk - (start - m_chunkOffset)));
+    return 63 - std::countl_zero(bits);
 }
+
+} // namespace
+
+// The bytes of a block between two brackets (`mask`), all at one level: counted from the
+// positions of their quotes, colons and commas at once. Strings and gaps that begin and end
+// inside the block are shorter than it, and so within their bounds.
+bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base)
+{
+    quotes &= mask;
+    inside &= mask;
+    colons &= mask;
+    commas &= mask;
+    const quint64 tokens = quotes | colons | commas;
+    if (tokens == 0)
+        return true;
+    if (m_inString) {
+        // The first token closes the string that began before.
+        const qint64 length = base + std::countr_zero(quotes) - m_stringStart - 1;
+        if (length > m_bounds.maxStringBytes)
+            return refuse(Excess::String, m_bounds.maxStringBytes);
+    } else if (base + std::countr_zero(tokens) - m_lastToken - 1 > m_bounds.maxGapBytes) {
+        return refuse(Excess::Gap, m_bounds.maxGapBytes);
+    }
+    m_values += std::popcount(colons | commas);
+    Level &level = m_levels[size_t(m_depth)];
+    if (m_depth > 0) {
+        if (level.object ? !countMembers(level, std::popcount(colons)) : !countEntries(level, std::popcount(commas)))
+            return false;
+    }
+    // Only the last string closed here may name a list: a bracket ends the segment.
+    if (const quint64 closes = quotes & ~inside) {
+        const int close = highestBit(closes);
+        const quint64 opensBefore = quotes & inside & ((quint64(1) << close) - 1);
+        const qint64 contentStart = opensBefore ? base + highestBit(opensBefore) + 1 : m_stringStart + 1;
+        rememberString(contentStart, base + close - contentStart);
+    }
+    m_lastToken = base + highestBit(tokens);
+    m_inString = (inside >> highestBit(mask)) & 1;
+    if (m_inString)
+        m_stringStart = base + highestBit(quotes);
+    return true;
+}
+
+// Sixty-four bytes, with the quotes' positions telling which bytes lie inside strings; a
+// block with a backslash, whose quotes may be escaped, goes byte by byte.
+bool JsonShape::addBlock(const char *at)
+{
+    const JsonBlock block(at);
+    if (m_escaped || block.where('\\') != 0)
+        return addBytes(at, at + kBlock);
+    const quint64 quotes = block.where('"');
+    const quint64 inside = prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0);
+    const quint64 outside = ~inside;
+    const quint64 colons = block.where(':') & outside;
+    const quint64 commas = block.where(',') & outside;
+    const quint64 brackets =
+        (block.where('{') | block.where('[') | block.where('}') | block.where(']')) & outside;
+    m_stringTotal += std::popcount(inside & ~quotes);
+    const qint64 base = m_chunkOffset + (at - m_chunk);
+    int from = 0;
+    for (quint64 rest = brackets;; rest &= rest - 1) {
+        const int to = rest ? std::countr_zero(rest) : 64;
+        if (to > from) {
+            const quint64 below = to == 64 ? ~quint64(0) : (quint64(1) << to) - 1;
+            if (!segment(below & ~((quint64(1) << from) - 1), quotes, inside, colons, commas, base))
+                return false;
+        }
+        if (!rest)
+            return true;
+        if (!token(at[to], base + to))
+            return false;
+        from = to + 1;
+    }
+}
+#endif
 
 bool JsonShape::add(QByteArrayView bytes)
 {
@@ -219,23 +297,9 @@ bool JsonShape::add(QByteArrayView bytes)
     const char *at = bytes.data();
     const char *const end = at + bytes.size();
 #if defined(__SSE2__)
-    // Sixty-four bytes at a time, with the quotes' positions telling which bytes lie inside
-    // strings; a block with a backslash, whose quotes may be escaped, goes byte by byte.
-    for (; end - at >= kBlock; at += kBlock) {
-        const JsonBlock block(at);
-        if (m_escaped || block.where('\\') != 0) {
-            if (!addBytes(at, at + kBlock))
-                return false;
-            continue;
-        }
-        const quint64 quotes = block.where('"');
-        const quint64 outside = ~(prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0));
-        const quint64 structure = block.where(',') | block.where(':') | block.where('{') | block.where('[')
-                                  | block.where('}') | block.where(']');
-        const qint64 base = m_chunkOffset + (at - m_chunk);
-        for (quint64 tokens = quotes | (structure & outside); tokens != 0; tokens &= tokens - 1) {
-            const int i = std::countr_zero(tokens);
-            if (!token(at[i], base + i))
+    if (m_blockwise) {
+        for (; end - at >= kBlock; at += kBlock) {
+            if (!addBlock(at))
                 return false;
         }
     }
@@ -244,12 +308,22 @@ bool JsonShape::add(QByteArrayView bytes)
         return false;
     if (m_values > m_bounds.maxValues)
         return refuse(Excess::Values, m_bounds.maxValues);
+    if (m_stringTotal > m_bounds.maxStringTotal)
+        return refuse(Excess::Strings, m_bounds.maxStringTotal);
     // What is still open at the end of the piece is bounded already.
     if (m_inString) {
-        if (m_bytes - m_stringStart - 1 > m_bounds.maxStringBytes)
+        const qint64 contentStart = m_stringStart + 1;
+        if (m_bytes - contentStart > m_bounds.maxStringBytes)
             return refuse(Excess::String, m_bounds.maxStringBytes);
-        if (m_inKey)
-            keepKeyStart(end);
+        // A short one's first bytes are kept: it may be a list's name.
+        if (m_bytes - contentStart <= m_longestListName) {
+            if (m_partialStart != contentStart) {
+                m_partial.clear();
+                m_partialStart = contentStart;
+            }
+            const qint64 from = std::max(contentStart, m_chunkOffset);
+            m_partial.append(m_chunk + (from - m_chunkOffset), qsizetype(m_bytes - from));
+        }
     } else if (m_bytes - m_lastToken - 1 > m_bounds.maxGapBytes) {
         return refuse(Excess::Gap, m_bounds.maxGapBytes);
     }

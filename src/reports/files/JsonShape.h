@@ -83,26 +83,35 @@ private:
     };
 
     bool addBytes(const char *at, const char *end);
+    bool addBlock(const char *at);
+    bool segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base);
     bool token(char c, qint64 offset);
+    bool closeString(qint64 offset);
     bool open(bool object);
     bool refuse(Excess excess, qint64 bound);
-    int listNamed(const char *key, qsizetype length) const;
-    void keepKeyStart(const char *chunkEnd);
+    bool countMembers(Level &level, qint64 colons);
+    bool countEntries(Level &level, qint64 commas);
+    void rememberString(qint64 contentStart, qint64 length);
+    int listNamed(const char *name, qsizetype length) const;
 
     Bounds m_bounds;
+    // Sixty-four bytes at a time hold whole only the strings and gaps shorter than a block.
+    bool m_blockwise = false;
     // The piece being read: where its first byte stands in the text.
     const char *m_chunk = nullptr;
     qint64 m_chunkOffset = 0;
 
     bool m_inString = false;
     bool m_escaped = false;
-    bool m_inKey = false;
-    bool m_expectKey = false;
-    int m_pendingList = -1;
-    qint64 m_stringStart = 0;   // offset of the opening quote
-    qint64 m_lastToken = -1;    // offset of the last structural byte outside strings, or closing quote
-    // The first bytes of a member name that began in an earlier piece.
-    QByteArray m_keyStart;
+    qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
+    qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings
+    // The last string closed, when it is short enough to be a list's name: an array that
+    // opens as a member's value is that member's.
+    char m_lastString[32] = {};
+    qint64 m_lastStringLength = -1;
+    // The first bytes of a short string that began in an earlier piece.
+    QByteArray m_partial;
+    qint64 m_partialStart = -1;
     qint64 m_longestListName = 0;
 
     std::vector<Level> m_levels;

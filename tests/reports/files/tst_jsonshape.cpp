@@ -111,6 +111,8 @@ private slots:
         QTest::newRow("an entry with too many members")
             << QByteArray("{\"Records\": [{\"a\": 1, \"b\": 2, \"c\": 3}]}") << int(JsonShape::Excess::Members)
             << qint64(2);
+        QTest::newRow("after long texts") << "{\"a\": \"" + QByteArray(150, 'x') + "\", \"Records\": [" + entries + "]}"
+                                         << int(JsonShape::Excess::None) << qint64(0);
         QTest::newRow("an object that is no entry") << QByteArray("{\"a\": 1, \"b\": 2, \"c\": 3}")
                                                     << int(JsonShape::Excess::None) << qint64(0);
     }
@@ -123,13 +125,17 @@ private slots:
         bounds.maxArrayEntries = 4;
         bounds.maxEntryMembers = 2;
         bounds.lists = {{QByteArrayLiteral("Records"), 10, true}};
-        for (qsizetype piece = 1; piece <= text.size(); ++piece) {
-            JsonShape shape(bounds);
-            for (qsizetype at = 0; at < text.size(); at += piece)
-                shape.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
-            QVERIFY2(int(shape.excess()) == excess && shape.exceededBound() == bound,
-                     qPrintable(QStringLiteral("pieces of %1: excess %2, bound %3")
-                                    .arg(piece).arg(int(shape.excess())).arg(shape.exceededBound())));
+        // Wherever the blocks of 64 bytes and the pieces cut the text.
+        for (int offset = 0; offset <= 70; offset += 5) {
+            const QByteArray shifted = QByteArray(offset, ' ') + text;
+            for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(64), qsizetype(70), shifted.size()}) {
+                JsonShape shape(bounds);
+                for (qsizetype at = 0; at < shifted.size(); at += piece)
+                    shape.add(QByteArrayView(shifted).sliced(at, std::min(piece, shifted.size() - at)));
+                QVERIFY2(int(shape.excess()) == excess && shape.exceededBound() == bound,
+                         qPrintable(QStringLiteral("offset %1, pieces of %2: excess %3, bound %4")
+                                        .arg(offset).arg(piece).arg(int(shape.excess())).arg(shape.exceededBound())));
+            }
         }
     }
 
