@@ -82,20 +82,25 @@ int JsonShape::listNamed(const char *name, qsizetype length) const
 
 void JsonShape::rememberString(qint64 contentStart, qint64 length)
 {
-    m_lastStringLength = -1;
-    if (length > m_longestListName)
+    m_lastStringLength = length <= m_longestListName ? length : -1;
+    m_lastStringStart = contentStart;
+    m_lastStringCopied = false;
+    if (m_lastStringLength < 0 || contentStart >= m_chunkOffset)
         return;
-    if (contentStart >= m_chunkOffset) {
-        std::memcpy(m_lastString, m_chunk + (contentStart - m_chunkOffset), size_t(length));
-    } else {
-        // It began in an earlier piece, whose bytes are gone: those were kept.
-        if (m_partialStart != contentStart || m_partial.size() > length)
-            return;
-        const qsizetype kept = m_partial.size();
-        std::memcpy(m_lastString, m_partial.constData(), size_t(kept));
-        std::memcpy(m_lastString + kept, m_chunk, size_t(length - kept));
+    // It began in an earlier piece, whose bytes are gone: those were kept.
+    const qsizetype kept = m_partial.size();
+    if (m_partialStart != contentStart || kept > length) {
+        m_lastStringLength = -1;
+        return;
     }
-    m_lastStringLength = length;
+    std::memcpy(m_lastString, m_partial.constData(), size_t(kept));
+    std::memcpy(m_lastString + kept, m_chunk, size_t(length - kept));
+    m_lastStringCopied = true;
+}
+
+const char *JsonShape::lastString() const
+{
+    return m_lastStringCopied ? m_lastString : m_chunk + (m_lastStringStart - m_chunkOffset);
 }
 
 bool JsonShape::countMembers(Level &level, qint64 colons)
@@ -129,7 +134,7 @@ bool JsonShape::open(bool object)
     level.entry = m_depth > 0 && !parent.object && parent.list >= 0;
     // Only a member's value may be a list: the member's name is the string closed last.
     if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
-        level.list = listNamed(m_lastString, qsizetype(m_lastStringLength));
+        level.list = listNamed(lastString(), qsizetype(m_lastStringLength));
     m_levels[size_t(++m_depth)] = level;
     return true;
 }
@@ -310,6 +315,11 @@ bool JsonShape::add(QByteArrayView bytes)
         return refuse(Excess::Values, m_bounds.maxValues);
     if (m_stringTotal > m_bounds.maxStringTotal)
         return refuse(Excess::Strings, m_bounds.maxStringTotal);
+    // The bytes of the last string closed go with the piece.
+    if (m_lastStringLength >= 0 && !m_lastStringCopied) {
+        std::memcpy(m_lastString, lastString(), size_t(m_lastStringLength));
+        m_lastStringCopied = true;
+    }
     // What is still open at the end of the piece is bounded already.
     if (m_inString) {
         const qint64 contentStart = m_stringStart + 1;

@@ -92,6 +92,7 @@ private:
     bool countMembers(Level &level, qint64 colons);
     bool countEntries(Level &level, qint64 commas);
     void rememberString(qint64 contentStart, qint64 length);
+    const char *lastString() const;
     int listNamed(const char *name, qsizetype length) const;
 
     Bounds m_bounds;
@@ -105,10 +106,13 @@ private:
     bool m_escaped = false;
     qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
     qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings
-    // The last string closed, when it is short enough to be a list's name: an array that
-    // opens as a member's value is that member's.
-    char m_lastString[32] = {};
+    // The last string closed (where its content starts in the text, and its length), when it
+    // is short enough to be a list's name: an array that opens as a member's value is that
+    // member's. Its bytes are copied only when the piece they lie in ends.
+    qint64 m_lastStringStart = 0;
     qint64 m_lastStringLength = -1;
+    char m_lastString[32] = {};
+    bool m_lastStringCopied = false;
     // The first bytes of a short string that began in an earlier piece.
     QByteArray m_partial;
     qint64 m_partialStart = -1;

@@ -15,7 +15,7 @@
 namespace {
 
 // A document of a logger the program knows, `parameter` and `records` in their places.
-QByteArray hostileDocument(const QByteArray &parameter, const QByteArray &records, bool recordsFirst = false)
+QByteArray hostileCsf(const QByteArray &parameter, const QByteArray &records, bool recordsFirst = false)
 {
     const QByteArray device = R"("Device": {"Model": 4116, "SerialNum": "EF1"})";
     const QByteArray parameters = R"("Parameter": {)" + parameter + "}";
@@ -24,7 +24,7 @@ QByteArray hostileDocument(const QByteArray &parameter, const QByteArray &record
 }
 
 // `count` copies of `item`, comma separated.
-QByteArray items(const QByteArray &item, qsizetype count)
+QByteArray hostileItems(const QByteArray &item, qsizetype count)
 {
     QByteArray text;
     text.reserve((item.size() + 2) * count);
@@ -36,13 +36,13 @@ QByteArray items(const QByteArray &item, qsizetype count)
     return text;
 }
 
-QByteArray text(qsizetype bytes)
+QByteArray hostileText(qsizetype bytes)
 {
     return '"' + QByteArray(bytes, 'x') + '"';
 }
 
 // A record with `members` members: the nine of the format, then more.
-QByteArray record(int members)
+QByteArray hostileRecord(int members)
 {
     QByteArray r = R"({"Id": 1, "Time": "2024-05-01T08:00:00", "P1": 5.5, "P2": 40, "Mark": 0, "Pause": 0, "Stop": 0, "Lux": 0, "Acc": 0)";
     for (int i = 9; i < members; ++i)
@@ -51,9 +51,9 @@ QByteArray record(int members)
 }
 
 // Three arrays deep, 60 wide at each level: 216,000 copies of `leaf` in arrays no list may be.
-QByteArray cube(const QByteArray &leaf)
+QByteArray hostileCube(const QByteArray &leaf)
 {
-    return "[" + items("[" + items("[" + items(leaf, 60) + "]", 60) + "]", 60) + "]";
+    return "[" + hostileItems("[" + hostileItems("[" + hostileItems(leaf, 60) + "]", 60) + "]", 60) + "]";
 }
 
 } // namespace
@@ -74,34 +74,34 @@ private slots:
         // Records the import holds when it imports.
         QTest::addColumn<int>("records");
 
-        const QByteArray one = record(9);
-        QTest::newRow("text at its bound") << hostileDocument("\"TravelDesc\": " + text(limits.maxStringBytes), one)
+        const QByteArray one = hostileRecord(9);
+        QTest::newRow("text at its bound") << hostileCsf("\"TravelDesc\": " + hostileText(limits.maxStringBytes), one)
                                            << QString() << 1;
-        QTest::newRow("one huge text") << hostileDocument("\"TravelDesc\": " + text(limits.maxStringBytes + 1), one)
+        QTest::newRow("one huge text") << hostileCsf("\"TravelDesc\": " + hostileText(limits.maxStringBytes + 1), one)
                                        << "4096字节" << 0;
         // Cheap arrays early on do not pay for a long text later.
         QTest::newRow("many small arrays, then a long text")
-            << hostileDocument("\"Pad\": " + cube("0") + ", \"TravelDesc\": " + text(64 * 1024), one) << "4096字节" << 0;
+            << hostileCsf("\"Pad\": " + hostileCube("0") + ", \"TravelDesc\": " + hostileText(64 * 1024), one) << "4096字节" << 0;
         QTest::newRow("record of the most members")
-            << hostileDocument({}, items(record(int(limits.maxEntryMembers)), 3)) << QString() << 3;
+            << hostileCsf({}, hostileItems(hostileRecord(int(limits.maxEntryMembers)), 3)) << QString() << 3;
         QTest::newRow("many members in one record")
-            << hostileDocument({}, record(int(limits.maxEntryMembers) + 1)) << "成员超过16个" << 0;
+            << hostileCsf({}, hostileRecord(int(limits.maxEntryMembers) + 1)) << "成员超过16个" << 0;
         QTest::newRow("long array that is no list")
-            << hostileDocument("\"UpperLimitTemp\": [" + items("8", limits.maxArrayEntries + 1) + "]", one)
+            << hostileCsf("\"UpperLimitTemp\": [" + hostileItems("8", limits.maxArrayEntries + 1) + "]", one)
             << "元素超过64个" << 0;
         QTest::newRow("padding between two values")
-            << hostileDocument("\"Interval\":" + QByteArray(2000, ' ') + "60", one) << "1024字节" << 0;
+            << hostileCsf("\"Interval\":" + QByteArray(2000, ' ') + "60", one) << "1024字节" << 0;
         // Objects enough without a single record: the bound passed is named, not records.
         QTest::newRow("many objects, no records")
-            << hostileDocument("\"A\": " + cube("{}") + ", \"B\": " + cube("{}") + ", \"C\": " + cube("{}"), {})
+            << hostileCsf("\"A\": " + hostileCube("{}") + ", \"B\": " + hostileCube("{}") + ", \"C\": " + hostileCube("{}"), {})
             << "对象和数组超过600000个" << 0;
         QTest::newRow("one record over the bound")
-            << hostileDocument({}, items("{}", limits.maxRecords + 1)) << "记录超过500000条" << 0;
+            << hostileCsf({}, hostileItems("{}", limits.maxRecords + 1)) << "记录超过500000条" << 0;
         // More than a mebibyte of values before the records, and after them: one verdict.
-        const QByteArray pads = "\"Pad\": " + cube("0") + ", \"Pad2\": " + cube("0");
-        QTest::newRow("values before the records") << hostileDocument(pads, items("{}", 12'000)) << QString() << 12'000;
+        const QByteArray pads = "\"Pad\": " + hostileCube("0") + ", \"Pad2\": " + hostileCube("0");
+        QTest::newRow("values before the records") << hostileCsf(pads, hostileItems("{}", 12'000)) << QString() << 12'000;
         QTest::newRow("values after the records")
-            << hostileDocument(pads, items("{}", 12'000), true) << QString() << 12'000;
+            << hostileCsf(pads, hostileItems("{}", 12'000), true) << QString() << 12'000;
     }
     void hostileDocuments()
     {
@@ -130,7 +130,7 @@ private slots:
     {
         StoreTestProfile profile;
         const QByteArray description(CsfLimits().maxStringBytes, 'd');
-        const QByteArray document = hostileDocument("\"TravelDesc\": \"" + description + "\"", record(9));
+        const QByteArray document = hostileCsf("\"TravelDesc\": \"" + description + "\"", hostileRecord(9));
         QString error;
         const std::shared_ptr<Device> device = QVCommonFileCreator().convertToModelWithDictionary(
             QVCommonFileCreator::decodeCSF(*QVCommonFileCreator::encodeCSFText(document), &error), &error);
