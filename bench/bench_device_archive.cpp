@@ -23,6 +23,7 @@
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,9 +103,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // One cold run of one side in this fresh process; prints "<cpu ms> <wall ms> <peak MiB>",
 // the peak being the memory taken above what was resident before the run. What a side
-// works on is made before the clock starts.
+// works on is made before the clock starts, and so are the interface language's tables: the
+// program loads them at start-up, long before it opens an archive, but in a fresh process
+// the first translated reason (a refusal's) would load them, some two mebibytes that are no
+// part of what the archive costs.
 int timeColdSide(const QString &side, const QString &path)
 {
+    (void)localizedString(QStringLiteral("存档中没有记录仪的记录"));
     const bool archiving = side == QLatin1StringView("archive");
     const std::shared_ptr<Device> reading = archiving ? fullReading(records) : nullptr;
     const QByteArray data = archiving ? QByteArray() : readFile(path);

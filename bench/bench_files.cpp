@@ -6,11 +6,15 @@
 // written and read back.
 //
 // Small CSF files whose documents hold far more than any reading (tens of millions of
-// values packed a thousand to one) are imported as the history page imports a file, each
-// in a fresh process ("--import <file> refuse|accept"), against importing the valid file of
-// 100,000 records the same way: refusing one may take at most a tenth of that import's time
-// and a quarter of its peak memory. The largest document the bounds still let through (as
-// many empty records as a data set may hold) is shown beside them.
+// values packed a thousand to one, texts of hundreds of megabytes, records of many members)
+// are imported as the history page imports a file, each in a fresh process ("--import
+// <file> refuse|accept"), against importing the valid file of 100,000 records the same way:
+// refusing one may take at most a tenth of that import's time and a quarter of its peak
+// memory. The largest document the bounds still let through (as many records as a data set
+// may hold, each with as many values, as long texts and as much whitespace as the bounds
+// allow) is imported beside them: at most ten times the valid import's time and memory, for
+// five times its records. A file refused only at a bound of the whole document (one record
+// too many) is read about as far as that one, and is held to a tenth of its import.
 #include "BenchSupport.h"
 
 #include "devices/Device.h"
@@ -86,6 +90,8 @@ bool ratio(const char *figure, double value, double baseline, double limit = Tar
 constexpr int ImportRuns = 3;
 constexpr double RefusalTimeRatio = 0.1;
 constexpr double RefusalMemoryRatio = 0.25;
+constexpr double LargestAcceptedRatio = 10.0;
+constexpr double TotalRefusalRatio = 0.1;
 
 // A document of the file's model with `body` for its records, repeated to `bytes` of text.
 QByteArray floodText(const QByteArray &head, const QByteArray &piece, const QByteArray &last, const QByteArray &tail,
@@ -102,12 +108,22 @@ struct HostileDocument
 {
     const char *figure;
     QByteArray text;
+    // Refused only at a bound of the whole document (records, values), which takes reading
+    // about as much text as the largest document accepted: measured against that one.
+    bool atTotal = false;
 };
 
 QList<HostileDocument> hostileDocuments()
 {
     constexpr qint64 mib = 1024 * 1024;
     const QByteArray records = QByteArrayLiteral(R"("Records": [)");
+    const QByteArray smallArrays = records + QByteArray("[0],").repeated(280'000) + "[0]], ";
+    QByteArray fifteenMembers = "{";
+    for (int i = 0; i < 15; ++i)
+        fifteenMembers += (i ? ", \"P" : "\"P") + QByteArray::number(i) + "\": 0";
+    fifteenMembers += "}";
+    const QByteArray zeros = "[" + QByteArray("0,").repeated(30) + "0]";
+    const QByteArray realRecord = R"({"Id": 1, "Time": "2026-03-01T08:00:00", "P1": 5.5, "P2": 40, "Mark": 0})";
     return {
         {"csf_refuse_48mb_of_numbers", floodText(records, "0,", "0", "]}", 48 * mib)},
         {"csf_refuse_48mb_of_empty_records", floodText(records, "{},", "{}", "]}", 48 * mib)},
@@ -115,14 +131,58 @@ QList<HostileDocument> hostileDocuments()
         {"csf_refuse_48mb_of_members", floodText(records + "{", R"("P1": 0, )", R"("P1": 0)", "}]}", 48 * mib)},
         {"csf_refuse_48mb_of_nesting", floodText(R"("Records": )", "[", "", "", 48 * mib)},
         {"csf_refuse_480mb_of_padding", floodText(R"("Records": [])", QByteArray(4096, ' '), "", "}", 480 * mib)},
+        // Cheap arrays first, then one text as long as the document may be.
+        {"csf_refuse_200mb_text_after_280k_arrays",
+         floodText(smallArrays + R"("Parameter": {"TravelDesc": ")", QByteArray(4096, 'x'), "", "\"}}", 200 * mib)},
+        {"csf_refuse_100k_entries_of_4500_byte_texts",
+         floodText(R"("Parameter": {"Logs": [)", R"({"Details": ")" + QByteArray(4500, 'x') + "\"}, ", "{}",
+                   "]}}", 100'000 * 4520)},
+        {"csf_refuse_500k_records_of_15_members",
+         floodText(records, fifteenMembers + ",", fifteenMembers, "]}", (fifteenMembers.size() + 1) * 500'000), true},
+        {"csf_refuse_599k_arrays_of_31_zeros",
+         floodText(records, zeros + ",", zeros, "]}", (zeros.size() + 1) * 599'000), true},
+        {"csf_refuse_500001_records",
+         floodText(records, realRecord + ",", realRecord, "]}", (realRecord.size() + 1) * 500'000), true},
     };
 }
 
-// As many empty records as a data set may hold: the most the bounds let through.
+// The most the bounds let through: as many records as a data set may hold, each with as many
+// values as their share allows (the format's nine members and two more), the texts taking
+// their whole share and whitespace filling the text up to its bound.
 QByteArray largestAcceptedText()
 {
-    const qint64 records = CsfLimits().maxRecords;
-    return floodText(QByteArrayLiteral(R"("Records": [)"), "{},", "{}", "]}", 3 * (records - 1));
+    const CsfLimits limits;
+    const qint64 records = limits.maxRecords;
+    // Records hold the values; the sections take a few hundred of the allowance.
+    const qint64 budget = limits.valueAllowance + limits.valuesPerRecord * records - 1000;
+    const qint64 valuesEach = budget / records; // "{", two per member, the comma between
+    const qint64 members = (valuesEach - 1) / 2;
+    // Texts: the member names and the time, the two added members' values filling the share.
+    const qint64 textShare = (limits.maxStringTotal - 4096) / records;
+    QByteArray names;
+    for (qint64 m = 9; m < members; ++m)
+        names += "X" + QByteArray::number(m);
+    const qint64 fixedText = 29 + 19 + names.size();
+    const qint64 fill = std::max<qint64>(0, (textShare - fixedText) / std::max<qint64>(1, members - 9));
+    const qint64 byteShare = (limits.maxDocumentBytes - 4096) / records;
+
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    QByteArray text = QByteArrayLiteral(R"({"Device": {"Model": 4116, "SerialNum": "EF12345678"}, "Records": [)");
+    text.reserve(qsizetype(limits.maxDocumentBytes));
+    for (qint64 i = 0; i < records; ++i) {
+        const qsizetype recordStart = text.size();
+        text += i ? ",\n{" : "\n{";
+        text += R"("Id": )" + QByteArray::number(i + 1) + R"(, "Time": ")"
+                + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                + R"(", "P1": 5.5, "P2": 40.5, "Mark": 0, "Pause": 0, "Stop": 0, "Lux": 0, "Acc": 0)";
+        for (qint64 m = 9; m < members; ++m)
+            text += ", \"X" + QByteArray::number(m) + "\": \"" + QByteArray(fill, 'x') + '"';
+        // Whitespace before the closing bracket, within what may stand between two tokens.
+        const qsizetype pad = std::clamp<qsizetype>(qsizetype(byteShare) - (text.size() - recordStart) - 1, 0,
+                                                     qsizetype(limits.maxGapBytes));
+        text += QByteArray(pad, ' ') + "}";
+    }
+    return text + "]}";
 }
 
 // Peak memory above what is resident before `work`, in MiB.
@@ -182,15 +242,17 @@ bool refusals(const QString &folder, const QString &validPath)
 {
     struct Side
     {
-        Side(const char *name, QString file)
+        Side(const char *name, QString file, bool total = false)
             : figure(name)
             , path(std::move(file))
             , fileBytes(QFileInfo(path).size())
+            , atTotal(total)
         {
         }
         const char *figure;
         QString path;
         qint64 fileBytes;
+        bool atTotal;
         Bench::Timing timing;
         double peak = 0;
     };
@@ -201,12 +263,12 @@ bool refusals(const QString &folder, const QString &validPath)
             std::fprintf(stderr, "cannot write %s\n", document.figure);
             return false;
         }
-        hostile.append(Side(document.figure, path));
+        hostile.append(Side(document.figure, path, document.atTotal));
     }
     const QString acceptedPath = QDir(folder).filePath(QStringLiteral("accepted.csf"));
     if (!writeCsf(acceptedPath, largestAcceptedText()))
         return false;
-    Side accepted("csf_largest_accepted_empty_records", acceptedPath);
+    Side accepted("csf_largest_accepted", acceptedPath);
     Side valid("csf_import_100k_records_fresh", validPath);
 
     for (int run = 0; run < ImportRuns; ++run) {
@@ -228,15 +290,22 @@ bool refusals(const QString &folder, const QString &validPath)
         Bench::figure((name + "_file_size").constData(), double(side.fileBytes) / 1024.0, "KiB");
         Bench::figure(name.constData(), side.timing.cpuMs, "ms");
         Bench::figure((name + "_peak_memory").constData(), side.peak, "MiB");
-        pass = ratio((name + "_to_valid_import").constData(), side.timing.cpuMs, valid.timing.cpuMs, RefusalTimeRatio)
-               && pass;
-        pass = ratio((name + "_peak_memory_to_valid_import").constData(), std::max(side.peak, 0.0), valid.peak,
-                     RefusalMemoryRatio)
+        const Side &baseline = side.atTotal ? accepted : valid;
+        const QByteArray against = side.atTotal ? "_largest_accepted" : "_valid_import";
+        const double timeLimit = side.atTotal ? TotalRefusalRatio : RefusalTimeRatio;
+        const double memoryLimit = side.atTotal ? TotalRefusalRatio : RefusalMemoryRatio;
+        pass = ratio((name + "_to" + against).constData(), side.timing.cpuMs, baseline.timing.cpuMs, timeLimit) && pass;
+        pass = ratio((name + "_peak_memory_to" + against).constData(), std::max(side.peak, 0.0), baseline.peak,
+                     memoryLimit)
                && pass;
     }
-    Bench::figure("csf_largest_accepted_empty_records_file_size", double(accepted.fileBytes) / 1024.0, "KiB");
+    Bench::figure("csf_largest_accepted_file_size", double(accepted.fileBytes) / 1024.0, "KiB");
     Bench::figure(accepted.figure, accepted.timing.cpuMs, "ms");
-    Bench::figure("csf_largest_accepted_empty_records_peak_memory", accepted.peak, "MiB");
+    Bench::figure("csf_largest_accepted_peak_memory", accepted.peak, "MiB");
+    pass = ratio("csf_largest_accepted_to_valid_import", accepted.timing.cpuMs, valid.timing.cpuMs, LargestAcceptedRatio)
+           && pass;
+    pass = ratio("csf_largest_accepted_peak_memory_to_valid_import", accepted.peak, valid.peak, LargestAcceptedRatio)
+           && pass;
     return pass;
 }
 

@@ -3,6 +3,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
 #include "cloud/NetworkErrorText.h"
+#include "foundation/PlainText.h"
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
 #include "foundation/i18n/FormatText.h"
@@ -66,11 +67,12 @@ FileDownload::~FileDownload()
 
 QString FileDownload::safeFileName(const QString &name, const QString &fallback)
 {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
-        safe.append(refused ? QChar(u'_') : c);
+    // Controls and the characters that steer display (a right-to-left override shows
+    // "\u202Egpj.exe" as "exe.jpg") become "_" like the separators.
+    QString safe = PlainText::replaced(name, QChar(u'_'));
+    for (QChar &c : safe) {
+        if (QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QChar(u'_');
     }
     while (safe.startsWith(u'.'))
         safe.remove(0, 1);

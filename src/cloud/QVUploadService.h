@@ -49,7 +49,7 @@ struct UploadFileJob
 using UploadFileGenerator = std::function<std::optional<QStringList>(const UploadFileJob &job, QString *error)>;
 
 // The PDF report and CSF file of the data set, "<dataName>.pdf" and "<dataName>.csf" in the
-// record's folder, with the graph picture drawn first and removed afterwards.
+// record's folder (the name made one safe component, RecordFolder::safeComponent), with the graph picture drawn first and removed afterwards.
 UploadFileGenerator defaultUploadFileGenerator();
 
 // Sends stored data sets to the cloud: queues the transfer item in the upload list of the

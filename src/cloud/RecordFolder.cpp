@@ -1,5 +1,7 @@
 #include "cloud/RecordFolder.h"
 
+#include "foundation/PlainText.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -8,14 +10,12 @@ namespace RecordFolder {
 
 QString safeComponent(const QString &name, const QString &fallback)
 {
-    QString safe;
-    safe.reserve(name.size());
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20
-            || c.unicode() == 0x7f)
-            safe.append(QLatin1Char('_'));
-        else
-            safe.append(c);
+    // Controls and the characters that steer display (a right-to-left override shows
+    // "\u202Egpj.exe" as "exe.jpg") become "_" like the separators.
+    QString safe = PlainText::replaced(name, QLatin1Char('_'));
+    for (QChar &c : safe) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            c = QLatin1Char('_');
     }
     safe = safe.trimmed();
     if (safe.isEmpty() || safe == QLatin1String(".") || safe == QLatin1String(".."))

@@ -7,8 +7,8 @@
 // one harmless path component before it touches the file system.
 namespace RecordFolder {
 
-// `name` as a single file or folder name: separators, control characters and the names
-// "." and ".." cannot survive, nor a dot that would hide the file (the first character) or
+// `name` as a single file or folder name: separators, control characters, the characters
+// that steer display (PlainText::steersDisplay) and the names "." and ".." cannot survive, nor a dot that would hide the file (the first character) or
 // stand before another dot; each becomes "_" (so "x..csf" keeps its extension as "x_.csf").
 // An empty result is `fallback`.
 QString safeComponent(const QString &name, const QString &fallback = QStringLiteral("default"));

@@ -1,5 +1,6 @@
 #include "cloud/QVUploadService.h"
 
+#include "cloud/RecordFolder.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "graph/GraphModel.h"
@@ -32,8 +33,10 @@ std::optional<QStringList> writeUploadFiles(const UploadFileJob &job, QString *e
         return std::nullopt;
     }
     const QDir folder(job.folder);
-    const QString pdfPath = folder.filePath(job.dataName + QStringLiteral(".pdf"));
-    const QString csfPath = folder.filePath(job.dataName + QStringLiteral(".csf"));
+    // The record's name is the user's or the cloud's: one harmless component of its folder.
+    const QString name = RecordFolder::safeComponent(job.dataName, QStringLiteral("report"));
+    const QString pdfPath = folder.filePath(name + QStringLiteral(".pdf"));
+    const QString csfPath = folder.filePath(name + QStringLiteral(".csf"));
     const QString picturePath =
         folder.filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".jpg"));
 

@@ -1,5 +1,6 @@
 #include "foundation/ImportedMark.h"
 
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 namespace ImportedMark {
@@ -13,7 +14,9 @@ QString marked(const QString &text, bool imported)
 {
     if (!imported)
         return text;
-    return text.isEmpty() ? mark() : text + QLatin1Char(' ') + mark();
+    // A direction override in the file's text would carry on into the mark and turn it round.
+    const QString plain = PlainText::shown(text);
+    return plain.isEmpty() ? mark() : plain + QLatin1Char(' ') + mark();
 }
 
 } // namespace ImportedMark

@@ -8,7 +8,8 @@ namespace ImportedMark {
 
 // The translated mark, e.g. "[imported]".
 QString mark();
-// `text` followed by the mark when `imported`, else `text` unchanged.
+// `text` followed by the mark when `imported` (the text without the characters that steer
+// display, PlainText::shown), else `text` unchanged.
 QString marked(const QString &text, bool imported);
 
 } // namespace ImportedMark

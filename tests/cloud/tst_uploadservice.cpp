@@ -196,6 +196,23 @@ private slots:
         QCOMPARE(QDir(RecordFolder::pathFor(u"A1"_s)).entryList(QDir::Files), (QStringList{u"A1.csf"_s, u"A1.pdf"_s}));
     }
 
+    // The record's name names its report files, as one component of its folder: a name that
+    // climbs out or turns itself round stays inside, plain.
+    void reportFilesStayInTheRecordFolder()
+    {
+        UploadFileJob job;
+        job.workingCopy = ReadingFixture::reading();
+        job.list = job.workingCopy->RecordList;
+        job.dataName = u"../../\u202Efdp.exe"_s;
+        job.folder = RecordFolder::pathFor(job.dataName);
+        QString error;
+        const std::optional<QStringList> paths = defaultUploadFileGenerator()(job, &error);
+        QVERIFY2(paths, qPrintable(error));
+        QCOMPARE(QDir(job.folder).entryList(QDir::Files), (QStringList{u"_.__.__fdp.exe.csf"_s, u"_.__.__fdp.exe.pdf"_s}));
+        QCOMPARE(*paths, (QStringList{QDir(job.folder).filePath(u"_.__.__fdp.exe.pdf"_s),
+                                      QDir(job.folder).filePath(u"_.__.__fdp.exe.csf"_s)}));
+    }
+
     void parameters()
     {
         const DevicePtr reading = ReadingFixture::reading();

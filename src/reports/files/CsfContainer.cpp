@@ -83,26 +83,45 @@ JsonShape::Bounds shapeBounds(const CsfLimits &limits)
 {
     JsonShape::Bounds bounds;
     bounds.maxContainers = limits.maxRecords + limits.containerAllowance;
-    bounds.valueAllowance = limits.valueAllowance;
-    bounds.valuesPerContainer = limits.valuesPerContainer;
-    bounds.byteAllowance = limits.byteAllowance;
-    bounds.bytesPerValue = limits.bytesPerValue;
+    bounds.maxValues = limits.valueAllowance + limits.valuesPerRecord * limits.maxRecords;
+    bounds.maxBytes = limits.maxDocumentBytes;
     bounds.maxDepth = limits.maxDepth;
+    bounds.maxStringBytes = limits.maxStringBytes;
+    bounds.maxStringTotal = limits.maxStringTotal;
+    bounds.maxGapBytes = limits.maxGapBytes;
+    bounds.maxMembers = limits.maxMembers;
+    bounds.maxEntryMembers = limits.maxEntryMembers;
+    bounds.maxArrayEntries = limits.maxArrayEntries;
+    bounds.lists = {{QByteArrayLiteral("Records"), limits.maxRecords, true},
+                    {QByteArrayLiteral("MarkRecords"), limits.maxRecords, true},
+                    {QByteArrayLiteral("Signs"), limits.maxListEntries, false},
+                    {QByteArrayLiteral("Logs"), limits.maxListEntries, false}};
     return bounds;
 }
 
-QString shapeFailureText(const JsonShape &shape, const CsfLimits &limits)
+// Names the bound the text passed, with the number it allows.
+QString shapeFailureText(const JsonShape &shape)
 {
+    const qint64 bound = shape.exceededBound();
     switch (shape.excess()) {
+    case JsonShape::Excess::Records:
+        return localizedFormat(QStringLiteral("CSF文件中的记录超过%@条"), {bound});
     case JsonShape::Excess::Containers:
-        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的记录超过%@条")),
-                                              {QString::number(limits.maxRecords)});
+        return localizedFormat(QStringLiteral("CSF文件中的对象和数组超过%@个"), {bound});
     case JsonShape::Excess::Values:
-        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的值超过%@个")),
-                                              {QString::number(shape.exceededBound())});
+        return localizedFormat(QStringLiteral("CSF文件中的值超过%@个"), {bound});
     case JsonShape::Excess::Depth:
-        return ReportValues::fillPlaceholders(localizedString(QStringLiteral("CSF文件中的数据嵌套超过%@层")),
-                                              {QString::number(limits.maxDepth)});
+        return localizedFormat(QStringLiteral("CSF文件中的数据嵌套超过%@层"), {bound});
+    case JsonShape::Excess::String:
+        return localizedFormat(QStringLiteral("CSF文件中有一段文本超过%@字节"), {bound});
+    case JsonShape::Excess::Strings:
+        return localizedFormat(QStringLiteral("CSF文件中的文本共超过%@字节"), {bound});
+    case JsonShape::Excess::Gap:
+        return localizedFormat(QStringLiteral("CSF文件中有一处空白或数字超过%@字节"), {bound});
+    case JsonShape::Excess::Members:
+        return localizedFormat(QStringLiteral("CSF文件中有一个对象的成员超过%@个"), {bound});
+    case JsonShape::Excess::Entries:
+        return localizedFormat(QStringLiteral("CSF文件中有一个数组的元素超过%@个"), {bound});
     default:
         return zipFailureText(MemoryZip::Failure::TooLarge);
     }
@@ -171,7 +190,7 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
             return std::nullopt;
         }
         if (!shape.add(payload)) {
-            reportFailure(error, shapeFailureText(shape, limits));
+            reportFailure(error, shapeFailureText(shape));
             return std::nullopt;
         }
         return payload;
@@ -181,7 +200,7 @@ std::optional<QByteArray> QVCommonFileCreator::decodeCSFText(QByteArrayView file
         payload, kMemberName, limits.maxDocumentBytes, &failure,
         [&shape](QByteArrayView piece) { return shape.add(piece); });
     if (!text)
-        reportFailure(error, failure == MemoryZip::Failure::Refused ? shapeFailureText(shape, limits)
+        reportFailure(error, failure == MemoryZip::Failure::Refused ? shapeFailureText(shape)
                                                                     : zipFailureText(failure));
     return text;
 }

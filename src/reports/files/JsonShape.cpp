@@ -1,6 +1,8 @@
 #include "reports/files/JsonShape.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +23,11 @@ quint64 prefixXor(quint64 bits)
     bits ^= bits << 16;
     bits ^= bits << 32;
     return bits;
+}
+
+bool isStructural(char c)
+{
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ',' || c == ':' || c == '"';
 }
 
 #if defined(__SSE2__)
@@ -48,7 +55,12 @@ struct JsonBlock
 
 JsonShape::JsonShape(const Bounds &bounds)
     : m_bounds(bounds)
+    , m_blockwise(bounds.maxStringBytes >= kBlock && bounds.maxGapBytes >= kBlock)
+    , m_levels(size_t(std::max(bounds.maxDepth, 0)) + 1)
 {
+    for (const List &list : m_bounds.lists)
+        m_longestListName = std::max<qint64>(m_longestListName, list.name.size());
+    m_longestListName = std::min<qint64>(m_longestListName, qint64(sizeof m_lastString));
 }
 
 bool JsonShape::refuse(Excess excess, qint64 bound)
@@ -58,96 +70,272 @@ bool JsonShape::refuse(Excess excess, qint64 bound)
     return false;
 }
 
+int JsonShape::listNamed(const char *name, qsizetype length) const
+{
+    for (size_t i = 0; i < m_bounds.lists.size(); ++i) {
+        const QByteArray &list = m_bounds.lists[i].name;
+        if (list.size() == length && std::memcmp(list.constData(), name, size_t(length)) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void JsonShape::rememberString(qint64 contentStart, qint64 length)
+{
+    m_lastStringLength = length <= m_longestListName ? length : -1;
+    m_lastStringStart = contentStart;
+    m_lastStringCopied = false;
+    if (m_lastStringLength < 0 || contentStart >= m_chunkOffset)
+        return;
+    // It began in an earlier piece, whose bytes are gone: those were kept.
+    const qsizetype kept = m_partial.size();
+    if (m_partialStart != contentStart || kept > length) {
+        m_lastStringLength = -1;
+        return;
+    }
+    std::memcpy(m_lastString, m_partial.constData(), size_t(kept));
+    std::memcpy(m_lastString + kept, m_chunk, size_t(length - kept));
+    m_lastStringCopied = true;
+}
+
+const char *JsonShape::lastString() const
+{
+    return m_lastStringCopied ? m_lastString : m_chunk + (m_lastStringStart - m_chunkOffset);
+}
+
+bool JsonShape::countMembers(Level &level, qint64 colons)
+{
+    const qint64 bound = level.entry ? m_bounds.maxEntryMembers : m_bounds.maxMembers;
+    if ((level.count += colons) > bound)
+        return refuse(Excess::Members, bound);
+    return true;
+}
+
+bool JsonShape::countEntries(Level &level, qint64 commas)
+{
+    // Entries are one more than the commas between them.
+    const List *list = level.list >= 0 ? &m_bounds.lists[size_t(level.list)] : nullptr;
+    const qint64 bound = list ? list->maxEntries : m_bounds.maxArrayEntries;
+    if ((level.count += commas) >= bound)
+        return refuse(list && list->records ? Excess::Records : Excess::Entries, bound);
+    return true;
+}
+
+bool JsonShape::open(bool object)
+{
+    ++m_values;
+    if (++m_containers > m_bounds.maxContainers)
+        return refuse(Excess::Containers, m_bounds.maxContainers);
+    if (m_depth >= m_bounds.maxDepth)
+        return refuse(Excess::Depth, m_bounds.maxDepth);
+    const Level &parent = m_levels[size_t(m_depth)];
+    Level level;
+    level.object = object;
+    level.entry = m_depth > 0 && !parent.object && parent.list >= 0;
+    // Only a member's value may be a list: the member's name is the string closed last.
+    if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
+        level.list = listNamed(lastString(), qsizetype(m_lastStringLength));
+    m_levels[size_t(++m_depth)] = level;
+    return true;
+}
+
+bool JsonShape::closeString(qint64 offset)
+{
+    m_inString = false;
+    m_lastToken = offset;
+    const qint64 length = offset - m_stringStart - 1;
+    if (length > m_bounds.maxStringBytes)
+        return refuse(Excess::String, m_bounds.maxStringBytes);
+    rememberString(m_stringStart + 1, length);
+    return true;
+}
+
+// A structural byte outside strings: a quote that opens one, a bracket, a comma or a colon.
+// `offset` is where it stands in the whole text.
+bool JsonShape::token(char c, qint64 offset)
+{
+    if (offset - m_lastToken - 1 > m_bounds.maxGapBytes)
+        return refuse(Excess::Gap, m_bounds.maxGapBytes);
+    m_lastToken = offset;
+    Level &level = m_levels[size_t(m_depth)];
+    switch (c) {
+    case '"':
+        m_inString = true;
+        m_stringStart = offset;
+        return true;
+    case '{':
+        return open(true);
+    case '[':
+        return open(false);
+    case '}':
+    case ']':
+        if (m_depth > 0)
+            --m_depth;
+        return true;
+    case ':':
+        ++m_values;
+        return m_depth == 0 || !level.object || countMembers(level, 1);
+    case ',':
+        ++m_values;
+        return m_depth == 0 || level.object || countEntries(level, 1);
+    default:
+        return true;
+    }
+}
+
 // Byte by byte: where a backslash may escape a quote, and for the last bytes of a piece.
 bool JsonShape::addBytes(const char *at, const char *end)
 {
-    while (at < end) {
-        const char c = *at++;
+    for (; at < end; ++at) {
+        const char c = *at;
         if (m_inString) {
-            if (m_escaped)
+            if (m_escaped) {
                 m_escaped = false;
-            else if (c == '\\')
+            } else if (c == '\\') {
                 m_escaped = true;
-            else if (c == '"')
-                m_inString = false;
+            } else if (c == '"') {
+                if (!closeString(m_chunkOffset + (at - m_chunk)))
+                    return false;
+                continue;
+            }
+            ++m_stringTotal;
             continue;
         }
-        switch (c) {
-        case '"':
-            m_inString = true;
-            break;
-        case ',':
-        case ':':
-            ++m_values;
-            break;
-        case '{':
-        case '[':
-            ++m_values;
-            if (++m_containers > m_bounds.maxContainers)
-                return refuse(Excess::Containers, m_bounds.maxContainers);
-            if (++m_depth > m_bounds.maxDepth)
-                return refuse(Excess::Depth, m_bounds.maxDepth);
-            break;
-        case '}':
-        case ']':
-            --m_depth;
-            break;
-        default:
-            break;
-        }
+        if (isStructural(c) && !token(c, m_chunkOffset + (at - m_chunk)))
+            return false;
     }
     return true;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+int highestBit(quint64 bits)
+{
+    return 63 - std::countl_zero(bits);
+}
+
+} // namespace
+
+// The bytes of a block between two brackets (`mask`), all at one level: counted from the
+// positions of their quotes, colons and commas at once. Strings and gaps that begin and end
+// inside the block are shorter than it, and so within their bounds.
+bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base)
+{
+    quotes &= mask;
+    inside &= mask;
+    colons &= mask;
+    commas &= mask;
+    const quint64 tokens = quotes | colons | commas;
+    if (tokens == 0)
+        return true;
+    if (m_inString) {
+        // The first token closes the string that began before.
+        const qint64 length = base + std::countr_zero(quotes) - m_stringStart - 1;
+        if (length > m_bounds.maxStringBytes)
+            return refuse(Excess::String, m_bounds.maxStringBytes);
+    } else if (base + std::countr_zero(tokens) - m_lastToken - 1 > m_bounds.maxGapBytes) {
+        return refuse(Excess::Gap, m_bounds.maxGapBytes);
+    }
+    m_values += std::popcount(colons | commas);
+    Level &level = m_levels[size_t(m_depth)];
+    if (m_depth > 0) {
+        if (level.object ? !countMembers(level, std::popcount(colons)) : !countEntries(level, std::popcount(commas)))
+            return false;
+    }
+    // Only the last string closed here may name a list: a bracket ends the segment.
+    if (const quint64 closes = quotes & ~inside) {
+        const int close = highestBit(closes);
+        const quint64 opensBefore = quotes & inside & ((quint64(1) << close) - 1);
+        const qint64 contentStart = opensBefore ? base + highestBit(opensBefore) + 1 : m_stringStart + 1;
+        rememberString(contentStart, base + close - contentStart);
+    }
+    m_lastToken = base + highestBit(tokens);
+    m_inString = (inside >> highestBit(mask)) & 1;
+    if (m_inString)
+        m_stringStart = base + highestBit(quotes);
+    return true;
+}
+
+// Sixty-four bytes, with the quotes' positions telling which bytes lie inside strings; a
+// block with a backslash, whose quotes may be escaped, goes byte by byte.
+bool JsonShape::addBlock(const char *at)
+{
+    const JsonBlock block(at);
+    if (m_escaped || block.where('\\') != 0)
+        return addBytes(at, at + kBlock);
+    const quint64 quotes = block.where('"');
+    const quint64 inside = prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0);
+    const quint64 outside = ~inside;
+    const quint64 colons = block.where(':') & outside;
+    const quint64 commas = block.where(',') & outside;
+    const quint64 brackets =
+        (block.where('{') | block.where('[') | block.where('}') | block.where(']')) & outside;
+    m_stringTotal += std::popcount(inside & ~quotes);
+    const qint64 base = m_chunkOffset + (at - m_chunk);
+    int from = 0;
+    for (quint64 rest = brackets;; rest &= rest - 1) {
+        const int to = rest ? std::countr_zero(rest) : 64;
+        if (to > from) {
+            const quint64 below = to == 64 ? ~quint64(0) : (quint64(1) << to) - 1;
+            if (!segment(below & ~((quint64(1) << from) - 1), quotes, inside, colons, commas, base))
+                return false;
+        }
+        if (!rest)
+            return true;
+        if (!token(at[to], base + to))
+            return false;
+        from = to + 1;
+    }
+}
+#endif
 
 bool JsonShape::add(QByteArrayView bytes)
 {
     if (m_excess != Excess::None)
         return false;
+    m_chunk = bytes.data();
+    m_chunkOffset = m_bytes;
+    m_bytes += bytes.size();
+    if (m_bytes > m_bounds.maxBytes)
+        return refuse(Excess::Bytes, m_bounds.maxBytes);
     const char *at = bytes.data();
     const char *const end = at + bytes.size();
-    m_bytes += bytes.size();
 #if defined(__SSE2__)
-    // Sixty-four bytes at a time, with the quotes' positions telling which bytes lie inside
-    // strings; a block with a backslash, whose quotes may be escaped, goes byte by byte.
-    for (; end - at >= kBlock; at += kBlock) {
-        const JsonBlock block(at);
-        if (m_escaped || block.where('\\') != 0) {
-            if (!addBytes(at, at + kBlock))
+    if (m_blockwise) {
+        for (; end - at >= kBlock; at += kBlock) {
+            if (!addBlock(at))
                 return false;
-            continue;
-        }
-        const quint64 inside = prefixXor(block.where('"')) ^ (m_inString ? ~quint64(0) : 0);
-        m_inString = (inside >> 63) != 0;
-        const quint64 outside = ~inside;
-        const quint64 separators = (block.where(',') | block.where(':')) & outside;
-        const quint64 opens = (block.where('{') | block.where('[')) & outside;
-        const quint64 closes = (block.where('}') | block.where(']')) & outside;
-        const int opened = std::popcount(opens);
-        m_values += std::popcount(separators) + opened;
-        m_containers += opened;
-        if (m_containers > m_bounds.maxContainers)
-            return refuse(Excess::Containers, m_bounds.maxContainers);
-        if (closes == 0 && m_depth + opened <= m_bounds.maxDepth) {
-            m_depth += opened;
-            continue;
-        }
-        for (quint64 brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
-            if ((opens >> std::countr_zero(brackets)) & 1) {
-                if (++m_depth > m_bounds.maxDepth)
-                    return refuse(Excess::Depth, m_bounds.maxDepth);
-            } else {
-                --m_depth;
-            }
         }
     }
 #endif
     if (!addBytes(at, end))
         return false;
-    const qint64 valueBound = m_bounds.valueAllowance + m_bounds.valuesPerContainer * m_containers;
-    if (m_values > valueBound)
-        return refuse(Excess::Values, valueBound);
-    const qint64 byteBound = m_bounds.byteAllowance + m_bounds.bytesPerValue * m_values;
-    if (m_bytes > byteBound)
-        return refuse(Excess::Bytes, byteBound);
+    if (m_values > m_bounds.maxValues)
+        return refuse(Excess::Values, m_bounds.maxValues);
+    if (m_stringTotal > m_bounds.maxStringTotal)
+        return refuse(Excess::Strings, m_bounds.maxStringTotal);
+    // The bytes of the last string closed go with the piece.
+    if (m_lastStringLength >= 0 && !m_lastStringCopied) {
+        std::memcpy(m_lastString, lastString(), size_t(m_lastStringLength));
+        m_lastStringCopied = true;
+    }
+    // What is still open at the end of the piece is bounded already.
+    if (m_inString) {
+        const qint64 contentStart = m_stringStart + 1;
+        if (m_bytes - contentStart > m_bounds.maxStringBytes)
+            return refuse(Excess::String, m_bounds.maxStringBytes);
+        // A short one's first bytes are kept: it may be a list's name.
+        if (m_bytes - contentStart <= m_longestListName) {
+            if (m_partialStart != contentStart) {
+                m_partial.clear();
+                m_partialStart = contentStart;
+            }
+            const qint64 from = std::max(contentStart, m_chunkOffset);
+            m_partial.append(m_chunk + (from - m_chunkOffset), qsizetype(m_bytes - from));
+        }
+    } else if (m_bytes - m_lastToken - 1 > m_bounds.maxGapBytes) {
+        return refuse(Excess::Gap, m_bounds.maxGapBytes);
+    }
     return true;
 }

@@ -20,26 +20,39 @@ class RecordingClock;
 
 // Bounds of what the CSF reader accepts. A document is bounded by what it holds, not only by
 // its bytes: deflate packs a repetitive text a thousand to one, so a file of a few kilobytes
-// can hold millions of values, each costing memory and time once built.
+// can hold millions of values, each costing memory and time once built. Each value is bounded
+// by what the format's fields need, and the whole by what the largest data set needs, so that
+// the largest document accepted costs a few times what a full reading does, not gigabytes.
 struct CsfLimits
 {
-    // The JSON text of a million records takes some 250 MB.
-    qint64 maxDocumentBytes = 512LL * 1024 * 1024;
+    // The JSON text of the largest data set (500,000 records) takes some 125 MB, indented.
+    qint64 maxDocumentBytes = 256LL * 1024 * 1024;
     // The largest logger keeps 100,000 records; a data set may hold five times as many, in
     // its records and again in its marks.
     qint64 maxRecords = 500'000;
     // Objects and arrays beyond one per record: the sections, the marks, the audit entries
     // and the signatures.
     qint64 containerAllowance = 100'000;
-    // Values and member names per object or array: a record has nine members, an audit
-    // entry eight, with room for other writers' additions; beyond an allowance for the
-    // sections.
-    qint64 valuesPerContainer = 32;
+    // Values and member names: so many per record (a record has nine members, 19 values
+    // with its brackets and commas, with room for other writers' additions), beyond an
+    // allowance for the sections, signatures and audit entries.
+    qint64 valuesPerRecord = 24;
     qint64 valueAllowance = 100'000;
-    // Bytes of text per value (indentation, a name, a time), beyond an allowance for long
-    // texts: a document of whitespace holds no reading.
-    qint64 bytesPerValue = 64;
-    qint64 byteAllowance = 4LL * 1024 * 1024;
+    // The format's longest texts (a trip description, an audit entry's details, a name) take
+    // a few hundred bytes; all texts of a full data set some 30 MB.
+    qint64 maxStringBytes = 4096;
+    qint64 maxStringTotal = 64LL * 1024 * 1024;
+    // Whitespace, a number or a literal between two tokens: indentation takes tens of bytes.
+    qint64 maxGapBytes = 1024;
+    // Members of the format's objects: the parameter set has some sixty, with room for other
+    // writers' additions; a record, signature or audit entry ten at most.
+    qint64 maxMembers = 256;
+    qint64 maxEntryMembers = 16;
+    // Entries of the arrays other than the records, marks, signatures and audit entries: the
+    // limits and zone figures have three at most.
+    qint64 maxArrayEntries = 64;
+    // Signatures, and audit entries, a file may carry.
+    qint64 maxListEntries = 100'000;
     // Objects and arrays inside one another: a document needs four levels.
     int maxDepth = 32;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
+#include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/pdf/PdfDocument.h"
@@ -92,8 +93,8 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                                canvas.drawText(QString::number(index + 1), black, 8, QPointF(68, y));
                                canvas.drawTextUpwards(ImportedMark::marked(s.username, s.imported.value_or(false)),
                                                       black, 6, QPointF(128, y), 80);
-                               canvas.drawTextUpwards(s.name, black, 6, QPointF(218, y), 80);
-                               canvas.drawTextUpwards(s.label, black, 6, QPointF(308, y), 80);
+                               canvas.drawTextUpwards(PlainText::shown(s.name), black, 6, QPointF(218, y), 80);
+                               canvas.drawTextUpwards(PlainText::shown(s.label), black, 6, QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
                            });
 }
@@ -110,7 +111,7 @@ void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int fi
     drawPages<UserLog>(document, context, firstPage, entries, localizedString(QStringLiteral("审计信息")),
                        {160, 230, 330}, columns, [&](const UserLog &e, qsizetype, qreal y) {
                            canvas.drawText(dateText(e.createTime), black, 6, QPointF(68, y));
-                           canvas.drawTextUpwards(e.username, black, 6, QPointF(163, y), 70);
+                           canvas.drawTextUpwards(PlainText::shown(e.username), black, 6, QPointF(163, y), 70);
                            canvas.drawTextUpwards(operationCaption(e.opttype), black, 6, QPointF(233, y), 100);
                            canvas.drawTextUpwards(ImportedMark::marked(e.detail, e.imported.value_or(false)), black,
                                                   6, QPointF(333, y), 200);

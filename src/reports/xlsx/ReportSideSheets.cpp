@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/common/ReportValues.h"
@@ -70,8 +71,8 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
         ++row;
         s.number(row, 0, double(row), f.body);
         s.text(row, 1, ImportedMark::marked(signature.username, signature.imported.value_or(false)), f.body);
-        s.text(row, 2, signature.name, f.body);
-        s.text(row, 3, signature.label, f.body);
+        s.text(row, 2, PlainText::shown(signature.name), f.body);
+        s.text(row, 3, PlainText::shown(signature.label), f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
     }
 }
@@ -101,7 +102,7 @@ void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates 
             }
         }
         s.text(row, 0, dates.text(entry.createTime), f.body);
-        s.text(row, 1, entry.username, f.body);
+        s.text(row, 1, PlainText::shown(entry.username), f.body);
         s.text(row, 2, caption, f.body);
         s.text(row, 3, ImportedMark::marked(entry.detail, entry.imported.value_or(false)), f.body);
     }

@@ -35,6 +35,9 @@ private slots:
         QTest::newRow("empty") << QString() << u"default"_s;
         QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a_b_c"_s;
         QTest::newRow("absolute") << u"/etc/passwd"_s << u"_etc_passwd"_s;
+        // "gpj.exe" would show as "exe.jpg".
+        QTest::newRow("right-to-left override") << u"\u202Egpj.exe"_s << u"_gpj.exe"_s;
+        QTest::newRow("isolates and marks") << u"a\u2067b\u200Fc\u200Bd"_s << u"a_b_c_d"_s;
     }
 
     void namesBecomeOneComponent()

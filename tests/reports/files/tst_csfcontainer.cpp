@@ -203,8 +203,12 @@ private slots:
     {
         const QByteArray bomb = fixture(QStringLiteral("bomb-2mib.csf"));
         QString error;
-        QVERIFY(QVCommonFileCreator::decodeCSF(bomb, &error)); // within the default bound
+        // One text of 2 MiB is more than any of the format's texts takes.
+        QVERIFY(!QVCommonFileCreator::decodeCSF(bomb, &error));
+        QVERIFY2(error.contains(QStringLiteral("文本超过4096字节")), qPrintable(error));
         CsfLimits small;
+        small.maxStringBytes = 4 * 1024 * 1024;
+        QVERIFY(QVCommonFileCreator::decodeCSF(bomb, &error, small));
         small.maxDocumentBytes = 1024 * 1024;
         QVERIFY(!QVCommonFileCreator::decodeCSF(bomb, &error, small));
         QVERIFY2(error.contains(QStringLiteral("过大")), qPrintable(error));
@@ -220,11 +224,11 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("two million bare numbers") << "shape-scalar-flood.csf" << "值超过";
+        QTest::newRow("two million bare numbers") << "shape-scalar-flood.csf" << "记录超过500000条";
         QTest::newRow("700,000 empty records") << "shape-empty-records.csf" << "记录超过";
-        QTest::newRow("a million members in one record") << "shape-member-flood.csf" << "值超过";
+        QTest::newRow("a million members in one record") << "shape-member-flood.csf" << "成员超过16个";
         QTest::newRow("arrays 100,000 deep") << "shape-deep-nesting.csf" << "嵌套超过";
-        QTest::newRow("24 MB of padding") << "shape-padding.csf" << "过大";
+        QTest::newRow("24 MB of padding") << "shape-padding.csf" << "空白或数字超过1024字节";
     }
     void documentsRefusedByShape()
     {
@@ -252,7 +256,7 @@ private slots:
             zeros += ",0";
         zeros += "]";
         QVERIFY(!QVCommonFileCreator::decodeCSF(plainFile(zeros), &error));
-        QVERIFY2(error.contains(QStringLiteral("值超过")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("元素超过64个")), qPrintable(error));
         const QByteArray golden = fixture(QStringLiteral("golden.json"));
         const QByteArray tabbed = QByteArray(golden).replace("    ", "\t\t\t\t\t\t\t\t");
         const std::optional<QJsonValue> read = QVCommonFileCreator::decodeCSF(plainFile(tabbed), &error);

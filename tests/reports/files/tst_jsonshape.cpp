@@ -13,11 +13,15 @@ JsonShape::Bounds roomyBounds()
 {
     JsonShape::Bounds bounds;
     bounds.maxContainers = 1'000'000;
-    bounds.valueAllowance = 1'000'000;
-    bounds.valuesPerContainer = 100;
-    bounds.byteAllowance = 1LL << 30;
-    bounds.bytesPerValue = 1000;
+    bounds.maxValues = 1'000'000;
+    bounds.maxBytes = 1LL << 30;
     bounds.maxDepth = 32;
+    bounds.maxStringBytes = 1000;
+    bounds.maxStringTotal = 1LL << 30;
+    bounds.maxGapBytes = 1000;
+    bounds.maxMembers = 100;
+    bounds.maxEntryMembers = 100;
+    bounds.maxArrayEntries = 100;
     return bounds;
 }
 
@@ -84,6 +88,78 @@ private slots:
             const JsonShape pieces = counted(golden, piece);
             QCOMPARE(pieces.values(), whole.values());
             QCOMPARE(pieces.containers(), whole.containers());
+        }
+    }
+
+    // A list is known by its member's name, however the pieces cut the name: its entries
+    // may be many, an array under any other name's may not; an entry of it has few members.
+    void listsAreKnownByName_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("excess");
+        QTest::addColumn<qint64>("bound");
+        const QByteArray entries = QByteArray("{}, ").repeated(9) + "{}";
+        QTest::newRow("the list") << "{\"Records\": [" + entries + "]}" << int(JsonShape::Excess::None) << qint64(0);
+        QTest::newRow("one list past its bound")
+            << "{\"Records\": [" + entries + ", {}]}" << int(JsonShape::Excess::Records) << qint64(10);
+        QTest::newRow("a name one letter longer")
+            << "{\"RecordsX\": [" + entries + "]}" << int(JsonShape::Excess::Entries) << qint64(4);
+        QTest::newRow("a list's name as a value")
+            << "{\"a\": \"Records\", \"b\": [" + entries + "]}" << int(JsonShape::Excess::Entries) << qint64(4);
+        QTest::newRow("an array in the list")
+            << "{\"Records\": [[" + entries + "]]}" << int(JsonShape::Excess::Entries) << qint64(4);
+        QTest::newRow("an entry with too many members")
+            << QByteArray("{\"Records\": [{\"a\": 1, \"b\": 2, \"c\": 3}]}") << int(JsonShape::Excess::Members)
+            << qint64(2);
+        QTest::newRow("after long texts") << "{\"a\": \"" + QByteArray(150, 'x') + "\", \"Records\": [" + entries + "]}"
+                                         << int(JsonShape::Excess::None) << qint64(0);
+        QTest::newRow("an object that is no entry") << QByteArray("{\"a\": 1, \"b\": 2, \"c\": 3}")
+                                                    << int(JsonShape::Excess::None) << qint64(0);
+    }
+    void listsAreKnownByName()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, excess);
+        QFETCH(qint64, bound);
+        JsonShape::Bounds bounds = roomyBounds();
+        bounds.maxArrayEntries = 4;
+        bounds.maxEntryMembers = 2;
+        bounds.lists = {{QByteArrayLiteral("Records"), 10, true}};
+        // Wherever the blocks of 64 bytes and the pieces cut the text.
+        for (int offset = 0; offset <= 70; offset += 5) {
+            const QByteArray shifted = QByteArray(offset, ' ') + text;
+            for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(64), qsizetype(70), shifted.size()}) {
+                JsonShape shape(bounds);
+                for (qsizetype at = 0; at < shifted.size(); at += piece)
+                    shape.add(QByteArrayView(shifted).sliced(at, std::min(piece, shifted.size() - at)));
+                QVERIFY2(int(shape.excess()) == excess && shape.exceededBound() == bound,
+                         qPrintable(QStringLiteral("offset %1, pieces of %2: excess %3, bound %4")
+                                        .arg(offset).arg(piece).arg(int(shape.excess())).arg(shape.exceededBound())));
+            }
+        }
+    }
+
+    // Texts and the bytes between tokens are bounded each, wherever the pieces end.
+    void textAndGapBounds_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("excess");
+        QTest::newRow("text at its bound") << "[\"" + QByteArray(1000, 'x') + "\"]" << int(JsonShape::Excess::None);
+        QTest::newRow("text past its bound") << "[\"" + QByteArray(1001, 'x') + "\"]" << int(JsonShape::Excess::String);
+        QTest::newRow("escapes count as written")
+            << "[\"" + QByteArray("\\\"").repeated(501) + "\"]" << int(JsonShape::Excess::String);
+        QTest::newRow("whitespace and a number at the bound") << "[" + QByteArray(999, ' ') + "1]" << int(JsonShape::Excess::None);
+        QTest::newRow("whitespace past its bound") << "[" + QByteArray(1001, ' ') + "]" << int(JsonShape::Excess::Gap);
+        QTest::newRow("a long number") << "[" + QByteArray(1001, '1') + "]" << int(JsonShape::Excess::Gap);
+        QTest::newRow("trailing whitespace") << "[]" + QByteArray(1001, ' ') << int(JsonShape::Excess::Gap);
+    }
+    void textAndGapBounds()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, excess);
+        for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(64), qsizetype(333)}) {
+            const JsonShape shape = counted(text, piece);
+            QCOMPARE(int(shape.excess()), excess);
         }
     }
 

@@ -8,6 +8,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/xlsx/ExcelCreator.h"
@@ -570,6 +571,22 @@ private slots:
                                                 u"D3|body|export"_s, u"A4|absent|"_s});
             }
         }
+    }
+
+    // An imported signer's name cannot turn the mark after it round, nor hide in its cells.
+    void importedNamesArePlain()
+    {
+        DeviceLabel imported{{}, u"LOG-RLO"_s, u"审\u2067核"_s, u"qa\u202E"_s, u"\u202EQA Manager"_s,
+                             reportAt(9, 0, 3), true};
+        QVERIFY(LocalStore::shared().save(imported));
+        const DevicePtr d = reportReading(u"PRal10H"_s);
+        d->logid = u"LOG-RLO"_s;
+        XlsxReader::Workbook book;
+        QVERIFY(write(*d, d->RecordList, book));
+        const XlsxReader::Sheet *signatures = book.sheet(u"签名信息"_s);
+        QVERIFY2(signatures, qPrintable(book.sheetNames().join(u", "_s)));
+        XlsxChecks::checkCells(*signatures, {u"B2|body|qa "_s + ImportedMark::mark(), u"C2|body|QA Manager"_s,
+                                             u"D2|body|审核"_s, u"A3|absent|"_s});
     }
 
     void picture()

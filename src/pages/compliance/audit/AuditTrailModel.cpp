@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
+#include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
@@ -118,7 +119,7 @@ QVariant AuditTrailModel::data(const QModelIndex &index, int role) const
     case CreateTime:
         return shown->createTime ? format(*shown->createTime) : QString();
     case Username:
-        return shown->username;
+        return PlainText::shown(shown->username);
     case Operation:
         return operationCaption(shown->opttype);
     case Detail:

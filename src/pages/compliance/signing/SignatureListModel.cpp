@@ -1,6 +1,7 @@
 #include "pages/compliance/signing/SignatureListModel.h"
 
 #include "foundation/ImportedMark.h"
+#include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -41,11 +42,11 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
         // The first thing read of a signature: who made it, and that it came from a file.
         return ImportedMark::marked(row.username, row.imported);
     case Name:
-        return row.name;
+        return PlainText::shown(row.name);
     case CreateTime:
         return row.createTime ? format(*row.createTime) : QString();
     case Label:
-        return row.label;
+        return PlainText::shown(row.label);
     default:
         return QString();
     }
