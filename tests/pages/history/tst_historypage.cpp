@@ -22,6 +22,7 @@
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
