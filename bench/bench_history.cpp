@@ -2,6 +2,11 @@
 // the list load as a ratio to a bare SQLite query of the same summary columns, a filter
 // change in 60 Hz frames, and opening 30 readings as a ratio to unarchiving them alone.
 // "bench_history <readings>" runs a smaller store.
+//
+// Before them, the import of a CSF file with 20,000 signatures and 20,000 audit entries (all
+// of one second, where the store's indexes narrow nothing) against one with 5,000 of each,
+// into a fresh store each time: the larger may take at most 1.5 times four times the
+// smaller. "bench_history imports" runs only this.
 
 #include "BenchSupport.h"
 
@@ -11,11 +16,18 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
+#include "pages/history/jobs/HistoryData.h"
+#include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
-#include "pages/history/jobs/HistoryData.h"
+#include "reports/files/QVCommonFileCreator.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -66,11 +78,102 @@ qint64 bareSummaryQuery()
     return cells;
 }
 
+constexpr int kImportRounds = 4;
+
+// A CSF file of one record with `count` signatures and `count` audit entries, all of one
+// second: each signature by a signer of its own, each entry with a detail of its own.
+bool writeSignedFile(const QString &path, int count)
+{
+    const DevicePtr d = DeviceClasses::create(QStringLiteral("KQ51H"));
+    d->config->Serial = QStringLiteral("BENCH");
+    d->logid = QStringLiteral("bench-import");
+    DeviceDataRecord r;
+    r.date = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+    r.Temperature = 5.0f;
+    r.Humidity = 50.0f;
+    d->RecordList.append(r);
+    const std::optional<QJsonObject> exported = QVCommonFileCreator().exportDocument(*d);
+    if (!exported)
+        return false;
+    QJsonArray signs, logs;
+    for (int i = 0; i < count; ++i) {
+        signs.append(QJsonObject{{QStringLiteral("Time"), QStringLiteral("2024-05-01T09:00:00")},
+                                 {QStringLiteral("Meaning"), QStringLiteral("审核")},
+                                 {QStringLiteral("Username"), QStringLiteral("qa%1").arg(i)},
+                                 {QStringLiteral("Fullname"), QStringLiteral("QA %1").arg(i)},
+                                 {QStringLiteral("logid"), QStringLiteral("bench-import")},
+                                 {QStringLiteral("Index"), i + 1}});
+        logs.append(QJsonObject{{QStringLiteral("CreatedAt"), QStringLiteral("2024-05-01T08:30:00")},
+                                {QStringLiteral("TimeZone"), QStringLiteral("UTC +08:00")},
+                                {QStringLiteral("Details"), QStringLiteral("entry %1").arg(i)},
+                                {QStringLiteral("Username"), QStringLiteral("qa")},
+                                {QStringLiteral("loginid"), QStringLiteral("session-1")},
+                                {QStringLiteral("opttype"), 18},
+                                {QStringLiteral("type"), 1}});
+    }
+    QJsonObject document = *exported;
+    QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
+    parameter.insert(QStringLiteral("Signs"), signs);
+    parameter.insert(QStringLiteral("Logs"), logs);
+    document.insert(QStringLiteral("Parameter"), parameter);
+    const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSF(document);
+    QFile out(path);
+    return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size() && out.flush();
+}
+
+// The history page's import of a signed file, each run into a fresh store: the work grows
+// with the entries, not with their square.
+bool importFigures()
+{
+    QTemporaryDir dir;
+    int stores = 0;
+    const auto freshStore = [&] {
+        LocalStore::shared().close();
+        return bool(LocalStore::shared().open(dir.filePath(QStringLiteral("import-%1.db").arg(stores++))));
+    };
+    if (!freshStore())
+        return false;
+    const QString small = dir.filePath(QStringLiteral("5000.csf"));
+    const QString large = dir.filePath(QStringLiteral("20000.csf"));
+    if (!writeSignedFile(small, 5000) || !writeSignedFile(large, 20000)) {
+        std::fprintf(stderr, "cannot write the signed files\n");
+        return false;
+    }
+    bool whole = true;
+    const auto importOf = [&](const QString &path, qint64 entries) {
+        return [&whole, path, entries] {
+            const HistoryImport::Outcome outcome = HistoryImport::read(path);
+            const StoreQuery imported = StoreQuery::byAttribute(QStringLiteral("imported"), true);
+            whole = whole && outcome.device && LocalStore::shared().count<DeviceLabel>(imported).value == entries
+                    && LocalStore::shared().count<UserLog>(imported).value == entries;
+        };
+    };
+    Bench::Timing smallImport, largeImport;
+    Bench::alternate(kImportRounds, {
+        {&smallImport, importOf(small, 5000), [&] { whole = freshStore() && whole; }},
+        {&largeImport, importOf(large, 20000), [&] { whole = freshStore() && whole; }},
+    });
+    LocalStore::shared().close();
+    if (!whole)
+        std::fprintf(stderr, "an import did not store every entry of its file\n");
+    Bench::figure("csf_file_20000_signatures_20000_audit_entries_size", double(QFileInfo(large).size()) / 1024.0,
+                  "KiB");
+    Bench::figure("import_5000_signatures_5000_audit_entries", smallImport.wallMs, "ms");
+    Bench::figure("import_20000_signatures_20000_audit_entries", largeImport.wallMs, "ms");
+    const double growth = largeImport.wallMs / (4.0 * smallImport.wallMs);
+    Bench::figure("import_entries_20000_to_4x5000", growth, "x");
+    return Bench::target("import_entries_20000_to_4x5000", growth, 1.5) && whole;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const bool importsOnly = argc > 1 && QByteArray(argv[1]) == "imports";
+    const bool importsPass = importFigures();
+    if (importsOnly)
+        return importsPass ? 0 : 1;
     const int readings = argc > 1 ? std::max(30, QByteArray(argv[1]).toInt()) : 5000;
     const int records = 10000;
     QTemporaryDir dir;

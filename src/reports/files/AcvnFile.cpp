@@ -58,8 +58,9 @@ bool hasAcvnExtension(const QString &path)
 bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList &records, QString *error)
 {
     const StoreFetch<QList<UserLog>> entries = DataSetEntries::runAuditEntries();
+    // The signatures every export of the reading lists alike.
     const StoreFetch<QList<DeviceLabel>> signatures =
-        entries ? DataSetEntries::signatures(device.logid) : StoreFetch<QList<DeviceLabel>>::failed(entries);
+        entries ? DataSetEntries::signaturesShown(device) : StoreFetch<QList<DeviceLabel>>::failed(entries);
     if (!signatures)
         return reportFailure(error, localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + signatures.error);
 
@@ -73,10 +74,12 @@ bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList 
                 models.append(std::make_shared<UserLogModel>(UserLogModel::fromUserLog(entry)));
             device.userLog = std::move(models);
         }
-        if (!signatures.value.isEmpty()) {
+        // Newest first, as the archive lists them; a carried list that holds none of the
+        // reading's own is written empty rather than as it came.
+        if (!signatures.value.isEmpty() || device.deviceLabel) {
             QList<std::shared_ptr<DeviceLabelModel>> models;
-            for (const DeviceLabel &signature : signatures.value)
-                models.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature)));
+            for (auto it = signatures.value.crbegin(); it != signatures.value.crend(); ++it)
+                models.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(*it)));
             device.deviceLabel = std::move(models);
         }
         archive = Device::archivedData(device);

@@ -33,6 +33,11 @@ QString unrecognisedModel()
     return localizedString(QStringLiteral("未识别当前导入设备型号"));
 }
 
+QString importCancelled()
+{
+    return localizedString(QStringLiteral("导入已取消,未保存文件中的任何数据"));
+}
+
 int modelCode(const QJsonObject &deviceInfo)
 {
     const std::optional<double> code = number(deviceInfo.value(QStringLiteral("Model")));
@@ -220,11 +225,29 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // data set's are carried and stored, each once, oldest first.
     signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), *device->logid);
 
+    // The progress counts all the work: the records, then the entries stored behind them.
+    const qint64 entries = signatures.size() + auditEntries.size();
+    qint64 records = 0;
+    RecordProgress recordProgress;
+    if (m_recordProgress) {
+        recordProgress = [this, entries, &records](qint64 done, qint64 total) {
+            records = total;
+            m_recordProgress(done, total + entries);
+        };
+    }
+    const auto cancelled = [this, errorString] {
+        if (!m_cancel || !m_cancel->load())
+            return false;
+        if (errorString)
+            *errorString = importCancelled();
+        return true;
+    };
+
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
     device->statistics->config = device->config;
     std::optional<RecordingClock> recordsClock;
-    device->RecordList = convertRecords(recordList, m_recordProgress, &recordsClock);
+    device->RecordList = convertRecords(recordList, recordProgress, &recordsClock);
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
     // The statistics' and the marks' times are readings of the same logger clock as the
@@ -244,7 +267,22 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
             carried.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature)));
         device->deviceLabel = std::move(carried);
     }
-    const StoreResult stored = DataSetEntries::storeImported(std::move(signatures), std::move(auditEntries));
+    if (cancelled())
+        return nullptr;
+    DataSetEntries::ImportControl control;
+    control.cancel = m_cancel;
+    if (m_recordProgress) {
+        control.progress = [this, &records](qint64 done, qint64 total) {
+            m_recordProgress(records + done, records + total);
+        };
+    }
+    const DataSetEntries::ImportStored stored =
+        DataSetEntries::storeImported(std::move(signatures), std::move(auditEntries), control);
+    if (stored.cancelled) {
+        if (errorString)
+            *errorString = importCancelled();
+        return nullptr;
+    }
     if (!stored) {
         if (errorString)
             *errorString = localizedString(QStringLiteral("保存签名和审计记录失败")) + QStringLiteral(": ") + stored.error;

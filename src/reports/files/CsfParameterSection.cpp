@@ -28,17 +28,24 @@ void putText(QJsonObject &object, const QString &key, const QString &text)
         object.insert(key, text);
 }
 
-QJsonArray signatureObjects(const QList<DeviceLabel> &signatures)
+// The reading's signatures as the format lists them, newest first.
+QJsonArray signatureObjects(const Device &device, const QList<DeviceLabel> &oldestFirst)
 {
+    // A reading without an id of its own (one read from an ACVN archive) owns every signature
+    // it carries: written without the id they name, they stay with the reading the file
+    // describes when it is imported, whatever id it gets there.
+    const bool idOfItsOwn = device.logid && !device.logid->isEmpty();
     QJsonArray array;
     qint64 index = 1;
-    for (const DeviceLabel &signature : signatures) {
+    for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it) {
+        const DeviceLabel &signature = *it;
         QJsonObject object;
         CsfJson::putTime(object, QStringLiteral("Time"), signature.createTime);
         putText(object, QStringLiteral("Meaning"), signature.label);
         putText(object, QStringLiteral("Username"), signature.username);
         putText(object, QStringLiteral("Fullname"), signature.name);
-        putText(object, QStringLiteral("logid"), signature.logid);
+        if (idOfItsOwn)
+            putText(object, QStringLiteral("logid"), signature.logid);
         object.insert(QStringLiteral("Index"), index++);
         array.append(object);
     }
@@ -144,7 +151,8 @@ std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Dev
     // The session of this run, under which its audit entries below were written.
     o.insert(QStringLiteral("loginid"), Constants::getInstance()->loginid());
 
-    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signatures(device.logid);
+    // The signatures every export of the reading lists alike.
+    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signaturesShown(device);
     const StoreFetch<QList<UserLog>> entries = signatures ? DataSetEntries::runAuditEntries()
                                                           : StoreFetch<QList<UserLog>>::failed(signatures);
     if (!entries) {
@@ -152,7 +160,7 @@ std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Dev
             *error = localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + entries.error;
         return std::nullopt;
     }
-    o.insert(QStringLiteral("Signs"), signatureObjects(signatures.value));
+    o.insert(QStringLiteral("Signs"), signatureObjects(device, signatures.value));
     o.insert(QStringLiteral("Logs"), auditObjects(entries.value));
     return o;
 }

@@ -6,12 +6,19 @@
 #include "foundation/store/LocalStore.h"
 
 #include <QDateTime>
-#include <QTimeZone>
+#include <QHash>
+#include <QSet>
+#include <QStringView>
 #include <QVariant>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Entries stored between two progress reports: often enough for a progress bar, seldom
+// enough to cost nothing. The cancel flag is looked at before every entry.
+constexpr qsizetype kImportBatch = 1000;
 
 // A condition on an attribute that may be absent: an absent value matches only absent ones.
 QVariant textValue(const QString &text)
@@ -25,31 +32,127 @@ QVariant optionalValue(const std::optional<qint16> &value)
 }
 
 // Data files give times in whole seconds, the store keeps milliseconds: a file's time
-// stands for the whole second it names.
+// stands for the whole second it names. None for an absent time, which matches only
+// absent ones.
+std::optional<qint64> wholeSecond(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return std::nullopt;
+    const qint64 ms = time->toMSecsSinceEpoch();
+    return (ms - ((ms % 1000) + 1000) % 1000) / 1000;
+}
+
 void sameSecond(StoreQuery &query, const std::optional<QDateTime> &time)
 {
-    if (!time || !time->isValid()) {
+    const std::optional<qint64> second = wholeSecond(time);
+    if (!second) {
         query.where(QStringLiteral("createTime"), QVariant());
         return;
     }
-    const qint64 ms = time->toMSecsSinceEpoch();
-    const qint64 second = ms - ((ms % 1000) + 1000) % 1000;
-    const QDateTime from = QDateTime::fromMSecsSinceEpoch(second, time->timeZone());
-    query.where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, from)
-        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, from.addMSecs(1000));
+    query.where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *second * 1000)
+        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*second + 1) * 1000);
 }
 
-bool alreadyStored(StoreContext &ctx, const DeviceLabel &signature)
+// A text as the store compares it: absent is not empty, and otherwise the characters.
+std::optional<QString> storedText(const QString &text)
+{
+    return text.isNull() ? std::nullopt : std::optional<QString>(text);
+}
+
+size_t hashText(const std::optional<QString> &text, size_t seed)
+{
+    return text ? ::qHash(*text, seed) : ::qHash(quint8(0x5a), seed);
+}
+
+// The group an entry is looked up in: its data set or session, absent apart from empty.
+using GroupKey = std::pair<bool, QString>;
+
+GroupKey groupKey(const QString &text)
+{
+    return {text.isNull(), text};
+}
+
+// What makes a stored signature the same as a file's.
+struct SignatureKey
+{
+    std::optional<QString> logid;
+    std::optional<QString> username;
+    std::optional<QString> label;
+    std::optional<qint64> second;
+
+    explicit SignatureKey(const DeviceLabel &s)
+        : logid(storedText(s.logid))
+        , username(storedText(s.username))
+        , label(storedText(s.label))
+        , second(wholeSecond(s.createTime))
+    {
+    }
+    bool operator==(const SignatureKey &) const = default;
+};
+
+size_t qHash(const SignatureKey &key, size_t seed = 0)
+{
+    seed = hashText(key.logid, seed);
+    seed = hashText(key.username, seed);
+    seed = hashText(key.label, seed);
+    return qHashMulti(seed, key.second.has_value(), key.second.value_or(0));
+}
+
+// What makes a stored audit entry the same as a file's.
+struct AuditKey
+{
+    std::optional<QString> loginid;
+    std::optional<QString> username;
+    std::optional<qint16> opttype;
+    std::optional<QString> detail;
+    std::optional<qint64> second;
+
+    explicit AuditKey(const UserLog &e)
+        : loginid(storedText(e.loginid))
+        , username(storedText(e.username))
+        , opttype(e.opttype)
+        , detail(storedText(e.detail))
+        , second(wholeSecond(e.createTime))
+    {
+    }
+    bool operator==(const AuditKey &) const = default;
+};
+
+size_t qHash(const AuditKey &key, size_t seed = 0)
+{
+    seed = hashText(key.loginid, seed);
+    seed = hashText(key.username, seed);
+    seed = hashText(key.detail, seed);
+    return qHashMulti(seed, key.opttype.has_value(), key.opttype.value_or(0), key.second.has_value(),
+                      key.second.value_or(0));
+}
+
+// The store keeps texts as UTF-8: a text that is not valid UTF-16 (a lone surrogate a
+// hand-made file may carry) is stored as something else, so only the store can tell
+// which stored texts it equals.
+bool comparesOnlyInTheStore(const DeviceLabel &s)
+{
+    return !QStringView(s.logid).isValidUtf16() || !QStringView(s.username).isValidUtf16()
+           || !QStringView(s.label).isValidUtf16();
+}
+
+bool comparesOnlyInTheStore(const UserLog &e)
+{
+    return !QStringView(e.loginid).isValidUtf16() || !QStringView(e.username).isValidUtf16()
+           || !QStringView(e.detail).isValidUtf16();
+}
+
+StoreQuery sameEntryQuery(const DeviceLabel &signature)
 {
     StoreQuery query;
     query.where(QStringLiteral("logid"), textValue(signature.logid))
         .where(QStringLiteral("username"), textValue(signature.username))
         .where(QStringLiteral("label"), textValue(signature.label));
     sameSecond(query, signature.createTime);
-    return ctx.count<DeviceLabel>(query) > 0;
+    return query;
 }
 
-bool alreadyStored(StoreContext &ctx, const UserLog &entry)
+StoreQuery sameEntryQuery(const UserLog &entry)
 {
     StoreQuery query;
     query.where(QStringLiteral("loginid"), textValue(entry.loginid))
@@ -57,7 +160,119 @@ bool alreadyStored(StoreContext &ctx, const UserLog &entry)
         .where(QStringLiteral("opttype"), optionalValue(entry.opttype))
         .where(QStringLiteral("detail"), textValue(entry.detail));
     sameSecond(query, entry.createTime);
-    return ctx.count<UserLog>(query) > 0;
+    return query;
+}
+
+// The whole seconds a group of a file's entries covers, and whether one has no time.
+struct SecondsSpan
+{
+    std::optional<qint64> first;
+    std::optional<qint64> last;
+    bool untimed = false;
+
+    void add(const std::optional<qint64> &second)
+    {
+        if (!second) {
+            untimed = true;
+            return;
+        }
+        first = first ? std::min(*first, *second) : *second;
+        last = last ? std::max(*last, *second) : *second;
+    }
+};
+
+// The entries of one kind (signatures by data set, audit entries by session) that the store
+// already holds, looked up once per group within the seconds the file's entries of that
+// group cover, and the file's own as they are stored.
+template<class Entry, class Key>
+class KnownEntries
+{
+public:
+    // `group` is the attribute the entries are grouped by (indexed with createTime).
+    KnownEntries(const QString &group, std::function<GroupKey(const Entry &)> groupOf,
+                 const QList<Entry> &entries)
+        : m_group(group)
+        , m_groupOf(std::move(groupOf))
+    {
+        for (const Entry &entry : entries)
+            m_spans[m_groupOf(entry)].add(wholeSecond(entry.createTime));
+    }
+
+    // Whether the store holds `entry` already; false with the context failed when it cannot
+    // be read.
+    bool holds(StoreContext &ctx, const Entry &entry)
+    {
+        if (comparesOnlyInTheStore(entry))
+            return ctx.count<Entry>(sameEntryQuery(entry)) != 0;
+        const GroupKey group = m_groupOf(entry);
+        if (!m_fetched.contains(group)) {
+            m_fetched.insert(group);
+            fetchGroup(ctx, group);
+        }
+        return m_known.contains(Key(entry));
+    }
+
+    // Remembers what the store now holds for a stored entry.
+    void stored(StoreContext &ctx, const Entry &entry)
+    {
+        if (!comparesOnlyInTheStore(entry)) {
+            m_known.insert(Key(entry));
+            return;
+        }
+        // Known by what the store made of its texts.
+        for (const Entry &row : ctx.findAll<Entry>(sameEntryQuery(entry)))
+            m_known.insert(Key(row));
+    }
+
+private:
+    void fetchGroup(StoreContext &ctx, const GroupKey &group)
+    {
+        const SecondsSpan span = m_spans.value(group);
+        const QVariant groupValue = textValue(group.second);
+        if (span.first) {
+            StoreQuery query;
+            query.where(m_group, groupValue)
+                .where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *span.first * 1000)
+                .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*span.last + 1) * 1000);
+            for (const Entry &row : ctx.findAll<Entry>(query))
+                m_known.insert(Key(row));
+        }
+        if (span.untimed) {
+            StoreQuery query;
+            query.where(m_group, groupValue).where(QStringLiteral("createTime"), QVariant());
+            for (const Entry &row : ctx.findAll<Entry>(query))
+                m_known.insert(Key(row));
+        }
+    }
+
+    QString m_group;
+    std::function<GroupKey(const Entry &)> m_groupOf;
+    QHash<GroupKey, SecondsSpan> m_spans;
+    QSet<GroupKey> m_fetched;
+    QSet<Key> m_known;
+};
+
+// Two signatures a file lists that are one: texts compare as they show (an absent name is
+// an empty one), times at the whole second.
+struct SignatureTwin
+{
+    QString username;
+    QString name;
+    QString label;
+    std::optional<qint64> second;
+
+    bool operator==(const SignatureTwin &other) const
+    {
+        return username == other.username && name == other.name && label == other.label && second == other.second;
+    }
+};
+
+size_t qHash(const SignatureTwin &twin, size_t seed = 0)
+{
+    // Absent and empty texts are equal, so they hash alike.
+    for (const QString *text : {&twin.username, &twin.name, &twin.label})
+        seed = text->isEmpty() ? ::qHash(0, seed) : ::qHash(*text, seed);
+    return qHashMulti(seed, twin.second.has_value(), twin.second.value_or(0));
 }
 
 // A reading stored here from a logger: its signatures are made here, by the signing
@@ -71,23 +286,15 @@ bool isLocalReading(StoreContext &ctx, const QString &logid)
     return ctx.count<DeviceLog>(query) > 0;
 }
 
-} // namespace
-
-namespace DataSetEntries {
-
-StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid)
+bool cancelled(const DataSetEntries::ImportControl &control)
 {
-    // Without an id there is no data set to have been signed; a condition on an absent id
-    // would match every unattributed signature instead.
-    if (!logid || logid->isNull())
-        return StoreFetch<QList<DeviceLabel>>::found({});
-    return LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *logid, QStringLiteral("createTime"),
-                                                     false);
+    return control.cancel && control.cancel->load();
 }
 
-QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid)
+// Each signature once (twins by signer, full name, meaning and second), oldest first; one
+// without a time comes last.
+QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 {
-    signatures.removeIf([&logid](const DeviceLabel &s) { return !s.logid.isEmpty() && s.logid != logid; });
     // A file gives whole seconds; a time that is absent sorts after every time.
     const auto second = [](const DeviceLabel &s) {
         return s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
@@ -98,16 +305,28 @@ QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QStrin
         const std::optional<qint64> y = second(b);
         return x && (!y || *x < *y);
     });
+    // One look-up each: twins by signer, full name, meaning and second.
+    QSet<SignatureTwin> seen;
+    seen.reserve(signatures.size());
     QList<DeviceLabel> once;
     for (const DeviceLabel &signature : std::as_const(signatures)) {
-        const bool twin = std::any_of(once.cbegin(), once.cend(), [&](const DeviceLabel &kept) {
-            return kept.username == signature.username && kept.name == signature.name && kept.label == signature.label
-                   && second(kept) == second(signature);
-        });
-        if (!twin)
+        const std::optional<qint64> at = second(signature);
+        if (!seen.contains(SignatureTwin{signature.username, signature.name, signature.label, at})) {
+            seen.insert(SignatureTwin{signature.username, signature.name, signature.label, at});
             once.append(signature);
+        }
     }
     return once;
+}
+
+} // namespace
+
+namespace DataSetEntries {
+
+QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid)
+{
+    signatures.removeIf([&logid](const DeviceLabel &s) { return !s.logid.isEmpty() && s.logid != logid; });
+    return onceOldestFirst(std::move(signatures));
 }
 
 QList<DeviceLabel> carriedSignatures(const Device &device)
@@ -127,7 +346,11 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.imported = true;
         carried.append(signature);
     }
-    return ownSignaturesOnce(std::move(carried), device.logid.value_or(QString()));
+    // A data set read from an ACVN archive has no id (the archive keeps none): no signature
+    // it carries can be told to be another data set's, so all of them are its own.
+    if (!device.logid || device.logid->isEmpty())
+        return onceOldestFirst(std::move(carried));
+    return ownSignaturesOnce(std::move(carried), *device.logid);
 }
 
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
@@ -149,25 +372,71 @@ StoreFetch<QList<UserLog>> runAuditEntries()
     return fetch;
 }
 
-StoreResult storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries)
+ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries, const ImportControl &control)
 {
-    if (signatures.isEmpty() && auditEntries.isEmpty())
-        return StoreResult::success();
-    return LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        // Checked one by one inside the transaction, so that twins within the file are
-        // stored once as well.
+    ImportStored outcome;
+    const qint64 total = signatures.size() + auditEntries.size();
+    if (cancelled(control)) {
+        outcome.ok = false;
+        outcome.cancelled = true;
+        return outcome;
+    }
+    if (total == 0)
+        return outcome;
+    bool sawCancel = false;
+    qint64 done = 0;
+    // Before each batch, and once more before the commit: a cancel seen there rolls back
+    // everything this import stored.
+    const auto mayGoOn = [&]() {
+        if (cancelled(control)) {
+            sawCancel = true;
+            return false;
+        }
+        if (done < total && done % kImportBatch == 0 && control.progress)
+            control.progress(done, total);
+        return true;
+    };
+    const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        // Twins within the file are stored once as well: each stored entry joins the known.
+        KnownEntries<DeviceLabel, SignatureKey> knownSignatures(
+            QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures);
+        QHash<QString, bool> localReadings;
         for (DeviceLabel &signature : signatures) {
+            if (!mayGoOn())
+                return false;
+            ++done;
             signature.imported = true;
-            if (!alreadyStored(ctx, signature) && !isLocalReading(ctx, signature.logid) && !ctx.failed())
-                ctx.save(signature);
+            auto local = localReadings.constFind(signature.logid);
+            if (local == localReadings.cend())
+                local = localReadings.insert(signature.logid, isLocalReading(ctx, signature.logid));
+            if (*local || knownSignatures.holds(ctx, signature) || ctx.failed())
+                continue;
+            if (ctx.save(signature))
+                knownSignatures.stored(ctx, signature);
         }
+        KnownEntries<UserLog, AuditKey> knownEntries(
+            QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries);
         for (UserLog &entry : auditEntries) {
+            if (!mayGoOn())
+                return false;
+            ++done;
             entry.imported = true;
-            if (!alreadyStored(ctx, entry) && !ctx.failed())
-                ctx.save(entry);
+            if (knownEntries.holds(ctx, entry) || ctx.failed())
+                continue;
+            if (ctx.save(entry))
+                knownEntries.stored(ctx, entry);
         }
-        return !ctx.failed();
+        return !ctx.failed() && mayGoOn();
     });
+    if (sawCancel) {
+        outcome.ok = false;
+        outcome.cancelled = true;
+        return outcome;
+    }
+    static_cast<StoreResult &>(outcome) = stored;
+    if (stored && control.progress)
+        control.progress(total, total);
+    return outcome;
 }
 
 } // namespace DataSetEntries

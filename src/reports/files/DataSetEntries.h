@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <optional>
 
 class Device;
@@ -13,15 +15,15 @@ class Device;
 // What the data files take from the local store besides the reading itself.
 namespace DataSetEntries {
 
-// The signatures of the data set `logid`, newest first; none for a reading without an id.
-StoreFetch<QList<DeviceLabel>> signatures(const std::optional<QString> &logid);
-
 // The signatures shown with a data set, oldest first: those a data set from a file carries
-// (carriedSignatures()), else those the store holds for its id.
+// (carriedSignatures()), else those the store holds for its id. The one answer for every
+// view and export of a reading: the signature list, the PDF, the workbook, the CSF and the
+// ACVN file all list these.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
 
 // The signatures a data set from a file carries, as they are shown: its own, each once,
-// oldest first (ownSignaturesOnce()), all marked imported. None when it carries none.
+// oldest first (ownSignaturesOnce()), all marked imported. None when it carries none. A
+// data set without an id (an ACVN archive keeps none) owns every signature it carries.
 QList<DeviceLabel> carriedSignatures(const Device &device);
 
 // The signatures of the data set `logid` among those a file lists: one that names another
@@ -34,12 +36,34 @@ QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QStrin
 // imported files are not the run's own and are left out.
 StoreFetch<QList<UserLog>> runAuditEntries();
 
+// How storing a file's entries reports and stops.
+struct ImportControl
+{
+    // Entries looked at of all (signatures first, then audit entries): on the store's thread
+    // before each batch, and (total, total) on the calling thread once they are committed.
+    std::function<void(qint64 done, qint64 total)> progress;
+    // May be set from any thread: checked before each batch and before the commit; once
+    // seen, nothing of the file is stored.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+// What storeImported() did: everything stored (true); or nothing, because the import was
+// cancelled (`cancelled`, no reason) or the store failed (the reason).
+struct ImportStored : StoreResult
+{
+    bool cancelled = false;
+};
+
 // Stores signatures and audit entries of an imported file in one transaction, each marked
 // as imported. An entry is left out when the store already holds it: a signature with the
 // same data set, user, meaning and time; an audit entry with the same session, user,
 // operation, detail and time (so an entry this installation wrote itself is not doubled
-// either). Times compare at the file's precision, the whole second. A signature for a
-// reading stored here from a logger is never stored: such a reading is signed here only.
-StoreResult storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries);
+// either). Texts compare as the store holds them (an absent text matches only an absent
+// one); times compare at the file's precision, the whole second. A signature for a reading
+// stored here from a logger is never stored: such a reading is signed here only.
+// What the store holds is fetched once per data set (signatures) and per session (audit
+// entries), so the work grows with the number of entries, not with its square.
+ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries,
+                           const ImportControl &control = {});
 
 } // namespace DataSetEntries

@@ -9,8 +9,9 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <memory>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Device;
@@ -110,7 +111,8 @@ public:
     // set (once each, oldest first) and its audit entries are stored (once, marked as
     // imported) and one local audit entry records the import. Nothing with a reason in
     // `errorString` when the model is not recognised, the document holds more records than
-    // the limits allow, or the store cannot take the entries; nothing with `errorString` left as it was when the
+    // the limits allow, the store cannot take the entries, or the import was cancelled
+    // (setCancelFlag()); nothing with `errorString` left as it was when the
     // code names a model this program has no class for.
     std::shared_ptr<Device> convertToModelWithDictionary(const std::optional<QJsonValue> &document,
                                                          QString *errorString) const;
@@ -126,10 +128,15 @@ public:
     // unless set.
     void setLimits(const CsfLimits &limits) { m_limits = limits; }
 
-    // Hears how far the import's records are converted (done of total), now and then and
-    // once at the end, on the importing thread.
+    // Hears how far the import is (done of total): the records converted, then the
+    // signatures and audit entries stored, of all of them together; now and then, on the
+    // importing thread or the store's, and (total, total) once everything is stored.
     using RecordProgress = std::function<void(qint64 done, qint64 total)>;
     void setRecordProgress(RecordProgress progress) { m_recordProgress = std::move(progress); }
+    // A flag (set from any thread) that cancels the import: once it is seen, the import
+    // gives nothing, with the translated "导入已取消" as its reason, and stores nothing of
+    // the file. It must outlive the import.
+    void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
 
 private:
     // The record objects of an array, in file order, with times that keep that order;
@@ -141,5 +148,6 @@ private:
     static qsizetype recordObjects(const QJsonValue &array);
 
     RecordProgress m_recordProgress;
+    const std::atomic<bool> *m_cancel = nullptr;
     CsfLimits m_limits;
 };

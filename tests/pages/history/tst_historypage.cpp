@@ -22,13 +22,20 @@
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QLabel>
+#include <QJsonObject>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QPointer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -45,11 +52,14 @@ struct Page
     QStringList messages;
     bool confirm = true;
     std::function<void(QVCmmtVC &)> onRemark;
+    QPointer<QVProgressWndController> progress; // the last progress window shown
     ScopedModalRunner runner{[this](QVBaseWindowController &window) {
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
             messages.append(alert->infoView()->text());
             if (confirm && alert->defineButton()->isVisibleTo(alert))
                 alert->defineButton()->clickCallback()();
+        } else if (auto *shown = qobject_cast<QVProgressWndController *>(&window)) {
+            progress = shown;
         } else if (auto *editor = qobject_cast<QVCmmtVC *>(&window)) {
             if (onRemark)
                 onRemark(*editor);
@@ -103,6 +113,34 @@ qint64 rowsOf(const char *entity)
     if (qstrcmp(entity, "DeviceLabel") == 0)
         return LocalStore::shared().count<DeviceLabel>().value;
     return LocalStore::shared().count<UserLog>().value;
+}
+
+// A CSF file of `records` records with `entries` signatures and as many audit entries, all
+// of one second.
+QString signedCsf(const QTemporaryDir &dir, int records, int entries)
+{
+    const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-3"_s, 0, records);
+    source->logid = u"signed-data-set"_s;
+    QJsonObject document = *QVCommonFileCreator().exportDocument(*source);
+    QJsonArray signs, logs;
+    for (int i = 0; i < entries; ++i) {
+        signs.append(QJsonObject{{u"Time"_s, u"2024-05-01T09:00:00"_s}, {u"Meaning"_s, u"审核"_s},
+                                 {u"Username"_s, u"qa%1"_s.arg(i)}, {u"Fullname"_s, u"QA %1"_s.arg(i)},
+                                 {u"logid"_s, u"signed-data-set"_s}});
+        logs.append(QJsonObject{{u"CreatedAt"_s, u"2024-05-01T08:30:00"_s}, {u"Details"_s, u"entry %1"_s.arg(i)},
+                                {u"Username"_s, u"qa"_s}, {u"loginid"_s, u"session-1"_s}, {u"opttype"_s, 18},
+                                {u"type"_s, 1}});
+    }
+    QJsonObject parameter = document.value(u"Parameter"_s).toObject();
+    parameter.insert(u"Signs"_s, signs);
+    parameter.insert(u"Logs"_s, logs);
+    document.insert(u"Parameter"_s, parameter);
+    const QString path = dir.filePath(u"signed.csf"_s);
+    QFile file(path);
+    const std::optional<QByteArray> bytes = QVCommonFileCreator::encodeCSF(document);
+    if (!bytes || !file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 } // namespace
@@ -331,6 +369,88 @@ private slots:
             last = done;
         }
         QCOMPARE(reports.last(), (QPair<qint64, qint64>(3000, 3000)));
+    }
+
+    // The progress counts the records and then every signature and audit entry stored, and
+    // is whole only once they are all stored. A cancel while they are stored leaves nothing
+    // of the file in the store.
+    void importOfSignaturesCountsAndCancels_data()
+    {
+        QTest::addColumn<qint64>("cancelAt"); // progress done when the cancel comes; -1 never
+        QTest::newRow("not cancelled") << qint64(-1);
+        QTest::newRow("while storing the signatures") << qint64(20 + 1000);
+        QTest::newRow("at the first batch of audit entries") << qint64(20 + 2000);
+    }
+    void importOfSignaturesCountsAndCancels()
+    {
+        QFETCH(qint64, cancelAt);
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        QTemporaryDir dir;
+        const QString path = signedCsf(dir, 20, 2000);
+        const qint64 logs = rowsOf("UserLog"), labels = rowsOf("DeviceLabel");
+        std::atomic<bool> cancel{false};
+        QList<QPair<qint64, qint64>> reports;
+        qint64 storedWhenWhole = -1;
+        const HistoryImport::Outcome outcome = HistoryImport::read(
+            path,
+            [&](qint64 done, qint64 total) {
+                reports.append({done, total});
+                if (cancelAt >= 0 && done >= cancelAt)
+                    cancel = true;
+                if (done == total)
+                    storedWhenWhole = rowsOf("DeviceLabel");
+            },
+            &cancel);
+        QVERIFY(!reports.isEmpty());
+        for (qsizetype i = 0; i < reports.size(); ++i) {
+            QCOMPARE(reports.at(i).second, qint64(20 + 4000));
+            if (i + 1 < reports.size())
+                QVERIFY2(reports.at(i).first < reports.at(i).second, "whole before the last entry was stored");
+        }
+        if (cancelAt < 0) {
+            QVERIFY2(outcome.device, qPrintable(outcome.error));
+            QCOMPARE(reports.last(), (QPair<qint64, qint64>(4020, 4020)));
+            QCOMPARE(storedWhenWhole, labels + 2000);
+            QCOMPARE(auditCount(20), 1);
+            return;
+        }
+        QVERIFY(outcome.cancelled);
+        QVERIFY(!outcome.device);
+        QCOMPARE(outcome.error, u"导入已取消,未保存文件中的任何数据"_s);
+        QCOMPARE(rowsOf("DeviceLabel"), labels);
+        QCOMPARE(rowsOf("UserLog"), logs);
+        QCOMPARE(auditCount(20), 0);
+    }
+
+    // The progress window's cancel: the user is told, and the store keeps nothing of the file.
+    void cancelledImportIsTold()
+    {
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        QTemporaryDir dir;
+        const QString path = signedCsf(dir, 20, 2000);
+        Page page;
+        const qint64 logs = rowsOf("UserLog"), labels = rowsOf("DeviceLabel");
+        // The store is kept busy until the cancel is given, so nothing can be stored before it.
+        QSemaphore storeHeld;
+        LocalStore::shared().saveInBackground([&storeHeld](StoreContext &) {
+            storeHeld.acquire();
+            return true;
+        });
+        page.list.setFileChooser([path] { return path; });
+        page.list.importCommonFiles();
+        QVERIFY(page.progress);
+        // The window learns what it cancels from its first progress, which is queued.
+        QCoreApplication::sendPostedEvents(page.progress);
+        page.progress->cancelButton()->clickCallback()();
+        storeHeld.release();
+        QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 1, TestSupport::kPatienceMs);
+        QCOMPARE(page.messages.first(), u"导入已取消,未保存文件中的任何数据"_s);
+        QVERIFY(page.opened.isEmpty());
+        QCOMPARE(rowsOf("DeviceLabel"), labels);
+        QCOMPARE(rowsOf("UserLog"), logs);
+        QCOMPARE(auditCount(20), 0);
     }
 
     void cancellingTheOpenPanelChangesNothing()

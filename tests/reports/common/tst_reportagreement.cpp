@@ -1,10 +1,17 @@
 // The reports of one reading tell the same facts: the PDF report, the workbook of the
-// reading and the overview workbook, for a reading imported from a data file.
+// reading and the overview workbook, for a reading imported from a data file; and every
+// export of one reading (PDF, workbook, CSF and ACVN file) lists the same signatures.
 
 #include "PdfInspection.h"
 #include "XlsxReader.h"
 
 #include "devices/Device.h"
+#include "foundation/ComplianceMode.h"
+#include "foundation/dates/DateParsing.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/store/LocalStore.h"
+#include "reports/files/AcvnFile.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/pdf/PDFCreator.h"
 #include "reports/xlsx/ExcelCreator.h"
@@ -12,9 +19,16 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace Inspect = PdfInspection;
 
@@ -69,6 +83,165 @@ QString besideInPdf(const QList<Inspect::Word> &words, const QString &label)
     return right.join(QLatin1Char(' '));
 }
 
+// The hand-edited file of data set "log-golden": three signatures of its own listed newest
+// first, one of them twice, and one naming another data set.
+QJsonObject handEditedDocument()
+{
+    QFile file(TestSupport::testDataPath(QStringLiteral("data/files/signatures-hand-edited.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("hand-edited file unreadable");
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject withoutSignatures(QJsonObject document)
+{
+    QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
+    parameter.insert(QStringLiteral("Signs"), QJsonArray());
+    document.insert(QStringLiteral("Parameter"), parameter);
+    return document;
+}
+
+std::shared_ptr<Device> importedDocument(const QJsonObject &document)
+{
+    QString error;
+    std::shared_ptr<Device> reading = QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(document), &error);
+    if (!reading)
+        qFatal("document not imported: %s", qPrintable(error));
+    return reading;
+}
+
+// An ACVN file of "log-golden" carrying the hand-edited file's signatures as they stand,
+// written while the store holds none of that data set.
+QString acvnWithTheFilesSignatures(const QString &folder)
+{
+    const std::shared_ptr<Device> source = importedDocument(withoutSignatures(handEditedDocument()));
+    QList<std::shared_ptr<DeviceLabelModel>> carried;
+    const QJsonArray signs =
+        handEditedDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray();
+    for (const QJsonValue &value : signs) {
+        const QJsonObject sign = value.toObject();
+        auto model = std::make_shared<DeviceLabelModel>();
+        model->logid = sign.value(QStringLiteral("logid")).toString();
+        model->label = sign.value(QStringLiteral("Meaning")).toString();
+        model->username = sign.value(QStringLiteral("Username")).toString();
+        model->name = sign.value(QStringLiteral("Fullname")).toString();
+        model->createTime = formatToGeneralDate(sign.value(QStringLiteral("Time")).toString());
+        carried.append(model);
+    }
+    source->deviceLabel = carried;
+    const QString path = QDir(folder).filePath(QStringLiteral("carried.acvn"));
+    QString error;
+    if (!AcvnFile::exportAcvn(path, *source, source->RecordList, &error))
+        qFatal("ACVN not written: %s", qPrintable(error));
+    return path;
+}
+
+// "log-golden" as a reading stored here from a logger, signed here once.
+void storeTheLocalReading()
+{
+    DeviceLog log;
+    log.logid = QStringLiteral("log-golden");
+    log.data = QByteArrayLiteral("archive");
+    DeviceLabel here;
+    here.logid = log.logid;
+    here.username = QStringLiteral("here");
+    here.name = QStringLiteral("HereSigner");
+    here.label = QStringLiteral("批准");
+    here.createTime = QDateTime(QDate(2024, 5, 2), QTime(8, 0));
+    if (!LocalStore::shared().save(log) || !LocalStore::shared().save(here))
+        qFatal("the local reading was not stored");
+}
+
+// The signatures an export lists, oldest first, as "full name|meaning".
+using SignatureList = QStringList;
+
+SignatureList csfSignatures(const Device &reading)
+{
+    QString error;
+    const std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(reading, &error);
+    if (!document)
+        return {QStringLiteral("no CSF document: ") + error};
+    SignatureList list;
+    const QJsonArray signs =
+        document->value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray();
+    for (const QJsonValue &sign : signs)
+        list.append(sign[QStringLiteral("Fullname")].toString() + u'|' + sign[QStringLiteral("Meaning")].toString());
+    // The format lists them newest first.
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+// The signatures the reading carries once its CSF file is imported again.
+SignatureList csfReimported(const Device &reading)
+{
+    QString error;
+    const std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(reading, &error);
+    if (!document)
+        return {QStringLiteral("no CSF document: ") + error};
+    const std::shared_ptr<Device> again =
+        QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(*document), &error);
+    if (!again)
+        return {QStringLiteral("CSF document not imported: ") + error};
+    SignatureList list;
+    for (const DeviceLabel &signature : DataSetEntries::carriedSignatures(*again))
+        list.append(signature.name + u'|' + signature.label);
+    return list;
+}
+
+SignatureList acvnSignatures(Device &reading, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("export.acvn"));
+    QString error;
+    if (!AcvnFile::exportAcvn(path, reading, reading.RecordList, &error))
+        return {QStringLiteral("no ACVN file: ") + error};
+    const std::shared_ptr<Device> read = AcvnFile::read(path, &error);
+    if (!read)
+        return {QStringLiteral("ACVN file unreadable: ") + error};
+    SignatureList list;
+    const QList<std::shared_ptr<DeviceLabelModel>> carried =
+        read->deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>());
+    for (const std::shared_ptr<DeviceLabelModel> &signature : carried)
+        list.append(signature->name + u'|' + signature->label);
+    // The archive lists them newest first, as the store returns them.
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+SignatureList workbookSignatures(const Device &reading, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("export.xlsx"));
+    const QString picture = TestSupport::testDataPath(QStringLiteral("data/reports/graph.png"));
+    QString error;
+    if (!ExcelCreator().exportXls(path, false, false, reading, picture, reading.RecordList, &error))
+        return {QStringLiteral("no workbook: ") + error};
+    const std::optional<XlsxReader::Workbook> book = XlsxReader::read(path, &error);
+    if (!book)
+        return {QStringLiteral("workbook unreadable: ") + error};
+    SignatureList list;
+    const XlsxReader::Sheet *sheet = book->sheet(QStringLiteral("签名信息"));
+    for (int row = 2; sheet && row <= sheet->lastRow() + 1; ++row)
+        list.append(sheet->text(QStringLiteral("C%1").arg(row)) + u'|' + sheet->text(QStringLiteral("D%1").arg(row)));
+    return list;
+}
+
+// The PDF's signature table read back as text: the signers' full names in the order they
+// are printed (the meaning is checked by the others).
+QStringList pdfSigners(const Device &reading, const QString &folder, const QStringList &candidates)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("export.pdf"));
+    PDFCreator creator;
+    if (!creator.exportPDF(path, false, reading, TestSupport::testDataPath(QStringLiteral("data/reports/graph.png")),
+                           reading.RecordList))
+        return {QStringLiteral("no PDF: ") + creator.errorString()};
+    const QString text = Inspect::text(path);
+    QMap<qsizetype, QString> printed;
+    for (const QString &name : candidates) {
+        for (qsizetype at = text.indexOf(name); at >= 0; at = text.indexOf(name, at + 1))
+            printed.insert(at, name);
+    }
+    return printed.values();
+}
+
 } // namespace
 
 class tst_ReportAgreement : public QObject
@@ -116,6 +289,53 @@ private slots:
             QCOMPARE(inOverview, inWorkbook);
             QVERIFY2(inPdf.contains(inWorkbook.section(QLatin1Char(' '), 0, 0)), qPrintable(inPdf + " / " + inWorkbook));
         }
+    }
+    // Whichever export a user picks, the reading is signed by the same people: the PDF,
+    // the workbook, the CSF and the ACVN file list the signatures the reading shows.
+    void everyExportListsTheSameSignatures_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList filesOwn{QStringLiteral("FirstSigner|审核"), QStringLiteral("SecondSigner|审核"),
+                                   QStringLiteral("ThirdSigner|批准")};
+        // The store holds the reading with a signature made here; the file's own signatures
+        // are carried by the imported data set and shown instead.
+        QTest::newRow("ACVN import") << "acvn" << filesOwn;
+        QTest::newRow("CSF import of a reading stored here") << "csf" << filesOwn;
+        QTest::newRow("reading stored here") << "store" << QStringList{QStringLiteral("HereSigner|批准")};
+    }
+    void everyExportListsTheSameSignatures()
+    {
+        QFETCH(QString, source);
+        QFETCH(QStringList, expected);
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QTemporaryDir dir;
+        const QString acvn = acvnWithTheFilesSignatures(dir.path());
+        storeTheLocalReading();
+        std::shared_ptr<Device> reading;
+        if (source == u"acvn") {
+            QString error;
+            reading = AcvnFile::read(acvn, &error);
+            QVERIFY2(reading, qPrintable(error));
+        } else if (source == u"csf") {
+            reading = importedDocument(handEditedDocument());
+        } else {
+            reading = importedDocument(withoutSignatures(handEditedDocument()));
+        }
+
+        QCOMPARE(csfSignatures(*reading), expected);
+        QCOMPARE(acvnSignatures(*reading, dir.path()), expected);
+        QCOMPARE(workbookSignatures(*reading, dir.path()), expected);
+        QStringList signers;
+        for (const QString &signature : expected)
+            signers.append(signature.section(u'|', 0, 0));
+        const QStringList everySigner{QStringLiteral("FirstSigner"), QStringLiteral("SecondSigner"),
+                                      QStringLiteral("ThirdSigner"), QStringLiteral("ForeignSigner"),
+                                      QStringLiteral("HereSigner")};
+        QCOMPARE(pdfSigners(*reading, dir.path(), everySigner), signers);
+        // And the CSF file, imported again elsewhere, brings them along.
+        QCOMPARE(csfReimported(*reading), expected);
     }
 };
 

@@ -194,8 +194,9 @@ private slots:
         QCOMPARE(device->deviceLabel, deviceLabel);
     }
 
-    // From the store: this run's own audit entries and the data set's signatures, newest
-    // first; what the object carries only when the store has none.
+    // From the store: this run's own audit entries (what the object carries only when the
+    // store has none) and the data set's signatures, newest first; but a data set that
+    // carries signatures of its own (one from a file) keeps those, as every export does.
     void entriesFromTheStore()
     {
         StoreTestProfile profile;
@@ -214,6 +215,7 @@ private slots:
 
         const std::shared_ptr<Device> device = ReadingFixture::reading();
         addEntries(*device);
+        device->deviceLabel.reset();
         const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
         QCOMPARE(read->userLog->size(), 2);
         QCOMPARE(read->userLog->at(0)->detail, QStringLiteral("newer"));
@@ -221,6 +223,12 @@ private slots:
         QCOMPARE(read->deviceLabel->size(), 2);
         QCOMPARE(read->deviceLabel->at(0)->name, QStringLiteral("second"));
         QCOMPARE(read->deviceLabel->at(1)->name, QStringLiteral("first"));
+
+        const std::shared_ptr<Device> fromFile = ReadingFixture::reading();
+        addEntries(*fromFile);
+        const std::shared_ptr<Device> readFromFile = writtenAndRead(*fromFile, fromFile->RecordList);
+        QCOMPARE(readFromFile->deviceLabel->size(), 1);
+        QCOMPARE(readFromFile->deviceLabel->at(0)->name, QStringLiteral("carried signature"));
 
         // A data set the store has no signatures of, with none of its own: no list at all.
         const std::shared_ptr<Device> unsigned_ = ReadingFixture::reading();

@@ -18,19 +18,22 @@ Kind kindOf(const QString &path)
     return Kind::Unknown;
 }
 
-Outcome read(const QString &path, const Progress &progress)
+Outcome read(const QString &path, const Progress &progress, const std::atomic<bool> *cancel)
 {
     Outcome outcome;
     outcome.kind = kindOf(path);
+    const auto cancelSeen = [cancel] { return cancel && cancel->load(); };
     switch (outcome.kind) {
     case Kind::Acvn:
+        // The archive is read whole; it touches the store only once the page takes it.
         outcome.device = AcvnFile::read(path, &outcome.error);
         break;
     case Kind::Csf: {
         const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSFFile(path, &outcome.error);
-        if (document) {
+        if (document && !cancelSeen()) {
             QVCommonFileCreator creator;
             creator.setRecordProgress(progress);
+            creator.setCancelFlag(cancel);
             outcome.device = creator.convertToModelWithDictionary(document, &outcome.error);
         }
         break;
@@ -38,6 +41,15 @@ Outcome read(const QString &path, const Progress &progress)
     case Kind::Unknown:
         outcome.error = localizedString(QStringLiteral("文件解析错误,不能导入"));
         break;
+    }
+    // A CSF reading that came back was stored before the cancel could stop it, and stays; an
+    // ACVN archive has stored nothing yet.
+    const bool stored = outcome.device && outcome.kind == Kind::Csf;
+    if (outcome.kind != Kind::Unknown && !stored && cancelSeen()) {
+        outcome.device.reset();
+        outcome.cancelled = true;
+        outcome.error = localizedString(QStringLiteral("导入已取消,未保存文件中的任何数据"));
+        return outcome;
     }
     if (outcome.device) {
         outcome.device->identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();

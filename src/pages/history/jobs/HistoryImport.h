@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 // Reading a data file for the history: a CSF file or an ACVN archive, through the bounded
@@ -18,15 +19,20 @@ Kind kindOf(const QString &path);
 
 struct Outcome
 {
-    DevicePtr device; // with a new identifier; null when the file did not read
+    DevicePtr device; // with a new identifier; null when the file did not read or the import was cancelled
     Kind kind = Kind::Unknown;
     QString error;    // the reader's reason, translated
+    // The cancel was seen before anything of the file was stored: nothing of it is.
+    bool cancelled = false;
 };
 
-// How far the reading is: records converted of the file's records; may be called from the
-// worker.
+// How far the reading is: done of total, the file's records converted and then its
+// signatures and audit entries stored; (total, total) only once they are all stored. May
+// be called from the worker or the store's thread.
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
-Outcome read(const QString &path, const Progress &progress = {});
+// `cancel` (optional, may be set from any thread while the reading runs) stops it: a CSF
+// file's entries are then not stored, none of them.
+Outcome read(const QString &path, const Progress &progress = {}, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace HistoryImport

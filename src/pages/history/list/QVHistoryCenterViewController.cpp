@@ -411,13 +411,22 @@ void QVHistoryCenterViewController::importCommonFiles()
 void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImport)
 {
     auto run = std::make_shared<ProgressRun>(isImport ? QStringLiteral("正在导入") : QStringLiteral("正在打开"));
+    const DevicePtr token = run->token;
     runInBackground(
         this,
-        [path, progress = run->reporter()] { return HistoryImport::read(path, progress); },
+        [path, token, progress = run->reporter()] {
+            return HistoryImport::read(path, progress, &token->cancelReadData);
+        },
         [this, run, isImport](HistoryImport::Outcome outcome) {
             run->finish();
-            if (run->token->cancelReadData)
+            // A CSF reading that came back is stored already, whenever the cancel came: it is
+            // shown as imported. Anything else the cancel stopped has left nothing behind.
+            const bool stored = outcome.device && outcome.kind == HistoryImport::Kind::Csf;
+            if (outcome.cancelled || (run->token->cancelReadData && !stored)) {
+                if (isImport)
+                    info(QStringLiteral("提示"), QStringLiteral("导入已取消,未保存文件中的任何数据"));
                 return;
+            }
             if (!outcome.device) {
                 QString message = localizedString(isImport ? QStringLiteral("文件解析错误,不能导入")
                                                            : QStringLiteral("本地没有可查看的数据-数据解析异常"));

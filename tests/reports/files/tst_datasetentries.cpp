@@ -1,0 +1,226 @@
+// Storing a data file's signatures and audit entries: which of them the store already holds,
+// how far the storing is, and a cancel that leaves nothing behind.
+
+#include "foundation/store/LocalStore.h"
+#include "reports/files/DataSetEntries.h"
+#include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+
+#include <QDateTime>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+QDateTime entriesSecond(int second, int ms = 0)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(9, 0, second, ms), Qt::UTC);
+}
+
+DeviceLabel entriesSignature(int user = 0)
+{
+    DeviceLabel s;
+    s.logid = QStringLiteral("set-1");
+    s.username = QStringLiteral("qa%1").arg(user);
+    s.name = QStringLiteral("QA %1").arg(user);
+    s.label = QStringLiteral("审核");
+    s.createTime = entriesSecond(0);
+    return s;
+}
+
+UserLog entriesAuditEntry(int n = 0)
+{
+    UserLog e;
+    e.loginid = QStringLiteral("session-1");
+    e.username = QStringLiteral("qa");
+    e.opttype = 18;
+    e.type = 1;
+    e.detail = QStringLiteral("entry %1").arg(n);
+    e.createTime = entriesSecond(0);
+    return e;
+}
+
+qint64 storedSignatures()
+{
+    return LocalStore::shared().count<DeviceLabel>().value;
+}
+
+qint64 storedAuditEntries()
+{
+    return LocalStore::shared().count<UserLog>().value;
+}
+
+} // namespace
+
+class tst_DataSetEntries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    // An entry the store holds already is not stored again; what "the same" means: the
+    // data set (session), user, meaning (operation and detail) and the whole second, a
+    // text that is absent being no empty one. The signer's full name does not count.
+    void sameEntryAsStored_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("signature: identical") << "signature" << true;
+        QTest::newRow("signature: other millisecond of the second") << "signature ms" << true;
+        QTest::newRow("signature: next second") << "signature second" << false;
+        QTest::newRow("signature: empty user, stored absent") << "signature empty user" << false;
+        QTest::newRow("signature: both without time") << "signature no time" << true;
+        QTest::newRow("signature: other data set") << "signature data set" << false;
+        QTest::newRow("signature: other full name") << "signature full name" << true;
+        QTest::newRow("audit: identical") << "audit" << true;
+        QTest::newRow("audit: other millisecond of the second") << "audit ms" << true;
+        QTest::newRow("audit: operation 0, stored absent") << "audit operation" << false;
+        QTest::newRow("audit: other session") << "audit session" << false;
+        QTest::newRow("audit: other detail") << "audit detail" << false;
+        QTest::newRow("audit: empty detail, stored absent") << "audit empty detail" << false;
+    }
+    void sameEntryAsStored()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, same);
+        StoreTestProfile profile;
+        DeviceLabel storedSignature = entriesSignature();
+        DeviceLabel fileSignature = entriesSignature();
+        UserLog storedEntry = entriesAuditEntry();
+        UserLog fileEntry = entriesAuditEntry();
+        if (change == u"signature ms")
+            storedSignature.createTime = entriesSecond(0, 250);
+        else if (change == u"signature second")
+            fileSignature.createTime = entriesSecond(1);
+        else if (change == u"signature empty user")
+            storedSignature.username = QString(), fileSignature.username = QStringLiteral("");
+        else if (change == u"signature no time")
+            storedSignature.createTime.reset(), fileSignature.createTime.reset();
+        else if (change == u"signature data set")
+            fileSignature.logid = QStringLiteral("set-2");
+        else if (change == u"signature full name")
+            fileSignature.name = QStringLiteral("Somebody Else");
+        else if (change == u"audit ms")
+            storedEntry.createTime = entriesSecond(0, 999);
+        else if (change == u"audit operation")
+            storedEntry.opttype.reset(), fileEntry.opttype = 0;
+        else if (change == u"audit session")
+            fileEntry.loginid = QStringLiteral("session-2");
+        else if (change == u"audit detail")
+            fileEntry.detail = QStringLiteral("another");
+        else if (change == u"audit empty detail")
+            storedEntry.detail = QString(), fileEntry.detail = QStringLiteral("");
+        const bool signature = change.startsWith(u"signature");
+        QVERIFY(signature ? bool(LocalStore::shared().save(storedSignature))
+                          : bool(LocalStore::shared().save(storedEntry)));
+        // Unrelated rows of the same data set and session, in the same second.
+        QList<DeviceLabel> others{entriesSignature(1), entriesSignature(2)};
+        QList<UserLog> otherEntries{entriesAuditEntry(1), entriesAuditEntry(2)};
+        for (DeviceLabel &s : others)
+            QVERIFY(LocalStore::shared().save(s));
+        for (UserLog &e : otherEntries)
+            QVERIFY(LocalStore::shared().save(e));
+        const qint64 signatures = storedSignatures(), entries = storedAuditEntries();
+
+        const DataSetEntries::ImportStored stored =
+            signature ? DataSetEntries::storeImported({fileSignature}, {})
+                      : DataSetEntries::storeImported({}, {fileEntry});
+        QVERIFY2(stored, qPrintable(stored.error));
+        QCOMPARE(storedSignatures(), signatures + (signature && !same ? 1 : 0));
+        QCOMPARE(storedAuditEntries(), entries + (!signature && !same ? 1 : 0));
+    }
+
+    // Imported twice, a file adds nothing the second time, and twins within it count once;
+    // texts the store keeps in another form (a lone surrogate of a hand-made file) too.
+    void importedTwiceAddsNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("plain") << QStringLiteral("qa");
+        QTest::newRow("absent") << QString();
+        QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("qa");
+    }
+    void importedTwiceAddsNothing()
+    {
+        QFETCH(QString, text);
+        StoreTestProfile profile;
+        QList<DeviceLabel> signatures{entriesSignature(), entriesSignature(1), entriesSignature()};
+        QList<UserLog> entries{entriesAuditEntry(), entriesAuditEntry(1), entriesAuditEntry()};
+        signatures[0].username = signatures[2].username = text;
+        entries[0].detail = entries[2].detail = text;
+        for (int round = 0; round < 2; ++round) {
+            const DataSetEntries::ImportStored stored = DataSetEntries::storeImported(signatures, entries);
+            QVERIFY2(stored, qPrintable(stored.error));
+            QCOMPARE(storedSignatures(), 2);
+            QCOMPARE(storedAuditEntries(), 2);
+        }
+        for (const DeviceLabel &s : LocalStore::shared().findAll<DeviceLabel>().value)
+            QCOMPARE(s.imported, true);
+    }
+
+    // The progress counts every entry and reaches the end only once all are stored; a
+    // cancel seen at any batch, or before the commit, leaves the store as it was.
+    void progressAndCancel_data()
+    {
+        QTest::addColumn<qint64>("cancelAt"); // entries done when the cancel comes; -1 never
+        QTest::newRow("not cancelled") << qint64(-1);
+        QTest::newRow("before the first signature") << qint64(0);
+        QTest::newRow("at the first batch of audit entries") << qint64(2000);
+        QTest::newRow("at the last batch") << qint64(3000);
+    }
+    void progressAndCancel()
+    {
+        QFETCH(qint64, cancelAt);
+        StoreTestProfile profile;
+        QList<DeviceLabel> signatures;
+        QList<UserLog> entries;
+        for (int i = 0; i < 2000; ++i) {
+            signatures.append(entriesSignature(i));
+            entries.append(entriesAuditEntry(i));
+        }
+        UserLog before = entriesAuditEntry(-1);
+        QVERIFY(LocalStore::shared().save(before));
+
+        std::atomic<bool> cancel{false};
+        QList<QPair<qint64, qint64>> reports;
+        qint64 storedAtTheEnd = -1;
+        DataSetEntries::ImportControl control;
+        control.cancel = &cancel;
+        control.progress = [&](qint64 done, qint64 total) {
+            reports.append({done, total});
+            if (cancelAt >= 0 && done >= cancelAt)
+                cancel = true;
+            // Reported on the calling thread once committed: the store can be asked.
+            if (done == total)
+                storedAtTheEnd = storedSignatures() + storedAuditEntries();
+        };
+        const DataSetEntries::ImportStored stored = DataSetEntries::storeImported(signatures, entries, control);
+
+        QVERIFY(!reports.isEmpty());
+        for (qsizetype i = 0; i < reports.size(); ++i) {
+            QCOMPARE(reports.at(i).second, qint64(4000));
+            if (i > 0)
+                QVERIFY(reports.at(i).first > reports.at(i - 1).first);
+            if (i + 1 < reports.size())
+                QVERIFY(reports.at(i).first < reports.at(i).second);
+        }
+        if (cancelAt < 0) {
+            QVERIFY2(stored, qPrintable(stored.error));
+            QVERIFY(!stored.cancelled);
+            QCOMPARE(reports.last(), (QPair<qint64, qint64>(4000, 4000)));
+            QCOMPARE(storedAtTheEnd, qint64(4001));
+        } else {
+            QVERIFY(!stored);
+            QVERIFY(stored.cancelled);
+            QVERIFY(stored.error.isEmpty());
+            QVERIFY(reports.last().first < 4000);
+            QCOMPARE(storedSignatures(), 0);
+            QCOMPARE(storedAuditEntries(), 1);
+        }
+    }
+};
+
+CORVANE_TEST_MAIN(tst_DataSetEntries)
+#include "tst_datasetentries.moc"
