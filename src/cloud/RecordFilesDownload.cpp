@@ -126,6 +126,7 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
 
     QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     transfer.reply = reply;
