@@ -324,7 +324,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                 // which is not the request the user made; a body (a login, an upload) never
                 // goes to a server other than the one it was meant for.
                 outcome.error = CloudError::make(
-                    CloudError::Kind::Transport, QNetworkReply::ProtocolInvalidOperationError,
+                    CloudError::Kind::Redirected, QNetworkReply::ProtocolInvalidOperationError,
                     localizedFormat(QStringLiteral("%1$@：平台把请求重定向到了%2$@；请求没有发往该地址"),
                                     {shown, target.toDisplayString(kShownUrlParts)}));
             } else {
