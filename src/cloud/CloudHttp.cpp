@@ -175,6 +175,13 @@ HttpRequestSpec withoutCredentials(const HttpRequestSpec &spec, const QUrl &from
             next.headers.append(qMakePair(name, value));
             continue;
         }
+        if (name.toLower() == "cookie") {
+            for (const QByteArray &cookie : value.split(';')) {
+                const qsizetype equals = cookie.indexOf('=');
+                secrets.append(cookie.mid(equals + 1).trimmed());
+            }
+            continue;
+        }
         const qsizetype space = value.indexOf(' ');
         secrets.append(space >= 0 ? value.mid(space + 1).trimmed() : value.trimmed());
     }

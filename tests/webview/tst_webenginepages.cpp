@@ -9,6 +9,7 @@
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/QVCustomButton.h"
+#include "webview/PageConsoleLog.h"
 #include "webview/WebEnginePageView.h"
 #include "webview/WebEnginePages.h"
 #include "webview/WebEngineStart.h"
@@ -284,6 +285,24 @@ private slots:
         QVERIFY2(notice.contains(plain.baseUrl()), qPrintable(notice));
         QVERIFY2(!notice.contains(u"tok-5"_s), qPrintable(notice));
         centre->close();
+    }
+
+    void consoleTextsLoseAddressSecrets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("mixed content") << u"Mixed Content: The page at 'https://h:1/p?token=abc' was loaded"_s
+                                       << u"Mixed Content: The page at 'https://h:1/p' was loaded"_s;
+        QTest::newRow("user part and fragment") << u"see https://li:pw@h/p#t=1 now"_s << u"see https://h/p now"_s;
+        QTest::newRow("credential outside an address") << u"token=abc&page=2 JSESSIONID=s1"_s
+                                                       << u"token=…&page=2 JSESSIONID=…"_s;
+        QTest::newRow("nothing secret") << u"Uncaught TypeError: x is undefined"_s << u"Uncaught TypeError: x is undefined"_s;
+    }
+    void consoleTextsLoseAddressSecrets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        QCOMPARE(withoutAddressSecrets(text), logged);
     }
 
     // A user-centre page with plain-HTTP content: the engine's "Mixed Content" warnings, and
