@@ -14,6 +14,7 @@ struct CloudError
         ContentType, // a reply that does not declare JSON where the operation requires it
         NotJson,     // a body that does not decode as JSON
         Refused,     // a well-formed reply whose "code" (or "success") is not a success
+        Redirected,  // sent elsewhere by the platform, and not sent there (the message says where)
     };
 
     // The error of the platform's own client for a body that is not JSON.

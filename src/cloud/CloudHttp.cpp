@@ -8,10 +8,12 @@
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <chrono>
@@ -33,11 +35,34 @@ QNetworkAccessManager *cloudNetworkAccessManager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
-        // Redirects to another scheme would let an HTTPS request go on over plain HTTP.
+        // Redirects to another scheme would let an HTTPS request go on over plain HTTP. The
+        // downloads that let Qt follow redirects carry no credentials; sendHttp follows its
+        // own.
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return manager;
 }
+
+namespace {
+
+// A manager for one request with a body, deleted with its reply, so that the request goes out
+// on a connection of its own. On a kept-alive connection the server may close at its idle
+// time-out just as the request leaves; it is then unknown whether it was received, so it
+// cannot be sent again, and the request would fail for nothing. (Qt keeps a connection for
+// reuse whatever the request's own Connection header says, so only a manager of its own
+// keeps it from a reused one.) The cookies are the run's, as on the shared manager.
+QNetworkAccessManager *singleRequestManager()
+{
+    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QNetworkCookieJar *cookies = cloudNetworkAccessManager()->cookieJar();
+    manager->setCookieJar(cookies);
+    // setCookieJar adopts the jar; it stays with the shared manager.
+    cookies->setParent(cloudNetworkAccessManager());
+    return manager;
+}
+
+} // namespace
 
 void setCloudTimeLimitCap(int ms)
 {
@@ -105,9 +130,78 @@ bool sendsOnce(const QByteArray &method)
     return method != "GET" && method != "HEAD";
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 bool keepsMethod(int status)
 {
     return status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool isCredentialHeader(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    return lower == "authorization" || lower == "cookie" || lower == "proxy-authorization";
+}
+
+bool isCredentialQueryName(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower == QLatin1String("token") || lower == QLatin1String("access_token")
+           || lower == QLatin1String("jsessionid") || lower == QLatin1String("password") || lower == QLatin1String("psd");
+}
+
+// A request sent on to another server (scheme, host and port): without the credentials the
+// platform gave us, which that server has no business seeing. Query items are dropped by
+// name, and also wherever they repeat a value the request carried as a credential, so a
+// token copied into the new address under another name does not travel either.
+HttpRequestSpec withoutCredentials(const HttpRequestSpec &spec, const QUrl &from, const QUrl &target)
+{
+    QList<QByteArray> secrets;
+    HttpRequestSpec next = spec;
+    next.url = target;
+    next.headers.clear();
+    for (const auto &[name, value] : spec.headers) {
+        if (!isCredentialHeader(name)) {
+            next.headers.append(qMakePair(name, value));
+            continue;
+        }
+        if (name.toLower() == "cookie") {
+            for (const QByteArray &cookie : value.split(';')) {
+                const qsizetype equals = cookie.indexOf('=');
+                secrets.append(cookie.mid(equals + 1).trimmed());
+            }
+            continue;
+        }
+        const qsizetype space = value.indexOf(' ');
+        secrets.append(space >= 0 ? value.mid(space + 1).trimmed() : value.trimmed());
+    }
+    for (const auto &[name, value] : QUrlQuery(from).queryItems(QUrl::FullyDecoded)) {
+        if (isCredentialQueryName(name) && !value.isEmpty())
+            secrets.append(value.toUtf8());
+    }
+    // Split by hand so that the items kept go on exactly as the server wrote them.
+    QList<QByteArray> kept;
+    for (const QByteArray &item : target.query(QUrl::FullyEncoded).toUtf8().split('&')) {
+        const qsizetype equals = item.indexOf('=');
+        const QString name = QUrl::fromPercentEncoding(equals >= 0 ? item.left(equals) : item);
+        QByteArray value = equals >= 0 ? item.mid(equals + 1) : QByteArray();
+        value = QByteArray::fromPercentEncoding(value.replace('+', ' '));
+        if (item.isEmpty() || isCredentialQueryName(name) || (!value.isEmpty() && secrets.contains(value)))
+            continue;
+        kept.append(item);
+    }
+    next.url.setQuery(kept.isEmpty() ? QString() : QString::fromUtf8(kept.join('&')), QUrl::StrictMode);
+    return next;
 }
 
 QByteArray mediaType(const QVariant &header)
@@ -167,14 +261,19 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
     QNetworkRequest request(spec.url);
     for (const auto &[name, value] : spec.headers)
         request.setRawHeader(name, value);
+    // Qt would follow a redirect with every header of the request, Authorization included,
+    // to whatever server it names, and turn a POST into a GET without its body.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nullptr;
     if (sendsOnce(spec.method)) {
         // Read as Qt sends it, never buffered by Qt (which could rewind its own copy).
         request.setHeader(QNetworkRequest::ContentLengthHeader, spec.body.size());
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         auto *body = new SingleSendBody(spec.body, nullptr);
-        reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, body);
+        QNetworkAccessManager *manager = singleRequestManager();
+        reply = manager->sendCustomRequest(request, spec.method, body);
         body->setParent(reply);
+        QObject::connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
     } else {
         reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, spec.body);
     }
@@ -215,19 +314,32 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!*timedOut && sendsOnce(spec.method) && keepsMethod(status.toInt()) && reply->hasRawHeader("Location")) {
-            const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        const int code = status.toInt();
+        if (!*timedOut && isRedirect(code) && reply->hasRawHeader("Location")) {
+            const QUrl from = reply->url();
+            const QUrl target = from.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            const QString shown = from.toDisplayString(kShownUrlParts);
+            const bool otherServer = !sameOrigin(from, target);
             if (redirectsLeft <= 0) {
                 outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::TooManyRedirectsError,
-                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {reply->url().toDisplayString(kShownUrlParts)}));
-            } else if (reply->url().scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
-                // The redirect policy's rule, which Qt applies to the redirects it follows.
+                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {shown}));
+            } else if (from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
                 outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::InsecureRedirectError,
-                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {reply->url().toDisplayString(kShownUrlParts)}));
+                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {shown}));
+            } else if (sendsOnce(spec.method) && (!keepsMethod(code) || otherServer)) {
+                // A 301, 302 or 303 would have the request repeated as a GET without its body,
+                // which is not the request the user made; a body (a login, an upload) never
+                // goes to a server other than the one it was meant for.
+                outcome.error = CloudError::make(
+                    CloudError::Kind::Redirected, QNetworkReply::ProtocolInvalidOperationError,
+                    localizedFormat(QStringLiteral("%1$@：平台把请求重定向到了%2$@；请求没有发往该地址"),
+                                    {shown, target.toDisplayString(kShownUrlParts)}));
             } else {
-                HttpRequestSpec next = spec;
-                next.url = target;
-                sendExchange(next, std::move(done), deadline, redirectsLeft - 1);
+                sendExchange(otherServer ? withoutCredentials(spec, from, target) : [&] {
+                    HttpRequestSpec next = spec;
+                    next.url = target;
+                    return next;
+                }(), std::move(done), deadline, redirectsLeft - 1);
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -264,6 +376,5 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
 {
     // The limit covers the whole exchange, redirects included.
-    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)),
-                 QNetworkRequest().maximumRedirectsAllowed());
+    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects);
 }

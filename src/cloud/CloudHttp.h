@@ -16,6 +16,9 @@ class QNetworkAccessManager;
 // every request is started and every completion delivered.
 QNetworkAccessManager *cloudNetworkAccessManager();
 
+// The most redirects one request follows, in sendHttp and in the downloads Qt redirects.
+constexpr int kCloudMaxRedirects = 5;
+
 struct HttpRequestSpec
 {
     QByteArray method = "GET";
@@ -50,6 +53,10 @@ struct HttpOutcome
 // cannot be started (a URL that is not http or https, an empty host). A request that does
 // not finish within its time limit is aborted and reported as a time-out. TLS
 // verification applies as configured for the process; it is never switched off here.
+// Redirects are followed here, at most kCloudMaxRedirects, never from HTTPS to HTTP; to
+// another server (scheme, host, port) without Authorization, cookies or token query items.
+// A request with a body follows only 307 and 308 on the same server: any other redirect of
+// it is a failure naming where the platform sent it.
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done);
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the

@@ -103,7 +103,10 @@ void loginWithUserName(const QString &name, const QString &password, bool autoLo
                                                                 const std::optional<CloudError> &error) {
                         Result result;
                         if (!ok) {
-                            result = {Result::Outcome::RequestFailed, kRequestFailed,
+                            // A login the platform sent elsewhere is not "request failed": the
+                            // user is told where it was sent, since nothing else explains it.
+                            const bool redirected = error && error->kind == CloudError::Kind::Redirected;
+                            result = {Result::Outcome::RequestFailed, redirected ? error->message : kRequestFailed,
                                       error ? error->message : QString()};
                         } else {
                             result = readReply(reply);

@@ -108,13 +108,14 @@ void FileDownload::start()
         || (m_rules.httpsOnly && !https)) {
         const CloudError error = CloudError::make(
             CloudError::Kind::Transport, QNetworkReply::ProtocolUnknownError,
-            m_rules.httpsOnly && !https ? localizedFormat(QStringLiteral("%@：只下载HTTPS地址"), {m_url.toDisplayString()})
-                                        : localizedFormat(QStringLiteral("不是下载地址：“%@”"), {m_url.toDisplayString()}));
+            m_rules.httpsOnly && !https ? localizedFormat(QStringLiteral("%@：只下载HTTPS地址"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)})
+                                        : localizedFormat(QStringLiteral("不是下载地址：“%@”"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
         QTimer::singleShot(0, this, [this, error] { finish({QString(), error, false}); });
         return;
     }
 
     QNetworkRequest request(m_url);
+    request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
@@ -178,7 +179,7 @@ void FileDownload::onReadyRead()
     if (m_received > m_rules.maximumSize) {
         m_failure = CloudError::make(
             CloudError::Kind::Transport, 0,
-            localizedFormat(QStringLiteral("%1$@：超过%2$@字节"), {m_url.toDisplayString(), m_rules.maximumSize}));
+            localizedFormat(QStringLiteral("%1$@：超过%2$@字节"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo), m_rules.maximumSize}));
         m_reply->abort();
         return;
     }
@@ -210,24 +211,24 @@ void FileDownload::onFinished()
     if (m_cancelled) {
         result.cancelled = true;
         result.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
-                                        localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString()}));
+                                        localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
     } else if (m_failure) {
         result.error = m_failure;
     } else if (m_status != 0 && (m_status < 200 || m_status > 299)) {
         result.error = CloudError::make(
             CloudError::Kind::HttpStatus, m_status,
-            localizedFormat(QStringLiteral("%1$@：HTTP状态码%2$@"), {m_url.toDisplayString(), m_status}));
+            localizedFormat(QStringLiteral("%1$@：HTTP状态码%2$@"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo), m_status}));
     } else if (networkError == QNetworkReply::OperationCanceledError) {
         result.error = CloudError::make(CloudError::Kind::Timeout, networkError,
-                                        localizedFormat(QStringLiteral("%@：在规定时间内没有收到数据"), {m_url.toDisplayString()}));
+                                        localizedFormat(QStringLiteral("%@：在规定时间内没有收到数据"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
     } else if (networkError != QNetworkReply::NoError || m_status == 0) {
         result.error = CloudError::make(networkError == QNetworkReply::SslHandshakeFailedError ? CloudError::Kind::Tls
                                                                                                : CloudError::Kind::Transport,
-                                        networkError, QStringLiteral("%1: %2").arg(m_url.toDisplayString(), errorString));
+                                        networkError, QStringLiteral("%1: %2").arg(m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo), errorString));
     } else if (m_rules.checkContent) {
         if (const std::optional<QString> refused = m_rules.checkContent(m_head, m_contentType))
             result.error = CloudError::make(CloudError::Kind::ContentType, m_status,
-                                            QStringLiteral("%1: %2").arg(m_url.toDisplayString(), *refused));
+                                            QStringLiteral("%1: %2").arg(m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo), *refused));
     }
 
     if (!result.error) {

@@ -26,6 +26,8 @@ QString networkWordsFor(QNetworkReply::NetworkError error)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolFailure: return localizedString(QStringLiteral("与服务器的通信不符合协议"));
     case QNetworkReply::UnknownNetworkError: return localizedString(QStringLiteral("网络错误"));
+    case QNetworkReply::InsecureRedirectError: return localizedString(QStringLiteral("不安全的重定向：服务器要把请求转到不使用 HTTPS 的地址"));
+    case QNetworkReply::TooManyRedirectsError: return localizedString(QStringLiteral("重定向过多"));
     default: return {};
     }
 }

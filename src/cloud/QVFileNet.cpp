@@ -14,6 +14,7 @@
 #include <QJsonParseError>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <optional>
 
@@ -106,7 +107,7 @@ void QVFileNet::getCorvaneLogDeviceUpdateList(std::function<void(bool stored)> d
     spec.url = QUrl(firmwareListUrl());
     spec.timeoutMs = kListTimeoutMs;
     if (spec.url.scheme() != QLatin1String("https")) {
-        qCWarning(lcCloud).noquote() << "firmware list: not an HTTPS address:" << spec.url.toDisplayString();
+        qCWarning(lcCloud).noquote() << "firmware list: not an HTTPS address:" << spec.url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         if (done)
             done(false);
         return;

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -75,7 +76,7 @@ QPointer<RecordFilesDownload> QVFileNet::downloadFilesWithURLs(const QList<FileL
     });
     if (stopRequested && stopRequested()) {
         for (const FileListItem &item : items)
-            qCInfo(lcCloud).noquote() << "cancel download:" << item.fileUrl;
+            qCInfo(lcCloud).noquote() << "cancel download:" << QUrl(item.fileUrl).toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         QTimer::singleShot(0, batch, [batch] { batch->cancel(); });
         return batch;
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThreadPool>
 #include <QUuid>
 
@@ -68,6 +70,22 @@ void giveBack(std::unique_ptr<char[]> buffer)
         freeBuffers.push_back(std::move(buffer));
 }
 
+// The partial files this run's sinks are writing, so that clearing leftovers never takes one.
+std::mutex liveTemporariesLock;
+QSet<QString> liveTemporaries;
+
+// A sink's partial file: a dot, 12 hexadecimal digits of a UUID, ".part".
+const QRegularExpression kTemporaryName(QStringLiteral("^\\.[0-9a-f]{12}\\.part$"));
+
+QString newTemporaryPath(const QString &folder)
+{
+    const QString path =
+        QDir(folder).filePath(QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    const std::lock_guard<std::mutex> lock(liveTemporariesLock);
+    liveTemporaries.insert(path);
+    return path;
+}
+
 } // namespace
 
 struct RecordFileSink::State
@@ -96,9 +114,15 @@ struct RecordFileSink::State
     State(const QString &folder, const QString &name)
         : folder(folder)
         , destination(QDir(folder).filePath(name))
-        , temporary(QDir(folder).filePath(
-              QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12))))
+        , temporary(newTemporaryPath(folder))
     {
+    }
+
+    // The last owner is gone only once the writers have renamed or removed the file.
+    ~State()
+    {
+        const std::lock_guard<std::mutex> lock(liveTemporariesLock);
+        liveTemporaries.remove(temporary);
     }
 
     void fail(const QString &why)
@@ -344,4 +368,24 @@ void RecordFileSink::runWriter(const std::shared_ptr<State> &state)
             });
         }
     }
+}
+
+int RecordFileSink::removeLeftovers(const QString &folder, qint64 quietMs, const QDateTime &now)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QFileInfo &info : dir.entryInfoList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!kTemporaryName.match(info.fileName()).hasMatch() || info.isSymLink())
+            continue;
+        if (info.lastModified().msecsTo(now) < quietMs)
+            continue;
+        {
+            const std::lock_guard<std::mutex> lock(liveTemporariesLock);
+            if (liveTemporaries.contains(info.absoluteFilePath()) || liveTemporaries.contains(info.filePath()))
+                continue;
+        }
+        if (QFile::remove(info.filePath()))
+            ++removed;
+    }
+    return removed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMutex>
 #include <QString>
 
@@ -52,6 +53,13 @@ public:
     void finish(bool keep, std::function<void(const std::optional<QString> &failure)> done = {});
 
     QString destination() const;
+
+    // Removes what downloads that never ended (the program killed during one) left in
+    // `folder`: files of the sinks' own partial-file naming that no sink of this run is
+    // writing and that have not changed for `quietMs` before `now` (a download of another run
+    // that is still going writes more often than that, or gives up). Nothing else is touched.
+    // Answers how many were removed.
+    static int removeLeftovers(const QString &folder, qint64 quietMs, const QDateTime &now);
 
 private:
     struct Piece;

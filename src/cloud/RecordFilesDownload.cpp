@@ -9,6 +9,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -102,6 +103,8 @@ void RecordFilesDownload::start()
         });
         return;
     }
+    // A run killed during a download left its partial files here; they would stay forever.
+    RecordFileSink::removeLeftovers(m_folder, 2 * qint64(kIdleTimeoutMs), QDateTime::currentDateTime());
     m_transfers.clear();
     for (qsizetype i = 0; i < m_files.size(); ++i)
         m_transfers.push_back(std::make_unique<Transfer>());
@@ -126,6 +129,7 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
 
     QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     transfer.reply = reply;

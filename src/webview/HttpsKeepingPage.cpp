@@ -1,6 +1,7 @@
 #include "webview/HttpsKeepingPage.h"
 
 #include "webview/InsecureRequestBlocker.h"
+#include "webview/PageConsoleLog.h"
 
 #include <QPointer>
 #include <QWebEngineSettings>
@@ -45,4 +46,13 @@ bool HttpsKeepingPage::acceptNavigationRequest(const QUrl &url, NavigationType t
     if (isMainFrame)
         emit insecureNavigationRefused(url);
     return false;
+}
+
+void HttpsKeepingPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
+                                                int lineNumber, const QString &sourceID)
+{
+    // The platform's scripts speak to their own developers, not to ours: debug level, so
+    // nothing of them reaches the log unless asked for.
+    qCDebug(lcWebview).noquote() << "page console" << int(level) << withoutAddressSecrets(sourceID) + u':'
+                                        + QString::number(lineNumber) << withoutAddressSecrets(message);
 }

@@ -14,7 +14,9 @@ class InsecureRequestBlocker;
 // navigation to a plain address (HTTP, WebSocket, FTP: a redirect, a link, a script) is
 // refused before anything is sent, and so is every request of the page for one.
 //
-// The engine's own error pages are off: they show the failed address, token included.
+// The engine's own error pages are off: they show the failed address, token included. The
+// page's console messages quote its address too: they reach the log without any address's
+// query (see PageConsoleLog.h), never through Qt's own "js" category.
 class HttpsKeepingPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ signals:
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int lineNumber,
+                                  const QString &sourceID) override;
 
 private:
     std::shared_ptr<std::atomic<bool>> m_onHttps;

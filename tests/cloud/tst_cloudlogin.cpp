@@ -180,6 +180,24 @@ private slots:
         QVERIFY(!result.detail.isEmpty());
     }
 
+    // A login the platform redirects is neither sent on as a GET (which the platform would
+    // answer with "not found") nor called a failed request: the user reads where it was sent.
+    void redirectedLoginSaysWhereItWasSent()
+    {
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.location = m_server->url(u"/login-page"_s).toUtf8();
+        m_server->setResponse(kLoginPath, moved);
+        QVCloundUser::sharedClient()->setIsLogin(false);
+        const CloudLogin::Result result = login(u"li"_s, u"pw"_s, false, true);
+        QCOMPARE(int(result.outcome), int(CloudLogin::Result::Outcome::RequestFailed));
+        QVERIFY2(result.message.contains(u"重定向到了"_s) && result.message.contains(m_server->url(u"/login-page"_s)),
+                 qPrintable(result.message));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!QVCloundUser::sharedClient()->isLogin());
+    }
+
     // The password is remembered only when the user asks for it, and only in the store.
     void rememberingThePassword()
     {

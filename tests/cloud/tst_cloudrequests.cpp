@@ -229,54 +229,8 @@ private slots:
         file.write("%PDF-1.4 report");
         file.close();
 
-        const QString url = server->url(u"/api/drop"_s);
-        std::optional<QString> failure; // empty text: it succeeded
-        const auto failed = [&failure](const QString &why) { failure = why; };
-        switch (kind) {
-        case BodyRequest::Post:
-            QVNet::POST(url, {{u"n"_s, 1}}, true, [&](const QJsonValue &) { failed({}); },
-                        [&](const CloudError &error) { failed(error.message); });
-            break;
-        case BodyRequest::Put:
-            QVNet::PUT(url, {{u"remark"_s, u"x"_s}}, [&](const QJsonValue &) { failed({}); },
-                       [&](const CloudError &error) { failed(error.message); });
-            break;
-        case BodyRequest::PostJson:
-        case BodyRequest::PostJsonFormData: {
-            const QVNet::Result result = [&](bool ok, const QJsonValue &, const std::optional<CloudError> &error) {
-                failed(ok ? QString() : error.value_or(CloudError()).message);
-            };
-            if (kind == BodyRequest::PostJson)
-                QVNet::POSTJSON(url, {{u"userName"_s, u"li"_s}}, result);
-            else
-                QVNet::POSTJSONFORMDATA(url, {{u"k"_s, u"v"_s}}, result);
-            break;
-        }
-        case BodyRequest::LegacyForm:
-            ZAZENetwork::networkPostRequestWithUrl(url, {{u"k"_s, u"v"_s}},
-                                                   [&](bool ok, const QByteArray &, const QString &error) {
-                                                       failed(ok ? QString() : error);
-                                                   });
-            break;
-        case BodyRequest::LegacyLogin:
-            ZAZENetwork::networkPostJsonRequestWithUrl(url, {{u"username"_s, u"li"_s}, {u"password"_s, u"pw"_s}},
-                                                       [&](bool ok, const QJsonValue &, const QString &error) {
-                                                           failed(ok ? QString() : error);
-                                                       });
-            break;
-        case BodyRequest::ReportUpload:
-            QVFileNet::uploadFiles({pdf}, {{u"dataName"_s, u"A1"_s}}, [&](const QVFileNet::UploadResult &result) {
-                failed(result.record ? QString() : result.detail);
-            });
-            break;
-        case BodyRequest::LegacyReportUpload:
-            QVFileNet::uploadFilesWithPath(pdf, {{u"dataName"_s, u"A1"_s}, {u"file[0].pdfFileName"_s, u"A1.pdf"_s}},
-                                           [&](const QVFileNet::LegacyResult &result) {
-                                               failed(result.ok() ? QString() : result.error->message);
-                                           });
-            break;
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), TestSupport::kPatienceMs);
+        const std::optional<QString> failure = sendBody(kind, server->url(u"/api/drop"_s), pdf);
+        QVERIFY(failure);
         // Every copy Qt would send again arrives before the client gives up, so the count is
         // complete once the failure is reported.
         QCOMPARE(server->requests().size(), 1);
@@ -400,6 +354,194 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(request->body).object().value(u"k"_s).toString(), u"v"_s);
     }
 
+    // A server that keeps redirecting gets a few requests, not fifty, whatever the method.
+    void redirectLoopEndsAfterAFewRequests_data()
+    {
+        QTest::addColumn<bool>("get");
+        QTest::addColumn<int>("status");
+        QTest::newRow("GET, 302") << true << 302;
+        QTest::newRow("GET, 301") << true << 301;
+        QTest::newRow("GET, 307") << true << 307;
+        QTest::newRow("POST, 307") << false << 307;
+        QTest::newRow("POST, 308") << false << 308;
+    }
+    void redirectLoopEndsAfterAFewRequests()
+    {
+        QFETCH(bool, get);
+        QFETCH(int, status);
+        CloudServerResponse loop;
+        loop.status = status;
+        loop.location = m_server->url(u"/api/loop"_s).toUtf8();
+        m_server->setResponse(u"/api/loop"_s, loop);
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        const Answer answer = get ? runGet(m_server->url(u"/api/loop"_s), true) : runPostJson(m_server->url(u"/api/loop"_s));
+        QVERIFY(!answer.ok);
+        QVERIFY2(answer.error->message.contains(u"重定向过多"_s), qPrintable(answer.error->message));
+        QVERIFY2(m_server->requests().size() <= kCloudMaxRedirects + 1, qPrintable(QString::number(m_server->requests().size())));
+    }
+
+    // A redirect to another server (here: another port) takes no credentials along. A GET
+    // goes there without the bearer header and the token in its address; a request with a
+    // body (a login, an upload) does not go there at all, and the failure names where it was
+    // sent.
+    void redirectToAnotherServerCarriesNoCredentials_data()
+    {
+        QTest::addColumn<bool>("get");
+        QTest::addColumn<BodyRequest>("kind");
+        QTest::addColumn<int>("status");
+        QTest::newRow("GET, 302") << true << BodyRequest::Post << 302;
+        QTest::newRow("GET, 307") << true << BodyRequest::Post << 307;
+        QTest::newRow("POST, 307") << false << BodyRequest::Post << 307;
+        QTest::newRow("PUT, 308") << false << BodyRequest::Put << 308;
+        QTest::newRow("POSTJSON (login), 307") << false << BodyRequest::PostJson << 307;
+        QTest::newRow("report upload, 307") << false << BodyRequest::ReportUpload << 307;
+        QTest::newRow("older login, 308") << false << BodyRequest::LegacyLogin << 308;
+    }
+    void redirectToAnotherServerCarriesNoCredentials()
+    {
+        QFETCH(bool, get);
+        QFETCH(BodyRequest, kind);
+        QFETCH(int, status);
+        QString error;
+        std::unique_ptr<LocalCloudServer> other = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(other, qPrintable(error));
+        LocalCloudServer *target = other.get();
+        m_server->setHandler([target, status](const CloudServerRequest &request) {
+            CloudServerResponse moved;
+            moved.status = status;
+            moved.contentType = "text/html";
+            moved.body = "<html>moved</html>";
+            // The token under its own name and copied under another.
+            moved.location = target->url(request.path + u"?token=tok-9&page=2&sid=tok-9"_s).toUtf8();
+            return std::optional<CloudServerResponse>(moved);
+        });
+        const auto restore = qScopeGuard([this] {
+            m_server->setHandler(nullptr);
+            CloudHosts::shared().setPlatformSource({});
+        });
+        CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"tok-9"_s);
+
+        if (get) {
+            const Answer answer = runGet(m_server->url(u"/api/list"_s), true);
+            QVERIFY2(answer.ok, answer.error ? qPrintable(answer.error->message) : "");
+            QCOMPARE(other->requests().size(), 1);
+            const CloudServerRequest arrived = other->requests().constFirst();
+            QCOMPARE(arrived.path, u"/api/list"_s);
+            QCOMPARE(arrived.header("authorization"), QByteArray());
+            QCOMPARE(arrived.header("cookie"), QByteArray());
+            QVERIFY2(!arrived.target.contains("tok-9"), arrived.target.constData());
+            QCOMPARE(arrived.query.queryItemValue(u"page"_s), u"2"_s);
+            return;
+        }
+        QTemporaryDir files;
+        const QString pdf = files.filePath(u"report.pdf"_s);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 report");
+        file.close();
+        const std::optional<QString> failure = sendBody(kind, m_server->url(u"/api/moved"_s), pdf);
+        QVERIFY(failure);
+        QVERIFY2(!failure->isEmpty(), "a redirected request was reported as a success");
+        QVERIFY2(failure->contains(u"重定向到了"_s) && failure->contains(other->baseUrl()), qPrintable(*failure));
+        QVERIFY2(!failure->contains(u"tok-9"_s), qPrintable(*failure));
+        QCOMPARE(other->requests().size(), 0);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // A request with a body that meets a 301, 302 or 303 is not sent again as a GET without
+    // its body (a login would then read as refused): the failure says where it was sent.
+    void redirectedBodyIsNotResentAsGet_data()
+    {
+        QTest::addColumn<BodyRequest>("kind");
+        QTest::addColumn<int>("status");
+        QTest::newRow("POSTJSON (login), 301") << BodyRequest::PostJson << 301;
+        QTest::newRow("POSTJSON (login), 302") << BodyRequest::PostJson << 302;
+        QTest::newRow("POST, 303") << BodyRequest::Post << 303;
+        QTest::newRow("PUT, 302") << BodyRequest::Put << 302;
+        QTest::newRow("older login, 302") << BodyRequest::LegacyLogin << 302;
+        QTest::newRow("older interface form, 301") << BodyRequest::LegacyForm << 301;
+        QTest::newRow("report upload, 302") << BodyRequest::ReportUpload << 302;
+    }
+    void redirectedBodyIsNotResentAsGet()
+    {
+        QFETCH(BodyRequest, kind);
+        QFETCH(int, status);
+        m_server->setHandler([this, status](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == u"/api/moved-here")
+                return CloudServerResponse::json(R"({"code":0,"success":1,"data":{}})");
+            CloudServerResponse moved;
+            moved.status = status;
+            moved.contentType = "text/html";
+            moved.body = "<html>moved</html>";
+            moved.location = m_server->url(u"/api/moved-here"_s).toUtf8();
+            return moved;
+        });
+        const auto restore = qScopeGuard([this] {
+            m_server->setHandler(nullptr);
+            CloudHosts::shared().setPlatformSource({});
+        });
+        CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        QTemporaryDir files;
+        const QString pdf = files.filePath(u"report.pdf"_s);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 report");
+        file.close();
+        const std::optional<QString> failure = sendBody(kind, m_server->url(u"/api/moved"_s), pdf);
+        QVERIFY(failure);
+        QVERIFY2(!failure->isEmpty(), "a redirected request was reported as a success");
+        QVERIFY2(failure->contains(u"重定向到了"_s) && failure->contains(m_server->url(u"/api/moved-here"_s)),
+                 qPrintable(*failure));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!m_server->lastRequest(u"/api/moved-here"_s));
+    }
+
+    // The platform closes a kept-alive connection at its idle time-out just as a request
+    // with a body goes out on it: the request must not be lost (or sent twice). Here every
+    // request on a connection after its first meets that close, so a body that goes out on
+    // a reused connection fails every time.
+    void bodiesAtTheIdleBoundaryArriveOnce_data()
+    {
+        QTest::addColumn<bool>("https");
+        QTest::addColumn<bool>("getBefore"); // a GET before each request, else only bodies
+        QTest::addColumn<BodyRequest>("kind");
+        QTest::newRow("POST after POST") << true << false << BodyRequest::PostJson;
+        QTest::newRow("POST after GET") << true << true << BodyRequest::PostJson;
+        QTest::newRow("PUT after GET") << true << true << BodyRequest::Put;
+        QTest::newRow("older form after GET") << true << true << BodyRequest::LegacyForm;
+        QTest::newRow("POST after POST over http") << false << false << BodyRequest::Post;
+        QTest::newRow("POST after GET over http") << false << true << BodyRequest::Post;
+    }
+    void bodiesAtTheIdleBoundaryArriveOnce()
+    {
+        QFETCH(bool, https);
+        QFETCH(bool, getBefore);
+        QFETCH(BodyRequest, kind);
+        LocalCloudServer plain;
+        LocalCloudServer *server = m_server.get();
+        if (!https) {
+            QVERIFY(plain.start());
+            server = &plain;
+        }
+        server->setConnectionUse(LocalCloudServer::ConnectionUse::IdleCloseAtNextRequest);
+        const auto restore = qScopeGuard([server] { server->setConnectionUse(LocalCloudServer::ConnectionUse::OnePerRequest); });
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+        constexpr int kRounds = 4;
+        for (int round = 0; round < kRounds; ++round) {
+            if (getBefore)
+                QVERIFY(runGet(server->url(u"/api/list"_s), true).ok);
+            const std::optional<QString> failure = sendBody(kind, server->url(u"/api/body"_s), QString());
+            QVERIFY(failure);
+            QVERIFY2(failure->isEmpty(), qPrintable(u"round %1: %2"_s.arg(round).arg(*failure)));
+        }
+        qsizetype bodies = 0;
+        for (const CloudServerRequest &request : server->requests())
+            bodies += request.path == u"/api/body";
+        QCOMPARE(bodies, qsizetype(kRounds));
+    }
+
     // A server whose certificate nobody vouches for is refused, not talked to.
     void unverifiedCertificateIsRefused()
     {
@@ -466,6 +608,61 @@ private slots:
     }
 
 private:
+    // Sends a request with a body through the product's entry point of that kind and waits
+    // for its end: nothing if it never ended, an empty text if it succeeded, else the failure.
+    // The report uploads send the PDF at `pdf`.
+    std::optional<QString> sendBody(BodyRequest kind, const QString &url, const QString &pdf)
+    {
+        std::optional<QString> failure;
+        const auto failed = [&failure](const QString &why) { failure = why; };
+        switch (kind) {
+        case BodyRequest::Post:
+            QVNet::POST(url, {{u"n"_s, 1}}, true, [&](const QJsonValue &) { failed({}); },
+                        [&](const CloudError &error) { failed(error.message); });
+            break;
+        case BodyRequest::Put:
+            QVNet::PUT(url, {{u"remark"_s, u"x"_s}}, [&](const QJsonValue &) { failed({}); },
+                       [&](const CloudError &error) { failed(error.message); });
+            break;
+        case BodyRequest::PostJson:
+        case BodyRequest::PostJsonFormData: {
+            const QVNet::Result result = [&](bool ok, const QJsonValue &, const std::optional<CloudError> &error) {
+                failed(ok ? QString() : error.value_or(CloudError()).message);
+            };
+            if (kind == BodyRequest::PostJson)
+                QVNet::POSTJSON(url, {{u"userName"_s, u"li"_s}}, result);
+            else
+                QVNet::POSTJSONFORMDATA(url, {{u"k"_s, u"v"_s}}, result);
+            break;
+        }
+        case BodyRequest::LegacyForm:
+            ZAZENetwork::networkPostRequestWithUrl(url, {{u"k"_s, u"v"_s}},
+                                                   [&](bool ok, const QByteArray &, const QString &error) {
+                                                       failed(ok ? QString() : error);
+                                                   });
+            break;
+        case BodyRequest::LegacyLogin:
+            ZAZENetwork::networkPostJsonRequestWithUrl(url, {{u"username"_s, u"li"_s}, {u"password"_s, u"pw"_s}},
+                                                       [&](bool ok, const QJsonValue &, const QString &error) {
+                                                           failed(ok ? QString() : error);
+                                                       });
+            break;
+        case BodyRequest::ReportUpload:
+            QVFileNet::uploadFiles({pdf}, {{u"dataName"_s, u"A1"_s}}, [&](const QVFileNet::UploadResult &result) {
+                failed(result.record ? QString() : result.detail);
+            });
+            break;
+        case BodyRequest::LegacyReportUpload:
+            QVFileNet::uploadFilesWithPath(pdf, {{u"dataName"_s, u"A1"_s}, {u"file[0].pdfFileName"_s, u"A1.pdf"_s}},
+                                           [&](const QVFileNet::LegacyResult &result) {
+                                               failed(result.ok() ? QString() : result.error->message);
+                                           });
+            break;
+        }
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(failure.has_value(), TestSupport::kPatienceMs); }();
+        return failure;
+    }
+
     Answer runGet(const QString &url, bool needAuth, const QJsonObject &dict = {})
     {
         Answer answer;

@@ -10,6 +10,7 @@
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -166,6 +168,63 @@ private slots:
         // Gone once it has reported: nothing can report again.
         QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
         QCOMPARE(outcome.calls, 1);
+    }
+
+    // A run killed during a download leaves its partial file in the record folder. The next
+    // download of the record clears it, and only it: not a file of another name, not one a
+    // download of this run is writing, not one that changed too lately to be given up.
+    void leftoverPartialFilesAreCleared()
+    {
+        const QString folder = documents(u"Corvane/pdf/R1"_s);
+        QVERIFY(QDir().mkpath(folder));
+        const QDateTime longAgo = QDateTime::currentDateTime().addDays(-1);
+        const auto make = [&folder](const QString &name, const QDateTime &modified) {
+            QFile file(QDir(folder).filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(3000, 'p')) != 3000 || !file.flush())
+                return false;
+            return !modified.isValid() || file.setFileTime(modified, QFileDevice::FileModificationTime);
+        };
+        QVERIFY(make(u".0123456789ab.part"_s, longAgo));  // a killed run's
+        QVERIFY(make(u".fedcba987654.part"_s, QDateTime())); // being written, by another run
+        QVERIFY(make(u"notes.part"_s, longAgo));           // not of our naming
+        QVERIFY(make(u".0123456789ab.part.txt"_s, longAgo));
+        // One this run's sink is writing, however old it looks.
+        RecordFileSink writing(folder, u"other.pdf"_s);
+        writing.append(QByteArray(RecordFileSink::kWriteChunkBytes, 'w'));
+        QTRY_COMPARE_WITH_TIMEOUT(writing.backlog(), qint64(0), TestSupport::kPatienceMs);
+        QString live;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList parts = QDir(folder).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+                for (const QString &name : parts) {
+                    if (name != u".0123456789ab.part" && name != u".fedcba987654.part")
+                        live = name;
+                }
+                return !live.isEmpty();
+            }(),
+            TestSupport::kPatienceMs);
+        {
+            QFile file(QDir(folder).filePath(live));
+            QVERIFY(file.open(QIODevice::Append));
+            QVERIFY(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+        }
+
+        m_server.setResponse(u"/files/r.pdf"_s, {200, "application/pdf", "%PDF-1.4 report", 0, false, -1, false});
+        BatchOutcome outcome;
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(
+            {item(m_server.url(u"/files/r.pdf"_s), u"R1.pdf"_s)}, u"R1"_s,
+            [&outcome](const RecordFilesDownload::Result &r) {
+                ++outcome.calls;
+                outcome.result = r;
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY2(!outcome.result.folder.isEmpty(), qPrintable(outcome.result.error ? outcome.result.error->message : QString()));
+        QStringList stored = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        std::sort(stored.begin(), stored.end());
+        QStringList expected{u".0123456789ab.part.txt"_s, u".fedcba987654.part"_s, live, u"R1.pdf"_s, u"notes.part"_s};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(stored, expected);
+        writing.finish(false);
     }
 
     // A batch reports once, whatever happens to its files.

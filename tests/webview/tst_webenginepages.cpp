@@ -9,21 +9,27 @@
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/QVCustomButton.h"
+#include "webview/PageConsoleLog.h"
 #include "webview/WebEnginePageView.h"
 #include "webview/WebEnginePages.h"
 #include "webview/WebEngineStart.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -279,6 +285,85 @@ private slots:
         QVERIFY2(notice.contains(plain.baseUrl()), qPrintable(notice));
         QVERIFY2(!notice.contains(u"tok-5"_s), qPrintable(notice));
         centre->close();
+    }
+
+    void consoleTextsLoseAddressSecrets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("mixed content") << u"Mixed Content: The page at 'https://h:1/p?token=abc' was loaded"_s
+                                       << u"Mixed Content: The page at 'https://h:1/p' was loaded"_s;
+        QTest::newRow("user part and fragment") << u"see https://li:pw@h/p#t=1 now"_s << u"see https://h/p now"_s;
+        QTest::newRow("credential outside an address") << u"token=abc&page=2 JSESSIONID=s1"_s
+                                                       << u"token=…&page=2 JSESSIONID=…"_s;
+        QTest::newRow("nothing secret") << u"Uncaught TypeError: x is undefined"_s << u"Uncaught TypeError: x is undefined"_s;
+    }
+    void consoleTextsLoseAddressSecrets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        QCOMPARE(withoutAddressSecrets(text), logged);
+    }
+
+    // A user-centre page with plain-HTTP content: the engine's "Mixed Content" warnings, and
+    // the page's own console output, quote the page's address with its token. None of it
+    // reaches a log or the process's error output with the token, through any category.
+    void consoleMessagesCarryNoToken()
+    {
+        QString error;
+        std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(https, qPrintable(error));
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse page;
+        page.contentType = "text/html; charset=utf-8";
+        page.body = "<html><head><title>Service list</title></head><body>"
+                    "<img src=\"" + plain.url(u"/logo.png"_s).toUtf8() + "\">"
+                    "<script>fetch('" + plain.url(u"/api/list"_s).toUtf8() + "').catch(function () {});"
+                    "console.log('at ' + location.href);</script></body></html>";
+        https->setResponse(u"/corvane-log/service/list"_s, page);
+
+        static QStringList captured;
+        captured.clear();
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context,
+                                                                    const QString &message) {
+            captured.append(QString::fromLatin1(context.category ? context.category : "") + u": "_s + message
+                            + u" @ "_s + QString::fromUtf8(context.file ? context.file : ""));
+        });
+        QLoggingCategory::setFilterRules(u"corvane.webview.debug=true"_s);
+        // The engine's own logging goes to the error output, not through Qt's handler.
+        QTemporaryFile errorOutput;
+        QVERIFY(errorOutput.open());
+        const int savedError = dup(STDERR_FILENO);
+        QVERIFY(savedError >= 0);
+        QVERIFY(dup2(errorOutput.handle(), STDERR_FILENO) >= 0);
+        const auto restore = qScopeGuard([previous, savedError] {
+            fflush(stderr);
+            dup2(savedError, STDERR_FILENO);
+            close(savedError);
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+
+        {
+            QVCloundUserVC centre;
+            centre.setUrl(QUrl(https->url(u"/corvane-log/service/list?token=tok-console-77"_s)));
+            centre.setNoTitle(true);
+            centre.show();
+            auto *view = dynamic_cast<WebEnginePageView *>(centre.webV());
+            QVERIFY(view);
+            trustTestServers(view->engineView()->page());
+            const auto seen = [](const QString &text) {
+                return std::any_of(captured.cbegin(), captured.cend(), [&text](const QString &line) { return line.contains(text); });
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(seen(u"Mixed Content"_s), qPrintable(captured.join(u'\n')), 60000);
+            centre.close();
+        }
+        fflush(stderr);
+        const QString all = captured.join(u'\n') + QString::fromLocal8Bit(errorOutput.readAll());
+        QVERIFY2(!all.contains(u"tok-console-77"_s), qPrintable(all));
+        QVERIFY2(all.contains(https->url(u"/corvane-log/service/list"_s)), qPrintable(all));
+        QCOMPARE(plain.requests().size(), 0);
     }
 
 private:

@@ -213,7 +213,7 @@ void QVPopverViewController::login(QWidget *over)
         case LegacyAccount::Outcome::RequestFailed:
             qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre failed:" << detail;
             if (view)
-                OrvHud::showError(u"请求失败"_s, view, 1);
+                OrvHud::showError(localizedString(u"请求失败"_s), view, 1);
             return;
         }
     });

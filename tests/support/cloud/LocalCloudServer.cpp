@@ -148,10 +148,12 @@ std::optional<CloudServerRequest> LocalCloudServer::lastRequest(const QString &p
 void LocalCloudServer::accept(QTcpSocket *socket)
 {
     socket->setParent(this);
+    ++m_connectionsAccepted;
     m_buffers.insert(socket, QByteArray());
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         m_buffers.remove(socket);
+        m_answeredBefore.remove(socket);
         socket->deleteLater();
     });
     if (socket->bytesAvailable() > 0)
@@ -162,6 +164,13 @@ void LocalCloudServer::readFrom(QTcpSocket *socket)
 {
     if (!m_buffers.contains(socket))
         return;
+    if (m_connectionUse == ConnectionUse::IdleCloseAtNextRequest && m_answeredBefore.value(socket)
+        && socket->bytesAvailable() > 0) {
+        ++m_droppedAtIdleClose;
+        m_buffers.remove(socket);
+        socket->abort();
+        return;
+    }
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
@@ -221,12 +230,20 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
             bytes += "Location: " + response.location + "\r\n";
         if (!response.noContentLength)
             bytes += "Content-Length: " + QByteArray::number(length) + "\r\n";
-        bytes += "Connection: close\r\n\r\n";
+        const bool keep = m_connectionUse != ConnectionUse::OnePerRequest;
+        bytes += keep ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
         bytes += response.truncateTo >= 0 ? response.body.left(response.truncateTo) : response.body;
         guarded->write(bytes);
         guarded->flush();
         if (length > response.body.size() && response.truncateTo < 0) {
             fill(guarded, length - response.body.size());
+            return;
+        }
+        if (keep && response.truncateTo < 0) {
+            m_answeredBefore.insert(guarded, true);
+            m_buffers.insert(guarded, QByteArray());
+            if (guarded->bytesAvailable() > 0)
+                readFrom(guarded);
             return;
         }
         if (!(response.holdOpen && response.truncateTo >= 0))

@@ -70,12 +70,23 @@ struct TestCertificate
 
 // The cloud platform on 127.0.0.1, over HTTP or, with a certificate, HTTPS. It answers the
 // platform's paths with a success by default; tests set an answer per path or a handler.
-// Every connection carries one request and is closed after the answer.
+// Every connection carries one request and is closed after the answer, unless the test asks
+// for kept-alive connections.
 class LocalCloudServer : public QObject
 {
     Q_OBJECT
 public:
     using Handler = std::function<CloudServerResponse(const CloudServerRequest &)>;
+
+    // What becomes of a connection once a request on it is answered.
+    enum class ConnectionUse {
+        OnePerRequest, // "Connection: close", closed after the answer
+        KeepAlive,     // kept open for further requests, whatever the client asked
+        // Kept open, but the server's idle time-out always strikes as the next request
+        // arrives: the connection is closed with that request unread (and not counted). The
+        // boundary a server with a keep-alive time-out meets by chance, met every time.
+        IdleCloseAtNextRequest,
+    };
 
     // Plain HTTP.
     LocalCloudServer();
@@ -102,6 +113,10 @@ public:
     int inFlight() const { return m_inFlight; }
     int peakInFlight() const { return m_peakInFlight; }
     void resetPeakInFlight() { m_peakInFlight = m_inFlight; }
+    void setConnectionUse(ConnectionUse use) { m_connectionUse = use; }
+    // Connections accepted, and requests lost to the idle close, since the server started.
+    int connectionsAccepted() const { return m_connectionsAccepted; }
+    int requestsDroppedAtIdleClose() const { return m_droppedAtIdleClose; }
     // Called as each request arrives, before it is answered.
     void setArrivalObserver(std::function<void(const CloudServerRequest &)> observer) { m_arrival = std::move(observer); }
     // Called as each answer goes out (also for a request whose client went away).
@@ -122,6 +137,10 @@ private:
     QList<CloudServerRequest> m_requests;
     int m_inFlight = 0;
     int m_peakInFlight = 0;
+    ConnectionUse m_connectionUse = ConnectionUse::OnePerRequest;
+    QHash<QTcpSocket *, bool> m_answeredBefore;
+    int m_connectionsAccepted = 0;
+    int m_droppedAtIdleClose = 0;
     std::function<void(const CloudServerRequest &)> m_arrival;
     std::function<void(const CloudServerRequest &)> m_answered;
 };
