@@ -6,9 +6,12 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/services/ShellServices.h"
 #include "toolkit/QVAlertWndController.h"
 
 #include <QLoggingCategory>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -16,17 +19,69 @@ Q_LOGGING_CATEGORY(lcRightGate, "corvane.rights")
 
 namespace RightGate {
 
+namespace {
+
+// Account states of SystemUser::status.
+constexpr qint16 kStatusNormal = 0;
+constexpr qint16 kStatusLocked = 1;
+
+struct Acting
+{
+    std::optional<SystemUser> user;
+    bool removed = false; // the store was read and no longer has the account
+};
+
+Acting acting()
+{
+    Acting found;
+    found.user = Constants::getInstance()->currentUser();
+    if (!found.user)
+        return found;
+    const StoreFetch<std::optional<SystemUser>> stored =
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, found.user->username);
+    if (!stored) {
+        qCWarning(lcRightGate).noquote() << "the rights of" << found.user->username
+                                         << "are taken from the login: the store cannot be read:" << stored.error;
+    } else if (stored.value) {
+        found.user = stored.value;
+    } else {
+        found.removed = true;
+    }
+    return found;
+}
+
+std::function<void()> &sessionEnd()
+{
+    static std::function<void()> end;
+    return end;
+}
+
+void showRefusal(const QString &message)
+{
+    QVAlertWndController::showWarningWithTitle(u"提示"_s, message, {});
+}
+
+} // namespace
+
 std::optional<SystemUser> actingUser()
 {
-    const std::optional<SystemUser> session = Constants::getInstance()->currentUser();
-    if (!session)
-        return session;
-    const StoreFetch<std::optional<SystemUser>> stored =
-        LocalStore::shared().findFirst<SystemUser>(u"username"_s, session->username);
-    if (!stored)
-        qCWarning(lcRightGate).noquote() << "the rights of" << session->username
-                                         << "are taken from the login: the store cannot be read:" << stored.error;
-    return stored && stored.value ? stored.value : session;
+    return acting().user;
+}
+
+std::optional<QString> accountRefusal()
+{
+    if (!ComplianceMode::isOn())
+        return std::nullopt;
+    const Acting found = acting();
+    if (!found.user)
+        return std::nullopt;
+    const qint16 status = found.user->status.value_or(kStatusNormal);
+    if (status == kStatusLocked)
+        return localizedFormat(u"用户%@已被锁定,不能继续操作,请重新登录"_s, {found.user->username});
+    // A state this build does not know is no permission either.
+    if (found.removed || status != kStatusNormal)
+        return localizedFormat(u"用户%@已被停用,不能继续操作,请重新登录"_s, {found.user->username});
+    return std::nullopt;
 }
 
 QString refusalText(qint16 right, const QString &username)
@@ -51,19 +106,49 @@ std::optional<QString> refusal(qint16 right)
 {
     if (!ComplianceMode::isOn())
         return std::nullopt;
+    if (std::optional<QString> ended = accountRefusal())
+        return ended;
     const std::optional<SystemUser> user = actingUser();
     if (UserRights::allows(user, right))
         return std::nullopt;
     return refusalText(right, user->username);
 }
 
+void endSession()
+{
+    if (sessionEnd()) {
+        sessionEnd()();
+        return;
+    }
+    if (const std::shared_ptr<LocalLogin> login = ShellServices::shared().localLogin)
+        login->showLoginWithType(1);
+}
+
+bool refusedAccount()
+{
+    const std::optional<QString> ended = accountRefusal();
+    if (!ended)
+        return false;
+    qCInfo(lcRightGate).noquote() << "refused:" << *ended;
+    showRefusal(*ended);
+    endSession();
+    return true;
+}
+
 bool allows(qint16 right)
 {
+    if (refusedAccount())
+        return false;
     const std::optional<QString> refused = refusal(right);
     if (!refused)
         return true;
-    QVAlertWndController::showWarningWithTitle(u"提示"_s, *refused, {});
+    showRefusal(*refused);
     return false;
+}
+
+void setSessionEnd(std::function<void()> end)
+{
+    sessionEnd() = std::move(end);
 }
 
 } // namespace RightGate
