@@ -25,30 +25,6 @@ namespace {
 constexpr qint16 kStatusNormal = 0;
 constexpr qint16 kStatusLocked = 1;
 
-struct Acting
-{
-    std::optional<SystemUser> user;
-    bool removed = false; // the store was read and no longer has the account
-};
-
-Acting acting()
-{
-    Acting found;
-    found.user = Constants::getInstance()->currentUser();
-    if (!found.user)
-        return found;
-    const StoreFetch<std::optional<SystemUser>> stored =
-        LocalStore::shared().findFirst<SystemUser>(u"username"_s, found.user->username);
-    if (!stored) {
-        qCWarning(lcRightGate).noquote() << "the rights of" << found.user->username
-                                         << "are taken from the login: the store cannot be read:" << stored.error;
-    } else if (stored.value) {
-        found.user = stored.value;
-    } else {
-        found.removed = true;
-    }
-    return found;
-}
 
 std::function<void()> &sessionEnd()
 {
@@ -65,22 +41,30 @@ void showRefusal(const QString &message)
 
 std::optional<SystemUser> actingUser()
 {
-    return acting().user;
+    const std::optional<SystemUser> session = Constants::getInstance()->currentUser();
+    if (!session)
+        return session;
+    const StoreFetch<std::optional<SystemUser>> stored =
+        LocalStore::shared().findFirst<SystemUser>(u"username"_s, session->username);
+    if (!stored)
+        qCWarning(lcRightGate).noquote() << "the rights of" << session->username
+                                         << "are taken from the login: the store cannot be read:" << stored.error;
+    return stored && stored.value ? stored.value : session;
 }
 
 std::optional<QString> accountRefusal()
 {
     if (!ComplianceMode::isOn())
         return std::nullopt;
-    const Acting found = acting();
-    if (!found.user)
+    const std::optional<SystemUser> user = actingUser();
+    if (!user)
         return std::nullopt;
-    const qint16 status = found.user->status.value_or(kStatusNormal);
+    const qint16 status = user->status.value_or(kStatusNormal);
     if (status == kStatusLocked)
-        return localizedFormat(u"用户%@已被锁定,不能继续操作,请重新登录"_s, {found.user->username});
+        return localizedFormat(u"用户%@已被锁定,不能继续操作,请重新登录"_s, {user->username});
     // A state this build does not know is no permission either.
-    if (found.removed || status != kStatusNormal)
-        return localizedFormat(u"用户%@已被停用,不能继续操作,请重新登录"_s, {found.user->username});
+    if (status != kStatusNormal)
+        return localizedFormat(u"用户%@已被停用,不能继续操作,请重新登录"_s, {user->username});
     return std::nullopt;
 }
 

@@ -18,8 +18,8 @@
 // nobody is logged in, and administrators hold every right.
 //
 // Before any right, the account itself: an administrator (of this or another program) may
-// lock it while its session is open, and an account that is locked, in any other state but
-// normal, or gone from the store may not act at all. Such a refusal also ends the session:
+// lock it while its session is open, and an account that is locked, or in any other state
+// but normal, may not act at all. Such a refusal also ends the session:
 // after its message the login comes up again, so that nobody goes on acting in that name.
 namespace RightGate {
 
@@ -27,7 +27,7 @@ namespace RightGate {
 // cannot be read; nothing when nobody is logged in.
 std::optional<SystemUser> actingUser();
 
-// Why the logged-in account may not act at all any more (locked, disabled, removed),
+// Why the logged-in account may not act at all any more (locked or disabled),
 // translated and naming it; nothing when it may, when nobody is logged in or the compliance
 // mode is off. A store that cannot be read leaves the session's copy to decide, as for rights.
 std::optional<QString> accountRefusal();
