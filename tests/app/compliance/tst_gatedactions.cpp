@@ -18,7 +18,7 @@
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
 #include "foundation/store/LocalStore.h"
-#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/PasswordDigest.h"
 #include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "pages/compliance/ComplianceTabGate.h"
@@ -111,14 +111,29 @@ struct GatedSession
         QSettings().setValue(u"fda"_s, true);
         [&] { QVERIFY(ComplianceMode::switchOn()); }();
         QVUserManager::shareInstance()->reload();
+        // Stored as the user dialogs leave them, with one digest made once for the suite:
+        // a digest takes its time on purpose, and each row needs a fresh store.
         [&] {
-            QVERIFY(ComplianceAccounts::addUser({u"admin001"_s, u"Ada"_s, u"QA"_s, u"abc123"_s}, 0));
-            QVERIFY(ComplianceAccounts::addUser({u"operator1"_s, u"Bo"_s, u"Ops"_s, u"abc123"_s}, 1));
-            QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s));
-            QVERIFY(ComplianceAccounts::addUser({u"opall1"_s, u"Cy"_s, u"Ops"_s, u"abc123"_s}, 1));
-            SystemUser all = ComplianceAccounts::changeOwnPassword(u"opall1"_s, u"abc123"_s).value;
-            all.authority = UserRights::kAllRights;
-            QVERIFY(LocalStore::shared().save(all));
+            static const QString digest = PasswordDigest::hash(u"abc123"_s);
+            QVERIFY(!digest.isEmpty());
+            const QDateTime now = QDateTime::currentDateTime();
+            const auto stored = [&](const QString &username, const QString &position, qint16 type, qint16 rights) {
+                SystemUser user;
+                user.username = username;
+                user.name = username;
+                user.position = position;
+                user.password = digest;
+                user.type = type;
+                user.status = 0;
+                user.authority = rights;
+                user.initFlag = 1; // the password is the owner's own
+                user.createTime = now;
+                user.updatePassTime = now;
+                return bool(LocalStore::shared().save(user));
+            };
+            QVERIFY(stored(u"admin001"_s, u"QA"_s, UserRights::kAdministrator, UserRights::kAllRights));
+            QVERIFY(stored(u"operator1"_s, u"Ops"_s, UserRights::kOrdinaryUser, 0));
+            QVERIFY(stored(u"opall1"_s, u"Ops"_s, UserRights::kOrdinaryUser, UserRights::kAllRights));
         }();
         logIn(actor);
         // The session a refused account leaves ends in the login, as the program's does.

@@ -1,4 +1,4 @@
-#include "foundation/SingleInstance.h"
+#include "app/startup/SingleInstance.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"

@@ -1,4 +1,4 @@
-#include "foundation/SingleInstance.h"
+#include "app/startup/SingleInstance.h"
 
 #include "foundation/Relauncher.h"
 

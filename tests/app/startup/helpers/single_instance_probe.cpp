@@ -9,7 +9,7 @@
 //                                                         lock ("relaunched.txt")
 
 #include "foundation/Relauncher.h"
-#include "foundation/SingleInstance.h"
+#include "app/startup/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QFile>
