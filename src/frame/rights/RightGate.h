@@ -19,17 +19,17 @@
 //
 // Before any right, the account itself: an administrator (of this or another program) may
 // lock it while its session is open, and an account that is locked, or in any other state
-// but normal, may not act at all. Such a refusal also ends the session:
-// after its message the login comes up again, so that nobody goes on acting in that name.
+// but normal, may not act at all. Such a refusal also ends the session: after its message
+// the login comes up again, so that nobody goes on acting in that name.
 namespace RightGate {
 
 // The logged-in user as stored now; the session's copy when the store does not have it or
 // cannot be read; nothing when nobody is logged in.
 std::optional<SystemUser> actingUser();
 
-// Why the logged-in account may not act at all any more (locked or disabled),
-// translated and naming it; nothing when it may, when nobody is logged in or the compliance
-// mode is off. A store that cannot be read leaves the session's copy to decide, as for rights.
+// Why the logged-in account may not act at all any more (locked or disabled), translated
+// and naming it; nothing when it may, when nobody is logged in or the compliance mode is
+// off. A store that cannot be read leaves the session's copy to decide, as for rights.
 std::optional<QString> accountRefusal();
 
 // The refusal the acting user gets for `right`, translated and naming the user; nothing
