@@ -4,16 +4,43 @@
 #include "app/startup/ApplicationIcon.h"
 #include "app/startup/InstalledServices.h"
 #include "app/startup/QVAppDelegate.h"
+#include "app/startup/SingleInstance.h"
 #include "toolkit/QVAlertWndController.h"
 #include "devices/DeviceLayer.h"
 #include "devices/MyTool.h"
-#include "foundation/Relauncher.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/QtBaseTranslation.h"
 #include "frame/services/ShellServices.h"
 #include "webview/WebEnginePages.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDebug>
+#include <QWidget>
+
+namespace {
+
+// A later start asked for the window: whatever the user was at (the login, an alert, the
+// main window) comes forward.
+void bringWindowsForward()
+{
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front)
+        front = QApplication::activeWindow();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (!front && window->isVisible())
+            front = window;
+    }
+    if (!front)
+        return;
+    if (front->isMinimized())
+        front->showNormal();
+    front->raise();
+    front->activateWindow();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -36,8 +63,24 @@ int main(int argc, char *argv[])
     installRealServices();
     ShellServices::shared().webPages = std::make_shared<WebEnginePages>();
 
-    // After a relaunch, the store is opened only once the instance it replaces is gone.
-    waitForReplacedInstance();
+    // One instance per user and profile. After a relaunch, the store is opened only once the
+    // instance it replaces is gone and has let go of the lock.
+    SingleInstance instance(SingleInstance::defaultLockPath(),
+                            SingleInstance::defaultServerName(SingleInstance::defaultLockPath()));
+    switch (instance.acquireAtStart(bringWindowsForward)) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::AlreadyRunning:
+        return 0;
+    case SingleInstance::Outcome::Unanswered:
+        QVAlertWndController::showErrorWithTitle(localizedString(QStringLiteral("无法启动")),
+                                                 localizedString(QStringLiteral("CorvaneLog已在运行,但没有响应")), {});
+        return 1;
+    case SingleInstance::Outcome::Failed:
+        // Nothing to hold the second start off with; the store reports its own trouble.
+        qWarning().noquote() << "running without the single-instance lock:" << instance.error();
+        break;
+    }
     QVAppDelegate delegate;
     if (!delegate.applicationWillFinishLaunching())
         return 1;

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -79,16 +80,32 @@ void trustTestServers(QWebEnginePage *page)
 
 } // namespace
 
-// The platform's pages in the real web engine, served by the local test server. The test
-// registration gives the engine what it needs to run here: no sandbox (tests may run as
-// root), no GPU, no background networking.
+// The platform's pages in the real web engine, served by the local test server. The suite
+// gives the engine what it needs to run here, however it is started (by CTest or by hand):
+// no sandbox (tests may run as root), no GPU, no background networking; and it reads in the
+// source texts whatever the shell's locale.
 class tst_WebEnginePages : public QObject
 {
     Q_OBJECT
 
+public:
+    // Before the application object: the engine reads its environment once. What the
+    // environment sets already (the test registration's) is kept.
+    static void initMain()
+    {
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --disable-background-networking "
+                                                  "--disable-component-update --no-proxy-server");
+        if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+    }
+
 private slots:
     void initTestCase()
     {
+        m_sourceLanguage.emplace();
         TestSupport::initTestApplication();
         QCoreApplication::setApplicationName(u"CorvaneLog-test-webenginepages"_s);
         QVERIFY(m_server.start());
@@ -101,7 +118,11 @@ private slots:
         services.webPages = std::make_shared<WebEnginePages>();
         m_services = std::make_unique<ScopedShellServices>(services);
     }
-    void cleanupTestCase() { m_services.reset(); }
+    void cleanupTestCase()
+    {
+        m_services.reset();
+        m_sourceLanguage.reset();
+    }
 
     // Checked before any engine object exists: the engine reads its environment once.
     void startRules_data()
@@ -369,6 +390,7 @@ private slots:
 private:
     LocalCloudServer m_server;
     std::unique_ptr<ScopedShellServices> m_services;
+    std::optional<ScopedSourceLanguage> m_sourceLanguage;
 };
 
 CORVANE_TEST_MAIN(tst_WebEnginePages)

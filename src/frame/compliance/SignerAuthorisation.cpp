@@ -119,9 +119,12 @@ Result authorise(const QString &username, const QString &password, int limit, co
 
 std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString &sessionUser, const QString &logid)
 {
-    std::optional<QString> refused;
+    std::optional<QString> refused = RightGate::accountRefusal();
     const std::optional<SystemUser> acting = RightGate::actingUser();
-    if (acting && acting->username != sessionUser && acting->username != signer.username) {
+    if (refused) {
+        // The logged-in account was locked or disabled meanwhile: nothing is signed in a
+        // session it may not go on with, whoever the signer is.
+    } else if (acting && acting->username != sessionUser && acting->username != signer.username) {
         refused = RightGate::refusal(UserRights::AuthoritySignData)
                       .value_or(localizedString(u"签名授权已失效,请重新授权"_s));
     } else {

@@ -12,6 +12,8 @@ namespace ComplianceActionGate {
 
 bool allows(int tab)
 {
+    if (RightGate::refusedAccount())
+        return false;
     const std::optional<SystemUser> user = RightGate::actingUser();
     const ComplianceTabGate::Refusal refused = ComplianceTabGate::refusal(tab, ComplianceMode::isOn(), user);
     if (!refused)

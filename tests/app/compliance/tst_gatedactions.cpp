@@ -1,7 +1,9 @@
 // Every action a right governs, left waiting at its question or dialog while the session
 // goes idle and somebody without the right logs in at the re-login; then the question is
 // answered. The action must be refused with its usual message, change nothing, and leave
-// no entry of success in the audit trail.
+// no entry of success in the audit trail. The same while the acting account is locked or
+// disabled meanwhile (by an administrator of another program on the same store): refused
+// with that reason, and the session ends in the login.
 
 #include "pages/devicesetting/SettingsPageRig.h"
 #include "pages/history/HistoryFixtures.h"
@@ -14,8 +16,10 @@
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
+#include "foundation/UserRights.h"
 #include "foundation/store/LocalStore.h"
-#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/QVCFRViewController.h"
@@ -55,6 +59,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,13 +69,36 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// admin001 holds every right and is logged in; operator1 holds none and chose a password.
+// What happens while the action waits at its question.
+enum class Meanwhile {
+    ReLogin,  // the session goes idle and operator1 logs in at the re-login
+    Locked,   // the acting account is locked in the store
+    Disabled, // the acting account is set to a state other than normal or locked
+};
+
+void setAccountStatus(const QString &username, qint16 status)
+{
+    QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        QSqlQuery query(ctx.database());
+        query.prepare(u"UPDATE \"SystemUser\" SET \"status\" = ? WHERE \"username\" = ?"_s);
+        query.addBindValue(status);
+        query.addBindValue(username);
+        return query.exec() && query.numRowsAffected() == 1;
+    }));
+}
+
+// admin001 holds every right and is logged in; operator1 holds none and chose a password;
+// opall1 is an ordinary user holding every right.
 // The re-login goes through the idle watch on a hand-moved clock, as the program's does.
 struct GatedSession
 {
     StoreTestProfile profile;
+    Meanwhile meanwhile = Meanwhile::ReLogin;
+    QString actor = u"admin001"_s;
     qint64 nowMs = 0;
     bool reLoggedIn = false;
+    bool happened = false;
+    std::function<void()> afterMeanwhile;
     IdleWatch watch{[this] { return nowMs; }, [] { return 1; },
                     [](std::function<void()> success) {
                         if (QVLocalLoginWndController::showLoginWithType(1, [] {})
@@ -83,28 +111,70 @@ struct GatedSession
         QSettings().setValue(u"fda"_s, true);
         [&] { QVERIFY(ComplianceMode::switchOn()); }();
         QVUserManager::shareInstance()->reload();
+        // Stored as the user dialogs leave them, with one digest made once for the suite:
+        // a digest takes its time on purpose, and each row needs a fresh store.
         [&] {
-            QVERIFY(ComplianceAccounts::addUser({u"admin001"_s, u"Ada"_s, u"QA"_s, u"abc123"_s}, 0));
-            QVERIFY(ComplianceAccounts::addUser({u"operator1"_s, u"Bo"_s, u"Ops"_s, u"abc123"_s}, 1));
-            QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s));
+            static const QString digest = PasswordDigest::hash(u"abc123"_s);
+            QVERIFY(!digest.isEmpty());
+            const QDateTime now = QDateTime::currentDateTime();
+            const auto stored = [&](const QString &username, const QString &position, qint16 type, qint16 rights) {
+                SystemUser user;
+                user.username = username;
+                user.name = username;
+                user.position = position;
+                user.password = digest;
+                user.type = type;
+                user.status = 0;
+                user.authority = rights;
+                user.initFlag = 1; // the password is the owner's own
+                user.createTime = now;
+                user.updatePassTime = now;
+                return bool(LocalStore::shared().save(user));
+            };
+            QVERIFY(stored(u"admin001"_s, u"QA"_s, UserRights::kAdministrator, UserRights::kAllRights));
+            QVERIFY(stored(u"operator1"_s, u"Ops"_s, UserRights::kOrdinaryUser, 0));
+            QVERIFY(stored(u"opall1"_s, u"Ops"_s, UserRights::kOrdinaryUser, UserRights::kAllRights));
         }();
-        Constants::getInstance()->setCurrentUser(
-            LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+        logIn(actor);
+        // The session a refused account leaves ends in the login, as the program's does.
+        RightGate::setSessionEnd([] { QVLocalLoginWndController::showLoginWithType(1); });
     }
     ~GatedSession()
     {
+        RightGate::setSessionEnd({});
         Constants::getInstance()->setCurrentUser(std::nullopt);
         Constants::getInstance()->setSignUser(std::nullopt);
     }
 
-    // The question waited longer than the idle time; the key that answers it brings up the
-    // login first, where operator1 logs in.
+    static void logIn(const QString &username)
+    {
+        Constants::getInstance()->setCurrentUser(
+            LocalStore::shared().findFirst<SystemUser>(u"username"_s, username).value);
+    }
+
+    // The action's question waits: meanwhile, either it waited longer than the idle time
+    // and the key that answers it brings up the login first, where operator1 logs in; or
+    // the acting account is locked or disabled by somebody else.
     void idleReLogin()
     {
-        if (reLoggedIn)
+        if (happened)
             return;
-        nowMs += 2 * 60 * 1000;
-        reLoggedIn = watch.userActivity();
+        happened = true;
+        switch (meanwhile) {
+        case Meanwhile::ReLogin:
+            nowMs += 2 * 60 * 1000;
+            reLoggedIn = watch.userActivity();
+            happened = reLoggedIn;
+            break;
+        case Meanwhile::Locked:
+            setAccountStatus(actor, 1);
+            break;
+        case Meanwhile::Disabled:
+            setAccountStatus(actor, 2);
+            break;
+        }
+        if (afterMeanwhile)
+            afterMeanwhile();
     }
 };
 
@@ -127,6 +197,7 @@ struct GatedAction
     QString refusal;
     QStringList trail; // entries after the re-login's own logout and login
     std::shared_ptr<void> keep;
+    bool administratorsOnly = false; // acted on by admin001 alone
 };
 
 QString hex(const QByteArray &bytes)
@@ -390,6 +461,7 @@ GatedAction userAdministration(const QString &which)
     action.keep = page;
     action.state = usersState;
     action.refusal = u"用户operator1没有修改用户权限"_s;
+    action.administratorsOnly = true;
     if (which == u"reset") {
         action.run = panel->resetPwdButton()->clickCallback();
         return action;
@@ -416,6 +488,7 @@ GatedAction signMeanings(const QString &which)
     action.keep = page;
     action.state = meaningsState;
     action.refusal = u"用户operator1没有修改签注权限"_s;
+    action.administratorsOnly = true;
     action.run = which == u"add" ? panel->addBtn()->clickCallback() : panel->delBtn()->clickCallback();
     action.answer = [](QVBaseWindowController &window) {
         auto &dialog = static_cast<QVSignLabelWndController &>(window);
@@ -453,6 +526,8 @@ GatedAction preferencesSave(GatedSession &session)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Meanwhile)
+
 class TestGatedActions : public QObject
 {
     Q_OBJECT
@@ -463,18 +538,24 @@ private slots:
     void refusedAfterReLoginWithoutTheRight_data()
     {
         QTest::addColumn<QString>("action");
+        QTest::addColumn<Meanwhile>("meanwhile");
         for (const char *action :
              {"history delete", "logger settings write", "settings page after the device password",
               "firmware from a file", "firmware from the published list", "signing", "audit trail export",
               "user add", "user edit", "password reset", "sign meaning add", "sign meaning delete",
-              "preferences save"})
-            QTest::newRow(action) << QString::fromLatin1(action);
+              "preferences save"}) {
+            QTest::newRow(action) << QString::fromLatin1(action) << Meanwhile::ReLogin;
+            QTest::addRow("%s, locked in between", action) << QString::fromLatin1(action) << Meanwhile::Locked;
+            QTest::addRow("%s, disabled in between", action) << QString::fromLatin1(action) << Meanwhile::Disabled;
+        }
     }
 
     void refusedAfterReLoginWithoutTheRight()
     {
         QFETCH(QString, action);
+        QFETCH(Meanwhile, meanwhile);
         GatedSession session;
+        session.meanwhile = meanwhile;
         GatedAction gated = action == u"history delete"                           ? historyDelete()
             : action == u"logger settings write"                                   ? settingsWrite()
             : action == u"settings page after the device password"                 ? settingsPageAfterDevicePassword(session)
@@ -488,7 +569,26 @@ private slots:
             : action == u"sign meaning add"                                        ? signMeanings(u"add"_s)
             : action == u"sign meaning delete"                                     ? signMeanings(u"delete"_s)
                                                                                    : preferencesSave(session);
-        const QString before = gated.state();
+        QStringList trail = gated.trail;
+        if (meanwhile != Meanwhile::ReLogin) {
+            // An ordinary user holding every right acts, unless only administrators may.
+            session.actor = gated.administratorsOnly ? u"admin001"_s : u"opall1"_s;
+            GatedSession::logIn(session.actor);
+            gated.refusal = (meanwhile == Meanwhile::Locked ? u"用户%1已被锁定,不能继续操作,请重新登录"_s
+                                                           : u"用户%1已被停用,不能继续操作,请重新登录"_s)
+                                .arg(session.actor);
+            trail.clear();
+            // The signing is refused in the trail of its data set, and the signer's
+            // authorisation ends with the dialog.
+            if (action == u"signing")
+                trail = QStringList{session.actor + u" | 19 | "_s + gated.refusal,
+                                    session.actor + u" | 8 | 签名用户admin001退出登录"_s};
+        }
+        QString before = gated.state();
+        // A lock or a disabling is a change of the users' state by somebody else: what the
+        // action must leave as it was is the state after it.
+        if (meanwhile != Meanwhile::ReLogin)
+            session.afterMeanwhile = [&] { before = gated.state(); };
         const qsizetype trailBefore = auditLines().size();
 
         QStringList alerts;
@@ -517,14 +617,22 @@ private slots:
                 gated.settle();
         }
 
-        QVERIFY(session.reLoggedIn);
+        QVERIFY(session.happened);
+        // Either way the session ends with operator1 logged in: at the idle re-login, or at
+        // the login that follows the refusal of a locked or disabled account.
         QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
         QVERIFY2(!alerts.isEmpty() && alerts.constLast() == gated.refusal, qPrintable(alerts.join(u" / ")));
         QCOMPARE(alerts.count(gated.refusal), 1);
         QCOMPARE(gated.state(), before);
         const QStringList written = auditLines().mid(trailBefore);
-        QCOMPARE(written, QStringList({u"admin001 | 8 | 用户admin001退出登录"_s, u"operator1 | 7 | 用户operator1登录成功"_s})
-                              + gated.trail);
+        if (meanwhile == Meanwhile::ReLogin) {
+            QCOMPARE(written, QStringList({u"admin001 | 8 | 用户admin001退出登录"_s, u"operator1 | 7 | 用户operator1登录成功"_s})
+                                  + trail);
+        } else {
+            QCOMPARE(written.join(u'\n'), (trail + QStringList({u"%1 | 8 | 用户%1退出登录"_s.arg(session.actor),
+                                                                u"operator1 | 7 | 用户operator1登录成功"_s}))
+                                               .join(u'\n'));
+        }
     }
 };
 

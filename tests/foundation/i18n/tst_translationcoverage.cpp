@@ -156,6 +156,36 @@ void collectOptionNames(plist_t node, QList<SourceText> &names)
     }
 }
 
+
+// The placeholders a formatter would take in `text`, in a form that two texts carrying the
+// same arguments share: the conversions formatText fills (%@, %d, %0.1f, "% e", %2$@ ...), by
+// the argument they take and its kind, and Qt's %1 ... %99 of QString::arg. "%%" is a
+// percent sign and no placeholder.
+QStringList placeholdersOf(const QString &text)
+{
+    static const QRegularExpression pattern(
+        uR"re(%%|%(?:(\d+)\$)?[-+ 0#']*\d*(?:\.\d*)?[lqjLhzt]*([@diuxXofFeEgGcCsS])|%(\d{1,2}))re"_s);
+    QStringList found;
+    int next = 0;
+    for (auto it = pattern.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(0) == u"%%")
+            continue;
+        if (match.hasCaptured(3)) {
+            found.append(u"arg %"_s + match.captured(3));
+            continue;
+        }
+        const QChar conversion = match.captured(2).at(0);
+        const QString kind = QStringLiteral("@sS").contains(conversion)    ? u"text"_s
+            : QStringLiteral("fFeEgG").contains(conversion)               ? u"real"_s
+            : QStringLiteral("cC").contains(conversion)                   ? u"character"_s
+                                                                           : u"integer"_s;
+        const int position = match.hasCaptured(1) ? match.captured(1).toInt() : ++next;
+        found.append(u"argument %1 as %2"_s.arg(position).arg(kind));
+    }
+    found.sort();
+    return found;
+}
 } // namespace
 
 class TestTranslationCoverage : public QObject
@@ -172,6 +202,9 @@ private slots:
     void everyTranslatedSourceTextHasEntries();
     void everyOptionNameHasEntries();
     void languagesTranslateTheSameTexts();
+    void placeholdersAreFound_data();
+    void placeholdersAreFound();
+    void translationsCarryTheirSourcePlaceholders();
 };
 
 void TestTranslationCoverage::scannerFindsEveryCallForm_data()
@@ -295,6 +328,52 @@ void TestTranslationCoverage::languagesTranslateTheSameTexts()
     QVERIFY2(missing.isEmpty(), qPrintable(u"%1 texts are translated for some languages only:\n%2"_s
                                                .arg(missing.size())
                                                .arg(missing.join(u'\n'))));
+}
+
+void TestTranslationCoverage::placeholdersAreFound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::newRow("text and number") << u"用户%@删除了%d个"_s
+                                     << QStringList{u"argument 1 as text"_s, u"argument 2 as integer"_s};
+    QTest::newRow("positional, reordered") << u"%2$@ de %1$@"_s
+                                           << QStringList{u"argument 1 as text"_s, u"argument 2 as text"_s};
+    QTest::newRow("precision") << u"%0.1f℃ %.f"_s << QStringList{u"argument 1 as real"_s, u"argument 2 as real"_s};
+    QTest::newRow("percent signs") << u"0%~100%, 50%%"_s << QStringList{};
+    // A space is a flag: "0 % e 100" holds a conversion of a real number.
+    QTest::newRow("percent before a word") << u"entre 0 % e 100%"_s << QStringList{u"argument 1 as real"_s};
+    QTest::newRow("percent at the end of a number") << u"0 e 100% de"_s << QStringList{u"argument 1 as integer"_s};
+    QTest::newRow("Qt arguments") << u"%1 / %2 秒"_s << QStringList{u"arg %1"_s, u"arg %2"_s};
+}
+
+void TestTranslationCoverage::placeholdersAreFound()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, placeholders);
+    QCOMPARE(placeholdersOf(text), placeholders);
+}
+
+// A translation fills the arguments its source text is given: a placeholder lost leaves a
+// value out, one gained (a "%" a formatter takes for a conversion) writes nonsense or nothing.
+void TestTranslationCoverage::translationsCarryTheirSourcePlaceholders()
+{
+    QStringList wrong;
+    for (const QString &language : kLanguages) {
+        const StringsTable table = shippedTable(language).value_or(StringsTable{});
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            if (it.value().isEmpty())
+                continue;
+            const QStringList source = placeholdersOf(it.key());
+            const QStringList translation = placeholdersOf(it.value());
+            if (source != translation)
+                wrong.append(u"%1: \"%2\" = \"%3\" carries [%4] instead of [%5]"_s.arg(
+                    language, it.key(), it.value(), translation.join(u", "_s), source.join(u", "_s)));
+        }
+    }
+    wrong.sort();
+    QVERIFY2(wrong.isEmpty(), qPrintable(u"%1 translations differ from their source in placeholders:\n%2"_s
+                                             .arg(wrong.size())
+                                             .arg(wrong.join(u'\n'))));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestTranslationCoverage)

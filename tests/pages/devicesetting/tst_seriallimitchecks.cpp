@@ -121,17 +121,34 @@ private slots:
         QCOMPARE(SerialLimitChecks::checkHumi(upper, lower, calibration).value_or(QString()), message);
     }
 
-    // Two ways the channel name is put into a message: translated with the placeholder and
-    // filled, or filled and then translated as a whole.
+    // Every message is translated with its placeholder and then filled with the channel's
+    // translated name: no Chinese is left in another language's message.
+    void translatedMessages_data()
+    {
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<qint64>("family");
+        QTest::addColumn<qint64>("unitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not a number") << u"x"_s << qint64(SerialFamily::Serial) << qint64(49)
+                                      << u"Temperature upper limit: -40..90 ℃ or -68..190 ℉"_s;
+        QTest::newRow("above the range") << u"95"_s << qint64(SerialFamily::Serial) << qint64(49)
+                                         << u"Temperature upper limit: -40..90 ℃"_s;
+        QTest::newRow("above the Fahrenheit range") << u"195"_s << qint64(SerialFamily::Serial) << qint64(19)
+                                                    << u"Temperature upper limit: -40..190 ℉"_s;
+    }
+
     void translatedMessages()
     {
+        QFETCH(QString, upper);
+        QFETCH(qint64, family);
+        QFETCH(qint64, unitCode);
+        QFETCH(QString, message);
         ScopedInterfaceLanguage english({{u"温度"_s, u"Temperature"_s},
                                          {u"%@上限不能超出-40℃~90℃或-68℉~190℉"_s, u"%@ upper limit: -40..90 ℃ or -68..190 ℉"_s},
-                                         {u"Temperature上限不能超出-40℃~90℃"_s, u"Temperature upper limit: -40..90 ℃"_s}});
-        TemperatureInput notNumber{u"x"_s, u"-10"_s, u"0"_s, SerialFamily::Serial, 49, 19, false};
-        QCOMPARE(*SerialLimitChecks::checkTemp(notNumber), u"Temperature upper limit: -40..90 ℃ or -68..190 ℉"_s);
-        TemperatureInput tooHigh{u"95"_s, u"0"_s, u"0"_s, SerialFamily::Serial, 49, 19, false};
-        QCOMPARE(*SerialLimitChecks::checkTemp(tooHigh), u"Temperature upper limit: -40..90 ℃"_s);
+                                         {u"%@上限不能超出-40℃~90℃"_s, u"%@ upper limit: -40..90 ℃"_s},
+                                         {u"%@上限不能超出-40℉~190℉"_s, u"%@ upper limit: -40..190 ℉"_s}});
+        TemperatureInput input{upper, u"-10"_s, u"0"_s, SerialFamily(family), unitCode, 19, false};
+        QCOMPARE(SerialLimitChecks::checkTemp(input).value_or(QString()), message);
     }
 };
 

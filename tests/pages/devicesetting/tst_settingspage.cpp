@@ -290,7 +290,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("es bad checksum")
             << u"es-ES"_s << false
-            << u"No se pudieron configurar los parámetros\nNo se pudo escribir los parámetros en el desplazamiento 100: "
+            << u"No se pudieron configurar los parámetros\nError al escribir los parámetros en el desplazamiento 100: "
                "%1: la suma de comprobación de la respuesta no es correcta"_s;
         QTest::newRow("pt refused report")
             << u"pt-BR"_s << true

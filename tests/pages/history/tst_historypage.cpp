@@ -258,14 +258,16 @@ private slots:
         QCOMPARE(rowsOf("DeviceLog"), 1);
         QCOMPARE(rowsOf("DeviceLabel"), 0);
         QCOMPARE(page.list.datas().size(), 1);
-        QCOMPARE(auditCount(21), compliance ? 1 : 0);
+        QCOMPARE(auditCount(21), compliance ? 2 : 0);
         if (compliance) {
-            const auto entries = LocalStore::shared().findAll<UserLog>(u"opttype"_s, 21).value;
-            // The deleted readings are named, and their signatures counted; the one deleted
-            // elsewhere is not named.
-            QCOMPARE(entries.first().detail,
-                     u"删除了2个数据: %1 (%2), %3 (%4); 同时删除了1个签名"_s.arg(first.logName, first.logid,
-                                                                          second.logName, second.logid));
+            QStringList entries;
+            for (const UserLog &entry : LocalStore::shared().findAll<UserLog>(u"opttype"_s, 21).value)
+                entries.append(entry.logid + u" | "_s + entry.detail);
+            // One entry per deleted reading, in its trail: named, with its signatures counted
+            // in the form for one; the one deleted elsewhere is not named.
+            QCOMPARE(entries, (QStringList{
+                                  u"%1 | 删除了1个数据: %2 (%1); 同时删除了1个签名"_s.arg(first.logid, first.logName),
+                                  u"%1 | 删除了1个数据: %2 (%1)"_s.arg(second.logid, second.logName)}));
         }
     }
 

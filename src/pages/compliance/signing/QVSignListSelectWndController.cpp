@@ -6,6 +6,7 @@
 #include "frame/compliance/SignMeanings.h"
 #include "frame/compliance/SignatureRecords.h"
 #include "frame/compliance/SignerAuthorisation.h"
+#include "frame/rights/RightGate.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
@@ -121,6 +122,8 @@ void QVSignListSelectWndController::signData()
         // The authorisation is spent: the dialog closes, and signing starts again from it.
         QVAlertWndController::showWarningWithTitle(u"提示"_s, *refused, {});
         windowModelClose();
+        if (RightGate::accountRefusal())
+            RightGate::endSession();
         return;
     }
     const SignLabel &meaning = m_labelList.at(rows.first().row());

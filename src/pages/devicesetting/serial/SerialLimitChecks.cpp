@@ -1,7 +1,10 @@
 #include "pages/devicesetting/serial/SerialLimitChecks.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "pages/devicesetting/forms/QVDeviceSettingForm.h"
+
+using namespace Qt::StringLiterals;
 
 namespace SerialLimitChecks {
 
@@ -20,23 +23,6 @@ bool outside(double value, double low, double high)
     return value < low || value > high;
 }
 
-// Two ways the channel name gets into a message, as the translation table keys them:
-// translated with the placeholder and then filled (and looked up once more) ...
-QString filledAfterTranslation(const QString &source, const QString &channel)
-{
-    QString text = localizedString(source);
-    text.replace(QStringLiteral("%@"), channel);
-    return localizedString(text);
-}
-
-// ... or filled first and then translated as a whole.
-QString filledBeforeTranslation(const QString &source, const QString &channel)
-{
-    QString text = source;
-    text.replace(QStringLiteral("%@"), channel);
-    return localizedString(text);
-}
-
 } // namespace
 
 bool isSecondTemperature(qint64 sensorType)
@@ -46,9 +32,9 @@ bool isSecondTemperature(qint64 sensorType)
 
 std::optional<QString> checkTemp(const TemperatureInput &in)
 {
+    // Each message is translated with its placeholder, then filled with the channel's name
+    // (translated on its own): a text filled first is in no table.
     const QString channel = localizedString(in.secondChannel ? QStringLiteral("温度2") : QStringLiteral("温度"));
-    const auto a = [&](const char16_t *source) { return filledAfterTranslation(QString::fromUtf16(source), channel); };
-    const auto b = [&](const char16_t *source) { return filledBeforeTranslation(QString::fromUtf16(source), channel); };
 
     if (isEmpty(in.lower) || isEmpty(in.upper))
         return localizedString(QStringLiteral("上下限(温度)不能为空"));
@@ -60,50 +46,52 @@ std::optional<QString> checkTemp(const TemperatureInput &in)
     const bool celsius = SerialFamilyRules::isCelsius(in.family, in.unitCode);
     const double calibration = SerialFamilyRules::floatValue(in.calibration);
     if (celsius && outside(calibration, -5, 5))
-        return a(u"%@校正不能超出-5℃~5℃");
+        return localizedFormat(u"%@校正不能超出-5℃~5℃"_s, {channel});
     if (!celsius && outside(calibration, -10, 10))
-        return a(u"%@校正不能超出-10℉~10℉");
+        return localizedFormat(u"%@校正不能超出-10℉~10℉"_s, {channel});
 
     const bool secondOfWide = in.sensorType == kWideSensor && in.secondChannel;
     if (!QVDeviceSettingForm::checkIsNum(in.upper))
-        return secondOfWide ? b(u"%@上限不能超出-85℃~150℃或-121℉~302℉") : a(u"%@上限不能超出-40℃~90℃或-68℉~190℉");
+        return secondOfWide ? localizedFormat(u"%@上限不能超出-85℃~150℃或-121℉~302℉"_s, {channel})
+                            : localizedFormat(u"%@上限不能超出-40℃~90℃或-68℉~190℉"_s, {channel});
     if (!QVDeviceSettingForm::checkIsNum(in.lower))
-        return secondOfWide ? b(u"%@下限不能超出-85℃~150℃或-121℉~302℉") : a(u"%@下限不能超出-40℃~90℃或-68℉~190℉");
+        return secondOfWide ? localizedFormat(u"%@下限不能超出-85℃~150℃或-121℉~302℉"_s, {channel})
+                            : localizedFormat(u"%@下限不能超出-40℃~90℃或-68℉~190℉"_s, {channel});
 
     const bool pro = in.family == SerialFamily::Pro;
     if (pro && celsius) {
         if (outside(upper, -40, 90))
-            return b(u"%@上限不能超出-40℃~90℃");
+            return localizedFormat(u"%@上限不能超出-40℃~90℃"_s, {channel});
         if (outside(lower, -40, 90))
-            return b(u"%@下限不能超出-40℃~90℃");
+            return localizedFormat(u"%@下限不能超出-40℃~90℃"_s, {channel});
     }
     if (pro && in.unitCode == SerialFamilyRules::fahrenheitCode(in.family)) {
         if (outside(upper, -40, 190))
-            return b(u"%@上限不能超出-40℉~190℉");
+            return localizedFormat(u"%@上限不能超出-40℉~190℉"_s, {channel});
         if (outside(lower, -40, 190))
-            return b(u"%@下限不能超出-40℉~190℉");
+            return localizedFormat(u"%@下限不能超出-40℉~190℉"_s, {channel});
     }
 
     // The low-temperature probe widens the first channel only.
     const bool wide = in.sensorType == kWideSensor && !in.secondChannel;
     if (celsius) {
         if (wide && outside(upper, -85, 150))
-            return b(u"%@上限不能超出-85℃~150℃");
+            return localizedFormat(u"%@上限不能超出-85℃~150℃"_s, {channel});
         if (!wide && !pro && outside(upper, -40, 90))
-            return b(u"%@上限不能超出-40℃~90℃");
+            return localizedFormat(u"%@上限不能超出-40℃~90℃"_s, {channel});
         if (wide && outside(lower, -85, 150))
-            return b(u"%@下限不能超出-85℃~150℃");
+            return localizedFormat(u"%@下限不能超出-85℃~150℃"_s, {channel});
         if (!wide && !pro && outside(lower, -40, 90))
-            return b(u"%@下限不能超出-40℃~90℃");
+            return localizedFormat(u"%@下限不能超出-40℃~90℃"_s, {channel});
     } else {
         if (wide && outside(upper, -121, 302))
-            return b(u"%@上限不能超出-121℉~302℉");
+            return localizedFormat(u"%@上限不能超出-121℉~302℉"_s, {channel});
         if (!wide && !pro && outside(upper, -40, 190))
-            return b(u"%@上限不能超出-40℉~190℉");
+            return localizedFormat(u"%@上限不能超出-40℉~190℉"_s, {channel});
         if (wide && outside(lower, -121, 302))
-            return b(u"%@下限不能超出-121℉~302℉");
+            return localizedFormat(u"%@下限不能超出-121℉~302℉"_s, {channel});
         if (!wide && !pro && outside(lower, -40, 190))
-            return b(u"%@下限不能超出-40℉~190℉");
+            return localizedFormat(u"%@下限不能超出-40℉~190℉"_s, {channel});
     }
     return std::nullopt;
 }

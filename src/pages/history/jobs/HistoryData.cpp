@@ -193,6 +193,7 @@ StoreFetch<Deletion> deleteDataSets(LocalStore &store, const QStringList &logids
             deletion.dataSets += sets;
             deletion.signatures += signatures;
             deletion.logids.append(logid);
+            deletion.signaturesOf.insert(logid, signatures);
         }
         return true;
     });

@@ -4,6 +4,7 @@
 #include "foundation/store/StoreResult.h"
 #include "pages/history/list/HistoryRow.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -43,6 +44,7 @@ struct Deletion
     qint64 dataSets = 0;   // stored data sets deleted
     qint64 signatures = 0; // their signatures, deleted with them
     QStringList logids;    // those of the asked ids that were there to delete
+    QHash<QString, qint64> signaturesOf; // signatures deleted, by logid
 };
 
 // Deletes the data sets `logids` with their signatures, in one transaction: all of them or,

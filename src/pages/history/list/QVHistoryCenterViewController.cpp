@@ -485,22 +485,22 @@ void QVHistoryCenterViewController::deleteRecord()
                                                          {});
                 return;
             }
-            // The entry names what this deletion removed: the name a user knows each reading
-            // by, and the identifier that tells apart readings of the same name; and the
-            // signatures that went with them.
-            QStringList names;
+            // One entry per data set deleted, in that data set's trail as its signing entries
+            // are: the name a user knows the reading by, the identifier that tells apart
+            // readings of the same name, and the signatures that went with it.
             for (const HistoryRow &row : chosen) {
-                if (deleted.value.logids.contains(row.logid))
-                    names.append(row.logName.isEmpty() ? row.logid
-                                                       : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
+                if (!deleted.value.logids.contains(row.logid))
+                    continue;
+                QString detail = localizedString(QStringLiteral("删除了1个数据")) + QStringLiteral(": ")
+                    + (row.logName.isEmpty() ? row.logid : QStringLiteral("%1 (%2)").arg(row.logName, row.logid));
+                const qint64 signatures = deleted.value.signaturesOf.value(row.logid);
+                if (signatures == 1)
+                    detail += QStringLiteral("; ") + localizedString(QStringLiteral("同时删除了1个签名"));
+                else if (signatures > 1)
+                    detail += QStringLiteral("; ") + localizedFormat(QStringLiteral("同时删除了%d个签名"), {signatures});
+                if (!Constants::addDataSetLog(row.logid, AuditOperation::DeleteRecord, AuditCategory::Data, detail))
+                    qWarning("the audit entry of a deletion could not be written");
             }
-            QString detail = localizedFormat(localizedString(QStringLiteral("删除了%d个数据")), {deleted.value.dataSets})
-                + QStringLiteral(": ") + names.join(QStringLiteral(", "));
-            if (deleted.value.signatures > 0)
-                detail += QStringLiteral("; ")
-                    + localizedFormat(localizedString(QStringLiteral("同时删除了%d个签名")), {deleted.value.signatures});
-            if (deleted.value.dataSets > 0 && !Constants::addLog(AuditOperation::DeleteRecord, AuditCategory::Data, detail))
-                qWarning("the audit entry of a deletion could not be written");
             self->forgetRows(logids);
         },
         QVAlertWndController::kQuestion);

@@ -5,8 +5,13 @@
 // operator1, who holds no right, logs in at the re-login and answers the question. The
 // deletion is refused with the usual message and the reading stays in the list and the store.
 //
-// Pictures: rights-<step>-<suffix>.png. Run it under Xvfb; the interface language follows
-// LANGUAGE, the size the screen.
+// With RIGHTS_WALK_LOCKED=1, opall1 (an ordinary user holding every right) presses Delete
+// instead, and while the question is open an administrator of another program on the same
+// store locks opall1. The answer is refused because the account is locked, the login comes
+// up again, operator1 logs in, and the reading stays.
+//
+// Pictures: rights-<step>-<suffix>.png (rights-locked-<step>-<suffix>.png with the lock). Run
+// it under Xvfb; the interface language follows LANGUAGE, the size the screen.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
@@ -15,6 +20,7 @@
 #include "devices/DeviceLayer.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/UserRights.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/services/ShellServices.h"
@@ -38,6 +44,8 @@
 #include <QSettings>
 #include <QTest>
 
+#include <cstdio>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char *argv[])
@@ -49,16 +57,24 @@ int main(int argc, char *argv[])
     TestSupport::initTestApplication();
     installDeviceLayerHooks();
     installRealServices();
+    const bool locked = qgetenv("RIGHTS_WALK_LOCKED") == "1";
     StoreTestProfile profile;
     if (!ComplianceMode::switchOn() || !ComplianceWalk::addAccounts()
-        || !ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s)) {
+        || !ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"abc123"_s)
+        || !ComplianceAccounts::addUser({u"opall1"_s, u"Cy Operator"_s, u"Ops"_s, u"abc123"_s}, 1)) {
         qWarning("the compliance users could not be stored");
         return 1;
     }
-    Constants::getInstance()->setCurrentUser(
-        LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value);
+    SystemUser all = ComplianceAccounts::changeOwnPassword(u"opall1"_s, u"abc123"_s).value;
+    all.authority = UserRights::kAllRights;
+    if (!LocalStore::shared().save(all)) {
+        qWarning("the rights of opall1 could not be stored");
+        return 1;
+    }
+    const QString actor = locked ? u"opall1"_s : u"admin001"_s;
+    Constants::getInstance()->setCurrentUser(LocalStore::shared().findFirst<SystemUser>(u"username"_s, actor).value);
 
-    ComplianceWalk::Camera camera(arguments->folder, u"rights"_s, arguments->suffix);
+    ComplianceWalk::Camera camera(arguments->folder, locked ? u"rights-locked"_s : u"rights"_s, arguments->suffix);
     ComplianceWalk::FinishedLogger logger;
     QStringList alerts;
     bool questionAnswered = false;
@@ -79,7 +95,13 @@ int main(int argc, char *argv[])
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
             alerts.append(alert->infoView()->text());
             window.open();
-            if (!questionAnswered) {
+            if (!questionAnswered && locked) {
+                // The question waits while another program's administrator locks opall1.
+                questionAnswered = true;
+                camera.shoot(u"delete-question"_s);
+                if (!ComplianceAccounts::lockOrdinaryUser(u"opall1"_s).value)
+                    qWarning("opall1 could not be locked");
+            } else if (!questionAnswered) {
                 // The question waits while the session goes idle; the key that answers it
                 // brings up the re-login first.
                 questionAnswered = true;
@@ -111,6 +133,8 @@ int main(int argc, char *argv[])
     camera.shoot(u"history-chosen"_s);
     list->deleteRecord();
     camera.shoot(u"history-after"_s);
+    if (locked)
+        std::printf("refusal: %s\n", qPrintable(alerts.value(1)));
 
     bool ok = true;
     const std::optional<SystemUser> now = Constants::getInstance()->currentUser();
