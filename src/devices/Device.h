@@ -5,6 +5,7 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "devices/transport/LoggerTransport.h"
 #include "foundation/archive/ArchiveValue.h"
+#include "foundation/dates/RecordingClock.h"
 
 #include <QList>
 #include <QMetaType>
@@ -144,10 +145,16 @@ public:
     // Every time of the recording: the records', the marked records' and the statistics'.
     // Not the parameter set's, which are the logger's settings.
     void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
-    // Archives and the store keep a recording's times as instants, without the clock the
-    // logger counted them on (RecordingClock): this takes it again, the computer zone's
-    // offset at the first record, and reads every time of the recording on it.
-    void takeClockFromFirstRecord();
+    // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
+    // file whose texts run on one offset), each carrying it, or instants shown in the
+    // computer's local time per record (an archive of the original program or of earlier
+    // builds, a data file written in local time across a change of offset). This is the one
+    // clock, taken from the first time the recording has; nothing for a recording in local
+    // time or without times. Archives keep it beside the instants (Device::archivedData).
+    std::optional<RecordingClock> recordingClock() const;
+    // Reads every time of the recording on `clock`: for an archive that kept the clock its
+    // instants were read on.
+    void readTimesOn(const RecordingClock &clock);
 
     // ---- the recording ------------------------------------------------------------------
     std::shared_ptr<DeviceConfig> config;
