@@ -46,10 +46,12 @@ public:
 
     // The binary keyed archive (ACVN file, stored data set) with the root keys "config",
     // "statistics", "RecordList", "version", "TagRecordList", "label", "log", and "mode" and
-    // "comProtolVer" of the parameter set, which its own archive leaves out.
+    // "comProtolVer" of the parameter set, which its own archive leaves out; a recording on
+    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock).
     static QByteArray archivedData(const Device &device);
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
+    // Its times are on the kept clock, or instants in local time per record without one.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
