@@ -32,8 +32,17 @@ std::optional<QDateTime> RecordTimeOrder::repeatedInstant(const QDate &date, con
     return RecordingClock(after).at(date, time);
 }
 
-QDateTime RecordTimeOrder::inLocalTime(const QDate &date, const QTime &time) const
+QDateTime RecordTimeOrder::inLocalTime(const QDate &date, const QTime &time)
 {
+    // Nearly every record lies at the offset of the one before: when the zone agrees there
+    // (one look-up of the stretch, not several of the C library per record) and the order
+    // holds, that is the reading. Readings near a change, where Qt resolves a skipped or
+    // repeated time its own way, differ and are worked out below.
+    if (m_previous) {
+        const QDateTime atPrevious = RecordingClock::of(*m_previous).at(date, time);
+        if (atPrevious >= *m_previous && m_epoch.msecs(QDateTime(date, time)) == atPrevious.toMSecsSinceEpoch())
+            return atPrevious;
+    }
     const QDateTime first = RecordingClock::forFirstReading(date, time).at(date, time);
     if (m_previous && first < *m_previous) {
         if (const std::optional<QDateTime> later = repeatedInstant(date, time); later && *later >= *m_previous)
@@ -42,10 +51,12 @@ QDateTime RecordTimeOrder::inLocalTime(const QDate &date, const QTime &time) con
     return first;
 }
 
-bool RecordTimeOrder::jumpsSkippedHour(const QDate &date, const QTime &time) const
+bool RecordTimeOrder::jumpsSkippedHour(const QDate &date, const QTime &time, const QDateTime &placed) const
 {
     const std::optional<qint64> interval = m_lastStep && *m_lastStep > 0 ? m_lastStep : m_interval;
-    if (!m_previous || !interval)
+    // Records one interval apart (nearly all of them) jump nothing: the zone is only asked
+    // after a longer step.
+    if (!m_previous || !interval || m_previous->secsTo(placed) <= *interval)
         return false;
     // Summer time began between the two records: the zone's offset at this reading is larger
     // than at the one before, which was on the clock's offset...
@@ -74,7 +85,7 @@ QDateTime RecordTimeOrder::place(const QDate &date, const QTime &time)
                 m_followsLocalTime = true;
                 placed = *later;
             }
-        } else if (jumpsSkippedHour(date, time)) {
+        } else if (jumpsSkippedHour(date, time, placed)) {
             m_followsLocalTime = true;
             placed = inLocalTime(date, time);
         }

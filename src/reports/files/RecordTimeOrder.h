@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/dates/LocalEpoch.h"
 #include "foundation/dates/RecordingClock.h"
 
 #include <QDate>
@@ -48,10 +49,12 @@ public:
 private:
     // A reading in local time that keeps the order: in a repeated hour the first pass, or the
     // second when the first would go backwards.
-    QDateTime inLocalTime(const QDate &date, const QTime &time) const;
-    // Whether the reading, taken after the previous one, jumps over the hour skipped in spring.
-    bool jumpsSkippedHour(const QDate &date, const QTime &time) const;
+    QDateTime inLocalTime(const QDate &date, const QTime &time);
+    // Whether the reading, `placed` on the one clock after the previous one, jumps over the
+    // hour skipped in spring.
+    bool jumpsSkippedHour(const QDate &date, const QTime &time, const QDateTime &placed) const;
 
+    LocalEpoch m_epoch;
     std::optional<qint64> m_interval;
     std::optional<RecordingClock> m_clock;
     std::optional<QDateTime> m_previous;
