@@ -5,6 +5,7 @@
 #include "devices/records/DeviceDataRecord.h"
 #include "devices/transport/LoggerTransport.h"
 #include "foundation/archive/ArchiveValue.h"
+#include "foundation/dates/RecordingClock.h"
 
 #include <QList>
 #include <QMetaType>
@@ -45,10 +46,12 @@ public:
 
     // The binary keyed archive (ACVN file, stored data set) with the root keys "config",
     // "statistics", "RecordList", "version", "TagRecordList", "label", "log", and "mode" and
-    // "comProtolVer" of the parameter set, which its own archive leaves out.
+    // "comProtolVer" of the parameter set, which its own archive leaves out; a recording on
+    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock).
     static QByteArray archivedData(const Device &device);
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
+    // Its times are on the kept clock, or instants in local time per record without one.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
@@ -144,10 +147,16 @@ public:
     // Every time of the recording: the records', the marked records' and the statistics'.
     // Not the parameter set's, which are the logger's settings.
     void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
-    // Archives and the store keep a recording's times as instants, without the clock the
-    // logger counted them on (RecordingClock): this takes it again, the computer zone's
-    // offset at the first record, and reads every time of the recording on it.
-    void takeClockFromFirstRecord();
+    // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
+    // file whose texts run on one offset), each carrying it, or instants shown in the
+    // computer's local time per record (an archive of the original program or of earlier
+    // builds, a data file written in local time across a change of offset). This is the one
+    // clock, taken from the first time the recording has; nothing for a recording in local
+    // time or without times. Archives keep it beside the instants (Device::archivedData).
+    std::optional<RecordingClock> recordingClock() const;
+    // Reads every time of the recording on `clock`: for an archive that kept the clock its
+    // instants were read on.
+    void readTimesOn(const RecordingClock &clock);
 
     // ---- the recording ------------------------------------------------------------------
     std::shared_ptr<DeviceConfig> config;

@@ -6,6 +6,7 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/archive/KeyedArchiveWriter.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 
@@ -58,23 +59,39 @@ QStringList classChain(const QString &className)
 
 namespace DeviceArchiveKeys {
 
-const ArchiveKeyTable &table()
+namespace {
+
+QList<ArchiveKey> rootKeys(bool writeClock)
 {
     const ArchiveKinds list = ArchiveKind::Array | ArchiveKind::Null;
     const ArchiveKinds object = ArchiveKind::Object | ArchiveKind::Null;
     const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
-    static const ArchiveKeyTable keys(QStringLiteral("Device"), {},
-                                      {
-                                          {QStringLiteral("config"), object},
-                                          {QStringLiteral("statistics"), object},
-                                          {QStringLiteral("RecordList"), list},
-                                          {QStringLiteral("version"), number},
-                                          {QStringLiteral("TagRecordList"), list},
-                                          {QStringLiteral("label"), list},
-                                          {QStringLiteral("log"), list},
-                                          {QStringLiteral("mode"), number},
-                                          {QStringLiteral("comProtolVer"), number},
-                                      });
+    return {
+        {QStringLiteral("config"), object},
+        {QStringLiteral("statistics"), object},
+        {QStringLiteral("RecordList"), list},
+        {QStringLiteral("version"), number},
+        {QStringLiteral("TagRecordList"), list},
+        {QStringLiteral("label"), list},
+        {QStringLiteral("log"), list},
+        {QStringLiteral("mode"), number},
+        {QStringLiteral("comProtolVer"), number},
+        // Prefixed with the program's name: no key of the original program's can be it.
+        {QStringLiteral("corvaneClockOffset"), ArchiveKinds(ArchiveKind::Integer), false, !writeClock},
+    };
+}
+
+} // namespace
+
+const ArchiveKeyTable &table()
+{
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(false));
+    return keys;
+}
+
+const ArchiveKeyTable &tableWithClock()
+{
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(true));
     return keys;
 }
 
@@ -114,7 +131,9 @@ QByteArray Device::archivedData(const Device &device)
     DeviceClasses::registerArchiveClasses();
     KeyedArchiveWriter writer;
     ArchiveFields fields;
-    KeyedArchiveWriter::ObjectScope root = writer.beginObject(table(), classChain(device.className()));
+    const std::optional<RecordingClock> clock = device.recordingClock();
+    KeyedArchiveWriter::ObjectScope root =
+        writer.beginObject(clock ? tableWithClock() : table(), classChain(device.className()));
     device.config->toArchiveFields(&fields);
     writer.add(root, writer.object(DeviceConfig::archiveKeyTable(), fields));
     device.statistics->toArchiveFields(&fields);
@@ -127,6 +146,8 @@ QByteArray Device::archivedData(const Device &device)
     writer.add(root, writeEntries(writer, device.userLog));
     writer.add(root, writer.value(ArchiveValue::fromOptionalInteger(device.config->mode)));
     writer.add(root, writer.value(ArchiveValue::fromInteger(device.config->comProtolVer)));
+    if (clock)
+        writer.add(root, writer.value(ArchiveValue::fromInteger(clock->offsetSeconds())));
     return writer.finish(writer.end(root));
 }
 

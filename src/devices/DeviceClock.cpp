@@ -12,20 +12,33 @@ void Device::forEachRecordingTime(const std::function<void(std::optional<QDateTi
     statistics->forEachRecordingTime(visit);
 }
 
-void Device::takeClockFromFirstRecord()
+std::optional<RecordingClock> Device::recordingClock() const
 {
-    std::optional<QDateTime> first;
-    for (const DeviceDataRecord &record : std::as_const(RecordList)) {
-        if (record.date && record.date->isValid()) {
-            first = record.date;
-            break;
+    // All times of a recording are alike: on its one clock, or all instants.
+    const auto clockOf = [](const std::optional<QDateTime> &time) -> std::optional<std::optional<RecordingClock>> {
+        if (!time || !time->isValid())
+            return std::nullopt;
+        if (!RecordingClock::carriesClock(*time))
+            return std::optional<RecordingClock>();
+        return std::optional<RecordingClock>(RecordingClock::of(*time));
+    };
+    for (const DeviceDataRecordList *list : {&RecordList, &TagRecordList}) {
+        for (const DeviceDataRecord &record : *list) {
+            if (const auto clock = clockOf(record.date))
+                return *clock;
         }
     }
-    if (!first)
-        first = statistics->StartRecordTime;
-    if (!first || !first->isValid())
-        return;
-    const RecordingClock clock = RecordingClock::of(*first);
+    if (statistics) {
+        for (const std::optional<QDateTime> *time : {&statistics->StartRecordTime, &statistics->StopRecordTime}) {
+            if (const auto clock = clockOf(*time))
+                return *clock;
+        }
+    }
+    return std::nullopt;
+}
+
+void Device::readTimesOn(const RecordingClock &clock)
+{
     forEachRecordingTime([&clock](std::optional<QDateTime> &time) {
         if (time)
             time = clock.read(*time);

@@ -6,9 +6,12 @@
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/archive/KeyedArchiveReader.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
+
+#include <cstdlib>
 
 // Reading a recording's archive in one pass from its bytes into the recording: the records
 // of a full reading are decoded where they lie, without an object tree in between. Values
@@ -18,6 +21,9 @@ namespace {
 
 using Ref = KeyedArchiveReader::Ref;
 using namespace DeviceArchiveKeys;
+
+// Zones lie between 12 hours west and 14 hours east of UTC.
+constexpr qint64 kLargestZoneOffset = 14 * 3600;
 
 class RecordingReader
 {
@@ -151,13 +157,25 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
             device->config->comProtolVer = static_cast<quint32>(*generation);
     }
 
+    // The clock the recording's times were read on, when they were read on one; without it
+    // they stay instants, shown in the computer's local time as the original program shows
+    // them. An offset no zone has is no clock.
+    std::optional<RecordingClock> clock;
+    if (const auto value = recording.scalar(ClockOffset)) {
+        const std::optional<qint64> offset = value->toInteger();
+        if (offset && std::abs(*offset) <= kLargestZoneOffset)
+            clock = RecordingClock(int(*offset));
+        else
+            reader.logLeftOut(table().className(), table().key(ClockOffset).name, QStringLiteral("an offset beyond any zone's"));
+    }
+
     if (reader.failed()) {
         if (error)
             *error = reader.error();
         return nullptr;
     }
-    // The archive keeps instants only; the times are shown as the logger's clock showed them.
-    device->takeClockFromFirstRecord();
+    if (clock)
+        device->readTimesOn(*clock);
     // Pages and reports take a reading's figures from its statistics; an archive without
     // them gets them from its records.
     if (!hasStatistics)

@@ -1,12 +1,14 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "support/FieldDump.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/XmlArchive.h"
+#include "support/ZoneScope.h"
 
 #include <QFile>
 #include <QTest>
@@ -16,7 +18,8 @@
 // A whole recording's keyed archive (an ACVN file) written by hand as an XML property list
 // (tests/data/golden/device-archive.plist, and one without statistics). libplist turns it into the binary form the
 // files use, so the fixture does not depend on our own archiver; the test unarchives it and
-// compares every decoded field with device-archive.fields.
+// compares every decoded field with device-archive.fields. A reading on one clock keeps it
+// beside its instants (device-archive-clock.plist).
 namespace {
 
 void addText(FieldDump::Fields &fields, const QString &name, const QString &value)
@@ -116,6 +119,61 @@ private slots:
         // A stored recording: not a connected logger, its statistics share its parameter set.
         QVERIFY(!device->isConnecting);
         QCOMPARE(device->statistics->config, device->config);
+    }
+
+    // A recording read on a logger's clock through the night summer time began, its instants
+    // kept with the clock's offset (device-archive-clock.plist): read on that clock, as the
+    // logger showed them. The same archive without the key, or with an offset no zone has,
+    // is read as the original program reads it: each instant in the computer's local time.
+    void readsTheKeptClock_data()
+    {
+        QTest::addColumn<QString>("replaced");
+        QTest::addColumn<QString>("by");
+        QTest::addColumn<QStringList>("shown");
+        const QString key = QStringLiteral(
+            "<key>corvaneClockOffset</key><dict><key>CF$UID</key><integer>19</integer></dict>");
+        const QStringList onTheClock{"01:40", "02:00", "02:20", "02:40"};
+        const QStringList inLocalTime{"01:40", "03:00", "03:20", "03:40"};
+        QTest::newRow("clock kept") << QString() << QString() << onTheClock;
+        QTest::newRow("no clock") << key << QString() << inLocalTime;
+        QTest::newRow("offset no zone has") << QStringLiteral("<integer>3600</integer>")
+                                            << QStringLiteral("<integer>90000</integer>") << inLocalTime;
+    }
+
+    void readsTheKeptClock()
+    {
+        QFETCH(QString, replaced);
+        QFETCH(QString, by);
+        QFETCH(QStringList, shown);
+        const ZoneScope inBerlin("Europe/Berlin");
+        QFile file(TestSupport::testDataPath(QStringLiteral("data/golden/device-archive-clock.plist")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        QString xml = QString::fromUtf8(file.readAll());
+        if (!replaced.isEmpty()) {
+            QVERIFY(xml.contains(replaced));
+            xml.replace(replaced, by);
+        }
+        const QByteArray binary = XmlArchive::binaryOf(xml.toUtf8());
+        QVERIFY2(!binary.isEmpty(), "libplist cannot read the XML");
+        QString error;
+        const std::shared_ptr<Device> device = Device::unarchive(binary, &error);
+        QVERIFY2(device, qPrintable(error));
+
+        const QDateTime firstInstant(QDate(2024, 3, 31), QTime(0, 40), Qt::UTC);
+        QStringList times;
+        for (qsizetype i = 0; i < device->RecordList.size(); ++i) {
+            const std::optional<QDateTime> &date = device->RecordList.at(i).date;
+            QVERIFY(date);
+            QCOMPARE(date->toUTC(), firstInstant.addSecs(i * 1200));
+            times << RecordingClock::wallClockOf(*date).toString(QStringLiteral("HH:mm"));
+        }
+        QCOMPARE(times, shown);
+        // The statistics worked out from the records show the same times.
+        QVERIFY(device->statistics->StartRecordTime && device->statistics->StopRecordTime);
+        QCOMPARE(RecordingClock::wallClockOf(*device->statistics->StartRecordTime).toString(QStringLiteral("HH:mm")),
+                 shown.constFirst());
+        QCOMPARE(RecordingClock::wallClockOf(*device->statistics->StopRecordTime).toString(QStringLiteral("HH:mm")),
+                 shown.constLast());
     }
 };
 

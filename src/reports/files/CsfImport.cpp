@@ -14,6 +14,7 @@
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
 #include "reports/files/DataSetEntries.h"
+#include "reports/files/RecordTimeOrder.h"
 
 #include <QJsonArray>
 #include <QLoggingCategory>
@@ -246,16 +247,24 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     device->config = convertToDeviceConfigWithDict(parameter);
     device->statistics = convertToDeviceStatisticsWithDict(objectMember(top, QStringLiteral("Statistics")));
     device->statistics->config = device->config;
-    std::optional<RecordingClock> recordsClock;
-    device->RecordList = convertRecords(recordList, recordProgress, &recordsClock);
+    RecordTimeOrder order(device->config->Interval);
+    device->RecordList = convertRecords(recordList, recordProgress, &order);
     device->TagRecordList = device->statistics->TagRecordList.value_or(DeviceDataRecordList());
     extreDeviceConfigInfo(*device, deviceInfo);
-    // The statistics' and the marks' times are readings of the same logger clock as the
-    // records'; a mark then falls on its record's instant.
-    if (recordsClock) {
-        device->forEachRecordingTime([&recordsClock](std::optional<QDateTime> &time) {
+    if (order.followsLocalTime()) {
+        // Written per record in local time: a recording in local time, its times instants
+        // shown in the computer's local time, and so is its archive.
+        device->forEachRecordingTime([](std::optional<QDateTime> &time) {
             if (time)
-                time = recordsClock->sameWallTime(*time);
+                time = time->toUTC();
+        });
+    } else if (const std::optional<RecordingClock> clock = order.oneClock() ? order.oneClock() : device->recordingClock()) {
+        // The statistics' and the marks' times are readings of the same logger clock as the
+        // records' (a file without record times: the clock of its first time); a mark then
+        // falls on its record's instant.
+        device->forEachRecordingTime([&clock](std::optional<QDateTime> &time) {
+            if (time)
+                time = clock->sameWallTime(*time);
         });
     }
 

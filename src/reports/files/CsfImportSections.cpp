@@ -62,7 +62,7 @@ qsizetype QVCommonFileCreator::recordObjects(const QJsonValue &array)
 }
 
 DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array, const RecordProgress &progress,
-                                                         std::optional<RecordingClock> *clock) const
+                                                         RecordTimeOrder *order) const
 {
     DeviceDataRecordList records;
     if (!array.isArray())
@@ -71,7 +71,8 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
     // Only objects become records: room for an entry of any other kind would be room for
     // nothing, and a list of numbers would reserve gigabytes.
     records.reserve(recordObjects(array));
-    RecordTimeOrder order;
+    RecordTimeOrder ownOrder;
+    RecordTimeOrder &times = order ? *order : ownOrder;
     const qint64 total = entries.size();
     // Often enough for a progress bar, seldom enough to cost nothing.
     constexpr qint64 kProgressStep = 500;
@@ -86,13 +87,11 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
         const QJsonObject object = entry.toObject();
         DeviceDataRecord record = recordValues(object);
         if (const std::optional<QDateTime> wall = wallTime(object.value(QStringLiteral("Time"))))
-            record.date = order.place(wall->date(), wall->time());
+            record.date = times.place(wall->date(), wall->time());
         records.append(std::move(record));
     }
     if (progress && total % kProgressStep != 0)
         progress(total, total);
-    if (clock)
-        *clock = order.oneClock();
     return records;
 }
 

@@ -17,7 +17,7 @@
 class Device;
 class DeviceConfig;
 class DeviceStatistics;
-class RecordingClock;
+class RecordTimeOrder;
 
 // Bounds of what the CSF reader accepts. A document is bounded by what it holds, not only by
 // its bytes: deflate packs a repetitive text a thousand to one, so a file of a few kilobytes
@@ -140,10 +140,10 @@ public:
 
 private:
     // The record objects of an array, in file order, with times that keep that order;
-    // `progress` (optional) hears how far; `clock` (optional) gets the one clock the times
-    // were read on (RecordTimeOrder::oneClock).
+    // `progress` (optional) hears how far; `order` (optional) places the times and tells
+    // afterwards whether they ran on one clock or in local time per record.
     DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {},
-                                        std::optional<RecordingClock> *clock = nullptr) const;
+                                        RecordTimeOrder *order = nullptr) const;
     // How many entries of an array are objects, the entries that become records.
     static qsizetype recordObjects(const QJsonValue &array);
 

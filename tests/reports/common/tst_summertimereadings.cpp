@@ -10,6 +10,9 @@
 #include "devices/Device.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/RecordingClock.h"
+#include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreEntities.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/pdf/PDFCreator.h"
@@ -26,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QUuid>
 
 namespace Inspect = PdfInspection;
 
@@ -39,8 +43,9 @@ struct Night
 {
     QDate day;
     int offset = 0;
+    QTime start = QTime(0, 0);
 
-    QDateTime wall(int index) const { return QDateTime(day, QTime(0, 0), Qt::UTC).addSecs(index * kNightStep); }
+    QDateTime wall(int index) const { return QDateTime(day, start, Qt::UTC).addSecs(index * kNightStep); }
     QString fileText(int index) const
     {
         return QLocale::c().toString(wall(index), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -53,7 +58,7 @@ std::unique_ptr<SimulatedUsbLogger> nightLogger(const QString &className, int mo
 {
     UsbLoggerImage image = SimulatedUsbLogger::imageFor(className, kNightCount, quint16(mode));
     image.memory.intervalSeconds = kNightStep;
-    image.memory.startTime = QDateTime(night.day, QTime(0, 0), QTimeZone(night.offset));
+    image.memory.startTime = QDateTime(night.day, night.start, QTimeZone(night.offset));
     image.memory.clock = image.memory.sampleTime(kNightCount);
     image.render();
     auto rig = std::make_unique<SimulatedUsbLogger>(className, image);
@@ -109,6 +114,86 @@ QString cellBeside(const XlsxReader::Sheet &sheet, const QString &label)
         }
     }
     return QStringLiteral("no cell reads ") + label;
+}
+
+// Where a reading of the round-trip table comes from.
+enum class Source {
+    LoggerRead,     // a logger whose clock does not change with summer time
+    OldRuleArchive, // an archive whose instants are the logger's wall times read as local time
+    LocalTimeCsf,   // a data file whose texts show each record in the local time of its computer
+};
+
+QString localText(const QDateTime &instant)
+{
+    return QLocale::c().toString(instant.toLocalTime(), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+}
+
+QString periodText(qint64 seconds)
+{
+    return QStringLiteral("%1D %2H %3M %4S").arg(seconds / 86400).arg(seconds % 86400 / 3600).arg(seconds % 3600 / 60).arg(seconds % 60);
+}
+
+// A logger's wall time read as local time, as the original program and earlier builds read
+// it. Qt finds no local time in the hour skipped in spring; the program reads one with the
+// offset before the change there.
+QDateTime oldRuleInstant(const QDateTime &wall, const QDate &day)
+{
+    const QDateTime local(wall.date(), wall.time());
+    if (local.isValid())
+        return local;
+    return QDateTime(wall.date(), wall.time(), Qt::UTC).addSecs(-QDateTime(day, QTime(0, 0)).offsetFromUtc());
+}
+
+// What a reading shows: its records' times and the length of the recording.
+struct Shown
+{
+    QStringList times;
+    QString period;
+};
+
+// Where what a reading shows differs from `expected`: each record's time as the date
+// formatter shows it (table, PDF, workbook) and as the data file writes it, the first and
+// last record of the statistics, and the recording period.
+QString showsOtherwise(const Device &device, const Shown &expected)
+{
+    QStringList formatted;
+    for (const DeviceDataRecord &record : device.RecordList)
+        formatted << (record.date ? formatGeneralData(*record.date) : QStringLiteral("(none)"));
+    if (formatted != expected.times)
+        return QStringLiteral("shown %1, written %2").arg(formatted.join(QLatin1Char(' ')), expected.times.join(QLatin1Char(' ')));
+    QString error;
+    const std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(device, &error);
+    if (!document)
+        return QStringLiteral("no data file: ") + error;
+    if (recordTexts(*document) != expected.times)
+        return QStringLiteral("data file %1").arg(recordTexts(*document).join(QLatin1Char(' ')));
+    const QJsonObject statistics = document->value(QStringLiteral("Statistics")).toObject();
+    const QString first = statistics.value(QStringLiteral("FirstRecordTime")).toString();
+    const QString last = statistics.value(QStringLiteral("LastRecordTime")).toString();
+    const QString period = statistics.value(QStringLiteral("ElapsedTimeDesc")).toString();
+    if (first != expected.times.constFirst() || last != expected.times.constLast() || period != expected.period)
+        return QStringLiteral("statistics from %1 to %2 lasting %3, written from %4 to %5 lasting %6")
+            .arg(first, last, period, expected.times.constFirst(), expected.times.constLast(), expected.period);
+    return QString();
+}
+
+// The same reading after the store has kept it.
+std::shared_ptr<Device> throughStore(const Device &device, QString *error)
+{
+    DeviceLog log;
+    log.logid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    log.data = Device::archivedData(device);
+    if (const StoreResult saved = LocalStore::shared().save(log); !saved) {
+        *error = saved.error;
+        return nullptr;
+    }
+    const StoreFetch<std::optional<DeviceLog>> fetched =
+        LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), log.logid);
+    if (!fetched || !fetched.value) {
+        *error = fetched ? QStringLiteral("the data set is not in the store") : fetched.error;
+        return nullptr;
+    }
+    return Device::unarchive(fetched.value->data, error);
 }
 
 } // namespace
@@ -197,6 +282,155 @@ private slots:
         const std::optional<QJsonObject> fromArchive = creator.exportDocument(*twice, &error);
         QVERIFY2(fromArchive, qPrintable(error));
         QCOMPARE(recordTexts(*fromArchive), expectedTexts(night));
+    }
+
+    // Every reading comes back from the store, an ACVN file and a CSF file showing what it
+    // showed before: a logger's reading on the logger's one clock (also one whose first record
+    // lies in the hour skipped in spring), and a reading in local time per record (an archive
+    // of the original rule, a file that repeats the autumn hour or jumps the spring one) in
+    // local time per record.
+    void readingsComeBackAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<int>("offset"); // the logger clock's
+        struct Zone
+        {
+            const char *name;
+            QByteArray id;
+            QDate spring;
+            QDate autumn;
+            int winter;
+            QTime skipped; // a time in the hour skipped in spring
+        };
+        const QList<Zone> zones{
+            {"Berlin", "Europe/Berlin", QDate(2024, 3, 31), QDate(2024, 10, 27), 3600, QTime(2, 30)},
+            {"New York", "America/New_York", QDate(2024, 3, 10), QDate(2024, 11, 3), -18000, QTime(2, 30)},
+            {"London", "Europe/London", QDate(2024, 3, 31), QDate(2024, 10, 27), 0, QTime(1, 20)},
+        };
+        const int logger = int(Source::LoggerRead), oldRule = int(Source::OldRuleArchive),
+                  csf = int(Source::LocalTimeCsf);
+        const QTime midnight(0, 0);
+        for (const Zone &z : zones) {
+            const auto row = [&z](const char *what) -> QTestData & { return QTest::addRow("%s, %s", z.name, what); };
+            row("logger read from the skipped hour") << z.id << logger << z.spring << z.skipped << z.winter;
+            row("logger read through spring") << z.id << logger << z.spring << midnight << z.winter;
+            row("logger read through autumn") << z.id << logger << z.autumn << midnight << z.winter + 3600;
+            row("old archive through spring") << z.id << oldRule << z.spring << midnight << z.winter;
+            row("old archive through autumn") << z.id << oldRule << z.autumn << midnight << z.winter + 3600;
+            row("local-time CSF repeating the autumn hour") << z.id << csf << z.autumn << midnight << z.winter + 3600;
+            row("local-time CSF jumping the spring hour") << z.id << csf << z.spring << midnight << z.winter;
+        }
+    }
+
+    void readingsComeBackAsWritten()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, source);
+        QFETCH(QDate, day);
+        QFETCH(QTime, start);
+        QFETCH(int, offset);
+        const ZoneScope inZone(zone);
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const Night night{day, offset, start};
+        const std::unique_ptr<SimulatedUsbLogger> rig = nightLogger(QStringLiteral("KQ5"), 0, night);
+        QVERIFY(rig);
+        QString error;
+
+        // The reading, and what it shows: worked out from the logger's clock, or from the
+        // local time of the instants.
+        std::shared_ptr<Device> reading;
+        Shown written;
+        switch (Source(source)) {
+        case Source::LoggerRead:
+            reading = rig->device().copy();
+            written.times = expectedTexts(night);
+            written.period = periodText((kNightCount - 1) * kNightStep);
+            break;
+        case Source::OldRuleArchive: {
+            const std::shared_ptr<Device> old = rig->device().copy();
+            old->forEachRecordingTime([&day](std::optional<QDateTime> &time) {
+                if (time)
+                    time = oldRuleInstant(RecordingClock::wallClockOf(*time), day);
+            });
+            reading = Device::unarchive(Device::archivedData(*old), &error);
+            QVERIFY2(reading, qPrintable(error));
+            const auto oldInstant = [&night](int i) { return oldRuleInstant(night.wall(i), night.day); };
+            for (int i = 0; i < kNightCount; ++i)
+                written.times << localText(oldInstant(i));
+            written.period = periodText(oldInstant(0).secsTo(oldInstant(kNightCount - 1)));
+            break;
+        }
+        case Source::LocalTimeCsf: {
+            const QDateTime first = QDateTime(day, start).toUTC();
+            for (int i = 0; i < kNightCount; ++i)
+                written.times << localText(first.addSecs(i * kNightStep));
+            written.period = periodText((kNightCount - 1) * kNightStep);
+            QVCommonFileCreator creator;
+            std::optional<QJsonObject> document = creator.exportDocument(rig->device(), &error);
+            QVERIFY2(document, qPrintable(error));
+            QJsonArray records = document->value(QStringLiteral("Records")).toArray();
+            QCOMPARE(records.size(), kNightCount);
+            for (int i = 0; i < kNightCount; ++i) {
+                QJsonObject record = records.at(i).toObject();
+                record.insert(QStringLiteral("Time"), written.times.at(i));
+                records.replace(i, record);
+            }
+            document->insert(QStringLiteral("Records"), records);
+            QJsonObject statistics = document->value(QStringLiteral("Statistics")).toObject();
+            statistics.insert(QStringLiteral("FirstRecordTime"), written.times.constFirst());
+            statistics.insert(QStringLiteral("LastRecordTime"), written.times.constLast());
+            statistics.remove(QStringLiteral("MarkRecords"));
+            document->insert(QStringLiteral("Statistics"), statistics);
+            QJsonObject logger = document->value(QStringLiteral("Device")).toObject();
+            logger.insert(QStringLiteral("StartTime"), written.times.constFirst());
+            logger.insert(QStringLiteral("StopTime"), written.times.constLast());
+            document->insert(QStringLiteral("Device"), logger);
+            reading = creator.convertToModelWithDictionary(QJsonValue(*document), &error);
+            QVERIFY2(reading, qPrintable(error));
+            break;
+        }
+        }
+        QCOMPARE(showsOtherwise(*reading, written), QString());
+
+        const std::shared_ptr<Device> stored = throughStore(*reading, &error);
+        QVERIFY2(stored, qPrintable(error));
+        QCOMPARE(showsOtherwise(*stored, written), QString());
+        const std::shared_ptr<Device> storedAgain = throughStore(*stored, &error);
+        QVERIFY2(storedAgain, qPrintable(error));
+        QCOMPARE(showsOtherwise(*storedAgain, written), QString());
+
+        const QString acvn = dir.filePath(QStringLiteral("reading.acvn"));
+        QVERIFY2(AcvnFile::exportAcvn(acvn, *reading, reading->RecordList, &error), qPrintable(error));
+        const std::shared_ptr<Device> unarchived = AcvnFile::read(acvn, &error);
+        QVERIFY2(unarchived, qPrintable(error));
+        QCOMPARE(showsOtherwise(*unarchived, written), QString());
+        const QString acvnAgain = dir.filePath(QStringLiteral("again.acvn"));
+        QVERIFY2(AcvnFile::exportAcvn(acvnAgain, *unarchived, unarchived->RecordList, &error), qPrintable(error));
+        const std::shared_ptr<Device> twice = AcvnFile::read(acvnAgain, &error);
+        QVERIFY2(twice, qPrintable(error));
+        QCOMPARE(showsOtherwise(*twice, written), QString());
+
+        // A data file holds wall-clock texts only: an old archive's times, the logger's wall
+        // clock read as local time, would read back on one clock from it, as the logger
+        // recorded them, not as the instants the archive keeps.
+        if (Source(source) == Source::OldRuleArchive)
+            return;
+        QVCommonFileCreator creator;
+        for (const std::shared_ptr<Device> &exported : {reading, twice}) {
+            const QString csf = dir.filePath(QStringLiteral("reading.csf"));
+            QVERIFY2(creator.exportCommonFile(csf, *exported, &error), qPrintable(error));
+            const std::shared_ptr<Device> imported =
+                creator.convertToModelWithDictionary(QVCommonFileCreator::decodeCSFFile(csf, &error), &error);
+            QVERIFY2(imported, qPrintable(error));
+            QCOMPARE(showsOtherwise(*imported, written), QString());
+            const std::shared_ptr<Device> importedStored = throughStore(*imported, &error);
+            QVERIFY2(importedStored, qPrintable(error));
+            QCOMPARE(showsOtherwise(*importedStored, written), QString());
+        }
     }
 
     // The PDF report and the workbook list each record's time once, as the logger showed it,

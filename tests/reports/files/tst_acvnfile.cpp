@@ -1,6 +1,7 @@
 #include "ReadingFixture.h"
 
 #include "foundation/Constants.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "foundation/store/LocalStore.h"
@@ -10,6 +11,7 @@
 #include "support/SuiteMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +174,71 @@ private slots:
         QCOMPARE(archiveVersion, uint64_t(1));
         for (const char *key : {"config", "statistics", "RecordList", "TagRecordList", "label", "log"})
             QVERIFY2(plist_dict_get_item(root, key), key);
+    }
+
+    // A reading on one clock keeps the clock's offset under a root key of its own, which
+    // libplist, reading as any other program would, finds beside every key it knew; the
+    // reading reads back on that clock. A reading in local time is archived without it.
+    void clockKeptBesideTheInstants_data()
+    {
+        QTest::addColumn<std::optional<int>>("offset");
+        QTest::newRow("one clock") << std::optional<int>(7200);
+        QTest::newRow("one clock at offset 0") << std::optional<int>(0);
+        QTest::newRow("negative offset") << std::optional<int>(-18000);
+        QTest::newRow("local time") << std::optional<int>();
+    }
+    void clockKeptBesideTheInstants()
+    {
+        QFETCH(std::optional<int>, offset);
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reading.acvn"));
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        if (offset) {
+            device->forEachRecordingTime([&offset](std::optional<QDateTime> &time) {
+                if (time)
+                    time = RecordingClock(*offset).read(*time);
+            });
+        }
+        QString error;
+        QVERIFY2(AcvnFile::exportAcvn(path, *device, device->RecordList, &error), qPrintable(error));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+
+        plist_t top = nullptr;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &top);
+        const PlistPtr guard(top, &plist_free);
+        QVERIFY(top);
+        plist_t objects = plist_dict_get_item(top, "$objects");
+        plist_t root = objectAt(objects, plist_dict_get_item(plist_dict_get_item(top, "$top"), "root"));
+        QVERIFY(root && plist_get_node_type(root) == PLIST_DICT);
+        for (const char *key : {"config", "statistics", "RecordList", "version", "TagRecordList", "label", "log",
+                                "mode", "comProtolVer"})
+            QVERIFY2(plist_dict_get_item(root, key), key);
+        plist_t kept = plist_dict_get_item(root, "corvaneClockOffset");
+        QCOMPARE(kept != nullptr, offset.has_value());
+        if (offset) {
+            plist_t value = objectAt(objects, kept);
+            QCOMPARE(plist_get_node_type(value), PLIST_UINT);
+            // libplist hands any integer out as 64 unsigned bits; a negative one is its
+            // two's complement.
+            uint64_t bits = 0;
+            plist_get_uint_val(value, &bits);
+            QCOMPARE(qint64(bits), qint64(*offset));
+        }
+
+        const std::shared_ptr<Device> read = AcvnFile::read(path, &error);
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(read->recordingClock(), offset ? std::optional(RecordingClock(*offset)) : std::nullopt);
+        QCOMPARE(read->RecordList.size(), device->RecordList.size());
+        for (qsizetype i = 0; i < read->RecordList.size(); ++i) {
+            const QDateTime written = *device->RecordList.at(i).date;
+            const QDateTime back = *read->RecordList.at(i).date;
+            QCOMPARE(back.toMSecsSinceEpoch(), written.toMSecsSinceEpoch());
+            QCOMPARE(RecordingClock::wallClockOf(back), RecordingClock::wallClockOf(written));
+            QCOMPARE(RecordingClock::carriesClock(back), offset.has_value());
+        }
     }
 
     // Only the records handed in, every mark, and the object handed back as it came.
