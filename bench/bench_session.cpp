@@ -394,6 +394,18 @@ PageShown pageShownStall(Window &window, const DevicePtr &device)
     return shown;
 }
 
+// The best of several runs, each figure on its own: a shared machine's noise only adds.
+PageShown bestPageShownStall(Window &window, const DevicePtr &device)
+{
+    PageShown best;
+    for (int i = 0; i < kPageRuns; ++i) {
+        const PageShown shown = pageShownStall(window, device);
+        best.stallMs = i == 0 ? shown.stallMs : qMin(best.stallMs, shown.stallMs);
+        best.idleStallMs = i == 0 ? shown.idleStallMs : qMin(best.idleStallMs, shown.idleStallMs);
+    }
+    return best;
+}
+
 // The models plugged in by turns: a plug-in builds the pages of a model other than the last.
 struct PlugModel
 {
@@ -589,26 +601,18 @@ int main(int argc, char **argv)
 
     {
         Window window;
-        qint64 pageStall = 0;
-        qint64 idleStall = 0;
-        for (int i = 0; i < kPageRuns; ++i) {
-            const PageShown shown = pageShownStall(window, rig->devicePointer());
-            pageStall = i == 0 ? shown.stallMs : qMin(pageStall, shown.stallMs);
-            idleStall = i == 0 ? shown.idleStallMs : qMin(idleStall, shown.idleStallMs);
-        }
+        const PageShown quiet = bestPageShownStall(window, rig->devicePointer());
+        const qint64 pageStall = quiet.stallMs;
+        const qint64 idleStall = quiet.idleStallMs;
         Bench::figure("page_shown_main_thread_stall_ms", double(pageStall), "ms");
         Bench::figure("page_shown_main_thread_stall_frames", double(pageStall) / kFrameMs, "frames");
         Bench::figure("idle_main_thread_stall_ms", double(idleStall), "ms");
         ok = Bench::target("page_shown_main_thread_stall_ms", double(pageStall), kStallTargetMs) && ok;
         {
             const BusyLoad load;
-            qint64 loadedStall = 0;
-            qint64 loadedIdle = 0;
-            for (int i = 0; i < kPageRuns; ++i) {
-                const PageShown shown = pageShownStall(window, rig->devicePointer());
-                loadedStall = i == 0 ? shown.stallMs : qMin(loadedStall, shown.stallMs);
-                loadedIdle = i == 0 ? shown.idleStallMs : qMin(loadedIdle, shown.idleStallMs);
-            }
+            const PageShown loaded = bestPageShownStall(window, rig->devicePointer());
+            const qint64 loadedStall = loaded.stallMs;
+            const qint64 loadedIdle = loaded.idleStallMs;
             Bench::figure("page_shown_loaded_main_thread_stall_ms", double(loadedStall), "ms");
             Bench::figure("idle_loaded_main_thread_stall_ms", double(loadedIdle), "ms");
             ok = Bench::target("page_shown_loaded_main_thread_stall_ms", double(loadedStall), kStallTargetMs) && ok;
