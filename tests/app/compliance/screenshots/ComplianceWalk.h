@@ -7,6 +7,7 @@
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
+#include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
@@ -60,6 +61,12 @@ public:
         if (!QTest::qWaitFor([&] { return LocalStore::shared().count<DeviceLog>().value == 1 && !main->isSaving(); },
                              2 * TestSupport::kPatienceMs)) {
             qWarning("the reading was never stored");
+            return false;
+        }
+        // The pages take the logger in steps over later turns; a row chosen before the last
+        // of them would be lost to the history page's reload.
+        if (!QTest::qWaitFor([&] { return !main->operatorContainerVC()->pagesPending(); }, TestSupport::kPatienceMs)) {
+            qWarning("the pages never took the logger");
             return false;
         }
         return true;
