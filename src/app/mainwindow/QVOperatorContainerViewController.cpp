@@ -87,6 +87,10 @@ void QVOperatorContainerViewController::setDevice(DevicePtr device)
             addPage(index);
     }
     m_pageSteps->start(std::move(steps));
+    // A logger that is gone leaves every page at once: no page may offer it to act on, even
+    // for a turn. Clearing is cheap; only building pages for a logger is worth the steps.
+    if (!device)
+        m_pageSteps->finish();
 }
 
 bool QVOperatorContainerViewController::pagesPending() const

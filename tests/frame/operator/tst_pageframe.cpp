@@ -253,13 +253,21 @@ private slots:
             QCOMPARE(container.pageAt(i)->device(), logger);
             QCOMPARE(container.pageAt(i)->leftVC()->device(), logger);
         }
+        // A logger that is gone leaves every page at once, not a turn later: no page may
+        // offer it to act on meanwhile.
         container.setDevice(nullptr);
-        // finishPages() hands the rest over at once, for whoever must see it now.
-        container.finishPages();
+        QVERIFY(!container.pagesPending());
         for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i) {
             QVERIFY(!container.pageAt(i)->device());
             QVERIFY(!container.pageAt(i)->leftVC()->device());
         }
+
+        // finishPages() hands the rest over at once, for whoever must see it now.
+        container.setDevice(logger);
+        QVERIFY(container.pagesPending());
+        container.finishPages();
+        for (qint64 i = 0; i < QVOperatorContainerViewController::kPageCount; ++i)
+            QCOMPARE(container.pageAt(i)->device(), logger);
     }
 };
 
