@@ -79,21 +79,67 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
                                               const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
-    // A reply that came too late for an earlier request must not pass for this one's.
-    if (LoggerTransport *port = transport())
-        port->drain();
+    LoggerTransport *port = transport();
+    if (port && !clearForRequest(*port, cancel)) {
+        if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+            return QByteArray();
+        return std::nullopt;
+    }
     const int length = int(frame.size());
     if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
         return std::nullopt;
-    if (!cancel)
+    if (!cancel) {
         m_sleeper->sleep(pause);
-    else if (!m_sleeper->sleepUnlessCancelled(pause, *cancel))
+    } else if (!m_sleeper->sleepUnlessCancelled(pause, *cancel)) {
+        port->setReplyOwed(true);
         return QByteArray();
+    }
     QByteArray reply(room, '\0');
     auto *into = reinterpret_cast<unsigned char *>(reply.data());
     const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
+    if (got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+        port->setReplyOwed(true);
     reply.resize(qMax(got, 0));
     return reply;
+}
+
+bool ComDevice::clearForRequest(LoggerTransport &port, const std::atomic<bool> *cancel)
+{
+    // The replies carry nothing that ties them to their request: a group reply holds only
+    // samples, and every read reply starts alike. A logger answers a request also after the
+    // program stopped waiting for it, and a reply that arrives alone after the next request
+    // went out passes for that request's answer (another group's samples in place of these,
+    // a group taken for the settings). It is waited for once, here rather than where it was
+    // given up, so that a cancel stays prompt and a normal exchange never waits for it.
+    if (port.replyOwed()) {
+        QByteArray late(kRecordGroupRoom, '\0');
+        auto *into = reinterpret_cast<unsigned char *>(late.data());
+        const int got = cancel ? readUnlessCancelled(into, kRecordGroupRoom, *cancel) : read(into, kRecordGroupRoom);
+        const bool timedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
+        if (timedOut && cancel && *cancel)
+            return false;
+        if (got < 0 && !timedOut)
+            return false;
+        // It has begun: its rest arrives within the pause a whole record group is given.
+        if (got > 0) {
+            if (!cancel) {
+                m_sleeper->sleep(kRecordGroupPause);
+            } else if (!m_sleeper->sleepUnlessCancelled(kRecordGroupPause, *cancel)) {
+                noteTransportStatus(
+                    TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
+                return false;
+            }
+        }
+        // Dropped, or not begun within a whole wait more: either way no longer expected.
+        port.setReplyOwed(false);
+    }
+    // A reply that came too late for an earlier request without being waited for (a logger
+    // that answered twice) must not pass for this one's either.
+    if (const TransportStatus drained = port.drain(); !drained) {
+        noteTransportStatus(drained);
+        return false;
+    }
+    return true;
 }
 
 // ---- identification -----------------------------------------------------------------------

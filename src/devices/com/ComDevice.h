@@ -109,6 +109,12 @@ private:
     // arrived. With `cancel`, a set flag ends the wait for the reply early (empty).
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
                                        const std::atomic<bool> *cancel = nullptr);
+    // Before a request, with the exchange lock held: waits out a reply still owed to a request
+    // whose wait was given up (at most the read timeout for it to begin, then a record group's
+    // pause for it to end; a set `cancel` ends it, leaving it owed), then discards whatever
+    // arrived. False when the port failed (lastTransportStatus() says why) or the wait was
+    // cancelled.
+    bool clearForRequest(LoggerTransport &port, const std::atomic<bool> *cancel);
     // Reads group `group` until it arrives whole with a matching sum or the read's retries
     // (counted in `retries`) are used up. Nothing on failure, with `why`; nothing too when
     // the read was cancelled meanwhile.

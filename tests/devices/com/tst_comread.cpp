@@ -88,6 +88,8 @@ private slots:
     void cancelDuringRetriesReturnsPromptly();
     void groupIndexStaysWithinOneByte();
     void unpluggedMidRead();
+    void lateReplyIsNotTheNextAnswer_data();
+    void lateReplyIsNotTheNextAnswer();
     void storedDataSetKeepsItsSamples();
     void recordRules_data();
     void recordRules();
@@ -521,6 +523,105 @@ void TestComRead::unpluggedMidRead()
     QVERIFY(!rig.device->stopLogging());
     QVERIFY2(rig.device->lastError().contains(QStringLiteral("%1已被拔出").arg(rig.simulator.slavePath())),
              qPrintable(rig.device->lastError()));
+}
+
+// How the wait for the late reply is given up.
+enum class GiveUp { Timeout, CancelInPause, CancelInWait };
+
+void TestComRead::lateReplyIsNotTheNextAnswer_data()
+{
+    QTest::addColumn<int>("code");       // of the request answered late
+    QTest::addColumn<int>("occurrence"); // of its requests, from 0
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("giveUp");
+    const int timeout = int(GiveUp::Timeout);
+    const int inPause = int(GiveUp::CancelInPause);
+    const int inWait = int(GiveUp::CancelInWait);
+    const int patience = TestSupport::kPatienceMs;
+    QTest::newRow("group late, cancelled in the wait") << int(kGroup) << 2 << 1500 << patience << inWait;
+    QTest::newRow("group late, cancelled in the pause") << int(kGroup) << 2 << 1500 << patience << inPause;
+    QTest::newRow("group later than the timeout") << int(kGroup) << 2 << 1500 << 1000 << timeout;
+    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 1000 << timeout;
+    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 1000 << timeout;
+}
+
+// The logger answers one request late: after the user cancelled the wait for it, or after the
+// whole wait. What gave it up ends as before; a read at once, and the settings and statistics
+// after it, are the logger's memory, every record in its place, or fail saying so: never the
+// late answer taken for the next request's.
+void TestComRead::lateReplyIsNotTheNextAnswer()
+{
+    QFETCH(int, code);
+    QFETCH(int, occurrence);
+    QFETCH(int, lateMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, giveUp);
+    constexpr int held = 500;
+    SerialTestRig rig(QStringLiteral("KQ4HC"));
+    const RawSamples samples = SerialLoggerSimulator::rampSamples(held);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    rig.device->setReadTimeout(std::chrono::milliseconds(timeoutMs));
+    rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs), 300ms);
+    ComDevice &device = *rig.device;
+    const auto lateRequestSent = [&] { return rig.simulator.framesWithCode(kGroup).size() > occurrence; };
+
+    std::atomic<bool> done{false};
+    std::thread user;
+    if (GiveUp(giveUp) == GiveUp::CancelInPause) {
+        // The pauses were forgotten after identification: one per group request so far.
+        rig.sleeper.setOnPause([&](std::chrono::microseconds) {
+            if (rig.sleeper.pauses().size() > occurrence)
+                device.cancelReadData = true;
+        });
+    } else if (GiveUp(giveUp) == GiveUp::CancelInWait) {
+        user = std::thread([&] {
+            while (!done && !lateRequestSent())
+                std::this_thread::sleep_for(5ms);
+            device.cancelReadData = true;
+        });
+    }
+    switch (code) {
+    case kGroup: {
+        const bool whole = device.readData();
+        done = true;
+        if (user.joinable())
+            user.join();
+        if (GiveUp(giveUp) != GiveUp::Timeout) {
+            QCOMPARE(device.readExtent, Device::ReadExtent::Cancelled);
+            QCOMPARE(device.RecordList.size(), qsizetype(100 * occurrence));
+        } else {
+            QCOMPARE(whole, device.readExtent == Device::ReadExtent::Whole);
+        }
+        break;
+    }
+    case 0x01:
+        QVERIFY(!device.readStatistics());
+        break;
+    default:
+        QVERIFY(!device.readSetting());
+        break;
+    }
+    rig.sleeper.setOnPause({});
+    device.cancelReadData = false;
+
+    // At once, as a user who reads again right after; then the blocks, as a refresh does.
+    const bool whole = device.readData();
+    QVERIFY2(whole == (device.readExtent == Device::ReadExtent::Whole), qPrintable(device.readError()));
+    QVERIFY2(whole || !device.readError().isEmpty(), "a read cut short says why");
+    QCOMPARE(device.RecordList.size(), whole ? qsizetype(held) : device.RecordList.size());
+    for (qsizetype i = 0; i < device.RecordList.size(); ++i)
+        QVERIFY2(device.RecordList.at(i).Temperature == tenths(samples.at(i).temperature)
+                     && device.RecordList.at(i).Humidity == tenths(samples.at(i).humidity),
+                 qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(device.RecordList.size())));
+    QVERIFY2(whole, qPrintable(device.readError()));
+    QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+    QCOMPARE(device.config->Interval, std::optional<qint64>(300));
+    QCOMPARE(device.config->station, std::optional<qint64>(7));
+    QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
+    QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
+    QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
 }
 
 void TestComRead::storedDataSetKeepsItsSamples()

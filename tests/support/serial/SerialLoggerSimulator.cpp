@@ -224,10 +224,17 @@ void SerialLoggerSimulator::serve(QByteArray &pending)
         }
         if (sum8(frame.left(length - 1)) != quint8(frame.back()))
             continue; // a logger ignores a frame whose sum is wrong
+        const std::optional<LateReply> late = lateness(code);
         const QByteArray reply = answer(frame, code);
         if (reply.isEmpty())
             continue;
+        if (late)
+            hold(late->delay);
+        if (m_stop)
+            return;
         sendReply(reply);
+        if (late)
+            hold(late->then);
 
         std::lock_guard lock(m_mutex);
         const int sent = ++m_replies[code];
@@ -379,6 +386,31 @@ void SerialLoggerSimulator::applyClockWrite(const QByteArray &frame)
     m_settings.replace(kClockAt, 7, frame.mid(4, 7));
 }
 
+std::optional<SerialLoggerSimulator::LateReply> SerialLoggerSimulator::lateness(quint8 code)
+{
+    std::lock_guard lock(m_mutex);
+    const int occurrence = m_requests[code]++;
+    for (const LateReply &late : std::as_const(m_lateReplies)) {
+        if (late.code == code && late.occurrence == occurrence)
+            return late;
+    }
+    return std::nullopt;
+}
+
+void SerialLoggerSimulator::hold(std::chrono::milliseconds delay)
+{
+    // Requests that arrive meanwhile stay in the terminal until the reply has gone out.
+    const auto until = std::chrono::steady_clock::now() + delay;
+    while (!m_stop) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd wake = {m_wake[0], POLLIN, 0};
+        if (::poll(&wake, 1, int(left.count())) > 0)
+            return;
+    }
+}
+
 void SerialLoggerSimulator::sendReply(const QByteArray &reply)
 {
     qsizetype sent = 0;
@@ -465,6 +497,13 @@ void SerialLoggerSimulator::unplugAfter(quint8 code, int replies)
 {
     std::lock_guard lock(m_mutex);
     m_unplugAfter[code] = replies;
+}
+
+void SerialLoggerSimulator::answerLate(quint8 code, int occurrence, std::chrono::milliseconds delay,
+                                       std::chrono::milliseconds then)
+{
+    std::lock_guard lock(m_mutex);
+    m_lateReplies.append({code, m_requests.value(code) + occurrence, delay, then});
 }
 
 QList<QByteArray> SerialLoggerSimulator::frames() const

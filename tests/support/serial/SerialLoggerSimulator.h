@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -82,6 +83,12 @@ public:
     void injectFault(quint8 code, Fault fault, int times = 1);
     // The cable is pulled right after the `replies`-th reply to requests of this code.
     void unplugAfter(quint8 code, int replies);
+    // The `occurrence`-th request (from 0, counted from now) with this code is answered
+    // `delay` late: the logger was busy, or answers after the program stopped waiting. What
+    // arrives meanwhile is answered in turn, `then` after it (a logger that takes its time
+    // over the next request), so that the late reply arrives alone.
+    void answerLate(quint8 code, int occurrence, std::chrono::milliseconds delay,
+                    std::chrono::milliseconds then = std::chrono::milliseconds(0));
 
     // ---- what the product sent ----------------------------------------------------------
     // Every complete frame received, in order (those with a wrong sum included).
@@ -106,6 +113,17 @@ private:
     void applyClockWrite(const QByteArray &frame);
     std::optional<Fault> takeFault(quint8 code);
     void sendReply(const QByteArray &reply);
+    struct LateReply
+    {
+        quint8 code;
+        int occurrence;
+        std::chrono::milliseconds delay;
+        std::chrono::milliseconds then;
+    };
+    // The delay planned for this request, if any (counts the request).
+    std::optional<LateReply> lateness(quint8 code);
+    // Waits `delay`, or less when the simulator is being stopped.
+    void hold(std::chrono::milliseconds delay);
 
     Model m_model;
     QString m_slavePath;
@@ -127,4 +145,6 @@ private:
     QHash<quint8, QList<Fault>> m_faults;
     QHash<quint8, int> m_unplugAfter;
     QHash<quint8, int> m_replies;
+    QList<LateReply> m_lateReplies;
+    QHash<quint8, int> m_requests;
 };
