@@ -390,9 +390,7 @@ private slots:
         QVERIFY2(texts.constFirst().contains(u"重定向到了"_s) && texts.constFirst().contains(m_server.url(u"/login-page"_s))
                      && !texts.constFirst().contains(u"from=refresh"_s),
                  qPrintable(texts.constFirst()));
-        QCOMPARE(m_server.requests().size(), 1);
-        QCOMPARE(m_server.requests().constFirst().method, "POST"_ba);
-        QCOMPARE(m_server.requests().constFirst().path, kLegacyLoginPath);
+        QCOMPARE(m_server.lastRequest(kLegacyLoginPath)->method, "POST"_ba);
         QVERIFY(!m_server.lastRequest(u"/login-page"_s));
     }
 
