@@ -1,5 +1,6 @@
 #include "cloud/CloudAdvert.h"
 
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/FileDownload.h"
 #include "cloud/ZAZENetwork.h"
@@ -47,10 +48,11 @@ QString advertText(const QJsonObject &object, const char *key)
 void getAd(std::function<void(const Reply &)> done)
 {
     const QString url = CloudHosts::shared().platformBase() + QStringLiteral("/apiAdvertiseAction.do?method=getAdvertiseInfo");
-    ZAZENetwork::networkGETRequestWithUrl(url, {}, [done = std::move(done)](bool ok, const QJsonValue &value, const QString &error) {
+    ZAZENetwork::networkGETRequestWithUrl(url, {}, [done = std::move(done)](bool ok, const QJsonValue &value,
+                                                                    const std::optional<CloudError> &error) {
         Reply reply;
         if (!ok) {
-            reply.failure = error;
+            reply.failure = error.value_or(CloudError()).message;
         } else if (!advertAccepted(value.toObject())) {
             reply.refusal = advertText(value.toObject(), "result");
         } else {

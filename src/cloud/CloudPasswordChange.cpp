@@ -1,6 +1,7 @@
 #include "cloud/CloudPasswordChange.h"
 
 #include "cloud/CloudCredentials.h"
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudLogin.h"
 #include "cloud/CloudReplyCode.h"
@@ -51,7 +52,10 @@ void submit(const Form &form, std::function<void(Outcome, const QString &)> done
             CloudLogin::loginWithUserName(form.name, form.newPassword, true, false, {});
             (*finish)(Outcome::Changed, QString());
         },
-        [finish](const CloudError &error) { (*finish)(Outcome::RequestFailed, error.message); });
+        [finish](const CloudError &error) {
+            (*finish)(error.kind == CloudError::Kind::Redirected ? Outcome::Redirected : Outcome::RequestFailed,
+                      error.message);
+        });
 }
 
 } // namespace CloudPasswordChange

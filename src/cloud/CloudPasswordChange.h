@@ -24,13 +24,15 @@ enum class Outcome {
     Changed,       // the platform accepted: the user is logged in again with the new password
     Refused,       // "原密码错误"
     RequestFailed, // "请求失败"
+    Redirected,    // the platform redirected the change and it was not sent on: the detail,
+                   // for the user, names where it was sent
 };
 
 // Posts the change with the session's token to
 // "<platform>/api/base/BaseAccount/couldDataModifyPassword". On acceptance (a "code" of 0)
 // stores "name", the new password when "isSave" is on, and starts the automatic login with
-// the new password. `done` runs once on the main thread with the outcome and, for the log,
-// the reason of a failure.
+// the new password. `done` runs once on the main thread with the outcome and the reason of a
+// failure (for the log; for the user after Redirected).
 void submit(const Form &form, std::function<void(Outcome, const QString &detail)> done);
 
 } // namespace CloudPasswordChange

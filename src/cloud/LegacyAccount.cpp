@@ -1,6 +1,7 @@
 #include "cloud/LegacyAccount.h"
 
 #include "cloud/CloudCredentials.h"
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/ZAZENetwork.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCloud)
 
@@ -115,9 +117,11 @@ void login(std::function<void(Outcome, const QString &)> done)
     const QString url = CloudHosts::shared().platformBase() + QStringLiteral("/apiLoginAction.do?method=login");
     ZAZENetwork::networkPostJsonRequestWithUrl(
         url, {{QStringLiteral("username"), name}, {QStringLiteral("password"), password}},
-        [done = std::move(done)](bool ok, const QJsonValue &reply, const QString &error) {
+        [done = std::move(done)](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
             if (!ok) {
-                done(Outcome::RequestFailed, error);
+                const CloudError failure = error.value_or(CloudError());
+                done(failure.kind == CloudError::Kind::Redirected ? Outcome::Redirected : Outcome::RequestFailed,
+                     failure.message);
                 return;
             }
             const QJsonObject object = reply.toObject();

@@ -66,13 +66,16 @@ enum class Outcome {
     WrongPassword,
     RequestFailed,
     NoPassword, // neither this run's login nor the password store has one: nothing was sent
+    Redirected, // the platform redirected the login and it was not sent on: the detail, for the
+                // user, names where it was sent
 };
 
 // The older interface's login, which refreshes the session after a visit to the user
 // centre: with the name and password of this run's login (kept in memory only), else the
 // remembered ones; with neither it sends nothing and answers NoPassword. The password
 // travels in the form-encoded body of a POST, never in the URL. On success stores "JSESSIONID", "token" and "userid", takes
-// the user's token for the session and posts "c-login". `done` runs once on the main thread.
+// the user's token for the session and posts "c-login". `done` runs once on the main thread
+// with the outcome and its reason (for the log; for the user after Redirected).
 void login(std::function<void(Outcome, const QString &detail)> done);
 
 } // namespace LegacyAccount

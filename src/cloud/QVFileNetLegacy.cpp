@@ -31,7 +31,9 @@ QVFileNet::LegacyResult legacyFailure(const CloudError &error, const QString &sh
     qCWarning(lcCloud).noquote() << "cloud request failed:" << error.message;
     QVFileNet::LegacyResult result;
     result.error = error;
-    result.message = shown.isEmpty() ? error.message : shown;
+    // A redirected request is told as such, with the address: a general "failed" would hide
+    // that the platform sent it elsewhere and that nothing was sent there.
+    result.message = shown.isEmpty() || error.kind == CloudError::Kind::Redirected ? error.message : shown;
     return result;
 }
 
@@ -157,10 +159,10 @@ void QVFileNet::getFileListPage(qint64 page, qint64 rows, LegacyDone done)
         parameters.insert(QStringLiteral("token"), token);
     ZAZENetwork::networkGETRequestWithUrl(
         CloudHosts::shared().platformBase() + kLegacyListPath, parameters,
-        [done = std::move(done)](bool ok, const QJsonValue &reply, const QString &error) {
+        [done = std::move(done)](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
             LegacyResult result;
             if (!ok)
-                result = legacyFailure(CloudError::make(CloudError::Kind::Transport, 0, error));
+                result = legacyFailure(error.value_or(CloudError()));
             else if (!reply.isObject())
                 result = legacyFailure(CloudError::notJson(localizedString(QStringLiteral("记录列表不是JSON对象"))));
             else {
@@ -185,10 +187,10 @@ void QVFileNet::deleteFilesBylocalIds(const QString &localIds, LegacyDone done)
         parameters.insert(QStringLiteral("token"), token);
     ZAZENetwork::networkGETRequestWithUrl(
         CloudHosts::shared().platformBase() + kLegacyDeletePath, parameters,
-        [done = std::move(done)](bool ok, const QJsonValue &reply, const QString &error) {
+        [done = std::move(done)](bool ok, const QJsonValue &reply, const std::optional<CloudError> &error) {
             LegacyResult result;
             if (!ok) {
-                result = legacyFailure(CloudError::make(CloudError::Kind::Transport, 0, error));
+                result = legacyFailure(error.value_or(CloudError()));
             } else if (!reply.isObject()) {
                 result = legacyFailure(CloudError::notJson(localizedString(QStringLiteral("删除请求的应答不是JSON对象"))));
             } else if (reply.toObject().value(QStringLiteral("success")).toBool()) {

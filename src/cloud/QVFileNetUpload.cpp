@@ -1,5 +1,6 @@
 #include "cloud/QVFileNet.h"
 
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/CloudReplyCode.h"
@@ -140,7 +141,9 @@ void send(const HttpRequestSpec &spec, QVFileNet::UploadDone done)
 {
     sendHttp(spec, [done = std::move(done)](const HttpOutcome &outcome) mutable {
         if (outcome.error) {
-            deliver(std::move(done), failed(QString(), outcome.error->message));
+            // A redirected upload says where it was sent: "upload failed" alone would hide it.
+            const bool redirected = outcome.error->kind == CloudError::Kind::Redirected;
+            deliver(std::move(done), failed(redirected ? outcome.error->message : QString(), outcome.error->message));
             return;
         }
         const HttpReply &reply = *outcome.reply;

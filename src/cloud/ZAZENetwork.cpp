@@ -23,12 +23,13 @@ QByteArray formBody(const QVariantMap &parameters)
     return body;
 }
 
-std::optional<QString> statusProblem(const HttpOutcome &outcome)
+std::optional<CloudError> statusProblem(const HttpOutcome &outcome)
 {
     if (outcome.error)
-        return outcome.error->message;
+        return outcome.error;
     if (outcome.reply->status < 200 || outcome.reply->status > 299)
-        return localizedFormat(QStringLiteral("服务器返回了状态码%@"), {outcome.reply->status});
+        return CloudError::make(CloudError::Kind::HttpStatus, outcome.reply->status,
+                                localizedFormat(QStringLiteral("服务器返回了状态码%@"), {outcome.reply->status}));
     return std::nullopt;
 }
 
@@ -65,48 +66,49 @@ void ZAZENetwork::networkGETRequestWithUrl(const QString &url, const QVariantMap
     }
     spec.timeoutMs = kTimeoutMs;
     sendHttp(spec, [result = std::move(result)](const HttpOutcome &outcome) {
-        if (const std::optional<QString> problem = statusProblem(outcome)) {
+        if (const std::optional<CloudError> problem = statusProblem(outcome)) {
             result(false, QJsonValue(), *problem);
             return;
         }
         if (!isJsonContentType(outcome.reply->contentType)) {
             result(false, QJsonValue(),
-                   localizedFormat(QStringLiteral("服务器返回了“%@”而不是JSON"),
-                                   {QString::fromLatin1(outcome.reply->contentType)}));
+                   CloudError::make(CloudError::Kind::ContentType, outcome.reply->status,
+                                    localizedFormat(QStringLiteral("服务器返回了“%@”而不是JSON"),
+                                                    {QString::fromLatin1(outcome.reply->contentType)})));
             return;
         }
         const std::optional<QJsonValue> json = decode(outcome.reply->body);
         if (!json) {
-            result(false, QJsonValue(), localizedString(QStringLiteral("服务器的应答不是有效的JSON")));
+            result(false, QJsonValue(), CloudError::notJson(localizedString(QStringLiteral("服务器的应答不是有效的JSON"))));
             return;
         }
-        result(true, *json, QString());
+        result(true, *json, std::nullopt);
     });
 }
 
 void ZAZENetwork::networkPostRequestWithUrl(const QString &url, const QVariantMap &parameters, BytesResult result)
 {
     sendHttp(postSpec(url, parameters), [result = std::move(result)](const HttpOutcome &outcome) {
-        if (const std::optional<QString> problem = statusProblem(outcome)) {
+        if (const std::optional<CloudError> problem = statusProblem(outcome)) {
             result(false, QByteArray(), *problem);
             return;
         }
-        result(true, outcome.reply->body, QString());
+        result(true, outcome.reply->body, std::nullopt);
     });
 }
 
 void ZAZENetwork::networkPostJsonRequestWithUrl(const QString &url, const QVariantMap &parameters, JsonResult result)
 {
     sendHttp(postSpec(url, parameters), [result = std::move(result)](const HttpOutcome &outcome) {
-        if (const std::optional<QString> problem = statusProblem(outcome)) {
+        if (const std::optional<CloudError> problem = statusProblem(outcome)) {
             result(false, QJsonValue(), *problem);
             return;
         }
         const std::optional<QJsonValue> json = decode(outcome.reply->body);
         if (!json) {
-            result(false, QJsonValue(), localizedString(QStringLiteral("服务器的应答不是有效的JSON")));
+            result(false, QJsonValue(), CloudError::notJson(localizedString(QStringLiteral("服务器的应答不是有效的JSON"))));
             return;
         }
-        result(true, *json, QString());
+        result(true, *json, std::nullopt);
     });
 }

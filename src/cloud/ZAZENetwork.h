@@ -1,20 +1,24 @@
 #pragma once
 
+#include "cloud/CloudError.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 // The platform's older interface: "Action.do" paths with a "method" in the query,
 // form-encoded parameters, no bearer token, 60 seconds per request. The callback runs once
-// on the main thread; on failure it gets the reason as text.
+// on the main thread; on failure it gets the CloudError (nothing on success), whose kind
+// callers need: a POST the platform redirected is told apart from one that failed.
 class ZAZENetwork
 {
 public:
-    using JsonResult = std::function<void(bool ok, const QJsonValue &reply, const QString &error)>;
-    using BytesResult = std::function<void(bool ok, const QByteArray &reply, const QString &error)>;
+    using JsonResult = std::function<void(bool ok, const QJsonValue &reply, const std::optional<CloudError> &error)>;
+    using BytesResult = std::function<void(bool ok, const QByteArray &reply, const std::optional<CloudError> &error)>;
 
     static constexpr int kTimeoutMs = 60000;
 

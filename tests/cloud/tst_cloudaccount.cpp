@@ -1,3 +1,4 @@
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudPasswordChange.h"
 #include "cloud/LegacyAccount.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -93,6 +96,13 @@ private slots:
         QTest::newRow("server error") << CloudServerResponse::json(R"({"code":0})", 500)
                                       << int(CloudPasswordChange::Outcome::RequestFailed);
         QTest::newRow("html") << html << int(CloudPasswordChange::Outcome::RequestFailed);
+        // Redirected, the change is not sent on as a GET: the user is told where it was sent.
+        for (const int status : {301, 302, 303}) {
+            CloudServerResponse moved = html;
+            moved.status = status;
+            moved.location = m_server->url(u"/change-page"_s).toUtf8();
+            QTest::addRow("redirected, %d", status) << moved << int(CloudPasswordChange::Outcome::Redirected);
+        }
     }
 
     void passwordChangeReplies()
@@ -100,7 +110,12 @@ private slots:
         QFETCH(CloudServerResponse, response);
         QFETCH(int, outcome);
         m_server->setResponse(kChangePath, response);
-        QCOMPARE(int(change(false)), outcome);
+        QString detail;
+        QCOMPARE(int(change(false, &detail)), outcome);
+        if (outcome == int(CloudPasswordChange::Outcome::Redirected)) {
+            QVERIFY2(detail.contains(u"重定向到了"_s) && detail.contains(m_server->url(u"/change-page"_s)), qPrintable(detail));
+            QVERIFY(!m_server->lastRequest(u"/change-page"_s));
+        }
         const std::optional<CloudServerRequest> request = m_server->lastRequest(kChangePath);
         QCOMPARE(request->header("authorization"), "bearer session-token"_ba);
         const QJsonObject body = QJsonDocument::fromJson(request->body).object();
@@ -243,7 +258,7 @@ private slots:
 
         std::optional<QByteArray> bytes;
         ZAZENetwork::networkPostRequestWithUrl(m_server->url(u"/page.do"_s), {{u"a"_s, 1}},
-                                               [&](bool ok, const QByteArray &reply, const QString &) {
+                                               [&](bool ok, const QByteArray &reply, const std::optional<CloudError> &) {
                                                    bytes = ok ? reply : QByteArray("failed");
                                                });
         QTRY_VERIFY_WITH_TIMEOUT(bytes.has_value(), TestSupport::kPatienceMs);
@@ -253,8 +268,8 @@ private slots:
         // GET wants JSON: the same page fails, with a reason.
         std::optional<QString> error;
         ZAZENetwork::networkGETRequestWithUrl(m_server->url(u"/page.do?method=x"_s), {{u"q"_s, u"1 2"_s}},
-                                              [&](bool ok, const QJsonValue &, const QString &text) {
-                                                  error = ok ? QString() : text;
+                                              [&](bool ok, const QJsonValue &, const std::optional<CloudError> &failure) {
+                                                  error = ok ? QString() : failure.value_or(CloudError()).message;
                                               });
         QTRY_VERIFY_WITH_TIMEOUT(error.has_value(), TestSupport::kPatienceMs);
         QVERIFY(!error->isEmpty());
@@ -264,11 +279,15 @@ private slots:
     }
 
 private:
-    CloudPasswordChange::Outcome change(bool)
+    CloudPasswordChange::Outcome change(bool, QString *detail = nullptr)
     {
         std::optional<CloudPasswordChange::Outcome> outcome;
         CloudPasswordChange::submit({u"li"_s, u"old"_s, u"new"_s, u"new"_s},
-                                    [&](CloudPasswordChange::Outcome o, const QString &) { outcome = o; });
+                                    [&](CloudPasswordChange::Outcome o, const QString &why) {
+                                        outcome = o;
+                                        if (detail)
+                                            *detail = why;
+                                    });
         [&] { QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestSupport::kPatienceMs); }();
         return outcome.value_or(CloudPasswordChange::Outcome::RequestFailed);
     }

@@ -637,14 +637,14 @@ private:
         }
         case BodyRequest::LegacyForm:
             ZAZENetwork::networkPostRequestWithUrl(url, {{u"k"_s, u"v"_s}},
-                                                   [&](bool ok, const QByteArray &, const QString &error) {
-                                                       failed(ok ? QString() : error);
+                                                   [&](bool ok, const QByteArray &, const std::optional<CloudError> &error) {
+                                                       failed(ok ? QString() : error.value_or(CloudError()).message);
                                                    });
             break;
         case BodyRequest::LegacyLogin:
             ZAZENetwork::networkPostJsonRequestWithUrl(url, {{u"username"_s, u"li"_s}, {u"password"_s, u"pw"_s}},
-                                                       [&](bool ok, const QJsonValue &, const QString &error) {
-                                                           failed(ok ? QString() : error);
+                                                       [&](bool ok, const QJsonValue &, const std::optional<CloudError> &error) {
+                                                           failed(ok ? QString() : error.value_or(CloudError()).message);
                                                        });
             break;
         case BodyRequest::ReportUpload:

@@ -1,4 +1,5 @@
 #include "cloud/CloudCredentials.h"
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
@@ -579,6 +580,32 @@ private slots:
         QVERIFY(request->header("authorization").isEmpty());
         QVERIFY(request->body.contains(R"(name="pdf"; filename="L1.pdf")"));
         QVERIFY(request->body.contains("%PDF-1.3 legacy"));
+    }
+
+    // An older-interface upload the platform redirects says where it was sent, not "upload
+    // failed", and is not sent on.
+    void legacyUploadRedirectedSaysWhere()
+    {
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.location = m_server.url(u"/upload-page"_s).toUtf8();
+        m_server.setResponse(kLegacyUploadPath, moved);
+        const QString pdf = m_files.filePath(u"moved.pdf"_s);
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.3 legacy");
+        file.close();
+        LegacyOutcome outcome;
+        QVFileNet::uploadFilesWithPath(pdf, QJsonObject{{u"dataName"_s, u"L3"_s}, {u"file[0].pdfFileName"_s, u"L3.pdf"_s}},
+                                       legacyInto(outcome));
+        QTRY_COMPARE_WITH_TIMEOUT(outcome.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY(!outcome.result.ok());
+        QCOMPARE(int(outcome.result.error->kind), int(CloudError::Kind::Redirected));
+        QVERIFY2(outcome.result.message.contains(u"重定向到了"_s)
+                     && outcome.result.message.contains(m_server.url(u"/upload-page"_s)),
+                 qPrintable(outcome.result.message));
+        QVERIFY(!m_server.lastRequest(u"/upload-page"_s));
     }
 
     void legacyUploadOfUnreadablePdfSendsNothing()

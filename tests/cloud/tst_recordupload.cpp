@@ -229,6 +229,22 @@ private slots:
         QCOMPARE(result.detail.isEmpty(), ok);
     }
 
+    // A report upload that the platform redirects is not sent on, and what the user reads in
+    // the transfer list is that it was redirected and where, not "upload failed".
+    void redirectedUploadSaysWhereItWasSent()
+    {
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.location = m_server->url(u"/upload-page"_s).toUtf8();
+        m_server->setResponse(kUploadPath, moved);
+        const QVFileNet::UploadResult result = upload(paths({u"report.pdf"_s}), {{u"dataName"_s, u"A1"_s}});
+        QVERIFY(!result.record);
+        QVERIFY2(result.message.contains(u"重定向到了"_s) && result.message.contains(m_server->url(u"/upload-page"_s)),
+                 qPrintable(result.message));
+        QVERIFY(!m_server->lastRequest(u"/upload-page"_s));
+    }
+
     void noPlatformAddressFails()
     {
         CloudHosts::shared().setPlatformSource([] { return QString(); });

@@ -84,6 +84,11 @@ void QVModifyPasswordVC::buttonAction()
         case CloudPasswordChange::Outcome::Refused:
             QVAlertWndController::showInfoWithTitle(localizedString(u"提示"_s), localizedString(u"原密码错误"_s));
             break;
+        case CloudPasswordChange::Outcome::Redirected:
+            // Where the platform sent the change is what the user can act on.
+            qCInfo(lcCloudPages) << "the password change was redirected:" << detail;
+            OrvHud::showError(detail, weak, 2);
+            break;
         case CloudPasswordChange::Outcome::RequestFailed:
             qCInfo(lcCloudPages) << "the password change failed:" << detail;
             OrvHud::showError(localizedString(u"请求失败"_s), weak, 2);

@@ -210,6 +210,13 @@ void QVPopverViewController::login(QWidget *over)
             // Nothing was sent, so nothing failed that the user could act on.
             qCInfo(lcCloudPages).noquote() << "no session refresh after the user centre:" << detail;
             return;
+        case LegacyAccount::Outcome::Redirected:
+            // Where the platform sent the login is what the user can act on; "request
+            // failed" would hide it.
+            qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre was redirected:" << detail;
+            if (view)
+                OrvHud::showError(detail, view, 1);
+            return;
         case LegacyAccount::Outcome::RequestFailed:
             qCWarning(lcCloudPages).noquote() << "the session refresh after the user centre failed:" << detail;
             if (view)

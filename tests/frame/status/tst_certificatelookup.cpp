@@ -111,6 +111,7 @@ private slots:
     void buttonAfterRead();
     void clickShowsCertificate();
     void errorsOnlyWhenAsked();
+    void redirectedQuerySaysWhereItWasSent();
     void unplugged();
     void download();
     void failedDownloadKeepsCertificate();
@@ -218,6 +219,27 @@ void tst_CertificateLookup::errorsOnlyWhenAsked()
     QVERIFY(m_seen.requestFailed.isEmpty());
     m_lookup->buttonClicked();
     QTRY_COMPARE_WITH_TIMEOUT(m_seen.requestFailed, QStringList{u"请求失败"_s}, TestSupport::kPatienceMs);
+    QVERIFY(m_seen.windows.isEmpty());
+}
+
+// A query the server redirects is not sent on as a GET; the user who asked reads that it was
+// redirected and where, not "request failed".
+void tst_CertificateLookup::redirectedQuerySaysWhereItWasSent()
+{
+    const DevicePtr logger = loggerOf(u"HDQ6GPro"_s, u"HP2403001"_s);
+    m_lookup->deviceConnect(logger);
+    QVERIFY(settle(1));
+    CloudServerResponse moved;
+    moved.status = 303;
+    moved.contentType = "text/html";
+    moved.location = m_server.url(u"/query-page"_s).toUtf8();
+    m_server.setResponse(kQuery, moved);
+
+    m_lookup->buttonClicked();
+    QTRY_COMPARE_WITH_TIMEOUT(m_seen.requestFailed.size(), 1, TestSupport::kPatienceMs);
+    const QString shown = m_seen.requestFailed.constFirst();
+    QVERIFY2(shown.contains(u"重定向到了"_s) && shown.contains(m_server.url(u"/query-page"_s)), qPrintable(shown));
+    QVERIFY(!m_server.lastRequest(u"/query-page"_s));
     QVERIFY(m_seen.windows.isEmpty());
 }
 

@@ -18,8 +18,11 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QChildEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -28,8 +31,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -67,6 +72,39 @@ public:
 
 private:
     QList<QUrl> *m_opened;
+};
+
+// The texts of the messages laid over a widget, one that hid itself already included (a
+// message stays for a second only, and a slow run may look after it is gone).
+class AccountPagesHudTexts : public QObject
+{
+public:
+    explicit AccountPagesHudTexts(QWidget *host)
+        : m_host(host)
+    {
+        host->installEventFilter(this);
+    }
+    QStringList texts()
+    {
+        for (HudOverlay *overlay : m_host->findChildren<HudOverlay *>())
+            m_seen.insert(overlay, overlay->detailsLabelText());
+        return m_seen.values();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_host && event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        else if (event->type() == QEvent::Hide)
+            if (auto *overlay = qobject_cast<HudOverlay *>(watched))
+                m_seen.insert(overlay, overlay->detailsLabelText());
+        return false;
+    }
+
+private:
+    QWidget *m_host;
+    QHash<const QObject *, QString> m_seen;
 };
 
 QList<QVCloundUserVC *> openPages()
@@ -318,6 +356,42 @@ private slots:
         QCOMPARE(sent.form().queryItemValue(u"password"_s, QUrl::FullyDecoded), u"pw 1"_s);
         QTRY_COMPARE_WITH_TIMEOUT(QVCloundUser::sharedClient()->token(), u"user-token"_s, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!page, TestSupport::kPatienceMs);
+    }
+
+    void redirectedRefreshSaysWhereItWasSent_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("301") << 301;
+        QTest::newRow("302") << 302;
+        QTest::newRow("303") << 303;
+    }
+    // A refresh login that the platform redirects is not sent on as a GET (without its body),
+    // and the user reads that the platform redirected it and where, not "request failed".
+    void redirectedRefreshSaysWhereItWasSent()
+    {
+        QFETCH(int, status);
+        QSettings().setValue(u"isSave"_s, true);
+        QSettings().setValue(u"name"_s, u"li"_s);
+        m_store->password = u"pw 1"_s;
+        CloudServerResponse moved;
+        moved.status = status;
+        moved.contentType = "text/html";
+        moved.body = "<html>moved</html>";
+        moved.location = m_server.url(u"/login-page?from=refresh"_s).toUtf8();
+        m_server.setResponse(kLegacyLoginPath, moved);
+        QWidget over;
+        over.resize(400, 300);
+        over.show();
+        AccountPagesHudTexts shown(&over);
+        QVPopverViewController::login(&over);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown.texts().isEmpty(), TestSupport::kPatienceMs);
+        const QStringList texts = shown.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.constFirst().contains(u"重定向到了"_s) && texts.constFirst().contains(m_server.url(u"/login-page"_s))
+                     && !texts.constFirst().contains(u"from=refresh"_s),
+                 qPrintable(texts.constFirst()));
+        QCOMPARE(m_server.lastRequest(kLegacyLoginPath)->method, "POST"_ba);
+        QVERIFY(!m_server.lastRequest(u"/login-page"_s));
     }
 
     // The advert's picture is stored whole under Corvane/AD and shown; a later download that

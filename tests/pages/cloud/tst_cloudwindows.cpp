@@ -15,6 +15,7 @@
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
+#include "toolkit/HudOverlay.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTextField.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QString>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -262,6 +264,37 @@ private slots:
         form.buttonAction();
         QCOMPARE(shown, message);
         QVERIFY(m_server->requests().isEmpty());
+    }
+
+    // A change the platform redirects is not sent on as a GET; the form says that it was
+    // redirected and where, not "request failed".
+    void redirectedPasswordChangeSaysWhere()
+    {
+        CloudServerResponse moved;
+        moved.status = 302;
+        moved.contentType = "text/html";
+        moved.location = m_server->url(u"/change-page"_s).toUtf8();
+        m_server->setResponse(u"/api/base/BaseAccount/couldDataModifyPassword"_s, moved);
+        QVCloundUser::sharedClient()->setUsername(u"li"_s);
+        QVModifyPasswordVC form;
+        form.loadWindowIfNeeded();
+        form.originPWTF()->setText(u"old"_s);
+        form.mewPWTF()->setText(u"new"_s);
+        form.mewPW2TF()->setText(u"new"_s);
+        form.buttonAction();
+        QString shown;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (HudOverlay *overlay : form.findChildren<HudOverlay *>()) {
+                    if (!overlay->detailsLabelText().isEmpty())
+                        shown = overlay->detailsLabelText();
+                }
+                return !shown.isEmpty();
+            }(),
+            TestSupport::kPatienceMs);
+        QVERIFY2(shown.contains(u"重定向到了"_s) && shown.contains(m_server->url(u"/change-page"_s)), qPrintable(shown));
+        QCOMPARE(m_server->lastRequest(u"/api/base/BaseAccount/couldDataModifyPassword"_s)->method, "POST"_ba);
+        QVERIFY(!m_server->lastRequest(u"/change-page"_s));
     }
 
 private:

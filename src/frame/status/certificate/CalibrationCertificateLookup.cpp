@@ -1,5 +1,6 @@
 #include "frame/status/certificate/CalibrationCertificateLookup.h"
 
+#include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/QVNet.h"
 #include "devices/DeviceConfig.h"
@@ -150,7 +151,10 @@ void CalibrationCertificateLookup::handleReply(const QString &serial, bool userA
     if (!ok) {
         qCInfo(lcCertificate).noquote() << "certificate query failed:" << (error ? error->message : QString());
         if (userAsked) {
-            const QString message = trw_stringValueForKey(reply.toObject(), QStringLiteral("message")).value_or(QString());
+            // A redirected query says where the server sent it: "request failed" would hide it.
+            const QString message = error && error->kind == CloudError::Kind::Redirected
+                                        ? error->message
+                                        : trw_stringValueForKey(reply.toObject(), QStringLiteral("message")).value_or(QString());
             m_presenter.showRequestFailed(message.isEmpty() ? localizedString(QStringLiteral("请求失败")) : message);
         }
         return;
