@@ -76,7 +76,7 @@ QList<ArchiveKey> rootKeys(bool writeClock)
         {QStringLiteral("log"), list},
         {QStringLiteral("mode"), number},
         {QStringLiteral("comProtolVer"), number},
-        // Prefixed with the program's name: no key of the original program's can be it.
+        // Prefixed with the program's name: no key of the macOS program's can be it.
         {QStringLiteral("corvaneClockOffset"), ArchiveKinds(ArchiveKind::Integer), false, !writeClock},
     };
 }

@@ -9,7 +9,7 @@ class ArchiveKeyTable;
 // "corvaneClockOffset" (seconds east of UTC) is this program's own addition: the one clock a
 // recording's times were read on (RecordingClock), which the instants of the archive do not
 // tell. Only a recording on one clock has it; without it every time is an instant shown in
-// the computer's local time, as the original program and earlier builds show it. Readers
+// the computer's local time, as the macOS program and earlier builds show it. Readers
 // that do not know the key pass over it, so it is written only where it is needed and the
 // archive of any other recording stays byte for byte what it was.
 namespace DeviceArchiveKeys {

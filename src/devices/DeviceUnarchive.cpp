@@ -158,7 +158,7 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
     }
 
     // The clock the recording's times were read on, when they were read on one; without it
-    // they stay instants, shown in the computer's local time as the original program shows
+    // they stay instants, shown in the computer's local time as the macOS program shows
     // them. An offset no zone has is no clock.
     std::optional<RecordingClock> clock;
     if (const auto value = recording.scalar(ClockOffset)) {

@@ -124,7 +124,7 @@ private slots:
     // A recording read on a logger's clock through the night summer time began, its instants
     // kept with the clock's offset (device-archive-clock.plist): read on that clock, as the
     // logger showed them. The same archive without the key, or with an offset no zone has,
-    // is read as the original program reads it: each instant in the computer's local time.
+    // is read as the macOS program reads it: each instant in the computer's local time.
     void readsTheKeptClock_data()
     {
         QTest::addColumn<QString>("replaced");

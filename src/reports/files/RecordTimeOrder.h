@@ -13,7 +13,7 @@
 // with summer time, and this program writes a recording's times as its clock showed them, so
 // the texts are read at one offset: the clock of the first record (RecordingClock).
 //
-// Files written per record in the local time of their computer (by the original program,
+// Files written per record in the local time of their computer (by the macOS program,
 // earlier versions and other producers) show the computer zone's changes of offset, which a
 // logger's clock never does:
 // - when summer time ends they repeat the hour: read at one offset, its second pass would go

@@ -133,7 +133,7 @@ QString periodText(qint64 seconds)
     return QStringLiteral("%1D %2H %3M %4S").arg(seconds / 86400).arg(seconds % 86400 / 3600).arg(seconds % 3600 / 60).arg(seconds % 60);
 }
 
-// A logger's wall time read as local time, as the original program and earlier builds read
+// A logger's wall time read as local time, as the macOS program and earlier builds read
 // it. Qt finds no local time in the hour skipped in spring; the program reads one with the
 // offset before the change there.
 QDateTime oldRuleInstant(const QDateTime &wall, const QDate &day)
@@ -287,7 +287,7 @@ private slots:
     // Every reading comes back from the store, an ACVN file and a CSF file showing what it
     // showed before: a logger's reading on the logger's one clock (also one whose first record
     // lies in the hour skipped in spring), and a reading in local time per record (an archive
-    // of the original rule, a file that repeats the autumn hour or jumps the spring one) in
+    // of the macOS program's rule, a file that repeats the autumn hour or jumps the spring one) in
     // local time per record.
     void readingsComeBackAsWritten_data()
     {
