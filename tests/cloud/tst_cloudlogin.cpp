@@ -184,10 +184,7 @@ private slots:
     // answer with "not found") nor called a failed request: the user reads where it was sent.
     void redirectedLoginSaysWhereItWasSent()
     {
-        CloudServerResponse moved;
-        moved.status = 302;
-        moved.contentType = "text/html";
-        moved.location = m_server->url(u"/login-page"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server->url(u"/login-page"_s));
         m_server->setResponse(kLoginPath, moved);
         QVCloundUser::sharedClient()->setIsLogin(false);
         const CloudLogin::Result result = login(u"li"_s, u"pw"_s, false, true);

@@ -34,6 +34,16 @@ struct Answer
 // The requests that carry a body, each through the product's own entry point.
 enum class BodyRequest { Post, Put, PostJson, PostJsonFormData, LegacyForm, LegacyLogin, ReportUpload, LegacyReportUpload };
 
+// A small report for the requests that upload one; empty when it could not be written.
+QString requestsReportFile(const QTemporaryDir &folder)
+{
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("%PDF-1.4 report") < 0 || !file.flush())
+        return {};
+    return path;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(BodyRequest)
@@ -223,11 +233,8 @@ private slots:
         CloudHosts::shared().setPlatformSource([server] { return server->baseUrl(); });
         QVCloundUser::sharedClient()->setToken(u"t"_s);
         QTemporaryDir files;
-        const QString pdf = files.filePath(u"report.pdf"_s);
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 report");
-        file.close();
+        const QString pdf = requestsReportFile(files);
+        QVERIFY(!pdf.isEmpty());
 
         const std::optional<QString> failure = sendBody(kind, server->url(u"/api/drop"_s), pdf);
         QVERIFY(failure);
@@ -336,10 +343,8 @@ private slots:
         QFETCH(int, status);
         LocalCloudServer plain;
         QVERIFY(plain.start());
-        CloudServerResponse moved;
-        moved.status = status;
-        moved.location = (toPlainHttp ? plain.url(u"/api/moved-here"_s) : m_server->url(u"/api/moved-here"_s)).toUtf8();
-        m_server->setResponse(u"/api/moved"_s, moved);
+        m_server->setResponse(u"/api/moved"_s,
+                              CloudServerResponse::redirect(status, (toPlainHttp ? plain : *m_server).url(u"/api/moved-here"_s)));
         const Answer post = runPostJson(m_server->url(u"/api/moved"_s));
         if (toPlainHttp) {
             QVERIFY(!post.ok);
@@ -369,10 +374,7 @@ private slots:
     {
         QFETCH(bool, get);
         QFETCH(int, status);
-        CloudServerResponse loop;
-        loop.status = status;
-        loop.location = m_server->url(u"/api/loop"_s).toUtf8();
-        m_server->setResponse(u"/api/loop"_s, loop);
+        m_server->setResponse(u"/api/loop"_s, CloudServerResponse::redirect(status, m_server->url(u"/api/loop"_s)));
         QVCloundUser::sharedClient()->setToken(u"t"_s);
         const Answer answer = get ? runGet(m_server->url(u"/api/loop"_s), true) : runPostJson(m_server->url(u"/api/loop"_s));
         QVERIFY(!answer.ok);
@@ -407,13 +409,9 @@ private slots:
         QVERIFY2(other, qPrintable(error));
         LocalCloudServer *target = other.get();
         m_server->setHandler([target, status](const CloudServerRequest &request) {
-            CloudServerResponse moved;
-            moved.status = status;
-            moved.contentType = "text/html";
-            moved.body = "<html>moved</html>";
             // The token under its own name and copied under another.
-            moved.location = target->url(request.path + u"?token=tok-9&page=2&sid=tok-9"_s).toUtf8();
-            return std::optional<CloudServerResponse>(moved);
+            return std::optional<CloudServerResponse>(
+                CloudServerResponse::redirect(status, target->url(request.path + u"?token=tok-9&page=2&sid=tok-9"_s)));
         });
         const auto restore = qScopeGuard([this] {
             m_server->setHandler(nullptr);
@@ -435,11 +433,8 @@ private slots:
             return;
         }
         QTemporaryDir files;
-        const QString pdf = files.filePath(u"report.pdf"_s);
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 report");
-        file.close();
+        const QString pdf = requestsReportFile(files);
+        QVERIFY(!pdf.isEmpty());
         const std::optional<QString> failure = sendBody(kind, m_server->url(u"/api/moved"_s), pdf);
         QVERIFY(failure);
         QVERIFY2(!failure->isEmpty(), "a redirected request was reported as a success");
@@ -470,12 +465,7 @@ private slots:
         m_server->setHandler([this, status](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
             if (request.path == u"/api/moved-here")
                 return CloudServerResponse::json(R"({"code":0,"success":1,"data":{}})");
-            CloudServerResponse moved;
-            moved.status = status;
-            moved.contentType = "text/html";
-            moved.body = "<html>moved</html>";
-            moved.location = m_server->url(u"/api/moved-here"_s).toUtf8();
-            return moved;
+            return CloudServerResponse::redirect(status, m_server->url(u"/api/moved-here"_s));
         });
         const auto restore = qScopeGuard([this] {
             m_server->setHandler(nullptr);
@@ -484,11 +474,8 @@ private slots:
         CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
         QVCloundUser::sharedClient()->setToken(u"t"_s);
         QTemporaryDir files;
-        const QString pdf = files.filePath(u"report.pdf"_s);
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("%PDF-1.4 report");
-        file.close();
+        const QString pdf = requestsReportFile(files);
+        QVERIFY(!pdf.isEmpty());
         const std::optional<QString> failure = sendBody(kind, m_server->url(u"/api/moved"_s), pdf);
         QVERIFY(failure);
         QVERIFY2(!failure->isEmpty(), "a redirected request was reported as a success");

@@ -586,10 +586,7 @@ private slots:
     // failed", and is not sent on.
     void legacyUploadRedirectedSaysWhere()
     {
-        CloudServerResponse moved;
-        moved.status = 302;
-        moved.contentType = "text/html";
-        moved.location = m_server.url(u"/upload-page"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server.url(u"/upload-page"_s));
         m_server.setResponse(kLegacyUploadPath, moved);
         const QString pdf = m_files.filePath(u"moved.pdf"_s);
         QFile file(pdf);

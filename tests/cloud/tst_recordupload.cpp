@@ -233,10 +233,7 @@ private slots:
     // the transfer list is that it was redirected and where, not "upload failed".
     void redirectedUploadSaysWhereItWasSent()
     {
-        CloudServerResponse moved;
-        moved.status = 302;
-        moved.contentType = "text/html";
-        moved.location = m_server->url(u"/upload-page"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server->url(u"/upload-page"_s));
         m_server->setResponse(kUploadPath, moved);
         const QVFileNet::UploadResult result = upload(paths({u"report.pdf"_s}), {{u"dataName"_s, u"A1"_s}});
         QVERIFY(!result.record);

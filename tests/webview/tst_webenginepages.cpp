@@ -279,11 +279,7 @@ private slots:
         QVERIFY2(https, qPrintable(error));
         LocalCloudServer plain;
         QVERIFY(plain.start());
-        CloudServerResponse moved;
-        moved.status = 302;
-        moved.contentType = "text/html";
-        moved.body = "<html>moved</html>";
-        moved.location = plain.url(u"/corvane-log/service/list?token=tok-5"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(302, plain.url(u"/corvane-log/service/list?token=tok-5"_s));
         https->setResponse(u"/corvane-log/service/list"_s, moved);
         CloudServerResponse page;
         page.contentType = "text/html";

@@ -229,10 +229,7 @@ void tst_CertificateLookup::redirectedQuerySaysWhereItWasSent()
     const DevicePtr logger = loggerOf(u"HDQ6GPro"_s, u"HP2403001"_s);
     m_lookup->deviceConnect(logger);
     QVERIFY(settle(1));
-    CloudServerResponse moved;
-    moved.status = 303;
-    moved.contentType = "text/html";
-    moved.location = m_server.url(u"/query-page"_s).toUtf8();
+    const CloudServerResponse moved = CloudServerResponse::redirect(303, m_server.url(u"/query-page"_s));
     m_server.setResponse(kQuery, moved);
 
     m_lookup->buttonClicked();

@@ -373,11 +373,7 @@ private slots:
         QSettings().setValue(u"isSave"_s, true);
         QSettings().setValue(u"name"_s, u"li"_s);
         m_store->password = u"pw 1"_s;
-        CloudServerResponse moved;
-        moved.status = status;
-        moved.contentType = "text/html";
-        moved.body = "<html>moved</html>";
-        moved.location = m_server.url(u"/login-page?from=refresh"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(status, m_server.url(u"/login-page?from=refresh"_s));
         m_server.setResponse(kLegacyLoginPath, moved);
         QWidget over;
         over.resize(400, 300);

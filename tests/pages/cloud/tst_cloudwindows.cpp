@@ -270,10 +270,7 @@ private slots:
     // redirected and where, not "request failed".
     void redirectedPasswordChangeSaysWhere()
     {
-        CloudServerResponse moved;
-        moved.status = 302;
-        moved.contentType = "text/html";
-        moved.location = m_server->url(u"/change-page"_s).toUtf8();
+        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server->url(u"/change-page"_s));
         m_server->setResponse(u"/api/base/BaseAccount/couldDataModifyPassword"_s, moved);
         QVCloundUser::sharedClient()->setUsername(u"li"_s);
         QVModifyPasswordVC form;

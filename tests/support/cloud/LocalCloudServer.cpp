@@ -25,6 +25,16 @@ CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status
     return response;
 }
 
+CloudServerResponse CloudServerResponse::redirect(int status, const QString &location)
+{
+    CloudServerResponse response;
+    response.status = status;
+    response.contentType = "text/html";
+    response.body = "<html>moved</html>";
+    response.location = location.toUtf8();
+    return response;
+}
+
 std::optional<TestCertificate> TestCertificate::make(QString *error)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("openssl"));

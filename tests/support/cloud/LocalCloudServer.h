@@ -52,6 +52,8 @@ struct CloudServerResponse
     qint64 fillTo = 0;
 
     static CloudServerResponse json(const QByteArray &body, int status = 200);
+    // A 3xx to `location` with the small HTML page a web server sends along.
+    static CloudServerResponse redirect(int status, const QString &location);
 };
 
 Q_DECLARE_METATYPE(CloudServerResponse)
