@@ -46,6 +46,24 @@ private:
     std::optional<QList<std::shared_ptr<DeviceLabelModel>>> m_deviceLabel;
 };
 
+// The data set an archive's signatures name: the archive keeps no id of its own, but each
+// signature carries the one of the data set it signs. None when they name none, or more
+// than one (a hand-made file): then no id can be told.
+std::optional<QString> dataSetNamedBy(const Device &device)
+{
+    if (!device.deviceLabel)
+        return std::nullopt;
+    std::optional<QString> named;
+    for (const std::shared_ptr<DeviceLabelModel> &label : *device.deviceLabel) {
+        if (!label || label->logid.isEmpty())
+            continue;
+        if (named && *named != label->logid)
+            return std::nullopt;
+        named = label->logid;
+    }
+    return named;
+}
+
 } // namespace
 
 namespace AcvnFile {
@@ -119,8 +137,14 @@ std::shared_ptr<Device> read(const QString &path, QString *error)
     }
     QString reason;
     std::shared_ptr<Device> device = Device::unarchive(data, &reason);
-    if (!device)
+    if (!device) {
         reportFailure(error, localizedString(QStringLiteral("ACVN文件无法读取")) + QStringLiteral(": %1 (%2)").arg(path, reason));
+        return nullptr;
+    }
+    // Carried on, the id keeps the reading the same data set in every file written from it,
+    // so that importing those stores its signatures once, and shows the ones the store holds.
+    if (!device->logid || device->logid->isEmpty())
+        device->logid = dataSetNamedBy(*device);
     return device;
 }
 

@@ -17,12 +17,14 @@ bool hasAcvnExtension(const QString &path);
 
 // Writes `device` with `records` in place of its own record list (the export's date filter)
 // and every marked record, atomically. Signatures come from the store when it has any for
-// the data set, else those the object carries; audit entries likewise from this run's own.
+// the data set, else those the object carries (DataSetEntries::signaturesShown()); audit
+// entries likewise from this run's own.
 // The object is lent for the call and handed back as it came.
 bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList &records, QString *error = nullptr);
 
 // The logger object of an ACVN file, of its archived model class; nothing with a translated
-// reason when the name, the file or its content is not one.
+// reason when the name, the file or its content is not one. Its id is the data set its
+// signatures name, when they all name one; else it has none.
 std::shared_ptr<Device> read(const QString &path, QString *error = nullptr);
 
 } // namespace AcvnFile

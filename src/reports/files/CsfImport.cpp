@@ -34,6 +34,11 @@ QString unrecognisedModel()
     return localizedString(QStringLiteral("未识别当前导入设备型号"));
 }
 
+QString entriesUnreadable(const QString &why)
+{
+    return localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + why;
+}
+
 QString importCancelled()
 {
     return localizedString(QStringLiteral("导入已取消,未保存文件中的任何数据"));
@@ -92,6 +97,12 @@ ClassChoice chooseClass(const QJsonObject &deviceInfo, QString *className)
 QString textOrNull(const QJsonValue &value)
 {
     return text(value).value_or(QString());
+}
+
+// The id or session a member names: none when it is blank or of a kind that is no text.
+std::optional<QString> named(const QJsonValue &value)
+{
+    return isBlank(value) ? std::nullopt : text(value);
 }
 
 std::optional<qint16> shortInteger(const QJsonValue &value)
@@ -200,28 +211,67 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     const QJsonValue logidValue = parameter.value(QStringLiteral("logid"));
     const QJsonValue loginidValue = parameter.value(QStringLiteral("loginid"));
     const std::optional<QString> fileLogid = text(logidValue);
-    device->logid = fileLogid;
-    device->loginid = isBlank(loginidValue) ? GetUUID() : text(loginidValue);
+    device->logid = named(logidValue);
+    device->loginid = named(loginidValue);
 
+    // Each audit entry names its session; one that does not is in the file's.
     QList<UserLog> auditEntries;
+    QList<qsizetype> sessionless;
     for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Logs"))) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
-        const QJsonValue session = entry.value(QStringLiteral("loginid"));
-        auditEntries.append(auditEntryFrom(entry, isBlank(session) ? *device->loginid : textOrNull(session),
-                                           fileLogid, fromWindows));
+        const std::optional<QString> session = named(entry.value(QStringLiteral("loginid")));
+        if (!session)
+            sessionless.append(auditEntries.size());
+        auditEntries.append(auditEntryFrom(entry, session.value_or(QString()), fileLogid, fromWindows));
     }
-    if (isBlank(logidValue))
-        device->logid = GetUUID();
+    if (!device->loginid) {
+        // A file that names no session is in the session an earlier import of it stored its
+        // entries under, so that they are not stored again under a new one at every import.
+        QList<UserLog> own;
+        for (const qsizetype at : std::as_const(sessionless))
+            own.append(auditEntries.at(at));
+        const StoreFetch<std::optional<QString>> earlier = DataSetEntries::earlierSessionOf(own);
+        if (!earlier) {
+            if (errorString)
+                *errorString = entriesUnreadable(earlier.error);
+            return nullptr;
+        }
+        device->loginid = earlier.value ? *earlier.value : GetUUID();
+    }
+    for (const qsizetype at : std::as_const(sessionless))
+        auditEntries[at].loginid = *device->loginid;
+
+    // Each signature names its data set; one that does not is the file's own.
     QList<DeviceLabel> signatures;
+    QList<qsizetype> unnamed;
     for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Signs"))) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
-        const QJsonValue dataSet = entry.value(QStringLiteral("logid"));
-        signatures.append(signatureFrom(entry, isBlank(dataSet) ? *device->logid : textOrNull(dataSet)));
+        const std::optional<QString> dataSet = named(entry.value(QStringLiteral("logid")));
+        if (!dataSet)
+            unnamed.append(signatures.size());
+        signatures.append(signatureFrom(entry, dataSet.value_or(QString())));
     }
+    if (!device->logid) {
+        // A file without the id (one written from an ACVN archive by earlier builds) is the
+        // data set an earlier import of it stored its signatures under, so that they are not
+        // stored again under a new id at every import.
+        QList<DeviceLabel> own;
+        for (const qsizetype at : std::as_const(unnamed))
+            own.append(signatures.at(at));
+        const StoreFetch<std::optional<QString>> earlier = DataSetEntries::earlierImportOf(own);
+        if (!earlier) {
+            if (errorString)
+                *errorString = entriesUnreadable(earlier.error);
+            return nullptr;
+        }
+        device->logid = earlier.value ? *earlier.value : GetUUID();
+    }
+    for (const qsizetype at : std::as_const(unnamed))
+        signatures[at].logid = *device->logid;
     // A hand-edited file may name another data set, or list a signature twice: only this
     // data set's are carried and stored, each once, oldest first.
     signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), *device->logid);
@@ -268,8 +318,8 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         });
     }
 
-    // The file's signatures travel with its data set and show as what they are, imported,
-    // whatever the store holds for the same id.
+    // The file's signatures travel with its data set: shown, marked imported, where the
+    // store holds none of its id (a reading stored here from a logger takes none of them).
     if (!signatures.isEmpty()) {
         QList<std::shared_ptr<DeviceLabelModel>> carried;
         for (const DeviceLabel &signature : std::as_const(signatures))

@@ -31,10 +31,13 @@ void putText(QJsonObject &object, const QString &key, const QString &text)
 // The reading's signatures as the format lists them, newest first.
 QJsonArray signatureObjects(const Device &device, const QList<DeviceLabel> &oldestFirst)
 {
-    // A reading without an id of its own (one read from an ACVN archive) owns every signature
-    // it carries: written without the id they name, they stay with the reading the file
-    // describes when it is imported, whatever id it gets there.
-    const bool idOfItsOwn = device.logid && !device.logid->isEmpty();
+    // Every signature listed is the reading's own, so each names the reading's id, also one
+    // it carries without an id. A reading without an id (an ACVN archive whose signatures
+    // name no one data set) owns every signature it carries: written without the ids they
+    // name, they stay with the reading the file describes when it is imported, whatever id
+    // it gets there.
+    const std::optional<QString> dataSet =
+        device.logid && !device.logid->isEmpty() ? device.logid : std::optional<QString>();
     QJsonArray array;
     qint64 index = 1;
     for (auto it = oldestFirst.crbegin(); it != oldestFirst.crend(); ++it) {
@@ -44,8 +47,8 @@ QJsonArray signatureObjects(const Device &device, const QList<DeviceLabel> &olde
         putText(object, QStringLiteral("Meaning"), signature.label);
         putText(object, QStringLiteral("Username"), signature.username);
         putText(object, QStringLiteral("Fullname"), signature.name);
-        if (idOfItsOwn)
-            putText(object, QStringLiteral("logid"), signature.logid);
+        if (dataSet)
+            object.insert(QStringLiteral("logid"), *dataSet);
         object.insert(QStringLiteral("Index"), index++);
         array.append(object);
     }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
@@ -319,6 +320,51 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
     return once;
 }
 
+// The group (data set or session) an earlier import of a file stored `entries` under, when
+// the file names none: one that holds every entry, found among the groups that hold the
+// first timed entry as taken over from a file. `sameFields` is the condition on that
+// entry's fields but its group and time. None without a timed entry to find it by.
+template<class Entry, class Key>
+StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
+                                                  const QString &groupAttribute,
+                                                  const std::function<StoreQuery(const Entry &)> &sameFields)
+{
+    const auto timed = std::find_if(entries.cbegin(), entries.cend(),
+                                    [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
+    if (timed == entries.cend())
+        return StoreFetch<std::optional<QString>>::found(std::nullopt);
+    std::optional<QString> earlier;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        StoreQuery query = sameFields(*timed);
+        query.where(QStringLiteral("imported"), true);
+        sameSecond(query, timed->createTime);
+        QStringList candidates;
+        for (const Entry &row : ctx.findAll<Entry>(query)) {
+            if (!(row.*group).isEmpty() && !candidates.contains(row.*group))
+                candidates.append(row.*group);
+        }
+        candidates.sort();
+        for (const QString &candidate : std::as_const(candidates)) {
+            QList<Entry> asTheirs = entries;
+            for (Entry &e : asTheirs)
+                e.*group = candidate;
+            KnownEntries<Entry, Key> known(
+                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs);
+            const bool holdsAll =
+                std::all_of(asTheirs.cbegin(), asTheirs.cend(), [&](const Entry &e) { return known.holds(ctx, e); });
+            if (ctx.failed())
+                return;
+            if (holdsAll) {
+                earlier = candidate;
+                return;
+            }
+        }
+    });
+    if (!read)
+        return StoreFetch<std::optional<QString>>::failed(read);
+    return StoreFetch<std::optional<QString>>::found(earlier);
+}
+
 } // namespace
 
 namespace DataSetEntries {
@@ -346,21 +392,50 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.imported = true;
         carried.append(signature);
     }
-    // A data set read from an ACVN archive has no id (the archive keeps none): no signature
-    // it carries can be told to be another data set's, so all of them are its own.
+    // A data set without an id (an ACVN archive whose signatures name no one data set): no
+    // signature it carries can be told to be another data set's, so all of them are its own.
     if (!device.logid || device.logid->isEmpty())
         return onceOldestFirst(std::move(carried));
-    return ownSignaturesOnce(std::move(carried), *device.logid);
+    // Its own, also one that named no data set: each names it, as the store would hold it.
+    QList<DeviceLabel> own = ownSignaturesOnce(std::move(carried), *device.logid);
+    for (DeviceLabel &signature : own)
+        signature.logid = *device.logid;
+    return own;
 }
 
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 {
-    if (device.deviceLabel && !device.deviceLabel->isEmpty())
-        return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
-    if (!device.logid || device.logid->isEmpty())
-        return StoreFetch<QList<DeviceLabel>>::found({});
-    return LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *device.logid,
-                                                     QStringLiteral("createTime"), true);
+    if (device.logid && !device.logid->isEmpty()) {
+        StoreFetch<QList<DeviceLabel>> stored = LocalStore::shared().findAll<DeviceLabel>(
+            QStringLiteral("logid"), *device.logid, QStringLiteral("createTime"), true);
+        if (!stored || !stored.value.isEmpty())
+            return stored;
+    }
+    return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
+}
+
+StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures)
+{
+    return earlierGroupOf<DeviceLabel, SignatureKey>(signatures, &DeviceLabel::logid, QStringLiteral("logid"),
+                                                     [](const DeviceLabel &s) {
+                                                         StoreQuery query;
+                                                         query.where(QStringLiteral("username"), textValue(s.username))
+                                                             .where(QStringLiteral("label"), textValue(s.label));
+                                                         return query;
+                                                     });
+}
+
+StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries)
+{
+    return earlierGroupOf<UserLog, AuditKey>(entries, &UserLog::loginid, QStringLiteral("loginid"),
+                                             [](const UserLog &e) {
+                                                 StoreQuery query;
+                                                 query.where(QStringLiteral("logid"), textValue(e.logid))
+                                                     .where(QStringLiteral("username"), textValue(e.username))
+                                                     .where(QStringLiteral("opttype"), optionalValue(e.opttype))
+                                                     .where(QStringLiteral("detail"), textValue(e.detail));
+                                                 return query;
+                                             });
 }
 
 StoreFetch<QList<UserLog>> runAuditEntries()

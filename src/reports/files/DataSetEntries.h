@@ -15,15 +15,18 @@ class Device;
 // What the data files take from the local store besides the reading itself.
 namespace DataSetEntries {
 
-// The signatures shown with a data set, oldest first: those a data set from a file carries
-// (carriedSignatures()), else those the store holds for its id. The one answer for every
-// view and export of a reading: the signature list, the PDF, the workbook, the CSF and the
-// ACVN file all list these.
+// The signatures shown with a data set, oldest first: those the store holds for its id, as
+// they are stored (made here, or taken over from a file and marked imported); only when the
+// store holds none, those a data set from a file carries (carriedSignatures()). The one
+// answer for every view and export of a reading: the signature list, the PDF, the workbook,
+// the CSF and the ACVN file list these.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
 
 // The signatures a data set from a file carries, as they are shown: its own, each once,
-// oldest first (ownSignaturesOnce()), all marked imported. None when it carries none. A
-// data set without an id (an ACVN archive keeps none) owns every signature it carries.
+// oldest first (ownSignaturesOnce()), all marked imported and naming its id. None when it
+// carries none. A
+// data set without an id (an ACVN archive whose signatures name no one data set) owns every
+// signature it carries.
 QList<DeviceLabel> carriedSignatures(const Device &device);
 
 // The signatures of the data set `logid` among those a file lists: one that names another
@@ -31,6 +34,15 @@ QList<DeviceLabel> carriedSignatures(const Device &device);
 // twin (same signer, full name, meaning and second) is kept once, and the rest come oldest
 // first; one without a time comes last. A signature without an id counts as the data set's.
 QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid);
+
+// What an earlier import of a file that names no data set (or no session) stored its
+// entries under, so that importing it again stores nothing twice: the one data set that
+// holds every one of `signatures`, or the one session that holds every one of `entries`
+// (each told apart as storeImported() does), found by the first timed entry held as taken
+// over from a file. None when no such group holds them all, or none has a time to tell
+// them by.
+StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures);
+StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries);
 
 // The audit entries written during this program run, newest first. Entries taken over from
 // imported files are not the run's own and are left out.

@@ -109,7 +109,9 @@ public:
     // A new logger object of the class the document's model code names, holding its
     // parameters, statistics, records and marks. The document's signatures of this data
     // set (once each, oldest first) and its audit entries are stored (once, marked as
-    // imported) and one local audit entry records the import. Nothing with a reason in
+    // imported) and one local audit entry records the import. A document that names no data
+    // set (or no session) takes the one an earlier import of it stored its entries under,
+    // else a new one. Nothing with a reason in
     // `errorString` when the model is not recognised, the document holds more records than
     // the limits allow, the store cannot take the entries, or the import was cancelled
     // (setCancelFlag()); nothing with `errorString` left as it was when the

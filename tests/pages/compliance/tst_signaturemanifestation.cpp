@@ -20,6 +20,7 @@
 #include "reports/xlsx/ExcelCreator.h"
 #include "toolkit/QVTableView.h"
 #include "support/StoreTestProfile.h"
+#include "support/Waits.h"
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
@@ -156,6 +157,55 @@ private slots:
         QVERIFY2(importedBook, qPrintable(error));
         QVERIFY(importedBook->sheet(u"签名信息"_s));
         QCOMPARE(importedBook->sheet(u"签名信息"_s)->text(u"B2"_s), importedSigner);
+    }
+
+    // A reading stored and signed here, exported, signed again and its file imported here
+    // again: the list shows both signatures, as made here (unmarked), the later one too,
+    // and learns of one made while it shows the imported reading.
+    void reimportedReadingListsTheStoresSignatures()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceMode::switchOn());
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        prepareSigner();
+        const DevicePtr device = ReportFixtures::usbReading(10);
+        device->logid = u"LOG-SIGNED"_s;
+        DeviceLog log;
+        log.logid = *device->logid;
+        log.data = Device::archivedData(*device);
+        QVERIFY(LocalStore::shared().save(log));
+        signThroughTheDialog(*device->logid);
+        QString error;
+        const std::optional<QJsonObject> csf = QVCommonFileCreator().exportDocument(*device, &error);
+        QVERIFY2(csf, qPrintable(error));
+        DeviceLabel later;
+        later.logid = *device->logid;
+        later.username = u"operator1"_s;
+        later.name = u"Bo"_s;
+        later.label = u"审核"_s;
+        later.createTime = QDateTime::currentDateTime().addSecs(60);
+        later.imported = false;
+        QVERIFY(LocalStore::shared().save(later));
+
+        const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(*csf), &error);
+        QVERIFY2(imported, qPrintable(error));
+        imported->fromDataFile = true;
+        QVSignListViewController list;
+        list.setDevice(imported);
+        const auto listed = [&list] {
+            QStringList rows;
+            for (int row = 0; row < list.model()->rowCount(); ++row)
+                rows.append(list.model()->index(row, SignatureListModel::Username).data().toString() + u'|'
+                            + list.model()->index(row, SignatureListModel::Label).data().toString());
+            return rows;
+        };
+        QCOMPARE(listed(), (QStringList{u"operator1|批准"_s, u"operator1|审核"_s}));
+        QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, 2);
+
+        signThroughTheDialog(*device->logid);
+        QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 3, TestSupport::kPatienceMs);
+        QVERIFY(!listed().join(u' ').contains(ImportedMark::mark()));
     }
 
     // A hand-edited file lists its signatures newest first, one of them twice, and one that

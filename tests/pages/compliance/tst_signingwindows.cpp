@@ -254,8 +254,8 @@ private slots:
         list.setDevice(signingDataSet(QString()));
         QCOMPARE(list.model()->rowCount(), 3);
 
-        // An imported data set shows what it carries, in its order, and ignores signing.
-        DevicePtr imported = signingDataSet(u"LOG-1"_s);
+        // A data set from a file shows the store's signatures of its id, as made here, and
+        // follows a signing of that id; what it carries, only when the store holds none.
         QList<std::shared_ptr<DeviceLabelModel>> carried;
         for (const QString &label : {u"Z"_s, u"Y"_s}) {
             auto model = std::make_shared<DeviceLabelModel>();
@@ -264,16 +264,25 @@ private slots:
             model->createTime = t0;
             carried.append(model);
         }
+        DevicePtr imported = signingDataSet(u"LOG-1"_s);
         imported->deviceLabel = carried;
+        imported->fromDataFile = true;
         list.setDevice(imported);
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+        QVERIFY(!column(*list.model(), SignatureListModel::Username).join(u' ').contains(ImportedMark::mark()));
+        storeSignature(u"LOG-1"_s, u"D"_s, t0.addSecs(9000));
+        NotificationCenter::sharedInstance().post(u"notification_sign_data"_s, u"LOG-1"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(column(*list.model(), SignatureListModel::Label),
+                                  (QStringList{u"A"_s, u"B"_s, u"C"_s, u"D"_s}), TestSupport::kPatienceMs);
+
+        DevicePtr elsewhere = signingDataSet(u"LOG-ELSEWHERE"_s);
+        elsewhere->deviceLabel = carried;
+        elsewhere->fromDataFile = true;
+        list.setDevice(elsewhere);
         QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"Z"_s, u"Y"_s}));
         // Carried from a file, so marked imported.
         QCOMPARE(column(*list.model(), SignatureListModel::Username),
                  QStringList(2, u"elsewhere "_s + ImportedMark::mark()));
-        storeSignature(u"LOG-1"_s, u"D"_s, t0.addSecs(9000));
-        NotificationCenter::sharedInstance().post(u"notification_sign_data"_s, u"LOG-1"_s);
-        QTest::qWait(20);
-        QCOMPARE(column(*list.model(), SignatureListModel::Label), (QStringList{u"Z"_s, u"Y"_s}));
     }
 
 private:

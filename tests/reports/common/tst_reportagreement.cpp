@@ -7,6 +7,7 @@
 
 #include "devices/Device.h"
 #include "foundation/ComplianceMode.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
@@ -152,6 +153,25 @@ void storeTheLocalReading()
         qFatal("the local reading was not stored");
 }
 
+// A signature made here on the reading stored here, after its file was written.
+void signTheLocalReadingAgain()
+{
+    DeviceLabel later;
+    later.logid = QStringLiteral("log-golden");
+    later.username = QStringLiteral("later");
+    later.name = QStringLiteral("LaterSigner");
+    later.label = QStringLiteral("审核");
+    later.createTime = QDateTime(QDate(2024, 5, 3), QTime(9, 30));
+    later.imported = false;
+    if (!LocalStore::shared().save(later))
+        qFatal("the later signature was not stored");
+}
+
+qint64 storedSignaturesOf(const QString &logid)
+{
+    return LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(QStringLiteral("logid"), logid)).value;
+}
+
 // The signatures an export lists, oldest first, as "full name|meaning".
 using SignatureList = QStringList;
 
@@ -182,8 +202,11 @@ SignatureList csfReimported(const Device &reading)
         QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(*document), &error);
     if (!again)
         return {QStringLiteral("CSF document not imported: ") + error};
+    const StoreFetch<QList<DeviceLabel>> shown = DataSetEntries::signaturesShown(*again);
+    if (!shown)
+        return {QStringLiteral("signatures unreadable: ") + shown.error};
     SignatureList list;
-    for (const DeviceLabel &signature : DataSetEntries::carriedSignatures(*again))
+    for (const DeviceLabel &signature : shown.value)
         list.append(signature.name + u'|' + signature.label);
     return list;
 }
@@ -222,6 +245,25 @@ SignatureList workbookSignatures(const Device &reading, const QString &folder)
     for (int row = 2; sheet && row <= sheet->lastRow() + 1; ++row)
         list.append(sheet->text(QStringLiteral("C%1").arg(row)) + u'|' + sheet->text(QStringLiteral("D%1").arg(row)));
     return list;
+}
+
+// The signers' user names in the workbook, each with the mark of an imported signature when
+// it has one.
+QStringList workbookUsers(const Device &reading, const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("users.xlsx"));
+    const QString picture = TestSupport::testDataPath(QStringLiteral("data/reports/graph.png"));
+    QString error;
+    if (!ExcelCreator().exportXls(path, false, false, reading, picture, reading.RecordList, &error))
+        return {QStringLiteral("no workbook: ") + error};
+    const std::optional<XlsxReader::Workbook> book = XlsxReader::read(path, &error);
+    if (!book)
+        return {QStringLiteral("workbook unreadable: ") + error};
+    QStringList users;
+    const XlsxReader::Sheet *sheet = book->sheet(QStringLiteral("签名信息"));
+    for (int row = 2; sheet && row <= sheet->lastRow() + 1; ++row)
+        users.append(sheet->text(QStringLiteral("B%1").arg(row)));
+    return users;
 }
 
 // The PDF's signature table read back as text: the signers' full names in the order they
@@ -291,28 +333,36 @@ private slots:
         }
     }
     // Whichever export a user picks, the reading is signed by the same people: the PDF,
-    // the workbook, the CSF and the ACVN file list the signatures the reading shows.
+    // the workbook, the CSF and the ACVN file list the signatures the reading shows. Those
+    // are the store's signatures of the data set when it has any, else those the file
+    // carries (marked imported).
     void everyExportListsTheSameSignatures_data()
     {
         QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("held"); // the store holds "log-golden" as a reading signed here
         QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("imported");
         const QStringList filesOwn{QStringLiteral("FirstSigner|审核"), QStringLiteral("SecondSigner|审核"),
                                    QStringLiteral("ThirdSigner|批准")};
-        // The store holds the reading with a signature made here; the file's own signatures
-        // are carried by the imported data set and shown instead.
-        QTest::newRow("ACVN import") << "acvn" << filesOwn;
-        QTest::newRow("CSF import of a reading stored here") << "csf" << filesOwn;
-        QTest::newRow("reading stored here") << "store" << QStringList{QStringLiteral("HereSigner|批准")};
+        const QStringList here{QStringLiteral("HereSigner|批准")};
+        QTest::newRow("ACVN import of a reading stored here") << "acvn" << true << here << false;
+        QTest::newRow("ACVN import of a data set not held here") << "acvn" << false << filesOwn << true;
+        QTest::newRow("CSF import of a reading stored here") << "csf" << true << here << false;
+        QTest::newRow("CSF import of a data set not held here") << "csf" << false << filesOwn << true;
+        QTest::newRow("reading stored here") << "store" << true << here << false;
     }
     void everyExportListsTheSameSignatures()
     {
         QFETCH(QString, source);
+        QFETCH(bool, held);
         QFETCH(QStringList, expected);
+        QFETCH(bool, imported);
         StoreTestProfile profile;
         QVERIFY(ComplianceMode::switchOn());
         QTemporaryDir dir;
         const QString acvn = acvnWithTheFilesSignatures(dir.path());
-        storeTheLocalReading();
+        if (held)
+            storeTheLocalReading();
         std::shared_ptr<Device> reading;
         if (source == u"acvn") {
             QString error;
@@ -334,8 +384,113 @@ private slots:
                                       QStringLiteral("ThirdSigner"), QStringLiteral("ForeignSigner"),
                                       QStringLiteral("HereSigner")};
         QCOMPARE(pdfSigners(*reading, dir.path(), everySigner), signers);
-        // And the CSF file, imported again elsewhere, brings them along.
+        for (const QString &user : workbookUsers(*reading, dir.path()))
+            QVERIFY2(user.endsWith(ImportedMark::mark()) == imported, qPrintable(user));
+        // And the CSF file, imported again, brings them along.
         QCOMPARE(csfReimported(*reading), expected);
+    }
+
+    // A reading stored and signed here, exported to a CSF file, signed again and the file
+    // imported again: the reading shows its two signatures, made here and so unmarked, in
+    // every export, and the import stores no signature or audit entry a second time.
+    void reimportedLocalReadingShowsTheLaterSignature()
+    {
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QTemporaryDir dir;
+        storeTheLocalReading();
+        const std::shared_ptr<Device> local = importedDocument(withoutSignatures(handEditedDocument()));
+        QString error;
+        const std::optional<QJsonObject> file = QVCommonFileCreator().exportDocument(*local, &error);
+        QVERIFY2(file, qPrintable(error));
+        signTheLocalReadingAgain();
+        const qint64 auditEntries = LocalStore::shared().count<UserLog>().value;
+
+        const std::shared_ptr<Device> reading = importedDocument(*file);
+
+        const QStringList expected{QStringLiteral("HereSigner|批准"), QStringLiteral("LaterSigner|审核")};
+        QCOMPARE(csfSignatures(*reading), expected);
+        QCOMPARE(acvnSignatures(*reading, dir.path()), expected);
+        QCOMPARE(workbookSignatures(*reading, dir.path()), expected);
+        QCOMPARE(pdfSigners(*reading, dir.path(), {QStringLiteral("HereSigner"), QStringLiteral("LaterSigner")}),
+                 (QStringList{QStringLiteral("HereSigner"), QStringLiteral("LaterSigner")}));
+        QCOMPARE(workbookUsers(*reading, dir.path()), (QStringList{QStringLiteral("here"), QStringLiteral("later")}));
+        const QString pdf = Inspect::text(QDir(dir.path()).filePath(QStringLiteral("export.pdf")));
+        for (const QString &user : {QStringLiteral("here"), QStringLiteral("later")})
+            QVERIFY2(!pdf.contains(ImportedMark::marked(user, true)), qPrintable(pdf));
+        QCOMPARE(storedSignaturesOf(QStringLiteral("log-golden")), 2);
+        // The import's own entry is the one entry it adds.
+        QCOMPARE(LocalStore::shared().count<UserLog>().value, auditEntries + 1);
+    }
+
+    // A reading from an ACVN archive takes its id from its signatures, each of which names
+    // it: its CSF file carries the id, for the data set and for each signature, and however
+    // often that file is imported its signatures are stored once. So does an ACVN file
+    // written from it. An earlier CSF file of such a reading, without the id, is recognised
+    // by its signatures at a second import.
+    void acvnReadingKeepsItsIdIntoTheCsf_data()
+    {
+        QTest::addColumn<bool>("earlierFile"); // the CSF file as it was written without the id
+        QTest::newRow("CSF file with the id") << false;
+        QTest::newRow("earlier CSF file without the id") << true;
+    }
+    void acvnReadingKeepsItsIdIntoTheCsf()
+    {
+        QFETCH(bool, earlierFile);
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QTemporaryDir dir;
+        const QString acvn = acvnWithTheFilesSignatures(dir.path());
+        QString error;
+        const std::shared_ptr<Device> fromArchive = AcvnFile::read(acvn, &error);
+        QVERIFY2(fromArchive, qPrintable(error));
+        QCOMPARE(fromArchive->logid, QStringLiteral("log-golden"));
+
+        std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(*fromArchive, &error);
+        QVERIFY2(document, qPrintable(error));
+        QJsonObject parameter = document->value(QStringLiteral("Parameter")).toObject();
+        QCOMPARE(parameter.value(QStringLiteral("logid")).toString(), QStringLiteral("log-golden"));
+        QJsonArray signs = parameter.value(QStringLiteral("Signs")).toArray();
+        QCOMPARE(signs.size(), 3);
+        for (qsizetype i = 0; i < signs.size(); ++i) {
+            QCOMPARE(signs.at(i)[QStringLiteral("logid")].toString(), QStringLiteral("log-golden"));
+            if (earlierFile) {
+                QJsonObject sign = signs.at(i).toObject();
+                sign.remove(QStringLiteral("logid"));
+                signs.replace(i, sign);
+            }
+        }
+        if (earlierFile) {
+            parameter.remove(QStringLiteral("logid"));
+            parameter.insert(QStringLiteral("Signs"), signs);
+            document->insert(QStringLiteral("Parameter"), parameter);
+        }
+
+        const QStringList filesOwn{QStringLiteral("FirstSigner|审核"), QStringLiteral("SecondSigner|审核"),
+                                   QStringLiteral("ThirdSigner|批准")};
+        std::optional<QString> firstId;
+        for (int round = 0; round < 3; ++round) {
+            const std::shared_ptr<Device> imported = importedDocument(*document);
+            QVERIFY(imported->logid && !imported->logid->isEmpty());
+            if (!firstId)
+                firstId = imported->logid;
+            QCOMPARE(imported->logid, firstId);
+            QCOMPARE(storedSignaturesOf(*firstId), 3);
+            QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, 3);
+            QCOMPARE(csfSignatures(*imported), filesOwn);
+        }
+        if (!earlierFile)
+            QCOMPARE(firstId, QStringLiteral("log-golden"));
+
+        // The archive written from the reading names the data set in every signature.
+        const QString again = QDir(dir.path()).filePath(QStringLiteral("again.acvn"));
+        QVERIFY2(AcvnFile::exportAcvn(again, *fromArchive, fromArchive->RecordList, &error), qPrintable(error));
+        const std::shared_ptr<Device> reread = AcvnFile::read(again, &error);
+        QVERIFY2(reread, qPrintable(error));
+        QCOMPARE(reread->logid, QStringLiteral("log-golden"));
+        QVERIFY(reread->deviceLabel && reread->deviceLabel->size() == 3);
+        for (const std::shared_ptr<DeviceLabelModel> &label : *reread->deviceLabel)
+            QCOMPARE(label->logid, QStringLiteral("log-golden"));
     }
 };
 

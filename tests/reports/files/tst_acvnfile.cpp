@@ -261,9 +261,8 @@ private slots:
         QCOMPARE(device->deviceLabel, deviceLabel);
     }
 
-    // From the store: this run's own audit entries (what the object carries only when the
-    // store has none) and the data set's signatures, newest first; but a data set that
-    // carries signatures of its own (one from a file) keeps those, as every export does.
+    // From the store: this run's own audit entries and the data set's signatures, newest
+    // first; what the object carries only when the store has none, as every export does.
     void entriesFromTheStore()
     {
         StoreTestProfile profile;
@@ -291,11 +290,20 @@ private slots:
         QCOMPARE(read->deviceLabel->at(0)->name, QStringLiteral("second"));
         QCOMPARE(read->deviceLabel->at(1)->name, QStringLiteral("first"));
 
+        // A data set from a file lists the store's signatures of its id as well; those it
+        // carries only when the store holds none, each then naming the data set.
         const std::shared_ptr<Device> fromFile = ReadingFixture::reading();
         addEntries(*fromFile);
         const std::shared_ptr<Device> readFromFile = writtenAndRead(*fromFile, fromFile->RecordList);
-        QCOMPARE(readFromFile->deviceLabel->size(), 1);
-        QCOMPARE(readFromFile->deviceLabel->at(0)->name, QStringLiteral("carried signature"));
+        QCOMPARE(readFromFile->deviceLabel->size(), 2);
+        QCOMPARE(readFromFile->deviceLabel->at(0)->name, QStringLiteral("second"));
+        fromFile->logid = QStringLiteral("log-carried");
+        fromFile->deviceLabel->at(0)->logid = QString();
+        const std::shared_ptr<Device> readCarried = writtenAndRead(*fromFile, fromFile->RecordList);
+        QCOMPARE(readCarried->deviceLabel->size(), 1);
+        QCOMPARE(readCarried->deviceLabel->at(0)->name, QStringLiteral("carried signature"));
+        QCOMPARE(readCarried->deviceLabel->at(0)->logid, QStringLiteral("log-carried"));
+        QCOMPARE(readCarried->logid, QStringLiteral("log-carried"));
 
         // A data set the store has no signatures of, with none of its own: no list at all.
         const std::shared_ptr<Device> unsigned_ = ReadingFixture::reading();
@@ -303,6 +311,43 @@ private slots:
         const std::shared_ptr<Device> readUnsigned = writtenAndRead(*unsigned_, unsigned_->RecordList, QStringLiteral("u.ACVN"));
         QVERIFY(!readUnsigned->deviceLabel);
         QCOMPARE(readUnsigned->userLog->size(), 2);
+    }
+
+    // The archive keeps no id of the data set, but each signature names it: read back, the
+    // reading takes the one its signatures name, and none when they name none or several.
+    void idFromTheSignatures_data()
+    {
+        QTest::addColumn<QStringList>("named"); // the data set each carried signature names
+        QTest::addColumn<QString>("id");        // empty: none
+        QTest::newRow("all name one") << QStringList{u"log-a"_s, u"log-a"_s} << u"log-a"_s;
+        QTest::newRow("one names none") << QStringList{u"log-a"_s, QString()} << u"log-a"_s;
+        QTest::newRow("two data sets") << QStringList{u"log-a"_s, u"log-b"_s} << QString();
+        QTest::newRow("none named") << QStringList{QString()} << QString();
+        QTest::newRow("no signatures") << QStringList{} << QString();
+    }
+    void idFromTheSignatures()
+    {
+        QFETCH(QStringList, named);
+        QFETCH(QString, id);
+        StoreTestProfile profile;
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        device->logid.reset();
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        int minute = 0;
+        for (const QString &logid : std::as_const(named)) {
+            auto signature = std::make_shared<DeviceLabelModel>();
+            signature->logid = logid;
+            signature->label = u"审核"_s;
+            signature->username = u"qa%1"_s.arg(minute);
+            signature->name = u"signer %1"_s.arg(minute);
+            signature->createTime = local(5, 1, 9, minute++);
+            carried.append(signature);
+        }
+        if (!carried.isEmpty())
+            device->deviceLabel = carried;
+        const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
+        QCOMPARE(read->logid.value_or(QString()), id);
+        QCOMPARE(read->deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>()).size(), named.size());
     }
 
     void failedWritesLeaveNoFile()

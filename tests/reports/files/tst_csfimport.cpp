@@ -434,27 +434,60 @@ private slots:
         QCOMPARE(entries.at(2).imported, true);
     }
 
+    // A data set id or session that is blank, or no text at all, gives a fresh one; the
+    // signatures and entries that name none take it. Imported again, the file is the data
+    // set and session its first import stored them under, and nothing is stored twice.
+    void blankIdentifiers_data()
+    {
+        QTest::addColumn<QJsonValue>("logid");
+        QTest::addColumn<QJsonValue>("loginid");
+        QTest::newRow("empty and white space") << QJsonValue(QStringLiteral("")) << QJsonValue(QStringLiteral("  "));
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << QJsonValue(QJsonValue::Null);
+        QTest::newRow("boolean") << QJsonValue(true) << QJsonValue(false);
+        QTest::newRow("object and array") << QJsonValue(QJsonObject{{QStringLiteral("id"), 1}})
+                                          << QJsonValue(QJsonArray{QStringLiteral("session")});
+    }
     void blankIdentifiers()
     {
+        QFETCH(QJsonValue, logid);
+        QFETCH(QJsonValue, loginid);
         StoreTestProfile profile;
         QJsonObject entry = auditObject(QStringLiteral("2024-05-01T08:30:00"), QStringLiteral("UTC +08:00"));
         entry.remove(QStringLiteral("loginid"));
-        QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Parameter.logid"), QStringLiteral(""));
-        document = withMember(document, QStringLiteral("Parameter.loginid"), QStringLiteral("  "));
-        document = withMember(document, QStringLiteral("Parameter.Logs"), QJsonArray{entry});
-        QJsonObject sign = importGoldenDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray().at(0).toObject();
+        QJsonObject parameter = importGoldenDocument().value(QStringLiteral("Parameter")).toObject();
+        QJsonObject sign = parameter.value(QStringLiteral("Signs")).toArray().at(0).toObject();
         sign.remove(QStringLiteral("logid"));
-        document = withMember(document, QStringLiteral("Parameter.Signs"), QJsonArray{sign});
+        parameter.remove(QStringLiteral("logid"));
+        parameter.remove(QStringLiteral("loginid"));
+        if (!logid.isUndefined())
+            parameter.insert(QStringLiteral("logid"), logid);
+        if (!loginid.isUndefined())
+            parameter.insert(QStringLiteral("loginid"), loginid);
+        parameter.insert(QStringLiteral("Logs"), QJsonArray{entry});
+        parameter.insert(QStringLiteral("Signs"), QJsonArray{sign});
+        QJsonObject document = importGoldenDocument();
+        document.insert(QStringLiteral("Parameter"), parameter);
         QString error;
         const std::shared_ptr<Device> device = import(document, &error);
         QVERIFY2(device, qPrintable(error));
         const QRegularExpression fresh(QStringLiteral("^[0-9a-f]{32}$"));
-        QVERIFY(fresh.match(*device->logid).hasMatch());
-        QVERIFY(fresh.match(*device->loginid).hasMatch());
+        QVERIFY(device->logid && fresh.match(*device->logid).hasMatch());
+        QVERIFY(device->loginid && fresh.match(*device->loginid).hasMatch());
         QVERIFY(*device->logid != *device->loginid);
+        QCOMPARE(signatures().size(), 1);
         QCOMPARE(signatures().at(0).logid, *device->logid);
-        QCOMPARE(auditEntries().at(0).logid, QStringLiteral(""));
+        QCOMPARE(auditEntries().size(), 1);
+        // The entry keeps the data set the file named, not the fresh one.
+        QCOMPARE(auditEntries().at(0).logid, logid.isString() ? logid.toString() : QString());
         QCOMPARE(auditEntries().at(0).loginid, *device->loginid);
+
+        const std::shared_ptr<Device> again = import(document, &error);
+        QVERIFY2(again, qPrintable(error));
+        QCOMPARE(again->logid, device->logid);
+        QCOMPARE(again->loginid, device->loginid);
+        QCOMPARE(signatures().size(), 1);
+        QCOMPARE(auditEntries().size(), 1);
     }
 
     // Members of unexpected kinds count as absent; the reading is still imported.

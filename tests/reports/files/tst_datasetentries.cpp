@@ -160,6 +160,64 @@ private slots:
             QCOMPARE(s.imported, true);
     }
 
+    // A file that names no data set (session) is the one an earlier import of it stored all
+    // its signatures (entries) under, as imported; told by the fields storeImported() uses.
+    void earlierImportFound_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("found"); // empty: none
+        QTest::newRow("signatures: all held under one") << "signatures" << "set-1";
+        QTest::newRow("signatures: one of them not held") << "signatures partly" << "";
+        QTest::newRow("signatures: held, but made here") << "signatures made here" << "";
+        QTest::newRow("signatures: without a time") << "signatures untimed" << "";
+        QTest::newRow("signatures: one set holds all, another one") << "signatures two sets" << "set-1";
+        QTest::newRow("audit: all held in one session") << "audit" << "session-1";
+        QTest::newRow("audit: held under another data set") << "audit other data set" << "";
+    }
+    void earlierImportFound()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, found);
+        StoreTestProfile profile;
+        QList<DeviceLabel> signatures{entriesSignature(1), entriesSignature(2)};
+        QList<UserLog> entries{entriesAuditEntry(1), entriesAuditEntry(2)};
+        for (UserLog &e : entries)
+            e.logid = QStringLiteral("set-1");
+        if (stored == u"signatures untimed")
+            for (DeviceLabel &s : signatures)
+                s.createTime.reset();
+        QList<DeviceLabel> held = signatures;
+        QList<UserLog> heldEntries = entries;
+        if (stored == u"signatures partly")
+            held.removeLast();
+        if (stored == u"signatures two sets") {
+            DeviceLabel other = signatures.first();
+            other.logid = QStringLiteral("set-0");
+            held.prepend(other);
+        }
+        if (stored == u"audit other data set")
+            for (UserLog &e : heldEntries)
+                e.logid = QStringLiteral("set-2");
+        for (DeviceLabel &s : held) {
+            s.imported = stored != u"signatures made here";
+            QVERIFY(LocalStore::shared().save(s));
+        }
+        for (UserLog &e : heldEntries) {
+            e.imported = true;
+            QVERIFY(LocalStore::shared().save(e));
+        }
+        // The file names neither.
+        for (DeviceLabel &s : signatures)
+            s.logid = QString();
+        for (UserLog &e : entries)
+            e.loginid = QString();
+        const StoreFetch<std::optional<QString>> earlier = stored.startsWith(u"audit")
+                                                                ? DataSetEntries::earlierSessionOf(entries)
+                                                                : DataSetEntries::earlierImportOf(signatures);
+        QVERIFY2(earlier, qPrintable(earlier.error));
+        QCOMPARE(earlier.value.value_or(QString()), found);
+    }
+
     // The progress counts every entry and reaches the end only once all are stored; a
     // cancel seen at any batch, or before the commit, leaves the store as it was.
     void progressAndCancel_data()

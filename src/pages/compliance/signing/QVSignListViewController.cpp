@@ -3,7 +3,6 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/model/DeviceLabelModel.h"
-#include "frame/compliance/SignatureRecords.h"
 #include "pages/compliance/signing/SignatureListModel.h"
 #include "reports/files/DataSetEntries.h"
 #include "toolkit/OMBFontManeger.h"
@@ -118,32 +117,30 @@ void QVSignListViewController::setDevice(DevicePtr device)
 void QVSignListViewController::loadData()
 {
     const DevicePtr shown = device();
-    QList<SignatureListModel::Row> rows;
-    if (shown && carriesSignatures(*shown)) {
-        for (const DeviceLabel &carried : DataSetEntries::carriedSignatures(*shown))
-            rows.append({carried.username, carried.name, carried.createTime, carried.label, true});
-    } else {
-        // Without an id there is nothing to look up, and the list stays as it was.
-        if (!shown || !shown->logid || shown->logid->isEmpty())
-            return;
-        const StoreFetch<QList<DeviceLabel>> stored = SignatureRecords::ofDataSet(*shown->logid);
-        if (!stored) {
-            qCWarning(lcSignList).noquote() << "the signatures of data set" << *shown->logid
-                                            << "cannot be read:" << stored.error;
-            return;
-        }
-        for (const DeviceLabel &signature : stored.value)
-            rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                         signature.imported.value_or(false)});
+    // Without an id or signatures of its own there is nothing to show, and the list stays
+    // as it was.
+    if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
+        return;
+    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signaturesShown(*shown);
+    if (!signatures) {
+        qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
+                                        << "cannot be read:" << signatures.error;
+        return;
     }
+    QList<SignatureListModel::Row> rows;
+    for (const DeviceLabel &signature : signatures.value)
+        rows.append({signature.username, signature.name, signature.createTime, signature.label,
+                     signature.imported.value_or(false)});
     m_model->setRows(std::move(rows));
     applyColumnWidths();
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)
 {
+    // The store's signatures of a data set are shown whenever it has any, also with one
+    // opened from a file.
     const DevicePtr shown = device();
-    if (!shown || carriesSignatures(*shown) || !shown->logid || *shown->logid != logid)
+    if (!shown || !shown->logid || *shown->logid != logid)
         return;
     QPointer<QVSignListViewController> list(this);
     QTimer::singleShot(0, this, [list] {

@@ -6,8 +6,9 @@ class QVTableView;
 class SignatureListModel;
 
 // The device page's tab of the electronic signatures of the data set it shows, oldest
-// first. A data set imported from an archive shows the signatures it carries, in their
-// order, and no others. Read-only: nothing here changes or removes a signature.
+// first: those the store holds for it, and only when it holds none, those a data set from a
+// file carries (DataSetEntries::signaturesShown(), as every export lists them). Read-only:
+// nothing here changes or removes a signature.
 class QVSignListViewController : public QVBaseViewController
 {
     Q_OBJECT
