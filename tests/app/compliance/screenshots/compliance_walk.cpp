@@ -2,8 +2,9 @@
 //
 // A forged data file: a reading is read from a simulated HID logger, stored and signed by
 // operator1; a CSF file of that reading carrying a signature "by admin001" is imported from
-// the history page. The imported file lists its signature marked imported; the stored reading
-// still lists only its own signature.
+// the history page. The imported file lists the signature the store holds for the reading,
+// made here and so unmarked, and not the file's; the store takes none of the file's. Signed
+// once more, the reading's own file imported again lists both signatures, unmarked.
 //
 // A hand-edited file: its signatures listed newest first, one of them twice, one naming
 // another data set. Its signature list shows the data set's own, once each, oldest first.
@@ -44,6 +45,7 @@
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "reports/pdf/PDFCreator.h"
 #include "toolkit/PZTabView.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVComboBox.h"
@@ -61,6 +63,7 @@
 #include "support/WalkArguments.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -167,6 +170,7 @@ int main(int argc, char *argv[])
         qWarning("no document: %s", qPrintable(error));
         return 1;
     }
+    const QJsonObject exported = *document;
     QJsonObject parameter = document->value(u"Parameter"_s).toObject();
     parameter.insert(u"Signs"_s, QJsonArray{QJsonObject{{u"Username"_s, u"admin001"_s},
                                                         {u"Fullname"_s, u"Ada Admin"_s},
@@ -197,6 +201,15 @@ int main(int argc, char *argv[])
     page = history->deviceInfoVC();
     page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
     shoot(u"forged-import-signatures"_s);
+    QStringList forgedListed;
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        for (int row = 0; row < signatures->model()->rowCount(); ++row)
+            forgedListed << signatures->model()->index(row, SignatureListModel::Username).data().toString();
+    }
+    if (forgedListed != QStringList{u"operator1"_s}) {
+        qWarning("the forged file lists: %s", qPrintable(forgedListed.join(u", "_s)));
+        ok = false;
+    }
     NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
     QTest::qWait(200);
     shoot(u"forged-import-history"_s);
@@ -204,6 +217,53 @@ int main(int argc, char *argv[])
         qWarning("the forged signature reached the store");
         ok = false;
     }
+
+    // The reading's own file, imported again after the reading was signed once more here:
+    // it lists both signatures, made here and so unmarked.
+    if (!SignatureRecords::sign(operator1, stored.logid, u"审核"_s, QDateTime::currentDateTime().addSecs(60))) {
+        qWarning("the reading could not be signed again");
+        return 1;
+    }
+    const QString own = files.filePath(u"reading.csf"_s);
+    const std::optional<QByteArray> ownBytes = QVCommonFileCreator::encodeCSF(QJsonValue(exported), &error);
+    QFile ownOut(own);
+    if (!ownBytes || !ownOut.open(QIODevice::WriteOnly) || ownOut.write(*ownBytes) != ownBytes->size()) {
+        qWarning("the reading's own file could not be written");
+        return 1;
+    }
+    ownOut.close();
+    list->setFileChooser([own] { return own; });
+    list->importCommonFiles();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000)) {
+        qWarning("the reading's own file did not open");
+        return 1;
+    }
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"reimport-signatures"_s);
+    QStringList reimported;
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        for (int row = 0; row < signatures->model()->rowCount(); ++row)
+            reimported << signatures->model()->index(row, SignatureListModel::Username).data().toString() + u'|'
+                              + signatures->model()->index(row, SignatureListModel::Label).data().toString();
+    }
+    if (reimported != QStringList{u"operator1|批准"_s, u"operator1|审核"_s}) {
+        qWarning("the re-imported file lists: %s", qPrintable(reimported.join(u", "_s)));
+        ok = false;
+    }
+    if (LocalStore::shared().count<DeviceLabel>().value != 2) {
+        qWarning("the re-import stored a signature again");
+        ok = false;
+    }
+    // Its report, beside the pictures, lists the same.
+    PDFCreator report;
+    if (!report.exportPDF(QDir(folder).filePath(u"compliance-reimport-report-%1.pdf"_s.arg(suffix)), false,
+                          *page->device(), QString(), page->device()->RecordList)) {
+        qWarning("the re-imported reading's report could not be written: %s", qPrintable(report.errorString()));
+        ok = false;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
 
     // The hand-edited file, of a data set of its own.
     const auto signature = [](const QString &user, const QString &name, const QString &time, const QString &logid) {
