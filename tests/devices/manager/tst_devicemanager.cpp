@@ -4,17 +4,22 @@
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/manager/UsbLocation.h"
+#include "devices/transport/HidTransport.h"
+#include "devices/transport/NodeLock.h"
+#include "devices/usb/UsbDevice.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
+#include "support/LockableHidNode.h"
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -153,6 +158,55 @@ private slots:
         QCOMPARE(a->className(), QStringLiteral("Mirex8Device"));
         QCOMPARE(opened, 2);
         QVERIFY(*a->identifier != *b->identifier);
+        setHidOpener({});
+    }
+
+    // Another copy of the program holds the logger's node: identification sends it nothing
+    // and is refused with a message naming the logger (its model when the class table names
+    // one, its node always) and saying that another program is using it. The manager tells
+    // it in its turn, before the "none" of the failed identification.
+    void loggerHeldElsewhereIsRefused_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("model class") << 0x3005 << QStringLiteral("KQ5");
+        QTest::newRow("family dispatcher") << 0x0133 << QString();
+    }
+    void loggerHeldElsewhereIsRefused()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, model);
+        QTemporaryFile node;
+        QVERIFY(node.open());
+        NodeLock otherProgram;
+        QCOMPARE(otherProgram.take(node.fileName()), 0);
+        LockableHidNode backend;
+        setHidOpener([&backend](Device &device, qint32, qint32, quint32, const QString &path) {
+            auto *logger = dynamic_cast<UsbDevice *>(&device);
+            return logger && logger->openLogger(std::make_unique<HidTransport>(backend), path);
+        });
+        const QString logger = model.isEmpty() ? node.fileName()
+                                               : QStringLiteral("%1 (%2)").arg(
+                                                     DeviceClasses::create(model)->deviceName().value(), node.fileName());
+        const QString expected =
+            QStringLiteral("另一个程序正在使用记录仪%1,本程序无法读取它。请关闭那个程序,然后重新插入记录仪。").arg(logger);
+
+        const Identification refused = identifyDevice(pid, 0x04D8, 1, 0x01100000, node.fileName());
+        QVERIFY(!refused.device);
+        QCOMPARE(refused.refusal, expected);
+
+        auto source = std::make_unique<ScriptedHotplug>();
+        ScriptedHotplug *events = source.get();
+        DeviceMonitor monitor(std::move(source));
+        QVDeviceManager manager({{0x04D8, pid, QStringLiteral("hid")}}, {}, &monitor);
+        QStringList told;
+        manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { told << (d ? "connected" : "none"); });
+        connect(&manager, &QVDeviceManager::loggerRefused, this, [&](const QString &why) { told << why; });
+        manager.start();
+        events->arrived({0x04D8, pid, 0x01100000, node.fileName(), true});
+        QCOMPARE(told, QStringList({expected, QStringLiteral("none")}));
+        QVERIFY(!manager.device());
+        QCOMPARE(backend.reportsWritten(), 0);
         setHidOpener({});
     }
 

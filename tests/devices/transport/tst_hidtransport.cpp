@@ -1,7 +1,7 @@
 #include "devices/transport/HidTransport.h"
-#include "devices/transport/HidBackend.h"
 #include "devices/transport/NodeLock.h"
 #include "devices/usb/UsbModels.h"
+#include "support/LockableHidNode.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
 
@@ -17,26 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A file standing in for a hidraw node: present, lockable as the system's nodes are, and
-// a handle that takes every report and never answers.
-class FileNodeBackend final : public HidBackend
-{
-public:
-    int probe(const QString &path) override { return QFile::exists(path) ? 0 : ENOENT; }
-    int lock(const QString &path, NodeLock &lock) override { return lock.take(path); }
-    std::unique_ptr<HidHandle> open(const QString &, QString &) override { return std::make_unique<QuietHandle>(); }
-
-private:
-    class QuietHandle final : public HidHandle
-    {
-    public:
-        int write(std::span<const std::uint8_t> report) override { return int(report.size()); }
-        int read(std::span<std::uint8_t>, int) override { return 0; }
-        int lastErrno() const override { return 0; }
-        QString lastErrorText() const override { return {}; }
-    };
-};
 
 // Another process trying the node's lock as any copy of the program does: 0 when it got it,
 // otherwise the errno. The path is encoded before the fork: the child only makes system calls.
@@ -185,7 +165,7 @@ void TestHidTransport::nodeIsHeldWhileOpen()
 {
     QTemporaryFile node;
     QVERIFY(node.open());
-    FileNodeBackend backend;
+    LockableHidNode backend;
     HidTransport first(backend);
     QVERIFY(first.open(node.fileName()));
 
@@ -197,6 +177,7 @@ void TestHidTransport::nodeIsHeldWhileOpen()
              qPrintable(refused.message()));
     QVERIFY(!second.isOpen());
     QCOMPARE(second.write(QByteArrayView("\x33", 1)).code(), TransportStatus::Code::Closed);
+    QCOMPARE(backend.reportsWritten(), 0);
     QCOMPARE(lockInAnotherProcess(node.fileName()), EWOULDBLOCK);
 
     // Released on close, for the next program; opening again takes it again.
@@ -217,7 +198,7 @@ void TestHidTransport::nodeHeldByAnotherProcess()
 {
     QTemporaryFile node;
     QVERIFY(node.open());
-    FileNodeBackend backend;
+    LockableHidNode backend;
     HidTransport transport(backend);
     {
         LockHolder other;
