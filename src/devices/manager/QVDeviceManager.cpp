@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Audit entry 1: a logger was connected and identified.
@@ -210,6 +212,14 @@ void QVDeviceManager::finishArrival(const Identification &identified, quint32 lo
 {
     std::shared_ptr<Device> device = identified.device;
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
+    if (!device && !identified.refusal.isEmpty() && isPluggedAt(location)) {
+        // The node is held by the logger this manager knows at that location: the same
+        // plug-in reported twice (the listing at start and the plug-in event can both see
+        // it). Nothing has changed, and nobody else holds the logger.
+        qInfo().noquote() << "the device at location" << Qt::hex << location
+                          << "is the logger already known there; the report is left out";
+        return;
+    }
     // Whatever was known at this location has been replaced.
     forgetPlugged(location);
     if (!device) {
@@ -275,6 +285,13 @@ void QVDeviceManager::forgetPlugged(quint32 location)
     });
     for (const std::shared_ptr<Device> &logger : gone)
         emit loggerRemoved(logger);
+}
+
+bool QVDeviceManager::isPluggedAt(quint32 location) const
+{
+    return std::any_of(m_plugged.begin(), m_plugged.end(), [location](const std::shared_ptr<Device> &logger) {
+        return quint32(logger->location) == location;
+    });
 }
 
 void QVDeviceManager::takeUpPlugged()

@@ -123,6 +123,7 @@ private:
     // is another model).
     void adopt(std::shared_ptr<Device> device);
     void forgetPlugged(quint32 location);
+    bool isPluggedAt(quint32 location) const;
     // With none connected, the logger plugged in last of those still plugged in becomes the
     // connected one again.
     void takeUpPlugged();

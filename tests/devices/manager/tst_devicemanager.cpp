@@ -264,30 +264,40 @@ private slots:
 
     // A device that cannot be identified while a logger is connected: at another location
     // (a bridge with nothing behind it) the logger stays and nobody is told, since only its
-    // own removal ends it; at the logger's own location the logger is gone.
+    // own removal ends it; at the logger's own location the logger is gone. A report at the
+    // logger's location refused because the node is held, which the logger known there
+    // holds (the same plug-in reported twice), changes nothing either.
     void failedIdentificationBesideALogger_data()
     {
         QTest::addColumn<bool>("elsewhere");
-        QTest::newRow("a bridge elsewhere") << true;
-        QTest::newRow("at the logger's location") << false;
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a bridge elsewhere") << true << false;
+        QTest::newRow("at the logger's location") << false << false;
+        QTest::newRow("the logger's node, held by it") << false << true;
     }
     void failedIdentificationBesideALogger()
     {
         QFETCH(bool, elsewhere);
+        QFETCH(bool, held);
         StoreTestProfile profile;
         auto source = std::make_unique<ScriptedHotplug>();
         ScriptedHotplug *events = source.get();
         DeviceMonitor monitor(std::move(source));
         int identified = 0;
-        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &) {
+        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &path) {
             // Only the first device answers.
-            std::shared_ptr<Device> d;
+            Identification answer;
             if (identified++ == 0) {
-                d = DeviceClasses::create(QStringLiteral("MirEX1TH"));
-                d->location = qint32(location);
+                answer.device = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+                answer.device->location = qint32(location);
+            } else if (held) {
+                answer.refusal = heldElsewhereRefusal(QString(), path);
             }
-            return d;
+            return answer;
         }, &monitor);
+        int told = 0;
+        connect(&manager, &QVDeviceManager::loggerRefused, this, [&] { ++told; });
+        connect(&manager, &QVDeviceManager::loggerRemoved, this, [&] { ++told; });
         QList<std::shared_ptr<Device>> statuses;
         manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { statuses << d; });
         manager.start();
@@ -302,9 +312,12 @@ private slots:
         else
             events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
         QCOMPARE(identified, 2);
-        QCOMPARE(manager.device() == logger, elsewhere);
-        QCOMPARE(changes, elsewhere ? 0 : 1);
-        QCOMPARE(statuses.size(), elsewhere ? 0 : 1);
+        const bool stays = elsewhere || held;
+        QCOMPARE(manager.device() == logger, stays);
+        QCOMPARE(changes, stays ? 0 : 1);
+        QCOMPARE(statuses.size(), stays ? 0 : 1);
+        QCOMPARE(told, stays ? 0 : 1);
+        QCOMPARE(manager.pluggedLoggers().size(), stays ? size_t(1) : size_t(0));
     }
 
     // A second logger plugged in beside the first and unplugged again: the first is still
