@@ -949,6 +949,36 @@ private slots:
         QCOMPARE(device->logid, s.stored().first().logid);
     }
 
+    // The store refuses the partial reading of a logger unplugged mid-read: the offer to try
+    // again does not send the user to a device page that the unplug emptied, and names the
+    // logger whose reading it holds; trying again stores it.
+    void refusedSaveOfAnUnpluggedLogger()
+    {
+        Session s;
+        s.script->count = 500;
+        s.script->holdAt = 100;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lock"_s);
+            db.setDatabaseName(s.profile.storePath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TRIGGER readonly BEFORE INSERT ON DeviceLog "
+                                       "BEGIN SELECT RAISE(ABORT, 'the disk is read-only'); END"_s));
+        }
+        QSqlDatabase::removeDatabase(u"lock"_s);
+        const DevicePtr device = s.plugIn();
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
+        s.hotplug->removed(0x01230000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        const QString told = s.texts.join(u'|');
+        QVERIFY2(told.contains(u"数据保存失败:"_s) && told.contains(u"KQ-T (SN42)的读取数据已不在设备页面上"_s),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(u"仍在设备页面"_s), qPrintable(told));
+        QVERIFY(!s.main.operatorContainerVC()->deviceInfoVC()->device());
+        QCOMPARE(s.stored().size(), 0);
+        QVERIFY(!device->RecordList.isEmpty() && device->RecordList.size() < 500);
+    }
+
     // The save stores the reading it was given: the window may change the device while the
     // archive is written on the worker.
     void saveStoresTheReadingAsAsked()
