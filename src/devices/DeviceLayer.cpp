@@ -15,10 +15,15 @@ void installDeviceLayerHooks()
         auto *logger = dynamic_cast<UsbDevice *>(&device);
         return logger && logger->openLogger(path);
     });
-    setSerialScanner([]() -> std::shared_ptr<Device> {
+    setSerialScanner([]() -> Identification {
         const ComScanResult found = ComDevice::initWithCom();
         for (const QString &problem : found.problems)
             qWarning().noquote() << problem;
-        return found.device;
+        Identification identified(found.device);
+        // No logger answered, and a port that may hold one is another program's: that is
+        // worth telling, unlike a bridge with nothing behind it.
+        if (!found.device && !found.heldElsewhere.isEmpty())
+            identified.refusal = heldElsewhereRefusal(QString(), found.heldElsewhere.join(QStringLiteral(", ")));
+        return identified;
     });
 }

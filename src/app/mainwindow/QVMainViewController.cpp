@@ -125,6 +125,7 @@ void QVMainViewController::startMonitor()
         if (isReading() && m_readJob->device() == gone)
             m_readJob->cancelUnplugged();
     });
+    connect(&manager, &QVDeviceManager::loggerRefused, this, &QVMainViewController::tellRefused);
     manager.start();
 }
 
@@ -132,6 +133,7 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
 {
     NotificationCenter &center = NotificationCenter::sharedInstance();
     const QString name(NotificationName::DeviceConnectionChanged);
+    const bool afterRefusal = std::exchange(m_refusalTold, false);
     if (device) {
         m_connected = device;
         if (device == this->device()) {
@@ -139,6 +141,17 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
             // gone again. It is read, or being read, already.
             m_waitingLogger.reset();
             readHud()->setNote(QString());
+            return;
+        }
+        if (m_takenUp.contains(device)) {
+            // Back as the connected logger after another one went: read and stored already in
+            // this plug-in, so only its pages come back. A read on the page goes first.
+            if (isReading() && m_readJob->device() == this->device()) {
+                m_waitingLogger = device;
+                return;
+            }
+            m_waitingLogger.reset();
+            showAgain(device);
             return;
         }
         // The page and the progress window stay with the logger being read until its read
@@ -149,6 +162,7 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
             return;
         }
         m_waitingLogger.reset();
+        m_takenUp.add(device);
         m_forbidUploadPDF = false;
         QPointer<QVMainViewController> self(this);
         const bool asksPassword = !manager().checkLocalPassword();
@@ -179,8 +193,27 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     setDevice(nullptr);
     operatorContainerVC()->setDevice(nullptr);
     topContainerVC()->setDevice(nullptr);
-    OrvHud::showSuccess(localizedString(QStringLiteral("设备已断开")), this, 1.5);
+    // A refused logger was never connected: its message has said what happened.
+    if (gone || !afterRefusal)
+        OrvHud::showSuccess(localizedString(QStringLiteral("设备已断开")), this, 1.5);
     center.post(name, {}, {{QStringLiteral("connect"), false}});
+}
+
+void QVMainViewController::showAgain(const DevicePtr &device)
+{
+    qInfo().noquote() << "the logger is the connected one again; its pages are shown without a new read:"
+                      << loggerDisplayName(*device);
+    setDevice(device);
+    showOnPages(device);
+    NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceConnectionChanged), {},
+                                              {{QStringLiteral("connect"), true},
+                                               {QStringLiteral("device"), QVariant::fromValue(device)}});
+}
+
+void QVMainViewController::tellRefused(const QString &why)
+{
+    m_refusalTold = true;
+    QVAlertWndController::showInfoMessage(why);
 }
 
 void QVMainViewController::readDataProgress(qint64 total, qint64 current)
@@ -361,20 +394,8 @@ void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
 {
     const DevicePtr &read = outcome.device;
     m_isUpload = false;
-    // A cancel of the user's own needs no word; an unplug says which logger went.
-    const bool tellFailure = (!outcome.ok || outcome.unplugged) && !outcome.error.isEmpty()
-                             && (!outcome.cancelled || outcome.unplugged);
-    if (outcome.keptEarlierReading) {
-        // Nothing new came: the reading shown is the one stored before, and stays.
-        if (tellFailure)
-            QVAlertWndController::showInfoMessage(
-                localizedString(QStringLiteral("重新读取失败:%1。页面仍显示之前读取的数据。")).arg(outcome.error));
-        return;
-    }
-    if (read->RecordList.isEmpty()) {
-        // Nothing was read: said over the window, without stopping the user.
-        if (tellFailure)
-            OrvHud::showError(localizedString(QStringLiteral("读取数据失败:%1")).arg(outcome.error), this, 3.0);
+    if (outcome.keptEarlierReading || read->RecordList.isEmpty()) {
+        tellNothingStored(outcome);
         return;
     }
     const QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
@@ -398,6 +419,37 @@ void QVMainViewController::saveData(const DeviceReadJob::Outcome &outcome)
         break;
     }
     saveDeviceLog(read, false, outcome.partial, outcome.unplugged);
+}
+
+void QVMainViewController::tellNothingStored(const DeviceReadJob::Outcome &outcome)
+{
+    // A cancel of the user's own needs no word; an unplug says which logger went.
+    if (outcome.cancelled && !outcome.unplugged)
+        return;
+    if (outcome.ok && !outcome.unplugged)
+        return;
+    const Device &read = *outcome.device;
+    // The transport's own text names only the node: the user knows the logger by its model
+    // and serial number.
+    QString cause;
+    if (outcome.unplugged)
+        cause = localizedString(QStringLiteral("%1在读取时被拔出")).arg(loggerDisplayName(read));
+    else if (!outcome.error.isEmpty())
+        cause = QStringLiteral("%1: %2").arg(loggerDisplayName(read), outcome.error);
+    else
+        return;
+    if (!outcome.keptEarlierReading) {
+        // Nothing was read: said over the window, without stopping the user.
+        OrvHud::showError(localizedString(QStringLiteral("读取数据失败:%1")).arg(cause), this, 3.0);
+        return;
+    }
+    // Nothing new came and nothing was stored. The reading stored before stays on the page
+    // only while the logger does: an unplugged one's page is emptied (its removal may be
+    // told just after this).
+    const QString text = device() == outcome.device && !outcome.unplugged
+                             ? localizedString(QStringLiteral("重新读取失败:%1。页面仍显示之前读取的数据。"))
+                             : localizedString(QStringLiteral("重新读取失败:%1。读取未完成,没有保存任何数据。"));
+    QVAlertWndController::showInfoMessage(text.arg(cause));
 }
 
 void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bool partial, bool unplugged)
@@ -428,11 +480,16 @@ void QVMainViewController::deviceLogStored(const StoreResult &result, const Devi
     --m_savesRunning;
     if (!result) {
         QPointer<QVMainViewController> self(this);
+        // The page of an unplugged logger is emptied: the reading is then only in this offer.
+        const QString message =
+            this->device() == device && !unplugged
+                ? localizedString(QStringLiteral("数据保存失败:%1。读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
+                      .arg(result.error)
+                : localizedString(QStringLiteral("数据保存失败:%1。%2的读取数据已不在设备页面上,可以重试保存。"))
+                      .arg(result.error, loggerDisplayName(*device));
         QVAlertWndController::showWarningWithTitle(
             localizedString(QStringLiteral("保存失败")), localizedString(QStringLiteral("重试")),
-            localizedString(QStringLiteral("取消")),
-            localizedString(QStringLiteral("数据保存失败:%1。读取的数据仍在设备页面,可以重试保存,或从设备页面导出。"))
-                .arg(result.error),
+            localizedString(QStringLiteral("取消")), message,
             [self, device, alert, partial, unplugged, upload] {
                 if (!self)
                     return;

@@ -3,6 +3,7 @@
 #include "app/session/DeviceReadJob.h"
 #include "app/session/ReadProgressRelay.h"
 #include "app/session/ReadingSaver.h"
+#include "app/session/TakenUpLoggers.h"
 #include "toolkit/QVBaseViewController.h"
 #include "devices/DeviceDelegate.h"
 
@@ -34,7 +35,10 @@ class QVTopContainerViewController;
 // progress window stay with the logger being read, the user is told, and the new logger is
 // taken up when that read has ended, if it is still the connected logger then. Only the
 // removal of the logger being read ends its read. A read that brings no records (a failed
-// or cancelled re-read) leaves the reading shown before in place.
+// or cancelled re-read) leaves the reading shown before in place. A logger taken up before
+// that becomes the connected logger again (another one plugged in after it went) gets its
+// pages back and is read only when the user asks. A logger another program holds is
+// refused with a message saying so.
 class QVMainViewController : public QVBaseViewController, public DeviceDelegate
 {
     Q_OBJECT
@@ -138,6 +142,11 @@ private:
     // A logger connected while `reading` is being read waits for that read to end.
     void tellWaiting(const DevicePtr &reading, const DevicePtr &waiting);
     void takeUpWaitingLogger();
+    // A logger taken up before is the connected one again: its pages, without a read.
+    void showAgain(const DevicePtr &device);
+    // The failure of a read that stored nothing, unless the user cancelled it.
+    void tellNothingStored(const DeviceReadJob::Outcome &outcome);
+    void tellRefused(const QString &why);
 
     Delays m_delays;
     int m_savesRunning = 0;
@@ -152,6 +161,10 @@ private:
     DevicePtr m_connected;
     // Connected while another logger was being read; taken up when that read has ended.
     DevicePtr m_waitingLogger;
+    TakenUpLoggers m_takenUp;
+    // The manager's last word was a refused logger: the "none" that follows it is no
+    // disconnection to tell.
+    bool m_refusalTold = false;
     ReadProgressRelay m_progressRelay{[this](qint64 total, qint64 current) { showReadProgress(total, current); }};
     bool m_isLogining = false;
     bool m_isUpload = false;

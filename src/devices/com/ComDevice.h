@@ -33,6 +33,8 @@ struct ComScanResult
 {
     std::shared_ptr<ComDevice> device;
     QStringList problems;
+    // The ports another program holds: a logger may sit behind them.
+    QStringList heldElsewhere;
 };
 
 // The serial transport of loggers behind a USB-to-serial bridge. Every exchange is one

@@ -5,6 +5,7 @@
 
 #include "devices/DeviceClasses.h"
 #include "devices/com/SerialModelTypes.h"
+#include "devices/transport/NodeLock.h"
 #include "devices/transport/SerialPortCandidates.h"
 #include "devices/transport/SerialTransport.h"
 
@@ -83,6 +84,8 @@ ComScanResult ComDevice::initWithCom(const ComScanSettings &settings)
         const TransportStatus opened = port->open(path);
         if (!opened) {
             result.problems.append(opened.message());
+            if (opened.code() == TransportStatus::Code::IoError && NodeLock::meansHeldElsewhere(opened.systemError()))
+                result.heldElsewhere.append(path);
             continue;
         }
 

@@ -2,6 +2,8 @@
 
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "devices/transport/NodeLock.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QUuid>
 
@@ -97,12 +99,24 @@ SerialScanner &serialScanner()
     return scanner;
 }
 
-std::shared_ptr<Device> openModel(const QString &className, qint32 pid, qint32 vid, quint32 location,
-                                  const QString &path)
+// A logger whose node another program holds is no fault of the logger's: the user is told,
+// naming the model when the class knows it.
+Identification refusedOpen(const Device &device, const QString &path)
+{
+    Identification refused;
+    const TransportStatus &status = device.lastTransportStatus();
+    if (status.code() == TransportStatus::Code::IoError && NodeLock::meansHeldElsewhere(status.systemError()))
+        refused.refusal = heldElsewhereRefusal(device.deviceName().value_or(QString()), path);
+    return refused;
+}
+
+Identification openModel(const QString &className, qint32 pid, qint32 vid, quint32 location, const QString &path)
 {
     std::shared_ptr<Device> device = DeviceClasses::create(className);
-    if (!device || !hidOpener() || !hidOpener()(*device, pid, vid, location, path))
-        return nullptr;
+    if (!device || !hidOpener())
+        return {};
+    if (!hidOpener()(*device, pid, vid, location, path))
+        return refusedOpen(*device, path);
     return device;
 }
 
@@ -139,11 +153,18 @@ std::optional<QString> dispatchModelClass(const QString &dispatcher, qint64 mode
     return std::nullopt;
 }
 
-std::shared_ptr<Device> createHidDevice(qint32 pid, qint32 vid, quint32 location, const QString &path)
+QString heldElsewhereRefusal(const QString &model, const QString &node)
+{
+    const QString logger = model.isEmpty() ? node : QStringLiteral("%1 (%2)").arg(model, node);
+    return localizedString(QStringLiteral("另一个程序正在使用记录仪%1,本程序无法读取它。请关闭那个程序,然后重新插入记录仪。"))
+        .arg(logger);
+}
+
+Identification identifyHidDevice(qint32 pid, qint32 vid, quint32 location, const QString &path)
 {
     const HidClassEntry *entry = findHidClass(vid, pid);
     if (!entry)
-        return nullptr;
+        return {};
     if (!entry->dispatcher)
         return openModel(QString::fromLatin1(entry->className), pid, vid, location, path);
 
@@ -152,32 +173,40 @@ std::shared_ptr<Device> createHidDevice(qint32 pid, qint32 vid, quint32 location
     const Dispatcher *dispatcher = findDispatcher(QString::fromLatin1(entry->className));
     std::shared_ptr<Device> probe = DeviceClasses::create(QString::fromLatin1(dispatcher->openAs));
     if (!probe || !hidOpener())
-        return nullptr;
+        return {};
     const bool opened = hidOpener()(*probe, pid, vid, location, path);
     probe->close();
-    if (!opened || !probe->config->mode)
-        return nullptr;
+    if (!opened)
+        return refusedOpen(*probe, path);
+    if (!probe->config->mode)
+        return {};
     const std::optional<QString> model = dispatchModelClass(QString::fromLatin1(dispatcher->name), *probe->config->mode);
     probe.reset();
     if (!model)
-        return nullptr;
+        return {};
     return openModel(*model, pid, vid, location, path);
 }
 
-std::shared_ptr<Device> createDevice(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path)
+Identification identifyDevice(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path)
 {
-    std::shared_ptr<Device> device;
+    Identification identified;
     if (type != 0)
-        device = createHidDevice(pid, vid, location, path);
+        identified = identifyHidDevice(pid, vid, location, path);
     else if (serialScanner())
-        device = serialScanner()();
+        identified = serialScanner()();
+    const std::shared_ptr<Device> &device = identified.device;
     if (!device)
-        return nullptr;
+        return identified;
     device->vid = vid;
     device->pid = pid;
     device->isDevice = true;
     device->identifier = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     device->location = qint32(location);
     device->isConnecting = true;
-    return device;
+    return identified;
+}
+
+std::shared_ptr<Device> createDevice(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path)
+{
+    return identifyDevice(pid, vid, type, location, path).device;
 }

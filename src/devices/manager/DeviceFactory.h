@@ -15,11 +15,32 @@
 // family dispatcher, which opens the logger once to read its model code and then creates
 // the model that code names. Serial loggers behind a bridge are found by the serial scan.
 
+// What identification made of a plug-in: the opened logger, or none. With none, `refusal`
+// is what the user must be told when it is not the logger's fault (another program holds
+// it); empty when nothing needs saying.
+struct Identification
+{
+    Identification() = default;
+    // Factories and scanners that answer only a logger, or null, refuse nothing.
+    Identification(std::shared_ptr<Device> logger) // NOLINT(google-explicit-constructor)
+        : device(std::move(logger))
+    {
+    }
+
+    std::shared_ptr<Device> device;
+    QString refusal;
+};
+
+// The refusal of a logger that another program holds: `model` (empty when not yet known)
+// and the node name it.
+QString heldElsewhereRefusal(const QString &model, const QString &node);
+
 // Opens `device` on the HID node and reads its settings and statistics; false when opening
-// or the settings read fails. Installed by the HID transport.
+// or the settings read fails (lastTransportStatus() says when the node was refused).
+// Installed by the HID transport.
 using HidOpener = std::function<bool(Device &device, qint32 pid, qint32 vid, quint32 location, const QString &path)>;
-// Finds, opens and identifies the first serial logger on the bridge ports; null when none.
-using SerialScanner = std::function<std::shared_ptr<Device>()>;
+// Finds, opens and identifies the first serial logger on the bridge ports; none when none.
+using SerialScanner = std::function<Identification()>;
 
 void setHidOpener(HidOpener opener);
 void setSerialScanner(SerialScanner scanner);
@@ -38,5 +59,7 @@ std::optional<QString> dispatchModelClass(const QString &dispatcher, qint64 mode
 
 // Type 0: a serial logger behind a bridge; anything else: an HID logger. The object answered
 // carries vid, pid, location, a new identifier and isConnecting.
+Identification identifyDevice(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path);
+Identification identifyHidDevice(qint32 pid, qint32 vid, quint32 location, const QString &path);
+// The logger alone.
 std::shared_ptr<Device> createDevice(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path);
-std::shared_ptr<Device> createHidDevice(qint32 pid, qint32 vid, quint32 location, const QString &path);

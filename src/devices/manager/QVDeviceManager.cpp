@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Audit entry 1: a logger was connected and identified.
@@ -36,7 +38,7 @@ QVDeviceManager::QVDeviceManager(QList<DeviceListEntry> deviceList, DeviceFactor
                                  QObject *parent)
     : QObject(parent)
     , m_deviceList(std::move(deviceList))
-    , m_factory(factory ? std::move(factory) : DeviceFactory(&createDevice))
+    , m_factory(factory ? std::move(factory) : DeviceFactory(&identifyDevice))
     , m_monitor(monitor)
 {
     m_timer.setInterval(1000);
@@ -142,6 +144,12 @@ void QVDeviceManager::announce()
     while (!m_announcements.empty()) {
         const Announcement next = std::move(m_announcements.front());
         m_announcements.pop_front();
+        if (!next.refusal.isEmpty()) {
+            emit loggerRefused(next.refusal);
+            if (!self)
+                return;
+            continue;
+        }
         if (next.continuousConfigurationEnded)
             AlertPresenter::shared().showWarningWithTitle(localizedString(QStringLiteral("警告")),
                                                           localizedString(QStringLiteral("重要:连续配置模式已退出")), {});
@@ -168,10 +176,10 @@ void QVDeviceManager::handleArrival(const Arrival &a)
         return;
     const quint64 type = entry->isHid() ? 1 : 0;
     if (!m_identifyInBackground) {
-        std::shared_ptr<Device> device = m_factory(a.pid, a.vid, type, a.location, a.path);
-        if (device)
-            auditConnection(*device, currentUsername());
-        finishArrival(std::move(device), a.location);
+        const Identification identified = m_factory(a.pid, a.vid, type, a.location, a.path);
+        if (identified.device)
+            auditConnection(*identified.device, currentUsername());
+        finishArrival(identified, a.location);
         return;
     }
     // The queue waits for the identification. The audit entry is written on the worker too,
@@ -181,16 +189,16 @@ void QVDeviceManager::handleArrival(const Arrival &a)
     m_identifying = true;
     QPointer<QVDeviceManager> self(this);
     QThread *worker = QThread::create([self, factory = m_factory, a, type, username = currentUsername()] {
-        std::shared_ptr<Device> device = factory(a.pid, a.vid, type, a.location, a.path);
-        if (device)
-            auditConnection(*device, username);
+        Identification identified = factory(a.pid, a.vid, type, a.location, a.path);
+        if (identified.device)
+            auditConnection(*identified.device, username);
         if (!self)
             return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, device = std::move(device), location = a.location] {
+            [self, identified = std::move(identified), location = a.location] {
                 self->m_identifying = false;
-                self->finishArrival(device, location);
+                self->finishArrival(identified, location);
                 self->drain();
             },
             Qt::QueuedConnection);
@@ -200,12 +208,25 @@ void QVDeviceManager::handleArrival(const Arrival &a)
     worker->start();
 }
 
-void QVDeviceManager::finishArrival(std::shared_ptr<Device> device, quint32 location)
+void QVDeviceManager::finishArrival(const Identification &identified, quint32 location)
 {
+    std::shared_ptr<Device> device = identified.device;
     qDebug().noquote() << "识别设备:" << (device ? device->className() : QStringLiteral("(null)"));
+    if (!device && !identified.refusal.isEmpty() && isPluggedAt(location)) {
+        // The node is held by the logger this manager knows at that location: the same
+        // plug-in reported twice (the listing at start and the plug-in event can both see
+        // it). Nothing has changed, and nobody else holds the logger.
+        qInfo().noquote() << "the device at location" << Qt::hex << location
+                          << "is the logger already known there; the report is left out";
+        return;
+    }
     // Whatever was known at this location has been replaced.
     forgetPlugged(location);
     if (!device) {
+        if (!identified.refusal.isEmpty()) {
+            qWarning().noquote() << identified.refusal;
+            m_announcements.push_back({nullptr, false, identified.refusal});
+        }
         // A device that could not be identified (a bridge with no logger behind it, a mute
         // logger) is no news about a logger connected elsewhere, which may be being read:
         // only that logger's own removal ends it.
@@ -249,7 +270,7 @@ void QVDeviceManager::handleRemoval(const Removal &r)
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect),
                                               QString::number(r.location));
     emit deviceChanged();
-    m_announcements.push_back({nullptr, false});
+    m_announcements.push_back({nullptr, false, {}});
     takeUpPlugged();
 }
 
@@ -264,6 +285,13 @@ void QVDeviceManager::forgetPlugged(quint32 location)
     });
     for (const std::shared_ptr<Device> &logger : gone)
         emit loggerRemoved(logger);
+}
+
+bool QVDeviceManager::isPluggedAt(quint32 location) const
+{
+    return std::any_of(m_plugged.begin(), m_plugged.end(), [location](const std::shared_ptr<Device> &logger) {
+        return quint32(logger->location) == location;
+    });
 }
 
 void QVDeviceManager::takeUpPlugged()
@@ -282,5 +310,5 @@ void QVDeviceManager::setDevice(std::shared_ptr<Device> device, bool continuousC
     m_device = device;
     deviceChange();
     emit deviceChanged();
-    m_announcements.push_back({std::move(device), continuousConfigurationEnded});
+    m_announcements.push_back({std::move(device), continuousConfigurationEnded, {}});
 }

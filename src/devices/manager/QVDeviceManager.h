@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceList.h"
 #include "devices/manager/DeviceMonitor.h"
 
@@ -13,10 +14,11 @@
 #include <variant>
 #include <vector>
 
-// Turns the facts of a plug-in event into an opened logger of the right model, or nothing.
-// Type 1 is an HID logger, 0 a serial logger behind a bridge.
-using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 vid, quint64 type, quint32 location,
-                                                            const QString &path)>;
+// Turns the facts of a plug-in event into an opened logger of the right model, or nothing
+// (with the refusal the user is told, if any). Type 1 is an HID logger, 0 a serial logger
+// behind a bridge.
+using DeviceFactory =
+    std::function<Identification(qint32 pid, qint32 vid, quint64 type, quint32 location, const QString &path)>;
 
 // The owner of the one connected logger: identifies what the monitor reports, writes the
 // audit entry, tells its observer about every change, announces removals, ticks the logger
@@ -25,7 +27,10 @@ using DeviceFactory = std::function<std::shared_ptr<Device>(qint32 pid, qint32 v
 // A device that cannot be identified while a logger is connected at another location
 // changes nothing and is not told: that logger ends only with its own removal. Every logger
 // plugged in stays known until it is removed: when the connected one goes and another is
-// still plugged in, that one is connected again (the removal is told first).
+// still plugged in, that one is connected again (the removal is told first), told to the
+// observer as the same object it was told of before. A logger that identification refused
+// for a reason the user must hear (another program holds it) is told as loggerRefused, in
+// its turn among the changes.
 //
 // A change is applied as soon as it is reported (the connected logger, the clock, the
 // removal notice, deviceChanged), whatever dialog is open; telling the observer (and the
@@ -81,6 +86,10 @@ signals:
     // A logger that was plugged in is gone (unplugged, or replaced at its location), the
     // connected one or another: whoever still reads it stops. Before deviceChanged.
     void loggerRemoved(std::shared_ptr<Device> logger);
+    // A plugged-in logger could not be taken, for a reason the user must hear (`why` names
+    // the logger and the reason: another program is using it). Told in order with the
+    // status callback, before the "none" that may follow it.
+    void loggerRefused(const QString &why);
 
 private:
     struct Arrival
@@ -99,6 +108,8 @@ private:
     {
         std::shared_ptr<Device> device;
         bool continuousConfigurationEnded = false;
+        // Not a change of the connected logger: a refused one, told as loggerRefused.
+        QString refusal;
     };
 
     void enqueue(Event event);
@@ -106,12 +117,13 @@ private:
     // Identification on a worker sets m_identifying; finishArrival() follows.
     void handleArrival(const Arrival &arrival);
     // The outcome of identifying the device that arrived at `location`.
-    void finishArrival(std::shared_ptr<Device> device, quint32 location);
+    void finishArrival(const Identification &identified, quint32 location);
     void handleRemoval(const Removal &removal);
     // An identified logger becomes the connected one (continuous configuration ends when it
     // is another model).
     void adopt(std::shared_ptr<Device> device);
     void forgetPlugged(quint32 location);
+    bool isPluggedAt(quint32 location) const;
     // With none connected, the logger plugged in last of those still plugged in becomes the
     // connected one again.
     void takeUpPlugged();

@@ -24,8 +24,10 @@ public:
 };
 
 // What the HID transport asks of the system: whether a node is a HID device that is there,
-// and an open handle on it. The real one goes through hidapi's hidraw backend; tests stand
+// the node held for this program alone, and an open handle on it. The real one goes through hidapi's hidraw backend; tests stand
 // in a logger that refuses reports or disappears.
+class NodeLock;
+
 class HidBackend
 {
 public:
@@ -34,6 +36,9 @@ public:
     // 0 when `path` is a HID node whose device is present; otherwise the errno that says why
     // not (ENOTTY for a node that is no HID device, ENODEV or ENOENT for a device gone).
     virtual int probe(const QString &path) = 0;
+    // Holds the node for this program alone while `lock` is kept (NodeLock::take on a real
+    // node): 0, or the errno why not (EWOULDBLOCK: another program holds it).
+    virtual int lock(const QString &path, NodeLock &lock) = 0;
     // The node opened, or nullptr with the library's reason (may be empty) in `why`.
     virtual std::unique_ptr<HidHandle> open(const QString &path, QString &why) = 0;
 };

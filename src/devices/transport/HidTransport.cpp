@@ -34,19 +34,31 @@ TransportStatus HidTransport::open(const QString &path)
             return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@：不是HID设备"), {path}), 0);
         return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@"), {path}), error);
     }
+    // Before the first report goes out: a logger answering two programs sends each the
+    // other's replies.
+    if (const int error = m_backend->lock(path, m_lock)) {
+        if (NodeLock::meansHeldElsewhere(error))
+            return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@（另一个程序正在使用它）"), {path}),
+                                            error);
+        return TransportStatus::ioError(localizedFormat(QStringLiteral("无法打开%@"), {path}), error);
+    }
     QString reason;
     m_handle = m_backend->open(path, reason);
-    if (!m_handle)
+    if (!m_handle) {
+        m_lock.release();
         return TransportStatus::ioError(
             localizedFormat(QStringLiteral("无法以HID设备打开%@"), {path})
                 + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(systemErrorText(reason))),
             0);
+    }
     return TransportStatus::ok();
 }
 
 void HidTransport::close()
 {
+    // The node first: whoever takes the lock next finds it closed.
     m_handle.reset();
+    m_lock.release();
 }
 
 TransportStatus HidTransport::notOpen() const

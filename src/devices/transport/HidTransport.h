@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/transport/LoggerTransport.h"
+#include "devices/transport/NodeLock.h"
 
 #include <memory>
 
@@ -14,6 +15,10 @@ class HidHandle;
 // A report the logger refuses is an I/O error and the node stays open, so that the frame
 // protocol can send it again; the transport closes itself only when the logger is gone, and
 // from then on answers Closed saying it was unplugged.
+//
+// While open the node is held exclusively (the backend's lock, an advisory lock on the node
+// for the system's nodes): another program, or another transport of this one, is refused
+// the node until close(), with a message saying that another program is using it.
 class HidTransport final : public LoggerTransport
 {
 public:
@@ -41,6 +46,8 @@ private:
     TransportStatus notOpen() const;
 
     HidBackend *m_backend;
+    // Taken before the node is opened, let go after it is closed.
+    NodeLock m_lock;
     std::unique_ptr<HidHandle> m_handle;
     QString m_path;
     bool m_unplugged = false;

@@ -1,5 +1,7 @@
 #include "devices/transport/HidapiBackend.h"
 
+#include "devices/transport/NodeLock.h"
+
 #include <hidapi/hidapi.h>
 
 #include <QFile>
@@ -99,6 +101,11 @@ int HidapiBackend::probe(const QString &path)
         error = errno == EINVAL || errno == ENOTTY ? ENOTTY : errno;
     ::close(fd);
     return error;
+}
+
+int HidapiBackend::lock(const QString &path, NodeLock &lock)
+{
+    return lock.take(path);
 }
 
 std::unique_ptr<HidHandle> HidapiBackend::open(const QString &path, QString &why)

@@ -10,5 +10,6 @@ public:
     static HidapiBackend &shared();
 
     int probe(const QString &path) override;
+    int lock(const QString &path, NodeLock &lock) override;
     std::unique_ptr<HidHandle> open(const QString &path, QString &why) override;
 };

@@ -26,6 +26,8 @@ bool UsbDevice::openLogger(std::unique_ptr<LoggerTransport> transport, const QSt
     }
     const TransportStatus opened = transport->open(path);
     if (!opened) {
+        // Kept for identification, which tells a node another program holds apart.
+        noteTransportStatus(opened);
         fail(localizedString(QStringLiteral("打开记录仪")), opened.message());
         return false;
     }

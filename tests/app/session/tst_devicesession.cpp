@@ -30,6 +30,7 @@
 #include "support/Waits.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -187,11 +188,18 @@ struct Session
     DeviceMonitor monitor{std::unique_ptr<HotplugSource>(hotplug)};
     std::shared_ptr<ReadScript> script = std::make_shared<ReadScript>();
     std::optional<QString> password;
+    // Loggers at these locations are held by another program: identification refuses them.
+    QSet<quint32> heldElsewhere;
     // The bridge is listed, but nothing answers behind it: its identification fails.
     QVDeviceManager manager{QList<DeviceListEntry>{{0x04D8, 0x0133, u"hid"_s}, {0x1A86, 0x7523, u"com"_s}},
-                            [this](qint32, qint32, quint64 type, quint32 location, const QString &) {
+                            [this](qint32, qint32, quint64 type, quint32 location, const QString &path) -> Identification {
                                 if (type == 0)
-                                    return std::shared_ptr<Device>();
+                                    return {};
+                                if (heldElsewhere.contains(location)) {
+                                    Identification refused;
+                                    refused.refusal = heldElsewhereRefusal(u"KQ-T"_s, path);
+                                    return refused;
+                                }
                                 auto logger = std::make_shared<ScriptedLogger>(script);
                                 logger->location = qint32(location);
                                 logger->identifier = u"logger-%1"_s.arg(location);
@@ -721,23 +729,145 @@ private slots:
         QCOMPARE(s.stored().size(), 2);
     }
 
-    // A refresh of a logger that has no reading yet, cut short while its settings are read
-    // again: an unplug says which logger went; the user's own cancel says nothing. Neither
-    // shows a failure without its cause.
+    // A logger read and stored, then a second one plugged in, read and stored, then the
+    // second unplugged: the first is the connected logger again and its page comes back,
+    // but it is neither read, stored nor uploaded again, however often that happens. The
+    // same for a first logger whose read the user declined (no password given): it is not
+    // asked for again. Reading it again is the user's to ask for.
+    void twoLoggerUnplugStoresNothing_data()
+    {
+        QTest::addColumn<bool>("passwordDeclined");
+        QTest::newRow("first one read") << false;
+        QTest::newRow("first one's password declined") << true;
+    }
+    void twoLoggerUnplugStoresNothing()
+    {
+        QFETCH(bool, passwordDeclined);
+        Session s;
+        QVariantMap settings = QVUserManager::shareInstance()->settingConfigMap();
+        settings.insert(u"auto"_s, true);
+        QVUserManager::shareInstance()->setSettingConfigMap(settings);
+        s.cloud->login = true;
+        s.script->count = 20;
+        if (passwordDeclined) {
+            s.password = u"Pa55"_s;
+            s.passwordDialog->accept = false;
+        }
+        const DevicePtr first = s.plugIn(0x01230000);
+        QObject connections;
+        QList<DevicePtr> connected;
+        NotificationCenter::sharedInstance().observe(QString(NotificationName::DeviceConnectionChanged), &connections,
+                                                     [&](const Notification &note) {
+                                                         if (note.userInfo.value(u"connect"_s).toBool())
+                                                             connected << note.userInfo.value(u"device"_s).value<DevicePtr>();
+                                                     });
+        const int firstReads = passwordDeclined ? 0 : 1;
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, firstReads, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        s.passwordDialog->accept = true;
+        const int dialogs = s.passwordDialog->shown;
+        for (int round = 1; round <= 2; ++round) {
+            const DevicePtr second = s.plugIn(0x01240000);
+            QTRY_COMPARE_WITH_TIMEOUT(s.loaded, firstReads + round, TestSupport::kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+            QCOMPARE(s.main.device(), second);
+            const qsizetype stored = s.stored().size();
+            const qsizetype posted = s.post->posted.size();
+            const int reads = s.script->readsStarted;
+            const int shown = s.passwordDialog->shown;
+            QCOMPARE(stored, firstReads + round);
+            connected.clear();
+
+            s.hotplug->removed(0x01240000);
+            QCOMPARE(s.manager.device(), first);
+            QCOMPARE(s.main.device(), first);
+            QTRY_COMPARE_WITH_TIMEOUT(s.main.operatorContainerVC()->deviceInfoVC()->device(), first,
+                                      TestSupport::kPatienceMs);
+            QCOMPARE(connected, QList<DevicePtr>{first});
+            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(100)));
+            QVERIFY(!s.main.isReading());
+            QVERIFY(!s.main.isSaving());
+            QCOMPARE(s.script->readsStarted.load(), reads);
+            QCOMPARE(s.loaded, firstReads + round);
+            QCOMPARE(s.stored().size(), stored);
+            QCOMPARE(s.post->posted.size(), posted);
+            QCOMPARE(s.passwordDialog->shown, shown);
+        }
+        QCOMPARE(s.passwordDialog->shown, passwordDeclined ? dialogs + 2 : dialogs);
+
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(first)}});
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, firstReads + 3, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(s.stored().size(), firstReads + 3);
+        QCOMPARE(first->RecordList.size(), 20);
+    }
+
+    // A logger another program holds is refused: the user is told which and why, and no
+    // "disconnected" follows, whether or not another logger is connected meanwhile (which
+    // stays connected and shown).
+    void loggerHeldElsewhereIsTold_data()
+    {
+        QTest::addColumn<bool>("anotherConnected");
+        QTest::newRow("none connected") << false;
+        QTest::newRow("another one connected") << true;
+    }
+    void loggerHeldElsewhereIsTold()
+    {
+        QFETCH(bool, anotherConnected);
+        Session s;
+        s.script->count = 10;
+        DevicePtr connected;
+        if (anotherConnected) {
+            connected = s.plugIn(0x01230000);
+            QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+            QTRY_VERIFY_WITH_TIMEOUT(!s.shows(u"设备已断开"_s), TestSupport::kPatienceMs);
+        }
+        s.heldElsewhere.insert(0x01240000);
+        s.texts.clear();
+        s.plugIn(0x01240000);
+        QVERIFY2(s.texts.contains(
+                     u"另一个程序正在使用记录仪KQ-T (/dev/hidraw3),本程序无法读取它。请关闭那个程序,然后重新插入记录仪。"_s),
+                 qPrintable(s.texts.join(u'|')));
+        QVERIFY(!s.shows(u"设备已断开"_s));
+        QCOMPARE(s.manager.device(), connected);
+        QCOMPARE(s.main.device(), connected);
+        QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), connected);
+        QCOMPARE(s.script->readsStarted.load(), anotherConnected ? 1 : 0);
+    }
+
+    // A refresh cut short while the settings are read again: an unplug says which logger went
+    // (by its model and serial number), that the read did not finish and that nothing was
+    // stored, and claims no earlier reading on a page the unplug emptied; the user's own
+    // cancel says nothing and leaves the earlier reading on the page. Nothing is stored.
     void refreshCutShortNamesItsCause_data()
     {
         QTest::addColumn<bool>("unplug");
-        QTest::newRow("unplugged") << true;
-        QTest::newRow("cancelled by the user") << false;
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("unplugged, nothing read before")
+            << true << 0 << u"读取数据失败:KQ-T (SN42)在读取时被拔出"_s << QString();
+        QTest::newRow("cancelled by the user, nothing read before") << false << 0 << QString() << QString();
+        QTest::newRow("unplugged after a reading")
+            << true << 30 << QString() << u"重新读取失败:KQ-T (SN42)在读取时被拔出。读取未完成,没有保存任何数据。"_s;
+        QTest::newRow("cancelled by the user after a reading") << false << 30 << QString() << QString();
     }
     void refreshCutShortNamesItsCause()
     {
         QFETCH(bool, unplug);
+        QFETCH(int, records);
+        QFETCH(QString, error);
+        QFETCH(QString, alert);
         Session s;
-        s.script->count = 0;
+        s.script->count = records;
         const DevicePtr logger = s.plugIn();
         QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
-        QVERIFY(logger->RecordList.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(logger->RecordList.size(), records);
+        const qsizetype stored = s.stored().size();
+        s.texts.clear();
         s.script->holdSettings = true;
         NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
                                                   {{u"device"_s, QVariant::fromValue(logger)}});
@@ -757,10 +887,16 @@ private slots:
             return false;
         };
         QString shown;
-        QCOMPARE(failureShown(&shown), unplug);
-        if (unplug)
-            QCOMPARE(shown, u"读取数据失败:KQ-T (SN42)在读取时被拔出"_s);
-        QVERIFY(!anyTextContains(s.texts, u"重新读取失败"_s));
+        QCOMPARE(failureShown(&shown), !error.isEmpty());
+        QCOMPARE(shown, error);
+        if (alert.isEmpty())
+            QVERIFY2(s.texts.isEmpty(), qPrintable(s.texts.join(u'|')));
+        else
+            QVERIFY2(s.texts.contains(alert), qPrintable(s.texts.join(u'|')));
+        QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(1)));
+        QCOMPARE(s.stored().size(), stored);
+        QCOMPARE(logger->RecordList.size(), records);
+        QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), unplug ? DevicePtr() : logger);
     }
 
     // A read that fails part-way keeps its records and is stored as partial even when the
@@ -811,6 +947,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
         QCOMPARE(s.stored().size(), 1);
         QCOMPARE(device->logid, s.stored().first().logid);
+    }
+
+    // The store refuses the partial reading of a logger unplugged mid-read: the offer to try
+    // again does not send the user to a device page that the unplug emptied, and names the
+    // logger whose reading it holds; trying again stores it.
+    void refusedSaveOfAnUnpluggedLogger()
+    {
+        Session s;
+        s.script->count = 500;
+        s.script->holdAt = 100;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lock"_s);
+            db.setDatabaseName(s.profile.storePath());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(u"CREATE TRIGGER readonly BEFORE INSERT ON DeviceLog "
+                                       "BEGIN SELECT RAISE(ABORT, 'the disk is read-only'); END"_s));
+        }
+        QSqlDatabase::removeDatabase(u"lock"_s);
+        const DevicePtr device = s.plugIn();
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
+        s.hotplug->removed(0x01230000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        const QString told = s.texts.join(u'|');
+        QVERIFY2(told.contains(u"数据保存失败:"_s) && told.contains(u"KQ-T (SN42)的读取数据已不在设备页面上"_s),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(u"仍在设备页面"_s), qPrintable(told));
+        QVERIFY(!s.main.operatorContainerVC()->deviceInfoVC()->device());
+        QCOMPARE(s.stored().size(), 0);
+        QVERIFY(!device->RecordList.isEmpty() && device->RecordList.size() < 500);
     }
 
     // The save stores the reading it was given: the window may change the device while the

@@ -2,6 +2,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
+#include "app/session/LoggerName.h"
 #include "app/startup/InstalledServices.h"
 #include "devices/DeviceLayer.h"
 #include "devices/manager/DeviceFactory.h"
@@ -338,6 +339,44 @@ private slots:
             QVERIFY2(anyText(m_alertTexts, u"重新读取失败"_s), qPrintable(m_alertTexts.join(u'|')));
             QVERIFY2(anyText(m_alertTexts, u"450字节中的200字节"_s), qPrintable(m_alertTexts.join(u'|')));
         }
+    }
+
+    // "Read again" cut short as the only logger is unplugged: the stream finds its node gone
+    // before the removal is announced. The user is told by the logger's model and serial
+    // number (not its node) that it was unplugged, that the read did not finish and that
+    // nothing was stored; the page, emptied by the removal, is not said to show the earlier
+    // reading.
+    void readAgainCutShortByUnplug()
+    {
+        m_loggers->image = SimulatedUsbLogger::imageFor(u"MirEX1TH"_s, 40, 0x0101);
+        // The serial number sits in the settings block's bytes 2 to 14.
+        UsbLoggerImage::putText(m_loggers->image->settings, 2, 13, u"SIM-0042"_s);
+        auto simulator = std::make_shared<std::atomic<HidLoggerSimulator *>>(nullptr);
+        m_loggers->tune = [simulator](HidLoggerSimulator &opened) { *simulator = &opened; };
+        m_hotplug->arrived({0x04D8, 0x0133, 0x01230000, SimulatedUsbLogger::NodePath, true});
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
+        const DevicePtr device = m_manager->device();
+        HidLoggerSimulator *logger = simulator->load();
+        QVERIFY(device && logger);
+        const QString name = loggerDisplayName(*device);
+        QCOMPARE(name, u"MirEx1 TH (SIM-0042)"_s);
+        // The cable comes out once the re-read has asked for the settings again.
+        logger->injectFault(HidLoggerSimulator::Fault::CablePulled, 0x03, logger->framesOf(0x03) + 1);
+        m_alertTexts.clear();
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{u"device"_s, QVariant::fromValue(device)}});
+        QTRY_COMPARE_WITH_TIMEOUT(m_loaded, 2, TestSupport::kPatienceMs);
+        QVERIFY(logger->unplugged());
+        m_hotplug->removed(0x01230000);
+        QTRY_VERIFY_WITH_TIMEOUT(anyLabel(u"设备已断开"_s), TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!mainView().isSaving(), TestSupport::kPatienceMs);
+        const QString told = m_alertTexts.join(u'|');
+        QVERIFY2(anyText(m_alertTexts, u"重新读取失败:%1在读取时被拔出。读取未完成,没有保存任何数据。"_s.arg(name)),
+                 qPrintable(told));
+        QVERIFY2(!told.contains(SimulatedUsbLogger::NodePath) && !told.contains(u"页面仍显示"_s), qPrintable(told));
+        QVERIFY(!mainView().operatorContainerVC()->deviceInfoVC()->device());
+        QCOMPARE(LocalStore::shared().findAll<DeviceLog>().value.size(), 1);
     }
 
     // The progress window's cancel while the serial read tries a silent record group again:

@@ -79,6 +79,7 @@ private slots:
     void loggerWhoseSettingsDoNotHoldIsNotTaken();
     void loggerWithoutStatisticsIsTakenButDoesNotReadEmpty();
     void portThatCannotBeOpenedIsReported();
+    void portAnotherProgramHoldsIsNamed();
 };
 
 void TestComScan::candidatesAreUsbSerialNodesOfKnownBridges()
@@ -325,6 +326,30 @@ void TestComScan::portThatCannotBeOpenedIsReported()
     const ComScanResult none = ComDevice::initWithCom(empty.settings());
     QVERIFY(!none.device);
     QVERIFY(none.problems.isEmpty());
+}
+
+// Another copy of the program holds the logger's port: the scan finds no logger, sends the
+// port nothing, and names the port as held, so that the user learns why; a missing node is
+// no such port.
+void TestComScan::portAnotherProgramHoldsIsNamed()
+{
+    SerialLoggerSimulator logger(QStringLiteral("KQ5Com"));
+    QVERIFY(logger.start());
+    PortDirectory ports;
+    ports.addBridge(QStringLiteral("ttyUSB0"), ports.dir.filePath(QStringLiteral("gone")));
+    ports.addBridge(QStringLiteral("ttyUSB1"), logger.slavePath());
+    SerialTransport otherProgram;
+    QVERIFY(otherProgram.open(logger.slavePath()));
+
+    const ComScanResult result = ComDevice::initWithCom(ports.settings());
+    QVERIFY(!result.device);
+    QCOMPARE(result.heldElsewhere, QStringList{ports.dir.filePath(QStringLiteral("ttyUSB1"))});
+    QVERIFY(logger.frames().isEmpty());
+
+    otherProgram.close();
+    const ComScanResult free = ComDevice::initWithCom(ports.settings());
+    QVERIFY(free.device);
+    QVERIFY(free.heldElsewhere.isEmpty());
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComScan)

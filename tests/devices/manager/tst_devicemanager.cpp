@@ -4,17 +4,22 @@
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/manager/UsbLocation.h"
+#include "devices/transport/HidTransport.h"
+#include "devices/transport/NodeLock.h"
+#include "devices/usb/UsbDevice.h"
 #include "foundation/AlertPresenter.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
+#include "support/LockableHidNode.h"
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QSettings>
+#include <QTemporaryFile>
 #include <QTest>
 
 namespace {
@@ -156,6 +161,55 @@ private slots:
         setHidOpener({});
     }
 
+    // Another copy of the program holds the logger's node: identification sends it nothing
+    // and is refused with a message naming the logger (its model when the class table names
+    // one, its node always) and saying that another program is using it. The manager tells
+    // it in its turn, before the "none" of the failed identification.
+    void loggerHeldElsewhereIsRefused_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("model class") << 0x3005 << QStringLiteral("KQ5");
+        QTest::newRow("family dispatcher") << 0x0133 << QString();
+    }
+    void loggerHeldElsewhereIsRefused()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, model);
+        QTemporaryFile node;
+        QVERIFY(node.open());
+        NodeLock otherProgram;
+        QCOMPARE(otherProgram.take(node.fileName()), 0);
+        LockableHidNode backend;
+        setHidOpener([&backend](Device &device, qint32, qint32, quint32, const QString &path) {
+            auto *logger = dynamic_cast<UsbDevice *>(&device);
+            return logger && logger->openLogger(std::make_unique<HidTransport>(backend), path);
+        });
+        const QString logger = model.isEmpty() ? node.fileName()
+                                               : QStringLiteral("%1 (%2)").arg(
+                                                     DeviceClasses::create(model)->deviceName().value(), node.fileName());
+        const QString expected =
+            QStringLiteral("另一个程序正在使用记录仪%1,本程序无法读取它。请关闭那个程序,然后重新插入记录仪。").arg(logger);
+
+        const Identification refused = identifyDevice(pid, 0x04D8, 1, 0x01100000, node.fileName());
+        QVERIFY(!refused.device);
+        QCOMPARE(refused.refusal, expected);
+
+        auto source = std::make_unique<ScriptedHotplug>();
+        ScriptedHotplug *events = source.get();
+        DeviceMonitor monitor(std::move(source));
+        QVDeviceManager manager({{0x04D8, pid, QStringLiteral("hid")}}, {}, &monitor);
+        QStringList told;
+        manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { told << (d ? "connected" : "none"); });
+        connect(&manager, &QVDeviceManager::loggerRefused, this, [&](const QString &why) { told << why; });
+        manager.start();
+        events->arrived({0x04D8, pid, 0x01100000, node.fileName(), true});
+        QCOMPARE(told, QStringList({expected, QStringLiteral("none")}));
+        QVERIFY(!manager.device());
+        QCOMPARE(backend.reportsWritten(), 0);
+        setHidOpener({});
+    }
+
     void managerConnectsAuditsAndTicks()
     {
         StoreTestProfile profile;
@@ -210,30 +264,40 @@ private slots:
 
     // A device that cannot be identified while a logger is connected: at another location
     // (a bridge with nothing behind it) the logger stays and nobody is told, since only its
-    // own removal ends it; at the logger's own location the logger is gone.
+    // own removal ends it; at the logger's own location the logger is gone. A report at the
+    // logger's location refused because the node is held, which the logger known there
+    // holds (the same plug-in reported twice), changes nothing either.
     void failedIdentificationBesideALogger_data()
     {
         QTest::addColumn<bool>("elsewhere");
-        QTest::newRow("a bridge elsewhere") << true;
-        QTest::newRow("at the logger's location") << false;
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a bridge elsewhere") << true << false;
+        QTest::newRow("at the logger's location") << false << false;
+        QTest::newRow("the logger's node, held by it") << false << true;
     }
     void failedIdentificationBesideALogger()
     {
         QFETCH(bool, elsewhere);
+        QFETCH(bool, held);
         StoreTestProfile profile;
         auto source = std::make_unique<ScriptedHotplug>();
         ScriptedHotplug *events = source.get();
         DeviceMonitor monitor(std::move(source));
         int identified = 0;
-        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &) {
+        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &path) {
             // Only the first device answers.
-            std::shared_ptr<Device> d;
+            Identification answer;
             if (identified++ == 0) {
-                d = DeviceClasses::create(QStringLiteral("MirEX1TH"));
-                d->location = qint32(location);
+                answer.device = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+                answer.device->location = qint32(location);
+            } else if (held) {
+                answer.refusal = heldElsewhereRefusal(QString(), path);
             }
-            return d;
+            return answer;
         }, &monitor);
+        int told = 0;
+        connect(&manager, &QVDeviceManager::loggerRefused, this, [&] { ++told; });
+        connect(&manager, &QVDeviceManager::loggerRemoved, this, [&] { ++told; });
         QList<std::shared_ptr<Device>> statuses;
         manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { statuses << d; });
         manager.start();
@@ -248,9 +312,12 @@ private slots:
         else
             events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
         QCOMPARE(identified, 2);
-        QCOMPARE(manager.device() == logger, elsewhere);
-        QCOMPARE(changes, elsewhere ? 0 : 1);
-        QCOMPARE(statuses.size(), elsewhere ? 0 : 1);
+        const bool stays = elsewhere || held;
+        QCOMPARE(manager.device() == logger, stays);
+        QCOMPARE(changes, stays ? 0 : 1);
+        QCOMPARE(statuses.size(), stays ? 0 : 1);
+        QCOMPARE(told, stays ? 0 : 1);
+        QCOMPARE(manager.pluggedLoggers().size(), stays ? size_t(1) : size_t(0));
     }
 
     // A second logger plugged in beside the first and unplugged again: the first is still

@@ -60,6 +60,11 @@ int SimulatedHidraw::probe(const QString &)
     return m_logger->unplugged() ? ENODEV : 0;
 }
 
+int SimulatedHidraw::lock(const QString &, NodeLock &)
+{
+    return 0;
+}
+
 std::unique_ptr<HidHandle> SimulatedHidraw::open(const QString &path, QString &why)
 {
     const TransportStatus opened = m_logger->open(path);

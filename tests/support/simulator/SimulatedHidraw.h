@@ -18,6 +18,8 @@ public:
     HidLoggerSimulator &logger() const { return *m_logger; }
 
     int probe(const QString &path) override;
+    // The simulated node is no file: there is nothing to lock, and no other program.
+    int lock(const QString &path, NodeLock &lock) override;
     std::unique_ptr<HidHandle> open(const QString &path, QString &why) override;
 
 private:

@@ -13,7 +13,15 @@
 //    hotplug-second-gone-<suffix>.png) and "Read again" reads it (hotplug-read-again-<suffix>.png);
 //  - cancels a read while the logger's answer is late and reads again at once: the second
 //    reading is the logger's memory, every record in its place
-//    (hotplug-cancel-read-again-<suffix>.png).
+//    (hotplug-cancel-read-again-<suffix>.png);
+//  - plugs in a second logger after the first was read, reads it, and unplugs it: the first
+//    one's page comes back with its reading, and nothing is read or stored again
+//    (hotplug-taken-up-<suffix>.png);
+//  - reads the only logger again and unplugs it while the settings are read: the notice
+//    names it by model and serial, says the read did not finish and nothing was stored
+//    (hotplug-read-again-unplugged-<suffix>.png);
+//  - plugs in a logger that another program holds: the user is told which and why, and
+//    nothing else happens (hotplug-held-elsewhere-<suffix>.png).
 // Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
 // with 1 when a check fails.
 
@@ -28,6 +36,8 @@
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
+#include "devices/transport/HidTransport.h"
+#include "devices/transport/NodeLock.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -35,9 +45,11 @@
 #include "frame/progress/QVProgressViewController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
+#include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVBaseWindowController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVVerticalSecureTextField.h"
+#include "support/LockableHidNode.h"
 #include "support/RecordingSleeper.h"
 #include "support/ScriptedHotplug.h"
 #include "support/StoreTestProfile.h"
@@ -54,6 +66,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -71,6 +84,9 @@ constexpr quint32 kSecond = 0x01270000;
 constexpr quint32 kThird = 0x01280000;
 constexpr quint32 kFourth = 0x01290000;
 constexpr quint32 kLate = 0x012A0000;
+constexpr quint32 kAfter = 0x012B0000;
+constexpr quint32 kCutShort = 0x012C0000;
+constexpr quint32 kHeld = 0x012D0000;
 // The record request whose answer comes late, and how late.
 constexpr int kLateRequest = 50;
 constexpr auto kLateBy = std::chrono::milliseconds(1500);
@@ -143,7 +159,18 @@ int main(int argc, char *argv[])
                                                   {kSecond, loggerImage(3000, QStringLiteral("SIM-0003"))},
                                                   {kThird, loggerImage(32000, QStringLiteral("SIM-0004"))},
                                                   {kFourth, loggerImage(3000, QStringLiteral("SIM-0005"))},
-                                                  {kLate, loggerImage(6000, QStringLiteral("SIM-0006"))}};
+                                                  {kLate, loggerImage(6000, QStringLiteral("SIM-0006"))},
+                                                  {kAfter, loggerImage(3000, QStringLiteral("SIM-0007"))},
+                                                  {kCutShort, loggerImage(3000, QStringLiteral("SIM-0008"))}};
+    // The node of a logger another program holds: a file locked as that program would.
+    QTemporaryDir nodes;
+    const QString heldPath = nodes.filePath(QStringLiteral("hidraw7"));
+    QFile(heldPath).open(QIODevice::WriteOnly);
+    LockableHidNode heldNode;
+    NodeLock otherProgram;
+    if (otherProgram.take(heldPath) != 0)
+        return 1;
+    std::atomic<HidLoggerSimulator *> cutShort{nullptr};
     RecordingSleeper sleeper;
     std::atomic<quint32> held{0};
     std::atomic<int> requests{0};
@@ -152,10 +179,14 @@ int main(int argc, char *argv[])
     std::atomic<bool> lateCancelled{false};
     setHidOpener([&](Device &device, qint32, qint32, quint32 location, const QString &path) {
         auto *logger = dynamic_cast<UsbDevice *>(&device);
+        if (logger && location == kHeld)
+            return logger->openLogger(std::make_unique<HidTransport>(heldNode), heldPath);
         const auto image = images.constFind(location);
         if (!logger || image == images.cend())
             return false;
         auto simulator = std::make_unique<HidLoggerSimulator>(*image);
+        if (location == kCutShort)
+            cutShort = simulator.get();
         if (location == held) {
             simulator->setFrameObserver([&](const QByteArray &frame) {
                 if (quint8(frame.at(4)) == 0x01 && ++requests == kHeldAtRequest)
@@ -191,11 +222,23 @@ int main(int argc, char *argv[])
         ++scans;
         return nullptr;
     });
-    ScopedModalRunner runner([](QVBaseWindowController &window) {
+    QStringList alerts;
+    QString alertPicture; // where the next alert is pictured; empty: alerts are just answered
+    ScopedModalRunner runner([&alerts, &alertPicture](QVBaseWindowController &window) {
         // The simulated loggers are protected with this password.
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
             password->psdTF()->setText(QStringLiteral("246810"));
             password->defineButtonClick();
+        }
+        if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            alerts << alert->infoView()->text();
+            if (!alertPicture.isEmpty()) {
+                window.open();
+                QTest::qWait(700);
+                if (!QGuiApplication::primaryScreen()->grabWindow(0).save(alertPicture))
+                    alerts << QStringLiteral("the alert could not be pictured");
+                alertPicture.clear();
+            }
         }
         return 0;
     });
@@ -328,6 +371,65 @@ int main(int argc, char *argv[])
         inPlace = late->RecordList.at(i).date == memory.sampleTime(i);
     ok &= check(inPlace, "the read again is the logger's memory, every record in its place");
     ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-cancel-read-again-%2.png").arg(folder, suffix));
+
+    // A second logger plugged in after the first was read, read, and unplugged: the first
+    // one's page comes back, and it is neither read nor stored again.
+    const qsizetype storedBefore = stored().size();
+    hotplug->arrived({0x04D8, 0x0133, kAfter, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return stored().size() == storedBefore + 1 && !main->isReading() && !main->isSaving(); },
+                                120000),
+                "the second logger is read and stored");
+    const DevicePtr after = manager.device();
+    ok &= check(after && after != late && page->device() == after, "the page shows the second logger");
+    hotplug->removed(kAfter);
+    ok &= check(QTest::qWaitFor([&] { return manager.device() == late && page->device() == late; },
+                                TestSupport::kPatienceMs),
+                "the first logger is connected and shown again");
+    QTest::qWait(800);
+    ok &= check(!main->isReading() && !main->isSaving() && stored().size() == storedBefore + 1,
+                "nothing is read or stored again");
+    ok &= check(late->RecordList.size() == 6000, "its page shows the reading it had");
+    ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-taken-up-%2.png").arg(folder, suffix));
+
+    // "Read again" of the only logger, cut short by its unplug.
+    hotplug->removed(kLate);
+    ok &= check(QTest::qWaitFor([&] { return !manager.device(); }, TestSupport::kPatienceMs), "the late logger is let go");
+    hotplug->arrived({0x04D8, 0x0133, kCutShort, SimulatedUsbLogger::NodePath, true});
+    ok &= check(QTest::qWaitFor([&] { return stored().size() == storedBefore + 2 && !main->isReading() && !main->isSaving(); },
+                                120000),
+                "the logger is read and stored");
+    const DevicePtr only = manager.device();
+    HidLoggerSimulator *onlySimulator = cutShort;
+    ok &= check(only && onlySimulator, "the logger is connected");
+    if (only && onlySimulator) {
+        onlySimulator->injectFault(HidLoggerSimulator::Fault::CablePulled, 0x03, onlySimulator->framesOf(0x03) + 1);
+        alerts.clear();
+        alertPicture = QStringLiteral("%1/hotplug-read-again-unplugged-%2.png").arg(folder, suffix);
+        NotificationCenter::sharedInstance().post(QString(NotificationName::RefreshData), {},
+                                                  {{QStringLiteral("device"), QVariant::fromValue(only)}});
+        ok &= check(QTest::qWaitFor([&] { return onlySimulator->unplugged() && !alerts.isEmpty(); }, TestSupport::kPatienceMs),
+                    "the read again is cut short");
+        hotplug->removed(kCutShort);
+        ok &= check(QTest::qWaitFor([&] { return !manager.device() && !page->device(); }, TestSupport::kPatienceMs),
+                    "the logger is let go");
+        ok &= check(alerts.size() == 1 && alerts.first().contains(QStringLiteral("SIM-0008"))
+                        && !alerts.first().contains(SimulatedUsbLogger::NodePath),
+                    "the notice names the logger by model and serial");
+        ok &= check(stored().size() == storedBefore + 2, "nothing more is stored");
+        qInfo("notice: %s", qPrintable(alerts.join(QLatin1Char('|'))));
+    }
+
+    // A logger that another program holds.
+    QTest::qWait(1600);
+    alerts.clear();
+    alertPicture = QStringLiteral("%1/hotplug-held-elsewhere-%2.png").arg(folder, suffix);
+    hotplug->arrived({0x04D8, 0x3005, kHeld, heldPath, true});
+    ok &= check(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, TestSupport::kPatienceMs), "the user is told");
+    ok &= check(alerts.size() == 1 && alerts.first().contains(heldPath), "the message names the logger");
+    ok &= check(heldNode.reportsWritten() == 0, "nothing is sent to the logger");
+    QTest::qWait(800);
+    ok &= check(!manager.device() && !disconnectionShown(), "nothing is connected, and no disconnection is told");
+    qInfo("refusal: %s", qPrintable(alerts.join(QLatin1Char('|'))));
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
     setHidOpener({});
