@@ -222,7 +222,8 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
             ShellServices::shared().devicePasswordDialog->showWithPassword(std::nullopt, [self, clicked, tag] {
                 // Asked again: the dialog may have waited through a re-login by somebody
                 // without the right.
-                if (!self || !clicked || !RightGate::allows(UserRights::AuthorityConfigureDevice, openingPage(QStringLiteral("参数配置"))))
+                if (!self || !clicked
+                    || !RightGate::allows(UserRights::AuthorityConfigureDevice, openingPage(QStringLiteral("参数配置"))))
                     return;
                 self->disselectAllToolbarItem();
                 clicked->setSelected(true);

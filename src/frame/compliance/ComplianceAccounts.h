@@ -56,8 +56,9 @@ LoginResult checkSignerPassword(const QString &username, const QString &password
                                 const QDateTime &now = QDateTime::currentDateTime());
 
 // Locks an ordinary user; an administrator, an unknown name or a user that is not normal
-// (locked already, or disabled by another program) is left alone (success). The value says whether this call locked the user, so that each lock
-// is audited once, by the caller that made it.
+// (locked already, or disabled by another program) is left alone (success). The value says
+// whether this call locked the user, so that each lock is audited once, by the caller that
+// made it.
 StoreFetch<bool> lockOrdinaryUser(const QString &username);
 
 // Lets a locked user log in again: status 0 and the wrong-password count cleared. The

@@ -128,8 +128,9 @@ std::optional<QString> refusal(qint16 right)
 void auditRefusal(const AccountRefusal &refused, const GatedAction &action)
 {
     const QString what = action.what.isEmpty() ? operationCaption(action.operation) : action.what;
-    if (!Constants::addLog(refused.username, action.operation, action.category,
-                           localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {refused.username, what, refused.reason})))
+    const QString detail =
+        localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {refused.username, what, refused.reason});
+    if (!Constants::addLog(refused.username, action.operation, action.category, detail))
         qCWarning(lcRightGate).noquote() << "the refusal of" << refused.username << "could not be audited:" << what;
 }
 
@@ -141,9 +142,10 @@ void endSession(const AccountRefusal &refused)
     if (constants->sessionEnded())
         return;
     if (constants->currentUser()) {
-        if (!Constants::addLog(refused.username, AuditOperation::Logout, AuditCategory::Administration,
-                               localizedFormat(u"用户%1$@被强制退出登录,原因:%2$@"_s, {refused.username, refused.reason})))
-            qCWarning(lcRightGate).noquote() << "the end of the session of" << refused.username << "could not be audited";
+        const QString detail = localizedFormat(u"用户%1$@被强制退出登录,原因:%2$@"_s, {refused.username, refused.reason});
+        if (!Constants::addLog(refused.username, AuditOperation::Logout, AuditCategory::Administration, detail))
+            qCWarning(lcRightGate).noquote() << "the end of the session of" << refused.username
+                                             << "could not be audited";
         constants->markSessionEnded();
     }
     if (sessionEnd()) {

@@ -139,10 +139,12 @@ void QVCFRViewController::addEvent()
 bool QVCFRViewController::headerTabClick(qint64 index)
 {
     // The account first, for every tab: a locked or disabled account reads nothing more.
-    if (m_modeOn && index >= 0 && index < m_centerTabs.size()
-        && RightGate::refusedAccount({AuditOperation::SystemEvent, AuditCategory::Administration,
-                                      localizedFormat(u"打开%@"_s, {localizedString(m_centerTabs.at(index)->title())})}))
-        return false;
+    if (m_modeOn && index >= 0 && index < m_centerTabs.size()) {
+        const QString tab = localizedString(m_centerTabs.at(index)->title());
+        if (RightGate::refusedAccount(
+                {AuditOperation::SystemEvent, AuditCategory::Administration, localizedFormat(u"打开%@"_s, {tab})}))
+            return false;
+    }
     const ComplianceTabGate::Refusal refused =
         ComplianceTabGate::refusal(int(index), m_modeOn, RightGate::actingUser());
     if (refused.modeOff) {

@@ -698,7 +698,8 @@ GatedAction dataImport(GatedSession &session)
 {
     const std::shared_ptr<HistoryList> objects = historyList();
     const QString path = objects->dir.filePath(u"import.csf"_s);
-    [&] { QVERIFY(QVCommonFileCreator().exportCommonFile(path, *HistoryFixtures::reading(u"KQ51H"_s, u"IMP-1"_s, 0))); }();
+    const DevicePtr reading = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-1"_s, 0);
+    [&] { QVERIFY(QVCommonFileCreator().exportCommonFile(path, *reading)); }();
     objects->list.setFileChooser([&session, path] {
         session.idleReLogin();
         return path;
@@ -774,14 +775,29 @@ Q_DECLARE_METATYPE(Meanwhile)
 
 namespace {
 
-const QStringList kRightGoverned{"history delete",       "logger settings write", "settings page after the device password",
-                                 "firmware from a file", "firmware from the published list", "signing",
-                                 "audit trail export",   "user add",              "user edit",
-                                 "password reset",       "sign meaning add",      "sign meaning delete",
-                                 "preferences save"};
-const QStringList kAccountOnly{"tab switch to the audit trail", "tab switch to my information", "signer authorisation",
-                               "data export", "remark edit", "data import", "logger stop", "quick format",
-                               "own password change"};
+const QStringList kRightGoverned{u"history delete"_s,
+                                 u"logger settings write"_s,
+                                 u"settings page after the device password"_s,
+                                 u"firmware from a file"_s,
+                                 u"firmware from the published list"_s,
+                                 u"signing"_s,
+                                 u"audit trail export"_s,
+                                 u"user add"_s,
+                                 u"user edit"_s,
+                                 u"password reset"_s,
+                                 u"sign meaning add"_s,
+                                 u"sign meaning delete"_s,
+                                 u"preferences save"_s};
+// Governed by no right: only the account refuses them.
+const QStringList kAccountOnly{u"tab switch to the audit trail"_s,
+                               u"tab switch to my information"_s,
+                               u"signer authorisation"_s,
+                               u"data export"_s,
+                               u"remark edit"_s,
+                               u"data import"_s,
+                               u"logger stop"_s,
+                               u"quick format"_s,
+                               u"own password change"_s};
 
 GatedAction gatedAction(const QString &action, GatedSession &session)
 {

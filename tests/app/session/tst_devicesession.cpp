@@ -637,7 +637,8 @@ private slots:
                 Constants::getInstance()->setCurrentUser(std::nullopt);
             }
         } ended;
-        Constants::getInstance()->setCurrentUser(LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"opall1"_s).value);
+        Constants::getInstance()->setCurrentUser(
+            LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"opall1"_s).value);
         const auto changeState = [status] {
             QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
                 std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, u"opall1"_s);

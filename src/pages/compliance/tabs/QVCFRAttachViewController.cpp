@@ -190,8 +190,9 @@ void QVCFRAttachViewController::meaningItemChanged(QListWidgetItem *item)
 void QVCFRAttachViewController::checkClick(int row, bool on)
 {
     const std::optional<SystemUser> user = m_tableView->selectedUser();
-    if (user && row >= 0 && row < m_labelList.size() && ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
-                                           {AuditOperation::ChangeUserMeaning, AuditCategory::Administration})) {
+    if (user && row >= 0 && row < m_labelList.size()
+        && ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                        {AuditOperation::ChangeUserMeaning, AuditCategory::Administration})) {
         const StoreResult saved = SignMeanings::setAssigned(user->username, m_labelList.at(row), on);
         if (!saved)
             showMeaningsFailure(u"无法保存签注:%@"_s, saved.error);
@@ -203,7 +204,8 @@ void QVCFRAttachViewController::checkClick(int row, bool on)
 
 void QVCFRAttachViewController::addSignLabel()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings, {AuditOperation::AddMeaning, AuditCategory::Administration}))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                      {AuditOperation::AddMeaning, AuditCategory::Administration}))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     QVSignLabelWndController dialog;

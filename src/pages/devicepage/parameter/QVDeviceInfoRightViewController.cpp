@@ -151,7 +151,9 @@ void QVDeviceInfoRightViewController::upgradeButtonClicked()
 {
     const DevicePtr logger = ConnectedLogger::behind(device().get());
     FirmwareList *firmware = ShellServices::shared().firmwareList.get();
-    if (!logger || !firmware || !RightGate::allows(UserRights::AuthorityConfigureDevice, {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
+    if (!logger || !firmware
+        || !RightGate::allows(UserRights::AuthorityConfigureDevice,
+                              {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
         return;
     const QVariantMap detail = firmware->readDeviceDetailDict(logger->deviceName().value_or(QString()));
     const QString url = detail.value(u"url"_s).toString();

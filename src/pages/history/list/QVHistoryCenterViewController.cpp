@@ -474,7 +474,9 @@ void QVHistoryCenterViewController::deleteRecord()
         [self, chosen] {
             // Asked again: the question may have waited through a re-login by somebody
             // without the right.
-            if (!self || !RightGate::allows(UserRights::AuthorityDeleteData, {AuditOperation::DeleteRecord, AuditCategory::Data}))
+            if (!self
+                || !RightGate::allows(UserRights::AuthorityDeleteData,
+                                      {AuditOperation::DeleteRecord, AuditCategory::Data}))
                 return;
             QStringList logids;
             for (const HistoryRow &row : chosen)
