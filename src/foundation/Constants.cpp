@@ -104,7 +104,28 @@ std::optional<SystemUser> Constants::currentUser() const
 void Constants::setCurrentUser(std::optional<SystemUser> user)
 {
     std::lock_guard lock(m_mutex);
+    if (!user)
+        m_sessionEnded = false;
     m_currentUser = std::move(user);
+}
+
+void Constants::startSession(SystemUser user)
+{
+    std::lock_guard lock(m_mutex);
+    m_currentUser = std::move(user);
+    m_sessionEnded = false;
+}
+
+void Constants::markSessionEnded()
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionEnded = m_currentUser.has_value();
+}
+
+bool Constants::sessionEnded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionEnded;
 }
 
 std::optional<SystemUser> Constants::signUser() const

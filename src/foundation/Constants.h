@@ -36,7 +36,16 @@ public:
 
     // The compliance user logged in; empty before a login.
     std::optional<SystemUser> currentUser() const;
+    // Replaces the stored copy of the user (a refresh after a change of the account); empty
+    // ends the run's session without a trace.
     void setCurrentUser(std::optional<SystemUser> user);
+    // A login: `user` starts a session of their own.
+    void startSession(SystemUser user);
+    // The program ended the session of currentUser() (the account may not act any more) and
+    // wrote its logout: until the next login nobody acts, and nobody logs that user out
+    // again. The user stays named meanwhile, so that what refers to the session still can.
+    void markSessionEnded();
+    bool sessionEnded() const;
     // The user who authorised the signature in progress; empty outside a signature.
     std::optional<SystemUser> signUser() const;
     void setSignUser(std::optional<SystemUser> user);
@@ -67,5 +76,6 @@ private:
     const QList<LogOperation> m_userLogOpt;
     mutable std::mutex m_mutex; // the users are read by reader threads while they write entries
     std::optional<SystemUser> m_currentUser;
+    bool m_sessionEnded = false;
     std::optional<SystemUser> m_signUser;
 };

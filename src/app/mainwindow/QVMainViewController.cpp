@@ -6,6 +6,7 @@
 #include "app/session/ReadingSaver.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
@@ -305,6 +306,11 @@ void QVMainViewController::continueWithDevice(const DevicePtr &device, bool auto
 
 void QVMainViewController::startRead(const PendingRead &read)
 {
+    // A read is audited, and stored, in the name of whoever is logged in.
+    if (RightGate::refusedAccount({AuditOperation::DownloadData, AuditCategory::Data})) {
+        readHud()->hideHud();
+        return;
+    }
     if (isReading()) {
         if (m_readJob->device() == read.device) {
             qWarning() << "the logger is being read already; the new read request is left out";
@@ -455,6 +461,10 @@ void QVMainViewController::tellNothingStored(const DeviceReadJob::Outcome &outco
 void QVMainViewController::saveDeviceLog(const DevicePtr &device, bool alert, bool partial, bool unplugged)
 {
     if (!device || device->RecordList.isEmpty())
+        return;
+    // The account may have been locked or disabled while the logger was read: the reading
+    // stays on the device page, unsaved, for whoever logs in next.
+    if (RightGate::refusedAccount({AuditOperation::SaveData, AuditCategory::Data}))
         return;
     ReadingFacts facts;
     facts.logid = GetUUID();

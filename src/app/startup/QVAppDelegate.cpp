@@ -123,9 +123,9 @@ void QVAppDelegate::startEngin()
 void QVAppDelegate::applicationWillTerminate()
 {
     // Closing the window ends the compliance session as much as the login's exit does; the
-    // entry goes in before the store closes.
+    // entry goes in before the store closes. A session the program ended has its logout.
     Constants *constants = Constants::getInstance();
-    if (const std::optional<SystemUser> user = constants->currentUser()) {
+    if (const std::optional<SystemUser> user = constants->currentUser(); user && !constants->sessionEnded()) {
         Constants::addLog(user->username, AuditOperation::Logout, AuditCategory::Administration,
                           localizedFormat(QStringLiteral("用户%@退出登录"), {user->username}));
         constants->setCurrentUser(std::nullopt);

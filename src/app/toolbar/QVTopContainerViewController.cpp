@@ -1,6 +1,7 @@
 #include "app/toolbar/QVTopContainerViewController.h"
 
 #include "app/help/HelpManual.h"
+#include "foundation/AuditCodes.h"
 #include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "toolkit/ColorConvert.h"
@@ -17,6 +18,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/QVTool.h"
 #include "foundation/UserRights.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QHBoxLayout>
@@ -41,6 +43,13 @@ bool isSettingLocked(const DevicePtr &device)
         return false;
     const auto status = device->config->DeviceStatus;
     return status && (*status == 7 || *status == 8 || *status == 9);
+}
+
+// How the trail names the opening of a page when its account is refused.
+RightGate::GatedAction openingPage(const QString &title)
+{
+    return {AuditOperation::SystemEvent, AuditCategory::Administration,
+            localizedFormat(QStringLiteral("打开%@"), {localizedString(title)})};
 }
 
 } // namespace
@@ -203,7 +212,7 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         DesktopOpening::openWebPage(calibrationPageUrl());
         return;
     case TagSetting: {
-        if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
+        if (!RightGate::allows(UserRights::AuthorityConfigureDevice, openingPage(QStringLiteral("参数配置"))))
             return;
         const bool passwordKnown =
             m_passwordCheck ? m_passwordCheck() : QVDeviceManager::shareInstance().checkLocalPassword();
@@ -213,7 +222,8 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
             ShellServices::shared().devicePasswordDialog->showWithPassword(std::nullopt, [self, clicked, tag] {
                 // Asked again: the dialog may have waited through a re-login by somebody
                 // without the right.
-                if (!self || !clicked || !RightGate::allows(UserRights::AuthorityConfigureDevice))
+                if (!self || !clicked
+                    || !RightGate::allows(UserRights::AuthorityConfigureDevice, openingPage(QStringLiteral("参数配置"))))
                     return;
                 self->disselectAllToolbarItem();
                 clicked->setSelected(true);
@@ -225,7 +235,7 @@ void QVTopContainerViewController::toolbarDidClick(PZButton *button)
         break;
     }
     case TagSystem:
-        if (!RightGate::allows(UserRights::AuthorityModifyPreferences))
+        if (!RightGate::allows(UserRights::AuthorityModifyPreferences, openingPage(QStringLiteral("系统设置"))))
             return;
         break;
     default:

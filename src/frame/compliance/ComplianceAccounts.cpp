@@ -1,6 +1,7 @@
 #include "frame/compliance/ComplianceAccounts.h"
 
 #include "devices/MyTool.h"
+#include "foundation/AccountStatus.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -22,8 +23,8 @@ constexpr int kDefaultLimit = 3;
 constexpr int kFirstDelaySeconds = 30;
 constexpr int kLongestDelaySeconds = 15 * 60;
 constexpr qint16 kAllRights = 31;
-constexpr qint16 kLocked = 1;
-constexpr qint16 kNormal = 0;
+constexpr qint16 kLocked = AccountStatus::kLocked;
+constexpr qint16 kNormal = AccountStatus::kNormal;
 
 const QString usernameKey = u"username"_s;
 
@@ -114,13 +115,13 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
     if (!rightPassword) {
         user.failedLogins = failures + 1;
         user.lastFailedLogin = now;
-        if (!isAdministrator(user) && *user.failedLogins >= limit && user.status.value_or(kNormal) != kLocked) {
-            user.status = kLocked;
-            result.lockedNow = true;
-        }
+        // Only a normal account is locked: a state another program gave it (disabled) stays,
+        // so that an unlock here never makes it normal.
+        result.lockedNow = !isAdministrator(user) && *user.failedLogins >= limit && AccountStatus::isNormal(user);
         result.outcome = LoginOutcome::WrongPassword;
-    } else if (user.status.value_or(kNormal) == kLocked) {
-        result.outcome = LoginOutcome::Locked;
+    } else if (!AccountStatus::isNormal(user)) {
+        result.outcome = AccountStatus::stateOf(user) == AccountStatus::State::Locked ? LoginOutcome::Locked
+                                                                                     : LoginOutcome::Disabled;
         result.user = user;
         return result;
     } else {
@@ -135,17 +136,27 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
         result.outcome = LoginOutcome::Success;
     }
 
-    const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
-        // Looked up again inside the transaction: only the login's own fields are taken over.
+    const bool success = result.outcome == LoginOutcome::Success;
+    bool refusedMeanwhile = false;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        // Looked up again inside the transaction: only the login's own fields are taken
+        // over, and the state stored now decides. The password check takes its time, and
+        // another program may lock or disable the account meanwhile.
         std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, user.username);
         if (!stored)
             return false;
+        refusedMeanwhile = success && !AccountStatus::isNormal(*stored);
+        if (refusedMeanwhile) {
+            user = *stored;
+            return true; // a refused login changes nothing
+        }
         stored->failedLogins = user.failedLogins;
         stored->lastFailedLogin = user.lastFailedLogin;
         stored->loginTime = user.loginTime;
         stored->password = user.password;
-        if (user.status)
-            stored->status = user.status;
+        result.lockedNow = result.lockedNow && AccountStatus::isNormal(*stored);
+        if (result.lockedNow)
+            stored->status = kLocked;
         const bool ok = ctx.save(*stored);
         user = *stored;
         return ok;
@@ -157,6 +168,9 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
         result.error = saved.error;
         return result;
     }
+    if (refusedMeanwhile)
+        result.outcome = AccountStatus::stateOf(user) == AccountStatus::State::Locked ? LoginOutcome::Locked
+                                                                                     : LoginOutcome::Disabled;
     result.user = user;
     return result;
 }
@@ -181,7 +195,7 @@ StoreFetch<bool> lockOrdinaryUser(const QString &username)
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
         if (ctx.failed())
             return false;
-        if (!user || isAdministrator(*user) || user->status.value_or(kNormal) == kLocked)
+        if (!user || isAdministrator(*user) || !AccountStatus::isNormal(*user))
             return true;
         user->status = kLocked;
         lockedNow = ctx.save(*user);

@@ -24,6 +24,7 @@ enum class LoginOutcome {
     NoSuchUser,
     WrongPassword,
     Locked,       // the password was right, but the user is locked
+    Disabled,     // the password was right, but the account is in another state but normal
     Waiting,      // an administrator's back-off runs; the password was not checked
     StoreFailure, // the store could not be read or written; nobody is logged in
 };
@@ -54,9 +55,10 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
 LoginResult checkSignerPassword(const QString &username, const QString &password, int limit,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
-// Locks an ordinary user; an administrator, an unknown name or a user locked already is
-// left alone (success). The value says whether this call locked the user, so that each lock
-// is audited once, by the caller that made it.
+// Locks an ordinary user; an administrator, an unknown name or a user that is not normal
+// (locked already, or disabled by another program) is left alone (success). The value says
+// whether this call locked the user, so that each lock is audited once, by the caller that
+// made it.
 StoreFetch<bool> lockOrdinaryUser(const QString &username);
 
 // Lets a locked user log in again: status 0 and the wrong-password count cleared. The

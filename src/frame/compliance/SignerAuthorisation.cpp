@@ -1,5 +1,6 @@
 #include "frame/compliance/SignerAuthorisation.h"
 
+#include "foundation/AccountStatus.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/UserRights.h"
@@ -16,8 +17,6 @@ namespace SignerAuthorisation {
 
 namespace {
 
-constexpr qint16 kSignerLocked = 1;
-
 void auditSignRefusal(const QString &detail)
 {
     Constants::addLog(AuditOperation::SignData, AuditCategory::Data, detail);
@@ -30,6 +29,29 @@ Result signerRefusal(const QString &message, std::optional<SystemUser> user = st
     result.message = message;
     result.user = std::move(user);
     return result;
+}
+
+// The signer's account state: only a normal account signs. Audited like every refusal.
+std::optional<Result> refusedState(const SystemUser &signer, const QString &typed)
+{
+    switch (AccountStatus::stateOf(signer)) {
+    case AccountStatus::State::Normal:
+        return std::nullopt;
+    case AccountStatus::State::Locked:
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {typed}));
+        return signerRefusal(localizedString(u"用户被锁定"_s), signer);
+    case AccountStatus::State::Disabled:
+        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已停用%@"_s, {typed}));
+        return signerRefusal(localizedString(u"用户已被停用"_s), signer);
+    }
+    return std::nullopt;
+}
+
+// The refusal at the moment of signing of a signer who is not normal any more.
+QString stateRefusal(const SystemUser &signer)
+{
+    return AccountStatus::stateOf(signer) == AccountStatus::State::Locked ? localizedString(u"用户被锁定"_s)
+                                                                         : localizedString(u"用户已被停用"_s);
 }
 
 } // namespace
@@ -59,10 +81,8 @@ Result authorise(const QString &username, const QString &password, int limit, co
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户需要修改密码%@"_s, {username}));
         return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
     }
-    if (stored.status.value_or(0) == kSignerLocked) {
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
-        return signerRefusal(localizedString(u"用户被锁定"_s), stored);
-    }
+    if (std::optional<Result> refused = refusedState(stored, username))
+        return *refused;
 
     limit = ComplianceAccounts::loginLimit(limit);
     const ComplianceAccounts::LoginResult checked = ComplianceAccounts::checkSignerPassword(username, password, limit, now);
@@ -73,9 +93,11 @@ Result authorise(const QString &username, const QString &password, int limit, co
     case LoginOutcome::NoSuchUser: // deleted since it was read
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
         return signerRefusal(localizedString(u"用户不存在"_s));
-    case LoginOutcome::Locked: // locked since it was read
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {username}));
-        return signerRefusal(localizedString(u"用户被锁定"_s), checked.user);
+    case LoginOutcome::Locked: // locked or disabled since it was read
+    case LoginOutcome::Disabled:
+        // The outcome comes with the account as stored, which is not normal.
+        return refusedState(checked.user.value_or(stored), username)
+            .value_or(signerRefusal(localizedString(u"用户被锁定"_s), checked.user));
     case LoginOutcome::Waiting:
         // The password was not looked at, so this is no guess and is not counted.
         auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,需等待后再试%@"_s, {username}));
@@ -119,7 +141,9 @@ Result authorise(const QString &username, const QString &password, int limit, co
 
 std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString &sessionUser, const QString &logid)
 {
-    std::optional<QString> refused = RightGate::accountRefusal();
+    std::optional<QString> refused;
+    if (const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal())
+        refused = ended->message;
     const std::optional<SystemUser> acting = RightGate::actingUser();
     if (refused) {
         // The logged-in account was locked or disabled meanwhile: nothing is signed in a
@@ -134,8 +158,8 @@ std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString 
             refused = localizedFormat(u"无法读取用户:%@"_s, {stored.error});
         else if (!stored.value)
             refused = localizedString(u"用户不存在"_s);
-        else if (stored.value->status.value_or(0) == kSignerLocked)
-            refused = localizedString(u"用户被锁定"_s);
+        else if (!AccountStatus::isNormal(*stored.value))
+            refused = stateRefusal(*stored.value);
         else if (!UserRights::allows(stored.value, UserRights::AuthoritySignData))
             refused = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
     }

@@ -1,5 +1,6 @@
 #include "frame/rights/RightGate.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/UserRights.h"
@@ -21,11 +22,6 @@ namespace RightGate {
 
 namespace {
 
-// Account states of SystemUser::status.
-constexpr qint16 kStatusNormal = 0;
-constexpr qint16 kStatusLocked = 1;
-
-
 std::function<void()> &sessionEnd()
 {
     static std::function<void()> end;
@@ -35,6 +31,39 @@ std::function<void()> &sessionEnd()
 void showRefusal(const QString &message)
 {
     QVAlertWndController::showWarningWithTitle(u"提示"_s, message, {});
+}
+
+QString operationCaption(qint32 operation)
+{
+    for (const LogOperation &row : Constants::getInstance()->userLogOpt()) {
+        if (row.value == operation)
+            return row.name;
+    }
+    return QString::number(operation);
+}
+
+AccountRefusal refusalOf(const SystemUser &user, AccountStatus::State state)
+{
+    AccountRefusal refused;
+    refused.username = user.username;
+    refused.state = state;
+    switch (state) {
+    case AccountStatus::State::Locked:
+        refused.message = localizedFormat(u"用户%@已被锁定,不能继续操作,请重新登录"_s, {user.username});
+        refused.reason = localizedString(u"账户已被锁定"_s);
+        break;
+    case AccountStatus::State::Disabled:
+        refused.message = localizedFormat(u"用户%@已被停用,不能继续操作,请重新登录"_s, {user.username});
+        refused.reason = localizedString(u"账户已被停用"_s);
+        break;
+    case AccountStatus::State::Normal:
+        // Unlocked again while the login that follows its end is up: still nobody acts in a
+        // session that was ended, until somebody logs in.
+        refused.message = localizedFormat(u"用户%@的会话已结束,请重新登录"_s, {user.username});
+        refused.reason = localizedString(u"会话已结束"_s);
+        break;
+    }
+    return refused;
 }
 
 } // namespace
@@ -52,20 +81,18 @@ std::optional<SystemUser> actingUser()
     return stored && stored.value ? stored.value : session;
 }
 
-std::optional<QString> accountRefusal()
+std::optional<AccountRefusal> accountRefusal()
 {
-    if (!ComplianceMode::isOn())
+    // Nobody logged in is known without the store, which an action may be waiting on.
+    if (!Constants::getInstance()->currentUser() || !ComplianceMode::isOn())
         return std::nullopt;
     const std::optional<SystemUser> user = actingUser();
     if (!user)
         return std::nullopt;
-    const qint16 status = user->status.value_or(kStatusNormal);
-    if (status == kStatusLocked)
-        return localizedFormat(u"用户%@已被锁定,不能继续操作,请重新登录"_s, {user->username});
-    // A state this build does not know is no permission either.
-    if (status != kStatusNormal)
-        return localizedFormat(u"用户%@已被停用,不能继续操作,请重新登录"_s, {user->username});
-    return std::nullopt;
+    const AccountStatus::State state = AccountStatus::stateOf(*user);
+    if (state == AccountStatus::State::Normal && !Constants::getInstance()->sessionEnded())
+        return std::nullopt;
+    return refusalOf(*user, state);
 }
 
 QString refusalText(qint16 right, const QString &username)
@@ -90,16 +117,37 @@ std::optional<QString> refusal(qint16 right)
 {
     if (!ComplianceMode::isOn())
         return std::nullopt;
-    if (std::optional<QString> ended = accountRefusal())
-        return ended;
+    if (const std::optional<AccountRefusal> ended = accountRefusal())
+        return ended->message;
     const std::optional<SystemUser> user = actingUser();
     if (UserRights::allows(user, right))
         return std::nullopt;
     return refusalText(right, user->username);
 }
 
-void endSession()
+void auditRefusal(const AccountRefusal &refused, const GatedAction &action)
 {
+    const QString what = action.what.isEmpty() ? operationCaption(action.operation) : action.what;
+    const QString detail =
+        localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {refused.username, what, refused.reason});
+    if (!Constants::addLog(refused.username, action.operation, action.category, detail))
+        qCWarning(lcRightGate).noquote() << "the refusal of" << refused.username << "could not be audited:" << what;
+}
+
+void endSession(const AccountRefusal &refused)
+{
+    Constants *constants = Constants::getInstance();
+    // Ended already: its logout is written and its login is up (this refusal came from work
+    // that went on behind it).
+    if (constants->sessionEnded())
+        return;
+    if (constants->currentUser()) {
+        const QString detail = localizedFormat(u"用户%1$@被强制退出登录,原因:%2$@"_s, {refused.username, refused.reason});
+        if (!Constants::addLog(refused.username, AuditOperation::Logout, AuditCategory::Administration, detail))
+            qCWarning(lcRightGate).noquote() << "the end of the session of" << refused.username
+                                             << "could not be audited";
+        constants->markSessionEnded();
+    }
     if (sessionEnd()) {
         sessionEnd()();
         return;
@@ -108,20 +156,21 @@ void endSession()
         login->showLoginWithType(1);
 }
 
-bool refusedAccount()
+bool refusedAccount(const GatedAction &action)
 {
-    const std::optional<QString> ended = accountRefusal();
-    if (!ended)
+    const std::optional<AccountRefusal> refused = accountRefusal();
+    if (!refused)
         return false;
-    qCInfo(lcRightGate).noquote() << "refused:" << *ended;
-    showRefusal(*ended);
-    endSession();
+    qCInfo(lcRightGate).noquote() << "refused:" << refused->message;
+    auditRefusal(*refused, action);
+    showRefusal(refused->message);
+    endSession(*refused);
     return true;
 }
 
-bool allows(qint16 right)
+bool allows(qint16 right, const GatedAction &action)
 {
-    if (refusedAccount())
+    if (refusedAccount(action))
         return false;
     const std::optional<QString> refused = refusal(right);
     if (!refused)

@@ -9,6 +9,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ConnectedLogger.h"
 #include "frame/status/CalibrationCertificateHook.h"
 #include "frame/status/DeviceStatusRows.h"
@@ -352,6 +353,10 @@ void QVDeviceInfoLeftViewController::stopLog()
 
 void QVDeviceInfoLeftViewController::stopConfirmed(const DevicePtr &logger)
 {
+    // The stop is audited in the user's name: an account locked or disabled while the
+    // question was up stops nothing.
+    if (RightGate::refusedAccount({AuditOperation::ConfigureDevice, AuditCategory::Device}))
+        return;
     QPointer<QVDeviceInfoLeftViewController> self(this);
     LoggerActionJob::run(
         this, localizedString(u"正在停止记录"_s), logger, [](Device &writer) { return writer.stopLogging(); },
@@ -393,6 +398,8 @@ void QVDeviceInfoLeftViewController::resetLog()
 
 void QVDeviceInfoLeftViewController::formatConfirmed(const DevicePtr &logger)
 {
+    if (RightGate::refusedAccount({AuditOperation::QuickFormat, AuditCategory::Data}))
+        return;
     // A recording serial logger takes no settings: it is stopped first.
     const bool stopFirst = DeviceStatusRows::isSerial(*logger) && DeviceStatusRows::isSupportStopLogging(logger.get());
     auto stopFailed = std::make_shared<bool>(false);

@@ -2,7 +2,6 @@
 
 #include "foundation/ComplianceMode.h"
 #include "foundation/i18n/FormatText.h"
-#include "frame/rights/RightGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
 #include "toolkit/QVAlertWndController.h"
 
@@ -10,9 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace ComplianceActionGate {
 
-bool allows(int tab)
+bool allows(int tab, const RightGate::GatedAction &action)
 {
-    if (RightGate::refusedAccount())
+    if (RightGate::refusedAccount(action))
         return false;
     const std::optional<SystemUser> user = RightGate::actingUser();
     const ComplianceTabGate::Refusal refused = ComplianceTabGate::refusal(tab, ComplianceMode::isOn(), user);

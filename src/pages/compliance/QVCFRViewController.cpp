@@ -1,10 +1,12 @@
 #include "pages/compliance/QVCFRViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "frame/operator/QVRightContainerViewaController.h"
 #include "frame/rights/RightGate.h"
@@ -136,6 +138,13 @@ void QVCFRViewController::addEvent()
 
 bool QVCFRViewController::headerTabClick(qint64 index)
 {
+    // The account first, for every tab: a locked or disabled account reads nothing more.
+    if (m_modeOn && index >= 0 && index < m_centerTabs.size()) {
+        const QString tab = localizedString(m_centerTabs.at(index)->title());
+        if (RightGate::refusedAccount(
+                {AuditOperation::SystemEvent, AuditCategory::Administration, localizedFormat(u"打开%@"_s, {tab})}))
+            return false;
+    }
     const ComplianceTabGate::Refusal refused =
         ComplianceTabGate::refusal(int(index), m_modeOn, RightGate::actingUser());
     if (refused.modeOff) {

@@ -325,7 +325,8 @@ void QVDeviceSettingViewController::saveConfig()
 {
     if (m_saving)
         return;
-    if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
+    if (!RightGate::allows(UserRights::AuthorityConfigureDevice,
+                           {AuditOperation::ConfigureDevice, AuditCategory::Data}))
         return;
     const DevicePtr logger = device();
     if (!logger || !logger->isConnecting) {
@@ -350,7 +351,9 @@ void QVDeviceSettingViewController::saveConfig()
         [page, hasRecords] {
             // Asked again: the question may have waited through a re-login by somebody
             // without the right.
-            if (!page || !RightGate::allows(UserRights::AuthorityConfigureDevice))
+            if (!page
+                || !RightGate::allows(UserRights::AuthorityConfigureDevice,
+                                      {AuditOperation::ConfigureDevice, AuditCategory::Data}))
                 return;
             if (hasRecords)
                 NotificationCenter::sharedInstance().post(QString(NotificationName::SaveData));

@@ -1,6 +1,7 @@
 #include "pages/firmware/FirmwareUpgradeService.h"
 
 #include "cloud/QVFileNet.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/rights/RightGate.h"
@@ -47,7 +48,8 @@ void FirmwareUpgradeService::showUpgradeDownload(QWidget *parent, const QString 
 {
     // Flashing changes the logger as much as its settings do. Checked here, when the flash
     // starts: the notice before it may have waited through a re-login.
-    if (!RightGate::allows(UserRights::AuthorityConfigureDevice))
+    if (!RightGate::allows(UserRights::AuthorityConfigureDevice,
+                           {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
         return;
     QVFirmWareDownLoadVC dialog(QString(), url, std::move(device), QStringLiteral("取消"), [] {},
                                 QStringLiteral("确定"), [] {}, parent);

@@ -156,7 +156,8 @@ void QVSystemSettingViewController::addEvent()
 void QVSystemSettingViewController::saveSystemConfig()
 {
     // The page may still be up for whoever logged in at an idle re-login.
-    if (!RightGate::allows(UserRights::AuthorityModifyPreferences))
+    if (!RightGate::allows(UserRights::AuthorityModifyPreferences,
+                           {AuditOperation::ChangeSystemOptions, AuditCategory::Administration}))
         return;
     bool changed = false;
     for (QVBaseViewController *tab : std::as_const(m_tabs)) {

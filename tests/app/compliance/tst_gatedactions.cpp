@@ -1,9 +1,12 @@
 // Every action a right governs, left waiting at its question or dialog while the session
 // goes idle and somebody without the right logs in at the re-login; then the question is
 // answered. The action must be refused with its usual message, change nothing, and leave
-// no entry of success in the audit trail. The same while the acting account is locked or
-// disabled meanwhile (by an administrator of another program on the same store): refused
-// with that reason, and the session ends in the login.
+// no entry of success in the audit trail. The same while the acting account is locked,
+// disabled or put in a state this program does not know meanwhile (by an administrator of
+// another program on the same store), for those actions and for every other one that
+// writes the trail in the user's name, the compliance tabs' switch and the signer's
+// authorisation: refused with that reason, one entry for the refusal and one for the end
+// of the session, and the login that follows refuses the account as well.
 
 #include "pages/devicesetting/SettingsPageRig.h"
 #include "pages/history/HistoryFixtures.h"
@@ -25,6 +28,7 @@
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
 #include "pages/compliance/tabs/QVAttachRightVC.h"
 #include "pages/compliance/tabs/QVCFRAttachViewController.h"
@@ -32,13 +36,22 @@
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
 #include "pages/compliance/windows/QVSignLabelWndController.h"
+#include "pages/compliance/windows/QVUpdatePasswordWndController.h"
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+#include "pages/devicepage/export/DeviceExportAction.h"
+#include "pages/devicepage/export/ExportFormat.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
 #include "pages/firmware/FirmwareUpgradeService.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
+#include "pages/history/remark/QVCmmtVC.h"
 #include "pages/settings/QVSystemSettingRightViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "frame/services/ConnectedLogger.h"
+#include "frame/status/QVDeviceInfoLeftViewController.h"
+#include "app/startup/QVAppDelegate.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVComboBox.h"
 #include "toolkit/QVCustomButton.h"
@@ -73,8 +86,24 @@ namespace {
 enum class Meanwhile {
     ReLogin,  // the session goes idle and operator1 logs in at the re-login
     Locked,   // the acting account is locked in the store
-    Disabled, // the acting account is set to a state other than normal or locked
+    Disabled, // the acting account is disabled (state 2) by another program
+    Unknown,  // the acting account is put in a state nobody here knows
 };
+
+qint16 statusOf(Meanwhile meanwhile)
+{
+    switch (meanwhile) {
+    case Meanwhile::Locked:
+        return 1;
+    case Meanwhile::Disabled:
+        return 2;
+    case Meanwhile::Unknown:
+        return -7;
+    case Meanwhile::ReLogin:
+        break;
+    }
+    return 0;
+}
 
 void setAccountStatus(const QString &username, qint16 status)
 {
@@ -167,10 +196,9 @@ struct GatedSession
             happened = reLoggedIn;
             break;
         case Meanwhile::Locked:
-            setAccountStatus(actor, 1);
-            break;
         case Meanwhile::Disabled:
-            setAccountStatus(actor, 2);
+        case Meanwhile::Unknown:
+            setAccountStatus(actor, statusOf(meanwhile));
             break;
         }
         if (afterMeanwhile)
@@ -198,6 +226,10 @@ struct GatedAction
     QStringList trail; // entries after the re-login's own logout and login
     std::shared_ptr<void> keep;
     bool administratorsOnly = false; // acted on by admin001 alone
+    bool rightGoverned = true;       // false: only the account can refuse it
+    // How the trail names it when the account is refused: the operation and what it is.
+    int operation = 0;
+    QString what;
 };
 
 QString hex(const QByteArray &bytes)
@@ -230,6 +262,8 @@ GatedAction historyDelete()
             .arg(objects->list.datas().size());
     };
     action.refusal = u"您没有删除数据权限"_s;
+    action.operation = 21;
+    action.what = u"删除记录"_s;
     action.keep = objects;
     return action;
 }
@@ -252,6 +286,8 @@ GatedAction settingsWrite()
     action.state = [objects] { return hex(objects->logger.logger().image().settings); };
     action.settle = [objects] { QTRY_VERIFY_WITH_TIMEOUT(!objects->rig.page.isSaving(), TestSupport::kPatienceMs); };
     action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.operation = 16;
+    action.what = u"配置记录仪参数"_s;
     action.keep = objects;
     return action;
 }
@@ -297,6 +333,8 @@ GatedAction settingsPageAfterDevicePassword(GatedSession &session)
         return tags.join(u',');
     };
     action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.operation = 1;
+    action.what = u"打开参数配置"_s;
     action.keep = objects;
     return action;
 }
@@ -326,6 +364,8 @@ GatedAction firmwareFromFile()
     action.state = [objects] { return hex(objects->logger.logger().installedFirmware()); };
     action.settle = [objects] { QTRY_VERIFY_WITH_TIMEOUT(!objects->upgrade.isRunning(), TestSupport::kPatienceMs); };
     action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.operation = 27;
+    action.what = u"固件升级"_s;
     action.keep = objects;
     return action;
 }
@@ -357,6 +397,8 @@ GatedAction firmwareFromList()
     };
     action.state = [objects] { return objects->flashShown ? u"flash dialog shown"_s : QString(); };
     action.refusal = u"用户operator1没有配置记录仪参数权限"_s;
+    action.operation = 27;
+    action.what = u"固件升级"_s;
     action.keep = objects;
     return action;
 }
@@ -383,6 +425,7 @@ GatedAction signing()
     };
     action.state = [] { return QString::number(LocalStore::shared().count<DeviceLabel>().value); };
     action.refusal = u"用户operator1没有签名数据权限"_s;
+    action.operation = 19;
     action.trail = QStringList{u"operator1 | 19 | 用户operator1没有签名数据权限"_s,
                                u"operator1 | 8 | 签名用户admin001退出登录"_s};
     return action;
@@ -413,6 +456,8 @@ GatedAction auditTrailExport(GatedSession &session)
     action.run = [objects] { objects->trail.exportLog(); };
     action.state = [path] { return QFileInfo::exists(path) ? u"written"_s : QString(); };
     action.refusal = u"用户operator1没有查看审计追踪权限"_s;
+    action.operation = 25;
+    action.what = u"导出数据"_s;
     action.keep = objects;
     return action;
 }
@@ -464,8 +509,12 @@ GatedAction userAdministration(const QString &which)
     action.administratorsOnly = true;
     if (which == u"reset") {
         action.run = panel->resetPwdButton()->clickCallback();
+        action.operation = 6;
+        action.what = u"修改密码"_s;
         return action;
     }
+    action.operation = which == u"add" ? 2 : 3;
+    action.what = which == u"add" ? u"新增用户"_s : u"编辑用户"_s;
     action.run = which == u"add" ? panel->addUserButton()->clickCallback() : panel->alterUserButton()->clickCallback();
     action.answer = [](QVBaseWindowController &window) {
         auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
@@ -489,6 +538,8 @@ GatedAction signMeanings(const QString &which)
     action.state = meaningsState;
     action.refusal = u"用户operator1没有修改签注权限"_s;
     action.administratorsOnly = true;
+    action.operation = which == u"add" ? 9 : 12;
+    action.what = which == u"add" ? u"新增签注"_s : u"删除签注"_s;
     action.run = which == u"add" ? panel->addBtn()->clickCallback() : panel->delBtn()->clickCallback();
     action.answer = [](QVBaseWindowController &window) {
         auto &dialog = static_cast<QVSignLabelWndController &>(window);
@@ -520,13 +571,282 @@ GatedAction preferencesSave(GatedSession &session)
         return values.join(u'\n');
     };
     action.refusal = u"用户operator1没有修改偏好设置权限"_s;
+    action.operation = 15;
+    action.what = u"修改系统设置"_s;
     action.keep = page;
+    return action;
+}
+
+// ---- Actions no right governs: only the account refuses them. ----
+
+// The compliance page as admin001 left it; the tab strip is clicked.
+GatedAction tabSwitch(GatedSession &session, int tab, const QString &what)
+{
+    const std::shared_ptr<QVCFRViewController> page = compliancePage();
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [page, &session, tab] {
+        session.idleReLogin();
+        page->selectTab(tab);
+    };
+    action.state = [page] { return QString::number(page->rightTabVC()->selectedTabViewItemIndex()); };
+    action.operation = 1;
+    action.what = what;
+    action.keep = page;
+    return action;
+}
+
+// The signature authorisation, admin001 typing name and password as signer.
+GatedAction signerAuthorisation()
+{
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [] { QVGrantWndController::showWithDefineCallback([](const SystemUser &, bool, bool) {}); };
+    action.answer = [](QVBaseWindowController &window) {
+        auto &grant = static_cast<QVGrantWndController &>(window);
+        grant.usernameField()->setText(u"admin001"_s);
+        grant.passwordField()->setText(u"abc123"_s);
+        grant.defineButtonClick();
+    };
+    action.state = [] {
+        const std::optional<SystemUser> signer = Constants::getInstance()->signUser();
+        return signer ? signer->username : QString();
+    };
+    action.operation = 19;
+    action.what = u"签名数据"_s;
+    return action;
+}
+
+// The device page's export of a reading, its save dialog left open.
+GatedAction dataExport(GatedSession &session)
+{
+    struct Objects
+    {
+        QTemporaryDir dir;
+        QVDeviceInfoDataBoardViewController graph;
+        DeviceExportAction export_{&graph};
+        ~Objects() { DeviceExportAction::setSavePathChooser({}); }
+    };
+    auto objects = std::make_shared<Objects>();
+    const DevicePtr reading = HistoryFixtures::reading(u"MirEX8TH"_s, u"SN-EXP"_s, 0);
+    objects->graph.resize(900, 500);
+    objects->graph.setDevice(reading);
+    objects->graph.setDeviceList({reading});
+    const QString path = objects->dir.filePath(u"reading.csf"_s);
+    DeviceExportAction::setSavePathChooser([&session, path](QWidget *, const QString &, ExportFormat) {
+        session.idleReLogin();
+        return std::optional<QString>(path);
+    });
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [objects] { objects->export_.exportData(quint64(ExportFormat::Csf)); };
+    action.state = [path] { return QFileInfo::exists(path) ? u"written"_s : QString(); };
+    action.operation = 25;
+    action.what = u"导出数据"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The history list with one reading chosen, for its remark editor or an import.
+struct HistoryList
+{
+    QTemporaryDir dir;
+    QVHistoryRightViewController panel;
+    QVHistoryCenterViewController list;
+};
+
+std::shared_ptr<HistoryList> historyList()
+{
+    auto objects = std::make_shared<HistoryList>();
+    HistoryFixtures::storeUsb(u"SN-HIS"_s, QDateTime::currentDateTime().addSecs(-60));
+    objects->list.setRightVC(&objects->panel);
+    objects->list.resize(1200, 800);
+    objects->list.show();
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(!objects->list.isLoading() && objects->list.datas().size() == 1,
+                                 TestSupport::kPatienceMs);
+    }();
+    objects->list.tableView()->selectRow(0);
+    return objects;
+}
+
+GatedAction remarkEdit()
+{
+    const std::shared_ptr<HistoryList> objects = historyList();
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [objects] { objects->list.editWMBackup(); };
+    action.answer = [](QVBaseWindowController &window) {
+        auto &editor = static_cast<QVCmmtVC &>(window);
+        editor.cmt()->setText(u"checked"_s);
+        editor.save();
+    };
+    action.state = [] {
+        QStringList remarks;
+        for (const DeviceLog &log : LocalStore::shared().findAll<DeviceLog>().value)
+            remarks.append(log.comment);
+        return remarks.join(u',');
+    };
+    action.operation = 18;
+    action.what = u"保存数据"_s;
+    action.keep = objects;
+    return action;
+}
+
+// A data file chosen for import while the file chooser waits.
+GatedAction dataImport(GatedSession &session)
+{
+    const std::shared_ptr<HistoryList> objects = historyList();
+    const QString path = objects->dir.filePath(u"import.csf"_s);
+    const DevicePtr reading = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-1"_s, 0);
+    [&] { QVERIFY(QVCommonFileCreator().exportCommonFile(path, *reading)); }();
+    objects->list.setFileChooser([&session, path] {
+        session.idleReLogin();
+        return path;
+    });
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [objects] { objects->list.importCommonFiles(); };
+    action.state = [] { return QString::number(LocalStore::shared().count<DeviceLog>().value); };
+    action.operation = 20;
+    action.what = u"导入数据"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The status panel of a connected, recording logger: stop or quick format, asked first.
+GatedAction loggerAction(const QString &which)
+{
+    struct Objects
+    {
+        SimulatedUsbLogger sim{u"KQ11"_s, SimulatedUsbLogger::imageFor(u"KQ11"_s, 40)};
+        QVDeviceInfoLeftViewController panel;
+        ~Objects() { ConnectedLogger::setSource({}); }
+    };
+    auto objects = std::make_shared<Objects>();
+    [&] {
+        QVERIFY(objects->sim.open());
+        objects->sim.device().isConnecting = true;
+        objects->sim.device().identifier = u"sim-1"_s;
+        QVERIFY(objects->sim.device().readData());
+    }();
+    const DevicePtr connected = objects->sim.devicePointer();
+    connected->config->DeviceStatus = 7;
+    ConnectedLogger::setSource([connected] { return connected; });
+    objects->panel.setDevice(connected);
+    GatedAction action;
+    action.rightGoverned = false;
+    const bool stop = which == u"stop";
+    action.run = [objects, stop] { stop ? objects->panel.stopLog() : objects->panel.resetLog(); };
+    action.state = [objects] {
+        return u"stopped %1, %2 commits"_s.arg(objects->sim.logger().stopped()).arg(objects->sim.logger().commits());
+    };
+    action.operation = stop ? 16 : 24;
+    action.what = stop ? u"配置记录仪参数"_s : u"快速重置"_s;
+    action.keep = objects;
+    return action;
+}
+
+// The acting user's own password change from the my-information tab.
+GatedAction ownPasswordChange(GatedSession &session)
+{
+    GatedAction action;
+    action.rightGoverned = false;
+    action.run = [&session] {
+        QVUpdatePasswordWndController::showWithUser(
+            *LocalStore::shared().findFirst<SystemUser>(u"username"_s, session.actor).value, 1);
+    };
+    action.answer = [](QVBaseWindowController &window) {
+        auto &dialog = static_cast<QVUpdatePasswordWndController &>(window);
+        dialog.password1()->setText(u"abc123"_s);
+        dialog.password2()->setText(u"new456"_s);
+        dialog.password3()->setText(u"new456"_s);
+        dialog.defineButtonClick();
+    };
+    action.state = usersState;
+    action.operation = 6;
+    action.what = u"修改密码"_s;
     return action;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
+
+namespace {
+
+const QStringList kRightGoverned{u"history delete"_s,
+                                 u"logger settings write"_s,
+                                 u"settings page after the device password"_s,
+                                 u"firmware from a file"_s,
+                                 u"firmware from the published list"_s,
+                                 u"signing"_s,
+                                 u"audit trail export"_s,
+                                 u"user add"_s,
+                                 u"user edit"_s,
+                                 u"password reset"_s,
+                                 u"sign meaning add"_s,
+                                 u"sign meaning delete"_s,
+                                 u"preferences save"_s};
+// Governed by no right: only the account refuses them.
+const QStringList kAccountOnly{u"tab switch to the audit trail"_s,
+                               u"tab switch to my information"_s,
+                               u"signer authorisation"_s,
+                               u"data export"_s,
+                               u"remark edit"_s,
+                               u"data import"_s,
+                               u"logger stop"_s,
+                               u"quick format"_s,
+                               u"own password change"_s};
+
+GatedAction gatedAction(const QString &action, GatedSession &session)
+{
+    if (action == u"history delete")
+        return historyDelete();
+    if (action == u"logger settings write")
+        return settingsWrite();
+    if (action == u"settings page after the device password")
+        return settingsPageAfterDevicePassword(session);
+    if (action == u"firmware from a file")
+        return firmwareFromFile();
+    if (action == u"firmware from the published list")
+        return firmwareFromList();
+    if (action == u"signing")
+        return signing();
+    if (action == u"audit trail export")
+        return auditTrailExport(session);
+    if (action == u"user add")
+        return userAdministration(u"add"_s);
+    if (action == u"user edit")
+        return userAdministration(u"edit"_s);
+    if (action == u"password reset")
+        return userAdministration(u"reset"_s);
+    if (action == u"sign meaning add")
+        return signMeanings(u"add"_s);
+    if (action == u"sign meaning delete")
+        return signMeanings(u"delete"_s);
+    if (action == u"preferences save")
+        return preferencesSave(session);
+    if (action == u"tab switch to the audit trail")
+        return tabSwitch(session, ComplianceTabGate::AuditTrail, u"打开审计追踪"_s);
+    if (action == u"tab switch to my information")
+        return tabSwitch(session, ComplianceTabGate::MyInformation, u"打开我的信息"_s);
+    if (action == u"signer authorisation")
+        return signerAuthorisation();
+    if (action == u"data export")
+        return dataExport(session);
+    if (action == u"remark edit")
+        return remarkEdit();
+    if (action == u"data import")
+        return dataImport(session);
+    if (action == u"logger stop")
+        return loggerAction(u"stop"_s);
+    if (action == u"quick format")
+        return loggerAction(u"format"_s);
+    return ownPasswordChange(session);
+}
+
+} // namespace
 
 class TestGatedActions : public QObject
 {
@@ -535,59 +855,57 @@ class TestGatedActions : public QObject
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
 
-    void refusedAfterReLoginWithoutTheRight_data()
+    void refusedAtTheMomentOfTheAction_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<Meanwhile>("meanwhile");
-        for (const char *action :
-             {"history delete", "logger settings write", "settings page after the device password",
-              "firmware from a file", "firmware from the published list", "signing", "audit trail export",
-              "user add", "user edit", "password reset", "sign meaning add", "sign meaning delete",
-              "preferences save"}) {
-            QTest::newRow(action) << QString::fromLatin1(action) << Meanwhile::ReLogin;
-            QTest::addRow("%s, locked in between", action) << QString::fromLatin1(action) << Meanwhile::Locked;
-            QTest::addRow("%s, disabled in between", action) << QString::fromLatin1(action) << Meanwhile::Disabled;
+        for (const QString &action : kRightGoverned + kAccountOnly) {
+            const QByteArray name = action.toUtf8();
+            if (kRightGoverned.contains(action))
+                QTest::newRow(name.constData()) << action << Meanwhile::ReLogin;
+            QTest::addRow("%s, locked in between", name.constData()) << action << Meanwhile::Locked;
+            QTest::addRow("%s, disabled in between", name.constData()) << action << Meanwhile::Disabled;
+            QTest::addRow("%s, unknown state in between", name.constData()) << action << Meanwhile::Unknown;
         }
     }
 
-    void refusedAfterReLoginWithoutTheRight()
+    void refusedAtTheMomentOfTheAction()
     {
         QFETCH(QString, action);
         QFETCH(Meanwhile, meanwhile);
         GatedSession session;
         session.meanwhile = meanwhile;
-        GatedAction gated = action == u"history delete"                           ? historyDelete()
-            : action == u"logger settings write"                                   ? settingsWrite()
-            : action == u"settings page after the device password"                 ? settingsPageAfterDevicePassword(session)
-            : action == u"firmware from a file"                                    ? firmwareFromFile()
-            : action == u"firmware from the published list"                        ? firmwareFromList()
-            : action == u"signing"                                                 ? signing()
-            : action == u"audit trail export"                                      ? auditTrailExport(session)
-            : action == u"user add"                                                ? userAdministration(u"add"_s)
-            : action == u"user edit"                                               ? userAdministration(u"edit"_s)
-            : action == u"password reset"                                          ? userAdministration(u"reset"_s)
-            : action == u"sign meaning add"                                        ? signMeanings(u"add"_s)
-            : action == u"sign meaning delete"                                     ? signMeanings(u"delete"_s)
-                                                                                   : preferencesSave(session);
+        GatedAction gated = gatedAction(action, session);
+        const bool accountRefused = meanwhile != Meanwhile::ReLogin;
         QStringList trail = gated.trail;
-        if (meanwhile != Meanwhile::ReLogin) {
+        QString loginRefusal;
+        if (accountRefused) {
             // An ordinary user holding every right acts, unless only administrators may.
             session.actor = gated.administratorsOnly ? u"admin001"_s : u"opall1"_s;
             GatedSession::logIn(session.actor);
-            gated.refusal = (meanwhile == Meanwhile::Locked ? u"用户%1已被锁定,不能继续操作,请重新登录"_s
-                                                           : u"用户%1已被停用,不能继续操作,请重新登录"_s)
+            const bool locked = meanwhile == Meanwhile::Locked;
+            gated.refusal = (locked ? u"用户%1已被锁定,不能继续操作,请重新登录"_s
+                                    : u"用户%1已被停用,不能继续操作,请重新登录"_s)
                                 .arg(session.actor);
-            trail.clear();
-            // The signing is refused in the trail of its data set, and the signer's
-            // authorisation ends with the dialog.
-            if (action == u"signing")
-                trail = QStringList{session.actor + u" | 19 | "_s + gated.refusal,
-                                    session.actor + u" | 8 | 签名用户admin001退出登录"_s};
+            loginRefusal = locked ? u"用户被锁定,不能登录,请与管理员联系"_s : u"用户已被停用,不能登录,请与管理员联系"_s;
+            const QString reason = locked ? u"账户已被锁定"_s : u"账户已被停用"_s;
+            // One entry for the refusal: who, what, why. The signing is refused in the trail
+            // of its data set, in its own words, and the signer's authorisation ends with the
+            // dialog. Then one for the end of the session, and the login refuses the account.
+            trail = action == u"signing"
+                        ? QStringList{session.actor + u" | 19 | "_s + gated.refusal,
+                                      session.actor + u" | 8 | 签名用户admin001退出登录"_s}
+                        : QStringList{u"%1 | %2 | 用户%1的操作被拒绝:%3,原因:%4"_s.arg(session.actor)
+                                          .arg(gated.operation)
+                                          .arg(gated.what, reason)};
+            trail += QStringList{u"%1 | 8 | 用户%1被强制退出登录,原因:%2"_s.arg(session.actor, reason),
+                                 u"System | 7 | 用户不存在或账户%1异常,请与管理员联系"_s.arg(session.actor),
+                                 u"operator1 | 7 | 用户operator1登录成功"_s};
         }
         QString before = gated.state();
         // A lock or a disabling is a change of the users' state by somebody else: what the
         // action must leave as it was is the state after it.
-        if (meanwhile != Meanwhile::ReLogin)
+        if (accountRefused)
             session.afterMeanwhile = [&] { before = gated.state(); };
         const qsizetype trailBefore = auditLines().size();
 
@@ -595,6 +913,12 @@ private slots:
         {
             ScopedModalRunner runner([&](QVBaseWindowController &window) {
                 if (auto *login = qobject_cast<QVLocalLoginWndController *>(&window)) {
+                    // The account the session ended for tries to come back first.
+                    if (accountRefused) {
+                        login->userCombo()->setEditText(session.actor);
+                        login->pwdTF()->setText(u"abc123"_s);
+                        login->login();
+                    }
                     login->userCombo()->setEditText(u"operator1"_s);
                     login->pwdTF()->setText(u"abc123"_s);
                     login->login();
@@ -619,20 +943,51 @@ private slots:
 
         QVERIFY(session.happened);
         // Either way the session ends with operator1 logged in: at the idle re-login, or at
-        // the login that follows the refusal of a locked or disabled account.
+        // the login that follows the refusal of an account that is not normal.
         QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
-        QVERIFY2(!alerts.isEmpty() && alerts.constLast() == gated.refusal, qPrintable(alerts.join(u" / ")));
+        QVERIFY(!Constants::getInstance()->sessionEnded());
         QCOMPARE(alerts.count(gated.refusal), 1);
+        const QStringList last = accountRefused ? QStringList{gated.refusal, loginRefusal} : QStringList{gated.refusal};
+        QCOMPARE(alerts.mid(alerts.size() - last.size()), last);
         QCOMPARE(gated.state(), before);
         const QStringList written = auditLines().mid(trailBefore);
-        if (meanwhile == Meanwhile::ReLogin) {
+        if (!accountRefused) {
             QCOMPARE(written, QStringList({u"admin001 | 8 | 用户admin001退出登录"_s, u"operator1 | 7 | 用户operator1登录成功"_s})
                                   + trail);
         } else {
-            QCOMPARE(written.join(u'\n'), (trail + QStringList({u"%1 | 8 | 用户%1退出登录"_s.arg(session.actor),
-                                                                u"operator1 | 7 | 用户operator1登录成功"_s}))
-                                               .join(u'\n'));
+            QCOMPARE(written.join(u'\n'), trail.join(u'\n'));
         }
+    }
+
+    // A session ended by a refusal has its logout: when the program is then left, at the
+    // login or by closing it, the account is not logged out a second time.
+    void endedSessionIsLoggedOutOnce()
+    {
+        GatedSession session;
+        session.actor = u"opall1"_s;
+        GatedSession::logIn(session.actor);
+        setAccountStatus(session.actor, 2);
+        int logins = 0;
+        RightGate::setSessionEnd([&logins] { ++logins; });
+        {
+            ScopedModalRunner runner([](QVBaseWindowController &window) {
+                window.close();
+                return 0;
+            });
+            QVERIFY(RightGate::refusedAccount({19, 1}));
+            // Work that went on behind the login is refused as well, without a second end.
+            QVERIFY(RightGate::refusedAccount({25, 1}));
+        }
+        QCOMPARE(logins, 1);
+        QVERIFY(Constants::getInstance()->sessionEnded());
+        QVAppDelegate::Hooks hooks;
+        hooks.closeStore = [] {};
+        QVAppDelegate(hooks).applicationWillTerminate();
+        QCOMPARE(auditLines().filter(u" | 8 | "_s),
+                 QStringList{u"opall1 | 8 | 用户opall1被强制退出登录,原因:账户已被停用"_s});
+        QCOMPARE(auditLines().filter(u"被拒绝"_s),
+                 (QStringList{u"opall1 | 19 | 用户opall1的操作被拒绝:签名数据,原因:账户已被停用"_s,
+                              u"opall1 | 25 | 用户opall1的操作被拒绝:导出数据,原因:账户已被停用"_s}));
     }
 };
 

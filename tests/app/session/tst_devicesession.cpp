@@ -12,12 +12,15 @@
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbModels.h"
+#include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/PasswordDigest.h"
 #include "frame/progress/QVProgressViewController.h"
+#include "frame/rights/RightGate.h"
 #include "frame/services/ShellServices.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "toolkit/QVBaseWindowController.h"
@@ -601,6 +604,86 @@ private slots:
         QCOMPARE(logs.first().recordCount, 5000);
         QVERIFY(s.post->posted.isEmpty());
         QVERIFY(anyTextContains(s.texts, u"%1"_s.arg(logs.first().readCount.value())));
+    }
+
+    // A reading is stored, and audited, in the name of whoever is logged in: an account that
+    // is not normal when the logger is plugged in reads nothing, and one locked or disabled
+    // (by another program on the same store) while the logger is read stores nothing. Either
+    // way one entry says who was refused what and why, and one that the session ended.
+    void readingRefusedToAnAccountNotNormal_data()
+    {
+        QTest::addColumn<qint16>("status");
+        QTest::addColumn<bool>("duringTheRead");
+        for (const auto &[name, status] : {std::pair{"locked", qint16(1)}, std::pair{"disabled", qint16(2)},
+                                           std::pair{"in a state nobody here knows", qint16(-7)}}) {
+            QTest::addRow("%s when plugged in", name) << status << false;
+            QTest::addRow("%s while it is read", name) << status << true;
+        }
+    }
+    void readingRefusedToAnAccountNotNormal()
+    {
+        QFETCH(qint16, status);
+        QFETCH(bool, duringTheRead);
+        Session s;
+        QSettings().setValue(u"fda"_s, true);
+        QVERIFY(ComplianceMode::switchOn());
+        SystemUser user;
+        user.username = u"opall1"_s;
+        user.password = PasswordDigest::hash(u"abc123"_s);
+        user.type = 1;
+        user.status = 0;
+        user.authority = 31;
+        user.initFlag = 1;
+        QVERIFY(LocalStore::shared().save(user));
+        struct Ended
+        {
+            int count = 0;
+            Ended() { RightGate::setSessionEnd([this] { ++count; }); }
+            ~Ended()
+            {
+                RightGate::setSessionEnd({});
+                Constants::getInstance()->setCurrentUser(std::nullopt);
+            }
+        } ended;
+        Constants::getInstance()->setCurrentUser(
+            LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"opall1"_s).value);
+        const auto changeState = [status] {
+            QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
+                std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, u"opall1"_s);
+                stored->status = status;
+                return ctx.save(*stored);
+            }));
+        };
+        s.script->count = 30;
+        if (duringTheRead)
+            s.script->holdAt = 10;
+        else
+            changeState();
+        const DevicePtr device = s.plugIn();
+        QVERIFY(device);
+        if (duringTheRead) {
+            QTRY_VERIFY_WITH_TIMEOUT(s.script->holding.load(), TestSupport::kPatienceMs);
+            changeState();
+            s.script->release = true;
+            QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isReading() && !s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(ended.count, 1);
+        QCOMPARE(s.script->readsStarted.load(), duringTheRead ? 1 : 0);
+        QCOMPARE(s.stored().size(), 0);
+        const QString reason = status == 1 ? u"账户已被锁定"_s : u"账户已被停用"_s;
+        QVERIFY(anyTextContains(s.texts, status == 1 ? u"用户opall1已被锁定,不能继续操作,请重新登录"_s
+                                                    : u"用户opall1已被停用,不能继续操作,请重新登录"_s));
+        QStringList trail;
+        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value) {
+            if (entry.opttype != 1) // the logger's connection is the logger's event
+                trail.append(u"%1 | %2 | %3"_s.arg(entry.username).arg(entry.opttype.value_or(-1)).arg(entry.detail));
+        }
+        const QStringList refused = duringTheRead
+                                        ? QStringList{u"opall1 | 17 | KQ-T读取数据"_s,
+                                                      u"opall1 | 18 | 用户opall1的操作被拒绝:保存数据,原因:"_s + reason}
+                                        : QStringList{u"opall1 | 17 | 用户opall1的操作被拒绝:读取数据,原因:"_s + reason};
+        QCOMPARE(trail, refused + QStringList{u"opall1 | 8 | 用户opall1被强制退出登录,原因:"_s + reason});
     }
 
     // A device that cannot be identified (a bridge with nothing behind it) plugged in while

@@ -31,6 +31,8 @@ void storeLegacyUser(const QString &name, const QString &password, qint16 type)
 
 } // namespace
 
+Q_DECLARE_METATYPE(ComplianceAccounts::LoginOutcome)
+
 class TestComplianceAccounts : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,48 @@ private slots:
         // Locked: even the right password is refused, and it does not unlock.
         QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Locked);
         QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+    }
+
+    // Only a normal account logs in or proves who it is. Another program sharing the store
+    // may leave any state: locked, disabled, or one nobody here knows. The right password is
+    // refused and records nothing; wrong ones are counted but never overwrite the state, and
+    // neither does a lock.
+    void statesOtherThanNormal_data()
+    {
+        QTest::addColumn<qint16>("status");
+        QTest::addColumn<LoginOutcome>("outcome");
+        QTest::newRow("locked") << qint16(1) << LoginOutcome::Locked;
+        QTest::newRow("disabled") << qint16(2) << LoginOutcome::Disabled;
+        QTest::newRow("a state nobody here knows") << qint16(-7) << LoginOutcome::Disabled;
+        QTest::newRow("the largest state") << qint16(32767) << LoginOutcome::Disabled;
+    }
+    void statesOtherThanNormal()
+    {
+        QFETCH(qint16, status);
+        QFETCH(LoginOutcome, outcome);
+        StoreTestProfile profile;
+        storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
+        QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
+            std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
+            user->status = status;
+            return ctx.save(*user);
+        }));
+        for (const auto check : {&attemptLogin, &checkSignerPassword}) {
+            const LoginResult refused = check(u"operator1"_s, u"abc123"_s, 3, t0);
+            QCOMPARE(refused.outcome, outcome);
+            QCOMPARE(refused.user->status, std::optional<qint16>(status));
+        }
+        QVERIFY(!storedUser(u"operator1"_s).loginTime);
+        for (int i = 0; i < 3; ++i) {
+            const LoginResult wrong = attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0);
+            QCOMPARE(wrong.outcome, LoginOutcome::WrongPassword);
+            QCOMPARE(wrong.lockedNow, false);
+        }
+        const StoreFetch<bool> locked = lockOrdinaryUser(u"operator1"_s);
+        QVERIFY(locked);
+        QVERIFY(!locked.value);
+        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(status));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
     }
 
     // Administrators are never locked; past the limit each attempt waits longer, and the

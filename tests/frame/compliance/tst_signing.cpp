@@ -109,6 +109,13 @@ private slots:
         QTest::newRow("locked user with the right password")
             << QList<qint16>{1, 2, 1} << Attempts{{u"operator1"_s, u"abc123"_s}}
             << QStringList{u"refused: 用户被锁定"_s} << QStringList{refusedAs + u"用户已锁定operator1"_s} << true;
+        // Only a normal account signs: a state another program gave it refuses it too.
+        QTest::newRow("disabled user with the right password")
+            << QList<qint16>{1, 2, 2} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refusedAs + u"用户已停用operator1"_s} << false;
+        QTest::newRow("a state nobody here knows, with the right password")
+            << QList<qint16>{1, 2, -7} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refusedAs + u"用户已停用operator1"_s} << false;
         QTest::newRow("ordinary user without the right: the password is counted first")
             << QList<qint16>{1, 0, 0} << Attempts{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}}
             << QStringList{u"wrong: 密码错误"_s, u"refused: 用户operator1没有签名数据权限"_s}
@@ -286,6 +293,9 @@ private slots:
         QTest::newRow("the signer's right revoked meanwhile")
             << u"clerk"_s << QList<qint16>{1, 0, 0} << u"用户operator1没有签名数据权限"_s;
         QTest::newRow("the signer locked meanwhile") << u"clerk"_s << QList<qint16>{1, 2, 1} << u"用户被锁定"_s;
+        QTest::newRow("the signer disabled meanwhile") << u"clerk"_s << QList<qint16>{1, 2, 2} << u"用户已被停用"_s;
+        QTest::newRow("the signer in a state nobody here knows")
+            << u"clerk"_s << QList<qint16>{1, 2, 30000} << u"用户已被停用"_s;
     }
     void authorisationAtTheMomentOfSigning()
     {

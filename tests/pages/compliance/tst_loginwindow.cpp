@@ -7,10 +7,12 @@
 #include "support/TestSupport.h"
 
 #include "support/ComplianceTestSupport.h"
+#include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,18 @@ LoginRun runLogin(const QList<Attempt> &attempts, int type = 0)
     return run;
 }
 
+// Sets operator1's state as another program sharing the store may: 1 locked, 2 disabled,
+// anything else a state this program does not know.
+void setOperatorStatus(qint16 status)
+{
+    QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
+        QSqlQuery query(ctx.database());
+        query.prepare(u"UPDATE \"SystemUser\" SET \"status\" = ? WHERE \"username\" = 'operator1'"_s);
+        query.addBindValue(status);
+        return query.exec() && query.numRowsAffected() == 1;
+    }));
+}
+
 } // namespace
 
 class TestLoginWindow : public QObject
@@ -70,7 +84,7 @@ private slots:
         QTest::addColumn<bool>("loggedIn");
         QTest::addColumn<bool>("exhausted");
         QTest::addColumn<QStringList>("locked");
-        QTest::addColumn<bool>("startsLocked"); // operator1 was locked before the window opened
+        QTest::addColumn<qint16>("startStatus"); // operator1's state before the window opened
         QTest::addColumn<QStringList>("lockEntries"); // the trail's entries of a lock
         const QString locking = u"System | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s;
         const QString wrong2 = u"密码错误,您还可以尝试2次"_s;
@@ -79,25 +93,30 @@ private slots:
         QTest::newRow("ordinary user: three wrong passwords lock")
             << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
                               {u"operator1"_s, u"abc123"_s}}
-            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{u"operator1"_s} << false
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{u"operator1"_s} << qint16(0)
             << QStringList{locking};
         QTest::newRow("administrator: the window stops, nobody is locked")
             << QList<Attempt>{{u"admin001"_s, u"x1"_s}, {u"admin001"_s, u"x2"_s}, {u"admin001"_s, u"x3"_s}}
-            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{} << false << QStringList{};
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{} << qint16(0) << QStringList{};
         // The window's tries run out before the user's own count reaches the limit: the
         // window locks the user, and that lock has its entry too.
         QTest::newRow("unknown names use tries but lock nobody else")
             << QList<Attempt>{{u"nobody01"_s, u"x1"_s}, {u"nobody02"_s, u"abc123"_s}, {u"operator1"_s, u"x3"_s}}
             << QStringList{u"用户不存在,您还可以尝试2次"_s, u"用户不存在,您还可以尝试1次"_s, wrongLast} << false << true
-            << QStringList{u"operator1"_s} << false << QStringList{locking};
+            << QStringList{u"operator1"_s} << qint16(0) << QStringList{locking};
         QTest::newRow("a locked user's tries lock nothing again")
             << QList<Attempt>{{u"operator1"_s, u"abc123"_s}, {u"operator1"_s, u"abc123"_s}, {u"operator1"_s, u"abc123"_s}}
             << QStringList(3, u"用户被锁定,不能登录,请与管理员联系"_s) << false << true << QStringList{u"operator1"_s}
-            << true << QStringList{};
+            << qint16(1) << QStringList{};
+        // A state another program gave the account stays: the lock of wrong passwords is
+        // for normal accounts, so that an unlock here never makes a disabled one normal.
+        QTest::newRow("a disabled user's wrong passwords lock nothing")
+            << QList<Attempt>{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s}}
+            << QStringList{wrong2, wrong1, wrongLast} << false << true << QStringList{} << qint16(2) << QStringList{};
         QTest::newRow("empty entries use no try")
             << QList<Attempt>{{u""_s, u"abc123"_s}, {u"operator1"_s, u""_s}, {u"operator1"_s, u"x1"_s},
                               {u"operator1"_s, u"abc123"_s}}
-            << QStringList{u"请输入用户名"_s, u"请输入密码"_s, wrong2} << true << false << QStringList{} << false
+            << QStringList{u"请输入用户名"_s, u"请输入密码"_s, wrong2} << true << false << QStringList{} << qint16(0)
             << QStringList{};
     }
     void attempts()
@@ -107,12 +126,12 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(bool, exhausted);
         QFETCH(QStringList, locked);
-        QFETCH(bool, startsLocked);
+        QFETCH(qint16, startStatus);
         QFETCH(QStringList, lockEntries);
         StoreTestProfile profile;
         storeComplianceUsers();
-        if (startsLocked)
-            QVERIFY(ComplianceAccounts::lockOrdinaryUser(u"operator1"_s));
+        if (startStatus != 0)
+            setOperatorStatus(startStatus);
         const LoginRun run = runLogin(attempts);
         QCOMPARE(run.alerts, alerts);
         QCOMPARE(run.loggedIn, loggedIn);
@@ -120,8 +139,81 @@ private slots:
         QCOMPARE(run.comboItems, (QStringList{u"admin001"_s, u"operator1"_s}));
         for (const QString &name : {u"admin001"_s, u"operator1"_s})
             QCOMPARE(storedUser(name).status.value_or(0) == 1, locked.contains(name));
+        if (!locked.contains(u"operator1"_s))
+            QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), startStatus);
         QCOMPARE(Constants::getInstance()->currentUser().has_value(), loggedIn);
         QCOMPARE(auditTrail().filter(u" | 4 | "_s), lockEntries);
+    }
+
+    // Only a normal account logs in: locked, disabled or in a state nobody here knows, the
+    // right password is refused, uses a try and leaves one entry, and the state stays.
+    void refusedStates_data()
+    {
+        QTest::addColumn<qint16>("status");
+        QTest::addColumn<QString>("alert");
+        QTest::newRow("locked") << qint16(1) << u"用户被锁定,不能登录,请与管理员联系"_s;
+        QTest::newRow("disabled") << qint16(2) << u"用户已被停用,不能登录,请与管理员联系"_s;
+        QTest::newRow("a state nobody here knows") << qint16(-7) << u"用户已被停用,不能登录,请与管理员联系"_s;
+        QTest::newRow("another") << qint16(9) << u"用户已被停用,不能登录,请与管理员联系"_s;
+    }
+    void refusedStates()
+    {
+        QFETCH(qint16, status);
+        QFETCH(QString, alert);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        setOperatorStatus(status);
+        const LoginRun run = runLogin({{u"operator1"_s, u"abc123"_s}}, 1);
+        QCOMPARE(run.alerts, QStringList{alert});
+        QVERIFY(!run.loggedIn);
+        QVERIFY(!Constants::getInstance()->currentUser());
+        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), status);
+        QCOMPARE(auditTrail(), QStringList{u"System | 7 | 用户不存在或账户operator1异常,请与管理员联系"_s});
+    }
+
+    // The tries left read right for one and for many, in every language.
+    void remainingTries_data()
+    {
+        QTest::addColumn<QString>("language"); // empty: the source texts
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("alerts");
+        QTest::newRow("Chinese") << QString() << u"operator1"_s
+                                 << QStringList{u"密码错误,您还可以尝试2次"_s, u"密码错误,您还可以尝试1次"_s};
+        QTest::newRow("English")
+            << u"en-US"_s << u"operator1"_s
+            << QStringList{u"Wrong password. You can try 2 more times"_s, u"Wrong password. You can try once more"_s};
+        QTest::newRow("English, unknown user")
+            << u"en-US"_s << u"nobody01"_s
+            << QStringList{u"The user does not exist. You can try 2 more times"_s,
+                           u"The user does not exist. You can try once more"_s};
+        QTest::newRow("Spanish") << u"es-ES"_s << u"operator1"_s
+                                 << QStringList{u"Contraseña incorrecta. Puede intentarlo 2 veces más"_s,
+                                                u"Contraseña incorrecta. Puede intentarlo una vez más"_s};
+        QTest::newRow("Spanish, unknown user")
+            << u"es-ES"_s << u"nobody01"_s
+            << QStringList{u"El usuario no existe. Puede intentarlo 2 veces más"_s,
+                           u"El usuario no existe. Puede intentarlo una vez más"_s};
+        QTest::newRow("Portuguese") << u"pt-BR"_s << u"operator1"_s
+                                    << QStringList{u"Senha incorreta. Você pode tentar mais 2 vezes"_s,
+                                                   u"Senha incorreta. Você pode tentar mais uma vez"_s};
+        QTest::newRow("Portuguese, unknown user")
+            << u"pt-BR"_s << u"nobody01"_s
+            << QStringList{u"O usuário não existe. Você pode tentar mais 2 vezes"_s,
+                           u"O usuário não existe. Você pode tentar mais uma vez"_s};
+    }
+    void remainingTries()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, name);
+        QFETCH(QStringList, alerts);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        std::optional<ScopedInterfaceLanguage> interface;
+        if (!language.isEmpty()) {
+            const LocalizedStringManager chosen({language}, u":/translations"_s);
+            interface.emplace(chosen.strings().value_or(StringsTable{}), chosen.type());
+        }
+        QCOMPARE(runLogin({{name, u"x1"_s}, {name, u"x2"_s}}).alerts, alerts);
     }
 
     // The store remembers failures: a new window (a restart) does not give an ordinary user

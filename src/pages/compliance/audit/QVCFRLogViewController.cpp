@@ -240,7 +240,9 @@ void QVCFRLogViewController::refresh()
 
 void QVCFRLogViewController::exportLog()
 {
-    if (!m_rightVC || !ComplianceActionGate::allows(ComplianceTabGate::AuditTrail))
+    if (!m_rightVC
+        || !ComplianceActionGate::allows(ComplianceTabGate::AuditTrail,
+                                         {AuditOperation::ExportData, AuditCategory::Data}))
         return;
     if (m_model->rowCount() == 0) {
         QVAlertWndController::showInfoMessage(u"无内容,审计日志导出失败"_s);
@@ -270,7 +272,8 @@ void QVCFRLogViewController::exportTo(const QString &path)
 {
     // Asked again: the save dialog may have waited through a re-login by somebody without
     // the right.
-    if (!ComplianceActionGate::allows(ComplianceTabGate::AuditTrail))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::AuditTrail,
+                                      {AuditOperation::ExportData, AuditCategory::Data}))
         return;
     auto run = std::make_shared<AuditExportRun>();
     run->request.query = m_model->query();

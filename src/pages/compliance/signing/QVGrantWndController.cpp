@@ -1,7 +1,9 @@
 #include "pages/compliance/signing/QVGrantWndController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/SignerAuthorisation.h"
+#include "frame/rights/RightGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTextField.h"
@@ -68,6 +70,13 @@ void QVGrantWndController::grant()
     // Decided already: a second confirm on its way (a double Return) must not count again.
     if (m_ended)
         return;
+    // The session's own account first: a signature is authorised, and its refusals audited,
+    // in the name of whoever is logged in, who may have been locked or disabled meanwhile.
+    if (RightGate::accountRefusal()) {
+        windowModelClose();
+        RightGate::refusedAccount({AuditOperation::SignData, AuditCategory::Data});
+        return;
+    }
     const SignerAuthorisation::Result result = SignerAuthorisation::authorise(
         m_username->text(), m_password->text(), QSettings().value(u"trylogincount"_s).toInt());
     using SignerAuthorisation::Outcome;

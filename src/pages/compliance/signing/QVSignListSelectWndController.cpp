@@ -122,8 +122,8 @@ void QVSignListSelectWndController::signData()
         // The authorisation is spent: the dialog closes, and signing starts again from it.
         QVAlertWndController::showWarningWithTitle(u"提示"_s, *refused, {});
         windowModelClose();
-        if (RightGate::accountRefusal())
-            RightGate::endSession();
+        if (const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal())
+            RightGate::endSession(*ended);
         return;
     }
     const SignLabel &meaning = m_labelList.at(rows.first().row());

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFRAttachViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -189,7 +190,9 @@ void QVCFRAttachViewController::meaningItemChanged(QListWidgetItem *item)
 void QVCFRAttachViewController::checkClick(int row, bool on)
 {
     const std::optional<SystemUser> user = m_tableView->selectedUser();
-    if (user && row >= 0 && row < m_labelList.size() && ComplianceActionGate::allows(ComplianceTabGate::SignMeanings)) {
+    if (user && row >= 0 && row < m_labelList.size()
+        && ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                        {AuditOperation::ChangeUserMeaning, AuditCategory::Administration})) {
         const StoreResult saved = SignMeanings::setAssigned(user->username, m_labelList.at(row), on);
         if (!saved)
             showMeaningsFailure(u"无法保存签注:%@"_s, saved.error);
@@ -201,7 +204,8 @@ void QVCFRAttachViewController::checkClick(int row, bool on)
 
 void QVCFRAttachViewController::addSignLabel()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                      {AuditOperation::AddMeaning, AuditCategory::Administration}))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     QVSignLabelWndController dialog;
@@ -215,7 +219,9 @@ void QVCFRAttachViewController::addSignLabel()
 void QVCFRAttachViewController::editSignLabel()
 {
     const std::optional<SignLabel> meaning = selectedMeaning();
-    if (!meaning || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+    if (!meaning
+        || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                         {AuditOperation::EditMeaning, AuditCategory::Administration}))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     QVSignLabelWndController dialog;
@@ -230,7 +236,9 @@ void QVCFRAttachViewController::editSignLabel()
 void QVCFRAttachViewController::delSignLabel()
 {
     const std::optional<SignLabel> meaning = selectedMeaning();
-    if (!meaning || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+    if (!meaning
+        || !ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                         {AuditOperation::DeleteMeaning, AuditCategory::Administration}))
         return;
     QPointer<QVCFRAttachViewController> page(this);
     const SignLabel doomed = *meaning;
@@ -238,7 +246,8 @@ void QVCFRAttachViewController::delSignLabel()
         u"提示"_s, localizedString(u"是否要删除签注"_s) + doomed.label, u"取消"_s, {}, u"确认"_s,
         [page, doomed] {
             // Asked again: the question may have waited through a re-login by somebody else.
-            if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+            if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings,
+                                              {AuditOperation::DeleteMeaning, AuditCategory::Administration}))
                 return;
             const StoreResult removed = SignMeanings::remove(doomed.labelid);
             if (!removed)

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFRLimitViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -301,7 +302,8 @@ void QVCFRLimitViewController::applyChange(const StoreFetch<SystemUser> &changed
 
 void QVCFRLimitViewController::hadOneClick()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights,
+                                      {AuditOperation::ChangeRights, AuditCategory::Administration}))
         return;
     const std::optional<SystemUser> user = m_tableView->selectedUser();
     const int row = m_permissionTableView->currentRow();
@@ -312,7 +314,8 @@ void QVCFRLimitViewController::hadOneClick()
 
 void QVCFRLimitViewController::hadAllClick()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights,
+                                      {AuditOperation::ChangeRights, AuditCategory::Administration}))
         return;
     if (const std::optional<SystemUser> user = m_tableView->selectedUser())
         applyChange(UserRightsChanges::grantAll(user->username));
@@ -320,7 +323,8 @@ void QVCFRLimitViewController::hadAllClick()
 
 void QVCFRLimitViewController::delOneClick()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights,
+                                      {AuditOperation::ChangeRights, AuditCategory::Administration}))
         return;
     const std::optional<SystemUser> user = m_tableView->selectedUser();
     const int row = m_hadPermissionTableView->currentRow();
@@ -331,7 +335,8 @@ void QVCFRLimitViewController::delOneClick()
 
 void QVCFRLimitViewController::delAllClick()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Rights,
+                                      {AuditOperation::ChangeRights, AuditCategory::Administration}))
         return;
     if (const std::optional<SystemUser> user = m_tableView->selectedUser())
         applyChange(UserRightsChanges::revokeAll(user->username));

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFRSafeViewController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/i18n/FormatText.h"
 #include "frame/compliance/PasswordPolicy.h"
 #include "pages/compliance/ComplianceActionGate.h"
@@ -109,7 +110,8 @@ void QVCFRSafeViewController::showStoredValues()
 
 void QVCFRSafeViewController::save()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::SecurityPolicy))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::SecurityPolicy,
+                                      {AuditOperation::ChangeSecurityPolicy, AuditCategory::Administration}))
         return;
     const PasswordPolicy::Values values{selectedValue(m_loginTimeButton), selectedValue(m_statusProtectButton),
                                         selectedValue(m_overtimeButton)};

@@ -86,7 +86,8 @@ void UserAdministrationActions::reloadUsers()
 
 void UserAdministrationActions::alterUserInfoWithType(int type)
 {
-    if (!ComplianceActionGate::allows(m_tab))
+    if (!ComplianceActionGate::allows(
+            m_tab, {type == 0 ? AuditOperation::AddUser : AuditOperation::EditUser, AuditCategory::Administration}))
         return;
     QVUserInfoDialogWndController dialog;
     if (type == 0) {
@@ -104,7 +105,9 @@ void UserAdministrationActions::alterUserInfoWithType(int type)
 void UserAdministrationActions::setLocked(bool locked)
 {
     const std::optional<SystemUser> user = m_table->selectedUser();
-    if (!user || !ComplianceActionGate::allows(m_tab))
+    if (!user
+        || !ComplianceActionGate::allows(
+            m_tab, {locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration}))
         return;
     // Unlocking also makes the user choose a new password at the next login: whoever caused
     // the lock may know the old one.
@@ -141,7 +144,7 @@ void UserAdministrationActions::unlockUser()
 void UserAdministrationActions::resetPassword()
 {
     const std::optional<SystemUser> user = m_table->selectedUser();
-    if (!user || !ComplianceActionGate::allows(m_tab))
+    if (!user || !ComplianceActionGate::allows(m_tab, {AuditOperation::ChangePassword, AuditCategory::Administration}))
         return;
     QPointer<UserAdministrationActions> actions(this);
     const QString username = user->username;
@@ -157,7 +160,7 @@ void UserAdministrationActions::resetPassword()
 void UserAdministrationActions::dealResetPasswordWithUserName(const QString &username)
 {
     // Asked again: the question may have waited through a re-login by somebody else.
-    if (!ComplianceActionGate::allows(m_tab))
+    if (!ComplianceActionGate::allows(m_tab, {AuditOperation::ChangePassword, AuditCategory::Administration}))
         return;
     const StoreFetch<QString> reset = ComplianceAccounts::resetPassword(username);
     if (!reset) {

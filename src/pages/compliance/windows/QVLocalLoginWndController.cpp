@@ -196,6 +196,8 @@ void QVLocalLoginWndController::login()
 
     --m_loginCount;
     const bool last = m_loginCount == 0;
+    // One try left reads as such in every language: its text is a source text of its own.
+    const bool oneLeft = m_loginCount == 1;
     const bool ordinary = result.user && !ComplianceAccounts::isAdministrator(*result.user);
     // The attempt is recorded (audit entry, lock) before its message shows: a program ended
     // while the message is up must not lose it.
@@ -205,6 +207,7 @@ void QVLocalLoginWndController::login()
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
         exhaustedTries(QString(), false);
         refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
+                    : oneLeft ? localizedString(u"用户不存在,您还可以尝试1次"_s)
                     : localizedFormat(u"用户不存在,您还可以尝试%d次"_s, {m_loginCount}));
         return;
     case LoginOutcome::WrongPassword:
@@ -218,24 +221,29 @@ void QVLocalLoginWndController::login()
         else if (result.lockedNow) // the earlier failures were in other windows or runs
             refuse(localizedString(u"密码错误次数过多,用户已被锁定,请与管理员联系"_s));
         else
-            refuse(localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
+            refuse(oneLeft ? localizedString(u"密码错误,您还可以尝试1次"_s)
+                           : localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
         return;
     case LoginOutcome::Locked:
+    case LoginOutcome::Disabled:
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
         exhaustedTries(account(result, name), ordinary);
-        refuse(localizedString(u"用户被锁定,不能登录,请与管理员联系"_s));
+        refuse(result.outcome == LoginOutcome::Locked ? localizedString(u"用户被锁定,不能登录,请与管理员联系"_s)
+                                                      : localizedString(u"用户已被停用,不能登录,请与管理员联系"_s));
         return;
     default:
         break;
     }
 
-    const std::optional<SystemUser> previous = Constants::getInstance()->currentUser();
-    if (m_type == 1 && previous && previous->username != result.user->username) {
+    Constants *constants = Constants::getInstance();
+    const std::optional<SystemUser> previous = constants->currentUser();
+    // A session the program ended has its logout already.
+    if (m_type == 1 && previous && !constants->sessionEnded() && previous->username != result.user->username) {
         Constants::addLog(previous->username, AuditOperation::Logout, AuditCategory::Administration,
                           localizedFormat(u"用户%@退出登录"_s, {previous->username}));
     }
-    Constants::getInstance()->setCurrentUser(result.user);
+    constants->startSession(*result.user);
     QSettings settings;
     settings.setValue(lastUserNameKey, result.user->username);
     // The account's own name: the name may have been typed in another letter case.

@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/QVSignLabelWndController.h"
 
+#include "foundation/AuditCodes.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/SignMeanings.h"
@@ -44,7 +45,9 @@ void QVSignLabelWndController::windowDidLoad()
 
 void QVSignLabelWndController::save()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::SignMeanings))
+    if (!ComplianceActionGate::allows(
+            ComplianceTabGate::SignMeanings,
+            {m_label ? AuditOperation::EditMeaning : AuditOperation::AddMeaning, AuditCategory::Administration}))
         return;
     const StoreFetch<QList<SignLabel>> existing = SignMeanings::all();
     if (!existing) {

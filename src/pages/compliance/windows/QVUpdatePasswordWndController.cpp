@@ -7,6 +7,7 @@
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
+#include "frame/rights/RightGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTextField.h"
@@ -74,6 +75,14 @@ void QVUpdatePasswordWndController::cancel()
 
 void QVUpdatePasswordWndController::save()
 {
+    // Changed and audited in the name of the user logged in, who may have been locked or
+    // disabled while the dialog was up: the dialog closes (even the forced one) and the
+    // session ends.
+    if (RightGate::accountRefusal()) {
+        windowModelClose();
+        RightGate::refusedAccount({AuditOperation::ChangePassword, AuditCategory::Administration});
+        return;
+    }
     const UserChecks::PasswordChange change{m_password1->text(), m_password2->text(), m_password3->text()};
     const QString stored = m_user.password;
     const QString problem = UserChecks::changePasswordProblem(

@@ -98,7 +98,9 @@ void QVUserInfoDialogWndController::addUser()
 {
     // The first administrator is made before anybody can log in; every other change is user
     // administration, checked as it is saved (a re-login may have changed the user).
-    if (m_type != 0 && !ComplianceActionGate::allows(ComplianceTabGate::Users))
+    if (m_type != 0
+        && !ComplianceActionGate::allows(ComplianceTabGate::Users,
+                                         {AuditOperation::AddUser, AuditCategory::Administration}))
         return;
     const UserChecks::NewUser entry{m_username->text(), m_name->text(), m_position->text(), m_password->text(),
                                     m_passwordConfirm->text()};
@@ -146,7 +148,8 @@ void QVUserInfoDialogWndController::addUser()
 
 void QVUserInfoDialogWndController::updateUser()
 {
-    if (!ComplianceActionGate::allows(ComplianceTabGate::Users))
+    if (!ComplianceActionGate::allows(ComplianceTabGate::Users,
+                                      {AuditOperation::EditUser, AuditCategory::Administration}))
         return;
     const UserChecks::EditedUser entry{m_name->text(), m_position->text(), m_password->text(),
                                        m_passwordConfirm->text()};

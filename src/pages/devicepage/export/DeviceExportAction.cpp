@@ -7,6 +7,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "frame/rights/RightGate.h"
 #include "pages/devicepage/export/ExportJob.h"
 #include "pages/devicepage/export/ExportRecords.h"
 #include "pages/devicepage/export/QVFileSaveTypeWndController.h"
@@ -176,6 +177,12 @@ void DeviceExportAction::exportData(quint64 index)
 
 void DeviceExportAction::exportTo(ExportFormat format, const QString &path)
 {
+    // Asked when the file was chosen: the export is audited in the name of whoever is
+    // logged in, and an account locked or disabled meanwhile writes nothing more.
+    if (RightGate::refusedAccount({AuditOperation::ExportData, AuditCategory::Data})) {
+        emit exportFinished();
+        return;
+    }
     const DevicePtr device = m_graph->device();
     const QList<DevicePtr> shown = m_graph->deviceList();
 

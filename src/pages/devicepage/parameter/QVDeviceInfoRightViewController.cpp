@@ -1,6 +1,7 @@
 #include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 
 #include "devices/DeviceConfig.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/UserRights.h"
@@ -150,7 +151,9 @@ void QVDeviceInfoRightViewController::upgradeButtonClicked()
 {
     const DevicePtr logger = ConnectedLogger::behind(device().get());
     FirmwareList *firmware = ShellServices::shared().firmwareList.get();
-    if (!logger || !firmware || !RightGate::allows(UserRights::AuthorityConfigureDevice))
+    if (!logger || !firmware
+        || !RightGate::allows(UserRights::AuthorityConfigureDevice,
+                              {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
         return;
     const QVariantMap detail = firmware->readDeviceDetailDict(logger->deviceName().value_or(QString()));
     const QString url = detail.value(u"url"_s).toString();

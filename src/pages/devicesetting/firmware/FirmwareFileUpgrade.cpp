@@ -104,7 +104,9 @@ std::optional<QString> FirmwareFileUpgrade::imageProblem(const QString &path)
 
 void FirmwareFileUpgrade::run(QWidget *parent, DevicePtr device)
 {
-    if (m_running || !device || !RightGate::allows(UserRights::AuthorityConfigureDevice))
+    if (m_running || !device
+        || !RightGate::allows(UserRights::AuthorityConfigureDevice,
+                              {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
         return;
     if (const auto refused = refusal(*device)) {
         QVAlertWndController::showInfoMessage(localizedString(*refused));
@@ -131,7 +133,9 @@ void FirmwareFileUpgrade::run(QWidget *parent, DevicePtr device)
                                         QVAlertWndController::kQuestion);
     // Asked again: the dialogs may have waited through a re-login by somebody without the
     // right.
-    if (!confirmed || !RightGate::allows(UserRights::AuthorityConfigureDevice))
+    if (!confirmed
+        || !RightGate::allows(UserRights::AuthorityConfigureDevice,
+                              {AuditOperation::FirmwareUpgrade, AuditCategory::Device}))
         return;
     // The logger may have gone while the dialogs were open.
     if (const auto refused = refusal(*device)) {

@@ -410,6 +410,9 @@ void QVHistoryCenterViewController::importCommonFiles()
 
 void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImport)
 {
+    // An import stores and audits in the user's name; opening a file only shows it.
+    if (isImport && RightGate::refusedAccount({AuditOperation::ImportData, AuditCategory::Data}))
+        return;
     auto run = std::make_shared<ProgressRun>(isImport ? QStringLiteral("正在导入") : QStringLiteral("正在打开"));
     const DevicePtr token = run->token;
     runInBackground(
@@ -457,7 +460,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
 
 void QVHistoryCenterViewController::deleteRecord()
 {
-    if (!RightGate::allows(UserRights::AuthorityDeleteData))
+    if (!RightGate::allows(UserRights::AuthorityDeleteData, {AuditOperation::DeleteRecord, AuditCategory::Data}))
         return;
     if (m_selectedLogList.isEmpty() || m_tableView->selectionModel()->selectedRows().isEmpty()) {
         info(QStringLiteral("删除"), QStringLiteral("请选择需要删除的数据"));
@@ -471,7 +474,9 @@ void QVHistoryCenterViewController::deleteRecord()
         [self, chosen] {
             // Asked again: the question may have waited through a re-login by somebody
             // without the right.
-            if (!self || !RightGate::allows(UserRights::AuthorityDeleteData))
+            if (!self
+                || !RightGate::allows(UserRights::AuthorityDeleteData,
+                                      {AuditOperation::DeleteRecord, AuditCategory::Data}))
                 return;
             QStringList logids;
             for (const HistoryRow &row : chosen)

@@ -1,7 +1,9 @@
 #include "pages/history/remark/QVCmmtVC.h"
 
 #include "cloud/CloudRecordRemark.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/rights/RightGate.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVTextField.h"
 
@@ -60,6 +62,13 @@ void QVCmmtVC::save()
     const QString remark = m_cmt->text();
     if (remark.isEmpty())
         return;
+    // The remark is changed, on the platform too, and audited in the name of whoever is
+    // logged in, who may have been locked or disabled while the editor was up.
+    if (RightGate::accountRefusal()) {
+        windowModelClose();
+        RightGate::refusedAccount({AuditOperation::SaveData, AuditCategory::Data});
+        return;
+    }
     if (m_vo.pdfUrl.isEmpty()) {
         if (m_block)
             m_block(m_vo, remark);
