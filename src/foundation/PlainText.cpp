@@ -3,6 +3,8 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <optional>
+
 namespace {
 
 constexpr char32_t kZeroWidthNonJoiner = 0x200C;
@@ -121,15 +123,28 @@ bool isLineBreak(const QList<char32_t> &points, qsizetype i)
 bool shownAsCode(const QList<char32_t> &points, qsizetype i)
 {
     const char32_t c = points.at(i);
-    if (!PlainText::steersDisplay(c))
+    if (!PlainText::isShownAsCode(c))
         return false;
     if (c == kZeroWidthJoiner || c == kZeroWidthNonJoiner)
         return !joins(points, i);
     return true;
 }
 
+// Whether every character of `text` is shown as it is, told from its UTF-16 units alone: the
+// common case, which lists and reports of many rows meet for nearly every text.
+bool plainUnits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate() || PlainText::isShownAsCode(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 QString shownText(const QString &text, bool keepLineBreaks)
 {
+    if (plainUnits(text))
+        return text;
     const QList<char32_t> points = codePoints(text);
     QString out;
     out.reserve(text.size());
@@ -161,7 +176,7 @@ QString codeOf(char32_t c)
     return QChar(kCodeOpen) + codeName(c) + QChar(kCodeClose);
 }
 
-bool steersDisplay(char32_t c)
+bool isShownAsCode(char32_t c)
 {
     switch (c) {
     case kCodeOpen:
@@ -202,6 +217,8 @@ QString shownLines(const QString &text)
 
 std::optional<char32_t> firstShownAsCode(const QString &text)
 {
+    if (plainUnits(text))
+        return std::nullopt;
     const QList<char32_t> points = codePoints(text);
     for (qsizetype i = 0; i < points.size(); ++i) {
         if (shownAsCode(points, i))

@@ -34,16 +34,16 @@ QString codeName(char32_t c);
 // "〈U+202E〉", the code as a shown text holds it.
 QString codeOf(char32_t c);
 
-// Whether `c` is a character that shown() never shows as it is: controls (Cc), format
-// characters (Cf: bidirectional marks, embeddings, overrides and isolates, zero-width
-// characters, the byte-order mark, tags), line and paragraph separators, halves of surrogate
-// pairs that stand alone, the characters that take a place without being seen (the Hangul
-// fillers, the combining grapheme joiner, the Khmer inherent vowels) and the brackets a code
-// is written with. ZWJ and ZWNJ are among them; shown() keeps them where they join.
-bool steersDisplay(char32_t c);
+// Whether shown() writes `c` as its code: controls (Cc), format characters (Cf: bidirectional
+// marks, embeddings, overrides and isolates, zero-width characters, the byte-order mark,
+// tags), line and paragraph separators, halves of surrogate pairs that stand alone, the
+// characters that take a place without being seen (the Hangul fillers, the combining grapheme
+// joiner, the Khmer inherent vowels) and the brackets a code is written with. ZWJ and ZWNJ are
+// among them, but shown() keeps them where they join (see above).
+bool isShownAsCode(char32_t c);
 
-// `text` as it is shown on one line: each character that steers display becomes its code,
-// line breaks and tabs included.
+// `text` as it is shown on one line: each character that isShownAsCode names becomes its code,
+// line breaks and tabs included; the joiners only where they join nothing.
 QString shown(const QString &text);
 
 // The same for a text shown over several lines (a trip description, a message): line breaks
