@@ -68,8 +68,8 @@ FileDownload::~FileDownload()
 QString FileDownload::safeFileName(const QString &name, const QString &fallback)
 {
     // Controls and the characters that steer display (a right-to-left override shows
-    // "\u202Egpj.exe" as "exe.jpg") become "_" like the separators.
-    QString safe = PlainText::replaced(name, QChar(u'_'));
+    // "\u202Egpj.exe" as "exe.jpg") are named by their code, as everywhere a name is shown.
+    QString safe = PlainText::shown(name);
     for (QChar &c : safe) {
         if (QStringLiteral("/\\:*?\"<>|").contains(c))
             c = QChar(u'_');
@@ -80,9 +80,7 @@ QString FileDownload::safeFileName(const QString &name, const QString &fallback)
     if (safe.isEmpty())
         return fallback;
     // Keeps the name within what file systems take (255 bytes), by whole characters.
-    while (safe.toUtf8().size() > 200)
-        safe.chop(1);
-    return safe;
+    return PlainText::cutToUtf8(safe, 200);
 }
 
 QString FileDownload::chosenName() const

@@ -71,9 +71,9 @@ public:
     bool isFinished() const { return m_result.has_value(); }
     const std::optional<Result> &result() const { return m_result; }
 
-    // A file name that stays inside its folder: path separators, control characters, the
-    // characters that steer display (PlainText::steersDisplay) and characters the common file
-    // systems refuse become "_", and leading dots are dropped.
+    // A file name that stays inside its folder: control characters and the characters that
+    // steer display show as their code (PlainText::shown), path separators and characters the
+    // common file systems refuse become "_", and leading dots are dropped.
     static QString safeFileName(const QString &name, const QString &fallback);
 
 private:

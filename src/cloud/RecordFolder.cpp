@@ -11,8 +11,8 @@ namespace RecordFolder {
 QString safeComponent(const QString &name, const QString &fallback)
 {
     // Controls and the characters that steer display (a right-to-left override shows
-    // "\u202Egpj.exe" as "exe.jpg") become "_" like the separators.
-    QString safe = PlainText::replaced(name, QLatin1Char('_'));
+    // "\u202Egpj.exe" as "exe.jpg") are named by their code, as everywhere the name is shown.
+    QString safe = PlainText::shown(name);
     for (QChar &c : safe) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
             c = QLatin1Char('_');
@@ -27,10 +27,8 @@ QString safeComponent(const QString &name, const QString &fallback)
         if (safe.at(i) == QLatin1Char('.') && (i == 0 || beforeDot))
             safe[i] = QLatin1Char('_');
     }
-    // Long names are cut to what file systems take (255 bytes), at a character boundary.
-    while (safe.toUtf8().size() > 200)
-        safe.chop(1);
-    return safe;
+    // Long names are cut to what file systems take (255 bytes), between whole characters.
+    return PlainText::cutToUtf8(safe, 200);
 }
 
 QString pathFor(const QString &name)

@@ -7,10 +7,11 @@
 // one harmless path component before it touches the file system.
 namespace RecordFolder {
 
-// `name` as a single file or folder name: separators, control characters, the characters
-// that steer display (PlainText::steersDisplay) and the names "." and ".." cannot survive, nor a dot that would hide the file (the first character) or
-// stand before another dot; each becomes "_" (so "x..csf" keeps its extension as "x_.csf").
-// An empty result is `fallback`.
+// `name` as a single file or folder name: control characters and the characters that steer
+// display show as their code, as wherever the name is shown (PlainText::shown); separators, the
+// names "." and "..", a dot that would hide the file (the first character) or stand before
+// another dot cannot survive and each becomes "_" (so "x..csf" keeps its extension as
+// "x_.csf"). Cut to 200 bytes of UTF-8. An empty result is `fallback`.
 QString safeComponent(const QString &name, const QString &fallback = QStringLiteral("default"));
 
 // The report folder of a record name (the documents folder + "Corvane/pdf/" + the safe

@@ -12,10 +12,9 @@ QString mark()
 
 QString marked(const QString &text, bool imported)
 {
-    if (!imported)
-        return text;
-    // A direction override in the file's text would carry on into the mark and turn it round.
     const QString plain = PlainText::shown(text);
+    if (!imported)
+        return plain;
     return plain.isEmpty() ? mark() : plain + QLatin1Char(' ') + mark();
 }
 

@@ -8,8 +8,9 @@ namespace ImportedMark {
 
 // The translated mark, e.g. "[imported]".
 QString mark();
-// `text` followed by the mark when `imported` (the text without the characters that steer
-// display, PlainText::shown), else `text` unchanged.
+// `text` as it is shown (PlainText::shown: a character that steers display shows as its code,
+// so a right-to-left override in the text cannot carry on into the mark and turn it round),
+// followed by the mark when `imported`.
 QString marked(const QString &text, bool imported);
 
 } // namespace ImportedMark

@@ -1,25 +1,33 @@
 #include "foundation/PlainText.h"
 
-#include <QStringView>
+#include <QList>
+#include <QTextBoundaryFinder>
+
+#include <optional>
 
 namespace {
 
-// Calls `take(code point, is it a character that steers display)` for each character of
-// `text`; a surrogate without its partner counts as one that does.
-template <class Take>
-void forEachCodePoint(const QString &text, Take take)
+constexpr char32_t kZeroWidthNonJoiner = 0x200C;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
+constexpr char16_t kCodeOpen = u'\u3008';
+constexpr char16_t kCodeClose = u'\u3009';
+
+// The text as code points; a surrogate without its partner stands for itself.
+QList<char32_t> codePoints(const QString &text)
 {
+    QList<char32_t> points;
+    points.reserve(text.size());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = text.at(i);
         if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
-            take(code, PlainText::steersDisplay(code));
+            points.append(QChar::surrogateToUcs4(c, text.at(i + 1)));
             ++i;
-            continue;
+        } else {
+            points.append(char32_t(c.unicode()));
         }
-        take(char32_t(c.unicode()), PlainText::steersDisplay(c.unicode()));
     }
+    return points;
 }
 
 void append(QString &out, char32_t code)
@@ -32,18 +40,159 @@ void append(QString &out, char32_t code)
     }
 }
 
+bool isMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLetterOrMark(char32_t c)
+{
+    return QChar::isLetter(c) || isMark(c);
+}
+
+// Emoji and the other pictographs an emoji sequence joins.
+bool isPictograph(char32_t c)
+{
+    return QChar::category(c) == QChar::Symbol_Other;
+}
+
+bool isEmojiModifier(char32_t c)
+{
+    return c >= 0x1F3FB && c <= 0x1F3FF;
+}
+
+// Whether letters of the script of `c` take another form next to a joiner. Letters of these
+// scripts look the same with or without one; any other script might not, and keeps it.
+bool shapes(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Unknown:
+    case QChar::Script_Inherited:
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian:
+    case QChar::Script_Georgian:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Hangul:
+    case QChar::Script_Bopomofo:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether the joiner at `i` joins something whose form it changes.
+bool joins(const QList<char32_t> &points, qsizetype i)
+{
+    if (i == 0)
+        return false;
+    const char32_t joiner = points.at(i);
+    const char32_t before = points.at(i - 1);
+    // The character the joiner follows: the base under the marks and modifiers on it.
+    qsizetype b = i - 1;
+    while (b > 0 && (isMark(points.at(b)) || isEmojiModifier(points.at(b))))
+        --b;
+    const char32_t base = points.at(b);
+    const std::optional<char32_t> after = i + 1 < points.size() ? std::optional(points.at(i + 1)) : std::nullopt;
+    if (joiner == kZeroWidthJoiner && isPictograph(base) && after && isPictograph(*after))
+        return true;
+    if (!isLetterOrMark(base) || !shapes(base))
+        return false;
+    if (after && isLetterOrMark(*after))
+        return QChar::script(*after) == QChar::script(base);
+    return joiner == kZeroWidthJoiner && isMark(before) && shapes(before);
+}
+
+bool isLineBreak(const QList<char32_t> &points, qsizetype i)
+{
+    const char32_t c = points.at(i);
+    return c == u'\n' || (c == u'\r' && i + 1 < points.size() && points.at(i + 1) == u'\n');
+}
+
+bool shownAsCode(const QList<char32_t> &points, qsizetype i)
+{
+    const char32_t c = points.at(i);
+    if (!PlainText::isShownAsCode(c))
+        return false;
+    if (c == kZeroWidthJoiner || c == kZeroWidthNonJoiner)
+        return !joins(points, i);
+    return true;
+}
+
+// Whether every character of `text` is shown as it is, told from its UTF-16 units alone: the
+// common case, which lists and reports of many rows meet for nearly every text.
+bool plainUnits(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.isSurrogate() || PlainText::isShownAsCode(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+QString shownText(const QString &text, bool keepLineBreaks)
+{
+    if (plainUnits(text))
+        return text;
+    const QList<char32_t> points = codePoints(text);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (keepLineBreaks && isLineBreak(points, i)) {
+            if (points.at(i) == u'\r')
+                ++i;
+            out.append(QLatin1Char('\n'));
+        } else if (shownAsCode(points, i)) {
+            out.append(PlainText::codeOf(points.at(i)));
+        } else {
+            append(out, points.at(i));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 namespace PlainText {
 
-namespace {
-
-bool plain(const QString &text);
-
-} // namespace
-
-bool steersDisplay(char32_t c)
+QString codeName(char32_t c)
 {
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString codeOf(char32_t c)
+{
+    return QChar(kCodeOpen) + codeName(c) + QChar(kCodeClose);
+}
+
+bool isShownAsCode(char32_t c)
+{
+    switch (c) {
+    case kCodeOpen:
+    case 0x2329: // LEFT-POINTING ANGLE BRACKET, the same glyph
+    case 0x27E8: // MATHEMATICAL LEFT ANGLE BRACKET
+    case 0x034F: // COMBINING GRAPHEME JOINER
+    case 0x115F: // HANGUL CHOSEONG FILLER
+    case 0x1160: // HANGUL JUNGSEONG FILLER
+    case 0x17B4: // KHMER VOWEL INHERENT AQ
+    case 0x17B5: // KHMER VOWEL INHERENT AA
+    case 0x3164: // HANGUL FILLER
+    case 0xFFA0: // HALFWIDTH HANGUL FILLER
+        return true;
+    default:
+        break;
+    }
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:
@@ -56,46 +205,49 @@ bool steersDisplay(char32_t c)
     }
 }
 
-namespace {
-
-bool plain(const QString &text)
-{
-    bool plain = true;
-    forEachCodePoint(text, [&plain](char32_t, bool steers) { plain = plain && !steers; });
-    return plain;
-}
-
-} // namespace
-
 QString shown(const QString &text)
 {
-    if (plain(text))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&out](char32_t code, bool steers) {
-        if (!steers)
-            append(out, code);
-        else if (code == u'\t' || code == u'\n' || code == u'\r' || code == 0x0B || code == 0x0C || code == 0x85
-                 || code == 0x2028 || code == 0x2029)
-            out.append(QLatin1Char(' '));
-    });
-    return out;
+    return shownText(text, false);
 }
 
-QString replaced(const QString &text, QChar replacement)
+QString shownLines(const QString &text)
 {
-    if (plain(text))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&](char32_t code, bool steers) {
-        if (steers)
-            out.append(replacement);
-        else
-            append(out, code);
-    });
-    return out;
+    return shownText(text, true);
+}
+
+std::optional<char32_t> firstShownAsCode(const QString &text)
+{
+    if (plainUnits(text))
+        return std::nullopt;
+    const QList<char32_t> points = codePoints(text);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (shownAsCode(points, i))
+            return points.at(i);
+    }
+    return std::nullopt;
+}
+
+QString cutToUtf8(const QString &shownText, qsizetype maxUtf8Bytes)
+{
+    if (shownText.toUtf8().size() <= maxUtf8Bytes)
+        return shownText;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, shownText);
+    qsizetype cut = 0;
+    qsizetype bytes = 0;
+    for (qsizetype at = characters.toNextBoundary(); at > 0; at = characters.toNextBoundary()) {
+        bytes += shownText.mid(cut, at - cut).toUtf8().size();
+        if (bytes > maxUtf8Bytes)
+            break;
+        cut = at;
+    }
+    QString kept = shownText.left(cut);
+    // A code cut in two would read as some other character.
+    const qsizetype open = kept.lastIndexOf(QChar(kCodeOpen));
+    if (open >= 0 && kept.indexOf(QChar(kCodeClose), open) < 0)
+        kept.truncate(open);
+    while (kept.endsWith(QChar(char16_t(kZeroWidthJoiner))) || kept.endsWith(QChar(char16_t(kZeroWidthNonJoiner))))
+        kept.chop(1);
+    return kept;
 }
 
 } // namespace PlainText

@@ -1,27 +1,62 @@
 #pragma once
 
-#include <QChar>
 #include <QString>
 
-// Texts from outside the program (imported files, the cloud, names other users chose) shown
-// in lists, reports and proposed file names. Characters that steer how text is shown rather
-// than being shown are taken out: a right-to-left override in a signer's name turns the
-// "[导入]" written after it around, and in a file name makes "\u202Egpj.exe" show as "exe.jpg";
-// zero-width and other invisible characters make two different names look the same.
+#include <optional>
+
+// Texts shown to people who must tell them apart: names of users and signers, sign meanings,
+// audit details, trip numbers, and file names made from them. A character that is not seen,
+// or that steers how the text around it is shown, would let two different names look the
+// same ("\u202Eopall1" shows as "opall1"; with a right-to-left override the rest of a line
+// reads backwards, "\u202Egpj.exe" shows as "exe.jpg"). Such a character is neither shown
+// as it is nor left out: it is shown as its code, "〈U+202E〉", the same way everywhere,
+// so the difference stays in sight. The store keeps every text as it was written.
+//
+// The code is written between the CJK angle brackets U+3008 and U+3009, which the report
+// font has and which are safe in file names. A "〈" that is part of a text is itself shown as
+// its code, and so are the two brackets that look like it (U+2329, U+27E8): every "〈" of a
+// shown text opens a code, so no text can be typed to look like another text's code, and two
+// different texts are never shown alike.
+//
+// The zero-width joiner and non-joiner (U+200D, U+200C) are written inside words of the
+// scripts that need them (a ZWNJ in Persian "\u0645\u06CC\u200C\u062E...", a ZWJ in the
+// Devanagari conjunct "\u0915\u094D\u200D\u0937") and inside emoji sequences (woman, ZWJ,
+// laptop); there they are kept. Where they join nothing that changes its form (between Latin,
+// Greek, Cyrillic or CJK letters, between letters of two scripts, at the start or end of a
+// word, next to a blank or punctuation) they are shown as their code, since there they only
+// make two names differ unseen. The one joiner kept at a word's end is a ZWJ after a virama,
+// which asks for the final form of the consonant before it (Malayalam's chillu written the
+// older way).
 namespace PlainText {
 
-// Whether the code point `c` is such a character: Unicode's controls (Cc) and format
-// characters (Cf: the bidirectional marks, embeddings, overrides and isolates, zero-width
-// characters, the byte-order mark, tags), the line and paragraph separators, and halves of
-// surrogate pairs that stand alone.
-bool steersDisplay(char32_t c);
+// "U+202E": four hexadecimal digits in upper case, more for code points above U+FFFF.
+QString codeName(char32_t c);
+// "〈U+202E〉", the code as a shown text holds it.
+QString codeOf(char32_t c);
 
-// `text` as it is shown: tabs and line breaks become a space, the other characters that
-// steer display are left out.
+// Whether shown() writes `c` as its code: controls (Cc), format characters (Cf: bidirectional
+// marks, embeddings, overrides and isolates, zero-width characters, the byte-order mark,
+// tags), line and paragraph separators, halves of surrogate pairs that stand alone, the
+// characters that take a place without being seen (the Hangul fillers, the combining grapheme
+// joiner, the Khmer inherent vowels) and the brackets a code is written with. ZWJ and ZWNJ are
+// among them, but shown() keeps them where they join (see above).
+bool isShownAsCode(char32_t c);
+
+// `text` as it is shown on one line: each character that isShownAsCode names becomes its code,
+// line breaks and tabs included; the joiners only where they join nothing.
 QString shown(const QString &text);
 
-// `text` with each character that steers display replaced by `replacement` (file names, where
-// a character that disappeared would make two names one).
-QString replaced(const QString &text, QChar replacement);
+// The same for a text shown over several lines (a trip description, a message): line breaks
+// ("\n", "\r\n") stay line breaks; the rest is as shown().
+QString shownLines(const QString &text);
+
+// The first character of `text` that shown() turns into its code; nothing when it shows every
+// character as it is. A name typed with such a character is refused (its code names it).
+std::optional<char32_t> firstShownAsCode(const QString &text);
+
+// A shown text cut to at most `maxUtf8Bytes` bytes of UTF-8 (file names), between whole
+// characters as they are seen: never inside a code, a surrogate pair or an emoji sequence,
+// and without a joiner left at its end.
+QString cutToUtf8(const QString &shownText, qsizetype maxUtf8Bytes);
 
 } // namespace PlainText

@@ -5,6 +5,7 @@
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/ToolkitImages.h"
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCoreApplication>
@@ -101,7 +102,10 @@ void QVAlertWndController::buildContents()
 
 void QVAlertWndController::showMessage(const QString &message)
 {
-    m_infoView->setText(message);
+    // Messages quote names (users, signers, sign meanings, files); a character in them that is
+    // not seen shows as its code, as wherever those names are shown, so that a direction
+    // override cannot turn the message round or make one account's name pass for another's.
+    m_infoView->setText(PlainText::shownLines(message));
 
     const int textLeft = kSideMargin + kIconSize + kIconTextGap;
     const int textWidth = kAlertWidth - textLeft - kSideMargin;

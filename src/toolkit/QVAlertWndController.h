@@ -13,7 +13,8 @@ class QLabel;
 // and one or two buttons. Types: 0 warning (orange confirm button), 1 error (red confirm
 // button), 2 information, 3 question, any other value information; the cancel button stays
 // grey in every kind. The alert translates its title and button titles; callers translate
-// the message. Both buttons close the alert around their callbacks: confirm runs its
+// the message. The message is shown with the characters that are not seen as their code
+// (PlainText::shownLines), so callers pass names as they are stored. Both buttons close the alert around their callbacks: confirm runs its
 // callback and then closes, cancel closes and then runs its callback.
 //
 // The class methods build an alert, keep it above other windows and run it modally,

@@ -197,7 +197,7 @@ private slots:
     }
 
     // The record's name names its report files, as one component of its folder: a name that
-    // climbs out or turns itself round stays inside, plain.
+    // climbs out stays inside, and one that would turn itself round shows the override's code.
     void reportFilesStayInTheRecordFolder()
     {
         UploadFileJob job;
@@ -208,9 +208,10 @@ private slots:
         QString error;
         const std::optional<QStringList> paths = defaultUploadFileGenerator()(job, &error);
         QVERIFY2(paths, qPrintable(error));
-        QCOMPARE(QDir(job.folder).entryList(QDir::Files), (QStringList{u"_.__.__fdp.exe.csf"_s, u"_.__.__fdp.exe.pdf"_s}));
-        QCOMPARE(*paths, (QStringList{QDir(job.folder).filePath(u"_.__.__fdp.exe.pdf"_s),
-                                      QDir(job.folder).filePath(u"_.__.__fdp.exe.csf"_s)}));
+        QCOMPARE(QDir(job.folder).entryList(QDir::Files),
+                 (QStringList{u"_.__._〈U+202E〉fdp.exe.csf"_s, u"_.__._〈U+202E〉fdp.exe.pdf"_s}));
+        QCOMPARE(*paths, (QStringList{QDir(job.folder).filePath(u"_.__._〈U+202E〉fdp.exe.pdf"_s),
+                                      QDir(job.folder).filePath(u"_.__._〈U+202E〉fdp.exe.csf"_s)}));
     }
 
     void parameters()

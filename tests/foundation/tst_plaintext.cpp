@@ -3,9 +3,19 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Persian "I want" (mi-khaham), whose prefix is joined to the verb by a ZWNJ.
+const QString kPersianWithZwnj = u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s;
+// Man, ZWJ, woman, ZWJ, girl: one family emoji.
+const QString kFamilyEmoji = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
+
+} // namespace
 
 class tst_PlainText : public QObject
 {
@@ -14,40 +24,148 @@ class tst_PlainText : public QObject
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
 
-    void charactersThatSteerDisplay_data()
+    void shownOnOneLine_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("replaced");
-        QTest::newRow("plain names stay") << u"张三 Müller ناصر 😀"_s << u"张三 Müller ناصر 😀"_s
-                                          << u"张三 Müller ناصر 😀"_s;
-        QTest::newRow("right-to-left override") << u"\u202Egpj.exe"_s << u"gpj.exe"_s << u"_gpj.exe"_s;
-        QTest::newRow("embeddings and pop") << u"a\u202Ab\u202Bc\u202Cd\u202De"_s << u"abcde"_s << u"a_b_c_d_e"_s;
-        QTest::newRow("isolates") << u"\u2066a\u2067b\u2068c\u2069"_s << u"abc"_s << u"_a_b_c_"_s;
-        QTest::newRow("marks") << u"a\u200Eb\u200Fc\u061Cd"_s << u"abcd"_s << u"a_b_c_d"_s;
-        QTest::newRow("zero width and byte-order mark") << u"a\u200Bb\uFEFFc\u00ADd"_s << u"abcd"_s << u"a_b_c_d"_s;
-        QTest::newRow("tag characters") << u"a\U000E0041\U000E007Fb"_s << u"ab"_s << u"a__b"_s;
-        QTest::newRow("controls") << QStringView(u"a\x01" u"b\x7F" u"c\u0085d\u009Be").toString() << u"abc de"_s
-                                  << u"a_b_c_d_e"_s;
-        QTest::newRow("line breaks and tabs") << u"a\nb\tc\r\nd\u2028e"_s << u"a b c  d e"_s << u"a_b_c__d_e"_s;
-        QTest::newRow("a surrogate alone") << (u"a"_s + QChar(0xD800) + u"b"_s) << u"ab"_s << u"a_b"_s;
+        QTest::newRow("plain names stay") << u"张三 Müller ناصر 😀 <a> 〉"_s << u"张三 Müller ناصر 😀 <a> 〉"_s;
+        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << u"〈U+202E〉opall1"_s;
+        QTest::newRow("override in a file name") << u"\u202Egpj.exe"_s << u"〈U+202E〉gpj.exe"_s;
+        QTest::newRow("embeddings and pop") << u"a\u202Ab\u202Bc\u202Cd\u202De"_s
+                                            << u"a〈U+202A〉b〈U+202B〉c〈U+202C〉d〈U+202D〉e"_s;
+        QTest::newRow("isolates") << u"\u2066a\u2067b\u2068c\u2069"_s << u"〈U+2066〉a〈U+2067〉b〈U+2068〉c〈U+2069〉"_s;
+        QTest::newRow("marks") << u"a\u200Eb\u200Fc\u061Cd"_s << u"a〈U+200E〉b〈U+200F〉c〈U+061C〉d"_s;
+        QTest::newRow("zero width, byte-order mark, soft hyphen")
+            << u"a\u200Bb\uFEFFc\u00ADd\u2060e"_s << u"a〈U+200B〉b〈U+FEFF〉c〈U+00AD〉d〈U+2060〉e"_s;
+        QTest::newRow("tag characters") << u"a\U000E0041\U000E007Fb"_s << u"a〈U+E0041〉〈U+E007F〉b"_s;
+        QTest::newRow("controls") << QStringView(u"a\x01" u"b\x7F" u"c\u0085d\u009Be").toString()
+                                  << u"a〈U+0001〉b〈U+007F〉c〈U+0085〉d〈U+009B〉e"_s;
+        QTest::newRow("line breaks and tabs") << u"a\nb\tc\r\nd\u2028e"_s
+                                              << u"a〈U+000A〉b〈U+0009〉c〈U+000D〉〈U+000A〉d〈U+2028〉e"_s;
+        QTest::newRow("a surrogate alone") << (u"a"_s + QChar(0xD800) + u"b"_s) << u"a〈U+D800〉b"_s;
+        QTest::newRow("fillers that are not seen") << u"a\u3164b\u115F\u1160c\u034Fd\uFFA0"_s
+                                                   << u"a〈U+3164〉b〈U+115F〉〈U+1160〉c〈U+034F〉d〈U+FFA0〉"_s;
+        // Whatever is typed, a "〈" that is shown opens a code: a typed code is no code.
+        QTest::newRow("a code typed") << u"〈U+202E〉opall1"_s << u"〈U+3008〉U+202E〉opall1"_s;
+        QTest::newRow("brackets like it") << u"\u2329U+202E\u232A \u27E8x\u27E9"_s
+                                          << u"〈U+2329〉U+202E\u232A 〈U+27E8〉x\u27E9"_s;
+        // Joiners where they join: kept.
+        QTest::newRow("Persian ZWNJ") << kPersianWithZwnj << kPersianWithZwnj;
+        QTest::newRow("emoji family") << kFamilyEmoji << kFamilyEmoji;
+        QTest::newRow("emoji with modifier and selector")
+            << u"\U0001F3C3\U0001F3FD\u200D\u2640\uFE0F \u2764\uFE0F\u200D\U0001F525"_s
+            << u"\U0001F3C3\U0001F3FD\u200D\u2640\uFE0F \u2764\uFE0F\u200D\U0001F525"_s;
+        QTest::newRow("Devanagari conjunct") << u"\u0915\u094D\u200D\u0937"_s << u"\u0915\u094D\u200D\u0937"_s;
+        QTest::newRow("Malayalam chillu of old") << u"\u0D05\u0D35\u0D28\u0D4D\u200D"_s
+                                                 << u"\u0D05\u0D35\u0D28\u0D4D\u200D"_s;
+        // Joiners that join nothing: shown.
+        QTest::newRow("ZWJ between Latin letters") << u"opa\u200Dll1"_s << u"opa〈U+200D〉ll1"_s;
+        QTest::newRow("ZWNJ between CJK") << u"张\u200C三"_s << u"张〈U+200C〉三"_s;
+        QTest::newRow("joiner at the start") << u"\u200Dopall1"_s << u"〈U+200D〉opall1"_s;
+        QTest::newRow("ZWNJ at a word's end")
+            << u"\u0639\u0644\u06CC\u200C"_s << u"\u0639\u0644\u06CC〈U+200C〉"_s;
+        QTest::newRow("joiner before a blank") << u"\u0645\u06CC\u200C \u062E"_s << u"\u0645\u06CC〈U+200C〉 \u062E"_s;
+        QTest::newRow("joiner between two scripts") << u"\u0628\u200Ca"_s << u"\u0628〈U+200C〉a"_s;
+        QTest::newRow("ZWNJ between emoji") << u"\U0001F468\u200C\U0001F469"_s << u"\U0001F468〈U+200C〉\U0001F469"_s;
+        QTest::newRow("ZWJ after an emoji, before a letter") << u"\U0001F44D\u200Da"_s << u"\U0001F44D〈U+200D〉a"_s;
+        QTest::newRow("two joiners") << u"\u0645\u200C\u200C\u062E"_s << u"\u0645〈U+200C〉〈U+200C〉\u062E"_s;
     }
-    void charactersThatSteerDisplay()
+    void shownOnOneLine()
     {
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QFETCH(QString, replaced);
         QCOMPARE(PlainText::shown(text), shown);
-        QCOMPARE(PlainText::replaced(text, u'_'), replaced);
+        // A character is shown as its code exactly where a name holding it is refused.
+        QCOMPARE(PlainText::firstShownAsCode(text).has_value(), shown != text);
     }
 
-    // The mark after an imported name reads as written, whatever the name holds.
-    void importedMarkStandsAfterThePlainName()
+    // Names that read alike once the characters that are not seen are taken out: each is shown
+    // differently from every other, including one typed to look like another's code.
+    void differentNamesNeverLookAlike()
     {
-        QCOMPARE(ImportedMark::marked(u"qa\u202E"_s, true), u"qa "_s + ImportedMark::mark());
-        QCOMPARE(ImportedMark::marked(u"\u2067\u202E"_s, true), ImportedMark::mark());
-        // Texts made here are shown as they are.
-        QCOMPARE(ImportedMark::marked(u"qa\u200E"_s, false), u"qa\u200E"_s);
+        const QStringList names{u"opall1"_s,
+                                u"\u202Eopall1"_s,
+                                u"\u202E1llapo"_s,
+                                u"opall1\u200B"_s,
+                                u"opa\u200Dll1"_s,
+                                u"opa\u200Cll1"_s,
+                                u"opall1\u2066"_s,
+                                u"〈U+202E〉opall1"_s,
+                                u"\u2329U+202E\u232Aopall1"_s,
+                                u"\u27E8U+202E\u27E9opall1"_s,
+                                u"〈U+3008〉U+202E〉opall1"_s,
+                                u"opall1\t"_s,
+                                u"opall1\n"_s,
+                                u"\u202EevorppA"_s,
+                                u"Approve"_s};
+        QSet<QString> seen;
+        for (const QString &name : names) {
+            const QString shown = PlainText::shown(name);
+            QVERIFY2(!seen.contains(shown), qPrintable(shown));
+            seen.insert(shown);
+        }
+        QCOMPARE(PlainText::shown(u"\u202EevorppA"_s), u"〈U+202E〉evorppA"_s);
+    }
+
+    void shownOverSeveralLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line breaks stay") << u"Pallet 3\nReefer 7\r\nDock"_s << u"Pallet 3\nReefer 7\nDock"_s;
+        QTest::newRow("a carriage return alone") << u"a\rb"_s << u"a〈U+000D〉b"_s;
+        QTest::newRow("tab and separator") << u"a\tb\u2029c"_s << u"a〈U+0009〉b〈U+2029〉c"_s;
+        QTest::newRow("override on a line") << u"x\n\u202Eyz"_s << u"x\n〈U+202E〉yz"_s;
+    }
+    void shownOverSeveralLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(PlainText::shownLines(text), shown);
+    }
+
+    void codes()
+    {
+        QCOMPARE(PlainText::codeName(0x202E), u"U+202E"_s);
+        QCOMPARE(PlainText::codeName(0x9), u"U+0009"_s);
+        QCOMPARE(PlainText::codeOf(0xE0041), u"〈U+E0041〉"_s);
+        QCOMPARE(PlainText::codeOf(0x10FFFF), u"〈U+10FFFF〉"_s);
+        QCOMPARE(PlainText::firstShownAsCode(u"ab\u200Bc\u202E"_s), std::optional<char32_t>(0x200B));
+        QCOMPARE(PlainText::firstShownAsCode(kPersianWithZwnj), std::nullopt);
+    }
+
+    // File names are cut between characters as they are seen: never inside a code, a surrogate
+    // pair or an emoji sequence, and no joiner is left at the end.
+    void cutToUtf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("cut");
+        QTest::newRow("short enough") << u"abc"_s << 3 << u"abc"_s;
+        QTest::newRow("ASCII") << u"abcdef"_s << 4 << u"abcd"_s;
+        QTest::newRow("not inside a code") << u"ab〈U+202E〉cd"_s << 10 << u"ab"_s;
+        QTest::newRow("after a whole code") << u"ab〈U+202E〉cd"_s << 15 << u"ab〈U+202E〉c"_s;
+        QTest::newRow("not inside a surrogate pair") << u"ab😀"_s << 5 << u"ab"_s;
+        QTest::newRow("not inside an emoji sequence") << (u"a"_s + kFamilyEmoji) << 12 << u"a"_s;
+        QTest::newRow("no joiner at the end") << kPersianWithZwnj << 7 << u"\u0645\u06CC"_s;
+    }
+    void cutToUtf8()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, bytes);
+        QFETCH(QString, cut);
+        const QString kept = PlainText::cutToUtf8(text, bytes);
+        QCOMPARE(kept, cut);
+        QVERIFY(kept.toUtf8().size() <= bytes);
+    }
+
+    // The mark after an imported name reads as written, whatever the name holds; a name made
+    // here is shown the same way, without the mark.
+    void importedMarkStandsAfterTheShownName()
+    {
+        QCOMPARE(ImportedMark::marked(u"qa\u202E"_s, true), u"qa〈U+202E〉 "_s + ImportedMark::mark());
+        QCOMPARE(ImportedMark::marked(u""_s, true), ImportedMark::mark());
+        QCOMPARE(ImportedMark::marked(u"qa\u200E"_s, false), u"qa〈U+200E〉"_s);
+        QCOMPARE(ImportedMark::marked(u"qa"_s, false), u"qa"_s);
     }
 };
 

@@ -301,6 +301,8 @@ StoreFetch<bool> hasAdministrator()
 
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now)
 {
+    if (const QString problem = UserChecks::nameCharacterProblem(data.username, data.name); !problem.isEmpty())
+        return StoreFetch<SystemUser>::failed(StoreResult::failure(problem));
     QString error;
     SystemUser user;
     user.username = data.username;

@@ -100,7 +100,8 @@ struct NewUserData
 };
 // Type 0 (the first administrator, with every right) or 1 (an ordinary user without
 // rights, who must change the password at the first login). Fails when the name is taken,
-// in any letter case.
+// in any letter case, or when the user name or full name holds a character that would not be
+// seen as it is (UserChecks::nameCharacterProblem).
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
 
 // Sets the position and, when `password` is given, the password. A password set by someone

@@ -30,7 +30,9 @@ QString normalized(const QString &text);
 
 // The translated message of the first check the text fails, or an empty string. `existing`
 // are the stored meanings; `editedLabelId` names the meaning being edited, which may keep its
-// own text (empty when adding). Letter case counts: "OK" and "ok" are two meanings.
+// own text (empty when adding). Letter case counts: "OK" and "ok" are two meanings. A text
+// holding a character that would not be seen as it is (PlainText::firstShownAsCode) is refused,
+// naming that character by its code.
 QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId = {});
 
 // Adds a meaning under the normalized text with a new labelid; checks the text first and

@@ -1,6 +1,11 @@
 #include "frame/compliance/UserChecks.h"
 
+#include "foundation/PlainText.h"
+#include "foundation/i18n/FormatText.h"
+
 #include <QRegularExpression>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +63,15 @@ QString addUserProblem(const NewUser &user, bool nameTaken)
         return problem;
     if (user.position.isEmpty())
         return u"请输入职位"_s;
+    return QString();
+}
+
+QString nameCharacterProblem(const QString &username, const QString &name)
+{
+    if (const std::optional<char32_t> c = PlainText::firstShownAsCode(username))
+        return localizedFormat(u"用户名不能含有字符%@"_s, {PlainText::codeName(*c)});
+    if (const std::optional<char32_t> c = PlainText::firstShownAsCode(name))
+        return localizedFormat(u"姓名不能含有字符%@"_s, {PlainText::codeName(*c)});
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #include "devices/DeviceDict.h"
 #include "devices/MyTool.h"
 #include "devices/codecs/DurationText.h"
+#include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReportValues.h"
@@ -78,7 +79,8 @@ void drawUsbTripAndConfiguration(SummaryCursor &c)
     c.band(localizedString(QStringLiteral("行程描述")));
     c.y -= 12;
     c.label(localizedString(QStringLiteral("行程编码:")), 70);
-    c.value(config.TravelNum.value_or(QString()), xt);
+    // Trip texts are typed by people: a character that is not seen shows as its code.
+    c.value(PlainText::shown(config.TravelNum.value_or(QString())), xt);
     c.label(localizedString(QStringLiteral("配置编码:")), 310);
     c.value(config.ConfigureCode.value_or(QString()), v);
 
@@ -87,7 +89,7 @@ void drawUsbTripAndConfiguration(SummaryCursor &c)
     // The description wraps within the page's right margin at x 530 and moves everything
     // below by its height; an empty one still takes its row.
     const qreal width = 530 - xt;
-    qreal h = c.canvas.drawTextDownwards(config.TravelDesc.value_or(QString()), width, 8, xt, c.y);
+    qreal h = c.canvas.drawTextDownwards(PlainText::shownLines(config.TravelDesc.value_or(QString())), width, 8, xt, c.y);
     h = std::max(h, c.canvas.measureWrapped(QStringLiteral(" "), 8, width, 1000));
     c.y = int(c.y - (10 + h));
 
@@ -154,7 +156,7 @@ void drawSerialBlocks(SummaryCursor &c)
     c.value(config.Serial.value_or(QString()), 180);
     c.y -= 12;
     c.label(localizedString(QStringLiteral("行程描述:")), 70);
-    c.value(config.TravelDesc.value_or(QString()), 180);
+    c.value(PlainText::shown(config.TravelDesc.value_or(QString())), 180);
 }
 
 void drawMarks(SummaryCursor &c)

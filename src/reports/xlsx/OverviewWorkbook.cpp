@@ -5,6 +5,7 @@
 #include "devices/DeviceDict.h"
 #include "devices/codecs/DurationText.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/DisplayDates.h"
 #include "reports/xlsx/ReadingFacts.h"
@@ -22,7 +23,7 @@ QString readingHeading(const Device &device, int position)
 {
     const DeviceConfig &c = *device.config;
     return localizedString(u"设备名称"_s) + QString::number(position) + u":"_s + c.Serial.value_or(QString())
-           + c.TravelNum.value_or(QString());
+           + PlainText::shown(c.TravelNum.value_or(QString()));
 }
 
 // An alarm zone as the overview's five blocks list it. Which of its quantities a serial
@@ -78,8 +79,8 @@ public:
         row(17, localizedString(u"提示音设置"_s), usb ? na : dict.getComDeviceSwitch(Values::optionCode(c.KeyTone)));
         row(18, localizedString(u"间隔缩短"_s), usb ? na : dict.getComDeviceSwitch(Values::optionCode(c.IntervalShortened)));
         heading(19, localizedString(u"行程描述"_s));
-        row(20, localizedString(u"行程编码"_s), usb ? c.TravelNum.value_or(QString()) : na);
-        row(21, localizedString(u"行程描述"_s), c.TravelDesc.value_or(QString()));
+        row(20, localizedString(u"行程编码"_s), usb ? PlainText::shown(c.TravelNum.value_or(QString())) : na);
+        row(21, localizedString(u"行程描述"_s), PlainText::shownLines(c.TravelDesc.value_or(QString())));
         heading(22, localizedString(u"概述"_s));
         row(23, localizedString(u"最大值"_s), statisticsFigure(st.MaxTemp, st.MaxHumi));
         row(24, localizedString(u"最小值"_s), statisticsFigure(st.MinTemp, st.MinHumi));

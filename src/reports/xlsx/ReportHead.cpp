@@ -4,6 +4,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceDict.h"
 #include "devices/codecs/DurationText.h"
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 using namespace Qt::StringLiterals;
@@ -68,9 +69,9 @@ private:
         ++R;
         section(localizedString(u"行程描述"_s));
         ++R;
-        wide(localizedString(u"行程编码"_s), c.TravelNum.value_or(QString()));
+        wide(localizedString(u"行程编码"_s), PlainText::shown(c.TravelNum.value_or(QString())));
         ++R;
-        wide(localizedString(u"行程描述"_s), c.TravelDesc.value_or(QString()));
+        wide(localizedString(u"行程描述"_s), PlainText::shownLines(c.TravelDesc.value_or(QString())));
         ++R;
         section(localizedString(u"配置信息"_s));
         ++R;
@@ -133,7 +134,7 @@ private:
         ++R;
         wide(localizedString(u"序列号"_s), c.Serial.value_or(QString()));
         ++R;
-        wide(localizedString(u"行程描述"_s), c.TravelDesc.value_or(QString()));
+        wide(localizedString(u"行程描述"_s), PlainText::shownLines(c.TravelDesc.value_or(QString())));
     }
 
     XlsxSheet &s;

@@ -247,6 +247,13 @@ private slots:
         // One name, one account, whatever the letter case.
         QVERIFY(userNameTaken(u"OPERATOR1"_s).value);
         QVERIFY(!addUser({u"OPERATOR1"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
+        // Nor can a name be stored that another would look like: whoever adds users, a
+        // character that is not seen is refused, named by its code.
+        const StoreFetch<SystemUser> unseen = addUser({u"\u202Eoperator"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0);
+        QVERIFY(!unseen);
+        QVERIFY2(unseen.error.contains(u"U+202E"_s), qPrintable(unseen.error));
+        QVERIFY(!addUser({u"operator2"_s, u"X\u2066"_s, u"Y"_s, u"abc123"_s}, 1, t0));
+        QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), 2);
 
         const QString digest = storedUser(u"operator1"_s).password;
         QVERIFY(changeOwnPassword(u"operator1"_s, u"def456"_s, t0.addDays(1)));

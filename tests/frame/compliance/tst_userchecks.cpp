@@ -1,3 +1,4 @@
+#include "foundation/i18n/FormatText.h"
 #include "frame/compliance/UserChecks.h"
 #include "support/SuiteMain.h"
 
@@ -76,6 +77,31 @@ private slots:
         QFETCH(bool, taken);
         QFETCH(QString, message);
         QCOMPARE(addUserProblem(user, taken), message);
+    }
+
+    // A character that would not be seen is named by its code, the user name's before the
+    // full name's; joiners inside a Persian word or an emoji are no such character.
+    void nameCharacters_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("plain") << u"operator1"_s << u"Bo Ma"_s << QString();
+        QTest::newRow("override in the user name") << u"\u202Eopall1"_s << u"\u200BBo"_s
+                                                   << localizedFormat(u"用户名不能含有字符%@"_s, {u"U+202E"_s});
+        QTest::newRow("zero width in the full name") << u"operator1"_s << u"Bo\u200B"_s
+                                                     << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+200B"_s});
+        QTest::newRow("tag in the full name") << u"operator1"_s << u"Bo\U000E0041"_s
+                                              << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+E0041"_s});
+        QTest::newRow("Persian and emoji") << u"\u0645\u06CC\u200C\u062E\u0648\u0627"_s
+                                           << u"\U0001F469\u200D\U0001F52C Bo"_s << QString();
+    }
+    void nameCharacters()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QCOMPARE(nameCharacterProblem(username, name), message);
     }
 
     void editUser_data()

@@ -33,11 +33,17 @@ private slots:
         QTest::newRow("single dots stay") << u"trip.7.csf"_s << u"trip.7.csf"_s;
         QTest::newRow("dot dot") << u".."_s << u"default"_s;
         QTest::newRow("empty") << QString() << u"default"_s;
-        QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a_b_c"_s;
+        QTest::newRow("control characters") << QStringView(u"a\nb\x01" u"c").toString() << u"a〈U+000A〉b〈U+0001〉c"_s;
         QTest::newRow("absolute") << u"/etc/passwd"_s << u"_etc_passwd"_s;
-        // "gpj.exe" would show as "exe.jpg".
-        QTest::newRow("right-to-left override") << u"\u202Egpj.exe"_s << u"_gpj.exe"_s;
-        QTest::newRow("isolates and marks") << u"a\u2067b\u200Fc\u200Bd"_s << u"a_b_c_d"_s;
+        // "gpj.exe" would show as "exe.jpg": the override is named by its code, as wherever the
+        // name is shown, so two names that differ by it never give one file.
+        QTest::newRow("right-to-left override") << u"\u202Egpj.exe"_s << u"〈U+202E〉gpj.exe"_s;
+        QTest::newRow("isolates and marks") << u"a\u2067b\u200Fc\u200Bd"_s << u"a〈U+2067〉b〈U+200F〉c〈U+200B〉d"_s;
+        QTest::newRow("a code typed") << u"〈U+202E〉x"_s << u"〈U+3008〉U+202E〉x"_s;
+        QTest::newRow("Persian ZWNJ kept") << u"\u0645\u06CC\u200C\u062E"_s << u"\u0645\u06CC\u200C\u062E"_s;
+        QTest::newRow("emoji ZWJ kept") << u"\U0001F469\u200D\U0001F4BB"_s << u"\U0001F469\u200D\U0001F4BB"_s;
+        QTest::newRow("long, not inside a code") << (u"a"_s.repeated(190) + u"\u202Eb"_s) << u"a"_s.repeated(190);
+        QTest::newRow("long, not inside a surrogate pair") << (u"a"_s.repeated(197) + u"😀b"_s) << u"a"_s.repeated(197);
     }
 
     void namesBecomeOneComponent()

@@ -573,7 +573,8 @@ private slots:
         }
     }
 
-    // An imported signer's name cannot turn the mark after it round, nor hide in its cells.
+    // An imported signer's name cannot turn the mark after it round, nor hide in its cells: what
+    // is not seen shows as its code.
     void importedNamesArePlain()
     {
         DeviceLabel imported{{}, u"LOG-RLO"_s, u"审\u2067核"_s, u"qa\u202E"_s, u"\u202EQA Manager"_s,
@@ -585,8 +586,9 @@ private slots:
         QVERIFY(write(*d, d->RecordList, book));
         const XlsxReader::Sheet *signatures = book.sheet(u"签名信息"_s);
         QVERIFY2(signatures, qPrintable(book.sheetNames().join(u", "_s)));
-        XlsxChecks::checkCells(*signatures, {u"B2|body|qa "_s + ImportedMark::mark(), u"C2|body|QA Manager"_s,
-                                             u"D2|body|审核"_s, u"A3|absent|"_s});
+        XlsxChecks::checkCells(*signatures, {u"B2|body|qa〈U+202E〉 "_s + ImportedMark::mark(),
+                                             u"C2|body|〈U+202E〉QA Manager"_s, u"D2|body|审〈U+2067〉核"_s,
+                                             u"A3|absent|"_s});
     }
 
     void picture()

@@ -1,6 +1,7 @@
 #include "pages/compliance/tabs/QVUserInfoViewController.h"
 
 #include "foundation/Constants.h"
+#include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "pages/compliance/windows/QVUpdatePasswordWndController.h"
@@ -43,8 +44,8 @@ void QVUserInfoViewController::viewWillAppear()
 void QVUserInfoViewController::fill()
 {
     const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    m_username->setText(user ? user->username : QString());
-    m_name->setText(user ? user->name : QString());
+    m_username->setText(user ? PlainText::shown(user->username) : QString());
+    m_name->setText(user ? PlainText::shown(user->name) : QString());
     m_time->setText(user && user->createTime ? ::format(*user->createTime) : QString());
 }
 

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/UserListModel.h"
 
+#include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 using namespace Qt::StringLiterals;
@@ -37,12 +38,14 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
         return {};
     const SystemUser &user = m_users.at(index.row());
     switch (index.column()) {
+    // Names are shown with the characters that are not seen as their code, as everywhere:
+    // two accounts must never look like one.
     case Username:
-        return user.username;
+        return PlainText::shown(user.username);
     case Name:
-        return user.name;
+        return PlainText::shown(user.name);
     case Position:
-        return user.position;
+        return PlainText::shown(user.position);
     case Type:
         if (!user.type)
             return QString();

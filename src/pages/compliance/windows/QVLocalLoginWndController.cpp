@@ -4,6 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/PlainText.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -55,6 +56,14 @@ QLabel *loginCaption(const QString &text, QWidget *parent)
 QString account(const ComplianceAccounts::LoginResult &result, const QString &typed)
 {
     return result.user ? result.user->username : typed;
+}
+
+// The account picked from the list when the text is one of its entries (the list shows each
+// name with the characters that are not seen as their code), else the text as typed.
+QString typedUserName(const QComboBox &users)
+{
+    const int picked = users.findText(users.currentText());
+    return picked >= 0 ? users.itemData(picked).toString() : users.currentText();
 }
 
 void endTheRun()
@@ -113,11 +122,12 @@ void QVLocalLoginWndController::windowDidLoad()
     if (!users)
         qCWarning(lcLogin).noquote() << "the user list cannot be read:" << users.error;
     for (const SystemUser &user : users.value)
-        m_userCombo->addItem(user.username);
+        m_userCombo->addItem(PlainText::shown(user.username), user.username);
 
     m_loginCount = ComplianceAccounts::loginLimit(QSettings().value(u"trylogincount"_s).toInt());
     const QSettings settings;
-    m_userCombo->setEditText(settings.contains(lastUserNameKey) ? settings.value(lastUserNameKey).toString() : QString());
+    m_userCombo->setEditText(settings.contains(lastUserNameKey) ? PlainText::shown(settings.value(lastUserNameKey).toString())
+                                                                : QString());
 
     defineButton()->setBackgroundGradient(
         QVCustomButton::gradient(colorWithStringForMac(u"F68E14"_s, 1), colorWithStringForMac(u"EC6C00"_s, 1)));
@@ -168,7 +178,7 @@ void QVLocalLoginWndController::login()
 {
     if (m_loginCount <= 0 || m_loggedIn)
         return;
-    const QString name = m_userCombo->currentText();
+    const QString name = typedUserName(*m_userCombo);
     const QString password = m_pwdTF->text();
     if (name.isEmpty()) {
         refuse(localizedString(u"请输入用户名"_s));

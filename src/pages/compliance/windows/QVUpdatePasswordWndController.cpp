@@ -2,6 +2,7 @@
 
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
+#include "foundation/PlainText.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
@@ -59,7 +60,7 @@ void QVUpdatePasswordWndController::windowDidLoad()
     FormRows::addRow(form, u"原密码"_s, m_password1);
     FormRows::addRow(form, u"新密码"_s, m_password2);
     FormRows::addRow(form, u"确认新密码"_s, m_password3);
-    m_userName->setText(m_user.username);
+    m_userName->setText(PlainText::shown(m_user.username)); // shown only; m_user is changed
     m_userName->setEnabled(false);
     m_password1->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/PlainText.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
@@ -65,9 +66,11 @@ void QVUserInfoDialogWndController::windowDidLoad()
 
     setDialogTitle(m_user ? u"修改用户"_s : m_type == 0 ? u"初始化管理员"_s : u"添加用户"_s);
     if (m_user) {
-        m_username->setText(m_user->username);
+        // Shown only (the names cannot be edited; the user is found by m_user), so as in the
+        // lists a character that is not seen shows as its code.
+        m_username->setText(PlainText::shown(m_user->username));
         m_username->setEnabled(false);
-        m_name->setText(m_user->name);
+        m_name->setText(PlainText::shown(m_user->name));
         m_name->setEnabled(false);
         m_position->setText(m_user->position);
     }
@@ -104,6 +107,10 @@ void QVUserInfoDialogWndController::addUser()
         return;
     const UserChecks::NewUser entry{m_username->text(), m_name->text(), m_position->text(), m_password->text(),
                                     m_passwordConfirm->text()};
+    if (const QString problem = UserChecks::nameCharacterProblem(entry.username, entry.name); !problem.isEmpty()) {
+        QVAlertWndController::showInfoWithTitle(u"提示"_s, problem);
+        return;
+    }
     const StoreFetch<std::optional<QString>> taken = ComplianceAccounts::userNameTakenBy(entry.username);
     if (!taken) {
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {taken.error}), {});

@@ -14,6 +14,14 @@
 // A re-login: admin001 has the security policy tab open; operator1 logs in at the idle
 // re-login. The page falls back to the my-information tab and the policy's save is refused.
 //
+// With COMPLIANCE_WALK_UNSEEN=1, names an earlier build stored with characters that are not
+// seen stand beside plain ones: the user "\u202Eopall1" beside "opall1", a Persian user name
+// with a ZWNJ, a full name with an emoji sequence, the sign meaning "\u202EevorppA" beside
+// "Approve", and audit entries quoting them. The users, sign-meanings and audit-trail tabs
+// show each unseen character as its code; a new user named with one is refused
+// (compliance-users-refused-*), and the audit-trail PDF of the entries is written beside the
+// pictures (compliance-audit-unseen-<suffix>.pdf).
+//
 // Pictures: compliance-<step>-<suffix>.png. Run it under Xvfb; the interface language follows
 // LANGUAGE, the size the screen.
 
@@ -37,6 +45,8 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/compliance/tabs/QVCFRSafeViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 #include "pages/compliance/signing/QVSignListViewController.h"
 #include "pages/compliance/signing/SignatureListModel.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
@@ -53,6 +63,7 @@
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTabViewController.h"
 #include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
 #include "toolkit/QVVerticalSecureTextField.h"
 #include "app/compliance/screenshots/ComplianceWalk.h"
 #include "support/RecordingSleeper.h"
@@ -90,6 +101,48 @@ bool prepareCompliance()
     return true;
 }
 
+// The names of COMPLIANCE_WALK_UNSEEN, stored as an earlier build could store them.
+bool storeUnseenNames()
+{
+    if (!ComplianceAccounts::addUser({u"opall1"_s, u"Opal One"_s, u"QA"_s, u"abc123"_s}, 1))
+        return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    return bool(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        const auto user = [&](const QString &username, const QString &name) {
+            SystemUser stored;
+            stored.username = username;
+            stored.name = name;
+            stored.position = u"QA"_s;
+            stored.password = ctx.findFirst<SystemUser>(u"username"_s, u"opall1"_s)->password;
+            stored.type = 1;
+            stored.status = 0;
+            stored.authority = 2;
+            stored.initFlag = 1;
+            stored.createTime = now;
+            stored.updatePassTime = now;
+            return ctx.save(stored);
+        };
+        const auto entry = [&](const QString &username, const QString &detail) {
+            UserLog log;
+            log.username = username;
+            log.opttype = 2;
+            log.type = 0;
+            log.detail = detail;
+            log.createTime = now;
+            log.loginid = Constants::getInstance()->loginid();
+            return ctx.save(log);
+        };
+        const QString persian = u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647"_s;
+        SignLabel approve{{}, u"Approve"_s, u"id-approve-en"_s};
+        SignLabel reversed{{}, u"\u202EevorppA"_s, u"id-reversed"_s};
+        return user(u"\u202Eopall1"_s, u"Opal One"_s) && user(persian, u"Shirin \U0001F469\u200D\U0001F52C"_s)
+               && ctx.save(approve) && ctx.save(reversed)
+               && entry(u"opall1"_s, u"添加用户opall1成功"_s) && entry(u"\u202Eopall1"_s, u"添加用户\u202Eopall1成功"_s)
+               && entry(persian, u"添加用户"_s + persian + u"成功"_s)
+               && entry(u"admin001"_s, u"新增签注\u202EevorppA成功"_s);
+    }));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,6 +159,11 @@ int main(int argc, char *argv[])
     StoreTestProfile profile;
     if (!prepareCompliance()) {
         qWarning("the compliance users could not be stored");
+        return 1;
+    }
+    const bool unseen = qEnvironmentVariableIntValue("COMPLIANCE_WALK_UNSEEN") == 1;
+    if (unseen && !storeUnseenNames()) {
+        qWarning("the names with unseen characters could not be stored");
         return 1;
     }
 
@@ -137,6 +195,16 @@ int main(int argc, char *argv[])
             }
             alert->defineButtonClick();
             return 0;
+        }
+        if (auto *user = qobject_cast<QVUserInfoDialogWndController *>(&window)) {
+            // A new user named as the earlier build's: refused, naming the character.
+            window.open();
+            user->usernameTF()->setText(u"\u202Eopall2"_s);
+            user->nameTF()->setText(u"Opal Two"_s);
+            user->positionTF()->setText(u"QA"_s);
+            user->passwordTF()->setText(u"abc123"_s);
+            user->passwordConfirmTF()->setText(u"abc123"_s);
+            user->defineButtonClick();
         }
         window.close();
         return 0;
@@ -321,8 +389,29 @@ int main(int argc, char *argv[])
     // The tab strip and the tables of an administrator's page, with the walk's audit trail.
     compliance->selectTab(ComplianceTabGate::Users);
     shoot(u"users"_s);
+    if (unseen) {
+        auto *panel = qobject_cast<QVUserAndLimitRightVC *>(compliance->rightPanels().at(ComplianceTabGate::Users));
+        picture = u"users-refused"_s;
+        panel->addUserButton()->click();
+        picture.clear();
+        if (LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"\u202Eopall2"_s).value) {
+            qWarning("a user name with a direction override was stored");
+            ok = false;
+        }
+        compliance->selectTab(ComplianceTabGate::SignMeanings);
+        shoot(u"sign-meanings"_s);
+    }
     compliance->selectTab(ComplianceTabGate::AuditTrail);
     shoot(u"audit-trail"_s);
+    if (unseen) {
+        PDFCreator creator;
+        const QString trail = u"%1/compliance-audit-unseen-%2.pdf"_s.arg(folder, suffix);
+        if (!creator.exportPDFLogWithDevice(nullptr, trail, QDateTime::currentDateTime(),
+                                            LocalStore::shared().findAll<UserLog>().value)) {
+            qWarning("the audit-trail PDF was not written: %s", qPrintable(creator.errorString()));
+            ok = false;
+        }
+    }
     compliance->selectTab(ComplianceTabGate::SecurityPolicy);
     auto *policy = qobject_cast<QVCFRSafeViewController *>(compliance->centerTabs().at(ComplianceTabGate::SecurityPolicy));
     policy->statusProtectButton()->setCurrentText(u"0"_s);

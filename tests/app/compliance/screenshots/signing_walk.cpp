@@ -4,6 +4,10 @@
 // as that user through the authorisation and signing dialogs, taking a picture of the screen
 // at each step (signing-<step>-<suffix>.png) and of the signatures tab at the end. Run it
 // under Xvfb; the interface language follows LANGUAGE, the size the screen.
+//
+// With SIGNING_WALK_UNSEEN=1 the signer's full name and first meaning are as an earlier build
+// could store them, with a direction override ("\u202EaM oB", "\u202EevorppA" beside
+// "Approve"): the signing dialog and the list show the override as its code.
 
 #include "app/mainwindow/QVMainViewController.h"
 #include "app/mainwindow/QVMainWindowManager.h"
@@ -57,6 +61,15 @@ bool prepareCompliance()
             return false;
         user->initFlag = 1;
         user->authority = 2;
+        if (qEnvironmentVariableIntValue("SIGNING_WALK_UNSEEN") == 1) {
+            user->name = u"\u202EaM oB"_s;
+            SignLabel reversed{{}, u"\u202EevorppA"_s, u"id-reversed"_s};
+            SignLabel approve{{}, u"Approve"_s, u"id-approve-en"_s};
+            UserSign first{{}, u"operator1"_s, u"id-reversed"_s, {}, {}};
+            UserSign second{{}, u"operator1"_s, u"id-approve-en"_s, {}, {}};
+            if (!ctx.save(reversed) || !ctx.save(approve) || !ctx.save(first) || !ctx.save(second))
+                return false;
+        }
         SignLabel approve{{}, u"批准"_s, u"id-approve"_s};
         SignLabel review{{}, u"审核"_s, u"id-review"_s};
         UserSign first{{}, u"operator1"_s, u"id-approve"_s, {}, {}};

@@ -1,0 +1,445 @@
+// Two different names never look alike. A name that an earlier build stored with a character
+// that is not seen (a direction override, a zero-width character, a joiner outside a word)
+// shows that character as its code in every place the name appears: the users, rights and
+// sign-meanings tabs, the login's list, the signing dialog, the signature list, the audit
+// view, the data and audit PDFs, the workbook and file names. The joiners that Persian words
+// and emoji need are kept. A new user name, full name or sign meaning holding such a
+// character is refused, naming it.
+
+#include "reports/pdf/PdfInspection.h"
+#include "reports/pdf/ReportFixtures.h"
+#include "reports/xlsx/XlsxReader.h"
+
+#include "cloud/RecordFolder.h"
+#include "devices/usb/UsbDevice.h"
+#include "foundation/ComplianceMode.h"
+#include "foundation/Constants.h"
+#include "foundation/PlainText.h"
+#include "foundation/i18n/FormatText.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "pages/compliance/audit/AuditTrailModel.h"
+#include "pages/compliance/audit/QVCFRLogViewController.h"
+#include "pages/compliance/audit/QVCRFLogRightVC.h"
+#include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
+#include "pages/compliance/tabs/QVAttachRightVC.h"
+#include "pages/compliance/tabs/QVCFRAttachViewController.h"
+#include "pages/compliance/tabs/QVCFRLimitViewController.h"
+#include "pages/compliance/tabs/QVCFRUserViewController.h"
+#include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
+#include "pages/compliance/tabs/QVUserInfoViewController.h"
+#include "pages/compliance/tabs/UserListModel.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/compliance/windows/QVSignLabelWndController.h"
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
+#include "reports/pdf/PDFCreator.h"
+#include "reports/xlsx/ExcelCreator.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVCustomButton.h"
+#include "toolkit/QVPopUpButton.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/StoreTestProfile.h"
+#include "support/TestSupport.h"
+
+#include "support/ComplianceTestSupport.h"
+#include "support/SuiteMain.h"
+
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLogid = u"LOG-NAMES"_s;
+const QString kRun = u"RUN-NAMES"_s;
+const QString kMeaningId = u"ID-NAME"_s;
+// Persian "I want", whose prefix is joined to the verb by a ZWNJ.
+const QString kPersian = u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s;
+// "qa" and a woman technologist: woman, ZWJ, laptop.
+const QString kEmoji = u"qa\U0001F469\u200D\U0001F4BB"_s;
+
+// The names as an earlier build stored them, and as they are shown.
+void storedNames()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << u"〈U+202E〉opall1"_s;
+    QTest::newRow("zero width at the end") << u"opall1\u200B"_s << u"opall1〈U+200B〉"_s;
+    QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << u"opa〈U+200D〉ll1"_s;
+    QTest::newRow("isolate and override") << u"\u2067\u202EevorppA"_s << u"〈U+2067〉〈U+202E〉evorppA"_s;
+    QTest::newRow("a code typed") << u"〈U+202E〉opall1"_s << u"〈U+3008〉U+202E〉opall1"_s;
+    QTest::newRow("Persian with ZWNJ") << kPersian << kPersian;
+    QTest::newRow("emoji with ZWJ") << kEmoji << kEmoji;
+}
+
+// What an earlier build could hold: besides admin001 and operator1, a user whose user name,
+// full name and position are `name`, a sign meaning `name` assigned to that user, a
+// signature of the data set kLogid and an audit entry of the run kRun, both by that user.
+void storeAsEarlierBuildsDid(const QString &name)
+{
+    storeComplianceUsers();
+    const QDateTime now = QDateTime::currentDateTime();
+    QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        SystemUser user;
+        user.username = name;
+        user.name = name;
+        user.position = name;
+        user.password = PasswordDigest::hash(u"abc123"_s);
+        user.type = 1;
+        user.status = 0;
+        user.authority = 2;
+        user.initFlag = 1;
+        user.createTime = now;
+        user.updatePassTime = now;
+        SignLabel meaning{{}, name, kMeaningId};
+        UserSign assignment{{}, name, kMeaningId, {}, {}};
+        DeviceLabel signature{{}, kLogid, name, name, name, now.addSecs(-60), false};
+        UserLog entry;
+        entry.username = name;
+        entry.opttype = 2;
+        entry.type = 0;
+        entry.detail = u"添加用户"_s + name + u"成功"_s;
+        entry.createTime = now.addSecs(-30);
+        entry.loginid = kRun;
+        return ctx.save(user) && ctx.save(meaning) && ctx.save(assignment) && ctx.save(signature) && ctx.save(entry);
+    }));
+}
+
+// The text of `column` in the row of `model` that shows the user `username` (the tabs list
+// the users in `users` order).
+QString userCell(const QAbstractItemModel &model, const QList<SystemUser> &users, const QString &username, int column)
+{
+    for (int row = 0; row < users.size(); ++row) {
+        if (users.at(row).username == username)
+            return model.index(row, column).data().toString();
+    }
+    return u"(not listed)"_s;
+}
+
+QStringList cells(const QAbstractItemModel &model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, column).data().toString());
+    return texts;
+}
+
+DevicePtr signedReading(const QString &name)
+{
+    DevicePtr device = ReportFixtures::usbReading(10);
+    device->logid = kLogid;
+    device->loginid = kRun;
+    device->config->TravelNum = name;
+    device->config->TravelDesc = name + u"\n"_s + name;
+    return device;
+}
+
+} // namespace
+
+class TestNamesShown : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Constants::getInstance()->setSignUser(std::nullopt);
+    }
+
+    void compliancePages_data() { storedNames(); }
+    void compliancePages()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        StoreTestProfile profile;
+        storeAsEarlierBuildsDid(stored);
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+
+        // The users, rights and sign-meanings tabs.
+        {
+            QVUserAndLimitRightVC right;
+            QVCFRUserViewController users;
+            users.setRightVC(&right);
+            users.loadViewIfNeeded();
+            for (int column : {UserListModel::Username, UserListModel::Name, UserListModel::Position})
+                QCOMPARE(userCell(*users.tableView()->model(), users.userList(), stored, column), shown);
+            for (int row = 0; row < users.userList().size(); ++row) {
+                if (users.userList().at(row).username == stored)
+                    users.tableView()->selectRow(row);
+            }
+            // The question before a reset names the user as the list does.
+            ModalScript question;
+            question.confirmAlerts = false;
+            right.resetPwdButton()->click();
+            QCOMPARE(question.alerts, QStringList{localizedFormat(u"您确定要重置用户%@的密码吗"_s, {shown})});
+            // Editing shows the names as the list does and keeps them as they are stored.
+            ModalScript edit;
+            edit.onWindow = [&shown](QVBaseWindowController &window) {
+                auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+                QCOMPARE(dialog.usernameTF()->text(), shown);
+                QCOMPARE(dialog.nameTF()->text(), shown);
+                dialog.positionTF()->setText(u"Lead"_s);
+                dialog.defineButtonClick();
+            };
+            right.alterUserButton()->click();
+            QCOMPARE(edit.alerts, QStringList{u"修改用户成功"_s});
+            QCOMPARE(storedUser(stored).position, u"Lead"_s);
+            QCOMPARE(storedUser(stored).name, stored);
+        }
+        {
+            QVUserAndLimitRightVC right;
+            QVCFRLimitViewController rights;
+            rights.setRightVC(&right);
+            rights.loadViewIfNeeded();
+            QCOMPARE(userCell(*rights.tableView()->model(), rights.userList(), stored, UserListModel::Username), shown);
+        }
+        {
+            QVAttachRightVC right;
+            QVCFRAttachViewController meanings;
+            meanings.setRightVC(&right);
+            meanings.loadViewIfNeeded();
+            QCOMPARE(userCell(*meanings.tableView()->model(), meanings.userList(), stored, UserListModel::Name), shown);
+            QCOMPARE(meanings.signTableView()->count(), 1);
+            QCOMPARE(meanings.signTableView()->item(0)->text(), shown);
+        }
+
+        // The signing dialog, and the signature list before and after.
+        QVSignListViewController list;
+        auto device = std::make_shared<UsbDevice>();
+        device->logid = kLogid;
+        list.setDevice(device);
+        QCOMPARE(list.model()->rowCount(), 1);
+        for (int column : {SignatureListModel::Username, SignatureListModel::Name, SignatureListModel::Label})
+            QCOMPARE(list.model()->index(0, column).data().toString(), shown);
+        const SystemUser signer = storedUser(stored);
+        Constants::getInstance()->setSignUser(signer);
+        {
+            ModalScript script;
+            script.onWindow = [&shown](QVBaseWindowController &window) {
+                auto &dialog = static_cast<QVSignListSelectWndController &>(window);
+                QCOMPARE(dialog.userNameLabel()->text(), localizedFormat(u"签名用户:%@"_s, {shown}));
+                QCOMPARE(cells(*dialog.signTableView()->model(), 0), QStringList{shown});
+                dialog.signTableView()->selectRow(0);
+                dialog.defineButtonClick();
+            };
+            QVERIFY(QVSignListSelectWndController::showWithUser(signer, kLogid));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 2, TestSupport::kPatienceMs);
+        QCOMPARE(cells(*list.model(), SignatureListModel::Label), (QStringList{shown, shown}));
+        // The store keeps the meaning as it was, so the signature says what was chosen.
+        QCOMPARE(LocalStore::shared().findAll<DeviceLabel>(u"logid"_s, kLogid).value.last().label, stored);
+
+        // The audit view: its user column, its details, and its user filter.
+        {
+            QVCRFLogRightVC right;
+            QVCFRLogViewController audit;
+            audit.setRightVC(&right);
+            audit.resize(1000, 600);
+            audit.show();
+            const QStringList users = cells(*audit.model(), AuditTrailModel::Username);
+            const QStringList details = cells(*audit.model(), AuditTrailModel::Detail);
+            QVERIFY2(users.contains(shown), qPrintable(users.join(u" | "_s)));
+            QVERIFY2(details.contains(u"添加用户"_s + shown + u"成功"_s), qPrintable(details.join(u" | "_s)));
+            const int item = right.username()->findData(stored);
+            QVERIFY(item > 0);
+            QCOMPARE(right.username()->itemText(item), shown);
+            right.username()->setCurrentIndex(item);
+            audit.refresh();
+            QVERIFY(audit.model()->rowCount() > 0);
+            QCOMPARE(cells(*audit.model(), AuditTrailModel::Username), QStringList(audit.model()->rowCount(), shown));
+        }
+
+        // The my-information tab of the user, and the login's list, which logs in as the
+        // user picked.
+        Constants::getInstance()->setCurrentUser(signer);
+        {
+            QVUserInfoViewController mine;
+            mine.loadViewIfNeeded();
+            mine.fill();
+            QCOMPARE(mine.username()->text(), shown);
+            QCOMPARE(mine.name()->text(), shown);
+        }
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            const int item = login.userCombo()->findData(stored);
+            QVERIFY(item >= 0);
+            QCOMPARE(login.userCombo()->itemText(item), shown);
+            login.userCombo()->setCurrentIndex(item);
+            login.pwdTF()->setText(u"abc123"_s);
+            login.login();
+        };
+        QCOMPARE(QVLocalLoginWndController::showLoginWithType(0, [] {}), QVLocalLoginWndController::Result::LoggedIn);
+        QCOMPARE(Constants::getInstance()->currentUser()->username, stored);
+    }
+
+    void reports_data() { storedNames(); }
+    void reports()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        StoreTestProfile profile;
+        storeAsEarlierBuildsDid(stored);
+        QVERIFY(ComplianceMode::switchOn());
+        const DevicePtr device = signedReading(stored);
+        QTemporaryDir dir;
+        QString error;
+
+        // The data PDF: trip number and description, signature and audit pages.
+        PDFCreator creator;
+        const QString pdf = dir.filePath(u"report.pdf"_s);
+        QVERIFY2(creator.exportPDF(pdf, false, *device, ReportFixtures::graphPicture(), device->RecordList),
+                 qPrintable(creator.errorString()));
+        // Read back from the PDFs without the blanks and line breaks of the layout (narrow
+        // columns wrap). Persian and emoji are not compared there: the reader orders and maps
+        // them its own way (they are kept, as the lists and the workbook show).
+        const auto readBack = [](const QString &file) { return PdfInspection::text(file).remove(QRegularExpression(u"\\s"_s)); };
+        const bool compared = shown != stored;
+        const QString reportText = readBack(pdf);
+        if (compared) {
+            // The trip number, the description's two lines, the signer's user name, full name
+            // and meaning, the audit entry's user and its detail.
+            QCOMPARE(reportText.count(shown), 8);
+            QVERIFY2(reportText.contains(u"添加用户"_s + shown + u"成功"_s), qPrintable(reportText));
+        }
+
+        // The audit PDF.
+        const QString trail = dir.filePath(u"trail.pdf"_s);
+        QVERIFY2(creator.exportPDFLogWithDevice(nullptr, trail, QDateTime::currentDateTime(),
+                                                LocalStore::shared().findAll<UserLog>(u"loginid"_s, kRun).value),
+                 qPrintable(creator.errorString()));
+        const QString trailText = readBack(trail);
+        if (compared)
+            QVERIFY2(trailText.count(shown) == 2 && trailText.contains(u"添加用户"_s + shown + u"成功"_s),
+                     qPrintable(trailText));
+
+        // The workbook.
+        const QString xlsx = dir.filePath(u"report.xlsx"_s);
+        QVERIFY2(ExcelCreator().exportXls(xlsx, false, false, *device, ReportFixtures::graphPicture(), device->RecordList,
+                                          &error),
+                 qPrintable(error));
+        const std::optional<XlsxReader::Workbook> book = XlsxReader::read(xlsx, &error);
+        QVERIFY2(book, qPrintable(error));
+        const XlsxReader::Sheet *signatures = book->sheet(u"签名信息"_s);
+        QVERIFY(signatures);
+        for (const QString &ref : {u"B2"_s, u"C2"_s, u"D2"_s})
+            QCOMPARE(signatures->text(ref), shown);
+        const XlsxReader::Sheet *audit = book->sheet(u"审计信息"_s);
+        QVERIFY(audit);
+        QCOMPARE(audit->text(u"B2"_s), shown);
+        QCOMPARE(audit->text(u"D2"_s), u"添加用户"_s + shown + u"成功"_s);
+        QStringList head;
+        for (const XlsxReader::Cell &cell : book->sheets.first().cells)
+            head.append(cell.text);
+        QVERIFY2(head.contains(shown), qPrintable(head.join(u" | "_s)));
+        QVERIFY2(head.contains(shown + u"\n"_s + shown), qPrintable(head.join(u" | "_s)));
+
+        // A file name made from the name.
+        QCOMPARE(RecordFolder::safeComponent(stored), shown);
+    }
+
+    // New names through the dialogs that make them: the first administrator, the users tab's
+    // add button and the sign-meaning dialog. A character that is not seen is refused, named
+    // by its code; the joiners of a Persian word and of an emoji are taken.
+    void newNames_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("refused"); // the code named, empty when the name is taken
+        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << u"U+202E"_s;
+        QTest::newRow("zero width at the end") << u"opall1\u200B"_s << u"U+200B"_s;
+        QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << u"U+200D"_s;
+        QTest::newRow("joiner at the start") << u"\u200Cop\u0645\u06CC1"_s << u"U+200C"_s;
+        QTest::newRow("a code typed") << u"〈U+202E〉op"_s << u"U+3008"_s;
+        QTest::newRow("tab") << u"opa\tll1"_s << u"U+0009"_s;
+        QTest::newRow("Persian with ZWNJ") << kPersian << QString();
+        QTest::newRow("emoji with ZWJ") << kEmoji << QString();
+    }
+    void newNames()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, refused);
+        const bool taken = refused.isEmpty();
+
+        // The first administrator: the name refused as user name, then as full name.
+        for (const bool asFullName : {false, true}) {
+            StoreTestProfile profile;
+            QSettings().setValue(u"fda"_s, true);
+            ModalScript script;
+            script.onWindow = [&](QVBaseWindowController &window) {
+                auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+                dialog.usernameTF()->setText(asFullName ? u"admin001"_s : text);
+                dialog.nameTF()->setText(asFullName ? text : u"Ada"_s);
+                dialog.positionTF()->setText(u"QA"_s);
+                dialog.passwordTF()->setText(u"abc123"_s);
+                dialog.passwordConfirmTF()->setText(u"abc123"_s);
+                dialog.defineButtonClick();
+            };
+            QVUserInfoDialogWndController dialog;
+            dialog.setType(0);
+            dialog.setRelaunch([] { return true; });
+            dialog.showDialogWindow();
+            const QString message =
+                localizedFormat(asFullName ? u"姓名不能含有字符%@"_s : u"用户名不能含有字符%@"_s, {refused});
+            QCOMPARE(script.alerts, QStringList{taken ? u"管理员初始化成功"_s : message});
+            QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), taken ? 1 : 0);
+        }
+
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        // An ordinary user added on the users tab.
+        {
+            ModalScript script;
+            script.onWindow = [&](QVBaseWindowController &window) {
+                auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+                dialog.usernameTF()->setText(text);
+                dialog.nameTF()->setText(text);
+                dialog.positionTF()->setText(u"QA"_s);
+                dialog.passwordTF()->setText(u"abc123"_s);
+                dialog.passwordConfirmTF()->setText(u"abc123"_s);
+                dialog.defineButtonClick();
+            };
+            QVUserInfoDialogWndController dialog;
+            dialog.setType(1);
+            dialog.showDialogWindow();
+            QCOMPARE(script.alerts,
+                     QStringList{taken ? u"添加用户成功"_s : localizedFormat(u"用户名不能含有字符%@"_s, {refused})});
+            QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, text).value.has_value(), taken);
+        }
+        // A sign meaning, added and given as a new text to an existing one.
+        {
+            SignLabel existing{{}, u"批准"_s, u"ID-APPROVE"_s};
+            QVERIFY(LocalStore::shared().save(existing));
+            for (const std::optional<SignLabel> &edited : {std::optional<SignLabel>(), std::optional(existing)}) {
+                ModalScript script;
+                script.onWindow = [&text](QVBaseWindowController &window) {
+                    auto &dialog = static_cast<QVSignLabelWndController &>(window);
+                    dialog.signLabel()->setText(text);
+                    dialog.defineButtonClick();
+                };
+                QVSignLabelWndController dialog;
+                if (edited)
+                    dialog.setLabel(*edited);
+                dialog.showDialogWindow();
+                const QString message = localizedFormat(u"签注名称不能含有字符%@"_s, {refused});
+                if (!taken)
+                    QCOMPARE(script.alerts, QStringList{message});
+                QCOMPARE(LocalStore::shared().findFirst<SignLabel>(u"label"_s, text).value.has_value(), taken);
+                if (taken) // the one added is renamed to the same text: refused as existing
+                    break;
+            }
+        }
+    }
+};
+
+CORVANE_TEST_MAIN(TestNamesShown)
+#include "tst_namesshown.moc"
