@@ -137,6 +137,9 @@ private:
     void tellPartial(const Device &device, qint64 expected, bool unplugged);
     // A logger connected while `reading` is being read waits for that read to end.
     void tellWaiting(const DevicePtr &reading, const DevicePtr &waiting);
+    // The progress window's note: the logger waiting its turn and the read's own line (a
+    // logger asked again), each on a line of its own.
+    void showReadNotes();
     void takeUpWaitingLogger();
 
     Delays m_delays;
@@ -152,6 +155,8 @@ private:
     DevicePtr m_connected;
     // Connected while another logger was being read; taken up when that read has ended.
     DevicePtr m_waitingLogger;
+    QString m_waitingNote;
+    QString m_readNote;
     ReadProgressRelay m_progressRelay{[this](qint64 total, qint64 current) { showReadProgress(total, current); }};
     bool m_isLogining = false;
     bool m_isUpload = false;
