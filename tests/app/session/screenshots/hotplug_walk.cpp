@@ -11,9 +11,12 @@
 //  - plugs in a second logger while another one is read and unplugs it before its turn: the
 //    first read ends whole, the first logger stays the connected one (its page,
 //    hotplug-second-gone-<suffix>.png) and "Read again" reads it (hotplug-read-again-<suffix>.png);
-//  - cancels a read while the logger's answer is late and reads again at once: the second
-//    reading is the logger's memory, every record in its place
-//    (hotplug-cancel-read-again-<suffix>.png).
+//  - cancels a read while the logger's answer is late (it comes 4 s after the cancel) and
+//    reads again at once: the second reading is the logger's memory, every record in its
+//    place (hotplug-cancel-read-again-<suffix>.png);
+//  - plugs in a bridge with a serial logger that does not answer its first record requests:
+//    the progress window tells each retry (hotplug-serial-retry-<suffix>.png) and the read
+//    ends whole once the logger answers.
 // Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
 // with 1 when a check fails.
 
@@ -28,6 +31,8 @@
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
+#include "devices/com/ComDevice.h"
+#include "devices/transport/SerialTransport.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -44,6 +49,7 @@
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "support/WalkArguments.h"
+#include "support/serial/SerialLoggerSimulator.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -71,9 +77,12 @@ constexpr quint32 kSecond = 0x01270000;
 constexpr quint32 kThird = 0x01280000;
 constexpr quint32 kFourth = 0x01290000;
 constexpr quint32 kLate = 0x012A0000;
+constexpr quint32 kSerial = 0x012B0000;
+// Record group requests the serial logger leaves unanswered before it answers.
+constexpr int kSilentGroups = 3;
 // The record request whose answer comes late, and how late.
 constexpr int kLateRequest = 50;
-constexpr auto kLateBy = std::chrono::milliseconds(1500);
+constexpr auto kLateBy = std::chrono::milliseconds(4600);
 // The record request at which the read waits until the walk lets it go on.
 constexpr int kHeldAtRequest = 2000;
 
@@ -185,11 +194,28 @@ int main(int argc, char *argv[])
         logger->setSleeper(sleeper);
         return logger->openLogger(std::move(simulator), path);
     });
-    // A bridge with nothing behind it: the serial scan finds no logger.
+    // A bridge with nothing behind it: the serial scan finds no logger; later one with a
+    // serial logger behind it.
     std::atomic<int> scans{0};
+    std::atomic<bool> serialBehind{false};
+    SerialLoggerSimulator serialLogger(QStringLiteral("HDQ8"));
+    if (!serialLogger.start())
+        return 1;
+    serialLogger.setSamples(SerialLoggerSimulator::rampSamples(2000));
     setSerialScanner([&]() -> std::shared_ptr<Device> {
         ++scans;
-        return nullptr;
+        if (!serialBehind)
+            return nullptr;
+        auto port = std::make_unique<SerialTransport>();
+        if (!port->open(serialLogger.slavePath()))
+            return nullptr;
+        std::shared_ptr<ComDevice> logger = ComDevice::initWithHandle(serialLogger.loggerModel().typeByte, std::move(port));
+        if (!logger)
+            return nullptr;
+        logger->setSleeper(sleeper);
+        if (!logger->readSetting() || !logger->readStatistics())
+            return nullptr;
+        return logger;
     });
     ScopedModalRunner runner([](QVBaseWindowController &window) {
         // The simulated loggers are protected with this password.
@@ -328,6 +354,29 @@ int main(int argc, char *argv[])
         inPlace = late->RecordList.at(i).date == memory.sampleTime(i);
     ok &= check(inPlace, "the read again is the logger's memory, every record in its place");
     ok &= save(pictureOver(window, nullptr), QStringLiteral("%1/hotplug-cancel-read-again-%2.png").arg(folder, suffix));
+
+    // A serial logger that leaves its first record requests unanswered: each retry is told.
+    hotplug->removed(kLate);
+    ok &= check(QTest::qWaitFor([&] { return !manager.device(); }, TestSupport::kPatienceMs), "the late logger is let go");
+    ok &= check(QTest::qWaitFor([&] { return !disconnectionShown(); }, TestSupport::kPatienceMs), "the notice went");
+    serialLogger.injectFault(0x02, SerialLoggerSimulator::Fault::NoAnswer, kSilentGroups);
+    serialBehind = true;
+    hotplug->arrived({0x1A86, 0x7523, kSerial, QStringLiteral("/dev/ttyUSB1"), false});
+    ok &= check(QTest::qWaitFor(
+                    [&] {
+                        return serialLogger.framesWithCode(0x02).size() >= kSilentGroups && hud->isVisible()
+                               && hud->noteLabel()->isVisible();
+                    },
+                    TestSupport::kPatienceMs),
+                "the progress window tells the retries");
+    ok &= save(pictureOver(window, hud), QStringLiteral("%1/hotplug-serial-retry-%2.png").arg(folder, suffix));
+    ok &= check(readEnded(), "the serial read ended");
+    QTest::qWait(800);
+    const DevicePtr serial = manager.device();
+    ok &= check(serial && serial->RecordList.size() == 2000 && serial->readExtent == Device::ReadExtent::Whole,
+                "the serial read is whole after its retries");
+    ok &= check(!hud->noteLabel()->isVisible(), "the retry note went with the read");
+    ok &= check(stored().size() == 8, "the serial reading is stored");
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
     setHidOpener({});
