@@ -127,7 +127,7 @@ private:
     int nextReport(std::span<std::uint8_t, UsbPacket::ReportSize> report, const std::atomic<bool> *cancel,
                    int &waitsLeft);
     // After a wait that came to nothing: the reply is owed, and the status names the whole
-    // wait when it was longer than one read timeout.
+    // wait when it ran through `waits` read timeouts.
     void noteReplyGivenUp(LoggerTransport &stream, int waits);
     // A wait of `dropped` reports that all answered other requests.
     void noteOnlyOtherReplies(LoggerTransport &stream, int dropped);

@@ -38,7 +38,7 @@ void UsbDevice::noteReplyGivenUp(LoggerTransport &stream, int waits)
         return;
     stream.setReplyOwed(true);
     // The status of the last read names one read timeout; the wait was longer.
-    if (waits > 1 && lastTransportStatus().code() == TransportStatus::Code::Timeout)
+    if (waits > 1)
         noteTransportStatus(TransportStatus::timeout(localizedFormat(
             QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count()) * waits})));
 }
@@ -60,7 +60,7 @@ int UsbDevice::awaitReply(LoggerTransport &stream, const UsbPacket::ReplyExpecta
     for (int dropped = 0;;) {
         const int received = nextReport(reply, cancel, waitsLeft);
         if (received < 0) {
-            noteReplyGivenUp(stream, waits);
+            noteReplyGivenUp(stream, waitsLeft <= 0 ? waits : 1);
             // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
             if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
                 return failCancelled(step);
@@ -94,7 +94,7 @@ bool UsbDevice::awaitAcknowledgement(LoggerTransport &stream, const UsbPacket::R
     for (int dropped = 0;;) {
         const int received = nextReport(report, nullptr, waitsLeft);
         if (received < 0) {
-            noteReplyGivenUp(stream, waits);
+            noteReplyGivenUp(stream, waitsLeft <= 0 ? waits : 1);
             return false;
         }
         if (echo.isCarriedBy(std::span(report).first(std::size_t(received)))) {
