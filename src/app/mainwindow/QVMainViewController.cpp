@@ -23,6 +23,7 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
@@ -141,7 +142,8 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
             // The manager came back to the logger shown: another one plugged in meanwhile has
             // gone again. It is read, or being read, already.
             m_waitingLogger.reset();
-            readHud()->setNote(QString());
+            m_waitingNote.clear();
+            showReadNotes();
             return;
         }
         if (m_takenUp.contains(device)) {
@@ -181,7 +183,8 @@ void QVMainViewController::deviceStatusChanged(const DevicePtr &device)
     const DevicePtr gone = std::exchange(m_connected, nullptr);
     if (gone && gone == m_waitingLogger) {
         m_waitingLogger.reset();
-        readHud()->setNote(QString());
+        m_waitingNote.clear();
+        showReadNotes();
         return;
     }
     if (gone != this->device())
@@ -328,6 +331,18 @@ void QVMainViewController::startRead(const PendingRead &read)
     read.device->setDelegate(this);
     DeviceReadJob::Options options;
     options.settingsFirst = read.settingsFirst;
+    // A logger that does not answer is asked again for many seconds: the window says so.
+    options.note = [self = QPointer<QVMainViewController>(this)](const QString &note) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, note] {
+                if (!self)
+                    return;
+                self->m_readNote = note;
+                self->showReadNotes();
+            },
+            Qt::QueuedConnection);
+    };
     m_progressRelay.begin();
     m_readJob = DeviceReadJob::start(
         read.device, this, options, [this](qint64 total, qint64 current) { readDataProgress(total, current); },
@@ -360,6 +375,8 @@ void QVMainViewController::readFinished(const DeviceReadJob::Outcome &outcome)
     read->setDelegate(nullptr);
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDataLoaded), {},
                                               {{QStringLiteral("load"), true}});
+    m_readNote.clear();
+    m_waitingNote.clear();
     readHud()->hideHud();
     // The pages show the records now; an unplugged logger is not handed back to them, and
     // a reading kept as it was needs no new pages.
@@ -380,10 +397,22 @@ void QVMainViewController::tellWaiting(const DevicePtr &reading, const DevicePtr
             .arg(loggerDisplayName(*reading), loggerDisplayName(*waiting));
     qInfo().noquote() << "a logger was connected during a read; it is read after it:" << loggerDisplayName(*waiting);
     // The progress window is in front while it is up; a read without one is short.
-    if (readHud()->isVisible())
-        readHud()->setNote(message);
-    else
+    if (readHud()->isVisible()) {
+        m_waitingNote = message;
+        showReadNotes();
+    } else {
         OrvHud::showMessage(message, this, 3.0);
+    }
+}
+
+void QVMainViewController::showReadNotes()
+{
+    QStringList lines;
+    for (const QString *note : {&m_waitingNote, &m_readNote}) {
+        if (!note->isEmpty())
+            lines.append(*note);
+    }
+    readHud()->setNote(lines.join(QLatin1Char('\n')));
 }
 
 void QVMainViewController::takeUpWaitingLogger()

@@ -141,6 +141,9 @@ private:
     void tellPartial(const Device &device, qint64 expected, bool unplugged);
     // A logger connected while `reading` is being read waits for that read to end.
     void tellWaiting(const DevicePtr &reading, const DevicePtr &waiting);
+    // The progress window's note: the logger waiting its turn and the read's own line (a
+    // logger asked again), each on a line of its own.
+    void showReadNotes();
     void takeUpWaitingLogger();
     // A logger taken up before is the connected one again: its pages, without a read.
     void showAgain(const DevicePtr &device);
@@ -165,6 +168,8 @@ private:
     // The manager's last word was a refused logger: the "none" that follows it is no
     // disconnection to tell.
     bool m_refusalTold = false;
+    QString m_waitingNote;
+    QString m_readNote;
     ReadProgressRelay m_progressRelay{[this](qint64 total, qint64 current) { showReadProgress(total, current); }};
     bool m_isLogining = false;
     bool m_isUpload = false;

@@ -36,6 +36,12 @@ struct DeviceReadJob::State : public DeviceDelegate
         if (progress)
             progress(total, current);
     }
+
+    void readDataNote(const QString &note) override
+    {
+        if (options.note)
+            options.note(note);
+    }
 };
 
 namespace {

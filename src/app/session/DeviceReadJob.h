@@ -24,6 +24,9 @@ public:
         // Read the settings and statistics blocks again before the records (a refresh after
         // the parameters were written).
         bool settingsFirst = false;
+        // A line about the read besides its count (the logger is asked again), translated;
+        // empty when it no longer holds. Called on the reading thread.
+        std::function<void(const QString &note)> note;
     };
 
     struct Outcome

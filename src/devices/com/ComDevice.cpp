@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,11 @@ bool ComDevice::close()
 }
 
 std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
-                                              const std::atomic<bool> *cancel)
+                                              const std::atomic<bool> *cancel, qsizetype completeAt)
 {
     const auto exchangeLock = lockExchange();
     LoggerTransport *port = transport();
+    const bool owed = port && port->replyOwed();
     if (port && !clearForRequest(*port, cancel)) {
         if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
             return QByteArray();
@@ -97,49 +99,84 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
     QByteArray reply(room, '\0');
     auto *into = reinterpret_cast<unsigned char *>(reply.data());
     const int got = cancel ? readUnlessCancelled(into, room, *cancel) : read(into, room);
-    if (got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout)
-        port->setReplyOwed(true);
-    reply.resize(qMax(got, 0));
+    if (got < 0) {
+        if (lastTransportStatus().code() == TransportStatus::Code::Timeout)
+            port->setReplyOwed(true);
+        return QByteArray();
+    }
+    reply.resize(got);
+    if (owed) {
+        // The late reply may be this one, or come ahead of it: only a line quiet for the
+        // pause after it says that nothing more belongs to what came. (No longer than a
+        // reply may take to begin.)
+        if (!readUntilQuiet(reply, room, std::min(pause, readTimeout()), 0, cancel))
+            return QByteArray();
+        port->setReplyOwed(false);
+        if (reply.size() > room) {
+            port->setReplyOwed(true);
+            noteTransportStatus(TransportStatus::ioError(
+                localizedFormat(QStringLiteral("%1$@发送的数据多于一个应答所能容纳的%2$@字节"), {nodeText(), room}), 0));
+            return QByteArray();
+        }
+    } else if (completeAt > reply.size() && !readUntilQuiet(reply, room, kCancelPoll, completeAt, cancel)) {
+        return QByteArray();
+    }
     return reply;
 }
 
 bool ComDevice::clearForRequest(LoggerTransport &port, const std::atomic<bool> *cancel)
 {
-    // The replies carry nothing that ties them to their request: a group reply holds only
-    // samples, and every read reply starts alike. A logger answers a request also after the
-    // program stopped waiting for it, and a reply that arrives alone after the next request
-    // went out passes for that request's answer (another group's samples in place of these,
-    // a group taken for the settings). It is waited for once, here rather than where it was
-    // given up, so that a cancel stays prompt and a normal exchange never waits for it.
-    if (port.replyOwed()) {
-        QByteArray late(kRecordGroupRoom, '\0');
-        auto *into = reinterpret_cast<unsigned char *>(late.data());
-        const int got = cancel ? readUnlessCancelled(into, kRecordGroupRoom, *cancel) : read(into, kRecordGroupRoom);
-        const bool timedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (timedOut && cancel && *cancel)
+    if (port.replyOwed() || std::exchange(m_unsettled, false)) {
+        // A reply given up may be arriving now, or still to come: what is on the line goes
+        // first, so that it does not run into this request's reply. One that begins later
+        // shows in the exchange.
+        QByteArray discarded;
+        if (!readUntilQuiet(discarded, 0, kCancelPoll, 0, cancel))
             return false;
-        if (got < 0 && !timedOut)
-            return false;
-        // It has begun: its rest arrives within the pause a whole record group is given.
-        if (got > 0) {
-            if (!cancel) {
-                m_sleeper->sleep(kRecordGroupPause);
-            } else if (!m_sleeper->sleepUnlessCancelled(kRecordGroupPause, *cancel)) {
-                noteTransportStatus(
-                    TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
-                return false;
-            }
-        }
-        // Dropped, or not begun within a whole wait more: either way no longer expected.
-        port.setReplyOwed(false);
     }
-    // A reply that came too late for an earlier request without being waited for (a logger
-    // that answered twice) must not pass for this one's either.
     if (const TransportStatus drained = port.drain(); !drained) {
         noteTransportStatus(drained);
         return false;
     }
     return true;
+}
+
+bool ComDevice::readUntilQuiet(QByteArray &reply, int room, std::chrono::milliseconds quiet, qsizetype completeAt,
+                               const std::atomic<bool> *cancel)
+{
+    // A logger that never stops sending is listened to no longer than a few whole replies take.
+    qsizetype heard = 0;
+    constexpr qsizetype kMostHeard = 4 * kRecordGroupRoom;
+    unsigned char chunk[1024];
+    std::chrono::milliseconds silent{0};
+    while (silent < quiet && heard < kMostHeard && (completeAt <= 0 || reply.size() < completeAt)) {
+        if (cancel && *cancel) {
+            noteTransportStatus(
+                TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
+            return false;
+        }
+        // In slices, so that a cancel is seen within one.
+        const std::chrono::milliseconds slice = std::min(quiet - silent, kCancelPoll);
+        const int got = readWithin(chunk, int(sizeof chunk), slice);
+        if (got < 0) {
+            if (lastTransportStatus().code() != TransportStatus::Code::Timeout)
+                return false;
+            silent += slice;
+            continue;
+        }
+        silent = std::chrono::milliseconds(0);
+        heard += got;
+        const qsizetype keep = std::clamp<qsizetype>(qsizetype(room) + 1 - reply.size(), 0, got);
+        reply.append(reinterpret_cast<const char *>(chunk), keep);
+    }
+    return true;
+}
+
+void ComDevice::giveUpReply()
+{
+    // It was this request's reply (a reply owed was waited out before it was taken): only
+    // its rest may still be on its way.
+    m_unsettled = true;
 }
 
 // ---- identification -----------------------------------------------------------------------
@@ -169,6 +206,8 @@ bool ComDevice::readSetting()
     const std::optional<QString> problem =
         reply ? ComFrames::settingsReplyProblem(*reply) : localizedString(QStringLiteral("没有应答"));
     if (problem) {
+        if (reply && !reply->isEmpty())
+            giveUpReply();
         fail(step, unusableReply(reply, *problem, lastTransportStatus()));
         return false;
     }
@@ -187,8 +226,11 @@ void ComDevice::readAddition()
     const auto reply =
         exchange(ComFrames::comRequest(ComFrames::AdditionalSettingsRequest), kReplyPause, kSettingsRoom);
     // A reply cut short would blank the fields it lacks; the settings reply's values stay.
-    if (!reply || ComFrames::readReplyProblem(*reply, ComFrames::kAdditionalReplySize))
+    if (!reply || ComFrames::readReplyProblem(*reply, ComFrames::kAdditionalReplySize)) {
+        if (reply && !reply->isEmpty())
+            giveUpReply();
         return;
+    }
     config->fromComAdditionalBuf(*reply);
     // The logger keeps Celsius; its figures are shown in the unit of its samples.
     statistics->fromComBuf(*reply, config->TempUnits == DeviceConfig::SerialFahrenheit, isDoubleTemp());
@@ -207,6 +249,8 @@ bool ComDevice::readStatistics()
     const std::optional<QString> problem = reply ? ComFrames::readReplyProblem(*reply, ComFrames::kStatisticsReplySize)
                                                  : localizedString(QStringLiteral("没有应答"));
     if (problem) {
+        if (reply && !reply->isEmpty())
+            giveUpReply();
         fail(step, unusableReply(reply, *problem, lastTransportStatus()));
         noteStatisticsRead(false);
         return false;
@@ -227,11 +271,13 @@ SerialRecordRules ComDevice::recordRules() const
 std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expectedRecords,
                                                      const SerialRecordRules &rules, int &retries, QString &why)
 {
+    const ComFrames::GroupLength length = ComFrames::GroupLength::of(expectedRecords, getCountPerGroup(), rules.recordSize());
+    bool retried = false;
     // The flag is looked at before every try and while a reply is awaited: a silent logger
     // would otherwise hold a cancelled read through all its retries.
     while (!cancelReadData) {
-        const auto reply =
-            exchange(ComFrames::recordGroupRequest(group), kRecordGroupPause, kRecordGroupRoom, &cancelReadData);
+        const auto reply = exchange(ComFrames::recordGroupRequest(group), kRecordGroupPause, kRecordGroupRoom,
+                                    &cancelReadData, length.least);
         if (!reply) {
             why = withTransportReason(localizedString(QStringLiteral("请求无法发送")), lastTransportStatus());
             return std::nullopt;
@@ -241,6 +287,8 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         if (reply->isEmpty()) {
             if (retries < kGroupRetries) {
                 ++retries;
+                retried = true;
+                noteRetry(lastTransportStatus().code() == TransportStatus::Code::Timeout, retries, kGroupRetries);
                 continue;
             }
             qWarning().noquote() << QStringLiteral("size is:%1 (%2)").arg(-1).arg(lastTransportStatus().message());
@@ -248,24 +296,50 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
-        // A reply cut short may still end in a matching sum; decoding it would invent
-        // samples from the bytes that are missing.
+        // Only a group's exact length: a reply cut short may still end in a matching sum
+        // (decoding it would invent samples from the bytes that are missing), and so may a
+        // late reply read together with this one.
         const bool sumMatches = ComFrames::groupSumMatches(*reply);
-        const qsizetype whole = rules.wholeRecordsIn(*reply);
-        if (!sumMatches || whole < expectedRecords) {
+        if (!sumMatches || !length.fits(reply->size())) {
+            giveUpReply();
             if (retries <= kGroupRetries) {
                 ++retries;
+                retried = true;
+                noteRetry(false, retries, kGroupRetries + 1);
                 continue;
             }
-            why = sumMatches ? localizedFormat(QStringLiteral("应答只包含%2$@条记录中的%1$@条"), {whole, expectedRecords})
-                             : localizedString(QStringLiteral("应答的校验和不匹配"));
+            const qsizetype whole = rules.wholeRecordsIn(*reply);
+            if (!sumMatches)
+                why = localizedString(QStringLiteral("应答的校验和不匹配"));
+            else if (reply->size() < length.least)
+                why = localizedFormat(QStringLiteral("应答只包含%2$@条记录中的%1$@条"), {whole, expectedRecords});
+            else
+                why = localizedFormat(QStringLiteral("应答有%1$@字节，而不是一组记录的%2$@字节"),
+                                      {reply->size(), length.text()});
             // A bad reply is tried once more than an empty one: the count says what was made.
             why += localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
             return std::nullopt;
         }
+        if (retried)
+            noteRetry(false, 0, 0);
         return reply;
     }
     return std::nullopt;
+}
+
+void ComDevice::noteRetry(bool silent, int retry, int allowed)
+{
+    DeviceDelegate *receiver = delegate();
+    if (!receiver)
+        return;
+    if (retry == 0)
+        receiver->readDataNote(QString());
+    else if (silent)
+        receiver->readDataNote(
+            localizedFormat(QStringLiteral("没有应答，正在重试（第%1$@次，共%2$@次）"), {retry, allowed}));
+    else
+        receiver->readDataNote(
+            localizedFormat(QStringLiteral("应答不可用，正在重试（第%1$@次，共%2$@次）"), {retry, allowed}));
 }
 
 bool ComDevice::readData()
@@ -340,6 +414,8 @@ bool ComDevice::acknowledged(const std::optional<QByteArray> &reply, quint8 stat
 {
     if (reply && ComFrames::hasStatus(*reply, status))
         return true;
+    if (reply && !reply->isEmpty())
+        giveUpReply();
     const TransportStatus &transportStatus = lastTransportStatus();
     QString why;
     if (!reply)

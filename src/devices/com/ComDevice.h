@@ -106,27 +106,51 @@ protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<ComDevice>(); }
 
 private:
-    // One exchange: the frame goes out whole, the pause passes, then at most `room` bytes of
-    // the reply are read. Nothing when the frame did not go out whole; empty when nothing
-    // arrived. With `cancel`, a set flag ends the wait for the reply early (empty).
+    // One exchange: the frame goes out whole, the pause passes, then the reply is read: at
+    // most `room` bytes, and, when `completeAt` is given, on until that many have come or the
+    // line is quiet. Nothing when the frame did not go out whole; empty when nothing (usable)
+    // arrived, with lastTransportStatus() saying why. With `cancel`, a set flag ends the wait
+    // for the reply early (empty).
+    //
+    // Replies carry nothing that ties them to their request (a group reply holds only
+    // samples, every read reply starts alike), so after a wait that was given up (a cancel, a
+    // timeout, an unusable reply) the reply is owed on the stream: the next exchange first
+    // drains the line until it is quiet, and then takes its reply only once the line has
+    // stayed quiet for the pause after it. A logger answers in turn and within the pause it
+    // is given: a late reply that comes after the request went out is followed by this one's,
+    // and the two together are no reply of this request.
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
-                                       const std::atomic<bool> *cancel = nullptr);
-    // Before a request, with the exchange lock held: waits out a reply still owed to a request
-    // whose wait was given up (at most the read timeout for it to begin, then a record group's
-    // pause for it to end; a set `cancel` ends it, leaving it owed), then discards whatever
-    // arrived. False when the port failed (lastTransportStatus() says why) or the wait was
-    // cancelled.
+                                       const std::atomic<bool> *cancel = nullptr, qsizetype completeAt = 0);
+    // Before a request, with the exchange lock held: discards what arrived; while a reply is
+    // owed, until the line has been quiet for kCancelPoll. False when the port failed
+    // (lastTransportStatus() says why) or `cancel` was set.
     bool clearForRequest(LoggerTransport &port, const std::atomic<bool> *cancel);
-    // Reads group `group` until it arrives whole with a matching sum or the read's retries
-    // (counted in `retries`) are used up. Nothing on failure, with `why`; nothing too when
-    // the read was cancelled meanwhile.
+    // Reads on until the line has been quiet for `quiet`, or until `reply` holds `completeAt`
+    // bytes when that is given. Keeps at most `room` + 1 bytes in `reply` (one more than a
+    // reply may hold says that more came) and discards the rest. False when the port failed
+    // or `cancel` was set.
+    bool readUntilQuiet(QByteArray &reply, int room, std::chrono::milliseconds quiet, qsizetype completeAt,
+                        const std::atomic<bool> *cancel);
+    // The reply in hand could not be used (cut short, a wrong sum or status): what is still
+    // arriving of it must not run into the next request's reply.
+    void giveUpReply();
+    // Reads group `group` until it arrives at exactly a group's length with a matching sum
+    // or the read's retries (counted in `retries`) are used up; every retry is told to the
+    // delegate. Nothing on failure, with `why`; nothing too when the read was cancelled
+    // meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
     // Whether `reply` (of exchange) acknowledges a write with `status`; otherwise `step`
     // fails naming why: the frame did not go out, nothing came back, or another answer.
     bool acknowledged(const std::optional<QByteArray> &reply, quint8 status, const QString &step);
+    // Tells the delegate that a group is tried again (retry `retry` of the `allowed` the read
+    // has for the kind: nothing came, or what came was unusable), or, with retry 0, that a
+    // group arrived after retries.
+    void noteRetry(bool silent, int retry, int allowed);
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
 
     Sleeper *m_sleeper = &Sleeper::system();
+    // The next request waits until the line is quiet (giveUpReply).
+    bool m_unsettled = false;
 };

@@ -114,6 +114,23 @@ bool groupSumMatches(QByteArrayView reply)
     return sum8(reply.first(reply.size() - 1)) == quint8(reply.back());
 }
 
+GroupLength GroupLength::of(qsizetype expected, qsizetype perGroup, int recordSize)
+{
+    // The first byte and the sum.
+    constexpr qsizetype kFraming = 2;
+    return {kFraming + expected * recordSize, kFraming + qMax(expected, perGroup) * recordSize, recordSize};
+}
+
+bool GroupLength::fits(qsizetype length) const
+{
+    return length >= least && length <= most && (length - least) % recordSize == 0;
+}
+
+QString GroupLength::text() const
+{
+    return least == most ? QString::number(least) : QStringLiteral("%1-%2").arg(least).arg(most);
+}
+
 std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size)
 {
     if (reply.isEmpty())

@@ -69,6 +69,23 @@ bool hasStatus(QByteArrayView reply, quint8 status);
 // A record group: its last byte is the sum of the bytes before it.
 bool groupSumMatches(QByteArrayView reply);
 
+// The lengths a record group's reply may have: byte 0, its records of `recordSize` bytes,
+// the sum. A group that must give `expected` records of the `perGroup` a full group holds
+// is exactly that long; a last group (expected below perGroup) may hold more, up to a full
+// group (a logger still recording, or one that fills its last group). Anything else is not
+// one group's reply: two replies read as one can end in a matching sum.
+struct GroupLength
+{
+    qsizetype least = 0;
+    qsizetype most = 0;
+    int recordSize = 1;
+
+    static GroupLength of(qsizetype expected, qsizetype perGroup, int recordSize);
+    bool fits(qsizetype length) const;
+    // "402", or "98-402" for a last group.
+    QString text() const;
+};
+
 // Replies without a sum are trusted only whole: a reply cut short would otherwise be read
 // on into the filler behind it (a settings reply cut to its first byte gives an interval
 // of -3661 s). Their lengths up to the last field read:

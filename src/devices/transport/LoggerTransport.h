@@ -44,8 +44,8 @@ public:
     // A request went out whose reply was given up (the user cancelled the wait, or it timed
     // out): the logger may still send it, later than drain() can see. The note travels with
     // the stream, which is lent between a logger object and its reading copy, so that
-    // whoever sends the next request waits that reply out first instead of taking it for
-    // the answer.
+    // whoever sends the next request allows for that reply coming first and never takes it
+    // for the answer.
     void setReplyOwed(bool owed) { m_replyOwed = owed; }
     bool replyOwed() const { return m_replyOwed; }
 

@@ -84,22 +84,34 @@ protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<UsbDevice>(); }
 
     // One request and its reply: drains stale input, writes `request`, waits
-    // `pauseBeforeReply`, reads one report into `reply` and checks it. The reply's count, or
-    // -1 with lastError set. With `cancel`, the pause and the wait for the reply look at the
-    // flag every Sleeper::kCancelPoll and end when it is set: -1 with exchangeCancelled().
+    // `pauseBeforeReply`, then awaits the reply (awaitReply) and checks it. The reply's count,
+    // or -1 with lastError set. With `cancel`, the pause and the wait for the reply look at
+    // the flag every Sleeper::kCancelPoll and end when it is set: -1 with exchangeCancelled().
     int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
                  std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                  std::chrono::microseconds pauseBeforeReply = {}, const std::atomic<bool> *cancel = nullptr);
     // The last exchange that answered -1 was cut short by its cancel flag rather than failed.
     bool exchangeCancelled() const { return m_exchangeCancelled; }
     bool isDisconnected() const;
-    // Before a request, with the exchange lock held: waits out a reply still owed to a
-    // request whose wait was given up (at most the read timeout; a set `cancel` ends it at
-    // once, leaving it owed), then discards whatever else arrived. False with lastError set
-    // when the stream failed or the wait was cancelled (exchangeCancelled()).
-    bool clearForRequest(LoggerTransport &stream, const QString &step, const std::atomic<bool> *cancel = nullptr);
-    // After a reply wait that came to nothing: a timeout leaves the reply owed.
-    void noteReplyGivenUp(LoggerTransport &stream) const;
+    // Before a request, with the exchange lock held: discards the reports that arrived since
+    // the last reply was taken. False with lastError set when the stream failed.
+    bool clearForRequest(LoggerTransport &stream, const QString &step);
+    // After the request went out: the reply that carries the request's echo (in
+    // `expectation`), checked. Reports that carry another request's echo are replies given up
+    // earlier, however late they come: they are dropped and the wait begins again (at most
+    // kDroppableReports of them). A logger answers in turn, so while a reply is owed on the
+    // stream the wait lasts one read timeout more, for the owed reply to come first. The
+    // count, or -1 with lastError set (exchangeCancelled() when `cancel` ended it); a wait
+    // that came to nothing leaves the reply owed.
+    int awaitReply(LoggerTransport &stream, const UsbPacket::ReplyExpectation &expectation,
+                   std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+                   const std::atomic<bool> *cancel);
+    // The same for the replies whose content nothing uses (the commit, the stop, the firmware
+    // end): true once a report carrying `echo` arrived; false, with lastTransportStatus()
+    // saying why, and the reply owed, when none did.
+    bool awaitAcknowledgement(LoggerTransport &stream, const UsbPacket::RequestEcho &echo);
+    // Reports of other requests one wait may drop before it gives up.
+    static constexpr int kDroppableReports = 8;
     // Why a disconnected logger cannot be used: unplugged, or never opened.
     QString disconnectedReason() const;
 
@@ -110,6 +122,16 @@ private:
     // Gives the records of a 4-byte read their dates, by the kind's rule.
     void assignDates(int kind, const QDateTime &baseDate, qint64 startSeconds, qint64 interval);
     void completeSegmentedRead(int kind, const QString &auditDetail);
+    // The next report within the wait, whose read timeouts `waitsLeft` counts down; -1 when
+    // none came (lastTransportStatus() says why, a cut-short wait as a timeout).
+    int nextReport(std::span<std::uint8_t, UsbPacket::ReportSize> report, const std::atomic<bool> *cancel,
+                   int &waitsLeft);
+    // After a wait that came to nothing: the reply is owed, and the status names the whole
+    // wait when it ran through `waits` read timeouts.
+    void noteReplyGivenUp(LoggerTransport &stream, int waits);
+    // A wait of `dropped` reports that all answered other requests.
+    void noteOnlyOtherReplies(LoggerTransport &stream, int dropped);
+    int failCancelled(const QString &step);
 
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;

@@ -65,17 +65,12 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
 {
     const auto exchangeLock = lockExchange();
     m_exchangeCancelled = false;
-    const auto cancelled = [&] {
-        m_exchangeCancelled = true;
-        fail(step, localizedString(QStringLiteral("等待应答时已取消")));
-        return -1;
-    };
     LoggerTransport *stream = transport();
     if (!stream) {
         fail(step, localizedString(QStringLiteral("没有打开的记录仪")));
         return -1;
     }
-    if (!clearForRequest(*stream, step, cancel))
+    if (!clearForRequest(*stream, step))
         return -1;
     if (write(reinterpret_cast<const unsigned char *>(request.data()), int(request.size())) < 0) {
         fail(step, lastTransportStatus().message());
@@ -86,52 +81,19 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
             sleeper().sleep(pauseBeforeReply);
         } else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel)) {
             stream->setReplyOwed(true);
-            return cancelled();
+            return failCancelled(step);
         }
     }
-    std::fill(reply.begin(), reply.end(), std::uint8_t(0));
-    const int received = cancel ? readUnlessCancelled(reply.data(), int(reply.size()), *cancel)
-                                : read(reply.data(), int(reply.size()));
-    if (received < 0) {
-        noteReplyGivenUp(*stream);
-        // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
-        if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
-            return cancelled();
-        fail(step, lastTransportStatus().message());
-        return -1;
-    }
-    const UsbPacket::ReplyCheck check = UsbPacket::checkReply(reply.first(std::size_t(received)), expectation);
-    if (!check.isOk()) {
-        fail(step, QStringLiteral("%1: %2").arg(stream->path(), check.describe()));
-        return -1;
-    }
-    return check.count;
+    UsbPacket::ReplyExpectation answering = expectation;
+    answering.echo = UsbPacket::RequestEcho::of(
+        std::span(reinterpret_cast<const std::uint8_t *>(request.data()), std::size_t(request.size())));
+    return awaitReply(*stream, answering, reply, step, cancel);
 }
 
-bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step, const std::atomic<bool> *cancel)
+bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step)
 {
-    // A logger answers every request, also one whose wait was given up, and its reports carry
-    // nothing that ties them to their request: a reply arriving after the wait would be taken
-    // for the answer to the next request, and every reply after it for the one before (a
-    // read of the whole memory, shifted). It is waited for once, at most a whole reply wait,
-    // here rather than at the cancel, so that the cancel itself stays prompt.
-    if (stream.replyOwed()) {
-        unsigned char late[UsbPacket::ReportSize];
-        const int got = cancel ? readUnlessCancelled(late, int(sizeof late), *cancel) : read(late, int(sizeof late));
-        const bool timedOut = got < 0 && lastTransportStatus().code() == TransportStatus::Code::Timeout;
-        if (timedOut && cancel && *cancel) {
-            m_exchangeCancelled = true;
-            fail(step, localizedString(QStringLiteral("等待应答时已取消")));
-            return false;
-        }
-        if (got < 0 && !timedOut) {
-            fail(step, lastTransportStatus().message());
-            return false;
-        }
-        // Dropped, or not come within a whole wait more: either way no longer expected.
-        stream.setReplyOwed(false);
-    }
-    // Reports that arrived meanwhile (a logger that answered twice) go the same way.
+    // Reports that arrived meanwhile (a logger that answered twice, a reply given up) would
+    // be dropped by the echo check anyway; they go now so that the reply wait starts clean.
     if (const TransportStatus drained = stream.drain(); !drained) {
         fail(step, drained.message());
         return false;
@@ -139,10 +101,11 @@ bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step, co
     return true;
 }
 
-void UsbDevice::noteReplyGivenUp(LoggerTransport &stream) const
+int UsbDevice::failCancelled(const QString &step)
 {
-    if (lastTransportStatus().code() == TransportStatus::Code::Timeout)
-        stream.setReplyOwed(true);
+    m_exchangeCancelled = true;
+    fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+    return -1;
 }
 
 int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel)
@@ -192,9 +155,10 @@ bool UsbDevice::sendFWOver()
         fail(step, lastTransportStatus().message());
         return false;
     }
-    unsigned char reply[UsbPacket::ReportSize] = {};
-    if (read(reply, UsbPacket::ReportSize) < 0) {
-        noteReplyGivenUp(*stream);
+    // The logger acknowledges the image; what its reply holds besides says nothing more.
+    if (!awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(std::span(
+                                           reinterpret_cast<const std::uint8_t *>(frame.constData()),
+                                           std::size_t(frame.size()))))) {
         fail(step, lastTransportStatus().message());
         return false;
     }

@@ -62,9 +62,8 @@ bool UsbDevice::writeSetting()
     }
     // Many loggers leave the bus as soon as they have stored the settings, so a missing
     // answer to the commit is no failure; one that comes late is not the next request's.
-    unsigned char reply[UsbPacket::ReportSize];
-    if (read(reply, UsbPacket::ReportSize) < 0 && stream)
-        noteReplyGivenUp(*stream);
+    if (stream)
+        awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(frame));
     return true;
 }
 
@@ -82,8 +81,9 @@ bool UsbDevice::stopLogging()
         return false;
     }
     // The answer says nothing the program uses; one that comes late is not the next request's.
-    unsigned char reply[UsbPacket::ReportSize];
-    if (read(reply, UsbPacket::ReportSize) < 0 && stream)
-        noteReplyGivenUp(*stream);
+    if (stream)
+        awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(std::span(
+                                          reinterpret_cast<const std::uint8_t *>(frame.constData()),
+                                          std::size_t(frame.size()))));
     return true;
 }

@@ -133,6 +133,27 @@ QByteArray firmwareEndFrame()
     return toBytes(frame);
 }
 
+RequestEcho RequestEcho::of(std::span<const std::uint8_t> request)
+{
+    RequestEcho echo;
+    if (request.size() > 4)
+        echo.command = request[4];
+    // Every frame but the 8-byte firmware end has the general header, address included.
+    const int length = request.size() >= 4 ? request[2] * 256 + request[3] : 0;
+    if (length >= FrameOverhead && request.size() > 8)
+        echo.address = std::uint16_t(request[7] << 8 | request[8]);
+    return echo;
+}
+
+bool RequestEcho::isCarriedBy(std::span<const std::uint8_t> report) const
+{
+    if (report.size() <= 4 || report[4] != command)
+        return false;
+    if (!address)
+        return true;
+    return report.size() > 8 && std::uint16_t(report[7] << 8 | report[8]) == *address;
+}
+
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply)
 {
     const ReplyCheck check = checkReply(reply, ReplyExpectation{0, 0xFFFF});
@@ -151,6 +172,8 @@ ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectati
         return refuse(ReplyProblem::ShorterThanFrame);
     if (checksum(report.first(std::size_t(length - 1))) != report[std::size_t(length - 1)])
         return refuse(ReplyProblem::BadChecksum);
+    if (expectation.echo && !expectation.echo->isCarriedBy(report))
+        return refuse(ReplyProblem::AnswersAnotherRequest);
 
     const int count = report[9] * 256 + report[10];
     if (count * expectation.unitSize > length - FrameOverhead)
@@ -175,6 +198,8 @@ QString ReplyCheck::describe() const
         return localizedString(QStringLiteral("应答声明的数据多于其帧所携带的数据"));
     case ReplyProblem::PayloadBeyondRoom:
         return localizedString(QStringLiteral("应答的数量超出了请求所要求或携带的数量"));
+    case ReplyProblem::AnswersAnotherRequest:
+        return localizedString(QStringLiteral("应答的命令或地址不是该请求的"));
     }
     return {};
 }

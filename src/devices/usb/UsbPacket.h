@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // The request and reply frames of the HID loggers. Every request is one output report whose
@@ -88,6 +89,23 @@ QByteArray commitSettingsFrame();
 QByteArray stopRecordingFrame();
 QByteArray firmwareEndFrame();
 
+// What ties a reply to its request: a logger echoes the request's command in byte 4 of its
+// reply and the request's address in bytes 7-8. Nothing else does: a reply that comes after
+// its wait was given up looks like any other, and only the echo tells it from the answer to
+// the request sent since. The firmware end frame has no address field; its reply is known by
+// the command alone. The sub-command is not compared: it is not known to be echoed.
+struct RequestEcho
+{
+    std::uint8_t command = 0;
+    std::optional<std::uint16_t> address;
+
+    // The echo a reply to `request` (a whole frame as sent) carries.
+    static RequestEcho of(std::span<const std::uint8_t> request);
+    // Whether `report` (the bytes that arrived) carries it. Looks at nothing else: the
+    // frame's length and checksum are the reply check's.
+    bool isCarriedBy(std::span<const std::uint8_t> report) const;
+};
+
 // The plain reply check: the count field when the length field lies within the report
 // (12 to 64) and the checksum holds, else -1. `reply` is a whole 64-byte report.
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply);
@@ -100,6 +118,7 @@ enum class ReplyProblem {
     BadChecksum,
     PayloadBeyondFrame, // the count asks for more payload than the frame carries
     PayloadBeyondRoom,  // a count above what was asked for or carried
+    AnswersAnotherRequest, // a whole frame whose command or address is not the request's
 };
 
 struct ReplyCheck
@@ -113,6 +132,12 @@ struct ReplyCheck
 // What a reply's count stands for in the exchange at hand.
 struct ReplyExpectation
 {
+    ReplyExpectation(int unitSize = 1, int room = MaxPayload)
+        : unitSize(unitSize)
+        , room(room)
+    {
+    }
+
     // Payload bytes per counted unit: 1 for block reads, 8 or 4 for records, 0 when the
     // count carries no payload (the replies to written frames, whose count says how much of
     // the piece the logger took, 0 when it wants no more).
@@ -120,12 +145,14 @@ struct ReplyExpectation
     // The highest count the exchange allows: what the caller can take in, or what the
     // request carried.
     int room = MaxPayload;
+    // The request's command and address, when the reply must carry them.
+    std::optional<RequestEcho> echo;
 };
 
 // The full check every exchange applies: `report` holds the bytes that arrived (the rest
 // of a 64-byte buffer does not count). A reply is accepted only when its length field lies
-// between 12 and 64 and within what arrived, its checksum holds, and its payload fits both
-// the frame and the caller's room.
+// between 12 and 64 and within what arrived, its checksum holds, it carries the request's
+// echo (when one is expected), and its payload fits both the frame and the caller's room.
 ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectation &expectation);
 
 } // namespace UsbPacket

@@ -58,6 +58,8 @@ struct ReadScript
     qint64 holdAt = -1;
     std::atomic<bool> holding{false};
     std::atomic<bool> release{false};
+    // Told to the delegate while the read holds (a logger asked again), and taken back after.
+    QString noteWhileHeld;
     std::atomic<int> readsStarted{0};
     std::atomic<bool> readOnMainThread{false};
     // The settings read of a refresh waits until it is cancelled (and then fails, as the
@@ -99,11 +101,16 @@ public:
             }
             if (i == s.failAfter)
                 return false;
+            const bool noted = i == s.holdAt && !s.noteWhileHeld.isEmpty() && delegate();
+            if (noted)
+                delegate()->readDataNote(s.noteWhileHeld);
             for (int waited = 0; i == s.holdAt && !cancelReadData && !s.release && waited < TestSupport::kPatienceMs;
                  ++waited) {
                 s.holding = true;
                 QThread::msleep(1);
             }
+            if (noted)
+                delegate()->readDataNote(QString());
             DeviceDataRecord record;
             record.date = start.addSecs(60 * i);
             record.Temperature = float(i % 50) / 2.0f;
@@ -780,6 +787,31 @@ private slots:
         QVERIFY(first->logid && second->logid && *first->logid != *second->logid);
         for (const DeviceLog &log : logs)
             QCOMPARE(log.partial, false);
+    }
+
+    // A logger that does not answer is asked again: the progress window tells each retry
+    // below the count, beside the note of a logger waiting its turn, and takes it away when
+    // the read goes on.
+    void retryIsToldInTheProgressWindow()
+    {
+        Session s;
+        s.script->count = 300;
+        s.script->holdAt = 100;
+        const QString retry = u"没有应答，正在重试（第3次，共5次）"_s;
+        s.script->noteWhileHeld = retry;
+        const DevicePtr first = s.plugIn(0x01230000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.script->holding, TestSupport::kPatienceMs);
+        QLabel *note = s.main.readHud()->noteLabel();
+        QTRY_VERIFY_WITH_TIMEOUT(note->isVisible() && note->text() == retry, TestSupport::kPatienceMs);
+        s.plugIn(0x01240000);
+        QVERIFY2(note->text().contains(u"另一台设备"_s) && note->text().endsWith(retry), qPrintable(note->text()));
+        s.hotplug->removed(0x01240000);
+        QCOMPARE(note->text(), retry);
+        s.script->release = true;
+        QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
+        QCOMPARE(first->RecordList.size(), 300);
     }
 
     // The logger being read is unplugged while a second one waits its turn: its read ends at

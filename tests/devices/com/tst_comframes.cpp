@@ -19,6 +19,8 @@ private slots:
     void settingsFrameLength();
     void groupSum_data();
     void groupSum();
+    void groupLength_data();
+    void groupLength();
     void settingsReplyMustHold_data();
     void settingsReplyMustHold();
     void statisticsReplyMustBeWhole();
@@ -134,6 +136,38 @@ QByteArray settingsReply(const char *intervalHex, qsizetype size = 159)
 }
 
 } // namespace
+
+// A group reply is its first byte, its records and the sum: a full group exactly, a last
+// group from what it must give up to a full group, whole records only.
+void TestComFrames::groupLength_data()
+{
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<int>("perGroup");
+    QTest::addColumn<int>("recordSize");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("full group with humidity") << 100 << 100 << 4 << 402 << true;
+    QTest::newRow("full group, one record short") << 100 << 100 << 4 << 398 << false;
+    QTest::newRow("full group and a last group of 24 as one") << 100 << 100 << 4 << 500 << false;
+    QTest::newRow("two full groups as one") << 100 << 100 << 4 << 804 << false;
+    QTest::newRow("last group of 24") << 24 << 100 << 4 << 98 << true;
+    QTest::newRow("last group, more than it must give") << 24 << 100 << 4 << 102 << true;
+    QTest::newRow("last group, filled up") << 24 << 100 << 4 << 402 << true;
+    QTest::newRow("last group, a byte over") << 24 << 100 << 4 << 99 << false;
+    QTest::newRow("last group, beyond a full group") << 24 << 100 << 4 << 406 << false;
+    QTest::newRow("temperature only, full") << 500 << 500 << 2 << 1002 << true;
+    QTest::newRow("temperature only, odd") << 500 << 500 << 2 << 1003 << false;
+}
+
+void TestComFrames::groupLength()
+{
+    QFETCH(int, expected);
+    QFETCH(int, perGroup);
+    QFETCH(int, recordSize);
+    QFETCH(int, length);
+    QFETCH(bool, fits);
+    QCOMPARE(ComFrames::GroupLength::of(expected, perGroup, recordSize).fits(length), fits);
+}
 
 void TestComFrames::settingsReplyMustHold_data()
 {

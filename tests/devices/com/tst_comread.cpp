@@ -36,7 +36,9 @@ public:
         if (onProgress)
             onProgress(current);
     }
+    void readDataNote(const QString &note) override { notes.append(note); }
     QList<std::pair<qint64, qint64>> calls;
+    QStringList notes;
     std::function<void(qint64)> onProgress;
 };
 
@@ -374,6 +376,18 @@ void TestComRead::retryCounter()
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
     else if (!later) // every try of the first group is a request: the first and its retries
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), retriesMade + 1);
+
+    // The progress window tells every retry while the read waits, and takes the line away
+    // once a group has come after them.
+    QStringList told;
+    for (int retry = 1; retry <= std::min<int>(faults.size(), succeeds ? 6 : retriesMade); ++retry) {
+        const bool silent = faults[retry - 1] == int(SerialFault::NoAnswer);
+        told.append(silent ? QStringLiteral("没有应答，正在重试（第%1次，共5次）").arg(retry)
+                           : QStringLiteral("应答不可用，正在重试（第%1次，共6次）").arg(retry));
+    }
+    if (succeeds || later)
+        told.append(QString());
+    QCOMPARE(progress.notes, told);
 }
 
 void TestComRead::shortGroups_data()
@@ -533,17 +547,26 @@ void TestComRead::lateReplyIsNotTheNextAnswer_data()
     QTest::addColumn<int>("code");       // of the request answered late
     QTest::addColumn<int>("occurrence"); // of its requests, from 0
     QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("thenMs"); // before the logger answers the requests that came meanwhile
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("giveUp");
+    QTest::addColumn<int>("held");
     const int timeout = int(GiveUp::Timeout);
     const int inPause = int(GiveUp::CancelInPause);
     const int inWait = int(GiveUp::CancelInWait);
     const int patience = TestSupport::kPatienceMs;
-    QTest::newRow("group late, cancelled in the wait") << int(kGroup) << 2 << 1500 << patience << inWait;
-    QTest::newRow("group late, cancelled in the pause") << int(kGroup) << 2 << 1500 << patience << inPause;
-    QTest::newRow("group later than the timeout") << int(kGroup) << 2 << 1500 << 1000 << timeout;
-    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 1000 << timeout;
-    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 1000 << timeout;
+    QTest::newRow("group late, cancelled in the wait") << int(kGroup) << 2 << 1500 << 300 << patience << inWait << 500;
+    QTest::newRow("group late, cancelled in the pause") << int(kGroup) << 2 << 1500 << 300 << patience << inPause << 500;
+    QTest::newRow("group later than the timeout") << int(kGroup) << 2 << 1500 << 300 << 1000 << timeout << 500;
+    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 300 << 1000 << timeout << 500;
+    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 300 << 1000 << timeout << 500;
+    // Later than the read timeout after the cancel: the read at once has sent its first
+    // request long before the late reply comes, and alone it is a group of the same length.
+    QTest::newRow("group 3.5 s late, cancelled") << int(kGroup) << 1 << 3500 << 100 << 2000 << inPause << 500;
+    // 324 samples: the last group holds 24, and its sum byte is 0x80, so that with group 0's
+    // reply right behind it the two read as one reply whose last byte is its sum.
+    QTest::newRow("short last group summing to 0x80, cancelled") << int(kGroup) << 3 << 2500 << 0 << 2000 << inPause << 324;
+    QTest::newRow("short last group summing to 0x80, timed out") << int(kGroup) << 3 << 2500 << 0 << 2000 << timeout << 324;
 }
 
 // The logger answers one request late: after the user cancelled the wait for it, or after the
@@ -555,15 +578,33 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
     QFETCH(int, code);
     QFETCH(int, occurrence);
     QFETCH(int, lateMs);
+    QFETCH(int, thenMs);
     QFETCH(int, timeoutMs);
     QFETCH(int, giveUp);
-    constexpr int held = 500;
+    QFETCH(int, held);
     SerialTestRig rig(QStringLiteral("KQ4HC"));
-    const RawSamples samples = SerialLoggerSimulator::rampSamples(held);
+    // Every sample distinct, so that a group in another group's place shows.
+    RawSamples samples;
+    for (int i = 0; i < held; ++i)
+        samples.append({qint16(i - 100), qint16(300 + i * 7 % 600)});
+    if (held % 100 != 0) {
+        // The last group's bytes before its sum add up to 0x80: the sum byte is 0x80 too, and
+        // the whole group sums to 0.
+        const auto groupSum = [&] {
+            unsigned sum = 0x55;
+            for (qsizetype i = held - held % 100; i < held; ++i)
+                for (const qint16 value : {samples[i].temperature, samples[i].humidity})
+                    sum += quint8(value >> 8) + quint8(value);
+            return quint8(sum);
+        };
+        while (groupSum() != 0x80)
+            ++samples.last().humidity;
+    }
     rig.simulator.setSamples(samples);
     QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(std::chrono::milliseconds(timeoutMs));
-    rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs), 300ms);
+    rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs),
+                             std::chrono::milliseconds(thenMs));
     ComDevice &device = *rig.device;
     const auto lateRequestSent = [&] { return rig.simulator.framesWithCode(kGroup).size() > occurrence; };
 

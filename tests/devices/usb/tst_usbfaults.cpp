@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "support/FieldDump.h"
 #include "support/SuiteMain.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
@@ -399,19 +400,38 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("command");
     QTest::addColumn<int>("occurrence"); // of the command's frames after the opening
-    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("lateMs");     // after the request
     QTest::addColumn<int>("cancelAfterMs"); // -1: the wait times out
     const QString eight = QStringLiteral("KQ5");
     const QString pro = QStringLiteral("HDQ6GPro");
-    QTest::newRow("8-byte records, cancelled") << eight << 0 << 0x01 << 50 << 1500 << 600;
-    QTest::newRow("8-byte records, timed out") << eight << 0 << 0x01 << 50 << 3000 << -1;
-    QTest::newRow("Pro records, cancelled") << pro << 0 << 0x01 << 50 << 1500 << 600;
-    QTest::newRow("Pro records, timed out") << pro << 0 << 0x01 << 50 << 3000 << -1;
-    QTest::newRow("0xD009 records, cancelled") << QStringLiteral("HDQ_8A") << 0xD009 << 0x01 << 50 << 1500 << 0;
-    QTest::newRow("statistics again, cancelled") << eight << 0 << 0x05 << 3 << 1500 << 600;
-    QTest::newRow("settings again, timed out") << eight << 0 << 0x03 << 3 << 3000 << -1;
-    QTest::newRow("settings write, timed out") << eight << 0 << 0x04 << 2 << 3000 << -1;
-    QTest::newRow("stop, timed out") << eight << 0 << 0xC0 << 0 << 3000 << -1;
+    const QString compact = QStringLiteral("HDQ_8A");
+    // Late within the wait that follows, and later than it: 4 s after a cancel, 5 s after
+    // a whole wait, when the next request has long gone out.
+    struct Late
+    {
+        const char *name;
+        int lateMs;
+        int cancelAfterMs;
+    };
+    const Late lates[] = {
+        {"cancelled, 1.5 s late", 1500, 600}, {"cancelled, 4 s after the cancel", 4600, 600},
+        {"timed out, 3 s late", 3000, -1},    {"timed out, 5 s late", 5000, -1},
+        {"timed out, 5 s after the timeout", 7000, -1},
+    };
+    for (const Late &late : lates) {
+        QTest::addRow("8-byte records, %s", late.name) << eight << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
+        QTest::addRow("Pro records, %s", late.name) << pro << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
+        QTest::addRow("0xD009 records, %s", late.name)
+            << compact << 0xD009 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
+        QTest::addRow("settings again, %s", late.name) << eight << 0 << 0x03 << 3 << late.lateMs << late.cancelAfterMs;
+        QTest::addRow("statistics again, %s", late.name) << eight << 0 << 0x05 << 3 << late.lateMs << late.cancelAfterMs;
+        // A write and a stop are not cancelled.
+        if (late.cancelAfterMs < 0) {
+            QTest::addRow("settings write, %s", late.name) << eight << 0 << 0x04 << 2 << late.lateMs << -1;
+            QTest::addRow("stop, %s", late.name) << eight << 0 << 0xC0 << 0 << late.lateMs << -1;
+        }
+    }
+    QTest::newRow("0xD009 records, cancelled at once") << compact << 0xD009 << 0x01 << 50 << 1500 << 0;
 }
 
 void TestUsbFaults::lateReplyIsNotTheNextAnswer()
@@ -427,6 +447,8 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     QVERIFY(rig.open());
     UsbDevice &device = rig.device();
     HidLoggerSimulator &logger = rig.logger();
+    const DeviceConfig settingsAtOpening = *device.config;
+    const FieldDump::Fields statisticsAtOpening = FieldDump::of(*device.statistics);
     const quint8 code = quint8(command);
     logger.delayReplyOf(code, logger.framesOf(code) + occurrence, std::chrono::milliseconds(lateMs));
     std::optional<SimulatedClock::Duration> sentAt;
@@ -466,20 +488,34 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     device.cancelReadData = false;
 
     // At once, as a user who reads again right after; then the blocks, as a refresh does.
-    QVERIFY2(device.readData(), qPrintable(device.lastError()));
-    QCOMPARE(device.readExtent, Device::ReadExtent::Whole);
-    QCOMPARE(device.RecordList.size(), records);
+    // Each is the logger's memory exactly, or fails: never whole with another request's reply.
+    // A reply owed is awaited for one read timeout more, so one later than that may fail
+    // the read at once; the read after it is whole.
+    const int givenUpAtMs = cancelAfterMs >= 0 ? cancelAfterMs : int(device.readTimeout().count());
+    const bool wholeAtOnce = lateMs - givenUpAtMs <= 2 * int(device.readTimeout().count());
     const LoggerMemory &memory = logger.image().memory;
-    for (qsizetype i = 0; i < records; ++i) {
-        const DeviceDataRecord &record = device.RecordList.at(i);
-        QVERIFY2(record.date == memory.sampleTime(i)
-                     && record.Temperature == float(memory.samples.at(i).temperatureTenths) / 10.0f,
-                 qPrintable(QStringLiteral("record %1 at %2").arg(i).arg(record.date ? record.date->toString(Qt::ISODate)
-                                                                                     : QStringLiteral("none"))));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool read = device.readData();
+        QVERIFY2(read == (device.readExtent == Device::ReadExtent::Whole), qPrintable(device.readError()));
+        for (qsizetype i = 0; i < device.RecordList.size(); ++i) {
+            const DeviceDataRecord &record = device.RecordList.at(i);
+            QVERIFY2(record.date == memory.sampleTime(i)
+                         && record.Temperature == float(memory.samples.at(i).temperatureTenths) / 10.0f,
+                     qPrintable(QStringLiteral("record %1 at %2")
+                                    .arg(i)
+                                    .arg(record.date ? record.date->toString(Qt::ISODate) : QStringLiteral("none"))));
+        }
+        if (read || attempt > 0 || wholeAtOnce) {
+            QVERIFY2(read, qPrintable(device.readError()));
+            break;
+        }
+        QVERIFY2(device.readError().contains(QStringLiteral("没有应答")), qPrintable(device.readError()));
     }
+    QCOMPARE(device.RecordList.size(), records);
     QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+    QCOMPARE(FieldDump::of(*device.config), FieldDump::of(settingsAtOpening));
     QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
-    QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(records));
+    QCOMPARE(FieldDump::of(*device.statistics), statisticsAtOpening);
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)

@@ -20,6 +20,8 @@ private slots:
     void replyCheck_data();
     void replyCheck();
     void plainReplyCheck();
+    void replyEcho_data();
+    void replyEcho();
 };
 
 namespace {
@@ -153,6 +155,61 @@ void TestUsbPacket::replyCheck_data()
     QTest::newRow("write echo") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 50 << int(P::None) << 50;
     QTest::newRow("write, more than sent") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 33 74")) << 64 << 0 << 50
                                            << int(P::PayloadBeyondRoom) << -1;
+}
+
+// A reply is the request's only when it carries the request's command and address: a reply
+// given up earlier is otherwise a well-formed frame like any other.
+void TestUsbPacket::replyEcho_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("answers");
+    const auto padded = [](const QByteArray &frame) { return frame + QByteArray(64 - frame.size(), '\0'); };
+    // Settings at offset 100, records from 12, a written piece at 50, the commit, the end.
+    const QByteArray settings = packetHex("33 CC 00 0C 03 00 00 00 64 00 32 A4");
+    const QByteArray records = packetHex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
+    const QByteArray written = padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 32 73"));
+    QTest::newRow("settings, its offset") << settings << padded(packetHex("33 CC 00 0C 03 00 00 00 64 00 00 72")) << true;
+    QTest::newRow("settings, another offset") << settings << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40"))
+                                              << false;
+    QTest::newRow("settings, a statistics reply") << settings
+                                                  << padded(packetHex("33 CC 00 0C 05 00 00 00 64 00 00 74")) << false;
+    QTest::newRow("records, their address") << records << padded(packetHex("33 CC 00 0C 01 00 00 00 0C 00 00 18"))
+                                            << true;
+    QTest::newRow("records, address 300") << records << padded(packetHex("33 CC 00 0C 01 00 00 01 2C 00 00 39"))
+                                          << false;
+    // The address is compared whole, not only its low byte.
+    QTest::newRow("records, address 268") << records << padded(packetHex("33 CC 00 0C 01 00 00 01 0C 00 00 19"))
+                                          << false;
+    QTest::newRow("written piece, its echo") << written << written << true;
+    QTest::newRow("written piece, a settings read at 50")
+        << written << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40")) << false;
+    QTest::newRow("commit") << UsbPacket::commitSettingsFrame()
+                            << padded(packetHex("33 CC 00 0C C0 02 00 00 00 00 00 CD")) << true;
+    QTest::newRow("commit, a record reply at 0") << UsbPacket::commitSettingsFrame()
+                                                 << padded(packetHex("33 CC 00 0C 01 00 00 00 00 00 00 0C")) << false;
+    // The end frame has no address field: its reply is known by the command.
+    QTest::newRow("firmware end") << UsbPacket::firmwareEndFrame()
+                                  << padded(packetHex("33 CC 00 0C 11 03 00 00 00 00 00 1F")) << true;
+    QTest::newRow("firmware end, a stop reply") << UsbPacket::firmwareEndFrame()
+                                                << padded(packetHex("33 CC 00 0C C0 03 00 00 00 00 00 CE")) << false;
+}
+
+void TestUsbPacket::replyEcho()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, answers);
+    const auto bytes = [](const QByteArray &b) {
+        return std::span(reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size()));
+    };
+    UsbPacket::ReplyExpectation expectation{0, 0xFFFF};
+    expectation.echo = UsbPacket::RequestEcho::of(bytes(request));
+    QCOMPARE(expectation.echo->isCarriedBy(bytes(reply)), answers);
+    const UsbPacket::ReplyCheck check = UsbPacket::checkReply(bytes(reply), expectation);
+    QCOMPARE(check.problem, answers ? UsbPacket::ReplyProblem::None : UsbPacket::ReplyProblem::AnswersAnotherRequest);
+    // Without an echo to carry, the frame passes the check as before.
+    QVERIFY(UsbPacket::checkReply(bytes(reply), {0, 0xFFFF}).isOk());
 }
 
 void TestUsbPacket::replyCheck()

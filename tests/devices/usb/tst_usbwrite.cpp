@@ -183,7 +183,9 @@ void TestUsbWrite::stop()
 void TestUsbWrite::firmware_data()
 {
     QTest::addColumn<int>("size"); // -1: no such file
-    QTest::addColumn<int>("setup"); // 0 plain, 1 cancel first, 2 cable pulled, 3 end unanswered
+    // 0 plain, 1 cancel first, 2 cable pulled, 3 end unanswered, 4 end unanswered after a
+    // stop whose reply comes late
+    QTest::addColumn<int>("setup");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QList<int>>("chunks");
     QTest::addColumn<Calls>("calls");
@@ -202,6 +204,10 @@ void TestUsbWrite::firmware_data()
                                   << Calls{{true, third}, {true, 2 * third}, {false, 1.0}} << 0;
     QTest::newRow("end unanswered") << 100 << 3 << int(O::Failed) << QList<int>{48, 48, 4}
                                     << Calls{{true, third}, {true, 2 * third}, {true, 1.0}, {false, 1.0}} << 1;
+    // The stop's reply arrives while the end's is awaited: it is no acknowledgement of the image.
+    QTest::newRow("end unanswered, another reply late") << 100 << 4 << int(O::Failed) << QList<int>{48, 48, 4}
+                                                       << Calls{{true, third}, {true, 2 * third}, {true, 1.0}, {false, 1.0}}
+                                                       << 1;
     // Refused before the first frame: the properties frame needs image bytes 8 to 11.
     QTest::newRow("11 bytes") << 11 << 0 << int(O::Failed) << QList<int>{} << Calls{{false, 1.0}} << 0;
     QTest::newRow("unreadable") << -1 << 0 << int(O::Failed) << QList<int>{} << Calls{{false, 1.0}} << 0;
@@ -222,9 +228,13 @@ void TestUsbWrite::firmware()
     SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
     if (setup == 2)
         rig.logger().injectFault(Fault::CablePulled, 0x11, 2);
-    if (setup == 3)
+    if (setup >= 3)
         rig.logger().injectFault(Fault::NoAnswer, 0x11, 4);
+    if (setup == 4)
+        rig.logger().delayReplyOf(0xC0, 0, 7s);
     QVERIFY(rig.open());
+    if (setup == 4)
+        QVERIFY(rig.device().stopLogging());
     const int framesBefore = rig.logger().frameCount();
     UsbDevice &device = rig.device();
     device.cancelFwDown = setup == 1;

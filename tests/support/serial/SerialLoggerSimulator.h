@@ -84,9 +84,10 @@ public:
     // The cable is pulled right after the `replies`-th reply to requests of this code.
     void unplugAfter(quint8 code, int replies);
     // The `occurrence`-th request (from 0, counted from now) with this code is answered
-    // `delay` late: the logger was busy, or answers after the program stopped waiting. What
-    // arrives meanwhile is answered in turn, `then` after it (a logger that takes its time
-    // over the next request), so that the late reply arrives alone.
+    // `delay` late: the logger was busy, or answers after the program stopped waiting, any
+    // time later, also after the next requests went out. What arrives meanwhile is answered
+    // in turn, `then` after it: with a gap the late reply arrives alone, without one the
+    // replies run together on the line.
     void answerLate(quint8 code, int occurrence, std::chrono::milliseconds delay,
                     std::chrono::milliseconds then = std::chrono::milliseconds(0));
 

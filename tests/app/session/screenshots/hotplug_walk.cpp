@@ -21,7 +21,10 @@
 //    names it by model and serial, says the read did not finish and nothing was stored
 //    (hotplug-read-again-unplugged-<suffix>.png);
 //  - plugs in a logger that another program holds: the user is told which and why, and
-//    nothing else happens (hotplug-held-elsewhere-<suffix>.png).
+//    nothing else happens (hotplug-held-elsewhere-<suffix>.png);
+//  - plugs in a bridge with a serial logger that does not answer its first record requests:
+//    the progress window tells each retry (hotplug-serial-retry-<suffix>.png) and the read
+//    ends whole once the logger answers.
 // Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
 // with 1 when a check fails.
 
@@ -32,12 +35,14 @@
 #include "app/startup/InstalledServices.h"
 #include "devices/DeviceConfig.h"
 #include "devices/DeviceLayer.h"
+#include "devices/com/ComDevice.h"
 #include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceMonitor.h"
 #include "devices/manager/HotplugSource.h"
 #include "devices/manager/QVDeviceManager.h"
 #include "devices/transport/HidTransport.h"
 #include "devices/transport/NodeLock.h"
+#include "devices/transport/SerialTransport.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -56,6 +61,7 @@
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "support/WalkArguments.h"
+#include "support/serial/SerialLoggerSimulator.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
@@ -87,9 +93,12 @@ constexpr quint32 kLate = 0x012A0000;
 constexpr quint32 kAfter = 0x012B0000;
 constexpr quint32 kCutShort = 0x012C0000;
 constexpr quint32 kHeld = 0x012D0000;
+constexpr quint32 kSerial = 0x012E0000;
+// Record group requests the serial logger leaves unanswered before it answers.
+constexpr int kSilentGroups = 3;
 // The record request whose answer comes late, and how late.
 constexpr int kLateRequest = 50;
-constexpr auto kLateBy = std::chrono::milliseconds(1500);
+constexpr auto kLateBy = std::chrono::milliseconds(4600);
 // The record request at which the read waits until the walk lets it go on.
 constexpr int kHeldAtRequest = 2000;
 
@@ -216,11 +225,28 @@ int main(int argc, char *argv[])
         logger->setSleeper(sleeper);
         return logger->openLogger(std::move(simulator), path);
     });
-    // A bridge with nothing behind it: the serial scan finds no logger.
+    // A bridge with nothing behind it: the serial scan finds no logger; later one with a
+    // serial logger behind it.
     std::atomic<int> scans{0};
+    std::atomic<bool> serialBehind{false};
+    SerialLoggerSimulator serialLogger(QStringLiteral("HDQ8"));
+    if (!serialLogger.start())
+        return 1;
+    serialLogger.setSamples(SerialLoggerSimulator::rampSamples(2000));
     setSerialScanner([&]() -> std::shared_ptr<Device> {
         ++scans;
-        return nullptr;
+        if (!serialBehind)
+            return nullptr;
+        auto port = std::make_unique<SerialTransport>();
+        if (!port->open(serialLogger.slavePath()))
+            return nullptr;
+        std::shared_ptr<ComDevice> logger = ComDevice::initWithHandle(serialLogger.loggerModel().typeByte, std::move(port));
+        if (!logger)
+            return nullptr;
+        logger->setSleeper(sleeper);
+        if (!logger->readSetting() || !logger->readStatistics())
+            return nullptr;
+        return logger;
     });
     QStringList alerts;
     QString alertPicture; // where the next alert is pictured; empty: alerts are just answered
@@ -430,6 +456,27 @@ int main(int argc, char *argv[])
     QTest::qWait(800);
     ok &= check(!manager.device() && !disconnectionShown(), "nothing is connected, and no disconnection is told");
     qInfo("refusal: %s", qPrintable(alerts.join(QLatin1Char('|'))));
+
+    // A serial logger that leaves its first record requests unanswered: each retry is told.
+    ok &= check(QTest::qWaitFor([&] { return !disconnectionShown(); }, TestSupport::kPatienceMs), "the notice went");
+    serialLogger.injectFault(0x02, SerialLoggerSimulator::Fault::NoAnswer, kSilentGroups);
+    serialBehind = true;
+    hotplug->arrived({0x1A86, 0x7523, kSerial, QStringLiteral("/dev/ttyUSB1"), false});
+    ok &= check(QTest::qWaitFor(
+                    [&] {
+                        return serialLogger.framesWithCode(0x02).size() >= kSilentGroups && hud->isVisible()
+                               && hud->noteLabel()->isVisible();
+                    },
+                    TestSupport::kPatienceMs),
+                "the progress window tells the retries");
+    ok &= save(pictureOver(window, hud), QStringLiteral("%1/hotplug-serial-retry-%2.png").arg(folder, suffix));
+    ok &= check(readEnded(), "the serial read ended");
+    QTest::qWait(800);
+    const DevicePtr serial = manager.device();
+    ok &= check(serial && serial->RecordList.size() == 2000 && serial->readExtent == Device::ReadExtent::Whole,
+                "the serial read is whole after its retries");
+    ok &= check(!hud->noteLabel()->isVisible(), "the retry note went with the read");
+    ok &= check(stored().size() == storedBefore + 3, "the serial reading is stored");
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
     setHidOpener({});
