@@ -47,11 +47,13 @@ public:
     // The binary keyed archive (ACVN file, stored data set) with the root keys "config",
     // "statistics", "RecordList", "version", "TagRecordList", "label", "log", and "mode" and
     // "comProtolVer" of the parameter set, which its own archive leaves out; a recording on
-    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock).
+    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock),
+    // and one in local time "corvaneLocalTime".
     static QByteArray archivedData(const Device &device);
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
-    // Its times are on the kept clock, or instants in local time per record without one.
+    // Its times are on the kept clock, or instants in local time per record. An archive that
+    // says neither (the macOS program's, earlier builds') is read by KeylessClock.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
@@ -154,6 +156,8 @@ public:
     // clock, taken from the first time the recording has; nothing for a recording in local
     // time or without times. Archives keep it beside the instants (Device::archivedData).
     std::optional<RecordingClock> recordingClock() const;
+    // Whether the recording has any time at all (on one clock or in local time).
+    bool hasRecordingTime() const;
     // Reads every time of the recording on `clock`: for an archive that kept the clock its
     // instants were read on.
     void readTimesOn(const RecordingClock &clock);
