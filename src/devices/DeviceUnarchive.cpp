@@ -21,10 +21,6 @@ namespace {
 using Ref = KeyedArchiveReader::Ref;
 using namespace DeviceArchiveKeys;
 
-// Zones lie between 12 hours west and 14 hours east of UTC.
-constexpr qint64 kWestmostZoneOffset = -12 * 3600;
-constexpr qint64 kEastmostZoneOffset = 14 * 3600;
-
 class RecordingReader
 {
 public:
@@ -162,10 +158,9 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
     // archive is then read as one that says neither.
     std::optional<RecordingClock> clock;
     if (const auto value = recording.scalar(ClockOffset)) {
-        const std::optional<qint64> offset = value->toInteger();
-        if (offset && *offset >= kWestmostZoneOffset && *offset <= kEastmostZoneOffset)
-            clock = RecordingClock(int(*offset));
-        else
+        if (const std::optional<qint64> offset = value->toInteger())
+            clock = RecordingClock::ofKeptOffset(*offset);
+        if (!clock)
             reader.logLeftOut(table().className(), table().key(ClockOffset).name, QStringLiteral("an offset beyond any zone's"));
     }
     const std::optional<ArchiveValue> localTime = recording.scalar(LocalTime);
