@@ -1,5 +1,7 @@
 #include "reports/files/RecordTimeOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 // The computer zone's offset at an instant.
@@ -64,7 +66,15 @@ std::optional<QDateTime> RecordTimeOrder::followsZoneChange(const QDate &date, c
     if (!m_previous || isInterval(m_previous->secsTo(placed)))
         return std::nullopt;
     // The record before was read alike at one offset and in local time...
-    if (zoneOffsetAt(*m_previous) != m_clock->offsetSeconds())
+    const int clock = m_clock->offsetSeconds();
+    if (zoneOffsetAt(*m_previous) != clock)
+        return std::nullopt;
+    // ... the zone's offset changes near the two (within a day, it changes at most once;
+    // the hours around take in every local reading of this record's wall time) ...
+    constexpr qint64 around = 3 * 3600;
+    const QDateTime from = std::min(*m_previous, placed).addSecs(-around);
+    const QDateTime to = std::max(*m_previous, placed).addSecs(around);
+    if (from.secsTo(to) <= 86400 && zoneOffsetAt(from) == clock && zoneOffsetAt(to) == clock)
         return std::nullopt;
     // ... and this one lies one interval after it in local time (after the jump in spring; in
     // the hour that repeats in autumn, on either pass).
