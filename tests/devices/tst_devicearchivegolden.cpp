@@ -129,7 +129,7 @@ private slots:
     // at the change its records keep the logger's interval, which in local time they would
     // not. Without the interval nothing tells, and the instants are read in local time, as
     // the macOS program reads them. An offset no zone has is refused with a logged reason,
-    // and the archive read as one without the key.
+    // and the archive read as one without the key. A recording in local time says so.
     void readsTheKeptClock_data()
     {
         QTest::addColumn<QStringList>("replaced");
@@ -157,6 +157,14 @@ private slots:
         QTest::newRow("25 h east") << QStringList{offset} << offsetOf("90000") << true << onTheClock;
         QTest::newRow("smallest integer") << QStringList{offset} << offsetOf("-9223372036854775808") << true << onTheClock;
         QTest::newRow("largest integer") << QStringList{offset} << offsetOf("9223372036854775807") << true << onTheClock;
+        // The key of a recording in local time in place of the clock's: read so, whatever
+        // its instants show; false says nothing.
+        const QString keyName = QStringLiteral("<key>corvaneClockOffset</key>");
+        const QString localTimeName = QStringLiteral("<key>corvaneLocalTime</key>");
+        QTest::newRow("said to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<true/>")}
+                                                  << false << inLocalTime;
+        QTest::newRow("said not to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<false/>")}
+                                                      << false << onTheClock;
         QTest::newRow("refused, no interval") << QStringList{offset, interval} << QStringList{offsetOf("-9223372036854775808").constFirst(), QString()}
                                               << true << inLocalTime;
     }
