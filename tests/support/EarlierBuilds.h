@@ -21,7 +21,8 @@ inline QString folder()
     return TestSupport::testDataPath(QStringLiteral("data/earlier-builds"));
 }
 
-// What an earlier build showed of a recording (`<name>.shown`).
+// What an earlier build showed of a recording (`<name>.shown`), or what this one shows of
+// it where it knowingly shows otherwise (`<name>.now`, with the reason under `why`).
 struct Shown
 {
     QByteArray zone;
@@ -30,12 +31,14 @@ struct Shown
     QString last;
     QString period;
     QStringList records;
+    QString why;
 };
 
-inline std::optional<Shown> shownBeside(const QString &file)
+namespace detail {
+
+inline std::optional<Shown> read(const QString &path)
 {
-    const QFileInfo info(file);
-    QFile text(info.dir().filePath(info.completeBaseName() + QStringLiteral(".shown")));
+    QFile text(path);
     if (!text.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
     Shown shown;
@@ -55,10 +58,35 @@ inline std::optional<Shown> shownBeside(const QString &file)
             shown.period = value;
         else if (key == QLatin1String("record"))
             shown.records << value;
+        else if (key == QLatin1String("why"))
+            shown.why = value;
         else
             return std::nullopt;
     }
     return shown;
+}
+
+inline QString beside(const QString &file, const QString &suffix)
+{
+    const QFileInfo info(file);
+    return info.dir().filePath(info.completeBaseName() + suffix);
+}
+
+} // namespace detail
+
+// What the build that wrote `file` showed of it.
+inline std::optional<Shown> shownBeside(const QString &file)
+{
+    return detail::read(detail::beside(file, QStringLiteral(".shown")));
+}
+
+// What this build is to show of `file`: what the build that wrote it showed, unless a
+// `.now` says otherwise (with its reason).
+inline std::optional<Shown> expectedOf(const QString &file)
+{
+    if (QFileInfo::exists(detail::beside(file, QStringLiteral(".now"))))
+        return detail::read(detail::beside(file, QStringLiteral(".now")));
+    return shownBeside(file);
 }
 
 // Every file with `suffix` that an earlier build wrote, as "<build>/<file name>".

@@ -30,9 +30,10 @@
 // interval (a pause, a recording that ends or starts there), read in local time; one on one
 // clock whose first record lies in the skipped hour has the instants of a recording in local
 // time that starts an hour later and is read as one, as the build that wrote it read it back.
-// A recording in local time that keeps its interval through the spring night (a data file
-// written in local time) has the instants of one on one clock: this build therefore marks
-// the archives of its recordings in local time ("corvaneLocalTime").
+// A recording in local time whose instants keep its interval through either night (a data
+// file written in local time, imported) has the instants of one on one clock, and reads on
+// one clock: this build therefore marks the archives of its recordings in local time
+// ("corvaneLocalTime").
 namespace KeylessClock {
 
 // The one clock the instants of `records` were read on, or nothing when they are read per

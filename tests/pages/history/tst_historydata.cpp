@@ -271,7 +271,7 @@ private slots:
         QVERIFY(rows);
         QVERIFY(!rows.value.isEmpty());
         for (const HistoryRow &row : rows.value) {
-            const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::shownBeside(folder.filePath(row.logid + u".acvn"_s));
+            const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::expectedOf(folder.filePath(row.logid + u".acvn"_s));
             QVERIFY2(shown, qPrintable(u"no .shown for the data set "_s + row.logid));
             inZone.reset();
             inZone.emplace(shown->zone);

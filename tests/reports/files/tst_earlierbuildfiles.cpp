@@ -1,7 +1,8 @@
 // ACVN files that earlier builds of this program wrote (tests/data/earlier-builds), read with
 // this build: every record's time, the data file's first and last record and the recording's
-// length come out as the build that wrote them showed them, and stay so once this build has
-// stored and written the reading again.
+// length come out as the build that wrote them showed them (or as a `.now` beside one says
+// this build shows them, and why), and stay so once this build has stored and written the
+// reading again.
 
 #include "devices/Device.h"
 #include "foundation/dates/DateDisplay.h"
@@ -83,8 +84,13 @@ private slots:
     void acvnShowsWhatItsBuildShowed()
     {
         QFETCH(QString, file);
-        const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::shownBeside(file);
+        const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::expectedOf(file);
         QVERIFY2(shown, "no readable .shown beside the file");
+        // Where this build knowingly shows otherwise, it says why, and it does differ.
+        if (const std::optional<EarlierBuilds::Shown> then = EarlierBuilds::shownBeside(file); !shown->why.isEmpty()) {
+            QVERIFY(then);
+            QVERIFY(then->records != shown->records);
+        }
         const ZoneScope inZone(shown->zone);
         StoreTestProfile profile;
         QTemporaryDir dir;
