@@ -16,6 +16,10 @@
 // A hostile archive of the same kind, whose record list names one record over and over, must
 // be refused at a fraction of what libplist takes to parse it, and with little memory (both
 // cold).
+//
+// An archive that names no clock (an earlier build's) is read by its instants: a reading on
+// the logger's clock across the night summer time begins, in Berlin, unarchived without the
+// key against the same archive with it (warm), at most 1.2 times as long.
 #include "BenchSupport.h"
 
 #include "devices/Device.h"
@@ -23,7 +27,10 @@
 #include "devices/comToUsb/ComToUsbModels.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/EarlierBuilds.h"
+#include "support/ZoneScope.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,6 +70,20 @@ std::shared_ptr<Device> fullReading(int count)
         device->RecordList.append(record);
     }
     device->TagRecordList = device->RecordList.mid(0, std::min(count, 10));
+    return device;
+}
+
+// The full reading on a logger's clock at UTC+01:00 from 2026-03-01, through the night
+// summer time begins in Berlin (2026-03-29).
+std::shared_ptr<Device> readingOnOneClock(int count)
+{
+    std::shared_ptr<Device> device = fullReading(count);
+    const RecordingClock clock(3600);
+    const QDateTime start = clock.at(QDate(2026, 3, 1), QTime(0, 0));
+    for (qsizetype i = 0; i < device->RecordList.size(); ++i)
+        device->RecordList[i].date = clock.addSeconds(start, i * 60);
+    device->TagRecordList = device->RecordList.mid(0, std::min(count, 10));
+    device->statistics->StartRecordTime = start;
     return device;
 }
 
@@ -224,6 +245,31 @@ int main(int argc, char **argv)
         }
     }
 
+    // Without the clock key, in the zone whose change the reading crosses.
+    Bench::Timing keyed, keyless;
+    {
+        const ZoneScope inBerlin("Europe/Berlin");
+        const QByteArray withKey = Device::archivedData(*readingOnOneClock(records));
+        const QByteArray withoutKey = EarlierBuilds::withoutClockKeys(withKey);
+        bool onTheClock = !withoutKey.isEmpty();
+        const auto check = [&] {
+            onTheClock = onTheClock && restored && restored->RecordList.size() == records
+                         && restored->recordingClock() == std::optional(RecordingClock(3600));
+            restored.reset();
+        };
+        Bench::alternate(warmRounds,
+                         {
+                             {&keyed, [&] { restored = Device::unarchive(withKey, &error); }, check},
+                             {&keyless, [&] { restored = Device::unarchive(withoutKey, &error); }, check},
+                         },
+                         runsInRow);
+        if (!onTheClock) {
+            std::fprintf(stderr, "the reading without its clock key did not come back on its clock: %s\n",
+                         qPrintable(error));
+            return 1;
+        }
+    }
+
     // Cold: each side in a fresh process, the sides taking turns.
     Bench::Timing coldArchive, coldUnarchive, coldParse, coldWrite, refusal, hostileParse;
     double refusalPeak = 0;
@@ -251,6 +297,11 @@ int main(int argc, char **argv)
     Bench::figure("device_archive_to_plist_to_bin_warm", archiveRatio, "ratio");
     Bench::figure("device_unarchive_to_plist_from_bin_warm", unarchiveRatio, "ratio");
 
+    Bench::figure("device_unarchive_one_clock_100k_warm", keyed.cpuMs, "ms");
+    Bench::figure("device_unarchive_keyless_100k_warm", keyless.cpuMs, "ms");
+    const double keylessRatio = keyless.cpuMs / keyed.cpuMs;
+    Bench::figure("device_unarchive_keyless_to_keyed_warm", keylessRatio, "ratio");
+
     Bench::figure("plist_from_bin_100k_cold", coldParse.cpuMs, "ms");
     Bench::figure("plist_from_bin_100k_cold_wall", coldParse.wallMs, "ms");
     Bench::figure("plist_from_bin_100k_peak_memory", parsePeak, "MiB");
@@ -276,6 +327,7 @@ int main(int argc, char **argv)
 
     bool pass = Bench::target("device_archive_to_plist_to_bin_warm", archiveRatio, 1.0);
     pass = Bench::target("device_unarchive_to_plist_from_bin_warm", unarchiveRatio, 0.8) && pass;
+    pass = Bench::target("device_unarchive_keyless_to_keyed_warm", keylessRatio, 1.2) && pass;
     pass = Bench::target("device_archive_peak_memory_to_size", archivePeak / sizeMiB, 2.0) && pass;
     pass = Bench::target("device_unarchive_peak_memory_to_size", unarchivePeak / sizeMiB, 2.0) && pass;
     pass = Bench::target("device_refuse_amplifying_to_plist_from_bin", refusal.cpuMs / hostileParse.cpuMs, 0.1) && pass;

@@ -3,6 +3,7 @@
 #include "devices/Device.h"
 #include "devices/DeviceConfig.h"
 #include "devices/MyTool.h"
+#include "foundation/dates/RecordingClock.h"
 
 void DataSetSummary::describe(DeviceLog &log, const Device &device)
 {
@@ -16,5 +17,9 @@ void DataSetSummary::describe(DeviceLog &log, const Device &device)
     else
         log.sensorType.reset();
     log.hasHumidity = MyTool::supportHumidity(device);
+    if (const std::optional<RecordingClock> clock = device.recordingClock())
+        log.startClock = clock->offsetSeconds();
+    else
+        log.startClock.reset();
     log.summaryVersion = kVersion;
 }

@@ -11,8 +11,9 @@ namespace DataSetSummary {
 // The version written to `summaryVersion` by describe().
 inline constexpr qint16 kVersion = 1;
 
-// Fills serial number, model name, trip description, protocol generation, probe type and
-// the humidity channel from `device`, and marks the row as described.
+// Fills serial number, model name, trip description, protocol generation, probe type, the
+// humidity channel and the clock the start is shown on from `device`, and marks the row as
+// described.
 void describe(DeviceLog &log, const Device &device);
 
 } // namespace DataSetSummary

@@ -47,11 +47,13 @@ public:
     // The binary keyed archive (ACVN file, stored data set) with the root keys "config",
     // "statistics", "RecordList", "version", "TagRecordList", "label", "log", and "mode" and
     // "comProtolVer" of the parameter set, which its own archive leaves out; a recording on
-    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock).
+    // one clock adds "corvaneClockOffset", the clock its times were read on (recordingClock),
+    // and one in local time "corvaneLocalTime".
     static QByteArray archivedData(const Device &device);
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
-    // Its times are on the kept clock, or instants in local time per record without one.
+    // Its times are on the kept clock, or instants in local time per record. An archive that
+    // says neither (the macOS program's, earlier builds') is read by KeylessClock.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
@@ -150,12 +152,15 @@ public:
     // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
     // file whose texts run on one offset), each carrying it, or instants shown in the
     // computer's local time per record (an archive of the macOS program or of earlier
-    // builds, a data file written in local time across a change of offset). This is the one
+    // builds whose instants do not show one clock, a data file written in local time across
+    // a change of offset). This is the one
     // clock, taken from the first time the recording has; nothing for a recording in local
     // time or without times. Archives keep it beside the instants (Device::archivedData).
     std::optional<RecordingClock> recordingClock() const;
+    // Whether the recording has any time at all (on one clock or in local time).
+    bool hasRecordingTime() const;
     // Reads every time of the recording on `clock`: for an archive that kept the clock its
-    // instants were read on.
+    // instants were read on, or whose instants show it (KeylessClock).
     void readTimesOn(const RecordingClock &clock);
 
     // ---- the recording ------------------------------------------------------------------

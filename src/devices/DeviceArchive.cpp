@@ -61,12 +61,15 @@ namespace DeviceArchiveKeys {
 
 namespace {
 
-QList<ArchiveKey> rootKeys(bool writeClock)
+// Which of the two keys of the clock a table writes.
+enum class Written { Neither, Clock, LocalTime };
+
+QList<ArchiveKey> rootKeys(Written written)
 {
     const ArchiveKinds list = ArchiveKind::Array | ArchiveKind::Null;
     const ArchiveKinds object = ArchiveKind::Object | ArchiveKind::Null;
     const ArchiveKinds number = ArchiveKind::Number | ArchiveKind::Null;
-    return {
+    QList<ArchiveKey> keys{
         {QStringLiteral("config"), object},
         {QStringLiteral("statistics"), object},
         {QStringLiteral("RecordList"), list},
@@ -76,22 +79,36 @@ QList<ArchiveKey> rootKeys(bool writeClock)
         {QStringLiteral("log"), list},
         {QStringLiteral("mode"), number},
         {QStringLiteral("comProtolVer"), number},
-        // Prefixed with the program's name: no key of the macOS program's can be it.
-        {QStringLiteral("corvaneClockOffset"), ArchiveKinds(ArchiveKind::Integer), false, !writeClock},
     };
+    // Written keys come before the keys only read.
+    const ArchiveKey clock{QStringLiteral("corvaneClockOffset"), ArchiveKinds(ArchiveKind::Integer), false,
+                           written != Written::Clock};
+    const ArchiveKey localTime{QStringLiteral("corvaneLocalTime"), ArchiveKinds(ArchiveKind::Bool), false,
+                               written != Written::LocalTime};
+    if (written == Written::LocalTime)
+        keys << localTime << clock;
+    else
+        keys << clock << localTime;
+    return keys;
 }
 
 } // namespace
 
 const ArchiveKeyTable &table()
 {
-    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(false));
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(Written::Neither));
     return keys;
 }
 
 const ArchiveKeyTable &tableWithClock()
 {
-    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(true));
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(Written::Clock));
+    return keys;
+}
+
+const ArchiveKeyTable &tableInLocalTime()
+{
+    static const ArchiveKeyTable keys(QStringLiteral("Device"), {}, rootKeys(Written::LocalTime));
     return keys;
 }
 
@@ -132,8 +149,9 @@ QByteArray Device::archivedData(const Device &device)
     KeyedArchiveWriter writer;
     ArchiveFields fields;
     const std::optional<RecordingClock> clock = device.recordingClock();
-    KeyedArchiveWriter::ObjectScope root =
-        writer.beginObject(clock ? tableWithClock() : table(), classChain(device.className()));
+    const bool inLocalTime = !clock && device.hasRecordingTime();
+    const ArchiveKeyTable &keys = clock ? tableWithClock() : inLocalTime ? tableInLocalTime() : table();
+    KeyedArchiveWriter::ObjectScope root = writer.beginObject(keys, classChain(device.className()));
     device.config->toArchiveFields(&fields);
     writer.add(root, writer.object(DeviceConfig::archiveKeyTable(), fields));
     device.statistics->toArchiveFields(&fields);
@@ -148,6 +166,8 @@ QByteArray Device::archivedData(const Device &device)
     writer.add(root, writer.value(ArchiveValue::fromInteger(device.config->comProtolVer)));
     if (clock)
         writer.add(root, writer.value(ArchiveValue::fromInteger(clock->offsetSeconds())));
+    else if (inLocalTime)
+        writer.add(root, writer.value(ArchiveValue::fromBool(true)));
     return writer.finish(writer.end(root));
 }
 

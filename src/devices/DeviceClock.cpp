@@ -12,29 +12,41 @@ void Device::forEachRecordingTime(const std::function<void(std::optional<QDateTi
     statistics->forEachRecordingTime(visit);
 }
 
-std::optional<RecordingClock> Device::recordingClock() const
+namespace {
+
+// The first valid time of a recording, records first: all its times are alike, on its one
+// clock or all instants.
+std::optional<QDateTime> firstTime(const Device &device)
 {
-    // All times of a recording are alike: on its one clock, or all instants.
-    const auto clockOf = [](const std::optional<QDateTime> &time) -> std::optional<std::optional<RecordingClock>> {
-        if (!time || !time->isValid())
-            return std::nullopt;
-        if (!RecordingClock::carriesClock(*time))
-            return std::optional<RecordingClock>();
-        return std::optional<RecordingClock>(RecordingClock::of(*time));
-    };
-    for (const DeviceDataRecordList *list : {&RecordList, &TagRecordList}) {
+    const auto valid = [](const std::optional<QDateTime> &time) { return time && time->isValid(); };
+    for (const DeviceDataRecordList *list : {&device.RecordList, &device.TagRecordList}) {
         for (const DeviceDataRecord &record : *list) {
-            if (const auto clock = clockOf(record.date))
-                return *clock;
+            if (valid(record.date))
+                return record.date;
         }
     }
-    if (statistics) {
-        for (const std::optional<QDateTime> *time : {&statistics->StartRecordTime, &statistics->StopRecordTime}) {
-            if (const auto clock = clockOf(*time))
-                return *clock;
+    if (device.statistics) {
+        for (const std::optional<QDateTime> *time : {&device.statistics->StartRecordTime, &device.statistics->StopRecordTime}) {
+            if (valid(*time))
+                return *time;
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<RecordingClock> Device::recordingClock() const
+{
+    const std::optional<QDateTime> first = firstTime(*this);
+    if (!first || !RecordingClock::carriesClock(*first))
+        return std::nullopt;
+    return RecordingClock::of(*first);
+}
+
+bool Device::hasRecordingTime() const
+{
+    return firstTime(*this).has_value();
 }
 
 void Device::readTimesOn(const RecordingClock &clock)

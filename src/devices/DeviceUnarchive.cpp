@@ -3,6 +3,7 @@
 #include "devices/DeviceArchiveKeys.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "devices/records/KeylessClock.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/ArchiveKeyTable.h"
 #include "foundation/archive/KeyedArchiveReader.h"
@@ -10,8 +11,6 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
-
-#include <cstdlib>
 
 // Reading a recording's archive in one pass from its bytes into the recording: the records
 // of a full reading are decoded where they lie, without an object tree in between. Values
@@ -21,9 +20,6 @@ namespace {
 
 using Ref = KeyedArchiveReader::Ref;
 using namespace DeviceArchiveKeys;
-
-// Zones lie between 12 hours west and 14 hours east of UTC.
-constexpr qint64 kLargestZoneOffset = 14 * 3600;
 
 class RecordingReader
 {
@@ -157,23 +153,27 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
             device->config->comProtolVer = static_cast<quint32>(*generation);
     }
 
-    // The clock the recording's times were read on, when they were read on one; without it
-    // they stay instants, shown in the computer's local time as the macOS program shows
-    // them. An offset no zone has is no clock.
+    // The clock the recording's times were read on, when they were read on one, or that they
+    // are instants shown in the computer's local time. An offset no zone has is no clock: the
+    // archive is then read as one that says neither.
     std::optional<RecordingClock> clock;
     if (const auto value = recording.scalar(ClockOffset)) {
-        const std::optional<qint64> offset = value->toInteger();
-        if (offset && std::abs(*offset) <= kLargestZoneOffset)
-            clock = RecordingClock(int(*offset));
-        else
+        if (const std::optional<qint64> offset = value->toInteger())
+            clock = RecordingClock::ofKeptOffset(*offset);
+        if (!clock)
             reader.logLeftOut(table().className(), table().key(ClockOffset).name, QStringLiteral("an offset beyond any zone's"));
     }
+    const std::optional<ArchiveValue> localTime = recording.scalar(LocalTime);
+    const bool inLocalTime = !clock && localTime && localTime->toBool().value_or(false);
 
     if (reader.failed()) {
         if (error)
             *error = reader.error();
         return nullptr;
     }
+    // An archive that says neither: the macOS program's, or an earlier build's.
+    if (!clock && !inLocalTime)
+        clock = KeylessClock::of(device->RecordList, device->config->Interval);
     if (clock)
         device->readTimesOn(*clock);
     // Pages and reports take a reading's figures from its statistics; an archive without

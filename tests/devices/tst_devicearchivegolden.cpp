@@ -11,6 +11,7 @@
 #include "support/ZoneScope.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -123,36 +124,67 @@ private slots:
 
     // A recording read on a logger's clock through the night summer time began, its instants
     // kept with the clock's offset (device-archive-clock.plist): read on that clock, as the
-    // logger showed them. The same archive without the key, or with an offset no zone has,
-    // is read as the macOS program reads it: each instant in the computer's local time.
+    // logger showed them, at any offset a zone has. The same archive without the key, as the
+    // build that first read loggers on one clock wrote it, is read on one clock all the same:
+    // at the change its records keep the logger's interval, which in local time they would
+    // not. Without the interval nothing tells, and the instants are read in local time, as
+    // the macOS program reads them. An offset no zone has is refused with a logged reason,
+    // and the archive read as one without the key. A recording in local time says so.
     void readsTheKeptClock_data()
     {
-        QTest::addColumn<QString>("replaced");
-        QTest::addColumn<QString>("by");
+        QTest::addColumn<QStringList>("replaced");
+        QTest::addColumn<QStringList>("by");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<QStringList>("shown");
         const QString key = QStringLiteral(
             "<key>corvaneClockOffset</key><dict><key>CF$UID</key><integer>19</integer></dict>");
+        const QString interval = QStringLiteral(
+            "<key>Interval</key><dict><key>CF$UID</key><integer>6</integer></dict>");
+        const QString offset = QStringLiteral("<integer>3600</integer>");
+        const auto offsetOf = [](const char *value) { return QStringList{QStringLiteral("<integer>%1</integer>").arg(QLatin1StringView(value))}; };
         const QStringList onTheClock{"01:40", "02:00", "02:20", "02:40"};
         const QStringList inLocalTime{"01:40", "03:00", "03:20", "03:40"};
-        QTest::newRow("clock kept") << QString() << QString() << onTheClock;
-        QTest::newRow("no clock") << key << QString() << inLocalTime;
-        QTest::newRow("offset no zone has") << QStringLiteral("<integer>3600</integer>")
-                                            << QStringLiteral("<integer>90000</integer>") << inLocalTime;
+        QTest::newRow("clock kept") << QStringList() << QStringList() << false << onTheClock;
+        QTest::newRow("no clock") << QStringList{key} << QStringList{QString()} << false << onTheClock;
+        QTest::newRow("no clock, no interval") << QStringList{key, interval} << QStringList{QString(), QString()} << false
+                                               << inLocalTime;
+        QTest::newRow("westmost zone, 12 h west") << QStringList{offset} << offsetOf("-43200") << false
+                                                  << QStringList{"12:40", "13:00", "13:20", "13:40"};
+        QTest::newRow("eastmost zone, 14 h east") << QStringList{offset} << offsetOf("50400") << false
+                                                  << QStringList{"14:40", "15:00", "15:20", "15:40"};
+        QTest::newRow("14 h west") << QStringList{offset} << offsetOf("-50400") << true << onTheClock;
+        QTest::newRow("15 h east") << QStringList{offset} << offsetOf("54000") << true << onTheClock;
+        QTest::newRow("25 h east") << QStringList{offset} << offsetOf("90000") << true << onTheClock;
+        QTest::newRow("smallest integer") << QStringList{offset} << offsetOf("-9223372036854775808") << true << onTheClock;
+        QTest::newRow("largest integer") << QStringList{offset} << offsetOf("9223372036854775807") << true << onTheClock;
+        // The key of a recording in local time in place of the clock's: read so, whatever
+        // its instants show; false says nothing.
+        const QString keyName = QStringLiteral("<key>corvaneClockOffset</key>");
+        const QString localTimeName = QStringLiteral("<key>corvaneLocalTime</key>");
+        QTest::newRow("said to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<true/>")}
+                                                  << false << inLocalTime;
+        QTest::newRow("said not to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<false/>")}
+                                                      << false << onTheClock;
+        QTest::newRow("refused, no interval") << QStringList{offset, interval} << QStringList{offsetOf("-9223372036854775808").constFirst(), QString()}
+                                              << true << inLocalTime;
     }
 
     void readsTheKeptClock()
     {
-        QFETCH(QString, replaced);
-        QFETCH(QString, by);
+        QFETCH(QStringList, replaced);
+        QFETCH(QStringList, by);
+        QFETCH(bool, refused);
         QFETCH(QStringList, shown);
         const ZoneScope inBerlin("Europe/Berlin");
         QFile file(TestSupport::testDataPath(QStringLiteral("data/golden/device-archive-clock.plist")));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
         QString xml = QString::fromUtf8(file.readAll());
-        if (!replaced.isEmpty()) {
-            QVERIFY(xml.contains(replaced));
-            xml.replace(replaced, by);
+        for (qsizetype i = 0; i < replaced.size(); ++i) {
+            QCOMPARE(xml.count(replaced.at(i)), 1);
+            xml.replace(replaced.at(i), by.at(i));
         }
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("corvaneClockOffset.*left out")));
         const QByteArray binary = XmlArchive::binaryOf(xml.toUtf8());
         QVERIFY2(!binary.isEmpty(), "libplist cannot read the XML");
         QString error;

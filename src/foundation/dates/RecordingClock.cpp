@@ -52,6 +52,16 @@ RecordingClock RecordingClock::forFirstReading(const QDate &date, const QTime &t
     return RecordingClock(first.value_or(before));
 }
 
+std::optional<RecordingClock> RecordingClock::ofKeptOffset(qint64 seconds)
+{
+    // Zones lie between 12 hours west and 14 hours east of UTC.
+    constexpr qint64 westmost = -12 * 3600;
+    constexpr qint64 eastmost = 14 * 3600;
+    if (seconds < westmost || seconds > eastmost)
+        return std::nullopt;
+    return RecordingClock(int(seconds));
+}
+
 RecordingClock RecordingClock::of(const QDateTime &date)
 {
     if (carriesClock(date))

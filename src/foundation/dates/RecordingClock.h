@@ -34,6 +34,9 @@ public:
     // The clock a date is on: its own when it carries one, else the computer zone's offset
     // at that instant (how a recording whose times were kept as instants is read again).
     static RecordingClock of(const QDateTime &date);
+    // The clock `seconds` east of UTC, when a zone has that offset (UTC-12:00 to UTC+14:00);
+    // nothing for any other value that was kept or handed over as a clock's.
+    static std::optional<RecordingClock> ofKeptOffset(qint64 seconds);
 
     int offsetSeconds() const { return m_offset; }
 

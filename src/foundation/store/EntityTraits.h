@@ -38,7 +38,7 @@ struct EntityTraits<DeviceLog>
         CORVANE_FIELD(maxValue3); CORVANE_FIELD(minValue3); CORVANE_FIELD(maxValue4);
         CORVANE_FIELD(minValue4); CORVANE_FIELD(loginid); CORVANE_FIELD(partial);
         CORVANE_FIELD(protolVer); CORVANE_FIELD(sensorType); CORVANE_FIELD(hasHumidity);
-        CORVANE_FIELD(summaryVersion);
+        CORVANE_FIELD(summaryVersion); CORVANE_FIELD(startClock);
     }
 };
 

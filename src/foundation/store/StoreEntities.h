@@ -89,6 +89,11 @@ struct DeviceLog
     std::optional<qint32> sensorType;
     std::optional<bool> hasHumidity;
     std::optional<qint16> summaryVersion;
+    // The one clock the recording's times are on (RecordingClock, seconds east of UTC), so
+    // that lists show `startTime` as the recording's table and reports do; absent for a
+    // recording in local time and for data sets saved before it was kept, whose start
+    // shows in local time.
+    std::optional<qint32> startClock;
 
     friend bool operator==(const DeviceLog &, const DeviceLog &) = default;
 };

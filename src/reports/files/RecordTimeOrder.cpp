@@ -1,5 +1,7 @@
 #include "reports/files/RecordTimeOrder.h"
 
+#include <algorithm>
+
 namespace {
 
 // The computer zone's offset at an instant.
@@ -51,22 +53,38 @@ QDateTime RecordTimeOrder::inLocalTime(const QDate &date, const QTime &time)
     return first;
 }
 
-bool RecordTimeOrder::jumpsSkippedHour(const QDate &date, const QTime &time, const QDateTime &placed) const
+bool RecordTimeOrder::isInterval(qint64 step) const
 {
-    const std::optional<qint64> interval = m_lastStep && *m_lastStep > 0 ? m_lastStep : m_interval;
-    // Records one interval apart (nearly all of them) jump nothing: the zone is only asked
-    // after a longer step.
-    if (!m_previous || !interval || m_previous->secsTo(placed) <= *interval)
-        return false;
-    // Summer time began between the two records: the zone's offset at this reading is larger
-    // than at the one before, which was on the clock's offset...
-    const RecordingClock local = RecordingClock::forFirstReading(date, time);
-    const int change = local.offsetSeconds() - m_clock->offsetSeconds();
-    if (change <= 0 || zoneOffsetAt(*m_previous) != m_clock->offsetSeconds())
-        return false;
-    // ... and read in local time the record follows one interval after it, where on the one
-    // clock it follows one interval plus the change after it.
-    return m_previous->secsTo(local.at(date, time)) == *interval;
+    return step > 0 && ((m_interval && step == *m_interval) || (m_lastStep && step == *m_lastStep));
+}
+
+std::optional<QDateTime> RecordTimeOrder::followsZoneChange(const QDate &date, const QTime &time,
+                                                            const QDateTime &placed) const
+{
+    // Records one interval apart on the one clock (nearly all of them) show no change: the
+    // zone is only asked after another step.
+    if (!m_previous || isInterval(m_previous->secsTo(placed)))
+        return std::nullopt;
+    // The record before was read alike at one offset and in local time...
+    const int clock = m_clock->offsetSeconds();
+    if (zoneOffsetAt(*m_previous) != clock)
+        return std::nullopt;
+    // ... the zone's offset changes near the two (within a day, it changes at most once;
+    // the hours around take in every local reading of this record's wall time) ...
+    constexpr qint64 around = 3 * 3600;
+    const QDateTime from = std::min(*m_previous, placed).addSecs(-around);
+    const QDateTime to = std::max(*m_previous, placed).addSecs(around);
+    if (from.secsTo(to) <= 86400 && zoneOffsetAt(from) == clock && zoneOffsetAt(to) == clock)
+        return std::nullopt;
+    // ... and this one lies one interval after it in local time (after the jump in spring; in
+    // the hour that repeats in autumn, on either pass).
+    const std::optional<QDateTime> passes[] = {RecordingClock::forFirstReading(date, time).at(date, time),
+                                               repeatedInstant(date, time)};
+    for (const std::optional<QDateTime> &local : passes) {
+        if (local && *local != placed && isInterval(m_previous->secsTo(*local)))
+            return local;
+    }
+    return std::nullopt;
 }
 
 QDateTime RecordTimeOrder::place(const QDate &date, const QTime &time)
@@ -80,14 +98,18 @@ QDateTime RecordTimeOrder::place(const QDate &date, const QTime &time)
         if (!m_clock)
             m_clock = RecordingClock::forFirstReading(date, time);
         placed = m_clock->at(date, time);
+        std::optional<QDateTime> local;
+        // Back before the record that precedes it, which no logger's clock does, onto the
+        // second pass of a repeated hour; or on after it by other than an interval.
         if (m_previous && placed < *m_previous) {
-            if (const std::optional<QDateTime> later = repeatedInstant(date, time); later && *later >= *m_previous) {
-                m_followsLocalTime = true;
-                placed = *later;
-            }
-        } else if (jumpsSkippedHour(date, time, placed)) {
+            if (const std::optional<QDateTime> later = repeatedInstant(date, time); later && *later >= *m_previous)
+                local = later;
+        } else {
+            local = followsZoneChange(date, time, placed);
+        }
+        if (local) {
             m_followsLocalTime = true;
-            placed = inLocalTime(date, time);
+            placed = *local;
         }
     }
     if (m_previous)

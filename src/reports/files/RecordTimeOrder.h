@@ -15,16 +15,20 @@
 //
 // Files written per record in the local time of their computer (by the macOS program,
 // earlier versions and other producers) show the computer zone's changes of offset, which a
-// logger's clock never does:
-// - when summer time ends they repeat the hour: read at one offset, its second pass would go
-//   back before the records that precede it;
+// logger's clock never does. Where the zone's offset changes after a record read alike at one
+// offset and in local time:
+// - when summer time ends they repeat the hour: read at one offset, a record there would go
+//   back before the one that precedes it, or, at an interval of an hour or more, stand still
+//   on it (the step to it in local time being the logger's interval) or follow it by less
+//   than an interval;
 // - when it begins they jump over the skipped hour: read at one offset, the record after the
-//   jump would lie one interval plus the change after the one before it, where in local time
-//   it lies one interval after.
-// A file that shows either is read per record in local time from there on (the records before
-// it read alike at one offset and in local time), and its recording is one in local time.
-// A file on one clock whose recording paused for exactly one interval plus the change across
-// the spring night cannot be told from one in local time and is read as one.
+//   jump would lie one interval plus the change after the one before it.
+// In both, the record lies one interval (the logger's "Interval", or the step before) after
+// the one before in local time, and not on the one clock. A file that shows either is read
+// per record in local time from there on (the records before it read alike at one offset and
+// in local time), and its recording is one in local time.
+// A file on one clock whose recording paused for exactly one interval plus or minus the
+// change across the night cannot be told from one in local time and is read as one.
 class RecordTimeOrder
 {
 public:
@@ -50,9 +54,12 @@ private:
     // A reading in local time that keeps the order: in a repeated hour the first pass, or the
     // second when the first would go backwards.
     QDateTime inLocalTime(const QDate &date, const QTime &time);
-    // Whether the reading, `placed` on the one clock after the previous one, jumps over the
-    // hour skipped in spring.
-    bool jumpsSkippedHour(const QDate &date, const QTime &time, const QDateTime &placed) const;
+    // The reading in local time when the record, `placed` on the one clock after the previous
+    // one, shows the zone's change there: one interval after the previous record in local
+    // time, and not on the one clock.
+    std::optional<QDateTime> followsZoneChange(const QDate &date, const QTime &time, const QDateTime &placed) const;
+    // Whether `step` (seconds) is the logger's interval or the step before.
+    bool isInterval(qint64 step) const;
 
     LocalEpoch m_epoch;
     std::optional<qint64> m_interval;

@@ -1,8 +1,10 @@
 #include "pages/history/list/HistoryCells.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 using namespace Qt::StringLiterals;
 
@@ -144,6 +146,28 @@ private slots:
         QCOMPARE(HistoryCells::text(row, u"mark1Id"_s), u"north"_s);
         QCOMPARE(HistoryCells::text(row, u"mark2Id"_s), u"ok"_s);
         QCOMPARE(HistoryCells::text(row, u"unknown"_s), QString());
+    }
+
+    // The start on the recording's clock when the data set keeps one a zone has, else in
+    // local time (Berlin, where 01:15 UTC on 2024-03-31 is 03:15 just after the change).
+    void startTimeOnTheKeptClock_data()
+    {
+        QTest::addColumn<std::optional<qint32>>("clock");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the logger's clock") << std::optional<qint32>(3600) << u"2024-03-31 02:15:00"_s;
+        QTest::newRow("local time") << std::optional<qint32>() << u"2024-03-31 03:15:00"_s;
+        QTest::newRow("an offset no zone has") << std::optional<qint32>(-50400) << u"2024-03-31 03:15:00"_s;
+    }
+
+    void startTimeOnTheKeptClock()
+    {
+        QFETCH(std::optional<qint32>, clock);
+        QFETCH(QString, shown);
+        const ZoneScope inBerlin("Europe/Berlin");
+        HistoryRow row = local();
+        row.startTime = QDateTime(QDate(2024, 3, 31), QTime(1, 15), QTimeZone::utc());
+        row.startClock = clock;
+        QCOMPARE(HistoryCells::text(row, u"starttime"_s), shown);
     }
 };
 

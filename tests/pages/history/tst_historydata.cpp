@@ -3,11 +3,17 @@
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/EntityTraits.h"
 #include "foundation/store/StoreSchema.h"
+#include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/RecordingClock.h"
 #include "pages/history/jobs/HistoryData.h"
+#include "pages/history/list/HistoryCells.h"
+#include "support/EarlierBuilds.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -77,7 +83,7 @@ private slots:
             for (const char *trigger : {"insert", "update", "delete"})
                 QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
             QVERIFY(q.exec(u"DROP TABLE \"DeviceLogSummary\""_s));
-            for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion"})
+            for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion", "startClock"})
                 QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
             QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
             QVERIFY(q.exec(u"PRAGMA user_version = 4"_s));
@@ -190,6 +196,94 @@ private slots:
         QCOMPARE(HistoryData::saveRemark(LocalStore::shared(), a, u"checked by QA"_s).value, true);
         QCOMPARE(HistoryData::saveRemark(LocalStore::shared(), u"gone"_s, u"x"_s).value, false);
         QCOMPARE(HistoryData::loadRow(LocalStore::shared(), a).value->comment, u"checked by QA"_s);
+    }
+
+    // The list's Start time is the recording's first time as its table and exports show it:
+    // for a reading on the logger's one clock, the logger's time, also in the hour skipped
+    // when summer time begins; for a reading in local time, the local time.
+    void startTimeOnTheRecordingsClock_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("firstInstant");
+        QTest::addColumn<std::optional<int>>("clock");
+        QTest::addColumn<QString>("shown");
+        const QDateTime berlinSkipped(QDate(2024, 3, 31), QTime(1, 15), Qt::UTC);
+        const QDateTime newYorkSkipped(QDate(2024, 3, 10), QTime(7, 15), Qt::UTC);
+        QTest::newRow("Berlin, one clock from the skipped hour")
+            << QByteArray("Europe/Berlin") << berlinSkipped << std::optional<int>(3600) << u"2024-03-31 02:15:00"_s;
+        QTest::newRow("New York, one clock from the skipped hour")
+            << QByteArray("America/New_York") << newYorkSkipped << std::optional<int>(-18000) << u"2024-03-10 02:15:00"_s;
+        QTest::newRow("Berlin, one clock before the change")
+            << QByteArray("Europe/Berlin") << berlinSkipped.addSecs(-3600) << std::optional<int>(3600) << u"2024-03-31 01:15:00"_s;
+        QTest::newRow("Berlin, local time")
+            << QByteArray("Europe/Berlin") << berlinSkipped << std::optional<int>() << u"2024-03-31 03:15:00"_s;
+    }
+
+    void startTimeOnTheRecordingsClock()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, firstInstant);
+        QFETCH(std::optional<int>, clock);
+        QFETCH(QString, shown);
+        const ZoneScope inZone(zone);
+        StoreTestProfile profile;
+        const DevicePtr d = HistoryFixtures::reading(u"MirEX8TH"_s, u"DST-1"_s, 0);
+        d->statistics->StartTime.reset();
+        for (qsizetype i = 0; i < d->RecordList.size(); ++i) {
+            const QDateTime instant = firstInstant.addSecs(60 * i);
+            d->RecordList[i].date = clock ? RecordingClock(*clock).read(instant) : instant.toLocalTime();
+        }
+        const QString logid = HistoryFixtures::store(*d, QDateTime::currentDateTime());
+        const auto row = HistoryData::loadRow(LocalStore::shared(), logid);
+        QVERIFY(row && row.value);
+        QCOMPARE(HistoryCells::text(*row.value, u"starttime"_s), shown);
+        const auto rows = HistoryData::loadRows(LocalStore::shared());
+        QVERIFY(rows);
+        QCOMPARE(HistoryCells::text(rows.value.constFirst(), u"starttime"_s), shown);
+        // As the opened reading shows its first record.
+        const auto opened = HistoryData::openRecordings(LocalStore::shared(), {logid});
+        QCOMPARE(format(*opened.value.devices.constFirst()->RecordList.constFirst().date), shown);
+    }
+
+    // A store that an earlier build wrote (tests/data/earlier-builds) opens with this build:
+    // every data set lists with the Start time and opens with the record times that build
+    // showed.
+    void earlierBuildsStoresShowWhatTheyShowed_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QStringList stores = EarlierBuilds::filesEnding(u".db"_s);
+        QVERIFY(!stores.isEmpty());
+        for (const QString &store : stores)
+            QTest::newRow(qPrintable(store)) << EarlierBuilds::folder() + u'/' + store;
+    }
+
+    void earlierBuildsStoresShowWhatTheyShowed()
+    {
+        QFETCH(QString, file);
+        StoreTestProfile profile(false);
+        QVERIFY(QFile::copy(file, profile.storePath()));
+        QFile::setPermissions(profile.storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QDir folder = QFileInfo(file).dir();
+        std::optional<ZoneScope> inZone;
+        const StoreResult opened = LocalStore::shared().open(profile.storePath());
+        QVERIFY2(opened, qPrintable(opened.error));
+        const auto rows = HistoryData::loadRows(LocalStore::shared());
+        QVERIFY(rows);
+        QVERIFY(!rows.value.isEmpty());
+        for (const HistoryRow &row : rows.value) {
+            const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::expectedOf(folder.filePath(row.logid + u".acvn"_s));
+            QVERIFY2(shown, qPrintable(u"no .shown for the data set "_s + row.logid));
+            inZone.reset();
+            inZone.emplace(shown->zone);
+            QCOMPARE(HistoryCells::text(row, u"starttime"_s), shown->historyStart);
+            const auto recordings = HistoryData::openRecordings(LocalStore::shared(), {row.logid});
+            QVERIFY(recordings);
+            QCOMPARE(recordings.value.devices.size(), 1);
+            QStringList times;
+            for (const DeviceDataRecord &record : recordings.value.devices.constFirst()->RecordList)
+                times << formatGeneralData(*record.date);
+            QCOMPARE(times, shown->records);
+        }
     }
 };
 

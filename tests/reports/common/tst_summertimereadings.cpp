@@ -17,6 +17,7 @@
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/pdf/PDFCreator.h"
 #include "reports/xlsx/ExcelCreator.h"
+#include "support/EarlierBuilds.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -120,6 +121,7 @@ QString cellBeside(const XlsxReader::Sheet &sheet, const QString &label)
 enum class Source {
     LoggerRead,     // a logger whose clock does not change with summer time
     OldRuleArchive, // an archive whose instants are the logger's wall times read as local time
+    KeylessArchive, // a logger's reading archived on its one clock without naming it
     LocalTimeCsf,   // a data file whose texts show each record in the local time of its computer
 };
 
@@ -286,9 +288,9 @@ private slots:
 
     // Every reading comes back from the store, an ACVN file and a CSF file showing what it
     // showed before: a logger's reading on the logger's one clock (also one whose first record
-    // lies in the hour skipped in spring), and a reading in local time per record (an archive
-    // of the macOS program's rule, a file that repeats the autumn hour or jumps the spring one) in
-    // local time per record.
+    // lies in the hour skipped in spring, and one archived without naming its clock), and a
+    // reading in local time per record (an archive of the macOS program's rule, a file that
+    // repeats the autumn hour or jumps the spring one) in local time per record.
     void readingsComeBackAsWritten_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -311,7 +313,7 @@ private slots:
             {"London", "Europe/London", QDate(2024, 3, 31), QDate(2024, 10, 27), 0, QTime(1, 20)},
         };
         const int logger = int(Source::LoggerRead), oldRule = int(Source::OldRuleArchive),
-                  csf = int(Source::LocalTimeCsf);
+                  keyless = int(Source::KeylessArchive), csf = int(Source::LocalTimeCsf);
         const QTime midnight(0, 0);
         for (const Zone &z : zones) {
             const auto row = [&z](const char *what) -> QTestData & { return QTest::addRow("%s, %s", z.name, what); };
@@ -320,6 +322,8 @@ private slots:
             row("logger read through autumn") << z.id << logger << z.autumn << midnight << z.winter + 3600;
             row("old archive through spring") << z.id << oldRule << z.spring << midnight << z.winter;
             row("old archive through autumn") << z.id << oldRule << z.autumn << midnight << z.winter + 3600;
+            row("one-clock archive without its key through spring") << z.id << keyless << z.spring << midnight << z.winter;
+            row("one-clock archive without its key through autumn") << z.id << keyless << z.autumn << midnight << z.winter + 3600;
             row("local-time CSF repeating the autumn hour") << z.id << csf << z.autumn << midnight << z.winter + 3600;
             row("local-time CSF jumping the spring hour") << z.id << csf << z.spring << midnight << z.winter;
         }
@@ -356,12 +360,24 @@ private slots:
                 if (time)
                     time = oldRuleInstant(RecordingClock::wallClockOf(*time), day);
             });
-            reading = Device::unarchive(Device::archivedData(*old), &error);
+            // Archived as those programs archived it, without any key naming the clock.
+            const QByteArray archive = EarlierBuilds::withoutClockKeys(Device::archivedData(*old));
+            QVERIFY(!archive.isEmpty());
+            reading = Device::unarchive(archive, &error);
             QVERIFY2(reading, qPrintable(error));
             const auto oldInstant = [&night](int i) { return oldRuleInstant(night.wall(i), night.day); };
             for (int i = 0; i < kNightCount; ++i)
                 written.times << localText(oldInstant(i));
             written.period = periodText(oldInstant(0).secsTo(oldInstant(kNightCount - 1)));
+            break;
+        }
+        case Source::KeylessArchive: {
+            const QByteArray archive = EarlierBuilds::withoutClockKeys(Device::archivedData(rig->device()));
+            QVERIFY(!archive.isEmpty());
+            reading = Device::unarchive(archive, &error);
+            QVERIFY2(reading, qPrintable(error));
+            written.times = expectedTexts(night);
+            written.period = periodText((kNightCount - 1) * kNightStep);
             break;
         }
         case Source::LocalTimeCsf: {

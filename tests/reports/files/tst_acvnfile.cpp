@@ -178,7 +178,8 @@ private slots:
 
     // A reading on one clock keeps the clock's offset under a root key of its own, which
     // libplist, reading as any other program would, finds beside every key it knew; the
-    // reading reads back on that clock. A reading in local time is archived without it.
+    // reading reads back on that clock. A reading in local time is archived with a key
+    // saying so instead.
     void clockKeptBesideTheInstants_data()
     {
         QTest::addColumn<std::optional<int>>("offset");
@@ -218,6 +219,17 @@ private slots:
             QVERIFY2(plist_dict_get_item(root, key), key);
         plist_t kept = plist_dict_get_item(root, "corvaneClockOffset");
         QCOMPARE(kept != nullptr, offset.has_value());
+        // A reading in local time says so instead: an archive that says neither is read by
+        // its instants.
+        plist_t localTime = plist_dict_get_item(root, "corvaneLocalTime");
+        QCOMPARE(localTime != nullptr, !offset.has_value());
+        if (localTime) {
+            plist_t value = objectAt(objects, localTime);
+            QCOMPARE(plist_get_node_type(value), PLIST_BOOLEAN);
+            uint8_t flag = 0;
+            plist_get_bool_val(value, &flag);
+            QVERIFY(flag);
+        }
         if (offset) {
             plist_t value = objectAt(objects, kept);
             QCOMPARE(plist_get_node_type(value), PLIST_UINT);

@@ -5,6 +5,7 @@
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
+#include "support/ZoneScope.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -601,6 +602,50 @@ private slots:
         QCOMPARE(device->RecordList.size(), 12);
         for (int i = 0; i < 12; ++i)
             QCOMPARE(*device->RecordList.at(i).date, start.addSecs(i * 1200));
+    }
+
+    // A file written per record in Berlin's local time across a summer-time night, at the
+    // logger's interval: each record at its own instant, the recording as long as it was.
+    // At an hourly interval the repeated hour's time stands still rather than going back;
+    // the spring jump may follow a step other than the interval.
+    void localTimeFileAcrossTheNight_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("utc");
+        QTest::newRow("autumn, hourly")
+            << QDate(2024, 10, 27) << 3600 << QStringList{"00:00", "01:00", "02:00", "02:00", "03:00"}
+            << QStringList{"2024-10-26T22:00", "2024-10-26T23:00", "2024-10-27T00:00", "2024-10-27T01:00", "2024-10-27T02:00"};
+        QTest::newRow("spring, after a longer step")
+            << QDate(2024, 3, 31) << 1200 << QStringList{"01:00", "01:50", "03:10", "03:30", "03:50", "04:10", "04:30"}
+            << QStringList{"2024-03-31T00:00", "2024-03-31T00:50", "2024-03-31T01:10", "2024-03-31T01:30",
+                           "2024-03-31T01:50", "2024-03-31T02:10", "2024-03-31T02:30"};
+    }
+
+    void localTimeFileAcrossTheNight()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, interval);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, utc);
+        const ZoneScope inBerlin("Europe/Berlin");
+        StoreTestProfile profile;
+        QJsonArray records;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString time = day.toString(Qt::ISODate) + QLatin1Char('T') + texts.at(i) + QStringLiteral(":00");
+            records.append(QJsonObject{{QStringLiteral("Time"), time}, {QStringLiteral("P1"), int(i)}});
+        }
+        QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Records"), records);
+        document = withMember(document, QStringLiteral("Parameter.Interval"), interval);
+        QString error;
+        const std::shared_ptr<Device> device = import(document, &error);
+        QVERIFY2(device, qPrintable(error));
+        QStringList placed;
+        for (const DeviceDataRecord &record : device->RecordList)
+            placed << record.date->toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm"));
+        QCOMPARE(placed, utc);
+        QVERIFY(!device->recordingClock());
     }
 };
 

@@ -64,6 +64,30 @@ private slots:
         QTest::newRow("one clock through the autumn night")
             << autumn << QStringList{"02:20", "02:40", "03:00", "03:20"} << none << false
             << QStringList{"00:20", "00:40", "01:00", "01:20"};
+        // The spring jump after a step other than the logger's interval.
+        QTest::newRow("local time jumping after a longer step")
+            << spring << QStringList{"01:00", "01:50", "03:10", "03:30", "03:50", "04:10", "04:30"}
+            << std::optional<qint64>(1200) << true << QStringList{"00:00", "00:50", "01:10", "01:30", "01:50", "02:10", "02:30"};
+        QTest::newRow("one clock through the skipped hour after a longer step")
+            << spring << QStringList{"01:00", "01:50", "02:10", "02:30", "02:50", "03:10"} << std::optional<qint64>(1200)
+            << false << QStringList{"00:00", "00:50", "01:10", "01:30", "01:50", "02:10"};
+        // At an interval of an hour or more the repeated hour's time does not go back: it
+        // stands still, or advances by less than the interval.
+        QTest::newRow("local time repeating 02:00 at an hourly interval")
+            << autumn << QStringList{"00:00", "01:00", "02:00", "02:00", "03:00"} << std::optional<qint64>(3600) << true
+            << QStringList{"22:00", "23:00", "00:00", "01:00", "02:00"};
+        QTest::newRow("local time repeating 02:00 at an hourly interval, none known")
+            << autumn << QStringList{"00:00", "01:00", "02:00", "02:00", "03:00"} << none << true
+            << QStringList{"22:00", "23:00", "00:00", "01:00", "02:00"};
+        QTest::newRow("one clock through the autumn night at an hourly interval")
+            << autumn << QStringList{"01:00", "02:00", "03:00", "04:00"} << std::optional<qint64>(3600) << false
+            << QStringList{"23:00", "00:00", "01:00", "02:00"};
+        QTest::newRow("local time through the autumn night at a two-hour interval")
+            << autumn << QStringList{"00:00", "02:00", "03:00", "05:00"} << std::optional<qint64>(7200) << true
+            << QStringList{"22:00", "00:00", "02:00", "04:00"};
+        QTest::newRow("one clock through the autumn night at a two-hour interval")
+            << autumn << QStringList{"00:00", "02:00", "04:00", "06:00"} << std::optional<qint64>(7200) << false
+            << QStringList{"22:00", "00:00", "02:00", "04:00"};
     }
 
     void clockOfTheTexts()

@@ -3,6 +3,7 @@
 #include "cloud/RecordFolder.h"
 #include "devices/DeviceDict.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReportValues.h"
 
@@ -56,6 +57,18 @@ std::optional<QString> markedText(const HistoryRow &row, float v)
     if (row.hasLocalData && std::trunc(double(v)) >= HistoryCells::limitOf(row))
         return QString();
     return std::nullopt;
+}
+
+// The start as the recording's table and reports show its times: on the recording's one
+// clock when it has one (in the hour skipped in spring the logger's time, not the hour after
+// it), else in local time.
+QDateTime shownStart(const HistoryRow &row)
+{
+    if (row.startClock) {
+        if (const std::optional<RecordingClock> clock = RecordingClock::ofKeptOffset(*row.startClock))
+            return clock->read(*row.startTime);
+    }
+    return *row.startTime;
 }
 
 } // namespace
@@ -169,7 +182,7 @@ QString text(const HistoryRow &row, const QString &id)
     if (id == QLatin1String("mark2Id"))
         return row.comment;
     if (id == QLatin1String("starttime"))
-        return row.startTime && row.startTime->isValid() ? format(*row.startTime) : QString();
+        return row.startTime && row.startTime->isValid() ? format(shownStart(row)) : QString();
     if (id == QLatin1String("savetime"))
         return row.logTime.isValid() ? formatyyyyMMdd_HH_mm_ss(row.logTime) : QString();
     return QString();

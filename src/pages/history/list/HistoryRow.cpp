@@ -8,6 +8,7 @@ HistoryRow HistoryRow::fromSummary(const DeviceLogSummary &summary)
     row.logName = d.logName;
     row.logTime = d.logTime.value_or(QDateTime());
     row.startTime = d.startTime;
+    row.startClock = d.startClock;
     row.alarmState = d.alarmState.value_or(0);
     row.pdfUrl = d.pdfUrl;
     row.ID = d.cId;

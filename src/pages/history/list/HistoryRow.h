@@ -15,6 +15,7 @@ struct HistoryRow
     QString logName; // also the name of its report folder and CSF file
     QDateTime logTime;
     std::optional<QDateTime> startTime;
+    std::optional<qint32> startClock; // the recording's one clock, seconds east of UTC
     qint16 alarmState = 0;
     QString pdfUrl;     // set once the report files were uploaded or downloaded
     QString ID;         // the cloud record's identifier
