@@ -94,8 +94,8 @@ JsonShape::Bounds shapeBounds(const CsfLimits &limits)
     bounds.maxArrayEntries = limits.maxArrayEntries;
     bounds.lists = {{QByteArrayLiteral("Records"), limits.maxRecords, true},
                     {QByteArrayLiteral("MarkRecords"), limits.maxRecords, true},
-                    {QByteArrayLiteral("Signs"), limits.maxListEntries, false},
-                    {QByteArrayLiteral("Logs"), limits.maxListEntries, false}};
+                    {QByteArrayLiteral("Signs"), limits.maxListEntries, false, limits.maxEntryStringBytes},
+                    {QByteArrayLiteral("Logs"), limits.maxListEntries, false, limits.maxEntryStringBytes}};
     return bounds;
 }
 

@@ -55,12 +55,18 @@ struct JsonBlock
 
 JsonShape::JsonShape(const Bounds &bounds)
     : m_bounds(bounds)
-    , m_blockwise(bounds.maxStringBytes >= kBlock && bounds.maxGapBytes >= kBlock)
     , m_levels(size_t(std::max(bounds.maxDepth, 0)) + 1)
 {
-    for (const List &list : m_bounds.lists)
+    qint64 shortestString = m_bounds.maxStringBytes;
+    for (List &list : m_bounds.lists) {
         m_longestListName = std::max<qint64>(m_longestListName, list.name.size());
+        if (list.maxEntryStringBytes <= 0)
+            list.maxEntryStringBytes = m_bounds.maxStringBytes;
+        shortestString = std::min(shortestString, list.maxEntryStringBytes);
+    }
     m_longestListName = std::min<qint64>(m_longestListName, qint64(sizeof m_lastString));
+    m_blockwise = shortestString >= kBlock && m_bounds.maxGapBytes >= kBlock;
+    m_levels.front().maxString = m_bounds.maxStringBytes;
 }
 
 bool JsonShape::refuse(Excess excess, qint64 bound)
@@ -132,6 +138,7 @@ bool JsonShape::open(bool object)
     Level level;
     level.object = object;
     level.entry = m_depth > 0 && !parent.object && parent.list >= 0;
+    level.maxString = level.entry ? m_bounds.lists[size_t(parent.list)].maxEntryStringBytes : m_bounds.maxStringBytes;
     // Only a member's value may be a list: the member's name is the string closed last.
     if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
         level.list = listNamed(lastString(), qsizetype(m_lastStringLength));
@@ -144,8 +151,8 @@ bool JsonShape::closeString(qint64 offset)
     m_inString = false;
     m_lastToken = offset;
     const qint64 length = offset - m_stringStart - 1;
-    if (length > m_bounds.maxStringBytes)
-        return refuse(Excess::String, m_bounds.maxStringBytes);
+    if (length > m_stringBound)
+        return refuse(Excess::String, m_stringBound);
     rememberString(m_stringStart + 1, length);
     return true;
 }
@@ -162,6 +169,7 @@ bool JsonShape::token(char c, qint64 offset)
     case '"':
         m_inString = true;
         m_stringStart = offset;
+        m_stringBound = level.maxString;
         return true;
     case '{':
         return open(true);
@@ -232,8 +240,8 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     if (m_inString) {
         // The first token closes the string that began before.
         const qint64 length = base + std::countr_zero(quotes) - m_stringStart - 1;
-        if (length > m_bounds.maxStringBytes)
-            return refuse(Excess::String, m_bounds.maxStringBytes);
+        if (length > m_stringBound)
+            return refuse(Excess::String, m_stringBound);
     } else if (base + std::countr_zero(tokens) - m_lastToken - 1 > m_bounds.maxGapBytes) {
         return refuse(Excess::Gap, m_bounds.maxGapBytes);
     }
@@ -252,8 +260,10 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     }
     m_lastToken = base + highestBit(tokens);
     m_inString = (inside >> highestBit(mask)) & 1;
-    if (m_inString)
+    if (m_inString) {
         m_stringStart = base + highestBit(quotes);
+        m_stringBound = level.maxString;
+    }
     return true;
 }
 
@@ -323,8 +333,8 @@ bool JsonShape::add(QByteArrayView bytes)
     // What is still open at the end of the piece is bounded already.
     if (m_inString) {
         const qint64 contentStart = m_stringStart + 1;
-        if (m_bytes - contentStart > m_bounds.maxStringBytes)
-            return refuse(Excess::String, m_bounds.maxStringBytes);
+        if (m_bytes - contentStart > m_stringBound)
+            return refuse(Excess::String, m_stringBound);
         // A short one's first bytes are kept: it may be a list's name.
         if (m_bytes - contentStart <= m_longestListName) {
             if (m_partialStart != contentStart) {

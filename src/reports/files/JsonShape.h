@@ -30,6 +30,9 @@ public:
         qint64 maxEntries = 0;
         // Passing its bound counts as too many records rather than too many entries.
         bool records = false;
+        // Bytes of a string that is a member name or value of one of its entries; 0 for the
+        // bound of every string.
+        qint64 maxEntryStringBytes = 0;
     };
 
     struct Bounds
@@ -42,7 +45,8 @@ public:
         qint64 maxBytes = 0;
         // Objects and arrays inside one another.
         int maxDepth = 0;
-        // Bytes of one string or member name as written (escapes included), and of all of them.
+        // Bytes of one string or member name as written (escapes included), and of all of them
+        // (a list may allow its entries' strings more).
         qint64 maxStringBytes = 0;
         qint64 maxStringTotal = 0;
         // Bytes between two tokens that are no strings: whitespace, a number, true, false, null.
@@ -80,6 +84,7 @@ private:
         bool entry = false;   // an entry of a list
         int list = -1;        // index into the bounds' lists for a list array, else -1
         qint64 count = 0;     // members of an object, commas of an array
+        qint64 maxString = 0; // bytes of a string at this level
     };
 
     bool addBytes(const char *at, const char *end);
@@ -105,6 +110,7 @@ private:
     bool m_inString = false;
     bool m_escaped = false;
     qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
+    qint64 m_stringBound = 0;   // the bytes it may take
     qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings
     // The last string closed (where its content starts in the text, and its length), when it
     // is short enough to be a list's name: an array that opens as a member's value is that

@@ -39,9 +39,18 @@ struct CsfLimits
     // allowance for the sections, signatures and audit entries.
     qint64 valuesPerRecord = 24;
     qint64 valueAllowance = 100'000;
-    // The format's longest texts (a trip description, an audit entry's details, a name) take
-    // a few hundred bytes; all texts of a full data set some 30 MB.
+    // The reading's own texts come from the logger (a trip description takes 101 characters
+    // at most, a serial number 13) and member names are the format's: a few hundred bytes.
     qint64 maxStringBytes = 4096;
+    // The texts of signatures and audit entries carry what users type, whole. A text field
+    // takes 32,767 characters (a remark, a full name, the user name of a failed login), each
+    // written in six bytes at most (a control character or a surrogate standing alone as
+    // \uXXXX): 196,602 bytes. An audit entry holds one such text beside a data set's name
+    // (a remark's entry), and earlier builds wrote one entry naming every data set of a
+    // deletion, some 70 bytes each. A mebibyte holds the first with room to spare, and the
+    // second for a deletion of some 15,000 data sets.
+    qint64 maxEntryStringBytes = 1024 * 1024;
+    // All texts of a full data set take some 30 MB.
     qint64 maxStringTotal = 64LL * 1024 * 1024;
     // Whitespace, a number or a literal between two tokens: indentation takes tens of bytes.
     qint64 maxGapBytes = 1024;
