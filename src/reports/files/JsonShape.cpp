@@ -67,6 +67,7 @@ JsonShape::JsonShape(const Bounds &bounds)
     m_longestListName = std::min<qint64>(m_longestListName, qint64(sizeof m_lastString));
     m_blockwise = shortestString >= kBlock && m_bounds.maxGapBytes >= kBlock;
     m_levels.front().maxString = m_bounds.maxStringBytes;
+    m_listEntries.assign(m_bounds.lists.size(), 0);
 }
 
 bool JsonShape::refuse(Excess excess, qint64 bound)
@@ -142,8 +143,25 @@ bool JsonShape::open(bool object)
     // Only a member's value may be a list: the member's name is the string closed last.
     if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
         level.list = listNamed(lastString(), qsizetype(m_lastStringLength));
+    level.sliced = level.list >= 0 && m_depth == 1 && m_bounds.lists[size_t(level.list)].sliced;
     m_levels[size_t(++m_depth)] = level;
     return true;
+}
+
+void JsonShape::closeList(const Level &level, char closer, qint64 offset)
+{
+    m_listEntries[size_t(level.list)] += level.count + (offset - level.opened > 1 ? 1 : 0);
+    if (level.sliced && m_slices.lists == 1) {
+        m_slices.close = offset;
+        m_slices.closer = closer;
+    }
+}
+
+void JsonShape::noteCut(qint64 comma)
+{
+    const qint64 last = m_slices.cuts.empty() ? m_slices.open : m_slices.cuts.back();
+    if (m_slices.lists == 1 && comma - last >= m_bounds.sliceBytes)
+        m_slices.cuts.push_back(comma);
 }
 
 bool JsonShape::closeString(qint64 offset)
@@ -173,18 +191,30 @@ bool JsonShape::token(char c, qint64 offset)
         return true;
     case '{':
         return open(true);
-    case '[':
-        return open(false);
+    case '[': {
+        if (!open(false))
+            return false;
+        Level &opened = m_levels[size_t(m_depth)];
+        opened.opened = offset;
+        if (opened.sliced && ++m_slices.lists == 1)
+            m_slices.open = offset;
+        return true;
+    }
     case '}':
     case ']':
-        if (m_depth > 0)
+        if (m_depth > 0) {
+            if (level.list >= 0)
+                closeList(level, c, offset);
             --m_depth;
+        }
         return true;
     case ':':
         ++m_values;
         return m_depth == 0 || !level.object || countMembers(level, 1);
     case ',':
         ++m_values;
+        if (level.sliced)
+            noteCut(offset);
         return m_depth == 0 || level.object || countEntries(level, 1);
     default:
         return true;
@@ -250,6 +280,8 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     if (m_depth > 0) {
         if (level.object ? !countMembers(level, std::popcount(colons)) : !countEntries(level, std::popcount(commas)))
             return false;
+        if (level.sliced && commas)
+            noteCut(base + highestBit(commas));
     }
     // Only the last string closed here may name a list: a bracket ends the segment.
     if (const quint64 closes = quotes & ~inside) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/records/DeviceDataRecord.h"
+#include "reports/files/ImportProgress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -115,6 +116,14 @@ public:
 
     // ---- the import ----------------------------------------------------------------------
 
+    // The import of a CSF file on disk: read, inflated within the limits, parsed and
+    // converted as convertToModelWithDictionary() does, its entries stored. Every step
+    // reports to the import progress (setImportProgress()) and looks at the cancel flag as
+    // it goes, a mebibyte of text or a few hundred records at a time; a cancel seen gives
+    // nothing with the translated "导入已取消" and stores nothing of the file. Nothing with a
+    // reason when the file does not read or convert.
+    std::shared_ptr<Device> importFile(const QString &path, QString *errorString) const;
+
     // A new logger object of the class the document's model code names, holding its
     // parameters, statistics, records and marks. The document's signatures of this data
     // set (once each, oldest first) and its audit entries are stored (once, marked as
@@ -146,17 +155,21 @@ public:
     // gives nothing, with the translated "导入已取消" as its reason, and stores nothing of
     // the file. It must outlive the import.
     void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
+    // Hears how far importFile() is, on the importing thread or the store's.
+    void setImportProgress(ImportProgressReport progress) { m_importProgress = std::move(progress); }
 
 private:
     // The record objects of an array, in file order, with times that keep that order;
     // `progress` (optional) hears how far; `order` (optional) places the times and tells
-    // afterwards whether they ran on one clock or in local time per record.
+    // afterwards whether they ran on one clock or in local time per record. Stops short once
+    // the cancel flag is set (the import then gives nothing).
     DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {},
                                         RecordTimeOrder *order = nullptr) const;
     // How many entries of an array are objects, the entries that become records.
     static qsizetype recordObjects(const QJsonValue &array);
 
     RecordProgress m_recordProgress;
+    ImportProgressReport m_importProgress;
     const std::atomic<bool> *m_cancel = nullptr;
     CsfLimits m_limits;
 };

@@ -184,6 +184,51 @@ private slots:
         }
     }
 
+    // The sliced list is noted where it is a member of the top object: its brackets, and
+    // commas between its entries at least a slice apart, wherever the pieces end.
+    void slicesOfTheTopList_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("lists");
+        QByteArray entries;
+        for (int i = 0; i < 60; ++i)
+            entries += (i ? ", " : "") + QByteArray("{\"a\": [1, 2], \"b\": \"x,y]\"}");
+        QTest::newRow("one list") << "{\"A\": [1, 2, 3], \"Records\": [" + entries + "], \"B\": 1}" << 1;
+        QTest::newRow("deeper down, not noted") << "{\"P\": {\"Records\": [" + entries + "]}}" << 0;
+        QTest::newRow("in a top array, not noted") << "[{\"Records\": [" + entries + "]}]" << 0;
+        QTest::newRow("twice") << "{\"Records\": [" + entries + "], \"Records\": []}" << 2;
+    }
+    void slicesOfTheTopList()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, lists);
+        JsonShape::Bounds bounds = roomyBounds();
+        bounds.lists = {{QByteArrayLiteral("Records"), 1000, true, 0, true}};
+        bounds.sliceBytes = 100;
+        const qsizetype open = text.indexOf("[{");
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(64), qsizetype(100), text.size()}) {
+            JsonShape shape(bounds);
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                shape.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
+            const JsonShape::Slices &slices = shape.slices();
+            QCOMPARE(slices.lists, lists);
+            if (lists != 1)
+                continue;
+            QCOMPARE(slices.open, qint64(open));
+            QCOMPARE(slices.close, qint64(text.indexOf("}]") + 1));
+            QCOMPARE(slices.closer, ']');
+            QVERIFY(slices.cuts.size() > 5);
+            qint64 last = slices.open;
+            for (const qint64 cut : slices.cuts) {
+                QCOMPARE(text.at(cut), ',');
+                QCOMPARE(text.mid(cut, 4), QByteArray(", {\""));
+                QVERIFY(cut - last >= 100);
+                last = cut;
+            }
+            QCOMPARE(shape.listEntries(0), qint64(60));
+        }
+    }
+
     // Texts and the bytes between tokens are bounded each, wherever the pieces end.
     void textAndGapBounds_data()
     {
