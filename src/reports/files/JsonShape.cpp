@@ -8,6 +8,15 @@
 #include <emmintrin.h>
 #endif
 
+// The baseline x86-64 has no instruction that counts bits: the counts of every block (values,
+// members, bytes of text) went through a library call each, a tenth of the time this takes.
+// The block counter is built twice, with the instruction and without, and the loader picks.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define SHAPE_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define SHAPE_WITH_POPCNT
+#endif
+
 namespace {
 
 constexpr qsizetype kBlock = 64;
@@ -31,23 +40,45 @@ bool isStructural(char c)
 }
 
 #if defined(__SSE2__)
-// The 64 bytes of a block, and which of them are one character (bit i for byte i).
+// The 64 bytes of a block, and which of them are one character (bit i for byte i). Written
+// out lane by lane: the compiler keeps loops over the four lanes as loops.
 struct JsonBlock
 {
     explicit JsonBlock(const char *bytes)
+        : a(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)))
+        , b(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16)))
+        , c(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 32)))
+        , d(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 48)))
     {
-        for (int i = 0; i < 4; ++i)
-            lanes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * i));
     }
-    quint64 where(char c) const
+    static quint64 bitsOf(__m128i ma, __m128i mb, __m128i mc, __m128i md)
     {
-        const __m128i wanted = _mm_set1_epi8(c);
-        quint64 bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes[i], wanted))) & 0xFFFFu) << (16 * i);
-        return bits;
+        return quint64(quint32(_mm_movemask_epi8(ma))) | quint64(quint32(_mm_movemask_epi8(mb))) << 16
+               | quint64(quint32(_mm_movemask_epi8(mc))) << 32 | quint64(quint32(_mm_movemask_epi8(md))) << 48;
     }
-    __m128i lanes[4];
+    quint64 where(char wanted) const
+    {
+        const __m128i w = _mm_set1_epi8(wanted);
+        return bitsOf(_mm_cmpeq_epi8(a, w), _mm_cmpeq_epi8(b, w), _mm_cmpeq_epi8(c, w), _mm_cmpeq_epi8(d, w));
+    }
+    // Whether any byte is `wanted`.
+    bool has(char wanted) const
+    {
+        const __m128i w = _mm_set1_epi8(wanted);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, w), _mm_cmpeq_epi8(b, w)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, w), _mm_cmpeq_epi8(d, w)));
+        return _mm_movemask_epi8(any) != 0;
+    }
+    // The brackets: "[" and "]" are "{" and "}" without the bit 0x20, which no other byte is.
+    quint64 brackets() const
+    {
+        const auto bracket = [](__m128i lane) {
+            const __m128i folded = _mm_or_si128(lane, _mm_set1_epi8(0x20));
+            return _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+        };
+        return bitsOf(bracket(a), bracket(b), bracket(c), bracket(d));
+    }
+    __m128i a, b, c, d;
 };
 #endif
 
@@ -258,7 +289,9 @@ int highestBit(quint64 bits)
 // The bytes of a block between two brackets (`mask`), all at one level: counted from the
 // positions of their quotes, colons and commas at once. Strings and gaps that begin and end
 // inside the block are shorter than it, and so within their bounds.
-bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base)
+// Inlined into addBlock(), so that it counts with the instruction addBlock() is built for.
+[[gnu::always_inline]] inline bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons,
+                                                     quint64 commas, qint64 base)
 {
     quotes &= mask;
     inside &= mask;
@@ -301,18 +334,17 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
 
 // Sixty-four bytes, with the quotes' positions telling which bytes lie inside strings; a
 // block with a backslash, whose quotes may be escaped, goes byte by byte.
-bool JsonShape::addBlock(const char *at)
+SHAPE_WITH_POPCNT bool JsonShape::addBlock(const char *at)
 {
     const JsonBlock block(at);
-    if (m_escaped || block.where('\\') != 0)
+    if (m_escaped || block.has('\\'))
         return addBytes(at, at + kBlock);
     const quint64 quotes = block.where('"');
     const quint64 inside = prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0);
     const quint64 outside = ~inside;
     const quint64 colons = block.where(':') & outside;
     const quint64 commas = block.where(',') & outside;
-    const quint64 brackets =
-        (block.where('{') | block.where('[') | block.where('}') | block.where(']')) & outside;
+    const quint64 brackets = block.brackets() & outside;
     m_stringTotal += std::popcount(inside & ~quotes);
     const qint64 base = m_chunkOffset + (at - m_chunk);
     int from = 0;
