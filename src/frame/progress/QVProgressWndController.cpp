@@ -152,8 +152,9 @@ void QVProgressWndController::cancel()
 void QVProgressWndController::reject()
 {
     // Closed any other way than by its owner, the window would leave the work running
-    // unseen: it is a cancel.
-    cancel();
+    // unseen: it is the cancel button's, whatever its owner made it do.
+    if (const auto cancelClicked = m_cancelButton->clickCallback())
+        cancelClicked();
 }
 
 void QVProgressWndController::deviceUnplugged(const QString &location)

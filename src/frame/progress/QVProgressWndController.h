@@ -49,7 +49,7 @@ public:
     QVGGProgressBar *progressView() const { return m_progressView; }
     QVCustomButton *cancelButton() const { return m_cancelButton; }
 
-    // Escape, and closing the window, cancel as the button does.
+    // Escape, and closing the window, do what the cancel button does.
     void reject() override;
 
 protected:

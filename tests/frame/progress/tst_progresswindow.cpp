@@ -116,6 +116,24 @@ private slots:
         QVERIFY(!window.isVisible());
     }
 
+    // An owner that makes the cancel button do its own cancel (the exports, which count
+    // any closing as one) hears Escape too.
+    void escapeDoesWhatTheButtonDoes()
+    {
+        QVProgressWndController window;
+        window.loadWindowIfNeeded();
+        int cancelled = 0;
+        window.cancelButton()->setClickCallback([&window, &cancelled] {
+            ++cancelled;
+            window.windowModelClose();
+        });
+        window.setProgress(nullptr, 3, 1);
+        window.show();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(cancelled, 1);
+        QVERIFY(!window.isVisible());
+    }
+
     void progressRows()
     {
         ProgressParentView list;
