@@ -207,11 +207,7 @@ int importInThisProcess(const QString &path, bool expectRefusal)
     std::shared_ptr<Device> imported;
     QString error;
     const double peak = peakAboveMiB([&] {
-        Bench::time(timing, [&] {
-            const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSFFile(path, &error);
-            if (document)
-                imported = QVCommonFileCreator().convertToModelWithDictionary(document, &error);
-        });
+        Bench::time(timing, [&] { imported = QVCommonFileCreator().importFile(path, &error); });
     });
     LocalStore::shared().close();
     if (expectRefusal == bool(imported)) {
@@ -364,9 +360,7 @@ int main(int argc, char **argv)
     QString path = dir.filePath(QStringLiteral("reading.csf"));
     const double exportMs = bestMs([&] { intact = creator.exportCommonFile(path, *device) && intact; });
     std::shared_ptr<Device> imported;
-    const double importMs = bestMs([&] {
-        imported = creator.convertToModelWithDictionary(QVCommonFileCreator::decodeCSFFile(path), nullptr);
-    });
+    const double importMs = bestMs([&] { imported = creator.importFile(path, nullptr); });
     intact = intact && imported && imported->RecordList.size() == RecordCount;
 
     const QString acvn = dir.filePath(QStringLiteral("reading.acvn"));

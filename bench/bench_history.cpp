@@ -6,7 +6,9 @@
 // Before them, the import of a CSF file with 20,000 signatures and 20,000 audit entries (all
 // of one second, where the store's indexes narrow nothing) against one with 5,000 of each,
 // into a fresh store each time: the larger may take at most 1.5 times four times the
-// smaller. "bench_history imports" runs only this.
+// smaller. Beside them the same 20,000 of each whose every text holds a surrogate standing
+// alone (which the store keeps in another form): at most 1.5 times the plain file's import.
+// "bench_history imports" runs only this.
 
 #include "BenchSupport.h"
 
@@ -81,9 +83,11 @@ qint64 bareSummaryQuery()
 constexpr int kImportRounds = 4;
 
 // A CSF file of one record with `count` signatures and `count` audit entries, all of one
-// second: each signature by a signer of its own, each entry with a detail of its own.
-bool writeSignedFile(const QString &path, int count)
+// second: each signature by a signer of its own, each entry with a detail of its own; with
+// `odd`, every signer, full name and detail holds a high surrogate standing alone.
+bool writeSignedFile(const QString &path, int count, bool odd = false)
 {
+    const QString mark = odd ? QString(QChar(0xd800)) : QString();
     const DevicePtr d = DeviceClasses::create(QStringLiteral("KQ51H"));
     d->config->Serial = QStringLiteral("BENCH");
     d->logid = QStringLiteral("bench-import");
@@ -99,13 +103,13 @@ bool writeSignedFile(const QString &path, int count)
     for (int i = 0; i < count; ++i) {
         signs.append(QJsonObject{{QStringLiteral("Time"), QStringLiteral("2024-05-01T09:00:00")},
                                  {QStringLiteral("Meaning"), QStringLiteral("审核")},
-                                 {QStringLiteral("Username"), QStringLiteral("qa%1").arg(i)},
-                                 {QStringLiteral("Fullname"), QStringLiteral("QA %1").arg(i)},
+                                 {QStringLiteral("Username"), QStringLiteral("qa%1%2").arg(mark).arg(i)},
+                                 {QStringLiteral("Fullname"), QStringLiteral("QA %1%2").arg(mark).arg(i)},
                                  {QStringLiteral("logid"), QStringLiteral("bench-import")},
                                  {QStringLiteral("Index"), i + 1}});
         logs.append(QJsonObject{{QStringLiteral("CreatedAt"), QStringLiteral("2024-05-01T08:30:00")},
                                 {QStringLiteral("TimeZone"), QStringLiteral("UTC +08:00")},
-                                {QStringLiteral("Details"), QStringLiteral("entry %1").arg(i)},
+                                {QStringLiteral("Details"), QStringLiteral("entry %1%2").arg(mark).arg(i)},
                                 {QStringLiteral("Username"), QStringLiteral("qa")},
                                 {QStringLiteral("loginid"), QStringLiteral("session-1")},
                                 {QStringLiteral("opttype"), 18},
@@ -135,7 +139,8 @@ bool importFigures()
         return false;
     const QString small = dir.filePath(QStringLiteral("5000.csf"));
     const QString large = dir.filePath(QStringLiteral("20000.csf"));
-    if (!writeSignedFile(small, 5000) || !writeSignedFile(large, 20000)) {
+    const QString odd = dir.filePath(QStringLiteral("20000-lone-surrogates.csf"));
+    if (!writeSignedFile(small, 5000) || !writeSignedFile(large, 20000) || !writeSignedFile(odd, 20000, true)) {
         std::fprintf(stderr, "cannot write the signed files\n");
         return false;
     }
@@ -148,10 +153,11 @@ bool importFigures()
                     && LocalStore::shared().count<UserLog>(imported).value == entries;
         };
     };
-    Bench::Timing smallImport, largeImport;
+    Bench::Timing smallImport, largeImport, oddImport;
     Bench::alternate(kImportRounds, {
         {&smallImport, importOf(small, 5000), [&] { whole = freshStore() && whole; }},
         {&largeImport, importOf(large, 20000), [&] { whole = freshStore() && whole; }},
+        {&oddImport, importOf(odd, 20000), [&] { whole = freshStore() && whole; }},
     });
     LocalStore::shared().close();
     if (!whole)
@@ -162,7 +168,11 @@ bool importFigures()
     Bench::figure("import_20000_signatures_20000_audit_entries", largeImport.wallMs, "ms");
     const double growth = largeImport.wallMs / (4.0 * smallImport.wallMs);
     Bench::figure("import_entries_20000_to_4x5000", growth, "x");
-    return Bench::target("import_entries_20000_to_4x5000", growth, 1.5) && whole;
+    const bool grows = Bench::target("import_entries_20000_to_4x5000", growth, 1.5);
+    Bench::figure("import_20000_lone_surrogate_signatures_and_audit_entries", oddImport.wallMs, "ms");
+    const double odds = oddImport.wallMs / largeImport.wallMs;
+    Bench::figure("import_entries_lone_surrogates_to_plain", odds, "x");
+    return Bench::target("import_entries_lone_surrogates_to_plain", odds, 1.5) && grows && whole;
 }
 
 } // namespace

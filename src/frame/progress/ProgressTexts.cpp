@@ -12,6 +12,17 @@ ProgressTexts ProgressTexts::forReport(qint64 total, qint64 done)
     return texts;
 }
 
+ProgressTexts ProgressTexts::forShare(double share, qint64 total, qint64 done)
+{
+    ProgressTexts texts;
+    const float p = float(share) * 100.0f;
+    texts.barValue = double(p);
+    texts.percent = formatText(QStringLiteral("%.f %@"), {double(p), QStringLiteral("%")});
+    if (total > 0)
+        texts.count = localizedFormat(QStringLiteral("%ld/%ld"), {done, total});
+    return texts;
+}
+
 ProgressTexts ProgressTexts::idle()
 {
     ProgressTexts texts;

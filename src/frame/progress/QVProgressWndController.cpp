@@ -3,6 +3,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/ProgressLook.h"
 #include "frame/progress/ProgressTexts.h"
 #include "toolkit/ColorConvert.h"
@@ -105,6 +106,17 @@ void QVProgressWndController::setProgress(DevicePtr device, qint64 total, qint64
         Qt::QueuedConnection);
 }
 
+void QVProgressWndController::setShare(DevicePtr device, double share, qint64 total, qint64 current)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, device = std::move(device), share, total, current] {
+            m_device = device;
+            display(ProgressTexts::forShare(share, total, current));
+        },
+        Qt::QueuedConnection);
+}
+
 QPoint QVProgressWndController::placement(const QRect &screen)
 {
     // Centred across, its top edge 100 points above the middle of the screen's height.
@@ -129,8 +141,20 @@ void QVProgressWndController::cancel()
     if (m_isUpdateDevice) {
         if (auto *usb = dynamic_cast<UsbDevice *>(m_device.get()))
             usb->cancelFwDown = true;
+    } else if (!m_cancellingTitle.isEmpty()) {
+        m_titleLabel->setText(localizedString(m_cancellingTitle));
+        m_cancelButton->setEnabled(false);
+        return;
     }
     windowModelClose();
+}
+
+void QVProgressWndController::reject()
+{
+    // Closed any other way than by its owner, the window would leave the work running
+    // unseen: it is the cancel button's, whatever its owner made it do.
+    if (const auto cancelClicked = m_cancelButton->clickCallback())
+        cancelClicked();
 }
 
 void QVProgressWndController::deviceUnplugged(const QString &location)

@@ -30,6 +30,14 @@ public:
 
     // Any thread: the display follows on the main thread, in order.
     void setProgress(DevicePtr device, qint64 total, qint64 current);
+    // The same for a work whose steps are not counted alike: the bar shows `share` (0 to 1),
+    // the count `current` of `total`, or nothing while the total is 0.
+    void setShare(DevicePtr device, double share, qint64 total, qint64 current);
+    // With a title set, Cancel (or Escape) keeps the window open showing that title, its
+    // button greyed, until the owner closes it once the work has stopped: what the work
+    // tells at its end then follows this window, never a page the user opened meanwhile.
+    // Without one, Cancel closes the window at once. Read mode only.
+    void setCancellingTitle(const QString &title) { m_cancellingTitle = title; }
     // Places the window above the middle of the screen and runs it modally.
     int showDialogWindow();
     // Where showDialogWindow() puts the window on a screen of `screen` (top-left origin).
@@ -41,6 +49,9 @@ public:
     QVGGProgressBar *progressView() const { return m_progressView; }
     QVCustomButton *cancelButton() const { return m_cancelButton; }
 
+    // Escape, and closing the window, do what the cancel button does.
+    void reject() override;
+
 protected:
     void windowDidLoad() override;
 
@@ -50,6 +61,7 @@ private:
     void deviceUnplugged(const QString &location);
 
     QString m_titleString;
+    QString m_cancellingTitle;
     bool m_isUpdateDevice = false;
     DevicePtr m_device;
     PZView *m_panel = nullptr;

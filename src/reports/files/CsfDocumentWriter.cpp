@@ -4,8 +4,11 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/ErrorReport.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/common/ReportValues.h"
 #include "reports/files/AtomicFile.h"
+#include "reports/files/CsfDecoder.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
 
@@ -135,6 +138,14 @@ bool QVCommonFileCreator::exportCommonFile(const QString &path, const Device &de
     const std::optional<QByteArray> file = encodeCSF(*document, error);
     if (!file)
         return false;
+    // What the reader would refuse is not written: an export that looks done but never
+    // comes back is worse than one that says it failed.
+    QString refusal;
+    if (!CsfDecoder::decodeText(*file, &refusal, m_limits).text) {
+        reportFailure(error, localizedString(QStringLiteral("此数据写成的CSF文件无法再导入")) + QStringLiteral(": ")
+                                 + refusal);
+        return false;
+    }
     return AtomicFile::write(path, *file, error);
 }
 

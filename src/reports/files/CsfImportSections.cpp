@@ -80,8 +80,13 @@ DeviceDataRecordList QVCommonFileCreator::convertRecords(const QJsonValue &array
     if (progress)
         progress(0, total);
     for (const QJsonValue &entry : entries) {
-        if (progress && ++done % kProgressStep == 0)
-            progress(done, total);
+        if (++done % kProgressStep == 0) {
+            // A cancelled import stops here too, and gives nothing (convertToModelWithDictionary).
+            if (m_cancel && m_cancel->load())
+                break;
+            if (progress)
+                progress(done, total);
+        }
         if (!entry.isObject())
             continue;
         const QJsonObject object = entry.toObject();

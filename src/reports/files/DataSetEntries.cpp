@@ -27,11 +27,6 @@ QVariant textValue(const QString &text)
     return text.isNull() ? QVariant() : QVariant(text);
 }
 
-QVariant optionalValue(const std::optional<qint16> &value)
-{
-    return value ? QVariant(qint64(*value)) : QVariant();
-}
-
 // Data files give times in whole seconds, the store keeps milliseconds: a file's time
 // stands for the whole second it names. None for an absent time, which matches only
 // absent ones.
@@ -41,23 +36,6 @@ std::optional<qint64> wholeSecond(const std::optional<QDateTime> &time)
         return std::nullopt;
     const qint64 ms = time->toMSecsSinceEpoch();
     return (ms - ((ms % 1000) + 1000) % 1000) / 1000;
-}
-
-void sameSecond(StoreQuery &query, const std::optional<QDateTime> &time)
-{
-    const std::optional<qint64> second = wholeSecond(time);
-    if (!second) {
-        query.where(QStringLiteral("createTime"), QVariant());
-        return;
-    }
-    query.where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *second * 1000)
-        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*second + 1) * 1000);
-}
-
-// A text as the store compares it: absent is not empty, and otherwise the characters.
-std::optional<QString> storedText(const QString &text)
-{
-    return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
 size_t hashText(const std::optional<QString> &text, size_t seed)
@@ -73,6 +51,50 @@ GroupKey groupKey(const QString &text)
     return {text.isNull(), text};
 }
 
+// The texts of a file's entries as the store gives them back once stored (StoreContext::
+// storedTexts): the few that the store keeps otherwise, asked of the store together, before
+// the first entry is looked at. Entries are compared in these forms, stored ones and the
+// file's alike, so one hash look-up tells whether the store holds an entry, whatever its texts.
+class StoredForms
+{
+public:
+    void add(const QString &text)
+    {
+        if (!text.isNull() && StoreContext::mayChangeWhenStored(text))
+            m_asked.append(text);
+    }
+    // False with the context failed when the store cannot answer.
+    bool fetch(StoreContext &ctx)
+    {
+        m_asked.removeDuplicates();
+        const QStringList stored = ctx.storedTexts(m_asked);
+        if (ctx.failed())
+            return false;
+        m_forms.reserve(m_asked.size());
+        for (qsizetype i = 0; i < m_asked.size(); ++i)
+            m_forms.insert(m_asked.at(i), stored.at(i));
+        m_asked.clear();
+        return true;
+    }
+    // A text of the file as the store will give it back; none for an absent one.
+    std::optional<QString> of(const QString &text) const
+    {
+        if (text.isNull())
+            return std::nullopt;
+        const auto form = m_forms.constFind(text);
+        return form == m_forms.cend() ? text : *form;
+    }
+    // A text the store gave back: in its form already.
+    static std::optional<QString> asStored(const QString &text)
+    {
+        return text.isNull() ? std::nullopt : std::optional<QString>(text);
+    }
+
+private:
+    QStringList m_asked;
+    QHash<QString, QString> m_forms;
+};
+
 // What makes a stored signature the same as a file's.
 struct SignatureKey
 {
@@ -81,10 +103,11 @@ struct SignatureKey
     std::optional<QString> label;
     std::optional<qint64> second;
 
-    explicit SignatureKey(const DeviceLabel &s)
-        : logid(storedText(s.logid))
-        , username(storedText(s.username))
-        , label(storedText(s.label))
+    // A file's signature with `forms`; a stored one without.
+    explicit SignatureKey(const DeviceLabel &s, const StoredForms *forms = nullptr)
+        : logid(forms ? forms->of(s.logid) : StoredForms::asStored(s.logid))
+        , username(forms ? forms->of(s.username) : StoredForms::asStored(s.username))
+        , label(forms ? forms->of(s.label) : StoredForms::asStored(s.label))
         , second(wholeSecond(s.createTime))
     {
     }
@@ -108,11 +131,12 @@ struct AuditKey
     std::optional<QString> detail;
     std::optional<qint64> second;
 
-    explicit AuditKey(const UserLog &e)
-        : loginid(storedText(e.loginid))
-        , username(storedText(e.username))
+    // A file's audit entry with `forms`; a stored one without.
+    explicit AuditKey(const UserLog &e, const StoredForms *forms = nullptr)
+        : loginid(forms ? forms->of(e.loginid) : StoredForms::asStored(e.loginid))
+        , username(forms ? forms->of(e.username) : StoredForms::asStored(e.username))
         , opttype(e.opttype)
-        , detail(storedText(e.detail))
+        , detail(forms ? forms->of(e.detail) : StoredForms::asStored(e.detail))
         , second(wholeSecond(e.createTime))
     {
     }
@@ -126,42 +150,6 @@ size_t qHash(const AuditKey &key, size_t seed = 0)
     seed = hashText(key.detail, seed);
     return qHashMulti(seed, key.opttype.has_value(), key.opttype.value_or(0), key.second.has_value(),
                       key.second.value_or(0));
-}
-
-// The store keeps texts as UTF-8: a text that is not valid UTF-16 (a lone surrogate a
-// hand-made file may carry) is stored as something else, so only the store can tell
-// which stored texts it equals.
-bool comparesOnlyInTheStore(const DeviceLabel &s)
-{
-    return !QStringView(s.logid).isValidUtf16() || !QStringView(s.username).isValidUtf16()
-           || !QStringView(s.label).isValidUtf16();
-}
-
-bool comparesOnlyInTheStore(const UserLog &e)
-{
-    return !QStringView(e.loginid).isValidUtf16() || !QStringView(e.username).isValidUtf16()
-           || !QStringView(e.detail).isValidUtf16();
-}
-
-StoreQuery sameEntryQuery(const DeviceLabel &signature)
-{
-    StoreQuery query;
-    query.where(QStringLiteral("logid"), textValue(signature.logid))
-        .where(QStringLiteral("username"), textValue(signature.username))
-        .where(QStringLiteral("label"), textValue(signature.label));
-    sameSecond(query, signature.createTime);
-    return query;
-}
-
-StoreQuery sameEntryQuery(const UserLog &entry)
-{
-    StoreQuery query;
-    query.where(QStringLiteral("loginid"), textValue(entry.loginid))
-        .where(QStringLiteral("username"), textValue(entry.username))
-        .where(QStringLiteral("opttype"), optionalValue(entry.opttype))
-        .where(QStringLiteral("detail"), textValue(entry.detail));
-    sameSecond(query, entry.createTime);
-    return query;
 }
 
 // The whole seconds a group of a file's entries covers, and whether one has no time.
@@ -191,9 +179,10 @@ class KnownEntries
 public:
     // `group` is the attribute the entries are grouped by (indexed with createTime).
     KnownEntries(const QString &group, std::function<GroupKey(const Entry &)> groupOf,
-                 const QList<Entry> &entries)
+                 const QList<Entry> &entries, const StoredForms &forms)
         : m_group(group)
         , m_groupOf(std::move(groupOf))
+        , m_forms(forms)
     {
         for (const Entry &entry : entries)
             m_spans[m_groupOf(entry)].add(wholeSecond(entry.createTime));
@@ -203,27 +192,16 @@ public:
     // be read.
     bool holds(StoreContext &ctx, const Entry &entry)
     {
-        if (comparesOnlyInTheStore(entry))
-            return ctx.count<Entry>(sameEntryQuery(entry)) != 0;
         const GroupKey group = m_groupOf(entry);
         if (!m_fetched.contains(group)) {
             m_fetched.insert(group);
             fetchGroup(ctx, group);
         }
-        return m_known.contains(Key(entry));
+        return m_known.contains(Key(entry, &m_forms));
     }
 
     // Remembers what the store now holds for a stored entry.
-    void stored(StoreContext &ctx, const Entry &entry)
-    {
-        if (!comparesOnlyInTheStore(entry)) {
-            m_known.insert(Key(entry));
-            return;
-        }
-        // Known by what the store made of its texts.
-        for (const Entry &row : ctx.findAll<Entry>(sameEntryQuery(entry)))
-            m_known.insert(Key(row));
-    }
+    void stored(const Entry &entry) { m_known.insert(Key(entry, &m_forms)); }
 
 private:
     void fetchGroup(StoreContext &ctx, const GroupKey &group)
@@ -248,6 +226,7 @@ private:
 
     QString m_group;
     std::function<GroupKey(const Entry &)> m_groupOf;
+    const StoredForms &m_forms;
     QHash<GroupKey, SecondsSpan> m_spans;
     QSet<GroupKey> m_fetched;
     QSet<Key> m_known;
@@ -472,9 +451,20 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
         return true;
     };
     const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        StoredForms forms;
+        for (const DeviceLabel &s : std::as_const(signatures)) {
+            for (const QString *text : {&s.logid, &s.username, &s.label})
+                forms.add(*text);
+        }
+        for (const UserLog &e : std::as_const(auditEntries)) {
+            for (const QString *text : {&e.loginid, &e.username, &e.detail})
+                forms.add(*text);
+        }
+        if (!forms.fetch(ctx))
+            return false;
         // Twins within the file are stored once as well: each stored entry joins the known.
         KnownEntries<DeviceLabel, SignatureKey> knownSignatures(
-            QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures);
+            QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures, forms);
         QHash<QString, bool> localReadings;
         for (DeviceLabel &signature : signatures) {
             if (!mayGoOn())
@@ -487,10 +477,10 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
             if (*local || knownSignatures.holds(ctx, signature) || ctx.failed())
                 continue;
             if (ctx.save(signature))
-                knownSignatures.stored(ctx, signature);
+                knownSignatures.stored(signature);
         }
         KnownEntries<UserLog, AuditKey> knownEntries(
-            QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries);
+            QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries, forms);
         for (UserLog &entry : auditEntries) {
             if (!mayGoOn())
                 return false;
@@ -499,7 +489,7 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
             if (knownEntries.holds(ctx, entry) || ctx.failed())
                 continue;
             if (ctx.save(entry))
-                knownEntries.stored(ctx, entry);
+                knownEntries.stored(entry);
         }
         return !ctx.failed() && mayGoOn();
     });

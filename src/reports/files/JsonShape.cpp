@@ -8,6 +8,15 @@
 #include <emmintrin.h>
 #endif
 
+// The baseline x86-64 has no instruction that counts bits: the counts of every block (values,
+// members, bytes of text) went through a library call each, a tenth of the time this takes.
+// The block counter is built twice, with the instruction and without, and the loader picks.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define SHAPE_WITH_POPCNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define SHAPE_WITH_POPCNT
+#endif
+
 namespace {
 
 constexpr qsizetype kBlock = 64;
@@ -31,23 +40,45 @@ bool isStructural(char c)
 }
 
 #if defined(__SSE2__)
-// The 64 bytes of a block, and which of them are one character (bit i for byte i).
+// The 64 bytes of a block, and which of them are one character (bit i for byte i). Written
+// out lane by lane: the compiler keeps loops over the four lanes as loops.
 struct JsonBlock
 {
     explicit JsonBlock(const char *bytes)
+        : a(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)))
+        , b(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16)))
+        , c(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 32)))
+        , d(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 48)))
     {
-        for (int i = 0; i < 4; ++i)
-            lanes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + 16 * i));
     }
-    quint64 where(char c) const
+    static quint64 bitsOf(__m128i ma, __m128i mb, __m128i mc, __m128i md)
     {
-        const __m128i wanted = _mm_set1_epi8(c);
-        quint64 bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits |= quint64(quint32(_mm_movemask_epi8(_mm_cmpeq_epi8(lanes[i], wanted))) & 0xFFFFu) << (16 * i);
-        return bits;
+        return quint64(quint32(_mm_movemask_epi8(ma))) | quint64(quint32(_mm_movemask_epi8(mb))) << 16
+               | quint64(quint32(_mm_movemask_epi8(mc))) << 32 | quint64(quint32(_mm_movemask_epi8(md))) << 48;
     }
-    __m128i lanes[4];
+    quint64 where(char wanted) const
+    {
+        const __m128i w = _mm_set1_epi8(wanted);
+        return bitsOf(_mm_cmpeq_epi8(a, w), _mm_cmpeq_epi8(b, w), _mm_cmpeq_epi8(c, w), _mm_cmpeq_epi8(d, w));
+    }
+    // Whether any byte is `wanted`.
+    bool has(char wanted) const
+    {
+        const __m128i w = _mm_set1_epi8(wanted);
+        const __m128i any = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, w), _mm_cmpeq_epi8(b, w)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, w), _mm_cmpeq_epi8(d, w)));
+        return _mm_movemask_epi8(any) != 0;
+    }
+    // The brackets: "[" and "]" are "{" and "}" without the bit 0x20, which no other byte is.
+    quint64 brackets() const
+    {
+        const auto bracket = [](__m128i lane) {
+            const __m128i folded = _mm_or_si128(lane, _mm_set1_epi8(0x20));
+            return _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+        };
+        return bitsOf(bracket(a), bracket(b), bracket(c), bracket(d));
+    }
+    __m128i a, b, c, d;
 };
 #endif
 
@@ -55,12 +86,19 @@ struct JsonBlock
 
 JsonShape::JsonShape(const Bounds &bounds)
     : m_bounds(bounds)
-    , m_blockwise(bounds.maxStringBytes >= kBlock && bounds.maxGapBytes >= kBlock)
     , m_levels(size_t(std::max(bounds.maxDepth, 0)) + 1)
 {
-    for (const List &list : m_bounds.lists)
+    qint64 shortestString = m_bounds.maxStringBytes;
+    for (List &list : m_bounds.lists) {
         m_longestListName = std::max<qint64>(m_longestListName, list.name.size());
+        if (list.maxEntryStringBytes <= 0)
+            list.maxEntryStringBytes = m_bounds.maxStringBytes;
+        shortestString = std::min(shortestString, list.maxEntryStringBytes);
+    }
     m_longestListName = std::min<qint64>(m_longestListName, qint64(sizeof m_lastString));
+    m_blockwise = shortestString >= kBlock && m_bounds.maxGapBytes >= kBlock;
+    m_levels.front().maxString = m_bounds.maxStringBytes;
+    m_listEntries.assign(m_bounds.lists.size(), 0);
 }
 
 bool JsonShape::refuse(Excess excess, qint64 bound)
@@ -132,11 +170,29 @@ bool JsonShape::open(bool object)
     Level level;
     level.object = object;
     level.entry = m_depth > 0 && !parent.object && parent.list >= 0;
+    level.maxString = level.entry ? m_bounds.lists[size_t(parent.list)].maxEntryStringBytes : m_bounds.maxStringBytes;
     // Only a member's value may be a list: the member's name is the string closed last.
     if (!object && m_depth > 0 && parent.object && m_lastStringLength >= 0)
         level.list = listNamed(lastString(), qsizetype(m_lastStringLength));
+    level.sliced = level.list >= 0 && m_depth == 1 && m_bounds.lists[size_t(level.list)].sliced;
     m_levels[size_t(++m_depth)] = level;
     return true;
+}
+
+void JsonShape::closeList(const Level &level, char closer, qint64 offset)
+{
+    m_listEntries[size_t(level.list)] += level.count + (offset - level.opened > 1 ? 1 : 0);
+    if (level.sliced && m_slices.lists == 1) {
+        m_slices.close = offset;
+        m_slices.closer = closer;
+    }
+}
+
+void JsonShape::noteCut(qint64 comma)
+{
+    const qint64 last = m_slices.cuts.empty() ? m_slices.open : m_slices.cuts.back();
+    if (m_slices.lists == 1 && comma - last >= m_bounds.sliceBytes)
+        m_slices.cuts.push_back(comma);
 }
 
 bool JsonShape::closeString(qint64 offset)
@@ -144,8 +200,8 @@ bool JsonShape::closeString(qint64 offset)
     m_inString = false;
     m_lastToken = offset;
     const qint64 length = offset - m_stringStart - 1;
-    if (length > m_bounds.maxStringBytes)
-        return refuse(Excess::String, m_bounds.maxStringBytes);
+    if (length > m_stringBound)
+        return refuse(Excess::String, m_stringBound);
     rememberString(m_stringStart + 1, length);
     return true;
 }
@@ -162,21 +218,34 @@ bool JsonShape::token(char c, qint64 offset)
     case '"':
         m_inString = true;
         m_stringStart = offset;
+        m_stringBound = level.maxString;
         return true;
     case '{':
         return open(true);
-    case '[':
-        return open(false);
+    case '[': {
+        if (!open(false))
+            return false;
+        Level &opened = m_levels[size_t(m_depth)];
+        opened.opened = offset;
+        if (opened.sliced && ++m_slices.lists == 1)
+            m_slices.open = offset;
+        return true;
+    }
     case '}':
     case ']':
-        if (m_depth > 0)
+        if (m_depth > 0) {
+            if (level.list >= 0)
+                closeList(level, c, offset);
             --m_depth;
+        }
         return true;
     case ':':
         ++m_values;
         return m_depth == 0 || !level.object || countMembers(level, 1);
     case ',':
         ++m_values;
+        if (level.sliced)
+            noteCut(offset);
         return m_depth == 0 || level.object || countEntries(level, 1);
     default:
         return true;
@@ -220,7 +289,9 @@ int highestBit(quint64 bits)
 // The bytes of a block between two brackets (`mask`), all at one level: counted from the
 // positions of their quotes, colons and commas at once. Strings and gaps that begin and end
 // inside the block are shorter than it, and so within their bounds.
-bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base)
+// Inlined into addBlock(), so that it counts with the instruction addBlock() is built for.
+[[gnu::always_inline]] inline bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons,
+                                                     quint64 commas, qint64 base)
 {
     quotes &= mask;
     inside &= mask;
@@ -232,8 +303,8 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     if (m_inString) {
         // The first token closes the string that began before.
         const qint64 length = base + std::countr_zero(quotes) - m_stringStart - 1;
-        if (length > m_bounds.maxStringBytes)
-            return refuse(Excess::String, m_bounds.maxStringBytes);
+        if (length > m_stringBound)
+            return refuse(Excess::String, m_stringBound);
     } else if (base + std::countr_zero(tokens) - m_lastToken - 1 > m_bounds.maxGapBytes) {
         return refuse(Excess::Gap, m_bounds.maxGapBytes);
     }
@@ -242,6 +313,8 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     if (m_depth > 0) {
         if (level.object ? !countMembers(level, std::popcount(colons)) : !countEntries(level, std::popcount(commas)))
             return false;
+        if (level.sliced && commas)
+            noteCut(base + highestBit(commas));
     }
     // Only the last string closed here may name a list: a bracket ends the segment.
     if (const quint64 closes = quotes & ~inside) {
@@ -252,25 +325,26 @@ bool JsonShape::segment(quint64 mask, quint64 quotes, quint64 inside, quint64 co
     }
     m_lastToken = base + highestBit(tokens);
     m_inString = (inside >> highestBit(mask)) & 1;
-    if (m_inString)
+    if (m_inString) {
         m_stringStart = base + highestBit(quotes);
+        m_stringBound = level.maxString;
+    }
     return true;
 }
 
 // Sixty-four bytes, with the quotes' positions telling which bytes lie inside strings; a
 // block with a backslash, whose quotes may be escaped, goes byte by byte.
-bool JsonShape::addBlock(const char *at)
+SHAPE_WITH_POPCNT bool JsonShape::addBlock(const char *at)
 {
     const JsonBlock block(at);
-    if (m_escaped || block.where('\\') != 0)
+    if (m_escaped || block.has('\\'))
         return addBytes(at, at + kBlock);
     const quint64 quotes = block.where('"');
     const quint64 inside = prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0);
     const quint64 outside = ~inside;
     const quint64 colons = block.where(':') & outside;
     const quint64 commas = block.where(',') & outside;
-    const quint64 brackets =
-        (block.where('{') | block.where('[') | block.where('}') | block.where(']')) & outside;
+    const quint64 brackets = block.brackets() & outside;
     m_stringTotal += std::popcount(inside & ~quotes);
     const qint64 base = m_chunkOffset + (at - m_chunk);
     int from = 0;
@@ -323,8 +397,8 @@ bool JsonShape::add(QByteArrayView bytes)
     // What is still open at the end of the piece is bounded already.
     if (m_inString) {
         const qint64 contentStart = m_stringStart + 1;
-        if (m_bytes - contentStart > m_bounds.maxStringBytes)
-            return refuse(Excess::String, m_bounds.maxStringBytes);
+        if (m_bytes - contentStart > m_stringBound)
+            return refuse(Excess::String, m_stringBound);
         // A short one's first bytes are kept: it may be a list's name.
         if (m_bytes - contentStart <= m_longestListName) {
             if (m_partialStart != contentStart) {

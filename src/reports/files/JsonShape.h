@@ -30,6 +30,12 @@ public:
         qint64 maxEntries = 0;
         // Passing its bound counts as too many records rather than too many entries.
         bool records = false;
+        // Bytes of a string that is a member name or value of one of its entries; 0 for the
+        // bound of every string.
+        qint64 maxEntryStringBytes = 0;
+        // Where its entries may be cut is noted (slices()), when it is a member of the top
+        // object.
+        bool sliced = false;
     };
 
     struct Bounds
@@ -42,7 +48,8 @@ public:
         qint64 maxBytes = 0;
         // Objects and arrays inside one another.
         int maxDepth = 0;
-        // Bytes of one string or member name as written (escapes included), and of all of them.
+        // Bytes of one string or member name as written (escapes included), and of all of them
+        // (a list may allow its entries' strings more).
         qint64 maxStringBytes = 0;
         qint64 maxStringTotal = 0;
         // Bytes between two tokens that are no strings: whitespace, a number, true, false, null.
@@ -53,6 +60,21 @@ public:
         // Entries of an array that is no list.
         qint64 maxArrayEntries = 0;
         std::vector<List> lists;
+        // Bytes a slice of a sliced list takes at least.
+        qint64 sliceBytes = 1 << 20;
+    };
+
+    // Where the entries of the sliced list lie: its brackets, and commas between two of its
+    // entries, each at least a slice's bytes after the one before, so that a reader may
+    // parse it a slice at a time. Only a list that is a member of the top object is noted;
+    // `lists` counts such lists (with more than one, a reader parses the text whole).
+    struct Slices
+    {
+        qint64 open = -1;  // offset of its opening bracket
+        qint64 close = -1; // offset of the bracket that closed it
+        char closer = 0;   // that bracket: ']' unless the text is no valid JSON
+        std::vector<qint64> cuts;
+        int lists = 0;
     };
 
     enum class Excess { None, Containers, Values, Depth, Bytes, String, Strings, Gap, Members, Entries, Records };
@@ -72,6 +94,14 @@ public:
     qint64 values() const { return m_values; }
     qint64 containers() const { return m_containers; }
     qint64 stringBytes() const { return m_stringTotal; }
+    // Bytes of the text taken so far.
+    qint64 bytes() const { return m_bytes; }
+    // What the text says of the sliced list, once its bracket has closed.
+    const Slices &slices() const { return m_slices; }
+    // Entries of the closed arrays of the list `list` (index into the bounds' lists), all
+    // of its name together, as their commas tell: an estimate for a progress display, an
+    // array of blanks counting one.
+    qint64 listEntries(int list) const { return m_listEntries.at(size_t(list)); }
 
 private:
     struct Level
@@ -79,7 +109,10 @@ private:
         bool object = false;
         bool entry = false;   // an entry of a list
         int list = -1;        // index into the bounds' lists for a list array, else -1
+        bool sliced = false;  // the sliced list
         qint64 count = 0;     // members of an object, commas of an array
+        qint64 maxString = 0; // bytes of a string at this level
+        qint64 opened = 0;    // offset of the opening bracket of a list
     };
 
     bool addBytes(const char *at, const char *end);
@@ -89,6 +122,8 @@ private:
     bool closeString(qint64 offset);
     bool open(bool object);
     bool refuse(Excess excess, qint64 bound);
+    void closeList(const Level &level, char closer, qint64 offset);
+    void noteCut(qint64 comma);
     bool countMembers(Level &level, qint64 colons);
     bool countEntries(Level &level, qint64 commas);
     void rememberString(qint64 contentStart, qint64 length);
@@ -105,6 +140,7 @@ private:
     bool m_inString = false;
     bool m_escaped = false;
     qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
+    qint64 m_stringBound = 0;   // the bytes it may take
     qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings
     // The last string closed (where its content starts in the text, and its length), when it
     // is short enough to be a list's name: an array that opens as a member's value is that
@@ -126,4 +162,6 @@ private:
     qint64 m_stringTotal = 0;
     Excess m_excess = Excess::None;
     qint64 m_exceededBound = 0;
+    Slices m_slices;
+    std::vector<qint64> m_listEntries;
 };

@@ -288,7 +288,7 @@ std::optional<QByteArray> readDocument(QByteArrayView archive, const QByteArray 
             content.resize(std::min<qsizetype>(qsizetype(maxBytes), std::max<qsizetype>(filled * 2, filled + read)));
             std::memcpy(content.data() + filled, probe, size_t(read));
         }
-        if (inspect && !inspect(QByteArrayView(content.constData() + filled, read)))
+        if (inspect && !inspect(QByteArrayView(content.constData() + filled, read), expected))
             return fail<QByteArray>(failure, Failure::Refused);
         filled += read;
     }

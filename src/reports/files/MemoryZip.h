@@ -23,8 +23,10 @@ enum class Failure {
     Refused,      // the inspector refused what the member inflated to
 };
 
-// Sees the content as it inflates, piece by piece in order; false stops the reading.
-using Inspector = std::function<bool(QByteArrayView piece)>;
+// Sees the content as it inflates, piece by piece in order, and the size the whole is
+// expected to have (what the member declares, within what can inflate); false stops the
+// reading.
+using Inspector = std::function<bool(QByteArrayView piece, qint64 expected)>;
 
 // A zip archive holding `content` as its only member `memberName`, deflated at the default
 // level and stamped with `modified` (local wall-clock time).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/records/DeviceDataRecord.h"
+#include "reports/files/ImportProgress.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -39,9 +40,18 @@ struct CsfLimits
     // allowance for the sections, signatures and audit entries.
     qint64 valuesPerRecord = 24;
     qint64 valueAllowance = 100'000;
-    // The format's longest texts (a trip description, an audit entry's details, a name) take
-    // a few hundred bytes; all texts of a full data set some 30 MB.
+    // The reading's own texts come from the logger (a trip description takes 101 characters
+    // at most, a serial number 13) and member names are the format's: a few hundred bytes.
     qint64 maxStringBytes = 4096;
+    // The texts of signatures and audit entries carry what users type, whole. A text field
+    // takes 32,767 characters (a remark, a full name, the user name of a failed login), each
+    // written in six bytes at most (a control character or a surrogate standing alone as
+    // \uXXXX): 196,602 bytes. An audit entry holds one such text beside a data set's name
+    // (a remark's entry), and earlier builds wrote one entry naming every data set of a
+    // deletion, some 70 bytes each. A mebibyte holds the first with room to spare, and the
+    // second for a deletion of some 15,000 data sets.
+    qint64 maxEntryStringBytes = 1024 * 1024;
+    // All texts of a full data set take some 30 MB.
     qint64 maxStringTotal = 64LL * 1024 * 1024;
     // Whitespace, a number or a literal between two tokens: indentation takes tens of bytes.
     qint64 maxGapBytes = 1024;
@@ -106,6 +116,14 @@ public:
 
     // ---- the import ----------------------------------------------------------------------
 
+    // The import of a CSF file on disk: read, inflated within the limits, parsed and
+    // converted as convertToModelWithDictionary() does, its entries stored. Every step
+    // reports to the import progress (setImportProgress()) and looks at the cancel flag as
+    // it goes, a mebibyte of text or a few hundred records at a time; a cancel seen gives
+    // nothing with the translated "导入已取消" and stores nothing of the file. Nothing with a
+    // reason when the file does not read or convert.
+    std::shared_ptr<Device> importFile(const QString &path, QString *errorString) const;
+
     // A new logger object of the class the document's model code names, holding its
     // parameters, statistics, records and marks. The document's signatures of this data
     // set (once each, oldest first) and its audit entries are stored (once, marked as
@@ -139,17 +157,21 @@ public:
     // gives nothing, with the translated "导入已取消" as its reason, and stores nothing of
     // the file. It must outlive the import.
     void setCancelFlag(const std::atomic<bool> *cancel) { m_cancel = cancel; }
+    // Hears how far importFile() is, on the importing thread or the store's.
+    void setImportProgress(ImportProgressReport progress) { m_importProgress = std::move(progress); }
 
 private:
     // The record objects of an array, in file order, with times that keep that order;
     // `progress` (optional) hears how far; `order` (optional) places the times and tells
-    // afterwards whether they ran on one clock or in local time per record.
+    // afterwards whether they ran on one clock or in local time per record. Stops short once
+    // the cancel flag is set (the import then gives nothing).
     DeviceDataRecordList convertRecords(const QJsonValue &array, const RecordProgress &progress = {},
                                         RecordTimeOrder *order = nullptr) const;
     // How many entries of an array are objects, the entries that become records.
     static qsizetype recordObjects(const QJsonValue &array);
 
     RecordProgress m_recordProgress;
+    ImportProgressReport m_importProgress;
     const std::atomic<bool> *m_cancel = nullptr;
     CsfLimits m_limits;
 };

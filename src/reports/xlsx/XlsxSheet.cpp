@@ -14,9 +14,16 @@ constexpr char kSheetPassword[] = "Rm4#Kp9!Ts";
 // The longest text a spreadsheet cell holds.
 constexpr qsizetype kMaxCellText = 32767;
 
+// A longer text is cut to fit and ends with an ellipsis, so that a cut audit entry or
+// remark does not read as whole; a character written as two units is not split.
 QByteArray cellText(const QString &text)
 {
-    return (text.size() > kMaxCellText ? text.left(kMaxCellText) : text).toUtf8();
+    if (text.size() <= kMaxCellText)
+        return text.toUtf8();
+    qsizetype end = kMaxCellText - 1;
+    if (text.at(end - 1).isHighSurrogate())
+        --end;
+    return (text.left(end) + QChar(0x2026)).toUtf8();
 }
 
 } // namespace

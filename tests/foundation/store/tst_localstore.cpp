@@ -257,6 +257,53 @@ private slots:
         QVERIFY(back->data.isNull());
     }
 
+    // What the store gives back of a text it stored is what storedTexts() tells, for the
+    // texts it keeps otherwise and the ones it keeps as they are; the first are flagged.
+    void storedTextsAreWhatComesBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("plain") << QStringLiteral("qa 中文") << false;
+        QTest::newRow("emoji") << QStringLiteral("qa\U0001F600") << false;
+        QTest::newRow("empty") << QStringLiteral("") << false;
+        QTest::newRow("absent") << QString() << false;
+        QTest::newRow("nul inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
+        QTest::newRow("byte-order mark inside") << QStringLiteral("a") + QChar(0xfeff) << false;
+        QTest::newRow("high surrogate before a letter") << QChar(0xd800) + QStringLiteral("qa") << true;
+        QTest::newRow("high surrogate last") << QStringLiteral("qa") + QChar(0xd800) << true;
+        QTest::newRow("low surrogate alone") << QString(QChar(0xdc00)) << true;
+        QTest::newRow("byte-order mark first") << QChar(0xfeff) + QStringLiteral("qa") << true;
+        QTest::newRow("two byte-order marks first") << QString(2, QChar(0xfeff)) + QStringLiteral("qa") << true;
+        QTest::newRow("U+FFFE") << QStringLiteral("a") + QChar(0xfffe) << true;
+        QTest::newRow("U+FFFF") << QStringLiteral("a") + QChar(0xffff) << true;
+    }
+    void storedTextsAreWhatComesBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, flagged);
+        StoreTestProfile profile;
+        QCOMPARE(StoreContext::mayChangeWhenStored(text), flagged);
+        DeviceLog log;
+        log.logid = QStringLiteral("A");
+        log.comment = text;
+        QVERIFY(LocalStore::shared().save(log));
+        const QString back = LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("A")).value->comment;
+        QCOMPARE(back.isNull(), text.isNull());
+        if (!flagged)
+            QCOMPARE(back, text);
+        // Many at once, across more than one query.
+        QStringList texts(600, QStringLiteral("x"));
+        texts[0] = text;
+        texts[599] = text;
+        QStringList forms;
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) { forms = ctx.storedTexts(texts); }));
+        QCOMPARE(forms.size(), 600);
+        QCOMPARE(forms.first(), back);
+        QCOMPARE(forms.first().isNull(), back.isNull());
+        QCOMPARE(forms.last(), back);
+        QCOMPARE(forms.at(300), QStringLiteral("x"));
+    }
+
     void savesReachTheFileItselfWhileIdle()
     {
         // Closing then has nothing left to copy from the write-ahead log, so the program

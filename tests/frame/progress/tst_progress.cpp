@@ -92,6 +92,31 @@ private slots:
         QCOMPARE(texts.count, count);
     }
 
+    // A share of a work whose steps count alike or not: the count only once it is known.
+    void shareTexts_data()
+    {
+        QTest::addColumn<double>("share");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("before the count is known") << 0.074 << qint64(0) << qint64(0) << u"7 %"_s << QString();
+        QTest::newRow("counted") << 0.5 << qint64(200000) << qint64(1500) << u"50 %"_s << u"1500/200000"_s;
+        QTest::newRow("whole") << 1.0 << qint64(200020) << qint64(200020) << u"100 %"_s << u"200020/200020"_s;
+    }
+    void shareTexts()
+    {
+        QFETCH(double, share);
+        QFETCH(qint64, total);
+        QFETCH(qint64, done);
+        QFETCH(QString, percent);
+        QFETCH(QString, count);
+        const ProgressTexts texts = ProgressTexts::forShare(share, total, done);
+        QVERIFY2(std::abs(texts.barValue - share * 100) < 0.001, qPrintable(QString::number(texts.barValue)));
+        QCOMPARE(texts.percent, percent);
+        QCOMPARE(texts.count, count);
+    }
+
     void barHoldsItsRange_data()
     {
         QTest::addColumn<double>("value");

@@ -53,6 +53,8 @@ private slots:
         QTest::addColumn<bool>("closed");
         QTest::newRow("cancel, read") << false << u"cancel"_s << true;
         QTest::newRow("cancel, firmware") << true << u"cancel"_s << true;
+        // Escape would otherwise close the window and leave the work running unseen.
+        QTest::newRow("escape, read") << false << u"escape"_s << true;
         QTest::newRow("unplug, same logger") << false << u"5"_s << true;
         QTest::newRow("unplug, another logger") << false << u"6"_s << false;
     }
@@ -71,11 +73,65 @@ private slots:
         window.show();
         if (how == u"cancel"_s)
             QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        else if (how == u"escape"_s)
+            QTest::keyClick(&window, Qt::Key_Escape);
         else
             NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect), how);
         QCOMPARE(!window.isVisible(), closed);
         QCOMPARE(bool(device->cancelReadData), closed);
-        QCOMPARE(bool(device->cancelFwDown), closed && (firmware || how != u"cancel"_s));
+        const bool unplugged = how != u"cancel"_s && how != u"escape"_s;
+        QCOMPARE(bool(device->cancelFwDown), closed && (firmware || unplugged));
+    }
+
+    // With a cancelling title the window stays after Cancel or Escape, says so and offers
+    // no second cancel, until its owner closes it once the work has stopped.
+    void cancelStaysUntilTheWorkStops_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("escape") << true;
+    }
+    void cancelStaysUntilTheWorkStops()
+    {
+        QFETCH(bool, escape);
+        QVProgressWndController window;
+        window.setTitleString(u"正在导入"_s);
+        window.setCancellingTitle(u"正在取消"_s);
+        window.loadWindowIfNeeded();
+        auto token = std::make_shared<Device>();
+        window.setShare(token, 0.3, 0, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window.device(), TestSupport::kPatienceMs);
+        QCOMPARE(window.progressLabel()->text(), u"30 %"_s);
+        QVERIFY(window.countLabel()->text().isEmpty());
+        window.show();
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            QTest::mouseClick(window.cancelButton(), Qt::LeftButton);
+        QVERIFY(token->cancelReadData);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.titleLabel()->text(), u"正在取消"_s);
+        QVERIFY(!window.cancelButton()->isEnabled());
+        window.closeDialogWindow();
+        QVERIFY(!window.isVisible());
+    }
+
+    // An owner that makes the cancel button do its own cancel (the exports, which count
+    // any closing as one) hears Escape too.
+    void escapeDoesWhatTheButtonDoes()
+    {
+        QVProgressWndController window;
+        window.loadWindowIfNeeded();
+        int cancelled = 0;
+        window.cancelButton()->setClickCallback([&window, &cancelled] {
+            ++cancelled;
+            window.windowModelClose();
+        });
+        window.setProgress(nullptr, 3, 1);
+        window.show();
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QCOMPARE(cancelled, 1);
+        QVERIFY(!window.isVisible());
     }
 
     void progressRows()

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -52,13 +53,18 @@ struct Page
     QStringList messages;
     bool confirm = true;
     std::function<void(QVCmmtVC &)> onRemark;
+    std::function<void()> onMessage;
     QPointer<QVProgressWndController> progress; // the last progress window shown
     ScopedModalRunner runner{[this](QVBaseWindowController &window) {
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
             messages.append(alert->infoView()->text());
+            if (onMessage)
+                onMessage();
             if (confirm && alert->defineButton()->isVisibleTo(alert))
                 alert->defineButton()->clickCallback()();
         } else if (auto *shown = qobject_cast<QVProgressWndController *>(&window)) {
+            // Shown as a modal run shows it, without waiting for it.
+            shown->show();
             progress = shown;
         } else if (auto *editor = qobject_cast<QVCmmtVC *>(&window)) {
             if (onRemark)
@@ -114,6 +120,9 @@ qint64 rowsOf(const char *entity)
         return LocalStore::shared().count<DeviceLabel>().value;
     return LocalStore::shared().count<UserLog>().value;
 }
+
+// Records enough for an import to read, parse and convert in several steps each.
+constexpr int kLongImport = 20000;
 
 // A CSF file of `records` records with `entries` signatures and as many audit entries, all
 // of one second.
@@ -350,27 +359,85 @@ private slots:
         QVERIFY(page.list.datas().isEmpty());
     }
 
-    // A long import shows how far it is: the records converted of the file's records.
+    // A long import shows how far it is from its start: its share of the work grows while
+    // the file is read and parsed, then the count of records taken into the reading joins
+    // it, and both are whole at the end.
     void importShowsItsProgress()
     {
         StoreTestProfile profile;
         QTemporaryDir dir;
         const QString path = dir.filePath(u"long.csf"_s);
-        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, 3000);
+        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, kLongImport);
         QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
-        QList<QPair<qint64, qint64>> reports;
+        QList<ImportProgress> reports;
         const HistoryImport::Outcome outcome =
-            HistoryImport::read(path, [&reports](qint64 done, qint64 total) { reports.append({done, total}); });
+            HistoryImport::read(path, [&reports](const ImportProgress &p) { reports.append(p); });
         QVERIFY2(outcome.device, qPrintable(outcome.error));
-        QCOMPARE(outcome.device->RecordList.size(), 3000);
-        QVERIFY2(reports.size() > 2, qPrintable(QString::number(reports.size())));
-        qint64 last = -1;
-        for (const auto &[done, total] : reports) {
-            QCOMPARE(total, qint64(3000));
-            QVERIFY(done >= last);
-            last = done;
+        QCOMPARE(outcome.device->RecordList.size(), kLongImport);
+        // Several reports before any record is counted: reading and parsing the file.
+        const auto firstCounted = std::find_if(reports.cbegin(), reports.cend(),
+                                               [](const ImportProgress &p) { return p.total > 0; });
+        QVERIFY2(firstCounted - reports.cbegin() >= 6, qPrintable(QString::number(firstCounted - reports.cbegin())));
+        QVERIFY(firstCounted->share > 0.3);
+        double share = 0;
+        qint64 done = 0;
+        for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
+            QVERIFY(it->share >= share && it->share <= 1.0);
+            share = it->share;
+            if (it < firstCounted) {
+                QCOMPARE(it->total, qint64(0));
+                continue;
+            }
+            QCOMPARE(it->total, qint64(kLongImport));
+            QVERIFY(it->done >= done);
+            done = it->done;
         }
-        QCOMPARE(reports.last(), (QPair<qint64, qint64>(3000, 3000)));
+        QCOMPARE(reports.last().share, 1.0);
+        QCOMPARE(reports.last().done, qint64(kLongImport));
+    }
+
+    // The cancel is seen in every step of an import, and nothing comes after it: no further
+    // report, no record, signature or audit entry stored, no audit entry of the import.
+    void everyStepOfAnImportSeesTheCancel_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("reading the file") << u"reading"_s;
+        QTest::newRow("parsing the text") << u"parsing"_s;
+        QTest::newRow("converting the records") << u"converting"_s;
+    }
+    void everyStepOfAnImportSeesTheCancel()
+    {
+        QFETCH(QString, step);
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        QTemporaryDir dir;
+        const QString path = signedCsf(dir, kLongImport, 50);
+        const qint64 logs = rowsOf("UserLog"), labels = rowsOf("DeviceLabel");
+        std::atomic<bool> cancel{false};
+        int afterCancel = 0;
+        const HistoryImport::Outcome outcome = HistoryImport::read(
+            path,
+            [&](const ImportProgress &p) {
+                if (cancel) {
+                    ++afterCancel;
+                    return;
+                }
+                // Reading takes the first share, parsing most of what comes before the count.
+                const bool now = step == u"reading"_s    ? p.share > 0
+                                 : step == u"parsing"_s  ? p.share > 0.2 && p.total == 0
+                                                         : p.done > 0 && p.done < kLongImport;
+                if (now)
+                    cancel = true;
+            },
+            &cancel);
+        QVERIFY(cancel);
+        QVERIFY(outcome.cancelled);
+        QVERIFY(!outcome.device);
+        QCOMPARE(outcome.error, u"导入已取消,未保存文件中的任何数据"_s);
+        QCOMPARE(afterCancel, 0);
+        QCOMPARE(rowsOf("DeviceLabel"), labels);
+        QCOMPARE(rowsOf("UserLog"), logs);
+        QCOMPARE(auditCount(20), 0);
     }
 
     // The progress counts the records and then every signature and audit entry stored, and
@@ -396,11 +463,13 @@ private slots:
         qint64 storedWhenWhole = -1;
         const HistoryImport::Outcome outcome = HistoryImport::read(
             path,
-            [&](qint64 done, qint64 total) {
-                reports.append({done, total});
-                if (cancelAt >= 0 && done >= cancelAt)
+            [&](const ImportProgress &p) {
+                if (p.total == 0)
+                    return; // reading and parsing, before anything is counted
+                reports.append({p.done, p.total});
+                if (cancelAt >= 0 && p.done >= cancelAt)
                     cancel = true;
-                if (done == total)
+                if (p.done == p.total)
                     storedWhenWhole = rowsOf("DeviceLabel");
             },
             &cancel);
@@ -441,14 +510,24 @@ private slots:
             return true;
         });
         page.list.setFileChooser([path] { return path; });
+        bool windowGoneWhenTold = false;
+        page.onMessage = [&page, &windowGoneWhenTold] {
+            windowGoneWhenTold = !page.progress || !page.progress->isVisible();
+        };
         page.list.importCommonFiles();
         QVERIFY(page.progress);
         // The window learns what it cancels from its first progress, which is queued.
         QCoreApplication::sendPostedEvents(page.progress);
         page.progress->cancelButton()->clickCallback()();
+        // It stays, saying so, until the import has stopped: no other opening can begin, and
+        // what the import tells follows it.
+        QVERIFY(page.progress && page.progress->isVisible());
+        QCOMPARE(page.progress->titleLabel()->text(), u"正在取消"_s);
+        QVERIFY(!page.progress->cancelButton()->isEnabled());
         storeHeld.release();
         QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 1, TestSupport::kPatienceMs);
         QCOMPARE(page.messages.first(), u"导入已取消,未保存文件中的任何数据"_s);
+        QVERIFY(windowGoneWhenTold);
         QVERIFY(page.opened.isEmpty());
         QCOMPARE(rowsOf("DeviceLabel"), labels);
         QCOMPARE(rowsOf("UserLog"), logs);

@@ -1,6 +1,9 @@
 // Pictures of the history page with a seeded store, in Chinese and English:
 // CORVANE_SCREENSHOT_DIR=<folder> writes history-<lang>-<size>.png there (run under Xvfb),
-// and transfers-<lang>-<tab>.png of the transfer list with items in every state.
+// transfers-<lang>-<tab>.png of the transfer list with items in every state, and
+// history-import-<lang>-<step>.png while a file of 300,000 records imports: the screen while
+// it is read, the progress window while its records are converted and once cancelled, and
+// the screen with the notice that the import was cancelled.
 #include "HistoryFixtures.h"
 
 #include "cloud/QVDownloadManager.h"
@@ -9,6 +12,10 @@
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/transfer/QVTransportListViewController.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVCustomButton.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -16,6 +23,10 @@
 #include "support/Waits.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +81,60 @@ private slots:
                 const QString file = QDir(out).filePath(u"history-%1-%2x%3.png"_s.arg(lang).arg(size.width()).arg(size.height()));
                 QVERIFY(page.grab().save(file));
             }
+        }
+    }
+
+    void importProgressPictures()
+    {
+        const QString out = qEnvironmentVariable("CORVANE_SCREENSHOT_DIR");
+        if (out.isEmpty())
+            QSKIP("set CORVANE_SCREENSHOT_DIR to write the pictures");
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"MX8-20417.csf"_s);
+        const DevicePtr source = HistoryFixtures::reading(u"MirEX8TH"_s, u"MX8-20417"_s, 0, 300000);
+        QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        const auto screen = [&out](const QString &lang, const char *step) {
+            const QString file = QDir(out).filePath(u"history-import-%1-%2.png"_s.arg(lang, QLatin1String(step)));
+            return QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        };
+        for (const QString &lang : {u"zh"_s, u"en"_s}) {
+            std::optional<ScopedInterfaceLanguage> english;
+            if (lang == u"en")
+                english.emplace(LocalizedStringManager({u"en-US"_s}, u":/translations"_s).strings().value_or(StringsTable{}));
+            QPointer<QVProgressWndController> progress;
+            bool told = false;
+            ScopedModalRunner runner([&](QVBaseWindowController &window) {
+                if (auto *shown = qobject_cast<QVProgressWndController *>(&window)) {
+                    shown->show();
+                    progress = shown;
+                } else if (qobject_cast<QVAlertWndController *>(&window)) {
+                    window.show();
+                    QTest::qWait(300);
+                    told = screen(lang, "cancelled");
+                }
+                return 0;
+            });
+            QVHistoryViewController page;
+            page.resize(1600, 900);
+            page.show();
+            QTest::qWait(200);
+            page.centerVC()->setFileChooser([path] { return path; });
+            page.centerVC()->importCommonFiles();
+            QVERIFY(progress);
+            // While the file is read and parsed: the share grows, no count yet.
+            const auto percent = [&progress] { return progress->progressLabel()->text().section(u' ', 0, 0).toInt(); };
+            QTRY_VERIFY_WITH_TIMEOUT(progress->device() && percent() > 0, TestSupport::kPatienceMs);
+            QTest::qWait(100);
+            QVERIFY(screen(lang, "reading"));
+            // Then the records taken into the reading are counted.
+            QTRY_VERIFY_WITH_TIMEOUT(progress->countLabel()->text().section(u'/', 0, 0).toInt() > 0,
+                                     TestSupport::kPatienceMs);
+            QVERIFY(progress->grab().save(QDir(out).filePath(u"history-import-%1-records.png"_s.arg(lang))));
+            // The window as Cancel leaves it until the import has stopped, which is soon.
+            progress->cancelButton()->clickCallback()();
+            QVERIFY(progress->grab().save(QDir(out).filePath(u"history-import-%1-cancelling.png"_s.arg(lang))));
+            QTRY_VERIFY_WITH_TIMEOUT(told, TestSupport::kPatienceMs);
         }
     }
 

@@ -377,6 +377,22 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("reading.csf")});
     }
 
+    // A reading this program could not import again (a text beyond what the reader takes,
+    // which only a hand-made archive brings) is not written: no file looks like an export
+    // that will not come back.
+    void writesNothingItsReaderWouldRefuse()
+    {
+        StoreTestProfile profile;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("reading.csf"));
+        const std::shared_ptr<Device> device = ReadingFixture::reading();
+        device->config->TravelDesc = QString(int(CsfLimits().maxStringBytes) + 1, u'd');
+        QString error;
+        QVERIFY(!QVCommonFileCreator().exportCommonFile(path, *device, &error));
+        QVERIFY2(error.contains(QStringLiteral("4096字节")), qPrintable(error));
+        QVERIFY(!QFile::exists(path));
+    }
+
     void unwritableDestinationFails()
     {
         StoreTestProfile profile;

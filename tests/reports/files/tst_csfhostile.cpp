@@ -82,6 +82,16 @@ private slots:
         // Cheap arrays early on do not pay for a long text later.
         QTest::newRow("many small arrays, then a long text")
             << hostileCsf("\"Pad\": " + hostileCube("0") + ", \"TravelDesc\": " + hostileText(64 * 1024), one) << "4096字节" << 0;
+        // The texts of audit entries and signatures carry what users type, whole.
+        const QByteArray longest = hostileText(limits.maxEntryStringBytes);
+        QTest::newRow("audit entry's text at its bound")
+            << hostileCsf("\"Logs\": [{\"Details\": " + longest + "}], \"Signs\": [{\"Fullname\": " + longest + "}]", one)
+            << QString() << 1;
+        QTest::newRow("audit entry's text past it")
+            << hostileCsf("\"Logs\": [{\"Details\": " + hostileText(limits.maxEntryStringBytes + 1) + "}]", one)
+            << QStringLiteral("%1字节").arg(limits.maxEntryStringBytes) << 0;
+        QTest::newRow("a record's text past the bound of the reading's texts")
+            << hostileCsf({}, R"({"Id": 1, "Time": )" + hostileText(limits.maxStringBytes + 1) + "}") << "4096字节" << 0;
         QTest::newRow("record of the most members")
             << hostileCsf({}, hostileItems(hostileRecord(int(limits.maxEntryMembers)), 3)) << QString() << 3;
         QTest::newRow("many members in one record")

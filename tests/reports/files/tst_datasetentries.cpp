@@ -134,22 +134,39 @@ private slots:
     }
 
     // Imported twice, a file adds nothing the second time, and twins within it count once;
-    // texts the store keeps in another form (a lone surrogate of a hand-made file) too.
+    // texts the store keeps in another form (what a hand-made file may carry) too: a twin is
+    // what the store makes of the same text.
     void importedTwiceAddsNothing_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("plain") << QStringLiteral("qa");
-        QTest::newRow("absent") << QString();
-        QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("qa");
+        QTest::addColumn<QString>("twin");
+        const QString qa = QStringLiteral("qa");
+        QTest::newRow("plain") << qa << qa;
+        QTest::newRow("absent") << QString() << QString();
+        QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + qa << QString(QChar(0xd800)) + qa;
+        // The store takes a high surrogate and the unit after it as one character.
+        QTest::newRow("high surrogate before a letter") << QString(QChar(0xd800)) + qa
+                                                        << QString(QChar(0xd800)) + QChar(0xdc71) + QStringLiteral("a");
+        QTest::newRow("high surrogate last") << qa + QChar(0xd800) << qa + QChar(0xfffd);
+        QTest::newRow("low surrogate alone") << QString(QChar(0xdc00)) << QString(QChar(0xdc00));
+        // The store drops a byte-order mark that opens a text, and shows U+FFFE and U+FFFF as
+        // the replacement character.
+        QTest::newRow("byte-order mark first") << QString(QChar(0xfeff)) + qa << qa;
+        QTest::newRow("not a character") << qa + QChar(0xffff) << qa + QChar(0xfffd);
+        QTest::newRow("emoji") << QStringLiteral("qa\U0001F600") << QStringLiteral("qa\U0001F600");
     }
     void importedTwiceAddsNothing()
     {
         QFETCH(QString, text);
+        QFETCH(QString, twin);
         StoreTestProfile profile;
         QList<DeviceLabel> signatures{entriesSignature(), entriesSignature(1), entriesSignature()};
         QList<UserLog> entries{entriesAuditEntry(), entriesAuditEntry(1), entriesAuditEntry()};
-        signatures[0].username = signatures[2].username = text;
-        entries[0].detail = entries[2].detail = text;
+        signatures[0].username = text;
+        signatures[2].username = twin;
+        entries[0].detail = text;
+        entries[2].detail = twin;
+        entries[0].loginid = entries[1].loginid = entries[2].loginid = text;
         for (int round = 0; round < 2; ++round) {
             const DataSetEntries::ImportStored stored = DataSetEntries::storeImported(signatures, entries);
             QVERIFY2(stored, qPrintable(stored.error));

@@ -139,6 +139,96 @@ private slots:
         }
     }
 
+    // The texts of a list's entries may have a bound of their own: the member names and
+    // values of its entry objects, and nothing else.
+    void entryTextsHaveTheirListsBound_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("excess");
+        QTest::addColumn<qint64>("bound");
+        const auto text = [](qsizetype bytes) { return '"' + QByteArray(bytes, 'x') + '"'; };
+        const auto logs = [](const QByteArray &entries) { return "{\"Logs\": [" + entries + "], \"a\": 1}"; };
+        const int none = int(JsonShape::Excess::None);
+        const int string = int(JsonShape::Excess::String);
+        QTest::newRow("entry value at the list's bound") << logs("{\"Details\": " + text(300) + "}") << none << qint64(0);
+        QTest::newRow("entry value past it") << logs("{\"Details\": " + text(301) + "}") << string << qint64(300);
+        QTest::newRow("entry member name at it") << logs("{" + text(300) + ": 1}") << none << qint64(0);
+        QTest::newRow("second entry past it")
+            << logs("{\"a\": 1}, {\"Details\": " + text(301) + "}") << string << qint64(300);
+        QTest::newRow("text in the list, no entry object") << logs(text(101)) << string << qint64(100);
+        QTest::newRow("text in an object inside an entry")
+            << logs("{\"x\": {\"y\": " + text(101) + "}}") << string << qint64(100);
+        QTest::newRow("after the entry, in its object")
+            << "{\"Logs\": [{\"a\": 1}], \"b\": " + text(101) + "}" << string << qint64(100);
+        QTest::newRow("entry of another list") << "{\"Records\": [{\"a\": " + text(101) + "}]}" << string << qint64(100);
+        QTest::newRow("outside any list") << "{\"TravelDesc\": " + text(101) + "}" << string << qint64(100);
+    }
+    void entryTextsHaveTheirListsBound()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, excess);
+        QFETCH(qint64, bound);
+        JsonShape::Bounds bounds = roomyBounds();
+        bounds.maxStringBytes = 100;
+        bounds.lists = {{QByteArrayLiteral("Records"), 10, true}, {QByteArrayLiteral("Logs"), 10, false, 300}};
+        for (int offset = 0; offset <= 70; offset += 7) {
+            const QByteArray shifted = QByteArray(offset, ' ') + text;
+            for (const qsizetype piece : {qsizetype(1), qsizetype(3), qsizetype(64), qsizetype(70), shifted.size()}) {
+                JsonShape shape(bounds);
+                for (qsizetype at = 0; at < shifted.size(); at += piece)
+                    shape.add(QByteArrayView(shifted).sliced(at, std::min(piece, shifted.size() - at)));
+                QVERIFY2(int(shape.excess()) == excess && shape.exceededBound() == bound,
+                         qPrintable(QStringLiteral("offset %1, pieces of %2: excess %3, bound %4")
+                                        .arg(offset).arg(piece).arg(int(shape.excess())).arg(shape.exceededBound())));
+            }
+        }
+    }
+
+    // The sliced list is noted where it is a member of the top object: its brackets, and
+    // commas between its entries at least a slice apart, wherever the pieces end.
+    void slicesOfTheTopList_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("lists");
+        QByteArray entries;
+        for (int i = 0; i < 60; ++i)
+            entries += (i ? ", " : "") + QByteArray("{\"a\": [1, 2], \"b\": \"x,y]\"}");
+        QTest::newRow("one list") << "{\"A\": [1, 2, 3], \"Records\": [" + entries + "], \"B\": 1}" << 1;
+        QTest::newRow("deeper down, not noted") << "{\"P\": {\"Records\": [" + entries + "]}}" << 0;
+        QTest::newRow("in a top array, not noted") << "[{\"Records\": [" + entries + "]}]" << 0;
+        QTest::newRow("twice") << "{\"Records\": [" + entries + "], \"Records\": []}" << 2;
+    }
+    void slicesOfTheTopList()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, lists);
+        JsonShape::Bounds bounds = roomyBounds();
+        bounds.lists = {{QByteArrayLiteral("Records"), 1000, true, 0, true}};
+        bounds.sliceBytes = 100;
+        const qsizetype open = text.indexOf("[{");
+        for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(64), qsizetype(100), text.size()}) {
+            JsonShape shape(bounds);
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                shape.add(QByteArrayView(text).sliced(at, std::min(piece, text.size() - at)));
+            const JsonShape::Slices &slices = shape.slices();
+            QCOMPARE(slices.lists, lists);
+            if (lists != 1)
+                continue;
+            QCOMPARE(slices.open, qint64(open));
+            QCOMPARE(slices.close, qint64(text.indexOf("}]") + 1));
+            QCOMPARE(slices.closer, ']');
+            QVERIFY(slices.cuts.size() > 5);
+            qint64 last = slices.open;
+            for (const qint64 cut : slices.cuts) {
+                QCOMPARE(text.at(cut), ',');
+                QCOMPARE(text.mid(cut, 4), QByteArray(", {\""));
+                QVERIFY(cut - last >= 100);
+                last = cut;
+            }
+            QCOMPARE(shape.listEntries(0), qint64(60));
+        }
+    }
+
     // Texts and the bytes between tokens are bounded each, wherever the pieces end.
     void textAndGapBounds_data()
     {

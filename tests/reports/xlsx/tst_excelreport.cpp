@@ -618,7 +618,12 @@ private slots:
         XlsxReader::Workbook book;
         QVERIFY(write(*d, d->RecordList, book));
         QVERIFY(book.sheets.first().text(u"B9"_s).startsWith(u"<b>&\"'"_s));
-        QCOMPARE(book.sheets.first().text(u"B8"_s).size(), 32767);
+        // Cut to what a cell holds, and seen to be cut.
+        QCOMPARE(book.sheets.first().text(u"B8"_s), QString(32766, u'7') + u"…"_s);
+        // The cut does not split a character written as two units.
+        d->config->TravelNum = QString(32765, u'7') + u"😀😀"_s;
+        QVERIFY(write(*d, d->RecordList, book));
+        QCOMPARE(book.sheets.first().text(u"B8"_s), QString(32765, u'7') + u"…"_s);
     }
 
     void refused_data()

@@ -29,13 +29,10 @@ Outcome read(const QString &path, const Progress &progress, const std::atomic<bo
         outcome.device = AcvnFile::read(path, &outcome.error);
         break;
     case Kind::Csf: {
-        const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSFFile(path, &outcome.error);
-        if (document && !cancelSeen()) {
-            QVCommonFileCreator creator;
-            creator.setRecordProgress(progress);
-            creator.setCancelFlag(cancel);
-            outcome.device = creator.convertToModelWithDictionary(document, &outcome.error);
-        }
+        QVCommonFileCreator creator;
+        creator.setImportProgress(progress);
+        creator.setCancelFlag(cancel);
+        outcome.device = creator.importFile(path, &outcome.error);
         break;
     }
     case Kind::Unknown:

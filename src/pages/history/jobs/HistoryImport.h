@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "reports/files/ImportProgress.h"
 
 #include <QString>
 
@@ -26,13 +27,14 @@ struct Outcome
     bool cancelled = false;
 };
 
-// How far the reading is: done of total, the file's records converted and then its
-// signatures and audit entries stored; (total, total) only once they are all stored. May
-// be called from the worker or the store's thread.
-using Progress = std::function<void(qint64 done, qint64 total)>;
+// How far the reading of a CSF file is: its share of the whole work, from reading and parsing
+// the file on; and done of total, the file's records converted and then its signatures and
+// audit entries stored, (total, total) only once they are all stored. May be called from
+// the worker or the store's thread.
+using Progress = ImportProgressReport;
 
-// `cancel` (optional, may be set from any thread while the reading runs) stops it: a CSF
-// file's entries are then not stored, none of them.
+// `cancel` (optional, may be set from any thread while the reading runs) stops it, in every
+// step of a CSF file's import: its entries are then not stored, none of them.
 Outcome read(const QString &path, const Progress &progress = {}, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace HistoryImport

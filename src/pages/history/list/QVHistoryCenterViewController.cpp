@@ -51,7 +51,10 @@ void info(const QString &title, const QString &message)
     QVAlertWndController::showInfoWithTitle(localizedString(title), localizedString(message));
 }
 
-// The progress window of an opening or import; its cancel sets the token's flag.
+// The progress window of an opening or import; its cancel sets the token's flag. The window
+// stays, saying that it cancels, until the work has stopped: what the outcome tells (the
+// import cancelled, or stored before the cancel came) belongs to this opening, and no other
+// can begin meanwhile.
 struct ProgressRun
 {
     DevicePtr token = std::make_shared<Device>();
@@ -62,6 +65,7 @@ struct ProgressRun
         window = new QVProgressWndController;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setTitleString(localizedString(title));
+        window->setCancellingTitle(QStringLiteral("正在取消"));
         window->setProgress(token, 0, 0);
     }
     void finish() const
@@ -79,6 +83,19 @@ struct ProgressRun
                 [token, window, done, total] {
                     if (window)
                         window->setProgress(token, total, done);
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    // The same for an import, whose steps are shared out of the whole.
+    HistoryImport::Progress importReporter() const
+    {
+        return [token = token, window = window](const ImportProgress &progress) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [token, window, progress] {
+                    if (window)
+                        window->setShare(token, progress.share, progress.total, progress.done);
                 },
                 Qt::QueuedConnection);
         };
@@ -417,7 +434,7 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
     const DevicePtr token = run->token;
     runInBackground(
         this,
-        [path, token, progress = run->reporter()] {
+        [path, token, progress = run->importReporter()] {
             return HistoryImport::read(path, progress, &token->cancelReadData);
         },
         [this, run, isImport](HistoryImport::Outcome outcome) {

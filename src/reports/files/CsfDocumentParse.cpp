@@ -1,0 +1,103 @@
+#include "reports/files/CsfDocumentParse.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <vector>
+
+namespace {
+
+const QString kRecordsMember = QStringLiteral("Records");
+
+bool parseCancelled(const CsfDocumentParse::Control &control)
+{
+    return control.cancel && control.cancel->load();
+}
+
+CsfDocumentParse::Result parsedWhole(const QByteArray &text, const CsfDocumentParse::Control &control)
+{
+    CsfDocumentParse::Result result;
+    const QJsonDocument json = QJsonDocument::fromJson(text, &result.error);
+    if (json.isNull())
+        return result;
+    result.outcome = CsfDocumentParse::Outcome::Parsed;
+    result.document = json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array());
+    if (control.progress)
+        control.progress(text.size(), text.size());
+    return result;
+}
+
+// The entries between two cuts, as an array of their own.
+std::optional<QJsonArray> sliceEntries(const QByteArray &text, qint64 from, qint64 to)
+{
+    QByteArray slice;
+    slice.reserve(qsizetype(to - from) + 2);
+    slice.append('[').append(text.constData() + from, qsizetype(to - from)).append(']');
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(slice, &error);
+    if (json.isNull() || !json.isArray())
+        return std::nullopt;
+    return json.array();
+}
+
+} // namespace
+
+namespace CsfDocumentParse {
+
+Result parse(const QByteArray &text, const JsonShape::Slices &records, const Control &control)
+{
+    Result cancelled;
+    cancelled.outcome = Outcome::Cancelled;
+    if (parseCancelled(control))
+        return cancelled;
+    const qint64 size = text.size();
+    const bool fits = records.lists == 1 && records.open >= 0 && records.close > records.open
+                      && records.close < size && records.closer == ']';
+    if (!fits)
+        return parsedWhole(text, control);
+
+    // The document with an empty list in place of the records; then the records.
+    QByteArray skeleton;
+    skeleton.reserve(qsizetype(size - (records.close - records.open - 1)));
+    skeleton.append(text.constData(), qsizetype(records.open))
+        .append("[]")
+        .append(text.constData() + records.close + 1, qsizetype(size - records.close - 1));
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(skeleton, &error);
+    // A later member of the same name would be the one the whole text keeps.
+    if (json.isNull() || !json.isObject() || json.object().value(kRecordsMember) != QJsonValue(QJsonArray()))
+        return parsedWhole(text, control);
+    QJsonObject top = json.object();
+    // The text outside the list, and its opening bracket; each slice then counts its cut.
+    qint64 parsed = skeleton.size() - 1;
+    skeleton = QByteArray();
+    if (control.progress)
+        control.progress(parsed, size);
+
+    std::vector<qint64> ends = records.cuts;
+    ends.push_back(records.close);
+    QJsonArray entries;
+    qint64 from = records.open + 1;
+    for (const qint64 to : ends) {
+        if (parseCancelled(control))
+            return cancelled;
+        const std::optional<QJsonArray> slice = sliceEntries(text, from, to);
+        // Nothing between two commas, or after the last, is no valid JSON either.
+        if (!slice || (slice->isEmpty() && ends.size() > 1))
+            return parsedWhole(text, control);
+        for (const QJsonValue &entry : *slice)
+            entries.append(entry);
+        parsed += to - from + 1;
+        if (control.progress)
+            control.progress(parsed, size);
+        from = to + 1;
+    }
+    top.insert(kRecordsMember, entries);
+    Result result;
+    result.outcome = Outcome::Parsed;
+    result.document = top;
+    return result;
+}
+
+} // namespace CsfDocumentParse

@@ -1,0 +1,206 @@
+// A reading whose every field a user types holds the longest text the field takes (the
+// remark and the full name 32,767 characters, of the kinds the files escape most dearly; the
+// logger's texts to their widths; the user name and the sign meaning to their limits):
+// exported to CSF and ACVN, both import back with every text whole, and the PDF report and
+// the workbook are written.
+
+#include "FakeScheduler.h"
+#include "HistoryFixtures.h"
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "foundation/model/UserLogModel.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/SignatureRecords.h"
+#include "pages/history/jobs/HistoryImport.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "pages/history/panel/QVHistoryRightViewController.h"
+#include "pages/history/remark/QVCmmtVC.h"
+#include "reports/files/AcvnFile.h"
+#include "reports/files/DataSetEntries.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "reports/pdf/PDFCreator.h"
+#include "reports/xlsx/ExcelCreator.h"
+#include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+#include "support/Waits.h"
+#include "toolkit/QVAlertWndController.h"
+#include "toolkit/QVTableView.h"
+#include "toolkit/QVTextField.h"
+
+#include <QItemSelectionModel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a text field takes at most (QLineEdit's length), where no shorter limit is set.
+constexpr qsizetype kFieldLength = 32767;
+
+// `pattern` repeated to exactly `length` units.
+QString filled(const QString &pattern, qsizetype length)
+{
+    QString text = pattern.repeated(length / pattern.size() + 1);
+    text.truncate(length);
+    return text;
+}
+
+// Mostly characters the JSON writer escapes as \uXXXX (six bytes each), with CJK, emoji,
+// quotes, backslashes and line breaks among them.
+QString dearestText(qsizetype length)
+{
+    QString pattern;
+    for (char16_t c = 1; c < 0x20; ++c) {
+        if (c != u'\t' && c != u'\n' && c != u'\r' && c != u'\b' && c != u'\f')
+            pattern += QChar(c);
+    }
+    return filled(pattern + u"备注😀\"\\\t\n/"_s, length);
+}
+
+QStringList sortedDetails(QList<QString> details)
+{
+    std::sort(details.begin(), details.end());
+    return details;
+}
+
+// The remark command of the history page, with its editor answered.
+void remarkThroughThePage(const QString &remark)
+{
+    FakeScheduler clock;
+    QVHistoryRightViewController panel{nullptr, &clock};
+    QVHistoryCenterViewController list{nullptr, &clock};
+    ScopedModalRunner runner{[&remark](QVBaseWindowController &window) {
+        if (auto *editor = qobject_cast<QVCmmtVC *>(&window)) {
+            editor->cmt()->setText(remark);
+            editor->save();
+        }
+        return 0;
+    }};
+    list.setRightVC(&panel);
+    list.resize(1200, 800);
+    list.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs);
+    list.tableView()->selectionModel()->select(list.tableView()->model()->index(0, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list.editWMBackup();
+}
+
+} // namespace
+
+class tst_LongestTexts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+
+    void everyFileOfTheLongestTextsReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString csf = dir.filePath(u"longest.csf"_s);
+        const QString acvn = dir.filePath(u"longest.acvn"_s);
+        const QString remark = dearestText(kFieldLength);
+        SystemUser signer;
+        signer.username = u"质量经理QA\"\\01234"_s.left(12);
+        signer.name = filled(u"张\"伟\\😀Ünïcødé "_s, kFieldLength);
+        signer.type = 0;
+        signer.authority = 31;
+        const QString meaning = filled(u"审核\"\\批准😀"_s, 20);
+        // The logger's texts, printable ASCII to the widths of its fields.
+        const QString ascii = u"\"\\/ <>&'{}[]:,#~"_s;
+        DevicePtr reading = HistoryFixtures::reading(u"MirEX8TH"_s, filled(ascii, 13), 0);
+        DeviceConfig &c = *reading->config;
+        c.TravelNum = filled(u"N"_s + ascii, 13);
+        c.TravelDesc = filled(u"D"_s + ascii, 101);
+        c.deviceName = filled(u"L"_s + ascii, 35);
+        c.ConfigureCode = filled(u"C"_s + ascii, 12);
+        c.Password = filled(ascii, 6);
+
+        QStringList details;
+        QList<DeviceLabel> signatures;
+        {
+            StoreTestProfile profile;
+            QSettings().setValue(u"fda"_s, true);
+            Constants::getInstance()->setCurrentUser(signer);
+            const QString logid = HistoryFixtures::store(*reading, QDateTime::currentDateTime().addSecs(-60));
+            reading->logid = logid;
+            reading->logName = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->logName;
+            remarkThroughThePage(remark);
+            QTRY_COMPARE_WITH_TIMEOUT(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment,
+                                      remark, TestSupport::kPatienceMs);
+            const StoreResult signedNow = SignatureRecords::sign(signer, logid, meaning);
+            QVERIFY2(signedNow, qPrintable(signedNow.error));
+            // The user name typed at a failed login goes into its entry whole.
+            QVERIFY(Constants::addLog(u"System"_s, AuditOperation::Login, AuditCategory::Administration,
+                                      localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {remark})));
+            const StoreFetch<QList<UserLog>> entries = DataSetEntries::runAuditEntries();
+            QVERIFY(entries);
+            for (const UserLog &entry : entries.value)
+                details.append(entry.detail);
+            QVERIFY2(std::any_of(details.cbegin(), details.cend(),
+                                 [&remark](const QString &d) { return d.endsWith(remark) && d.contains(u"备注为"_s); }),
+                     "the remark's entry holds the whole remark");
+            signatures = SignatureRecords::ofDataSet(logid).value;
+            QCOMPARE(signatures.size(), 1);
+            QCOMPARE(signatures.first().name, signer.name);
+
+            QString error;
+            QVERIFY2(QVCommonFileCreator().exportCommonFile(csf, *reading, &error), qPrintable(error));
+            QVERIFY2(AcvnFile::exportAcvn(acvn, *reading, reading->RecordList, &error), qPrintable(error));
+            PDFCreator pdf;
+            QVERIFY2(pdf.exportPDF(dir.filePath(u"longest.pdf"_s), false, *reading, QString(), reading->RecordList),
+                     qPrintable(pdf.errorString()));
+            QVERIFY2(ExcelCreator().exportXls(dir.filePath(u"longest.xlsx"_s), false, false, *reading, QString(),
+                                              reading->RecordList, &error),
+                     qPrintable(error));
+        }
+
+        // Read back where none of it is stored yet.
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        for (const QString &path : {csf, acvn}) {
+            const HistoryImport::Outcome outcome = HistoryImport::read(path);
+            QVERIFY2(outcome.device, qPrintable(path + u": "_s + outcome.error));
+            const DeviceConfig &back = *outcome.device->config;
+            QCOMPARE(back.Serial, c.Serial);
+            QCOMPARE(back.TravelNum, c.TravelNum);
+            QCOMPARE(back.TravelDesc, c.TravelDesc);
+            QCOMPARE(back.deviceName, c.deviceName);
+            QCOMPARE(back.ConfigureCode, c.ConfigureCode);
+            QCOMPARE(back.Password, c.Password);
+            QVERIFY(outcome.device->deviceLabel && outcome.device->deviceLabel->size() == 1);
+            const DeviceLabelModel &carried = *outcome.device->deviceLabel->first();
+            QCOMPARE(carried.name, signer.name);
+            QCOMPARE(carried.username, signer.username);
+            QCOMPARE(carried.label, meaning);
+            if (outcome.kind == HistoryImport::Kind::Acvn) {
+                QVERIFY(outcome.device->userLog);
+                QStringList carriedDetails;
+                for (const std::shared_ptr<UserLogModel> &entry : *outcome.device->userLog)
+                    carriedDetails.append(entry->detail);
+                QCOMPARE(sortedDetails(carriedDetails), sortedDetails(details));
+            }
+        }
+        // The CSF file's entries are stored, each whole.
+        const QList<UserLog> imported =
+            LocalStore::shared().findAll<UserLog>(StoreQuery::byAttribute(u"imported"_s, true)).value;
+        QStringList importedDetails;
+        for (const UserLog &entry : imported)
+            importedDetails.append(entry.detail);
+        QCOMPARE(sortedDetails(importedDetails), sortedDetails(details));
+        const QList<DeviceLabel> importedSignatures = LocalStore::shared().findAll<DeviceLabel>().value;
+        QCOMPARE(importedSignatures.size(), 1);
+        QCOMPARE(importedSignatures.first().name, signer.name);
+    }
+};
+
+CORVANE_TEST_MAIN(tst_LongestTexts)
+#include "tst_longesttexts.moc"
