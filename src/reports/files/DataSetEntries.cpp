@@ -38,6 +38,24 @@ std::optional<qint64> wholeSecond(const std::optional<QDateTime> &time)
     return (ms - ((ms % 1000) + 1000) % 1000) / 1000;
 }
 
+// A condition on a number that may be absent: an absent value matches only absent ones.
+QVariant optionalValue(const std::optional<qint16> &value)
+{
+    return value ? QVariant(qint64(*value)) : QVariant();
+}
+
+// A condition on the whole second a file's time names (none: an absent time).
+void sameSecond(StoreQuery &query, const std::optional<QDateTime> &time)
+{
+    const std::optional<qint64> second = wholeSecond(time);
+    if (!second) {
+        query.where(QStringLiteral("createTime"), QVariant());
+        return;
+    }
+    query.where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *second * 1000)
+        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*second + 1) * 1000);
+}
+
 size_t hashText(const std::optional<QString> &text, size_t seed)
 {
     return text ? ::qHash(*text, seed) : ::qHash(quint8(0x5a), seed);
@@ -301,12 +319,14 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file. `sameFields` is the condition on that
-// entry's fields but its group and time. None without a timed entry to find it by.
+// first timed entry as taken over from a file. `texts` are the entry's texts the store may
+// keep otherwise; `sameFields` is the condition on that entry's fields but its group and
+// time, given a text's stored form. None without a timed entry to find it by.
 template<class Entry, class Key>
-StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
-                                                  const QString &groupAttribute,
-                                                  const std::function<StoreQuery(const Entry &)> &sameFields)
+StoreFetch<std::optional<QString>> earlierGroupOf(
+    const QList<Entry> &entries, QString Entry::*group, const QString &groupAttribute,
+    const std::function<QList<const QString *>(const Entry &)> &texts,
+    const std::function<StoreQuery(const Entry &, const std::function<QVariant(const QString &)> &)> &sameFields)
 {
     const auto timed = std::find_if(entries.cbegin(), entries.cend(),
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
@@ -314,7 +334,19 @@ StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, Q
         return StoreFetch<std::optional<QString>>::found(std::nullopt);
     std::optional<QString> earlier;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        StoreQuery query = sameFields(*timed);
+        StoredForms forms;
+        for (const Entry &e : entries) {
+            for (const QString *text : texts(e))
+                forms.add(*text);
+        }
+        if (!forms.fetch(ctx))
+            return;
+        // The store is asked with a text as it keeps it, so a text it changes still matches.
+        const auto storedValue = [&forms](const QString &text) {
+            const std::optional<QString> form = forms.of(text);
+            return form ? QVariant(*form) : QVariant();
+        };
+        StoreQuery query = sameFields(*timed, storedValue);
         query.where(QStringLiteral("imported"), true);
         sameSecond(query, timed->createTime);
         QStringList candidates;
@@ -328,7 +360,7 @@ StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, Q
             for (Entry &e : asTheirs)
                 e.*group = candidate;
             KnownEntries<Entry, Key> known(
-                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs);
+                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs, forms);
             const bool holdsAll =
                 std::all_of(asTheirs.cbegin(), asTheirs.cend(), [&](const Entry &e) { return known.holds(ctx, e); });
             if (ctx.failed())
@@ -395,26 +427,29 @@ StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 
 StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures)
 {
-    return earlierGroupOf<DeviceLabel, SignatureKey>(signatures, &DeviceLabel::logid, QStringLiteral("logid"),
-                                                     [](const DeviceLabel &s) {
-                                                         StoreQuery query;
-                                                         query.where(QStringLiteral("username"), textValue(s.username))
-                                                             .where(QStringLiteral("label"), textValue(s.label));
-                                                         return query;
-                                                     });
+    return earlierGroupOf<DeviceLabel, SignatureKey>(
+        signatures, &DeviceLabel::logid, QStringLiteral("logid"),
+        [](const DeviceLabel &s) { return QList<const QString *>{&s.username, &s.label}; },
+        [](const DeviceLabel &s, const std::function<QVariant(const QString &)> &stored) {
+            StoreQuery query;
+            query.where(QStringLiteral("username"), stored(s.username)).where(QStringLiteral("label"), stored(s.label));
+            return query;
+        });
 }
 
 StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries)
 {
-    return earlierGroupOf<UserLog, AuditKey>(entries, &UserLog::loginid, QStringLiteral("loginid"),
-                                             [](const UserLog &e) {
-                                                 StoreQuery query;
-                                                 query.where(QStringLiteral("logid"), textValue(e.logid))
-                                                     .where(QStringLiteral("username"), textValue(e.username))
-                                                     .where(QStringLiteral("opttype"), optionalValue(e.opttype))
-                                                     .where(QStringLiteral("detail"), textValue(e.detail));
-                                                 return query;
-                                             });
+    return earlierGroupOf<UserLog, AuditKey>(
+        entries, &UserLog::loginid, QStringLiteral("loginid"),
+        [](const UserLog &e) { return QList<const QString *>{&e.logid, &e.username, &e.detail}; },
+        [](const UserLog &e, const std::function<QVariant(const QString &)> &stored) {
+            StoreQuery query;
+            query.where(QStringLiteral("logid"), stored(e.logid))
+                .where(QStringLiteral("username"), stored(e.username))
+                .where(QStringLiteral("opttype"), optionalValue(e.opttype))
+                .where(QStringLiteral("detail"), stored(e.detail));
+            return query;
+        });
 }
 
 StoreFetch<QList<UserLog>> runAuditEntries()
