@@ -79,6 +79,12 @@ void setCloudReplyLimitCap(qint64 bytes)
     g_replyLimitCap = bytes;
 }
 
+bool closedBeforeReply(const QNetworkReply &reply)
+{
+    return reply.error() == QNetworkReply::RemoteHostClosedError
+           && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
 bool isJsonContentType(const QByteArray &contentType)
 {
     return contentType == "application/json" || contentType == "text/json" || contentType == "text/javascript";
@@ -244,8 +250,9 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
                        [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
+// `resent`: this exchange already went out once and was closed before any reply.
 void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
-                  int redirectsLeft)
+                  int redirectsLeft, bool resent)
 {
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
@@ -310,7 +317,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
     });
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, done = std::move(done)]() mutable {
+                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resent, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -339,7 +346,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1);
+                }(), std::move(done), deadline, redirectsLeft - 1, false);
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -350,6 +357,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         // (no status, or the body cut short) is a failed exchange.
         const bool transportFailed = *timedOut || !status.isValid()
                                      || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()));
+        if (transportFailed && !*timedOut && !resent && !sendsOnce(spec.method) && closedBeforeReply(*reply)) {
+            qCDebug(lcCloud) << "sent again, closed before any reply:" << reply->url().toDisplayString(kShownUrlParts);
+            sendExchange(spec, std::move(done), deadline, redirectsLeft, true);
+            return;
+        }
         if (!*tooLarge && !transportFailed) {
             *body += reply->readAll();
             *tooLarge = body->size() > limit;
@@ -376,5 +388,5 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
 {
     // The limit covers the whole exchange, redirects included.
-    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects);
+    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects, false);
 }

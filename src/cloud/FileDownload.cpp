@@ -114,6 +114,11 @@ void FileDownload::start()
         return;
     }
 
+    sendRequest();
+}
+
+void FileDownload::sendRequest()
+{
     QNetworkRequest request(m_url);
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
@@ -198,6 +203,14 @@ void FileDownload::onReadyRead()
 
 void FileDownload::onFinished()
 {
+    if (!m_cancelled && !m_resent && m_received == 0 && m_head.isEmpty() && closedBeforeReply(*m_reply)) {
+        qCDebug(lcCloud) << "download sent again, closed before any reply:"
+                         << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        m_resent = true;
+        m_reply->deleteLater();
+        sendRequest();
+        return;
+    }
     if (m_reply->bytesAvailable() > 0)
         onReadyRead();
     if (m_status == 0)

@@ -60,6 +60,7 @@ struct RecordFilesDownload::Transfer
     QString address; // for messages: without query or user part
     QByteArray head;
     qint64 received = 0;
+    bool resent = false; // sent once more after its connection closed before any reply
     bool tooLarge = false;
     std::optional<QString> refusal;
 };
@@ -127,8 +128,13 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
+    sendRequest(index);
+}
 
-    QNetworkRequest request(url);
+void RecordFilesDownload::sendRequest(qsizetype index)
+{
+    Transfer &transfer = *m_transfers.at(index);
+    QNetworkRequest request(QUrl(m_files.at(index).fileUrl));
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
@@ -211,6 +217,12 @@ void RecordFilesDownload::received(qsizetype index)
     reply->deleteLater();
     const QString &address = transfer.address;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!transfer.resent && transfer.received == 0 && closedBeforeReply(*reply)) {
+        qCDebug(lcCloud) << "record file sent again, closed before any reply:" << address;
+        transfer.resent = true;
+        sendRequest(index);
+        return;
+    }
     const auto fail = [this, &transfer](const CloudError &error) {
         transfer.sink->finish(false);
         fileEnded(error);
