@@ -1,6 +1,7 @@
 #include "cloud/CloudHttp.h"
 
 #include "cloud/NetworkErrorText.h"
+#include "cloud/RedirectRefusal.h"
 #include "foundation/i18n/FormatText.h"
 
 #include <QCoreApplication>
@@ -325,22 +326,16 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         if (!*timedOut && isRedirect(code) && reply->hasRawHeader("Location")) {
             const QUrl from = reply->url();
             const QUrl target = from.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            const QString shown = from.toDisplayString(kShownUrlParts);
             const bool otherServer = !sameOrigin(from, target);
             if (redirectsLeft <= 0) {
-                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::TooManyRedirectsError,
-                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {shown}));
+                outcome.error = RedirectRefusal::tooMany(from);
             } else if (from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
-                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::InsecureRedirectError,
-                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {shown}));
+                outcome.error = RedirectRefusal::insecure(from, target);
             } else if (sendsOnce(spec.method) && (!keepsMethod(code) || otherServer)) {
                 // A 301, 302 or 303 would have the request repeated as a GET without its body,
                 // which is not the request the user made; a body (a login, an upload) never
                 // goes to a server other than the one it was meant for.
-                outcome.error = CloudError::make(
-                    CloudError::Kind::Redirected, QNetworkReply::ProtocolInvalidOperationError,
-                    localizedFormat(QStringLiteral("%1$@：平台把请求重定向到了%2$@；请求没有发往该地址"),
-                                    {shown, target.toDisplayString(kShownUrlParts)}));
+                outcome.error = RedirectRefusal::withBody(from, target);
             } else {
                 sendExchange(otherServer ? withoutCredentials(spec, from, target) : [&] {
                     HttpRequestSpec next = spec;

@@ -5,6 +5,7 @@
 #include "cloud/FileDownload.h"
 #include "cloud/NetworkErrorText.h"
 #include "cloud/RecordFileSink.h"
+#include "cloud/RedirectRefusal.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -231,6 +232,9 @@ void RecordFilesDownload::received(qsizetype index)
         return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     if (transfer.refusal)
         return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *transfer.refusal)));
+    // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
+    if (const std::optional<CloudError> refusal = RedirectRefusal::ofReply(*reply, QUrl(m_files.at(index).fileUrl)))
+        return fail(*refusal);
     if (reply->error() != QNetworkReply::NoError && status == 0)
         return fail(recordFileError(QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())), reply->error()));
     if (status < 200 || status > 299)

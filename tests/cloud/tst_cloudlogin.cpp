@@ -1,5 +1,6 @@
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudLogin.h"
 #include "cloud/OwnerOnlyPasswordFile.h"
 #include "cloud/QVCloundUser.h"
@@ -181,17 +182,37 @@ private slots:
     }
 
     // A login the platform redirects is neither sent on as a GET (which the platform would
-    // answer with "not found") nor called a failed request: the user reads where it was sent.
+    // answer with "not found") nor sent to a plain address, nor called a failed request: the
+    // user reads what happened and where it was sent.
+    void redirectedLoginSaysWhereItWasSent_data()
+    {
+        QTest::addColumn<QString>("where"); // same, plain, loop
+        QTest::addColumn<QString>("said");
+        QTest::newRow("302 on the same server") << u"same"_s << u"重定向到了"_s;
+        QTest::newRow("307 to plain http") << u"plain"_s << u"不安全的重定向"_s;
+        QTest::newRow("307 in a loop") << u"loop"_s << u"重定向过多"_s;
+    }
     void redirectedLoginSaysWhereItWasSent()
     {
-        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server->url(u"/login-page"_s));
-        m_server->setResponse(kLoginPath, moved);
+        QFETCH(QString, where);
+        QFETCH(QString, said);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        QString target = m_server->url(u"/login-page"_s);
+        if (where == u"plain")
+            target = plain.url(u"/login-page"_s);
+        else if (where == u"loop")
+            target = m_server->url(kLoginPath);
+        m_server->setResponse(kLoginPath, CloudServerResponse::redirect(where == u"same" ? 302 : 307, target));
         QVCloundUser::sharedClient()->setIsLogin(false);
         const CloudLogin::Result result = login(u"li"_s, u"pw"_s, false, true);
         QCOMPARE(int(result.outcome), int(CloudLogin::Result::Outcome::RequestFailed));
-        QVERIFY2(result.message.contains(u"重定向到了"_s) && result.message.contains(m_server->url(u"/login-page"_s)),
-                 qPrintable(result.message));
-        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY2(result.message.contains(said), qPrintable(result.message));
+        if (where != u"loop")
+            QVERIFY2(result.message.contains(target), qPrintable(result.message));
+        QVERIFY(!result.message.contains(u"pw"_s));
+        QCOMPARE(m_server->requests().size(), where == u"loop" ? qsizetype(kCloudMaxRedirects + 1) : qsizetype(1));
+        QVERIFY(plain.requests().isEmpty());
         QVERIFY(!QVCloundUser::sharedClient()->isLogin());
     }
 

@@ -1,6 +1,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/FileDownload.h"
+#include "cloud/RecordFilesDownload.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
 #include "cloud/QVNet.h"
@@ -10,6 +11,7 @@
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -531,6 +533,62 @@ private slots:
         for (const CloudServerRequest &request : server->requests())
             bodies += request.path == u"/api/body";
         QCOMPARE(bodies, qsizetype(kRounds));
+    }
+
+    // A download the server keeps redirecting, or sends to a plain address, says so (and
+    // where), not "status 302", and stores nothing.
+    void redirectedDownloadsSayWhatHappened_data()
+    {
+        QTest::addColumn<bool>("recordFile"); // else a plain file download
+        QTest::addColumn<bool>("toPlainHttp"); // else a loop
+        QTest::newRow("file download in a loop") << false << false;
+        QTest::newRow("file download to plain http") << false << true;
+        QTest::newRow("record file in a loop") << true << false;
+        QTest::newRow("record file to plain http") << true << true;
+    }
+    void redirectedDownloadsSayWhatHappened()
+    {
+        QFETCH(bool, recordFile);
+        QFETCH(bool, toPlainHttp);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        const QString target = toPlainHttp ? plain.url(u"/files/report.pdf"_s) : m_server->url(u"/files/report.pdf"_s);
+        m_server->setResponse(u"/files/report.pdf"_s, CloudServerResponse::redirect(302, target));
+        const QString url = m_server->url(u"/files/report.pdf"_s);
+        QTemporaryDir folder;
+        std::optional<CloudError> failure;
+        bool ended = false;
+        std::unique_ptr<FileDownload> file;
+        std::unique_ptr<RecordFilesDownload> record;
+        if (recordFile) {
+            FileListItem item;
+            item.fileUrl = url;
+            item.fileName = u"report.pdf"_s;
+            record = std::make_unique<RecordFilesDownload>(QList<FileListItem>{item}, u"redirected record"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                ended = true;
+                failure = result.error;
+            });
+            record->start();
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            file = std::make_unique<FileDownload>(QUrl(url), rules);
+            file->setFinishedCallback([&](const FileDownload::Result &result) {
+                ended = true;
+                failure = result.error;
+            });
+            file->start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended, TestSupport::kPatienceMs);
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind), int(CloudError::Kind::Redirected));
+        QVERIFY2(failure->message.contains(toPlainHttp ? u"不安全的重定向"_s : u"重定向过多"_s), qPrintable(failure->message));
+        QVERIFY2(!failure->message.contains(u"302"_s), qPrintable(failure->message));
+        if (toPlainHttp)
+            QVERIFY2(failure->message.contains(target), qPrintable(failure->message));
+        QVERIFY(plain.requests().isEmpty());
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
     }
 
     // Qt fails every request waiting for a connection to a server when a connection to it
