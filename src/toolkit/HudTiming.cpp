@@ -1,5 +1,7 @@
 #include "toolkit/HudTiming.h"
 
+#include <QList>
+
 #include <algorithm>
 
 namespace {

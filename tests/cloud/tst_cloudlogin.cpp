@@ -7,6 +7,7 @@
 #include "foundation/Digests.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/logging/LogSecrets.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -276,6 +277,28 @@ private slots:
         m_store->failWrites = true;
         QCOMPARE(CloudCredentials::remembered().password, QString());
         QCOMPARE(QSettings().value(u"psd"_s).toString(), u"left-behind"_s);
+    }
+
+    // The session's secrets are kept from the log from the login on, however a line writes
+    // them, and logged as they are again once the logout forgot them.
+    void loginKeepsSecretsFromTheLogUntilLogout()
+    {
+        m_server->setResponse(kLoginPath, CloudServerResponse::json(
+                                              R"({"code":0,"data":{"token":"tok-log-4711"},"JSESSIONID":"sess-log-0815"})"));
+        login(u"li"_s, u"pw-log-99"_s, false, true);
+        const QStringList secrets{u"tok-log-4711"_s, u"sess-log-0815"_s, u"pw-log-99"_s, MD5(u"pw-log-99"_s).toUpper()};
+        for (const QString &secret : secrets)
+            QCOMPARE(LogSecrets::masked(u"x "_s + secret + u" y"_s), u"x … y"_s);
+        QString error;
+        QVERIFY2(CloudLogin::logout(&error), qPrintable(error));
+        for (const QString &secret : secrets)
+            QCOMPARE(LogSecrets::masked(secret), secret);
+        // A token remembered from an earlier run is a secret once it is read.
+        QSettings().setValue(u"token"_s, u"tok-remembered-1"_s);
+        QCOMPARE(CloudCredentials::token(), u"tok-remembered-1"_s);
+        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"…"_s);
+        QVERIFY(CloudCredentials::clearSession(&error));
+        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"tok-remembered-1"_s);
     }
 
     void logoutForgetsTheSession()

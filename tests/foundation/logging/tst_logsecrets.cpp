@@ -1,3 +1,4 @@
+#include "foundation/Constants.h"
 #include "foundation/logging/LogSecrets.h"
 #include "support/SuiteMain.h"
 
@@ -99,6 +100,8 @@ private slots:
     }
 
     // Values too short to look for, and a holder that keeps a new value, forgets the old one.
+    void complianceDigestsWhileLoggedIn();
+
     void holdersReplaceTheirValue()
     {
         LogSecrets::keep(u"test token"_s, u"new-token-42"_s);
@@ -108,6 +111,25 @@ private slots:
         LogSecrets::forget(u"short"_s);
     }
 };
+
+// The password digests of the compliance user logged in, and of the signer, are secrets
+// while they are, and no longer once they are not.
+void TestLogSecrets::complianceDigestsWhileLoggedIn()
+{
+    const QString userDigest = u"$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo"_s;
+    const QString signerDigest = u"0cc175b9c0f1b6a831c399e269772661"_s;
+    SystemUser user;
+    user.username = u"li"_s;
+    user.password = userDigest;
+    SystemUser signer = user;
+    signer.password = signerDigest;
+    Constants::getInstance()->setCurrentUser(user);
+    Constants::getInstance()->setSignUser(signer);
+    QCOMPARE(LogSecrets::masked(u"row "_s + userDigest + u" / "_s + signerDigest), u"row … / …"_s);
+    Constants::getInstance()->setCurrentUser(std::nullopt);
+    Constants::getInstance()->setSignUser(std::nullopt);
+    QCOMPARE(LogSecrets::masked(userDigest + signerDigest), userDigest + signerDigest);
+}
 
 CORVANE_TEST_GUILESS_MAIN(TestLogSecrets)
 #include "tst_logsecrets.moc"
