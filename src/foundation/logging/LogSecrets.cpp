@@ -16,7 +16,10 @@ struct Registry
 {
     QMutex mutex;
     QHash<QString, QString> secrets; // by holder
-    QRegularExpression finder;       // every secret's forms; invalid while there are none
+    // Each secret's forms, longer secrets first so that a secret inside another does not
+    // leave the rest of the longer one behind; plain forms where the pattern is too large.
+    QList<QRegularExpression> finders;
+    QList<QStringList> plainForms;
 };
 
 Registry &registry()
@@ -25,21 +28,25 @@ Registry &registry()
     return shared;
 }
 
-// Under the registry's lock. Longer secrets first, so that a secret inside another does not
-// leave the rest of the longer one behind.
+// Under the registry's lock.
 void rebuild(Registry &r)
 {
     QStringList values = r.secrets.values();
     values.removeDuplicates();
     std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QStringList patterns;
+    r.finders.clear();
+    r.plainForms.clear();
     for (const QString &value : std::as_const(values)) {
         const QString pattern = SecretForms::patternFor(value);
-        if (!pattern.isEmpty())
-            patterns << pattern;
+        if (pattern.isEmpty())
+            continue;
+        QRegularExpression finder(pattern);
+        finder.optimize();
+        if (finder.isValid())
+            r.finders << finder;
+        else
+            r.plainForms << SecretForms::plainFormsOf(value);
     }
-    r.finder = patterns.isEmpty() ? QRegularExpression()
-                                  : QRegularExpression(patterns.join(u'|'), QRegularExpression::UseUnicodePropertiesOption);
 }
 
 std::atomic<QtMessageHandler> g_previous{nullptr};
@@ -85,10 +92,13 @@ QString masked(const QString &text)
 {
     Registry &r = registry();
     QMutexLocker locker(&r.mutex);
-    if (!r.finder.isValid() || r.finder.pattern().isEmpty() || text.isEmpty())
-        return text;
     QString clean = text;
-    clean.replace(r.finder, QStringLiteral("…"));
+    for (const QRegularExpression &finder : std::as_const(r.finders))
+        clean.replace(finder, QStringLiteral("…"));
+    for (const QStringList &forms : std::as_const(r.plainForms)) {
+        for (const QString &form : forms)
+            clean.replace(form, QStringLiteral("…"));
+    }
     return clean;
 }
 

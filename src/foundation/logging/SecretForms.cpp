@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,10 @@ bool isHexOnly(const QString &text)
     return true;
 }
 
-// Every way one character (one code point, one or two UTF-16 units) is written.
+// Every way one character (one code point, one or two UTF-16 units) is written. The ASCII
+// letters and digits stand as they are: no encoder changes them (encoding them would be
+// hiding them on purpose), and their alternatives would make the pattern of a long token
+// larger than a pattern may be.
 QString characterForms(const QString &character, bool anyCase)
 {
     QStringList forms;
@@ -46,6 +52,8 @@ QString characterForms(const QString &character, bool anyCase)
         forms << QStringLiteral("[%1%2]").arg(first.toLower(), first.toUpper());
     else
         forms << QRegularExpression::escape(character);
+    if (first.unicode() < 0x80 && first.isLetterOrNumber())
+        return forms.first();
 
     QString percent;
     for (const char byte : character.toUtf8())
@@ -117,6 +125,22 @@ QString patternFor(const QString &secret)
     }
     alternatives.removeDuplicates();
     return QStringLiteral("(?:") + alternatives.join(u'|') + u')';
+}
+
+QStringList plainFormsOf(const QString &secret)
+{
+    if (secret.size() < kMinimumLength)
+        return {};
+    const QByteArray percent = QUrl::toPercentEncoding(secret);
+    QStringList forms{secret, QString::fromLatin1(percent), QString::fromLatin1(QByteArray(percent).replace("%20", "+")),
+                      QString(secret).replace(u'/', QStringLiteral("\\/")),
+                      QString::fromLatin1(secret.toUtf8().toBase64()),
+                      QString::fromLatin1(secret.toUtf8().toBase64(QByteArray::OmitTrailingEquals)),
+                      QString::fromLatin1(secret.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))};
+    forms.removeDuplicates();
+    // Longer first: a form inside another must not leave the rest of it behind.
+    std::sort(forms.begin(), forms.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return forms;
 }
 
 } // namespace SecretForms

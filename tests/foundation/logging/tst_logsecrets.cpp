@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +102,30 @@ private slots:
 
     // Values too short to look for, and a holder that keeps a new value, forgets the old one.
     void complianceDigestsWhileLoggedIn();
+
+    // A token far longer than the platform's (a signed token with claims) is masked too, in
+    // its plain, percent-encoded, escaped and base64 forms.
+    void longSecretIsMasked_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("1,000 characters") << 1000;
+        QTest::newRow("20,000 characters") << 20000;
+    }
+    void longSecretIsMasked()
+    {
+        QFETCH(int, length);
+        QString token;
+        const QString alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_./+="_s;
+        for (int i = 0; i < length; ++i)
+            token += alphabet.at((i * 7 + i / 13) % alphabet.size());
+        LogSecrets::keep(u"long token"_s, token);
+        const auto forget = qScopeGuard([] { LogSecrets::forget(u"long token"_s); });
+        const QString percent = QString::fromLatin1(QUrl::toPercentEncoding(token));
+        const QString json = QString(token).replace(u'/', u"\\/"_s);
+        const QString base64 = QString::fromLatin1(token.toUtf8().toBase64());
+        for (const QString &form : {token, percent, json, base64})
+            QCOMPARE(LogSecrets::masked(u"<"_s + form + u">"_s), u"<…>"_s);
+    }
 
     void holdersReplaceTheirValue()
     {
