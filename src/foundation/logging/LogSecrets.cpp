@@ -50,16 +50,31 @@ void rebuild(Registry &r)
 }
 
 std::atomic<QtMessageHandler> g_previous{nullptr};
-thread_local bool t_masking = false;
+// Set while this thread holds the registry: a message Qt raises then (a pattern it refuses,
+// a match that fails) would come back to the handler and wait for the registry for ever.
+thread_local bool t_inRegistry = false;
+
+class RegistryHold
+{
+public:
+    explicit RegistryHold(Registry &r)
+        : m_locker(&r.mutex)
+    {
+        t_inRegistry = true;
+    }
+    ~RegistryHold() { t_inRegistry = false; }
+    RegistryHold(const RegistryHold &) = delete;
+    RegistryHold &operator=(const RegistryHold &) = delete;
+
+private:
+    QMutexLocker<QMutex> m_locker;
+};
 
 void maskingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // A message raised while masking (a pattern Qt refuses) would come back here.
-    if (t_masking)
+    if (t_inRegistry)
         return;
-    t_masking = true;
     const QString clean = LogSecrets::masked(message);
-    t_masking = false;
     if (const QtMessageHandler previous = g_previous.load())
         previous(type, context, clean);
 }
@@ -71,7 +86,7 @@ namespace LogSecrets {
 void keep(const QString &holder, const QString &value)
 {
     Registry &r = registry();
-    QMutexLocker locker(&r.mutex);
+    const RegistryHold hold(r);
     if (value.isEmpty()) {
         if (r.secrets.remove(holder) > 0)
             rebuild(r);
@@ -91,7 +106,7 @@ void forget(const QString &holder)
 QString masked(const QString &text)
 {
     Registry &r = registry();
-    QMutexLocker locker(&r.mutex);
+    const RegistryHold hold(r);
     QString clean = text;
     for (const QRegularExpression &finder : std::as_const(r.finders))
         clean.replace(finder, QStringLiteral("…"));

@@ -19,7 +19,8 @@ QString masked(const QString &text);
 
 // Installs the one message handler of the program: every message, of every category and
 // level, is masked and then handed to the handler installed before (answered, so that a test
-// can put it back). Messages that masking itself raises are dropped.
+// can put it back). Messages Qt raises while the secrets are being masked or changed are
+// dropped.
 QtMessageHandler installMaskingHandler();
 
 } // namespace LogSecrets
