@@ -10,6 +10,7 @@
 #include "devices/MyTool.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/i18n/QtBaseTranslation.h"
+#include "foundation/logging/LogSecrets.h"
 #include "frame/services/ShellServices.h"
 #include "webview/WebEnginePages.h"
 
@@ -44,6 +45,9 @@ void bringWindowsForward()
 
 int main(int argc, char *argv[])
 {
+    // First of all: no log line of the run, Qt's and the web engine's included, carries the
+    // session's secrets.
+    LogSecrets::installMaskingHandler();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("CorvaneLog"));

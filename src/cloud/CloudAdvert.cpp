@@ -53,6 +53,7 @@ void getAd(std::function<void(const Reply &)> done)
         Reply reply;
         if (!ok) {
             reply.failure = error.value_or(CloudError()).message;
+            reply.redirected = error && error->kind == CloudError::Kind::Redirected;
         } else if (!advertAccepted(value.toObject())) {
             reply.refusal = advertText(value.toObject(), "result");
         } else {

@@ -27,6 +27,9 @@ struct Reply
     std::optional<Advert> advert;
     std::optional<QString> refusal;
     std::optional<QString> failure;
+    // The failure is the platform's redirect, not followed: its text says what happened and
+    // where, for the user.
+    bool redirected = false;
 };
 
 // Asks for the advert; done runs once, on the main thread.

@@ -1,7 +1,9 @@
 #include "cloud/CloudCredentials.h"
 
 #include "cloud/CloudPasswordStore.h"
+#include "foundation/Digests.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/logging/LogSecrets.h"
 
 #include <QLoggingCategory>
 #include <QSettings>
@@ -16,6 +18,19 @@ const QString kPsd = QStringLiteral("psd");
 const QString kToken = QStringLiteral("token");
 const QString kSessionId = QStringLiteral("JSESSIONID");
 const QString kUserId = QStringLiteral("userid");
+
+// What the settings and the password store hold is kept from the log once it is read or
+// written (LogSecrets), until it is removed.
+const QString kStoredTokenHolder = QStringLiteral("stored cloud token");
+const QString kStoredSessionIdHolder = QStringLiteral("stored cloud session id");
+const QString kRememberedPasswordHolder = QStringLiteral("remembered cloud password");
+const QString kRememberedDigestHolder = QStringLiteral("remembered cloud password digest");
+
+void keepRememberedPassword(const QString &password)
+{
+    LogSecrets::keep(kRememberedPasswordHolder, password);
+    LogSecrets::keep(kRememberedDigestHolder, password.isEmpty() ? QString() : MD5(password));
+}
 
 bool synced(QSettings &settings, QString *error)
 {
@@ -32,6 +47,7 @@ void moveOldPasswordIntoStore()
     if (!settings.contains(kPsd))
         return;
     const QString old = settings.value(kPsd).toString();
+    keepRememberedPassword(old);
     QString error;
     if (!old.isEmpty() && !CloudPasswordStore::shared().write(old, &error)) {
         qCWarning(lcCloud) << "the remembered password stays where it was:" << error;
@@ -57,6 +73,7 @@ Remembered remembered()
     if (!read.error.isEmpty())
         qCWarning(lcCloud) << "the remembered password cannot be read:" << read.error;
     remembered.password = read.password.value_or(QString());
+    keepRememberedPassword(remembered.password);
     return remembered;
 }
 
@@ -81,17 +98,23 @@ bool setName(const QString &name, QString *error)
 
 bool setPassword(const QString &password, QString *error)
 {
+    keepRememberedPassword(password);
     return CloudPasswordStore::shared().write(password, error);
 }
 
 bool forgetPassword(QString *error)
 {
-    return CloudPasswordStore::shared().remove(error);
+    const bool removed = CloudPasswordStore::shared().remove(error);
+    if (removed)
+        keepRememberedPassword(QString());
+    return removed;
 }
 
 bool storeSession(const QString &token, const std::optional<QString> &sessionId, QString *error)
 {
     QSettings settings;
+    LogSecrets::keep(kStoredTokenHolder, token);
+    LogSecrets::keep(kStoredSessionIdHolder, sessionId.value_or(QString()));
     settings.setValue(kToken, token);
     if (sessionId)
         settings.setValue(kSessionId, *sessionId);
@@ -122,12 +145,20 @@ bool clearSession(QString *error)
     QSettings settings;
     settings.remove(kToken);
     settings.remove(kSessionId);
-    return synced(settings, error);
+    const bool cleared = synced(settings, error);
+    // Still in the settings file when it could not be written.
+    if (cleared) {
+        LogSecrets::forget(kStoredTokenHolder);
+        LogSecrets::forget(kStoredSessionIdHolder);
+    }
+    return cleared;
 }
 
 QString token()
 {
-    return QSettings().value(kToken).toString();
+    const QString stored = QSettings().value(kToken).toString();
+    LogSecrets::keep(kStoredTokenHolder, stored);
+    return stored;
 }
 
 std::optional<QString> sessionId()
@@ -135,7 +166,9 @@ std::optional<QString> sessionId()
     const QSettings settings;
     if (!settings.contains(kSessionId))
         return std::nullopt;
-    return settings.value(kSessionId).toString();
+    const QString stored = settings.value(kSessionId).toString();
+    LogSecrets::keep(kStoredSessionIdHolder, stored);
+    return stored;
 }
 
 } // namespace CloudCredentials

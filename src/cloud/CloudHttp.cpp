@@ -1,6 +1,7 @@
 #include "cloud/CloudHttp.h"
 
 #include "cloud/NetworkErrorText.h"
+#include "cloud/RedirectRefusal.h"
 #include "foundation/i18n/FormatText.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,12 @@ int cappedCloudTimeLimit(int ms)
 void setCloudReplyLimitCap(qint64 bytes)
 {
     g_replyLimitCap = bytes;
+}
+
+bool closedBeforeReply(const QNetworkReply &reply)
+{
+    return reply.error() == QNetworkReply::RemoteHostClosedError
+           && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -244,8 +251,9 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
                        [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
+// `resent`: this exchange already went out once and was closed before any reply.
 void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
-                  int redirectsLeft)
+                  int redirectsLeft, bool resent)
 {
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
@@ -310,7 +318,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
     });
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, done = std::move(done)]() mutable {
+                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resent, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -318,28 +326,22 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         if (!*timedOut && isRedirect(code) && reply->hasRawHeader("Location")) {
             const QUrl from = reply->url();
             const QUrl target = from.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
-            const QString shown = from.toDisplayString(kShownUrlParts);
             const bool otherServer = !sameOrigin(from, target);
             if (redirectsLeft <= 0) {
-                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::TooManyRedirectsError,
-                                                 localizedFormat(QStringLiteral("%@：重定向过多"), {shown}));
+                outcome.error = RedirectRefusal::tooMany(from);
             } else if (from.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https")) {
-                outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::InsecureRedirectError,
-                                                 localizedFormat(QStringLiteral("%@：不安全的重定向"), {shown}));
+                outcome.error = RedirectRefusal::insecure(from, target);
             } else if (sendsOnce(spec.method) && (!keepsMethod(code) || otherServer)) {
                 // A 301, 302 or 303 would have the request repeated as a GET without its body,
                 // which is not the request the user made; a body (a login, an upload) never
                 // goes to a server other than the one it was meant for.
-                outcome.error = CloudError::make(
-                    CloudError::Kind::Redirected, QNetworkReply::ProtocolInvalidOperationError,
-                    localizedFormat(QStringLiteral("%1$@：平台把请求重定向到了%2$@；请求没有发往该地址"),
-                                    {shown, target.toDisplayString(kShownUrlParts)}));
+                outcome.error = RedirectRefusal::withBody(from, target);
             } else {
                 sendExchange(otherServer ? withoutCredentials(spec, from, target) : [&] {
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1);
+                }(), std::move(done), deadline, redirectsLeft - 1, false);
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -350,6 +352,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         // (no status, or the body cut short) is a failed exchange.
         const bool transportFailed = *timedOut || !status.isValid()
                                      || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()));
+        if (transportFailed && !*timedOut && !resent && !sendsOnce(spec.method) && closedBeforeReply(*reply)) {
+            qCDebug(lcCloud) << "sent again, closed before any reply:" << reply->url().toDisplayString(kShownUrlParts);
+            sendExchange(spec, std::move(done), deadline, redirectsLeft, true);
+            return;
+        }
         if (!*tooLarge && !transportFailed) {
             *body += reply->readAll();
             *tooLarge = body->size() > limit;
@@ -376,5 +383,5 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
 {
     // The limit covers the whole exchange, redirects included.
-    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects);
+    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects, false);
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The one network access manager of the cloud client. It lives on the main thread, where
 // every request is started and every completion delivered.
@@ -58,6 +59,13 @@ struct HttpOutcome
 // A request with a body follows only 307 and 308 on the same server: any other redirect of
 // it is a failure naming where the platform sent it.
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done);
+
+// True when reply ended because its connection was closed before a byte of the reply came.
+// Qt fails every request waiting for a connection to a server when one connection to it is
+// closed under a reply (a file cut short); those never reached the server. A GET so ended is
+// sent once more: it changes nothing at the server, and one cut file must not fail the
+// requests queued beside it. A request with a body never is: it may have been received.
+bool closedBeforeReply(const QNetworkReply &reply);
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.

@@ -3,6 +3,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/DownloadedContent.h"
 #include "cloud/NetworkErrorText.h"
+#include "cloud/RedirectRefusal.h"
 #include "foundation/PlainText.h"
 #include "foundation/SavedFile.h"
 #include "foundation/WriteFailure.h"
@@ -112,6 +113,11 @@ void FileDownload::start()
         return;
     }
 
+    sendRequest();
+}
+
+void FileDownload::sendRequest()
+{
     QNetworkRequest request(m_url);
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
@@ -196,12 +202,22 @@ void FileDownload::onReadyRead()
 
 void FileDownload::onFinished()
 {
+    if (!m_cancelled && !m_resent && m_received == 0 && m_head.isEmpty() && closedBeforeReply(*m_reply)) {
+        qCDebug(lcCloud) << "download sent again, closed before any reply:"
+                         << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        m_resent = true;
+        m_reply->deleteLater();
+        sendRequest();
+        return;
+    }
     if (m_reply->bytesAvailable() > 0)
         onReadyRead();
     if (m_status == 0)
         onMetaData();
     const QNetworkReply::NetworkError networkError = m_reply->error();
     const QString errorString = networkErrorText(m_reply->error(), m_reply->errorString());
+    // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
+    const std::optional<CloudError> redirectRefusal = RedirectRefusal::ofReply(*m_reply, m_url);
     m_reply->deleteLater();
     m_reply = nullptr;
 
@@ -212,6 +228,8 @@ void FileDownload::onFinished()
                                         localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
     } else if (m_failure) {
         result.error = m_failure;
+    } else if (redirectRefusal) {
+        result.error = redirectRefusal;
     } else if (m_status != 0 && (m_status < 200 || m_status > 299)) {
         result.error = CloudError::make(
             CloudError::Kind::HttpStatus, m_status,

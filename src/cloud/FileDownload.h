@@ -18,7 +18,8 @@ class QSaveFile;
 // One GET whose body goes into a file. The body is written to a temporary file beside the
 // destination and renamed over it only when the whole body arrived with a 2xx status and
 // passed the caller's content check; anything else removes the temporary file, so a file
-// already at the destination is never replaced by a partial or wrong one.
+// already at the destination is never replaced by a partial or wrong one. A download whose
+// connection closed before any byte of its reply is asked for once more (closedBeforeReply).
 //
 // Created unstarted; the owner starts it and may cancel it. Progress and the one final
 // result arrive on the main thread.
@@ -77,6 +78,7 @@ public:
     static QString safeFileName(const QString &name, const QString &fallback);
 
 private:
+    void sendRequest();
     void onMetaData();
     void onReadyRead();
     void onFinished();
@@ -97,5 +99,6 @@ private:
     std::optional<CloudError> m_failure;
     bool m_started = false;
     bool m_cancelled = false;
+    bool m_resent = false; // sent once more after its connection closed before any reply
     std::optional<Result> m_result;
 };

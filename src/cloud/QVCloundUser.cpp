@@ -1,5 +1,15 @@
 #include "cloud/QVCloundUser.h"
 
+#include "foundation/Digests.h"
+#include "foundation/logging/LogSecrets.h"
+
+namespace {
+const QString kTokenHolder = QStringLiteral("cloud session token");
+const QString kSessionIdHolder = QStringLiteral("cloud session id");
+const QString kPasswordHolder = QStringLiteral("cloud session password");
+const QString kPasswordDigestHolder = QStringLiteral("cloud session password digest");
+} // namespace
+
 QVCloundUser *QVCloundUser::sharedClient()
 {
     static QVCloundUser *instance = new QVCloundUser;
@@ -17,9 +27,28 @@ QVCloundUser::QVCloundUser()
 {
 }
 
+void QVCloundUser::setToken(const QString &token)
+{
+    m_token = token;
+    LogSecrets::keep(kTokenHolder, token);
+}
+
+void QVCloundUser::setSessionId(const QString &sessionId)
+{
+    m_sessionId = sessionId;
+    LogSecrets::keep(kSessionIdHolder, sessionId);
+}
+
+void QVCloundUser::setPassword(const QString &password)
+{
+    m_password = password;
+    LogSecrets::keep(kPasswordHolder, password);
+    LogSecrets::keep(kPasswordDigestHolder, password.isEmpty() ? QString() : MD5(password));
+}
+
 void QVCloundUser::clearSession()
 {
-    m_token.clear();
-    m_sessionId.clear();
-    m_password.clear();
+    setToken(QString());
+    setSessionId(QString());
+    setPassword(QString());
 }

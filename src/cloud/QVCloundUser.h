@@ -25,18 +25,20 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     void setBaseUrl(const QString &baseUrl) { m_baseUrl = baseUrl; }
 
-    // The bearer token of the session; empty when there is none.
+    // The bearer token of the session; empty when there is none. It, the session id and the
+    // password (with its digest, which the login sends) are kept from the log (LogSecrets)
+    // while the session holds them.
     QString token() const { return m_token; }
-    void setToken(const QString &token) { m_token = token; }
+    void setToken(const QString &token);
     // The platform's session id from the last login; empty when there is none.
     QString sessionId() const { return m_sessionId; }
-    void setSessionId(const QString &sessionId) { m_sessionId = sessionId; }
+    void setSessionId(const QString &sessionId);
     // The account as typed in the login form, the password in plain text: kept in memory
     // only, for the logins that follow a password change or a user-centre visit.
     QString username() const { return m_username; }
     void setUsername(const QString &username) { m_username = username; }
     QString password() const { return m_password; }
-    void setPassword(const QString &password) { m_password = password; }
+    void setPassword(const QString &password);
 
     // Forgets the session's token and id and the typed password; the name stays.
     void clearSession();

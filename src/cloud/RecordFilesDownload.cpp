@@ -5,6 +5,7 @@
 #include "cloud/FileDownload.h"
 #include "cloud/NetworkErrorText.h"
 #include "cloud/RecordFileSink.h"
+#include "cloud/RedirectRefusal.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -60,6 +61,7 @@ struct RecordFilesDownload::Transfer
     QString address; // for messages: without query or user part
     QByteArray head;
     qint64 received = 0;
+    bool resent = false; // sent once more after its connection closed before any reply
     bool tooLarge = false;
     std::optional<QString> refusal;
 };
@@ -127,8 +129,13 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
+    sendRequest(index);
+}
 
-    QNetworkRequest request(url);
+void RecordFilesDownload::sendRequest(qsizetype index)
+{
+    Transfer &transfer = *m_transfers.at(index);
+    QNetworkRequest request(QUrl(m_files.at(index).fileUrl));
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
@@ -211,6 +218,12 @@ void RecordFilesDownload::received(qsizetype index)
     reply->deleteLater();
     const QString &address = transfer.address;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!transfer.resent && transfer.received == 0 && closedBeforeReply(*reply)) {
+        qCDebug(lcCloud) << "record file sent again, closed before any reply:" << address;
+        transfer.resent = true;
+        sendRequest(index);
+        return;
+    }
     const auto fail = [this, &transfer](const CloudError &error) {
         transfer.sink->finish(false);
         fileEnded(error);
@@ -219,6 +232,9 @@ void RecordFilesDownload::received(qsizetype index)
         return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     if (transfer.refusal)
         return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *transfer.refusal)));
+    // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
+    if (const std::optional<CloudError> refusal = RedirectRefusal::ofReply(*reply, QUrl(m_files.at(index).fileUrl)))
+        return fail(*refusal);
     if (reply->error() != QNetworkReply::NoError && status == 0)
         return fail(recordFileError(QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())), reply->error()));
     if (status < 200 || status > 299)

@@ -22,7 +22,8 @@ class QNetworkReply;
 // arrived only when its body is whole and is what the record lists: a 2xx status, no
 // transport error after it (time-out, closed connection), as many bytes as announced, no
 // more than the size limit, a PDF where the name says ".pdf", and never a web page (the
-// answer of a gateway). Anything else is not kept.
+// answer of a gateway). Anything else is not kept. A file whose connection closed before any
+// byte of its reply is asked for once more (closedBeforeReply).
 //
 // Bodies are received on the main thread and go to disk as they arrive, written by a small
 // pool of workers (RecordFileSink), so that neither a large file is held in memory nor a sync
@@ -69,6 +70,8 @@ private:
     struct Transfer;
 
     void startFile(qsizetype index);
+    // Sends the GET of a started file.
+    void sendRequest(qsizetype index);
     // The first bytes of the file, kept to tell what it is: peeked before they are read.
     static void noteHead(Transfer &transfer, QNetworkReply &reply, qint64 available);
     void readFrom(qsizetype index);

@@ -2,6 +2,7 @@
 
 #include "foundation/ComplianceMode.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/logging/LogSecrets.h"
 #include "foundation/store/LocalStore.h"
 
 #include <QLoggingCategory>
@@ -103,6 +104,8 @@ std::optional<SystemUser> Constants::currentUser() const
 
 void Constants::setCurrentUser(std::optional<SystemUser> user)
 {
+    // The logged-in user's password digest is kept from the log while they are logged in.
+    LogSecrets::keep(QStringLiteral("compliance user password digest"), user ? user->password : QString());
     std::lock_guard lock(m_mutex);
     if (!user)
         m_sessionEnded = false;
@@ -136,6 +139,7 @@ std::optional<SystemUser> Constants::signUser() const
 
 void Constants::setSignUser(std::optional<SystemUser> user)
 {
+    LogSecrets::keep(QStringLiteral("compliance signer password digest"), user ? user->password : QString());
     std::lock_guard lock(m_mutex);
     m_signUser = std::move(user);
 }

@@ -1,9 +1,11 @@
 #include "toolkit/HudOverlay.h"
 
 #include "toolkit/OMBFontManeger.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -87,9 +89,10 @@ QRect HudOverlay::boxRect() const
                                  : std::min(maxTextWidth, m_detailsLabel->fontMetrics().horizontalAdvance(
                                                               m_detailsLabel->text()) + 2);
     const int detailsHeight = detailsWidth > 0 ? m_detailsLabel->heightForWidth(detailsWidth) : 0;
-    int contentWidth = std::max({label.width(), detailsWidth, m_mode == Mode::Spinner ? kSpinnerSize : 0});
+    const QSize hint = m_dismissHint ? m_dismissHint->sizeHint().boundedTo({maxTextWidth, 10000}) : QSize();
+    int contentWidth = std::max({label.width(), detailsWidth, hint.width(), m_mode == Mode::Spinner ? kSpinnerSize : 0});
     int contentHeight = 0;
-    for (const int part : {m_mode == Mode::Spinner ? kSpinnerSize : 0, label.height(), detailsHeight}) {
+    for (const int part : {m_mode == Mode::Spinner ? kSpinnerSize : 0, label.height(), detailsHeight, hint.height()}) {
         if (part <= 0)
             continue;
         contentHeight += (contentHeight > 0 ? kLineGap : 0) + part;
@@ -112,9 +115,17 @@ void HudOverlay::relayout()
         y += h + kLineGap;
     }
     m_label->setVisible(!m_label->text().isEmpty());
-    if (!m_detailsLabel->text().isEmpty())
-        m_detailsLabel->setGeometry(box.left() + kMargin, y, innerWidth, m_detailsLabel->heightForWidth(innerWidth));
+    if (!m_detailsLabel->text().isEmpty()) {
+        const int h = m_detailsLabel->heightForWidth(innerWidth);
+        m_detailsLabel->setGeometry(box.left() + kMargin, y, innerWidth, h);
+        y += h + kLineGap;
+    }
     m_detailsLabel->setVisible(!m_detailsLabel->text().isEmpty());
+    if (m_dismissHint) {
+        m_dismissHint->setGeometry(box.left() + kMargin, y, innerWidth, m_dismissHint->sizeHint().height());
+        // Only the box takes clicks; beside it the page stays usable.
+        setMask(QRegion(box));
+    }
     update();
 }
 
@@ -132,7 +143,33 @@ void HudOverlay::hideOverlay()
 void HudOverlay::hideAfter(double seconds)
 {
     const int milliseconds = seconds > 0 ? int(std::min(seconds * 1000.0, 2.0e9)) : 0;
+    m_hideDelayMs = milliseconds;
     QTimer::singleShot(milliseconds, this, &HudOverlay::hideOverlay);
+}
+
+void HudOverlay::stayUntilDismissed()
+{
+    if (m_dismissHint)
+        return;
+    m_dismissHint = makeLabel(this, OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    m_dismissHint->setText(localizedString(QStringLiteral("点击关闭")));
+    QPalette palette = m_dismissHint->palette();
+    palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
+    m_dismissHint->setPalette(palette);
+    m_dismissHint->show();
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    setCursor(Qt::PointingHandCursor);
+    relayout();
+}
+
+void HudOverlay::mousePressEvent(QMouseEvent *event)
+{
+    if (m_dismissHint && boxRect().contains(event->position().toPoint())) {
+        event->accept();
+        hideOverlay();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 bool HudOverlay::eventFilter(QObject *watched, QEvent *event)

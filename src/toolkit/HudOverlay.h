@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QTimer;
 
@@ -10,6 +12,8 @@ class QTimer;
 // line, a smaller detail line that wraps, and in the spinner mode a spinning indicator.
 // It covers the whole host and follows its size. A text overlay lets clicks through to the
 // host; a spinner overlay holds them until it is hidden. Hiding removes it from the host.
+// A text overlay that stays until dismissed takes the clicks on its box, which hide it, and
+// says so in a line of its own; clicks beside the box still reach the host.
 class HudOverlay : public QWidget
 {
     Q_OBJECT
@@ -30,9 +34,15 @@ public:
     void hideOverlay();
     // Hides it after the delay in seconds, unless it was hidden before.
     void hideAfter(double seconds);
+    // Keeps it until the user clicks its box.
+    void stayUntilDismissed();
+    bool staysUntilDismissed() const { return m_dismissHint != nullptr; }
+    // The delay hideAfter set, in milliseconds; nothing before it (or when it stays).
+    std::optional<int> hideDelayMs() const { return m_hideDelayMs; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -41,6 +51,8 @@ private:
     Mode m_mode;
     QLabel *m_label;
     QLabel *m_detailsLabel;
+    QLabel *m_dismissHint = nullptr;
+    std::optional<int> m_hideDelayMs;
     QTimer *m_spinTimer = nullptr;
     int m_spinStep = 0;
     bool m_hidden = false;

@@ -1,6 +1,7 @@
 #include "toolkit/OrvHud.h"
 
 #include "toolkit/HudOverlay.h"
+#include "toolkit/HudTiming.h"
 
 #include <QApplication>
 
@@ -18,7 +19,10 @@ void showTimed(const QString &message, QWidget *view, double duration, bool inDe
         overlay->setDetailsLabelText(message);
     else
         overlay->setLabelText(message);
-    overlay->hideAfter(duration);
+    if (const std::optional<double> seconds = HudTiming::current().shownSeconds(message, duration))
+        overlay->hideAfter(*seconds);
+    else
+        overlay->stayUntilDismissed();
 }
 
 } // namespace

@@ -8,7 +8,8 @@ class QWidget;
 // Short messages over a page. The host is the given view, or the active window when it is
 // null; with neither nothing is shown (and nothing is scheduled). Messages are shown as
 // given: callers translate them. A timed message goes away by itself after `duration`
-// seconds (0: at the next turn of the event loop) and takes nothing else with it.
+// seconds, or after the longer time its text takes to read, and takes nothing else with it;
+// a long one stays until the user clicks it away (HudTiming).
 namespace OrvHud {
 
 // The message in the overlay's main line.

@@ -51,8 +51,8 @@ bool HttpsKeepingPage::acceptNavigationRequest(const QUrl &url, NavigationType t
 void HttpsKeepingPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message,
                                                 int lineNumber, const QString &sourceID)
 {
-    // The platform's scripts speak to their own developers, not to ours: debug level, so
-    // nothing of them reaches the log unless asked for.
+    // The platform's scripts speak to their own developers, not to ours: debug level, off
+    // unless a logging rule turns it on.
     qCDebug(lcWebview).noquote() << "page console" << int(level) << withoutAddressSecrets(sourceID) + u':'
                                         + QString::number(lineNumber) << withoutAddressSecrets(message);
 }

@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 
-Q_LOGGING_CATEGORY(lcWebview, "corvane.webview")
+// Qt prints debug messages of its non-"qt." categories unless told otherwise, and the pages'
+// console is theirs, not ours: it is logged only when a logging rule asks for it
+// ("corvane.webview.debug=true" in QT_LOGGING_RULES or a rules file).
+Q_LOGGING_CATEGORY(lcWebview, "corvane.webview", QtWarningMsg)
 
 QString withoutAddressSecrets(const QString &text)
 {

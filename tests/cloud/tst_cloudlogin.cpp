@@ -1,11 +1,13 @@
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudLogin.h"
 #include "cloud/OwnerOnlyPasswordFile.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/Digests.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/logging/LogSecrets.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
@@ -181,17 +183,37 @@ private slots:
     }
 
     // A login the platform redirects is neither sent on as a GET (which the platform would
-    // answer with "not found") nor called a failed request: the user reads where it was sent.
+    // answer with "not found") nor sent to a plain address, nor called a failed request: the
+    // user reads what happened and where it was sent.
+    void redirectedLoginSaysWhereItWasSent_data()
+    {
+        QTest::addColumn<QString>("where"); // same, plain, loop
+        QTest::addColumn<QString>("said");
+        QTest::newRow("302 on the same server") << u"same"_s << u"重定向到了"_s;
+        QTest::newRow("307 to plain http") << u"plain"_s << u"不安全的重定向"_s;
+        QTest::newRow("307 in a loop") << u"loop"_s << u"重定向过多"_s;
+    }
     void redirectedLoginSaysWhereItWasSent()
     {
-        const CloudServerResponse moved = CloudServerResponse::redirect(302, m_server->url(u"/login-page"_s));
-        m_server->setResponse(kLoginPath, moved);
+        QFETCH(QString, where);
+        QFETCH(QString, said);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        QString target = m_server->url(u"/login-page"_s);
+        if (where == u"plain")
+            target = plain.url(u"/login-page"_s);
+        else if (where == u"loop")
+            target = m_server->url(kLoginPath);
+        m_server->setResponse(kLoginPath, CloudServerResponse::redirect(where == u"same" ? 302 : 307, target));
         QVCloundUser::sharedClient()->setIsLogin(false);
         const CloudLogin::Result result = login(u"li"_s, u"pw"_s, false, true);
         QCOMPARE(int(result.outcome), int(CloudLogin::Result::Outcome::RequestFailed));
-        QVERIFY2(result.message.contains(u"重定向到了"_s) && result.message.contains(m_server->url(u"/login-page"_s)),
-                 qPrintable(result.message));
-        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY2(result.message.contains(said), qPrintable(result.message));
+        if (where != u"loop")
+            QVERIFY2(result.message.contains(target), qPrintable(result.message));
+        QVERIFY(!result.message.contains(u"pw"_s));
+        QCOMPARE(m_server->requests().size(), where == u"loop" ? qsizetype(kCloudMaxRedirects + 1) : qsizetype(1));
+        QVERIFY(plain.requests().isEmpty());
         QVERIFY(!QVCloundUser::sharedClient()->isLogin());
     }
 
@@ -255,6 +277,28 @@ private slots:
         m_store->failWrites = true;
         QCOMPARE(CloudCredentials::remembered().password, QString());
         QCOMPARE(QSettings().value(u"psd"_s).toString(), u"left-behind"_s);
+    }
+
+    // The session's secrets are kept from the log from the login on, however a line writes
+    // them, and logged as they are again once the logout forgot them.
+    void loginKeepsSecretsFromTheLogUntilLogout()
+    {
+        m_server->setResponse(kLoginPath, CloudServerResponse::json(
+                                              R"({"code":0,"data":{"token":"tok-log-4711"},"JSESSIONID":"sess-log-0815"})"));
+        login(u"li"_s, u"pw-log-99"_s, false, true);
+        const QStringList secrets{u"tok-log-4711"_s, u"sess-log-0815"_s, u"pw-log-99"_s, MD5(u"pw-log-99"_s).toUpper()};
+        for (const QString &secret : secrets)
+            QCOMPARE(LogSecrets::masked(u"x "_s + secret + u" y"_s), u"x … y"_s);
+        QString error;
+        QVERIFY2(CloudLogin::logout(&error), qPrintable(error));
+        for (const QString &secret : secrets)
+            QCOMPARE(LogSecrets::masked(secret), secret);
+        // A token remembered from an earlier run is a secret once it is read.
+        QSettings().setValue(u"token"_s, u"tok-remembered-1"_s);
+        QCOMPARE(CloudCredentials::token(), u"tok-remembered-1"_s);
+        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"…"_s);
+        QVERIFY(CloudCredentials::clearSession(&error));
+        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"tok-remembered-1"_s);
     }
 
     void logoutForgetsTheSession()

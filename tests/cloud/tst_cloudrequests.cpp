@@ -1,5 +1,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
+#include "cloud/FileDownload.h"
+#include "cloud/RecordFilesDownload.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVFileNet.h"
 #include "cloud/QVNet.h"
@@ -9,6 +11,7 @@
 #include "support/Waits.h"
 #include "support/cloud/LocalCloudServer.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +20,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -527,6 +533,147 @@ private slots:
         for (const CloudServerRequest &request : server->requests())
             bodies += request.path == u"/api/body";
         QCOMPARE(bodies, qsizetype(kRounds));
+    }
+
+    // A download the server keeps redirecting, or sends to a plain address, says so (and
+    // where), not "status 302", and stores nothing.
+    void redirectedDownloadsSayWhatHappened_data()
+    {
+        QTest::addColumn<bool>("recordFile"); // else a plain file download
+        QTest::addColumn<bool>("toPlainHttp"); // else a loop
+        QTest::newRow("file download in a loop") << false << false;
+        QTest::newRow("file download to plain http") << false << true;
+        QTest::newRow("record file in a loop") << true << false;
+        QTest::newRow("record file to plain http") << true << true;
+    }
+    void redirectedDownloadsSayWhatHappened()
+    {
+        QFETCH(bool, recordFile);
+        QFETCH(bool, toPlainHttp);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        const QString target = toPlainHttp ? plain.url(u"/files/report.pdf"_s) : m_server->url(u"/files/report.pdf"_s);
+        m_server->setResponse(u"/files/report.pdf"_s, CloudServerResponse::redirect(302, target));
+        const QString url = m_server->url(u"/files/report.pdf"_s);
+        QTemporaryDir folder;
+        std::optional<CloudError> failure;
+        bool ended = false;
+        std::unique_ptr<FileDownload> file;
+        std::unique_ptr<RecordFilesDownload> record;
+        if (recordFile) {
+            FileListItem item;
+            item.fileUrl = url;
+            item.fileName = u"report.pdf"_s;
+            record = std::make_unique<RecordFilesDownload>(QList<FileListItem>{item}, u"redirected record"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                ended = true;
+                failure = result.error;
+            });
+            record->start();
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            file = std::make_unique<FileDownload>(QUrl(url), rules);
+            file->setFinishedCallback([&](const FileDownload::Result &result) {
+                ended = true;
+                failure = result.error;
+            });
+            file->start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(ended, TestSupport::kPatienceMs);
+        QVERIFY(failure);
+        QCOMPARE(int(failure->kind), int(CloudError::Kind::Redirected));
+        QVERIFY2(failure->message.contains(toPlainHttp ? u"不安全的重定向"_s : u"重定向过多"_s), qPrintable(failure->message));
+        QVERIFY2(!failure->message.contains(u"302"_s), qPrintable(failure->message));
+        if (toPlainHttp)
+            QVERIFY2(failure->message.contains(target), qPrintable(failure->message));
+        QVERIFY(plain.requests().isEmpty());
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // Qt fails every request waiting for a connection to a server when a connection to it
+    // is closed under a reply: here a reply cut short while five others are held, so the
+    // request under test waits. It never reached the server, and goes out once more. (With
+    // the held replies the cut comes while it waits, every time.)
+    void queuedGetOutlivesACutReply_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("platform GET") << u"get"_s;
+        QTest::newRow("older interface GET") << u"legacy"_s;
+        QTest::newRow("file download") << u"file"_s;
+    }
+    void queuedGetOutlivesACutReply()
+    {
+        QFETCH(QString, kind);
+        // Over plain HTTP Qt opens all its connections at once; over HTTPS it opens one until
+        // the server's protocol is known, which blurs the moment the cut comes.
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        LocalCloudServer *server = &plain;
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        held.held = true;
+        server->setResponse(u"/api/held"_s, held);
+        CloudServerResponse cut = CloudServerResponse::json(QByteArray(1000, ' '));
+        cut.truncateTo = 10;
+        cut.holdOpen = true;
+        server->setResponse(u"/api/cut"_s, cut);
+        server->setResponse(u"/api/wanted"_s, CloudServerResponse::json(R"({"code":0,"data":{}})"));
+        const auto restore = qScopeGuard([server] { server->releaseHeld(); });
+        QVCloundUser::sharedClient()->setToken(u"t"_s);
+
+        // The cut and held requests go the way the request under test goes, so that they are
+        // handed to Qt's connections before it.
+        QTemporaryDir folder;
+        int ended = 0;
+        bool cutEnded = false;
+        std::vector<std::unique_ptr<FileDownload>> files;
+        const auto sendBeside = [&](const QString &path, std::function<void()> end) {
+            if (kind != u"file") {
+                HttpRequestSpec spec;
+                spec.url = QUrl(server->url(path));
+                sendHttp(spec, [end](const HttpOutcome &) { end(); });
+                return;
+            }
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            files.push_back(std::make_unique<FileDownload>(QUrl(server->url(path)), rules));
+            files.back()->setFinishedCallback([end](const FileDownload::Result &) { end(); });
+            files.back()->start();
+        };
+        sendBeside(u"/api/cut"_s, [&] { cutEnded = true; });
+        for (int i = 0; i < 5; ++i)
+            sendBeside(u"/api/held"_s, [&] { ++ended; });
+        std::optional<QString> failure; // empty when the request under test succeeded
+        const QString wanted = server->url(u"/api/wanted"_s);
+        std::unique_ptr<FileDownload> download;
+        if (kind == u"get") {
+            QVNet::Get(wanted, {}, true, [&](const QJsonValue &) { failure = QString(); },
+                       [&](const CloudError &error) { failure = error.message; });
+        } else if (kind == u"legacy") {
+            ZAZENetwork::networkGETRequestWithUrl(wanted, {}, [&](bool ok, const QJsonValue &, const std::optional<CloudError> &error) {
+                failure = ok ? QString() : error.value_or(CloudError()).message;
+            });
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            download = std::make_unique<FileDownload>(QUrl(wanted), rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(server->heldCount(), 5, TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server->heldOpenCount(), 1, TestSupport::kPatienceMs);
+        server->closeHeldOpen();
+        QTRY_VERIFY_WITH_TIMEOUT(cutEnded, TestSupport::kPatienceMs);
+        server->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(failure->isEmpty(), qPrintable(*failure));
+        qsizetype arrived = 0;
+        for (const CloudServerRequest &request : server->requests())
+            arrived += request.path == u"/api/wanted";
+        QCOMPARE(arrived, qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 5, TestSupport::kPatienceMs);
     }
 
     // A server whose certificate nobody vouches for is refused, not talked to.

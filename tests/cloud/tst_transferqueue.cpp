@@ -209,6 +209,68 @@ private slots:
         QVERIFY(manager.downloadingArray().isEmpty());
     }
 
+    // One record's file is cut short (3,000 of 100,000 bytes, then the connection closes)
+    // while other records' files and the next page wait for a connection: that record fails,
+    // and the sync goes on to fetch every later page and record. The waiting is made sure of:
+    // the other files are held until the cut has ended its record, and the connection is
+    // closed only once the other requests are out, after its 3,000 bytes went.
+    void cutFileFailsOnlyItsRecord()
+    {
+        constexpr int kRounds = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            m_server->clearRequests();
+            QList<QJsonObject> entries;
+            for (int i = 0; i < 50; ++i)
+                entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+            QList<int> pages;
+            bool holding = true;
+            m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+                if (request.path == kListPath) {
+                    pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
+                    return listPage(entries, pages.last());
+                }
+                CloudServerResponse file;
+                file.contentType = "application/octet-stream";
+                file.body = "%PDF-1.4 " + request.path.toUtf8();
+                file.held = holding && queuedRecordOf(request) != u"0"_s;
+                if (request.path == u"/files/0/a"_s) {
+                    file.body = "%PDF-1.4 " + QByteArray(100000 - 9, 'x');
+                    file.truncateTo = 3000;
+                    file.holdOpen = true;
+                }
+                return file;
+            });
+            QVDownloadManager manager;
+            QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+            QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+            QSignalSpy messages(&manager, &QVDownloadManager::message);
+            manager.downloadCloundFiles();
+            // Six connections busy: the cut file, and five held (one after record 0's other file).
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 5, TestSupport::kPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldOpenCount(), 1, TestSupport::kPatienceMs);
+            m_server->closeHeldOpen();
+            const auto cutEnded = [&finished] {
+                return std::any_of(finished.cbegin(), finished.cend(), [](const QVariantList &args) {
+                    return args.at(0).value<TransferRecord>()->ID == u"1000"_s;
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(cutEnded(), TestSupport::kPatienceMs);
+            holding = false;
+            m_server->releaseHeld();
+            QTRY_COMPARE_WITH_TIMEOUT(synced.size(), 1, TestSupport::kPatienceMs);
+            QVERIFY2(synced.first().first().toBool(),
+                     qPrintable(u"round %1: %2"_s.arg(round).arg(messages.isEmpty() ? QString() : messages.first().first().toString())));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 50, TestSupport::kPatienceMs);
+            QCOMPARE(pages, (QList<int>{1, 2}));
+            for (const QVariantList &args : std::as_const(finished)) {
+                const bool cut = args.at(0).value<TransferRecord>()->ID == u"1000"_s;
+                QCOMPARE(args.at(1).value<QVDownloadManager::DownloadOutcome>(),
+                         cut ? QVDownloadManager::DownloadOutcome::Failed : QVDownloadManager::DownloadOutcome::Stored);
+            }
+            QCOMPARE(manager.downloadingArray().size(), 1);
+        }
+    }
+
     // A record without files fails; a hostile file name stays inside the record's folder;
     // a record without a local id, or without a creation time, is complete but not stored.
     void recordOutcomes()

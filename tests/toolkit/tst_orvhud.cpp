@@ -1,4 +1,5 @@
 #include "toolkit/HudOverlay.h"
+#include "toolkit/HudTiming.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/ViewControllerAlert.h"
 #include "support/SuiteMain.h"
@@ -38,12 +39,16 @@ class TestOrvHud : public QObject
 
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
+    void cleanup() { HudTiming::setCurrent(HudTiming()); }
 
     void withoutHostNothingIsShown();
     void messageGoesInTheRightLine();
     void messageHidesOnlyItself();
     void zeroDurationHidesAtTheNextTurn();
     void waitingOverlayHoldsClicksUntilHidden();
+    void messagesStayToBeRead_data();
+    void messagesStayToBeRead();
+    void longMessageStaysUntilClicked();
 
     void confirmAlertAnswers_data();
     void confirmAlertAnswers();
@@ -86,6 +91,7 @@ void TestOrvHud::messageGoesInTheRightLine()
 
 void TestOrvHud::messageHidesOnlyItself()
 {
+    HudTiming::setCurrent({0.0, 0.0, 60, 2});
     QWidget host;
     host.resize(300, 200);
     host.show();
@@ -108,6 +114,7 @@ void TestOrvHud::messageHidesOnlyItself()
 
 void TestOrvHud::zeroDurationHidesAtTheNextTurn()
 {
+    HudTiming::setCurrent({0.0, 0.0, 60, 2});
     QWidget host;
     host.resize(300, 200);
     host.show();
@@ -133,6 +140,91 @@ void TestOrvHud::waitingOverlayHoldsClicksUntilHidden()
     // Hiding twice is harmless.
     waiting->hideOverlay();
     waiting->hideOverlay();
+}
+
+// A message stays as long as its caller asks, but never less than its text takes to read;
+// more than 60 characters, or more than two lines, and it stays until clicked away.
+void TestOrvHud::messagesStayToBeRead_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("requested");
+    QTest::addColumn<double>("shown"); // -1: until dismissed
+    QTest::newRow("short, asked for more") << u"保存成功"_s << 3.0 << 3.0;
+    QTest::newRow("short, asked for less") << u"保存成功"_s << 1.0 << 1.82;
+    QTest::newRow("asked for nothing") << u"已复制"_s << 0.0 << 1.74;
+    QTest::newRow("empty") << QString() << 0.0 << 1.5;
+    QTest::newRow("60 characters") << QString(60, u'长') << 1.0 << 6.3;
+    QTest::newRow("61 characters") << QString(61, u'长') << 1.0 << -1.0;
+    QTest::newRow("61 characters with spaces around") << u"  "_s + QString(59, u'x') + u"  "_s << 1.0 << 6.22;
+    QTest::newRow("two lines") << u"图片保存失败\n磁盘已满"_s << 1.0 << 2.38;
+    QTest::newRow("three lines") << u"a\nb\nc"_s << 1.0 << -1.0;
+    QTest::newRow("the redirect notice")
+        << u"https://cloud.corvanelog.example/api/base/BaseAccount/login：不安全的重定向：平台把请求重定向到了不使用HTTPS的地址"
+           u"http://cloud.corvanelog.example/api/base/BaseAccount/login；请求没有发往该地址"_s
+        << 1.0 << -1.0;
+}
+
+void TestOrvHud::messagesStayToBeRead()
+{
+    QFETCH(QString, message);
+    QFETCH(double, requested);
+    QFETCH(double, shown);
+    const std::optional<double> seconds = HudTiming().shownSeconds(message, requested);
+    if (shown < 0) {
+        QVERIFY(!seconds);
+        return;
+    }
+    QVERIFY(seconds);
+    QVERIFY2(qAbs(*seconds - shown) < 1e-9, qPrintable(QString::number(*seconds)));
+
+    // The overlay is given that time, whatever its kind.
+    QWidget host;
+    host.resize(300, 200);
+    host.show();
+    OrvHud::showError(message, &host, requested);
+    const QPointer<HudOverlay> overlay = lastOverlay(host);
+    QVERIFY(overlay);
+    QVERIFY(overlay->hideDelayMs());
+    QVERIFY2(qAbs(*overlay->hideDelayMs() - qRound(shown * 1000.0)) <= 1, qPrintable(QString::number(*overlay->hideDelayMs())));
+    QVERIFY(!overlay->staysUntilDismissed());
+}
+
+// A long message takes the clicks on its box, says how to dismiss it, and goes at a click
+// there; clicks beside it reach the page, and it stays, whatever time its caller asked for.
+void TestOrvHud::longMessageStaysUntilClicked()
+{
+    HudTiming::setCurrent({0.0, 0.0, 60, 2});
+    QWidget host;
+    host.resize(600, 400);
+    auto *beside = new QPushButton(u"beside"_s, &host);
+    beside->setGeometry(5, 5, 60, 24);
+    int besideClicks = 0;
+    connect(beside, &QPushButton::clicked, this, [&besideClicks] { ++besideClicks; });
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QString notice = QString(190, u'重');
+    OrvHud::showError(notice, &host, 1.0);
+    const QPointer<HudOverlay> overlay = lastOverlay(host);
+    QVERIFY(overlay);
+    QVERIFY(overlay->staysUntilDismissed());
+    QVERIFY(!overlay->hideDelayMs());
+    QVERIFY(!overlay->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(overlay->detailsLabelText(), notice);
+    const QList<QLabel *> labels = overlay->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](const QLabel *label) {
+        return label->isVisible() && label->text() == u"点击关闭"_s;
+    }));
+    const QRect box = overlay->boxRect();
+    QVERIFY(host.rect().contains(box));
+    QVERIFY(!box.contains(beside->geometry()));
+
+    QTest::mouseClick(beside, Qt::LeftButton);
+    QCOMPARE(besideClicks, 1);
+    // Even long after the time asked for, it is there.
+    QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(1000)));
+    QVERIFY(overlay && overlay->isVisible());
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, box.center());
+    QTRY_VERIFY_WITH_TIMEOUT(overlay.isNull(), TestSupport::kPatienceMs);
 }
 
 void TestOrvHud::confirmAlertAnswers_data()

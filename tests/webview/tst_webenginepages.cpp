@@ -1,5 +1,6 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/QVCloundUser.h"
+#include "foundation/logging/LogSecrets.h"
 #include "frame/services/ShellServices.h"
 #include "pages/cloud/QVCloundUserVC.h"
 #include "pages/cloud/QVPopverViewController.h"
@@ -322,23 +323,64 @@ private slots:
         QCOMPARE(withoutAddressSecrets(text), logged);
     }
 
-    // A user-centre page with plain-HTTP content: the engine's "Mixed Content" warnings, and
-    // the page's own console output, quote the page's address with its token. None of it
-    // reaches a log or the process's error output with the token, through any category.
+    // A user-centre page that prints the session token in every way a page might (numbered
+    // "form-N" so that each can be found), with plain-HTTP content whose "Mixed Content"
+    // warnings quote the page's address. By default none of the page's console reaches the
+    // log; with every category on it does, without the token in any form. The engine's own
+    // error output never carries it either.
+    void consoleMessagesCarryNoToken_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("default") << QString();
+        QTest::newRow("every category on") << u"*=true"_s;
+    }
     void consoleMessagesCarryNoToken()
     {
+        QFETCH(QString, rules);
+        if (rules.isEmpty() && qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+            QSKIP("QT_LOGGING_RULES is set: the default rules cannot be tried");
         QString error;
         std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&error);
         QVERIFY2(https, qPrintable(error));
         LocalCloudServer plain;
         QVERIFY(plain.start());
+        // The characters that encodings treat differently; its encoded forms are checked below.
+        const QString token = u"tk/Zq8+Wv=71Xj?>"_s;
+        QVCloundUser::sharedClient()->setToken(token);
+        const auto logout = qScopeGuard([] { QVCloundUser::sharedClient()->clearSession(); });
         CloudServerResponse page;
         page.contentType = "text/html; charset=utf-8";
         page.body = "<html><head><title>Service list</title></head><body>"
                     "<img src=\"" + plain.url(u"/logo.png"_s).toUtf8() + "\">"
-                    "<script>fetch('" + plain.url(u"/api/list"_s).toUtf8() + "').catch(function () {});"
-                    "console.log('at ' + location.href);</script></body></html>";
+                    "<script>"
+                    "var t = new URLSearchParams(location.search).get('token');"
+                    "console.log('form-1 ' + t);"
+                    "console.log('form-2 ' + JSON.stringify({token: t}));"
+                    "console.log('form-3 SESSION=' + t + '; path=/');"
+                    "console.log('form-4 /api/user/' + t + '/profile');"
+                    "console.warn('form-5 Authorization: Bearer ' + t);"
+                    "console.log('form-6 ' + encodeURIComponent(t));"
+                    "console.log('form-7 token=' + t);"
+                    "console.info('form-8 ' + location.href);"
+                    "console.log('form-9 ' + location.origin + '/p#' + t);"
+                    "console.log('form-10 https://li:' + encodeURIComponent(t) + '@example.test/p');"
+                    "console.debug('form-11 JSESSIONID=' + t);"
+                    "console.error('form-12 ' + btoa(t));"
+                    "fetch('/echo', {method: 'POST', body: JSON.stringify({token: t})})"
+                    "  .then(function (r) { return r.text(); })"
+                    "  .then(function (b) {"
+                    "    console.log('form-13 echo ' + b);"
+                    "    setTimeout(function () { throw new Error('form-14 bad token ' + t); }, 0);"
+                    "    setTimeout(function () { document.title = 'all printed'; }, 10);"
+                    "  });"
+                    "</script></body></html>";
         https->setResponse(u"/corvane-log/service/list"_s, page);
+        // The platform answers with what it was sent, its slashes escaped as Java's JSON does.
+        https->setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path != u"/echo")
+                return std::nullopt;
+            return CloudServerResponse::json(QByteArray(request.body).replace("/", "\\/"));
+        });
 
         static QStringList captured;
         captured.clear();
@@ -347,7 +389,9 @@ private slots:
             captured.append(QString::fromLatin1(context.category ? context.category : "") + u": "_s + message
                             + u" @ "_s + QString::fromUtf8(context.file ? context.file : ""));
         });
-        QLoggingCategory::setFilterRules(u"corvane.webview.debug=true"_s);
+        // The program's own handler, as main() installs it, in front of the one that keeps lines.
+        LogSecrets::installMaskingHandler();
+        QLoggingCategory::setFilterRules(rules);
         // The engine's own logging goes to the error output, not through Qt's handler.
         QTemporaryFile errorOutput;
         QVERIFY(errorOutput.open());
@@ -362,24 +406,37 @@ private slots:
             QLoggingCategory::setFilterRules(QString());
         });
 
+        const auto seen = [](const QString &text) {
+            return std::any_of(captured.cbegin(), captured.cend(), [&text](const QString &line) { return line.contains(text); });
+        };
         {
             QVCloundUserVC centre;
-            centre.setUrl(QUrl(https->url(u"/corvane-log/service/list?token=tok-console-77"_s)));
+            centre.setUrl(QUrl(https->url(u"/corvane-log/service/list?token="_s + QString::fromLatin1(QUrl::toPercentEncoding(token)))));
             centre.setNoTitle(true);
             centre.show();
             auto *view = dynamic_cast<WebEnginePageView *>(centre.webV());
             QVERIFY(view);
             trustTestServers(view->engineView()->page());
-            const auto seen = [](const QString &text) {
-                return std::any_of(captured.cbegin(), captured.cend(), [&text](const QString &line) { return line.contains(text); });
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(seen(u"Mixed Content"_s), qPrintable(captured.join(u'\n')), 60000);
+            // The title comes after every form, through the same channel as the console.
+            QTRY_COMPARE_WITH_TIMEOUT(centre.windowTitle(), u"all printed"_s, 60000);
+            if (!rules.isEmpty()) {
+                for (int form = 1; form <= 14; ++form) {
+                    const QString marker = u"form-%1 "_s.arg(form);
+                    QTRY_VERIFY2_WITH_TIMEOUT(seen(marker), qPrintable(marker + captured.join(u'\n')), 60000);
+                }
+                QTRY_VERIFY2_WITH_TIMEOUT(seen(u"Mixed Content"_s), qPrintable(captured.join(u'\n')), 60000);
+            }
             centre.close();
         }
         fflush(stderr);
         const QString all = captured.join(u'\n') + QString::fromLocal8Bit(errorOutput.readAll());
-        QVERIFY2(!all.contains(u"tok-console-77"_s), qPrintable(all));
-        QVERIFY2(all.contains(https->url(u"/corvane-log/service/list"_s)), qPrintable(all));
+        if (rules.isEmpty())
+            QVERIFY2(!seen(u"corvane.webview"_s), qPrintable(captured.join(u'\n')));
+        else
+            QVERIFY2(all.contains(https->url(u"/corvane-log/service/list"_s)), qPrintable(all));
+        // The token's plain characters, and its base64 text at each of its three alignments.
+        for (const QString &piece : {u"Zq8"_s, u"71Xj"_s, u"WnE4K1d2PTcx"_s, u"L1pxOCtXdj03"_s, u"acTgrV3Y9NzFY"_s})
+            QVERIFY2(!all.contains(piece), qPrintable(piece + u" in:\n"_s + all));
         QCOMPARE(plain.requests().size(), 0);
     }
 

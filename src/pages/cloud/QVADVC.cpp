@@ -63,7 +63,7 @@ void QVADVC::getAd()
             return;
         if (reply.failure) {
             qCWarning(lcCloudPages).noquote() << "the advert request failed:" << *reply.failure;
-            OrvHud::showError(localizedString(u"请求失败"_s), self, 1);
+            OrvHud::showError(reply.redirected ? *reply.failure : localizedString(u"请求失败"_s), self, 1);
             emit self->pictureSettled();
             return;
         }

@@ -439,6 +439,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("refused") << CloudServerResponse::json(R"({"success":0,"result":"没有广告"})") << u"没有广告"_s;
         QTest::newRow("failed") << CloudServerResponse::json("oops", 500) << u"请求失败"_s;
+        // What happened is said, not "request failed".
+        QTest::newRow("redirected in a loop")
+            << CloudServerResponse::redirect(302, m_server.url(kAdvertPath + u"?method=getAdvertiseInfo"_s))
+            << m_server.url(kAdvertPath) + u"：重定向过多"_s;
     }
     void advertRefusedOrFailed()
     {

@@ -17,6 +17,13 @@
 #include <algorithm>
 #include <memory>
 
+struct LocalCloudServer::Held
+{
+    QPointer<QTcpSocket> socket;
+    CloudServerRequest request;
+    CloudServerResponse response;
+};
+
 CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status)
 {
     CloudServerResponse response;
@@ -223,6 +230,33 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
         socket->disconnectFromHost();
         return;
     }
+    if (response.held) {
+        m_held.append(std::make_shared<Held>(Held{QPointer<QTcpSocket>(socket), request, response}));
+        return;
+    }
+    send(socket, request, response);
+}
+
+void LocalCloudServer::releaseHeld()
+{
+    const QList<std::shared_ptr<Held>> held = std::exchange(m_held, {});
+    for (const std::shared_ptr<Held> &one : held) {
+        // A client that went away meanwhile is still counted as answered.
+        send(one->socket.data(), one->request, one->response);
+    }
+}
+
+void LocalCloudServer::closeHeldOpen()
+{
+    const QList<QPointer<QTcpSocket>> open = std::exchange(m_heldOpen, {});
+    for (const QPointer<QTcpSocket> &socket : open) {
+        if (socket)
+            socket->disconnectFromHost();
+    }
+}
+
+void LocalCloudServer::send(QTcpSocket *socket, const CloudServerRequest &request, const CloudServerResponse &response)
+{
     ++m_inFlight;
     m_peakInFlight = std::max(m_peakInFlight, m_inFlight);
     QPointer<QTcpSocket> guarded(socket);
@@ -256,7 +290,9 @@ void LocalCloudServer::answer(QTcpSocket *socket, const CloudServerRequest &requ
                 readFrom(guarded);
             return;
         }
-        if (!(response.holdOpen && response.truncateTo >= 0))
+        if (response.holdOpen && response.truncateTo >= 0)
+            m_heldOpen.append(guarded);
+        else
             guarded->disconnectFromHost();
     });
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -44,12 +45,13 @@ struct CloudServerResponse
     int truncateTo = -1;       // announce the whole body, send only this many bytes, close
     bool closeWithoutReply = false; // reset the connection as soon as the request is read
     bool hangUp = false;       // read the whole request, then close the connection in order, answering nothing
-    bool holdOpen = false;     // with truncateTo: keep the connection open, sending nothing more
+    bool holdOpen = false;     // with truncateTo: keep the connection open, sending nothing more (until closeHeldOpen())
     bool noContentLength = false; // announce no length: the body ends when the connection closes
     QByteArray location = {};  // sent as the Location header (with a 3xx status: a redirect)
     // A large body without holding it: `body` followed by filler bytes up to this size,
     // written as the connection takes them.
     qint64 fillTo = 0;
+    bool held = false; // read the request and answer only at LocalCloudServer::releaseHeld()
 
     static CloudServerResponse json(const QByteArray &body, int status = 200);
     // A 3xx to `location` with the small HTML page a web server sends along.
@@ -119,6 +121,12 @@ public:
     // Connections accepted, and requests lost to the idle close, since the server started.
     int connectionsAccepted() const { return m_connectionsAccepted; }
     int requestsDroppedAtIdleClose() const { return m_droppedAtIdleClose; }
+    // Answers every request held so far (CloudServerResponse::held), in the order they came.
+    void releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
+    // Connections kept open after a cut answer went out (holdOpen), and closing them in order.
+    int heldOpenCount() const { return int(m_heldOpen.size()); }
+    void closeHeldOpen();
     // Called as each request arrives, before it is answered.
     void setArrivalObserver(std::function<void(const CloudServerRequest &)> observer) { m_arrival = std::move(observer); }
     // Called as each answer goes out (also for a request whose client went away).
@@ -128,6 +136,7 @@ private:
     void accept(QTcpSocket *socket);
     void readFrom(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const CloudServerRequest &request);
+    void send(QTcpSocket *socket, const CloudServerRequest &request, const CloudServerResponse &response);
     void fill(QTcpSocket *socket, qint64 bytes);
     CloudServerResponse responseFor(const CloudServerRequest &request) const;
 
@@ -145,4 +154,7 @@ private:
     int m_droppedAtIdleClose = 0;
     std::function<void(const CloudServerRequest &)> m_arrival;
     std::function<void(const CloudServerRequest &)> m_answered;
+    struct Held;
+    QList<std::shared_ptr<Held>> m_held;
+    QList<QPointer<QTcpSocket>> m_heldOpen;
 };

@@ -5,7 +5,10 @@
 // the report item of a cloud record whose report folder cannot be made (the record queries
 // follow, nothing is shown), asks for the registration page with no browser to start (the
 // user is told, with the address), then opens the user centre on an HTTPS platform that
-// redirects it to a plain address (refused) and a page that cannot be loaded. It writes
+// redirects it to a plain address (refused) and a page that cannot be loaded; then syncs the
+// cloud records, the first of them with its file cut short (that record fails, the 44 others
+// arrive), and logs in on an HTTPS platform that redirects the login to a plain address (the
+// message says so and where, and stays until clicked away). It writes
 // cloud-<step>-<suffix>.png of the whole screen and prints each request
 // the server saw. Run it under Xvfb; the interface language follows LANGUAGE. The web
 // engine needs QTWEBENGINE_DISABLE_SANDBOX=1 when run as root.
@@ -18,6 +21,7 @@
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "cloud/CloudHosts.h"
 #include "cloud/QVCloundUser.h"
+#include "cloud/QVDownloadManager.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreEntities.h"
 #include "frame/services/ShellServices.h"
@@ -27,11 +31,13 @@
 #include "pages/cloud/QVPopverViewController.h"
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
+#include "pages/history/transfer/HistoryCloudCommands.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "support/WalkArguments.h"
+#include "toolkit/HudOverlay.h"
 #include "toolkit/PZButton.h"
 #include "webview/WebEnginePageView.h"
 #include "webview/WebEnginePages.h"
@@ -41,6 +47,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -333,6 +342,98 @@ int main(int argc, char *argv[])
         ok &= shoot(QStringLiteral("%1/cloud-load-failed-%2.png").arg(folder, suffix));
         if (guard)
             guard->close();
+    }
+
+    // A sync whose first record's file is cut short (3,000 of 100,000 bytes, then the
+    // connection closes): that record fails, every later page and record arrives. The report
+    // folders may be made again.
+    QFile::remove(blocker.fileName());
+    {
+        constexpr int kRecords = 45;
+        QList<int> pages;
+        server.setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == QLatin1String(QVDownloadManager::kFileListPath)) {
+                const int page = request.query.queryItemValue(QStringLiteral("pageNum")).toInt();
+                pages.append(page);
+                QJsonArray records;
+                for (int i = (page - 1) * 40; i < std::min(kRecords, page * 40); ++i) {
+                    records.append(QJsonObject{
+                        {QStringLiteral("id"), QString::number(5000 + i)},
+                        {QStringLiteral("dataName"), QStringLiteral("EM51982000%1_20261210").arg(i, 2, 10, QLatin1Char('0'))},
+                        {QStringLiteral("localId"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                        {QStringLiteral("createTime"), QStringLiteral("2026-12-10 08:00:00")},
+                        {QStringLiteral("deviceTypeName"), QStringLiteral("MirEX 8 TH")},
+                        {QStringLiteral("fileList"),
+                         QJsonArray{QJsonObject{{QStringLiteral("fileUrl"), server.url(QStringLiteral("/files/%1.pdf").arg(i))},
+                                                {QStringLiteral("fileName"), QStringLiteral("report.pdf")}}}}});
+                }
+                const QJsonObject data{{QStringLiteral("list"), records}, {QStringLiteral("hasNextPage"), page * 40 < kRecords},
+                                       {QStringLiteral("nextPage"), page + 1}};
+                return CloudServerResponse::json(
+                    QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson());
+            }
+            if (!request.path.startsWith(QLatin1String("/files/")))
+                return std::nullopt;
+            CloudServerResponse file;
+            file.contentType = "application/pdf";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            if (request.path == QLatin1String("/files/0.pdf")) {
+                file.body = "%PDF-1.4 " + QByteArray(100000 - 9, 'x');
+                file.truncateTo = 3000;
+            }
+            return file;
+        });
+        QVDownloadManager *manager = QVDownloadManager::shareInstance();
+        ScopedModalRunner runner([&](QVBaseWindowController &transfers) {
+            transfers.show();
+            ok &= waitFor([&] {
+                return pages.contains(2) && manager->runningDownloads() == 0 && manager->queuedDownloads() == 0
+                       && manager->completeArray().size() + manager->downloadingArray().size() == kRecords;
+            });
+            std::printf("sync after a cut file: pages %d, complete %d, failed %d\n", int(pages.size()),
+                        int(manager->completeArray().size()), int(manager->downloadingArray().size()));
+            ok &= manager->completeArray().size() == kRecords - 1;
+            ok &= shoot(QStringLiteral("%1/cloud-sync-cut-file-%2.png").arg(folder, suffix));
+            transfers.close();
+            return 0;
+        });
+        list->cloudCommands()->pullAllCloundData();
+        server.setHandler({});
+    }
+
+    // A login on an HTTPS platform that redirects it to a plain address: not sent there, and
+    // the window says so, and where, until the message is clicked away.
+    if (https) {
+        https->setResponse(QStringLiteral("/api/base/BaseAccount/login"),
+                           CloudServerResponse::redirect(307, server.url(QStringLiteral("/api/base/BaseAccount/login"))));
+        CloudHosts::shared().setPlatformSource([&https] { return https->baseUrl(); });
+        server.clearRequests();
+        QVCloundLoginVC login(window);
+        login.show();
+        QTest::qWait(300);
+        login.login();
+        HudOverlay *notice = nullptr;
+        ok &= waitFor([&] {
+            const QList<HudOverlay *> overlays = login.findChildren<HudOverlay *>();
+            for (HudOverlay *overlay : overlays) {
+                if (overlay->mode() == HudOverlay::Mode::Text)
+                    notice = overlay;
+            }
+            return notice != nullptr;
+        });
+        const QPointer<HudOverlay> guard(notice);
+        std::printf("login notice: %s\n", guard ? qPrintable(guard->detailsLabelText()) : "none");
+        report(server, QStringLiteral("/api/base/BaseAccount/login"));
+        ok &= shoot(QStringLiteral("%1/cloud-login-insecure-redirect-%2.png").arg(folder, suffix));
+        QTest::qWait(3000);
+        ok &= guard && guard->isVisible();
+        ok &= shoot(QStringLiteral("%1/cloud-login-insecure-redirect-later-%2.png").arg(folder, suffix));
+        if (guard)
+            QTest::mouseClick(guard, Qt::LeftButton, {}, guard->boxRect().center());
+        ok &= waitFor([&] { return guard.isNull(); });
+        ok &= shoot(QStringLiteral("%1/cloud-login-notice-dismissed-%2.png").arg(folder, suffix));
+        login.close();
+        CloudHosts::shared().setPlatformSource([&server] { return server.baseUrl(); });
     }
 
     std::printf("walk %s\n", ok ? "complete" : "INCOMPLETE");

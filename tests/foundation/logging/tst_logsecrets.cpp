@@ -1,0 +1,160 @@
+#include "foundation/Constants.h"
+#include "foundation/logging/LogSecrets.h"
+#include "support/SuiteMain.h"
+
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QTest>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A token with the characters that encodings treat differently; its encoded forms below are
+// written out by hand.
+const QString kToken = u"tok/Cons+ole=77Ab?>"_s;
+const QString kDigest = u"fab2d67a06b015b561d0334115192db3"_s; // MD5 of a password
+const QString kPassword = u"pässwörd1"_s;
+
+Q_LOGGING_CATEGORY(lcSecretsTest, "corvane.secretstest")
+
+QStringList g_lines;
+
+void keepLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_lines << message;
+}
+
+} // namespace
+
+class TestLogSecrets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        LogSecrets::keep(u"test token"_s, kToken);
+        LogSecrets::keep(u"test digest"_s, kDigest);
+        LogSecrets::keep(u"test password"_s, kPassword);
+    }
+    void cleanup()
+    {
+        LogSecrets::forget(u"test token"_s);
+        LogSecrets::forget(u"test digest"_s);
+        LogSecrets::forget(u"test password"_s);
+    }
+
+    void everyFormIsMasked_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("bare") << u"token tok/Cons+ole=77Ab?> here"_s << u"token … here"_s;
+        QTest::newRow("JSON, slash escaped") << uR"({"token":"tok\/Cons+ole=77Ab?>"})"_s << uR"({"token":"…"})"_s;
+        QTest::newRow("JSON unicode escapes") << uR"("tok\u002fCons\u002Bole\u003d77Ab\u003f\u003E")"_s << u"\"…\""_s;
+        QTest::newRow("another cookie") << u"Cookie: SESSION=tok/Cons+ole=77Ab?>; path=/"_s << u"Cookie: SESSION=…; path=/"_s;
+        QTest::newRow("path") << u"GET /api/user/tok/Cons+ole=77Ab?>/profile"_s << u"GET /api/user/…/profile"_s;
+        QTest::newRow("bearer") << u"Authorization: Bearer tok/Cons+ole=77Ab?>"_s << u"Authorization: Bearer …"_s;
+        QTest::newRow("percent-encoded") << u"t=tok%2FCons%2Bole%3D77Ab%3F%3E&x=1"_s << u"t=…&x=1"_s;
+        QTest::newRow("percent, lower case") << u"tok%2fCons%2bole%3d77Ab%3f%3e"_s << u"…"_s;
+        QTest::newRow("partly encoded") << u"tok/Cons%2Bole=77Ab%3F>"_s << u"…"_s;
+        QTest::newRow("encoded twice") << u"tok%252FCons%252Bole%253D77Ab%253F%253E"_s << u"…"_s;
+        QTest::newRow("thrown error") << u"Uncaught Error: bad token tok/Cons+ole=77Ab?> at line 3"_s
+                                      << u"Uncaught Error: bad token … at line 3"_s;
+        QTest::newRow("HTML references") << u"<p>tok&#47;Cons&#x2B;ole&#61;77Ab&#63;&gt;</p>"_s << u"<p>…</p>"_s;
+        QTest::newRow("base64") << u"b=dG9rL0NvbnMrb2xlPTc3QWI/Pg== end"_s << u"b=… end"_s;
+        QTest::newRow("base64url") << u"b=dG9rL0NvbnMrb2xlPTc3QWI_Pg end"_s << u"b=… end"_s;
+        QTest::newRow("base64, percent-encoded") << u"b=dG9rL0NvbnMrb2xlPTc3QWI%2FPg%3D%3D"_s << u"b=…%3D%3D"_s;
+        QTest::newRow("base64, one byte in") << u"eHRvay9Db25zK29sZT03N0FiPz4="_s << u"…"_s;
+        QTest::newRow("basic authorisation") << u"Basic dXNlcjp0b2svQ29ucytvbGU9NzdBYj8+"_s << u"Basic dXNl…"_s; // "use" stays
+        QTest::newRow("digest in capitals") << u"hash FAB2D67A06B015B561D0334115192DB3."_s << u"hash …."_s;
+        QTest::newRow("password, UTF-8 percent-encoded") << u"password=p%C3%A4ssw%C3%B6rd1&x"_s << u"password=…&x"_s;
+        QTest::newRow("nothing secret") << u"record sync: page 2 of 3"_s << u"record sync: page 2 of 3"_s;
+    }
+    void everyFormIsMasked()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        QCOMPARE(LogSecrets::masked(text), logged);
+    }
+
+    // The handler masks every line of every category and level before the handler below it
+    // sees it, and a secret forgotten at logout is logged as it stands again.
+    void handlerMasksEveryLine()
+    {
+        g_lines.clear();
+        const QtMessageHandler below = qInstallMessageHandler(keepLine);
+        const QtMessageHandler replaced = LogSecrets::installMaskingHandler();
+        QVERIFY(replaced == &keepLine);
+        QLoggingCategory::setFilterRules(u"corvane.secretstest.debug=true"_s);
+        const auto restore = qScopeGuard([below] {
+            qInstallMessageHandler(below);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        qCDebug(lcSecretsTest) << "login with" << kPassword;
+        qCWarning(lcSecretsTest).noquote() << u"reply {\"token\":\"tok\\/Cons+ole=77Ab?>\"}"_s;
+        qInfo("%s", qPrintable(kDigest));
+        LogSecrets::forget(u"test token"_s);
+        qCWarning(lcSecretsTest).noquote() << kToken;
+        QCOMPARE(g_lines, (QStringList{u"login with \"…\""_s, u"reply {\"token\":\"…\"}"_s, u"…"_s, kToken}));
+    }
+
+    // Values too short to look for, and a holder that keeps a new value, forgets the old one.
+    void complianceDigestsWhileLoggedIn();
+
+    // A token far longer than the platform's (a signed token with claims) is masked too, in
+    // its plain, percent-encoded, escaped and base64 forms.
+    void longSecretIsMasked_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("1,000 characters") << 1000;
+        QTest::newRow("20,000 characters") << 20000;
+    }
+    void longSecretIsMasked()
+    {
+        QFETCH(int, length);
+        QString token;
+        const QString alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_./+="_s;
+        for (int i = 0; i < length; ++i)
+            token += alphabet.at((i * 7 + i / 13) % alphabet.size());
+        LogSecrets::keep(u"long token"_s, token);
+        const auto forget = qScopeGuard([] { LogSecrets::forget(u"long token"_s); });
+        const QString percent = QString::fromLatin1(QUrl::toPercentEncoding(token));
+        const QString json = QString(token).replace(u'/', u"\\/"_s);
+        const QString base64 = QString::fromLatin1(token.toUtf8().toBase64());
+        for (const QString &form : {token, percent, json, base64})
+            QCOMPARE(LogSecrets::masked(u"<"_s + form + u">"_s), u"<…>"_s);
+    }
+
+    void holdersReplaceTheirValue()
+    {
+        LogSecrets::keep(u"test token"_s, u"new-token-42"_s);
+        QCOMPARE(LogSecrets::masked(kToken + u" new-token-42"_s), kToken + u" …"_s);
+        LogSecrets::keep(u"short"_s, u"abc"_s);
+        QCOMPARE(LogSecrets::masked(u"abc"_s), u"abc"_s);
+        LogSecrets::forget(u"short"_s);
+    }
+};
+
+// The password digests of the compliance user logged in, and of the signer, are secrets
+// while they are, and no longer once they are not.
+void TestLogSecrets::complianceDigestsWhileLoggedIn()
+{
+    const QString userDigest = u"$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo"_s;
+    const QString signerDigest = u"0cc175b9c0f1b6a831c399e269772661"_s;
+    SystemUser user;
+    user.username = u"li"_s;
+    user.password = userDigest;
+    SystemUser signer = user;
+    signer.password = signerDigest;
+    Constants::getInstance()->setCurrentUser(user);
+    Constants::getInstance()->setSignUser(signer);
+    QCOMPARE(LogSecrets::masked(u"row "_s + userDigest + u" / "_s + signerDigest), u"row … / …"_s);
+    Constants::getInstance()->setCurrentUser(std::nullopt);
+    Constants::getInstance()->setSignUser(std::nullopt);
+    QCOMPARE(LogSecrets::masked(userDigest + signerDigest), userDigest + signerDigest);
+}
+
+CORVANE_TEST_GUILESS_MAIN(TestLogSecrets)
+#include "tst_logsecrets.moc"
