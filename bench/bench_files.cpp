@@ -3,7 +3,8 @@
 // text (the container's own work: zip member, complement, header, CRC, counting what the
 // text holds; target at most twice the bare figure; each pair taking turns, best of
 // several), and the whole export and import of the reading beside them. ACVN: the reading
-// written and read back.
+// written and read back. The largest data set's files, naming a reading stored here, imported
+// with the comparison that tells them from other files claiming its id (below).
 //
 // Small CSF files whose documents hold far more than any reading (tens of millions of
 // values packed a thousand to one, texts of hundreds of megabytes, records of many members)
@@ -21,9 +22,11 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "reports/files/ReadingFingerprint.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,7 +50,7 @@ constexpr int RecordCount = 100'000;
 constexpr int Runs = 5;
 constexpr double TargetRatio = 2.0;
 
-std::shared_ptr<Device> makeReading()
+std::shared_ptr<Device> makeReading(int recordCount = RecordCount)
 {
     std::shared_ptr<Device> device = DeviceClasses::create(QStringLiteral("KQ51H"));
     device->config->Serial = QStringLiteral("EF12345678");
@@ -56,22 +59,22 @@ std::shared_ptr<Device> makeReading()
     device->config->TempAlarmLow1 = 2.0;
     device->logid = QStringLiteral("bench");
     const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
-    device->RecordList.reserve(RecordCount);
-    for (int i = 0; i < RecordCount; ++i) {
+    device->RecordList.reserve(recordCount);
+    for (int i = 0; i < recordCount; ++i) {
         DeviceDataRecord record;
         record.date = start.addSecs(60LL * i);
         record.Temperature = 2.0f + float(i % 61) / 10.0f;
         record.Humidity = 40.0f + float(i % 200) / 10.0f;
         record.SignBit = i % 500 == 0 ? 1 : 0;
         record.PauseBit = 0;
-        record.StopBit = i == RecordCount - 1 ? 1 : 0;
+        record.StopBit = i == recordCount - 1 ? 1 : 0;
         record.lightSymbolBit = 0;
         record.shakeSymbolBit = 0;
         device->RecordList.append(record);
     }
     device->statistics->StartRecordTime = start;
     device->statistics->StopRecordTime = device->RecordList.constLast().date;
-    device->statistics->RecordCount = RecordCount;
+    device->statistics->RecordCount = recordCount;
     return device;
 }
 
@@ -305,6 +308,75 @@ bool refusals(const QString &folder, const QString &validPath)
     return pass;
 }
 
+// The import of the largest data set's files (CSF and ACVN), whose id names a reading
+// stored here: such a file is told apart from another file claiming that id by fetching and
+// unarchiving the stored reading and comparing the two readings' fingerprints, on the
+// importing thread. What that adds to the import (against the same import while the store
+// holds nothing under the id) is held to two and a half times unarchiving the stored
+// reading alone: the fetch, the unarchiving and two fingerprints, nothing more.
+constexpr int LargestRecordCount = 500'000;
+constexpr double ComparisonToUnarchiveRatio = 2.5;
+
+bool storedReadingComparison(const QString &folder)
+{
+    const std::shared_ptr<Device> reading = makeReading(LargestRecordCount);
+    reading->logid = QStringLiteral("bench-stored");
+    // Signed elsewhere: an ACVN archive names its data set only in its signatures.
+    auto signature = std::make_shared<DeviceLabelModel>();
+    signature->logid = *reading->logid;
+    signature->username = QStringLiteral("qa");
+    signature->name = QStringLiteral("QA");
+    signature->label = QStringLiteral("批准");
+    signature->createTime = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+    reading->deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{signature};
+    const QString csf = QDir(folder).filePath(QStringLiteral("largest.csf"));
+    const QString acvn = QDir(folder).filePath(QStringLiteral("largest.acvn"));
+    if (!QVCommonFileCreator().exportCommonFile(csf, *reading) || !AcvnFile::exportAcvn(acvn, *reading, reading->RecordList)) {
+        std::fprintf(stderr, "the largest reading's files were not written\n");
+        return false;
+    }
+    bool same = true;
+    const auto importCsf = [&] {
+        const std::shared_ptr<Device> imported =
+            QVCommonFileCreator().convertToModelWithDictionary(QVCommonFileCreator::decodeCSFFile(csf), nullptr);
+        same = same && imported && imported->logid == reading->logid;
+    };
+    const auto readAcvn = [&] {
+        const std::shared_ptr<Device> read = AcvnFile::read(acvn);
+        same = same && read && read->logid == reading->logid;
+    };
+    const Bench::Timing csfAlone = Bench::best(2, importCsf);
+    const Bench::Timing acvnAlone = Bench::best(2, readAcvn);
+
+    DeviceLog log;
+    log.logid = *reading->logid;
+    log.data = Device::archivedData(*reading);
+    if (!LocalStore::shared().save(log)) {
+        std::fprintf(stderr, "the largest reading was not stored\n");
+        return false;
+    }
+    QByteArray fingerprint;
+    const double fingerprintMs = bestMs([&] { fingerprint = ReadingFingerprint::of(*reading); });
+    const double unarchiveMs = Bench::best(2, [&] { same = Device::unarchive(log.data) && same; }).cpuMs;
+    const Bench::Timing csfCompared = Bench::best(2, importCsf);
+    const Bench::Timing acvnCompared = Bench::best(2, readAcvn);
+    if (!same)
+        std::fprintf(stderr, "the largest reading's file was not taken for the stored reading\n");
+
+    Bench::figure("reading_fingerprint_500k_records", fingerprintMs, "ms");
+    Bench::figure("stored_reading_unarchive_500k_records", unarchiveMs, "ms");
+    Bench::figure("csf_import_500k_records", csfAlone.cpuMs, "ms");
+    Bench::figure("csf_import_500k_records_of_a_stored_reading", csfCompared.cpuMs, "ms");
+    Bench::figure("acvn_read_500k_records", acvnAlone.cpuMs, "ms");
+    Bench::figure("acvn_read_500k_records_of_a_stored_reading", acvnCompared.cpuMs, "ms");
+    bool pass = ratio("csf_comparison_to_unarchive", csfCompared.cpuMs - csfAlone.cpuMs, unarchiveMs,
+                      ComparisonToUnarchiveRatio);
+    pass = ratio("acvn_comparison_to_unarchive", acvnCompared.cpuMs - acvnAlone.cpuMs, unarchiveMs,
+                 ComparisonToUnarchiveRatio)
+           && pass;
+    return same && pass;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -382,6 +454,7 @@ int main(int argc, char **argv)
     std::printf("acvn_write_100k_records_ms %.1f ms\n", acvnWriteMs);
     std::printf("acvn_read_100k_records_ms %.1f ms\n", acvnReadMs);
     std::printf("acvn_file_100k_records_size %.2f MB\n", double(QFileInfo(acvn).size()) / (1024.0 * 1024.0));
+    pass = storedReadingComparison(dir.path()) && pass;
     LocalStore::shared().close();
     pass = refusals(dir.path(), path) && pass;
     if (!intact)

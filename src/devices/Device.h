@@ -188,6 +188,10 @@ public:
     // Opened from a data file the user imported: what it shows is the file's, whatever id
     // the file gives, so nothing here signs it. Not archived.
     bool fromDataFile = false;
+    // The id of a reading stored here that the data file named as its own while holding
+    // other data: the reading took an id of its own, and the import tells the user once.
+    // Not archived.
+    std::optional<QString> claimedLogid;
 
     // ---- reading ------------------------------------------------------------------------
     std::atomic<bool> isReadShadowData{false};

@@ -54,6 +54,7 @@ std::shared_ptr<Device> Device::copy() const
     t.deviceLabel = deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>());
     t.logName = logName;
     t.fromDataFile = fromDataFile;
+    t.claimedLogid = claimedLogid;
     t.cancelReadData = cancelReadData.load();
     t.readExtent = readExtent;
     t.m_readError = m_readError;

@@ -9,6 +9,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/model/UserLogModel.h"
 #include "reports/files/AtomicFile.h"
+#include "reports/files/ClaimedDataSet.h"
 #include "reports/files/DataSetEntries.h"
 
 #include <QFile>
@@ -145,6 +146,28 @@ std::shared_ptr<Device> read(const QString &path, QString *error)
     // so that importing those stores its signatures once, and shows the ones the store holds.
     if (!device->logid || device->logid->isEmpty())
         device->logid = dataSetNamedBy(*device);
+    // An archive that names a reading stored here is that reading only when it holds its
+    // data; otherwise it takes an id of its own and its signatures are its own, so the
+    // stored reading's signatures are never shown for other data.
+    if (device->logid && !device->logid->isEmpty()) {
+        const QString claimed = *device->logid;
+        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*device, claimed);
+        if (!settled) {
+            reportFailure(error, localizedString(QStringLiteral("读取历史数据失败")) + QStringLiteral(": ") + settled.error);
+            return nullptr;
+        }
+        if (settled.value.logid != claimed) {
+            device->logid = settled.value.logid;
+            if (device->deviceLabel) {
+                for (const std::shared_ptr<DeviceLabelModel> &label : *device->deviceLabel) {
+                    if (label && label->logid == claimed)
+                        label->logid = settled.value.logid;
+                }
+            }
+            if (settled.value.notTheStoredReading)
+                device->claimedLogid = claimed;
+        }
+    }
     return device;
 }
 

@@ -23,8 +23,11 @@ bool hasAcvnExtension(const QString &path);
 bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList &records, QString *error = nullptr);
 
 // The logger object of an ACVN file, of its archived model class; nothing with a translated
-// reason when the name, the file or its content is not one. Its id is the data set its
-// signatures name, when they all name one; else it has none.
+// reason when the name, the file or its content is not one, or the store cannot be read.
+// Its id is the data set its signatures name, when they all name one (else it has none);
+// when the store holds a reading under that id with other data, an id of its own
+// (ClaimedDataSet::settle(), `claimedLogid` then names the stored reading), and so do its
+// signatures. Reads the store, never writes it: call it off the UI thread.
 std::shared_ptr<Device> read(const QString &path, QString *error = nullptr);
 
 } // namespace AcvnFile

@@ -151,6 +151,13 @@ bool QVCommonFileCreator::exportCommonFile(const QString &path, const Device &de
 
 QJsonObject QVCommonFileCreator::exportStatisticsWithDevice(const Device &device) const
 {
+    QJsonObject object = exportStatisticsFiguresWithDevice(device);
+    object.insert(QStringLiteral("MarkRecords"), numberedRecords(*this, device.TagRecordList));
+    return object;
+}
+
+QJsonObject QVCommonFileCreator::exportStatisticsFiguresWithDevice(const Device &device) const
+{
     using namespace CsfJson;
     const DeviceStatistics &statistics = *device.statistics;
     QJsonObject object;
@@ -172,7 +179,6 @@ QJsonObject QVCommonFileCreator::exportStatisticsWithDevice(const Device &device
         putTime(object, QStringLiteral("FirstTiggeredTemp"), statistics.tempAlarmRecord->date);
     if (statistics.humiAlarmRecord)
         putTime(object, QStringLiteral("FirstTiggeredHumi"), statistics.humiAlarmRecord->date);
-    object.insert(QStringLiteral("MarkRecords"), numberedRecords(*this, device.TagRecordList));
 
     // One array per figure and channel direction, one entry per zone. A zone without a value
     // is written as 0 so that the zones after it keep their positions.

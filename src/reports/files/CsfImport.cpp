@@ -11,6 +11,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "reports/common/ReportValues.h"
+#include "reports/files/ClaimedDataSet.h"
 #include "reports/files/CsfJson.h"
 #include "reports/files/CsfModelCodes.h"
 #include "reports/files/DataSetEntries.h"
@@ -37,6 +38,11 @@ QString unrecognisedModel()
 QString entriesUnreadable(const QString &why)
 {
     return localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + why;
+}
+
+QString storedReadingUnreadable(const QString &why)
+{
+    return localizedString(QStringLiteral("读取历史数据失败")) + QStringLiteral(": ") + why;
 }
 
 QString importCancelled()
@@ -213,6 +219,8 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     const std::optional<QString> fileLogid = text(logidValue);
     device->logid = named(logidValue);
     device->loginid = named(loginidValue);
+    // The data set the file says it is; settled once its data are read.
+    const std::optional<QString> claimed = device->logid;
 
     // Each audit entry names its session; one that does not is in the file's.
     QList<UserLog> auditEntries;
@@ -316,6 +324,25 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
             if (time)
                 time = clock->sameWallTime(*time);
         });
+    }
+
+    // A file that names a reading stored here is that reading only when it holds its data;
+    // otherwise it is a file from elsewhere under an id of its own, whose signatures are
+    // its own, so the stored reading's signatures are never shown for other data.
+    if (claimed) {
+        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*device, *claimed);
+        if (!settled) {
+            if (errorString)
+                *errorString = storedReadingUnreadable(settled.error);
+            return nullptr;
+        }
+        if (settled.value.logid != *claimed) {
+            device->logid = settled.value.logid;
+            for (DeviceLabel &signature : signatures)
+                signature.logid = settled.value.logid;
+            if (settled.value.notTheStoredReading)
+                device->claimedLogid = claimed;
+        }
     }
 
     // The file's signatures travel with its data set: shown, marked imported, where the

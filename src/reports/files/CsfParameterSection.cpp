@@ -81,7 +81,7 @@ QJsonArray auditObjects(const QList<UserLog> &entries)
 
 } // namespace
 
-std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Device &device, QString *error) const
+QJsonObject QVCommonFileCreator::exportSettingsWithDevice(const Device &device) const
 {
     using namespace CsfJson;
     const DeviceConfig &c = *device.config;
@@ -149,7 +149,13 @@ std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Dev
     o.insert(QStringLiteral("AlarmDelayLowerTemp"), positionalArray({c.TempAlarmLowDelay1, c.TempAlarmLowDelay2}, 0));
     o.insert(QStringLiteral("AlarmDelayUpperHumi"), positionalArray({c.HumiAlarmHighDelay}, 0));
     o.insert(QStringLiteral("AlarmDelayLowerHumi"), positionalArray({c.HumiAlarmLowDelay}, 0));
+    return o;
+}
 
+std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Device &device, QString *error) const
+{
+    using namespace CsfJson;
+    QJsonObject o = exportSettingsWithDevice(device);
     put(o, QStringLiteral("logid"), device.logid);
     // The session of this run, under which its audit entries below were written.
     o.insert(QStringLiteral("loginid"), Constants::getInstance()->loginid());

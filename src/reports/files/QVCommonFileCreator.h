@@ -108,7 +108,12 @@ public:
     QJsonObject exportDeviceInfoWithDevice(const Device &device) const;
     // The Parameter object, with the signatures and audit entries from the store.
     std::optional<QJsonObject> exportConfigWithDevice(const Device &device, QString *error = nullptr) const;
+    // The Parameter object's settings: all of it but the data set's id, the session, the
+    // signatures and the audit entries. Touches no store.
+    QJsonObject exportSettingsWithDevice(const Device &device) const;
     QJsonObject exportStatisticsWithDevice(const Device &device) const;
+    // The Statistics object without its marked records.
+    QJsonObject exportStatisticsFiguresWithDevice(const Device &device) const;
     // A record object without "Id" (its array's writer numbers it).
     QJsonObject exportRecordWithRecord(const DeviceDataRecord &record) const;
     // "%dD %dH %dM %dS" of the whole seconds from start to end.
@@ -129,9 +134,12 @@ public:
     // set (once each, oldest first) and its audit entries are stored (once, marked as
     // imported) and one local audit entry records the import. A document that names no data
     // set (or no session) takes the one an earlier import of it stored its entries under,
-    // else a new one. Nothing with a reason in
+    // else a new one. One that names a reading stored here but holds other data takes an id
+    // of its own, and so do its signatures (ClaimedDataSet::settle(); `claimedLogid` then
+    // names the stored reading); this reads the stored reading, so call it off the UI
+    // thread. Nothing with a reason in
     // `errorString` when the model is not recognised, the document holds more records than
-    // the limits allow, the store cannot take the entries, or the import was cancelled
+    // the limits allow, the store cannot be read or take the entries, or the import was cancelled
     // (setCancelFlag()); nothing with `errorString` left as it was when the
     // code names a model this program has no class for.
     std::shared_ptr<Device> convertToModelWithDictionary(const std::optional<QJsonValue> &document,

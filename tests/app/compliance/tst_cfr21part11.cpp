@@ -176,7 +176,7 @@ DevicePtr storeSignedReading(const QString &logid, const QDateTime &signedAt)
     DeviceLog log;
     log.logid = logid;
     log.logName = u"R_"_s + logid;
-    log.data = QByteArray("archive of the reading");
+    log.data = Device::archivedData(*device);
     log.logTime = signedAt.addSecs(-60);
     [&] { QVERIFY(LocalStore::shared().save(log)); }();
     [&] { QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, u"批准"_s, signedAt)); }();

@@ -161,9 +161,18 @@ private slots:
 
     // A reading stored and signed here, exported, signed again and its file imported here
     // again: the list shows both signatures, as made here (unmarked), the later one too,
-    // and learns of one made while it shows the imported reading.
+    // and learns of one made while it shows the imported reading. Its file with one value
+    // changed is another reading: the list shows the one signature the file carries, marked
+    // imported, and none of the stored reading's.
+    void reimportedReadingListsTheStoresSignatures_data()
+    {
+        QTest::addColumn<bool>("forged");
+        QTest::newRow("its own file") << false;
+        QTest::newRow("one value changed") << true;
+    }
     void reimportedReadingListsTheStoresSignatures()
     {
+        QFETCH(bool, forged);
         StoreTestProfile profile;
         storeComplianceUsers();
         QVERIFY(ComplianceMode::switchOn());
@@ -177,8 +186,15 @@ private slots:
         QVERIFY(LocalStore::shared().save(log));
         signThroughTheDialog(*device->logid);
         QString error;
-        const std::optional<QJsonObject> csf = QVCommonFileCreator().exportDocument(*device, &error);
+        std::optional<QJsonObject> csf = QVCommonFileCreator().exportDocument(*device, &error);
         QVERIFY2(csf, qPrintable(error));
+        if (forged) {
+            QJsonArray records = csf->value(u"Records"_s).toArray();
+            QJsonObject record = records.at(2).toObject();
+            record.insert(u"P1"_s, 4.5);
+            records.replace(2, record);
+            csf->insert(u"Records"_s, records);
+        }
         DeviceLabel later;
         later.logid = *device->logid;
         later.username = u"operator1"_s;
@@ -200,6 +216,14 @@ private slots:
                             + list.model()->index(row, SignatureListModel::Label).data().toString());
             return rows;
         };
+        if (forged) {
+            QCOMPARE(listed(), (QStringList{u"operator1 "_s + ImportedMark::mark() + u"|批准"_s}));
+            QVERIFY(imported->logid != device->logid);
+            // The stored reading keeps its two; the file's one is kept under the file's id.
+            QCOMPARE(LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, *device->logid)).value, 2);
+            QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, 3);
+            return;
+        }
         QCOMPARE(listed(), (QStringList{u"operator1|批准"_s, u"operator1|审核"_s}));
         QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, 2);
 

@@ -359,6 +359,62 @@ private slots:
         QVERIFY(page.list.datas().isEmpty());
     }
 
+    // A file that names a reading stored here but holds other data is shown under an id of
+    // its own, with the signatures it carries, and the user is told so once. The stored
+    // reading's own file is shown as that reading, without a word.
+    void importOfAFileNamingAStoredReading_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("forged");
+        QTest::newRow("csf, its own") << u"csf"_s << false;
+        QTest::newRow("csf, other data") << u"csf"_s << true;
+        QTest::newRow("acvn, its own") << u"acvn"_s << false;
+        QTest::newRow("acvn, other data") << u"acvn"_s << true;
+    }
+    void importOfAFileNamingAStoredReading()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, forged);
+        StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
+        QTemporaryDir dir;
+        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-9"_s, 0);
+        const QString logid = HistoryFixtures::store(*source, QDateTime::currentDateTime());
+        source->logid = logid;
+        DeviceLabel signature;
+        signature.logid = logid;
+        signature.username = u"qa"_s;
+        signature.name = u"QA"_s;
+        signature.label = u"批准"_s;
+        signature.createTime = QDateTime::currentDateTime().addSecs(-60);
+        QVERIFY(LocalStore::shared().save(signature));
+        if (forged)
+            source->RecordList[3].Temperature = 5.0f;
+        const QString path = dir.filePath(u"reading."_s + kind);
+        if (kind == u"acvn")
+            QVERIFY(AcvnFile::exportAcvn(path, *source, source->RecordList));
+        else
+            QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+
+        Page page;
+        page.list.setFileChooser([path] { return path; });
+        page.list.importCommonFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(page.opened.size(), 1, TestSupport::kPatienceMs);
+        const DevicePtr shown = page.opened.first().first();
+        QCOMPARE(shown->logid == logid, !forged);
+        QCOMPARE(shown->claimedLogid, forged ? std::optional<QString>(logid) : std::nullopt);
+        if (forged) {
+            QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 1, TestSupport::kPatienceMs);
+            QCOMPARE(page.messages.first(),
+                     u"文件声称是本机保存的数据%1,但其数据与之不同,文件中的签名作为文件自带的签名显示"_s.arg(logid));
+        } else {
+            QVERIFY(page.messages.isEmpty());
+        }
+        // The stored reading keeps its one signature, and the file's reading is shown only.
+        QCOMPARE(LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, logid)).value, 1);
+        QCOMPARE(rowsOf("DeviceLog"), 1);
+    }
+
     // A long import shows how far it is from its start: its share of the work grows while
     // the file is read and parsed, then the count of records taken into the reading joins
     // it, and both are whole at the end.

@@ -30,6 +30,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace Inspect = PdfInspection;
 
@@ -112,10 +113,12 @@ std::shared_ptr<Device> importedDocument(const QJsonObject &document)
 }
 
 // An ACVN file of "log-golden" carrying the hand-edited file's signatures as they stand,
-// written while the store holds none of that data set.
-QString acvnWithTheFilesSignatures(const QString &folder)
+// written while the store holds none of that data set; `forge` (optional) edits its data.
+QString acvnWithTheFilesSignatures(const QString &folder, const std::function<void(Device &)> &forge = {})
 {
     const std::shared_ptr<Device> source = importedDocument(withoutSignatures(handEditedDocument()));
+    if (forge)
+        forge(*source);
     QList<std::shared_ptr<DeviceLabelModel>> carried;
     const QJsonArray signs =
         handEditedDocument().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray();
@@ -130,27 +133,55 @@ QString acvnWithTheFilesSignatures(const QString &folder)
         carried.append(model);
     }
     source->deviceLabel = carried;
-    const QString path = QDir(folder).filePath(QStringLiteral("carried.acvn"));
+    const QString path = QDir(folder).filePath(forge ? QStringLiteral("forged.acvn") : QStringLiteral("carried.acvn"));
     QString error;
     if (!AcvnFile::exportAcvn(path, *source, source->RecordList, &error))
         qFatal("ACVN not written: %s", qPrintable(error));
     return path;
 }
 
-// "log-golden" as a reading stored here from a logger, signed here once.
-void storeTheLocalReading()
+// "log-golden" as a reading stored here from a logger, the hand-edited file's data, unsigned.
+void storeTheUnsignedReading()
 {
     DeviceLog log;
     log.logid = QStringLiteral("log-golden");
-    log.data = QByteArrayLiteral("archive");
+    log.data = Device::archivedData(*importedDocument(withoutSignatures(handEditedDocument())));
+    if (!LocalStore::shared().save(log))
+        qFatal("the local reading was not stored");
+}
+
+// HereSigner's signature of "log-golden", made here.
+void signTheLocalReading()
+{
     DeviceLabel here;
-    here.logid = log.logid;
+    here.logid = QStringLiteral("log-golden");
     here.username = QStringLiteral("here");
     here.name = QStringLiteral("HereSigner");
     here.label = QStringLiteral("批准");
     here.createTime = QDateTime(QDate(2024, 5, 2), QTime(8, 0));
-    if (!LocalStore::shared().save(log) || !LocalStore::shared().save(here))
-        qFatal("the local reading was not stored");
+    if (!LocalStore::shared().save(here))
+        qFatal("the signature was not stored");
+}
+
+// "log-golden" as a reading stored here from a logger, signed here once.
+void storeTheLocalReading()
+{
+    storeTheUnsignedReading();
+    signTheLocalReading();
+}
+
+// The reading stored under "log-golden", as the history opens it.
+std::shared_ptr<Device> theStoredReading()
+{
+    const StoreFetch<std::optional<DeviceLog>> log =
+        LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("log-golden"));
+    if (!log || !log.value)
+        qFatal("no stored reading");
+    std::shared_ptr<Device> reading = Device::unarchive(log.value->data);
+    if (!reading)
+        qFatal("the stored reading does not unarchive");
+    reading->logid = QStringLiteral("log-golden");
+    return reading;
 }
 
 // A signature made here on the reading stored here, after its file was written.
@@ -421,6 +452,152 @@ private slots:
         QCOMPARE(storedSignaturesOf(QStringLiteral("log-golden")), 2);
         // The import's own entry is the one entry it adds.
         QCOMPARE(LocalStore::shared().count<UserLog>().value, auditEntries + 1);
+    }
+
+    // A file that names the reading stored here as "log-golden" shows the store's
+    // signatures, unmarked, only when it holds that reading's data: its own file, exported by
+    // this build or read back from the reading's ACVN file, or another file of the same data.
+    // A file with other data, however little, is a file from elsewhere: it takes an id of
+    // its own (the same at a second import, which stores nothing more), shows the signatures
+    // it carries marked imported in every export, leaves the stored reading's signatures as
+    // they were, and the user is told. Where nothing is stored under the id (the reading was
+    // deleted with its signatures) the file keeps it; where only signatures made here are
+    // left of a reading, it does not, and nobody is told of a reading that is not there.
+    void fileClaimingAStoredReading_data()
+    {
+        QTest::addColumn<QString>("file");   // export, hand-edited, acvn, acvn then csf
+        QTest::addColumn<QString>("forged"); // what is edited in the file's data
+        QTest::addColumn<QString>("stored"); // signed, unsigned, deleted, signatures left
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("keepsTheId");
+        const QStringList here{QStringLiteral("HereSigner|批准")};
+        const QStringList filesOwn{QStringLiteral("FirstSigner|审核"), QStringLiteral("SecondSigner|审核"),
+                                   QStringLiteral("ThirdSigner|批准")};
+        QTest::newRow("its own file") << "export" << "" << "signed" << here << true;
+        QTest::newRow("another file of its data") << "hand-edited" << "" << "signed" << here << true;
+        QTest::newRow("its ACVN file") << "acvn" << "" << "signed" << here << true;
+        QTest::newRow("the CSF file of its ACVN file") << "acvn then csf" << "" << "signed" << here << true;
+        QTest::newRow("a record's value") << "hand-edited" << "value" << "signed" << filesOwn << false;
+        QTest::newRow("a record removed") << "hand-edited" << "removed" << "signed" << filesOwn << false;
+        QTest::newRow("a record's time") << "hand-edited" << "time" << "signed" << filesOwn << false;
+        QTest::newRow("the statistics") << "hand-edited" << "statistics" << "signed" << filesOwn << false;
+        QTest::newRow("the serial number") << "hand-edited" << "serial" << "signed" << filesOwn << false;
+        QTest::newRow("its own file, a value") << "export" << "value" << "signed" << here << false;
+        QTest::newRow("ACVN, a record's value") << "acvn" << "value" << "signed" << filesOwn << false;
+        QTest::newRow("a reading without signatures") << "hand-edited" << "value" << "unsigned" << filesOwn << false;
+        QTest::newRow("a deleted reading") << "hand-edited" << "value" << "deleted" << filesOwn << true;
+        QTest::newRow("a deleted reading's signatures") << "hand-edited" << "" << "signatures left" << filesOwn
+                                                        << false;
+    }
+    void fileClaimingAStoredReading()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, forged);
+        QFETCH(QString, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, keepsTheId);
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QTemporaryDir dir;
+        const QString golden = QStringLiteral("log-golden");
+        // Written before anything is stored, as it would be elsewhere.
+        std::function<void(Device &)> forgeArchive;
+        if (!forged.isEmpty())
+            forgeArchive = [](Device &d) { d.RecordList[1].Temperature = 7.9f; };
+        const QString acvn = acvnWithTheFilesSignatures(dir.path(), forgeArchive);
+        if (stored == u"signed" || stored == u"unsigned")
+            storeTheUnsignedReading();
+        if (stored == u"signed" || stored == u"signatures left")
+            signTheLocalReading();
+        const bool marked = !(keepsTheId && stored == u"signed");
+        const bool told = !keepsTheId && stored != u"signatures left";
+
+        // The file as its row has it, edited where it is forged.
+        QJsonObject document;
+        if (file == u"export") {
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("export.csf"));
+            QString error;
+            QVERIFY2(QVCommonFileCreator().exportCommonFile(path, *theStoredReading(), &error), qPrintable(error));
+            const std::optional<QJsonValue> decoded = QVCommonFileCreator::decodeCSFFile(path, &error);
+            QVERIFY2(decoded, qPrintable(error));
+            document = decoded->toObject();
+        } else if (file == u"hand-edited") {
+            document = handEditedDocument();
+        }
+        const auto edit = [&document](const QString &section, const QString &key, const QJsonValue &value) {
+            QJsonObject object = document.value(section).toObject();
+            object.insert(key, value);
+            document.insert(section, object);
+        };
+        QJsonArray records = document.value(QStringLiteral("Records")).toArray();
+        if (forged == u"value" && !records.isEmpty()) {
+            QJsonObject record = records.at(1).toObject();
+            record.insert(QStringLiteral("P1"), 7.9);
+            records.replace(1, record);
+        } else if (forged == u"removed") {
+            records.removeAt(2);
+        } else if (forged == u"time") {
+            QJsonObject record = records.at(1).toObject();
+            record.insert(QStringLiteral("Time"), QStringLiteral("2024-05-01T08:11:00"));
+            records.replace(1, record);
+        } else if (forged == u"statistics") {
+            edit(QStringLiteral("Statistics"), QStringLiteral("MaxTem"), 7.9);
+        } else if (forged == u"serial") {
+            edit(QStringLiteral("Device"), QStringLiteral("SerialNum"), QStringLiteral("EF00000000"));
+        }
+        if (!document.isEmpty())
+            document.insert(QStringLiteral("Records"), records);
+
+        const qint64 storedOfTheReading = storedSignaturesOf(golden);
+        const auto importTheFile = [&]() -> std::shared_ptr<Device> {
+            QString error;
+            std::shared_ptr<Device> reading;
+            if (file == u"acvn" || file == u"acvn then csf") {
+                reading = AcvnFile::read(acvn, &error);
+                if (reading && file == u"acvn then csf") {
+                    const std::optional<QJsonObject> written = QVCommonFileCreator().exportDocument(*reading, &error);
+                    reading = written ? importedDocument(*written) : nullptr;
+                }
+            } else {
+                reading = importedDocument(document);
+            }
+            if (!reading)
+                qWarning("not imported: %s", qPrintable(error));
+            return reading;
+        };
+        const std::shared_ptr<Device> reading = importTheFile();
+        QVERIFY(reading && reading->logid);
+        QCOMPARE(csfSignatures(*reading), shown);
+        QCOMPARE(acvnSignatures(*reading, dir.path()), shown);
+        QCOMPARE(workbookSignatures(*reading, dir.path()), shown);
+        QStringList signers;
+        for (const QString &signature : shown)
+            signers.append(signature.section(u'|', 0, 0));
+        const QStringList everySigner{QStringLiteral("FirstSigner"), QStringLiteral("SecondSigner"),
+                                      QStringLiteral("ThirdSigner"), QStringLiteral("ForeignSigner"),
+                                      QStringLiteral("HereSigner")};
+        QCOMPARE(pdfSigners(*reading, dir.path(), everySigner), signers);
+        const QString pdf = Inspect::text(QDir(dir.path()).filePath(QStringLiteral("export.pdf")));
+        const QStringList users = workbookUsers(*reading, dir.path());
+        QCOMPARE(users.size(), shown.size());
+        for (const QString &user : users) {
+            QVERIFY2(user.endsWith(ImportedMark::mark()) == marked, qPrintable(user));
+            const QString name = user.endsWith(ImportedMark::mark()) ? user.chopped(ImportedMark::mark().size() + 1) : user;
+            QVERIFY2(pdf.contains(ImportedMark::marked(name, true)) == marked, qPrintable(pdf));
+        }
+        QCOMPARE(csfReimported(*reading), shown);
+        QCOMPARE(*reading->logid == golden, keepsTheId);
+        QCOMPARE(reading->claimedLogid, told ? std::optional<QString>(golden) : std::nullopt);
+
+        // Nothing of another file is stored under the stored reading's id, and a second
+        // import of the same file stores nothing more, under the same id.
+        if (!keepsTheId || stored == u"signed")
+            QCOMPARE(storedSignaturesOf(golden), storedOfTheReading);
+        const qint64 signatures = LocalStore::shared().count<DeviceLabel>().value;
+        const std::shared_ptr<Device> again = importTheFile();
+        QVERIFY(again);
+        QCOMPARE(again->logid, reading->logid);
+        QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, signatures);
     }
 
     // A reading from an ACVN archive takes its id from its signatures, each of which names

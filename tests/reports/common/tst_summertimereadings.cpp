@@ -15,6 +15,7 @@
 #include "foundation/store/StoreEntities.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "reports/files/ReadingFingerprint.h"
 #include "reports/pdf/PDFCreator.h"
 #include "reports/xlsx/ExcelCreator.h"
 #include "support/EarlierBuilds.h"
@@ -429,6 +430,18 @@ private slots:
         const std::shared_ptr<Device> twice = AcvnFile::read(acvnAgain, &error);
         QVERIFY2(twice, qPrintable(error));
         QCOMPARE(showsOtherwise(*twice, written), QString());
+
+        // The stored reading's data file, and its archive, imported again are that reading,
+        // on whatever clock the import reads them: the stored reading's signatures are theirs.
+        {
+            const QString csf = dir.filePath(QStringLiteral("stored.csf"));
+            QVERIFY2(QVCommonFileCreator().exportCommonFile(csf, *stored, &error), qPrintable(error));
+            const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(
+                QVCommonFileCreator::decodeCSFFile(csf, &error), &error);
+            QVERIFY2(imported, qPrintable(error));
+            QCOMPARE(ReadingFingerprint::of(*imported).toHex(), ReadingFingerprint::of(*stored).toHex());
+            QCOMPARE(ReadingFingerprint::of(*unarchived).toHex(), ReadingFingerprint::of(*stored).toHex());
+        }
 
         // A data file holds wall-clock texts only: an old archive's times, the logger's wall
         // clock read as local time, would read back on one clock from it, as the logger

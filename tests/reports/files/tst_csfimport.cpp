@@ -563,7 +563,9 @@ private slots:
         LocalStore::shared().close();
         QString error;
         QVERIFY(!import(importGoldenDocument(), &error));
-        QVERIFY2(error.contains(QStringLiteral("保存签名和审计记录失败")), qPrintable(error));
+        // The first thing the import asks the store is whether it holds the data set the
+        // file names.
+        QVERIFY2(error.startsWith(QStringLiteral("读取历史数据失败: ")), qPrintable(error));
     }
 
     void importIsAudited()

@@ -20,7 +20,10 @@ Kind kindOf(const QString &path);
 
 struct Outcome
 {
-    DevicePtr device; // with a new identifier; null when the file did not read or the import was cancelled
+    // With a new identifier; null when the file did not read or the import was cancelled.
+    // Its `claimedLogid` is set when the file named a reading stored here but holds other
+    // data: it is shown under an id of its own.
+    DevicePtr device;
     Kind kind = Kind::Unknown;
     QString error;    // the reader's reason, translated
     // The cancel was seen before anything of the file was stored: nothing of it is.

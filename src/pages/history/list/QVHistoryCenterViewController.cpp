@@ -466,8 +466,17 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                     qWarning("the audit entry of an ACVN import could not be written");
                 }
             }
+            const std::optional<QString> claimed = outcome.device->claimedLogid;
             if (m_selectCallback)
                 m_selectCallback({outcome.device}, toast);
+            // Once, here: the file named a reading stored here but holds other data, so the
+            // reading shown is not that one, and the signatures it shows are the file's.
+            if (claimed) {
+                QVAlertWndController::showInfoWithTitle(
+                    localizedString(QStringLiteral("提示")),
+                    localizedFormat(QStringLiteral("文件声称是本机保存的数据%@,但其数据与之不同,文件中的签名作为文件自带的签名显示"),
+                                    {*claimed}));
+            }
         });
     if (run->window)
         run->window->showDialogWindow();

@@ -4,7 +4,9 @@
 // operator1; a CSF file of that reading carrying a signature "by admin001" is imported from
 // the history page. The imported file lists the signature the store holds for the reading,
 // made here and so unmarked, and not the file's; the store takes none of the file's. Signed
-// once more, the reading's own file imported again lists both signatures, unmarked.
+// once more, the reading's own file imported again lists both signatures, unmarked. The same
+// file with one value changed is not the reading: the user is told, and it lists only its own
+// signature, marked imported.
 //
 // A hand-edited file: its signatures listed newest first, one of them twice, one naming
 // another data set. Its signature list shows the data set's own, once each, oldest first.
@@ -34,6 +36,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/ImportedMark.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/QVUserManager.h"
@@ -78,6 +81,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -173,6 +177,7 @@ int main(int argc, char *argv[])
 
     ComplianceWalk::FinishedLogger logger;
     QString picture; // the step whose windows are pictured; empty: windows are just answered
+    QStringList alerts; // the texts of the messages shown
     ScopedModalRunner runner([&](QVBaseWindowController &window) {
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
             password->psdTF()->setText(u"246810"_s);
@@ -189,6 +194,7 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+            alerts << alert->infoView()->text();
             if (!picture.isEmpty()) {
                 window.open();
                 shoot(picture);
@@ -328,6 +334,61 @@ int main(int argc, char *argv[])
     if (!report.exportPDF(QDir(folder).filePath(u"compliance-reimport-report-%1.pdf"_s.arg(suffix)), false,
                           *page->device(), QString(), page->device()->RecordList)) {
         qWarning("the re-imported reading's report could not be written: %s", qPrintable(report.errorString()));
+        ok = false;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+
+    // The reading's file with one value changed, carrying a signature nobody made here: it is
+    // not the stored reading. The user is told once; it lists only the file's signature,
+    // marked imported, and so does its report; the stored reading keeps its own two.
+    QJsonObject altered = *document;
+    QJsonArray alteredRecords = altered.value(u"Records"_s).toArray();
+    QJsonObject alteredRecord = alteredRecords.at(0).toObject();
+    alteredRecord.insert(u"P1"_s, alteredRecord.value(u"P1"_s).toDouble() - 3.0);
+    alteredRecords.replace(0, alteredRecord);
+    altered.insert(u"Records"_s, alteredRecords);
+    const QString alteredPath = files.filePath(u"altered.csf"_s);
+    const std::optional<QByteArray> alteredBytes = QVCommonFileCreator::encodeCSF(QJsonValue(altered), &error);
+    QFile alteredOut(alteredPath);
+    if (!alteredBytes || !alteredOut.open(QIODevice::WriteOnly) || alteredOut.write(*alteredBytes) != alteredBytes->size()) {
+        qWarning("the altered file could not be written");
+        return 1;
+    }
+    alteredOut.close();
+    alerts.clear();
+    picture = u"altered-import-notice"_s;
+    list->setFileChooser([alteredPath] { return alteredPath; });
+    list->importCommonFiles();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr && !alerts.isEmpty(); }, 10000)) {
+        qWarning("the altered file did not open with its notice");
+        return 1;
+    }
+    picture.clear();
+    if (alerts.size() != 1 || !alerts.first().contains(stored.logid)) {
+        qWarning("the altered file's notices: %s", qPrintable(alerts.join(u" / "_s)));
+        ok = false;
+    }
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"altered-import-signatures"_s);
+    QStringList alteredListed;
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        for (int row = 0; row < signatures->model()->rowCount(); ++row)
+            alteredListed << signatures->model()->index(row, SignatureListModel::Username).data().toString();
+    }
+    if (alteredListed != QStringList{u"admin001 "_s + ImportedMark::mark()} || page->device()->logid == stored.logid) {
+        qWarning("the altered file lists: %s", qPrintable(alteredListed.join(u", "_s)));
+        ok = false;
+    }
+    if (LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, stored.logid)).value != 2) {
+        qWarning("the altered file changed the stored reading's signatures");
+        ok = false;
+    }
+    PDFCreator alteredReport;
+    if (!alteredReport.exportPDF(QDir(folder).filePath(u"compliance-altered-report-%1.pdf"_s.arg(suffix)), false,
+                                 *page->device(), QString(), page->device()->RecordList)) {
+        qWarning("the altered reading's report could not be written: %s", qPrintable(alteredReport.errorString()));
         ok = false;
     }
     NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
