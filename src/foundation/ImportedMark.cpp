@@ -10,12 +10,25 @@ QString mark()
     return localizedString(QStringLiteral("[导入]"));
 }
 
+namespace {
+
+QString withMark(const QString &shown, bool imported)
+{
+    if (!imported)
+        return shown;
+    return shown.isEmpty() ? mark() : shown + QLatin1Char(' ') + mark();
+}
+
+} // namespace
+
 QString marked(const QString &text, bool imported)
 {
-    const QString plain = PlainText::shown(text);
-    if (!imported)
-        return plain;
-    return plain.isEmpty() ? mark() : plain + QLatin1Char(' ') + mark();
+    return withMark(PlainText::shown(text), imported);
+}
+
+QString markedName(const QString &name, bool imported)
+{
+    return withMark(PlainText::shownName(name), imported);
 }
 
 } // namespace ImportedMark

@@ -12,5 +12,7 @@ QString mark();
 // so a right-to-left override in the text cannot carry on into the mark and turn it round),
 // followed by the mark when `imported`.
 QString marked(const QString &text, bool imported);
+// The same for a user name, shown as a name is (PlainText::shownName).
+QString markedName(const QString &name, bool imported);
 
 } // namespace ImportedMark

@@ -141,6 +141,57 @@ bool plainUnits(const QString &text)
     return true;
 }
 
+constexpr char32_t kBlank = u' ';
+
+bool isSpace(char32_t c)
+{
+    return QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isOtherSpace(char32_t c)
+{
+    return c != kBlank && isSpace(c);
+}
+
+// Whether every character of `name` is shown as it is in a name, told from its UTF-16 units
+// alone (see plainUnits). A blank beside a character shown as its code is left to that
+// character, which fails on its own.
+bool plainNameUnits(const QString &name)
+{
+    const qsizetype last = name.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        const QChar c = name.at(i);
+        if (c.isSurrogate() || PlainText::isShownAsCode(c.unicode()))
+            return false;
+        if (c == QChar(kBlank)) {
+            if (i == 0 || i == last || name.at(i - 1) == QChar(kBlank))
+                return false;
+        } else if (c.category() == QChar::Separator_Space) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Which characters of a name are shown as their code (see PlainText::shownName).
+QList<bool> codedInName(const QList<char32_t> &points)
+{
+    const qsizetype n = points.size();
+    QList<bool> coded(n, false);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (points.at(i) != kBlank)
+            coded[i] = shownAsCode(points, i) || isOtherSpace(points.at(i));
+    }
+    const auto seenBeside = [&](qsizetype j) {
+        return j >= 0 && j < n && points.at(j) != kBlank && !coded.at(j);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (points.at(i) == kBlank)
+            coded[i] = !(seenBeside(i - 1) && seenBeside(i + 1));
+    }
+    return coded;
+}
+
 QString shownText(const QString &text, bool keepLineBreaks)
 {
     if (plainUnits(text))
@@ -224,6 +275,44 @@ std::optional<char32_t> firstShownAsCode(const QString &text)
         if (shownAsCode(points, i))
             return points.at(i);
     }
+    return std::nullopt;
+}
+
+QString shownName(const QString &name)
+{
+    if (plainNameUnits(name))
+        return name;
+    const QList<char32_t> points = codePoints(name);
+    const QList<bool> coded = codedInName(points);
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (coded.at(i))
+            out.append(codeOf(points.at(i)));
+        else
+            append(out, points.at(i));
+    }
+    return out;
+}
+
+std::optional<NameFault> nameFault(const QString &name)
+{
+    if (plainNameUnits(name))
+        return std::nullopt;
+    const QList<char32_t> points = codePoints(name);
+    for (const char32_t edge : {points.first(), points.last()}) {
+        if (isSpace(edge))
+            return NameFault{NameFault::Kind::SpaceAtEdge, edge};
+    }
+    const QList<bool> coded = codedInName(points);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const char32_t c = points.at(i);
+        if (coded.at(i) && c != kBlank)
+            return NameFault{isOtherSpace(c) ? NameFault::Kind::OtherSpace : NameFault::Kind::Character, c};
+    }
+    // What is left is a blank between characters that are seen: beside another blank.
+    if (coded.contains(true))
+        return NameFault{NameFault::Kind::SpaceRun, kBlank};
     return std::nullopt;
 }
 

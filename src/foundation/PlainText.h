@@ -51,8 +51,42 @@ QString shown(const QString &text);
 QString shownLines(const QString &text);
 
 // The first character of `text` that shown() turns into its code; nothing when it shows every
-// character as it is. A name typed with such a character is refused (its code names it).
+// character as it is. (A typed name is checked more strictly, with nameFault.)
 std::optional<char32_t> firstShownAsCode(const QString &text);
+
+// A name as it is shown wherever it tells one person or statement from another: user names
+// and full names (lists, the login's list, the signing dialog, the audit view's user column,
+// the reports' signature and audit tables) and sign meanings. Besides what shown() writes as
+// its code, a space is shown as its code where it would not be told apart from another one or
+// from none: every space other than U+0020 (the no-break, fixed-width and ideographic spaces of
+// category Zs look like a blank, some like nothing), and a U+0020 at either end of the name,
+// beside another U+0020 or beside a code ("opall1 " would look like "opall1"; in the
+// proportional fonts of the lists and reports two blanks differ from one by a sliver, and a
+// blank before a code's wide bracket hardly at all). A single blank between two characters
+// shown as they are stays a blank.
+//
+// Running text (descriptions, positions, messages, audit details) is shown with shown() and
+// keeps its spaces: there a no-break space is ordinary typography, and the numbers some locales
+// write hold narrow ones (French "1\u202F234").
+QString shownName(const QString &name);
+
+// What keeps a typed name from being shown as it was typed (shownName), told the way a
+// refusal tells it: a space at either end first, then the first character shown as its code
+// (a space other than U+0020, or any other), then a blank beside another blank.
+struct NameFault
+{
+    enum class Kind
+    {
+        SpaceAtEdge,
+        OtherSpace,
+        Character,
+        SpaceRun,
+    };
+    Kind kind;
+    char32_t character; // the space at the edge, the character shown as its code, or U+0020
+};
+// Nothing when shownName(name) is `name`.
+std::optional<NameFault> nameFault(const QString &name);
 
 // A shown text cut to at most `maxUtf8Bytes` bytes of UTF-8 (file names), between whole
 // characters as they are seen: never inside a code, a surrogate pair or an emoji sequence,

@@ -17,6 +17,8 @@ const QString kFamilyEmoji = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
 
 } // namespace
 
+Q_DECLARE_METATYPE(PlainText::NameFault::Kind)
+
 class tst_PlainText : public QObject
 {
     Q_OBJECT
@@ -107,6 +109,110 @@ private slots:
         QCOMPARE(PlainText::shown(u"\u202EevorppA"_s), u"〈U+202E〉evorppA"_s);
     }
 
+    // In a name a space shows as its code wherever it could not be told from another space or
+    // from none; one blank between characters shown as they are stays.
+    void shownAsName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one blank between words") << u"Ana Lee 张 三"_s << u"Ana Lee 张 三"_s;
+        QTest::newRow("blank at the end") << u"opall1 "_s << u"opall1〈U+0020〉"_s;
+        QTest::newRow("blank at the start") << u" opall1"_s << u"〈U+0020〉opall1"_s;
+        QTest::newRow("blanks at the end") << u"opall1  "_s << u"opall1〈U+0020〉〈U+0020〉"_s;
+        QTest::newRow("a blank alone") << u" "_s << u"〈U+0020〉"_s;
+        QTest::newRow("two blanks") << u"Ana  Lee"_s << u"Ana〈U+0020〉〈U+0020〉Lee"_s;
+        QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << u"opa〈U+00A0〉ll1"_s;
+        QTest::newRow("ideographic space") << u"张\u3000三"_s << u"张〈U+3000〉三"_s;
+        QTest::newRow("narrow no-break space at the end") << u"opall1\u202F"_s << u"opall1〈U+202F〉"_s;
+        QTest::newRow("blank beside a code") << u"a \u200Bb \u202E"_s << u"a〈U+0020〉〈U+200B〉b〈U+0020〉〈U+202E〉"_s;
+        QTest::newRow("blank after a kept joiner") << u"\u0D28\u0D4D\u200D \u0D05"_s << u"\u0D28\u0D4D\u200D \u0D05"_s;
+        QTest::newRow("what is shown as code in any text") << u"\u202Eopall1\t"_s << u"〈U+202E〉opall1〈U+0009〉"_s;
+        QTest::newRow("Persian and emoji") << kPersianWithZwnj + u" "_s + kFamilyEmoji
+                                           << kPersianWithZwnj + u" "_s + kFamilyEmoji;
+    }
+    void shownAsName()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(PlainText::shownName(text), shown);
+        // A typed name is refused exactly where it would not be shown as typed.
+        QCOMPARE(PlainText::nameFault(text).has_value(), shown != text);
+    }
+
+    // Every space but U+0020 shows as its code in a name, and as it is in running text, where
+    // a no-break space is ordinary typography.
+    void spacesOtherThanTheBlank()
+    {
+        QList<char32_t> spaces;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c == u' ' || QChar::category(c) != QChar::Separator_Space)
+                continue;
+            spaces.append(c);
+            const QString text = u"opa"_s + QString::fromUcs4(&c, 1) + u"ll1"_s;
+            QCOMPARE(PlainText::shownName(text), u"opa"_s + PlainText::codeOf(c) + u"ll1"_s);
+            QCOMPARE(PlainText::shown(text), text);
+            const std::optional<PlainText::NameFault> fault = PlainText::nameFault(text);
+            QVERIFY(fault);
+            QCOMPARE(fault->kind, PlainText::NameFault::Kind::OtherSpace);
+            QCOMPARE(fault->character, c);
+        }
+        const QList<char32_t> expected{0x00A0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006,
+                                       0x2007, 0x2008, 0x2009, 0x200A, 0x202F, 0x205F, 0x3000};
+        QCOMPARE(spaces, expected);
+    }
+
+    // Names that read alike when every space is read as a blank, runs of blanks as one and
+    // blanks at the ends not at all: shown as names, no two read alike.
+    void namesWithSpacesNeverLookAlike()
+    {
+        const QStringList names{u"opall1"_s,        u"opall1 "_s,         u" opall1"_s,         u"opall1  "_s,
+                                u"opall1\u00A0"_s,  u"\u00A0opall1"_s,    u"opall1\u3000"_s,    u"opall1\u2007"_s,
+                                u"opa ll1"_s,       u"opa  ll1"_s,        u"opa\u00A0ll1"_s,    u"opa\u202Fll1"_s,
+                                u"opa\u2009ll1"_s,  u"opa \u00A0ll1"_s,   u"opall1〈U+0020〉"_s, u"opall1 \u200B"_s,
+                                u"opall1\u200B"_s};
+        const auto asRead = [](QString text) {
+            for (QChar &c : text) {
+                if (c.category() == QChar::Separator_Space)
+                    c = u' ';
+            }
+            return text.simplified();
+        };
+        QSet<QString> seen;
+        for (const QString &name : names) {
+            const QString read = asRead(PlainText::shownName(name));
+            QVERIFY2(!seen.contains(read), qPrintable(read));
+            seen.insert(read);
+        }
+    }
+
+    // Why a typed name is refused, as the refusal tells it.
+    void nameFaults_data()
+    {
+        using Kind = PlainText::NameFault::Kind;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<uint>("character");
+        QTest::newRow("blank at the end") << u"opall1 "_s << Kind::SpaceAtEdge << 0x20u;
+        QTest::newRow("no-break space at the start") << u"\u00A0opall1"_s << Kind::SpaceAtEdge << 0xA0u;
+        QTest::newRow("edge before a code") << u"op\u202Eall1\u3000"_s << Kind::SpaceAtEdge << 0x3000u;
+        QTest::newRow("no-break space inside") << u"opa\u00A0ll1"_s << Kind::OtherSpace << 0xA0u;
+        QTest::newRow("override before a thin space") << u"o\u202Epa\u2009ll1"_s << Kind::Character << 0x202Eu;
+        QTest::newRow("thin space before a tab") << u"o\u2009pa\tll1"_s << Kind::OtherSpace << 0x2009u;
+        QTest::newRow("two blanks") << u"opa  ll1"_s << Kind::SpaceRun << 0x20u;
+        QTest::newRow("two blanks after a zero width") << u"\u200Bopa  ll1"_s << Kind::Character << 0x200Bu;
+        QTest::newRow("blank before a zero width") << u"opa \u200Bll1"_s << Kind::Character << 0x200Bu;
+    }
+    void nameFaults()
+    {
+        QFETCH(QString, text);
+        QFETCH(PlainText::NameFault::Kind, kind);
+        QFETCH(uint, character);
+        const std::optional<PlainText::NameFault> fault = PlainText::nameFault(text);
+        QVERIFY(fault);
+        QCOMPARE(fault->kind, kind);
+        QCOMPARE(uint(fault->character), character);
+    }
+
     void shownOverSeveralLines_data()
     {
         QTest::addColumn<QString>("text");
@@ -166,6 +272,10 @@ private slots:
         QCOMPARE(ImportedMark::marked(u""_s, true), ImportedMark::mark());
         QCOMPARE(ImportedMark::marked(u"qa\u200E"_s, false), u"qa〈U+200E〉"_s);
         QCOMPARE(ImportedMark::marked(u"qa"_s, false), u"qa"_s);
+        // A name shows its spaces as a name does; a text keeps them.
+        QCOMPARE(ImportedMark::markedName(u"qa "_s, true), u"qa〈U+0020〉 "_s + ImportedMark::mark());
+        QCOMPARE(ImportedMark::markedName(u"q\u00A0a"_s, false), u"q〈U+00A0〉a"_s);
+        QCOMPARE(ImportedMark::marked(u"q\u00A0a "_s, false), u"q\u00A0a "_s);
     }
 };
 

@@ -2,10 +2,10 @@
 
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
-#include "foundation/PlainText.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/NameRefusals.h"
 
 #include <QUuid>
 
@@ -66,10 +66,10 @@ QString textProblem(const QString &text, const QList<SignLabel> &existing, const
     const QString meaning = normalized(text);
     if (meaning.isEmpty())
         return localizedString(u"请输入签注名称"_s);
-    // A meaning with a character that is not seen could pass for another one in the signing
-    // dialog and in every signature made with it.
-    if (const std::optional<char32_t> c = PlainText::firstShownAsCode(meaning))
-        return localizedFormat(u"签注名称不能含有字符%@"_s, {PlainText::codeName(*c)});
+    // A meaning with a character or space that is not seen as it is could pass for another one
+    // in the signing dialog and in every signature made with it.
+    if (QString problem = NameRefusals::problem(NameRefusals::Field::SignMeaning, meaning); !problem.isEmpty())
+        return problem;
     if (meaning.size() > kMaxLength)
         return localizedString(u"签注名称长度不能大于20位"_s);
     for (const SignLabel &other : existing) {

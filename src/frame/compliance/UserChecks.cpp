@@ -1,11 +1,8 @@
 #include "frame/compliance/UserChecks.h"
 
-#include "foundation/PlainText.h"
-#include "foundation/i18n/FormatText.h"
+#include "frame/compliance/NameRefusals.h"
 
 #include <QRegularExpression>
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -68,11 +65,9 @@ QString addUserProblem(const NewUser &user, bool nameTaken)
 
 QString nameCharacterProblem(const QString &username, const QString &name)
 {
-    if (const std::optional<char32_t> c = PlainText::firstShownAsCode(username))
-        return localizedFormat(u"用户名不能含有字符%@"_s, {PlainText::codeName(*c)});
-    if (const std::optional<char32_t> c = PlainText::firstShownAsCode(name))
-        return localizedFormat(u"姓名不能含有字符%@"_s, {PlainText::codeName(*c)});
-    return QString();
+    if (QString problem = NameRefusals::problem(NameRefusals::Field::UserName, username); !problem.isEmpty())
+        return problem;
+    return NameRefusals::problem(NameRefusals::Field::FullName, name);
 }
 
 QString editUserProblem(const EditedUser &user)

@@ -26,11 +26,12 @@ struct NewUser
 // `nameTaken`: a stored user has exactly this user name.
 QString addUserProblem(const NewUser &user, bool nameTaken);
 
-// The translated refusal of a user name or full name holding a character that would not be
-// seen as it is (PlainText::firstShownAsCode: a direction override, a zero-width character, a
-// joiner outside a word ...), naming the first such character by its code; empty when both
-// names show as typed. Checked before every other check of a new user, and again when the user
-// is stored: two users must never look alike wherever their names are shown.
+// The translated refusal of a user name or full name that would not be shown as typed
+// (NameRefusals: a direction override, a zero-width character, a joiner outside a word, a space
+// other than U+0020, a blank at either end or two in a row), the user name's before the full
+// name's; empty when both names show as typed. Checked before every other check of a new user,
+// and again when the user is stored: two users must never look alike wherever their names are
+// shown.
 QString nameCharacterProblem(const QString &username, const QString &name);
 
 struct EditedUser

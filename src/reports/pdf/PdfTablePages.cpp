@@ -91,10 +91,10 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                            {125, 215, 305, 395}, columns,
                            [&](const DeviceLabel &s, qsizetype index, qreal y) {
                                canvas.drawText(QString::number(index + 1), black, 8, QPointF(68, y));
-                               canvas.drawTextUpwards(ImportedMark::marked(s.username, s.imported.value_or(false)),
+                               canvas.drawTextUpwards(ImportedMark::markedName(s.username, s.imported.value_or(false)),
                                                       black, 6, QPointF(128, y), 80);
-                               canvas.drawTextUpwards(PlainText::shown(s.name), black, 6, QPointF(218, y), 80);
-                               canvas.drawTextUpwards(PlainText::shown(s.label), black, 6, QPointF(308, y), 80);
+                               canvas.drawTextUpwards(PlainText::shownName(s.name), black, 6, QPointF(218, y), 80);
+                               canvas.drawTextUpwards(PlainText::shownName(s.label), black, 6, QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
                            });
 }
@@ -111,7 +111,7 @@ void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int fi
     drawPages<UserLog>(document, context, firstPage, entries, localizedString(QStringLiteral("审计信息")),
                        {160, 230, 330}, columns, [&](const UserLog &e, qsizetype, qreal y) {
                            canvas.drawText(dateText(e.createTime), black, 6, QPointF(68, y));
-                           canvas.drawTextUpwards(PlainText::shown(e.username), black, 6, QPointF(163, y), 70);
+                           canvas.drawTextUpwards(PlainText::shownName(e.username), black, 6, QPointF(163, y), 70);
                            canvas.drawTextUpwards(operationCaption(e.opttype), black, 6, QPointF(233, y), 100);
                            canvas.drawTextUpwards(ImportedMark::marked(e.detail, e.imported.value_or(false)), black,
                                                   6, QPointF(333, y), 200);

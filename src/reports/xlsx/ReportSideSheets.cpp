@@ -70,9 +70,9 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
     for (const DeviceLabel &signature : signatures) {
         ++row;
         s.number(row, 0, double(row), f.body);
-        s.text(row, 1, ImportedMark::marked(signature.username, signature.imported.value_or(false)), f.body);
-        s.text(row, 2, PlainText::shown(signature.name), f.body);
-        s.text(row, 3, PlainText::shown(signature.label), f.body);
+        s.text(row, 1, ImportedMark::markedName(signature.username, signature.imported.value_or(false)), f.body);
+        s.text(row, 2, PlainText::shownName(signature.name), f.body);
+        s.text(row, 3, PlainText::shownName(signature.label), f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
     }
 }
@@ -102,7 +102,7 @@ void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates 
             }
         }
         s.text(row, 0, dates.text(entry.createTime), f.body);
-        s.text(row, 1, PlainText::shown(entry.username), f.body);
+        s.text(row, 1, PlainText::shownName(entry.username), f.body);
         s.text(row, 2, caption, f.body);
         s.text(row, 3, ImportedMark::marked(entry.detail, entry.imported.value_or(false)), f.body);
     }

@@ -1,4 +1,6 @@
 #include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/SignMeanings.h"
 #include "support/StoreTestProfile.h"
@@ -89,6 +91,13 @@ private slots:
         QTest::newRow("taken") << u"批准"_s << QString() << u"批准 已经存在"_s;
         QTest::newRow("taken, blanks around") << u" 批准 "_s << QString() << u"批准 已经存在"_s;
         QTest::newRow("other case") << u"approve"_s << QString() << QString();
+        // Spaces around are taken off, whatever their kind; inside, one blank is all a meaning
+        // may hold between two characters.
+        QTest::newRow("taken, other spaces around") << u"\u00A0批准\u3000"_s << QString() << u"批准 已经存在"_s;
+        QTest::newRow("one blank inside") << u"QA review"_s << QString() << QString();
+        QTest::newRow("no-break space inside") << u"QA\u00A0review"_s << QString()
+                                               << localizedFormat(u"签注名称只能使用普通空格,不能使用%@"_s, {u"U+00A0"_s});
+        QTest::newRow("two blanks inside") << u"QA  review"_s << QString() << localizedString(u"签注名称不能含有连续的空格"_s);
         QTest::newRow("edit keeps its own text") << u"批准"_s << u"ID-2"_s << QString();
         QTest::newRow("edit to another's text") << u"审核"_s << u"ID-2"_s << u"审核 已经存在"_s;
     }

@@ -1,4 +1,5 @@
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/UserChecks.h"
 #include "support/SuiteMain.h"
 
@@ -95,6 +96,19 @@ private slots:
                                               << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+E0041"_s});
         QTest::newRow("Persian and emoji") << u"\u0645\u06CC\u200C\u062E\u0648\u0627"_s
                                            << u"\U0001F469\u200D\U0001F52C Bo"_s << QString();
+        // Spaces that would let two names look alike: at the ends, other than U+0020, two in a row.
+        QTest::newRow("blank after the user name") << u"opall1 "_s << u"Bo  Ma"_s
+                                                   << localizedString(u"用户名不能以空格开头或结尾"_s);
+        QTest::newRow("no-break space before the full name") << u"operator1"_s << u"\u00A0Bo Ma"_s
+                                                             << localizedString(u"姓名不能以空格开头或结尾"_s);
+        QTest::newRow("no-break space in the user name") << u"opa\u00A0ll1"_s << u"Bo Ma"_s
+                                                         << localizedFormat(u"用户名只能使用普通空格,不能使用%@"_s, {u"U+00A0"_s});
+        QTest::newRow("ideographic space in the full name") << u"operator1"_s << u"张\u3000三"_s
+                                                            << localizedFormat(u"姓名只能使用普通空格,不能使用%@"_s, {u"U+3000"_s});
+        QTest::newRow("two blanks in the user name") << u"opa  ll1"_s << u"Bo Ma"_s
+                                                     << localizedString(u"用户名不能含有连续的空格"_s);
+        QTest::newRow("two blanks in the full name") << u"operator1"_s << u"Bo  Ma"_s
+                                                     << localizedString(u"姓名不能含有连续的空格"_s);
     }
     void nameCharacters()
     {

@@ -2,9 +2,12 @@
 // that is not seen (a direction override, a zero-width character, a joiner outside a word)
 // shows that character as its code in every place the name appears: the users, rights and
 // sign-meanings tabs, the login's list, the signing dialog, the signature list, the audit
-// view, the data and audit PDFs, the workbook and file names. The joiners that Persian words
-// and emoji need are kept. A new user name, full name or sign meaning holding such a
-// character is refused, naming it.
+// view, the data and audit PDFs, the workbook and file names. So does a space that could not
+// be told from another or from none (a blank at an end, two blanks, a no-break or other space)
+// wherever the name tells who acted or what was meant; running text that quotes it (messages,
+// audit details, trip texts) keeps its spaces. The joiners that Persian words and emoji need
+// are kept. A new user name, full name or sign meaning holding such a character or space is
+// refused, naming it.
 
 #include "reports/pdf/PdfInspection.h"
 #include "reports/pdf/ReportFixtures.h"
@@ -16,6 +19,7 @@
 #include "foundation/Constants.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
@@ -64,18 +68,29 @@ const QString kPersian = u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s;
 // "qa" and a woman technologist: woman, ZWJ, laptop.
 const QString kEmoji = u"qa\U0001F469\u200D\U0001F4BB"_s;
 
-// The names as an earlier build stored them, and as they are shown.
+// The names as an earlier build stored them, as they are shown as names, and as running text
+// that quotes them shows them.
 void storedNames()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << u"〈U+202E〉opall1"_s;
-    QTest::newRow("zero width at the end") << u"opall1\u200B"_s << u"opall1〈U+200B〉"_s;
-    QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << u"opa〈U+200D〉ll1"_s;
-    QTest::newRow("isolate and override") << u"\u2067\u202EevorppA"_s << u"〈U+2067〉〈U+202E〉evorppA"_s;
-    QTest::newRow("a code typed") << u"〈U+202E〉opall1"_s << u"〈U+3008〉U+202E〉opall1"_s;
-    QTest::newRow("Persian with ZWNJ") << kPersian << kPersian;
-    QTest::newRow("emoji with ZWJ") << kEmoji << kEmoji;
+    QTest::addColumn<QString>("running");
+    const auto same = [](const char *row, const QString &stored, const QString &shown) {
+        QTest::newRow(row) << stored << shown << shown;
+    };
+    same("right-to-left override", u"\u202Eopall1"_s, u"〈U+202E〉opall1"_s);
+    same("zero width at the end", u"opall1\u200B"_s, u"opall1〈U+200B〉"_s);
+    same("joiner between Latin letters", u"opa\u200Dll1"_s, u"opa〈U+200D〉ll1"_s);
+    same("isolate and override", u"\u2067\u202EevorppA"_s, u"〈U+2067〉〈U+202E〉evorppA"_s);
+    same("a code typed", u"〈U+202E〉opall1"_s, u"〈U+3008〉U+202E〉opall1"_s);
+    same("Persian with ZWNJ", kPersian, kPersian);
+    same("emoji with ZWJ", kEmoji, kEmoji);
+    same("one blank", u"opa ll1"_s, u"opa ll1"_s);
+    QTest::newRow("blank at the end") << u"opall1 "_s << u"opall1〈U+0020〉"_s << u"opall1 "_s;
+    QTest::newRow("blank at the start") << u" opall1"_s << u"〈U+0020〉opall1"_s << u" opall1"_s;
+    QTest::newRow("two blanks") << u"opa  ll1"_s << u"opa〈U+0020〉〈U+0020〉ll1"_s << u"opa  ll1"_s;
+    QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << u"opa〈U+00A0〉ll1"_s << u"opa\u00A0ll1"_s;
+    QTest::newRow("ideographic space at the end") << u"opall1\u3000"_s << u"opall1〈U+3000〉"_s << u"opall1\u3000"_s;
 }
 
 // What an earlier build could hold: besides admin001 and operator1, a user whose user name,
@@ -130,6 +145,47 @@ QStringList cells(const QAbstractItemModel &model, int column)
     return texts;
 }
 
+enum class Fault
+{
+    None,
+    Character,
+    OtherSpace,
+    SpaceAtEdge,
+    SpaceRun,
+};
+enum class Field
+{
+    UserName,
+    FullName,
+    Meaning,
+};
+
+// The message that refuses a new name typed into `field`; `code` names the character.
+QString refusal(Field field, Fault fault, const QString &code)
+{
+    switch (fault) {
+    case Fault::Character:
+        return localizedFormat(field == Field::UserName   ? u"用户名不能含有字符%@"_s
+                               : field == Field::FullName ? u"姓名不能含有字符%@"_s
+                                                          : u"签注名称不能含有字符%@"_s,
+                               {code});
+    case Fault::OtherSpace:
+        return localizedFormat(field == Field::UserName   ? u"用户名只能使用普通空格,不能使用%@"_s
+                               : field == Field::FullName ? u"姓名只能使用普通空格,不能使用%@"_s
+                                                          : u"签注名称只能使用普通空格,不能使用%@"_s,
+                               {code});
+    case Fault::SpaceAtEdge:
+        return localizedString(field == Field::UserName ? u"用户名不能以空格开头或结尾"_s : u"姓名不能以空格开头或结尾"_s);
+    case Fault::SpaceRun:
+        return localizedString(field == Field::UserName   ? u"用户名不能含有连续的空格"_s
+                               : field == Field::FullName ? u"姓名不能含有连续的空格"_s
+                                                          : u"签注名称不能含有连续的空格"_s);
+    case Fault::None:
+        break;
+    }
+    return QString();
+}
+
 DevicePtr signedReading(const QString &name)
 {
     DevicePtr device = ReportFixtures::usbReading(10);
@@ -141,6 +197,8 @@ DevicePtr signedReading(const QString &name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Fault)
 
 class TestNamesShown : public QObject
 {
@@ -159,6 +217,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, running);
         StoreTestProfile profile;
         storeAsEarlierBuildsDid(stored);
         Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
@@ -169,17 +228,19 @@ private slots:
             QVCFRUserViewController users;
             users.setRightVC(&right);
             users.loadViewIfNeeded();
-            for (int column : {UserListModel::Username, UserListModel::Name, UserListModel::Position})
+            for (int column : {UserListModel::Username, UserListModel::Name})
                 QCOMPARE(userCell(*users.tableView()->model(), users.userList(), stored, column), shown);
+            // A position says what someone does, not who: running text.
+            QCOMPARE(userCell(*users.tableView()->model(), users.userList(), stored, UserListModel::Position), running);
             for (int row = 0; row < users.userList().size(); ++row) {
                 if (users.userList().at(row).username == stored)
                     users.tableView()->selectRow(row);
             }
-            // The question before a reset names the user as the list does.
+            // The question before a reset quotes the user in a sentence: running text.
             ModalScript question;
             question.confirmAlerts = false;
             right.resetPwdButton()->click();
-            QCOMPARE(question.alerts, QStringList{localizedFormat(u"您确定要重置用户%@的密码吗"_s, {shown})});
+            QCOMPARE(question.alerts, QStringList{localizedFormat(u"您确定要重置用户%@的密码吗"_s, {running})});
             // Editing shows the names as the list does and keeps them as they are stored.
             ModalScript edit;
             edit.onWindow = [&shown](QVBaseWindowController &window) {
@@ -247,7 +308,7 @@ private slots:
             const QStringList users = cells(*audit.model(), AuditTrailModel::Username);
             const QStringList details = cells(*audit.model(), AuditTrailModel::Detail);
             QVERIFY2(users.contains(shown), qPrintable(users.join(u" | "_s)));
-            QVERIFY2(details.contains(u"添加用户"_s + shown + u"成功"_s), qPrintable(details.join(u" | "_s)));
+            QVERIFY2(details.contains(u"添加用户"_s + running + u"成功"_s), qPrintable(details.join(u" | "_s)));
             const int item = right.username()->findData(stored);
             QVERIFY(item > 0);
             QCOMPARE(right.username()->itemText(item), shown);
@@ -280,6 +341,19 @@ private slots:
         };
         QCOMPARE(QVLocalLoginWndController::showLoginWithType(0, [] {}), QVLocalLoginWndController::Result::LoggedIn);
         QCOMPARE(Constants::getInstance()->currentUser()->username, stored);
+        // The next login offers that name as the list shows it; typed as it is stored, the
+        // name logs in too.
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        ModalScript again;
+        again.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            QCOMPARE(login.userCombo()->currentText(), shown);
+            login.userCombo()->setEditText(stored);
+            login.pwdTF()->setText(u"abc123"_s);
+            login.login();
+        };
+        QCOMPARE(QVLocalLoginWndController::showLoginWithType(0, [] {}), QVLocalLoginWndController::Result::LoggedIn);
+        QCOMPARE(Constants::getInstance()->currentUser()->username, stored);
     }
 
     void reports_data() { storedNames(); }
@@ -287,6 +361,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, running);
         StoreTestProfile profile;
         storeAsEarlierBuildsDid(stored);
         QVERIFY(ComplianceMode::switchOn());
@@ -302,14 +377,19 @@ private slots:
         // Read back from the PDFs without the blanks and line breaks of the layout (narrow
         // columns wrap). Persian and emoji are not compared there: the reader orders and maps
         // them its own way (they are kept, as the lists and the workbook show).
-        const auto readBack = [](const QString &file) { return PdfInspection::text(file).remove(QRegularExpression(u"\\s"_s)); };
+        const auto squeezed = [](QString text) {
+            return text.remove(QRegularExpression(u"\\s"_s, QRegularExpression::UseUnicodePropertiesOption));
+        };
+        const auto readBack = [&](const QString &file) { return squeezed(PdfInspection::text(file)); };
         const bool compared = shown != stored;
+        const QString detail = squeezed(u"添加用户"_s + running + u"成功"_s);
         const QString reportText = readBack(pdf);
         if (compared) {
-            // The trip number, the description's two lines, the signer's user name, full name
-            // and meaning, the audit entry's user and its detail.
-            QCOMPARE(reportText.count(shown), 8);
-            QVERIFY2(reportText.contains(u"添加用户"_s + shown + u"成功"_s), qPrintable(reportText));
+            // The signer's user name, full name and meaning and the audit entry's user; where
+            // the name is running text as well, the trip number, the description's two lines
+            // and the audit entry's detail.
+            QCOMPARE(reportText.count(shown), running == shown ? 8 : 4);
+            QVERIFY2(reportText.contains(detail), qPrintable(reportText));
         }
 
         // The audit PDF.
@@ -319,7 +399,7 @@ private slots:
                  qPrintable(creator.errorString()));
         const QString trailText = readBack(trail);
         if (compared)
-            QVERIFY2(trailText.count(shown) == 2 && trailText.contains(u"添加用户"_s + shown + u"成功"_s),
+            QVERIFY2(trailText.count(shown) == (running == shown ? 2 : 1) && trailText.contains(detail),
                      qPrintable(trailText));
 
         // The workbook.
@@ -336,48 +416,62 @@ private slots:
         const XlsxReader::Sheet *audit = book->sheet(u"审计信息"_s);
         QVERIFY(audit);
         QCOMPARE(audit->text(u"B2"_s), shown);
-        QCOMPARE(audit->text(u"D2"_s), u"添加用户"_s + shown + u"成功"_s);
+        QCOMPARE(audit->text(u"D2"_s), u"添加用户"_s + running + u"成功"_s);
         QStringList head;
         for (const XlsxReader::Cell &cell : book->sheets.first().cells)
             head.append(cell.text);
-        QVERIFY2(head.contains(shown), qPrintable(head.join(u" | "_s)));
-        QVERIFY2(head.contains(shown + u"\n"_s + shown), qPrintable(head.join(u" | "_s)));
+        QVERIFY2(head.contains(running), qPrintable(head.join(u" | "_s)));
+        QVERIFY2(head.contains(running + u"\n"_s + running), qPrintable(head.join(u" | "_s)));
 
-        // A file name made from the name.
-        QCOMPARE(RecordFolder::safeComponent(stored), shown);
+        // A file name made from the name shows its codes (its spaces are a file name's own).
+        if (running == shown)
+            QCOMPARE(RecordFolder::safeComponent(stored), shown);
     }
 
     // New names through the dialogs that make them: the first administrator, the users tab's
-    // add button and the sign-meaning dialog. A character that is not seen is refused, named
-    // by its code; the joiners of a Persian word and of an emoji are taken.
+    // add button and the sign-meaning dialog. A character that is not seen, a space other than
+    // U+0020, a blank at an end or two blanks in a row are refused, the characters named by
+    // their code; the joiners of a Persian word and of an emoji, and one blank between words,
+    // are taken. Spaces around a sign meaning are taken off, as the dialog always did.
     void newNames_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("refused"); // the code named, empty when the name is taken
-        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << u"U+202E"_s;
-        QTest::newRow("zero width at the end") << u"opall1\u200B"_s << u"U+200B"_s;
-        QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << u"U+200D"_s;
-        QTest::newRow("joiner at the start") << u"\u200Cop\u0645\u06CC1"_s << u"U+200C"_s;
-        QTest::newRow("a code typed") << u"〈U+202E〉op"_s << u"U+3008"_s;
-        QTest::newRow("tab") << u"opa\tll1"_s << u"U+0009"_s;
-        QTest::newRow("Persian with ZWNJ") << kPersian << QString();
-        QTest::newRow("emoji with ZWJ") << kEmoji << QString();
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << Fault::Character << u"U+202E"_s;
+        QTest::newRow("zero width at the end") << u"opall1\u200B"_s << Fault::Character << u"U+200B"_s;
+        QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << Fault::Character << u"U+200D"_s;
+        QTest::newRow("joiner at the start") << u"\u200Cop\u0645\u06CC1"_s << Fault::Character << u"U+200C"_s;
+        QTest::newRow("a code typed") << u"〈U+202E〉op"_s << Fault::Character << u"U+3008"_s;
+        QTest::newRow("tab") << u"opa\tll1"_s << Fault::Character << u"U+0009"_s;
+        QTest::newRow("blank at the end") << u"opall1 "_s << Fault::SpaceAtEdge << QString();
+        QTest::newRow("blank at the start") << u" opall1"_s << Fault::SpaceAtEdge << QString();
+        QTest::newRow("no-break space at the end") << u"opall1\u00A0"_s << Fault::SpaceAtEdge << QString();
+        QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << Fault::OtherSpace << u"U+00A0"_s;
+        QTest::newRow("narrow no-break space") << u"opa\u202Fll1"_s << Fault::OtherSpace << u"U+202F"_s;
+        QTest::newRow("ideographic space") << u"张三\u3000opall"_s << Fault::OtherSpace << u"U+3000"_s;
+        QTest::newRow("Ogham space") << u"opa\u1680ll1"_s << Fault::OtherSpace << u"U+1680"_s;
+        QTest::newRow("two blanks") << u"opa  ll1"_s << Fault::SpaceRun << QString();
+        QTest::newRow("one blank") << u"opa ll1"_s << Fault::None << QString();
+        QTest::newRow("Persian with ZWNJ") << kPersian << Fault::None << QString();
+        QTest::newRow("emoji with ZWJ") << kEmoji << Fault::None << QString();
     }
     void newNames()
     {
         QFETCH(QString, text);
-        QFETCH(QString, refused);
-        const bool taken = refused.isEmpty();
+        QFETCH(Fault, fault);
+        QFETCH(QString, code);
+        const bool taken = fault == Fault::None;
 
         // The first administrator: the name refused as user name, then as full name.
-        for (const bool asFullName : {false, true}) {
+        for (const Field field : {Field::UserName, Field::FullName}) {
             StoreTestProfile profile;
             QSettings().setValue(u"fda"_s, true);
             ModalScript script;
             script.onWindow = [&](QVBaseWindowController &window) {
                 auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
-                dialog.usernameTF()->setText(asFullName ? u"admin001"_s : text);
-                dialog.nameTF()->setText(asFullName ? text : u"Ada"_s);
+                dialog.usernameTF()->setText(field == Field::FullName ? u"admin001"_s : text);
+                dialog.nameTF()->setText(field == Field::FullName ? text : u"Ada"_s);
                 dialog.positionTF()->setText(u"QA"_s);
                 dialog.passwordTF()->setText(u"abc123"_s);
                 dialog.passwordConfirmTF()->setText(u"abc123"_s);
@@ -387,9 +481,7 @@ private slots:
             dialog.setType(0);
             dialog.setRelaunch([] { return true; });
             dialog.showDialogWindow();
-            const QString message =
-                localizedFormat(asFullName ? u"姓名不能含有字符%@"_s : u"用户名不能含有字符%@"_s, {refused});
-            QCOMPARE(script.alerts, QStringList{taken ? u"管理员初始化成功"_s : message});
+            QCOMPARE(script.alerts, QStringList{taken ? u"管理员初始化成功"_s : refusal(field, fault, code)});
             QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), taken ? 1 : 0);
         }
 
@@ -411,12 +503,13 @@ private slots:
             QVUserInfoDialogWndController dialog;
             dialog.setType(1);
             dialog.showDialogWindow();
-            QCOMPARE(script.alerts,
-                     QStringList{taken ? u"添加用户成功"_s : localizedFormat(u"用户名不能含有字符%@"_s, {refused})});
+            QCOMPARE(script.alerts, QStringList{taken ? u"添加用户成功"_s : refusal(Field::UserName, fault, code)});
             QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, text).value.has_value(), taken);
         }
         // A sign meaning, added and given as a new text to an existing one.
         {
+            const bool meaningTaken = taken || fault == Fault::SpaceAtEdge;
+            const QString meaning = text.trimmed();
             SignLabel existing{{}, u"批准"_s, u"ID-APPROVE"_s};
             QVERIFY(LocalStore::shared().save(existing));
             for (const std::optional<SignLabel> &edited : {std::optional<SignLabel>(), std::optional(existing)}) {
@@ -430,11 +523,10 @@ private slots:
                 if (edited)
                     dialog.setLabel(*edited);
                 dialog.showDialogWindow();
-                const QString message = localizedFormat(u"签注名称不能含有字符%@"_s, {refused});
-                if (!taken)
-                    QCOMPARE(script.alerts, QStringList{message});
-                QCOMPARE(LocalStore::shared().findFirst<SignLabel>(u"label"_s, text).value.has_value(), taken);
-                if (taken) // the one added is renamed to the same text: refused as existing
+                if (!meaningTaken)
+                    QCOMPARE(script.alerts, QStringList{refusal(Field::Meaning, fault, code)});
+                QCOMPARE(LocalStore::shared().findFirst<SignLabel>(u"label"_s, meaning).value.has_value(), meaningTaken);
+                if (meaningTaken) // the one added is renamed to the same text: refused as existing
                     break;
             }
         }

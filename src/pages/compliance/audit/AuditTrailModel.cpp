@@ -119,10 +119,13 @@ QVariant AuditTrailModel::data(const QModelIndex &index, int role) const
     case CreateTime:
         return shown->createTime ? format(*shown->createTime) : QString();
     case Username:
-        return PlainText::shown(shown->username);
+        // Who acted: shown as a name, so that no two accounts read alike.
+        return PlainText::shownName(shown->username);
     case Operation:
         return operationCaption(shown->opttype);
     case Detail:
+        // Running text the program wrote: it keeps its spaces (a number the locale writes may
+        // hold a narrow no-break space). Who acted is the user column's.
         return ImportedMark::marked(shown->detail, shown->imported.value_or(false));
     default:
         return {};

@@ -107,10 +107,10 @@ void QVCRFLogRightVC::fillUsers(const QStringList &usernames)
     m_username->clear();
     m_username->addItem(u"所有用户"_s);
     // The name goes along as the item's data: the page's translation walk may rewrite a
-    // title that happens to read like a caption, and the title shows the characters that are
-    // not seen as their code, as the list does.
+    // title that happens to read like a caption, and the title shows the name as the list
+    // does (PlainText::shownName).
     for (const QString &name : usernames)
-        m_username->addItem(PlainText::shown(name), name);
+        m_username->addItem(PlainText::shownName(name), name);
     m_username->addItem(u"System"_s, u"System"_s);
     m_username->setCurrentIndex(0);
     m_settingControls = false;

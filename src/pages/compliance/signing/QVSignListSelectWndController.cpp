@@ -72,7 +72,7 @@ void QVSignListSelectWndController::windowDidLoad()
     column->setContentsMargins(30, 16, 30, 8);
     column->setSpacing(10);
     // The signer's name is data: it is not looked up in the translations.
-    m_userNameLabel->setText(localizedFormat(u"签名用户:%@"_s, {PlainText::shown(m_user.name)}));
+    m_userNameLabel->setText(localizedFormat(u"签名用户:%@"_s, {PlainText::shownName(m_user.name)}));
     setViewTag(m_userNameLabel, kLocalizationSkipTag);
     m_userNameLabel->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
     column->addWidget(m_userNameLabel);
@@ -108,7 +108,7 @@ void QVSignListSelectWndController::loadMeanings()
     m_labelList = meanings.value;
     QStringList texts;
     for (const SignLabel &meaning : std::as_const(m_labelList))
-        texts.append(PlainText::shown(meaning.label)); // no meaning can pass for another
+        texts.append(PlainText::shownName(meaning.label)); // no meaning can pass for another
     m_model->setStringList(texts);
 }
 

@@ -40,13 +40,13 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
         return QString::number(index.row() + 1);
     case Username:
         // The first thing read of a signature: who made it, and that it came from a file.
-        return ImportedMark::marked(row.username, row.imported);
+        return ImportedMark::markedName(row.username, row.imported);
     case Name:
-        return PlainText::shown(row.name);
+        return PlainText::shownName(row.name);
     case CreateTime:
         return row.createTime ? format(*row.createTime) : QString();
     case Label:
-        return PlainText::shown(row.label);
+        return PlainText::shownName(row.label);
     default:
         return QString();
     }

@@ -130,7 +130,7 @@ void QVCFRAttachViewController::loadLabel()
         const QSignalBlocker quiet(m_signTableView);
         m_signTableView->clear();
         for (const SignLabel &meaning : std::as_const(m_labelList)) {
-            auto *item = new QListWidgetItem(PlainText::shown(meaning.label), m_signTableView);
+            auto *item = new QListWidgetItem(PlainText::shownName(meaning.label), m_signTableView);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setSizeHint(QSize(0, kAttachMeaningRowHeight));
         }

@@ -44,8 +44,8 @@ void QVUserInfoViewController::viewWillAppear()
 void QVUserInfoViewController::fill()
 {
     const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    m_username->setText(user ? PlainText::shown(user->username) : QString());
-    m_name->setText(user ? PlainText::shown(user->name) : QString());
+    m_username->setText(user ? PlainText::shownName(user->username) : QString());
+    m_name->setText(user ? PlainText::shownName(user->name) : QString());
     m_time->setText(user && user->createTime ? ::format(*user->createTime) : QString());
 }
 

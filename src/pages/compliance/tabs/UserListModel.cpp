@@ -38,12 +38,13 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
         return {};
     const SystemUser &user = m_users.at(index.row());
     switch (index.column()) {
-    // Names are shown with the characters that are not seen as their code, as everywhere:
-    // two accounts must never look like one.
+    // Names are shown as names (a character or space that is not seen as it is shows as its
+    // code), as everywhere: two accounts must never look like one. A position says what
+    // someone does, not who: it keeps its spaces, as running text does.
     case Username:
-        return PlainText::shown(user.username);
+        return PlainText::shownName(user.username);
     case Name:
-        return PlainText::shown(user.name);
+        return PlainText::shownName(user.name);
     case Position:
         return PlainText::shown(user.position);
     case Type:

@@ -59,7 +59,8 @@ QString account(const ComplianceAccounts::LoginResult &result, const QString &ty
 }
 
 // The account picked from the list when the text is one of its entries (the list shows each
-// name with the characters that are not seen as their code), else the text as typed.
+// name as names are shown, PlainText::shownName), else the text as typed, untrimmed: a name
+// that an earlier build stored with a blank at its end still logs in typed as it is stored.
 QString typedUserName(const QComboBox &users)
 {
     const int picked = users.findText(users.currentText());
@@ -122,11 +123,11 @@ void QVLocalLoginWndController::windowDidLoad()
     if (!users)
         qCWarning(lcLogin).noquote() << "the user list cannot be read:" << users.error;
     for (const SystemUser &user : users.value)
-        m_userCombo->addItem(PlainText::shown(user.username), user.username);
+        m_userCombo->addItem(PlainText::shownName(user.username), user.username);
 
     m_loginCount = ComplianceAccounts::loginLimit(QSettings().value(u"trylogincount"_s).toInt());
     const QSettings settings;
-    m_userCombo->setEditText(settings.contains(lastUserNameKey) ? PlainText::shown(settings.value(lastUserNameKey).toString())
+    m_userCombo->setEditText(settings.contains(lastUserNameKey) ? PlainText::shownName(settings.value(lastUserNameKey).toString())
                                                                 : QString());
 
     defineButton()->setBackgroundGradient(

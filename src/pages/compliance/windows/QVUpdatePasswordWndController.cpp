@@ -60,7 +60,7 @@ void QVUpdatePasswordWndController::windowDidLoad()
     FormRows::addRow(form, u"原密码"_s, m_password1);
     FormRows::addRow(form, u"新密码"_s, m_password2);
     FormRows::addRow(form, u"确认新密码"_s, m_password3);
-    m_userName->setText(PlainText::shown(m_user.username)); // shown only; m_user is changed
+    m_userName->setText(PlainText::shownName(m_user.username)); // shown only; m_user is changed
     m_userName->setEnabled(false);
     m_password1->setFocus();
 }

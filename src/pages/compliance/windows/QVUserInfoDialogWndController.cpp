@@ -67,10 +67,10 @@ void QVUserInfoDialogWndController::windowDidLoad()
     setDialogTitle(m_user ? u"修改用户"_s : m_type == 0 ? u"初始化管理员"_s : u"添加用户"_s);
     if (m_user) {
         // Shown only (the names cannot be edited; the user is found by m_user), so as in the
-        // lists a character that is not seen shows as its code.
-        m_username->setText(PlainText::shown(m_user->username));
+        // lists a character or space that is not seen as it is shows as its code.
+        m_username->setText(PlainText::shownName(m_user->username));
         m_username->setEnabled(false);
-        m_name->setText(PlainText::shown(m_user->name));
+        m_name->setText(PlainText::shownName(m_user->name));
         m_name->setEnabled(false);
         m_position->setText(m_user->position);
     }

@@ -17,12 +17,14 @@
 // re-login. The page falls back to the my-information tab and the policy's save is refused.
 //
 // With COMPLIANCE_WALK_UNSEEN=1, names an earlier build stored with characters that are not
-// seen stand beside plain ones: the user "\u202Eopall1" beside "opall1", a Persian user name
-// with a ZWNJ, a full name with an emoji sequence, the sign meaning "\u202EevorppA" beside
-// "Approve", and audit entries quoting them. The users, sign-meanings and audit-trail tabs
-// show each unseen character as its code; a new user named with one is refused
-// (compliance-users-refused-*), and the audit-trail PDF of the entries is written beside the
-// pictures (compliance-audit-unseen-<suffix>.pdf).
+// seen stand beside plain ones: the user "\u202Eopall1" beside "opall1", "opall1 " with a blank
+// at its end and "opa\u00A0ll1" with a no-break space, a full name with two blanks, a Persian
+// user name with a ZWNJ, a full name with an emoji sequence, the sign meanings
+// "\u202EevorppA" beside "Approve" and "QA  review" beside "QA review", and audit entries by and
+// quoting them. The users, sign-meanings and audit-trail tabs show each unseen character and
+// each such space as its code; a new user named with one is refused
+// (compliance-users-refused-*, compliance-users-refused-space-*), and the audit-trail PDF of
+// the entries is written beside the pictures (compliance-audit-unseen-<suffix>.pdf).
 //
 // Pictures: compliance-<step>-<suffix>.png. Run it under Xvfb; the interface language follows
 // LANGUAGE, the size the screen.
@@ -139,10 +141,14 @@ bool storeUnseenNames()
         const QString persian = u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647"_s;
         SignLabel approve{{}, u"Approve"_s, u"id-approve-en"_s};
         SignLabel reversed{{}, u"\u202EevorppA"_s, u"id-reversed"_s};
+        SignLabel review{{}, u"QA review"_s, u"id-review"_s};
+        SignLabel review2{{}, u"QA  review"_s, u"id-review-2"_s};
         return user(u"\u202Eopall1"_s, u"Opal One"_s) && user(persian, u"Shirin \U0001F469\u200D\U0001F52C"_s)
-               && ctx.save(approve) && ctx.save(reversed)
+               && user(u"opall1 "_s, u"Opal  One"_s) && user(u"opa\u00A0ll1"_s, u"Opal One"_s)
+               && ctx.save(approve) && ctx.save(reversed) && ctx.save(review) && ctx.save(review2)
                && entry(u"opall1"_s, u"添加用户opall1成功"_s) && entry(u"\u202Eopall1"_s, u"添加用户\u202Eopall1成功"_s)
                && entry(persian, u"添加用户"_s + persian + u"成功"_s)
+               && entry(u"opall1 "_s, u"用户opall1 登录成功"_s) && entry(u"opa\u00A0ll1"_s, u"用户opa\u00A0ll1登录成功"_s)
                && entry(u"admin001"_s, u"新增签注\u202EevorppA成功"_s);
     }));
 }
@@ -178,6 +184,7 @@ int main(int argc, char *argv[])
     ComplianceWalk::FinishedLogger logger;
     QString picture; // the step whose windows are pictured; empty: windows are just answered
     QStringList alerts; // the texts of the messages shown
+    QString newUserName = u"\u202Eopall2"_s; // the name typed into the user dialog
     ScopedModalRunner runner([&](QVBaseWindowController &window) {
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
             password->psdTF()->setText(u"246810"_s);
@@ -205,7 +212,7 @@ int main(int argc, char *argv[])
         if (auto *user = qobject_cast<QVUserInfoDialogWndController *>(&window)) {
             // A new user named as the earlier build's: refused, naming the character.
             window.open();
-            user->usernameTF()->setText(u"\u202Eopall2"_s);
+            user->usernameTF()->setText(newUserName);
             user->nameTF()->setText(u"Opal Two"_s);
             user->positionTF()->setText(u"QA"_s);
             user->passwordTF()->setText(u"abc123"_s);
@@ -457,6 +464,14 @@ int main(int argc, char *argv[])
         picture.clear();
         if (LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"\u202Eopall2"_s).value) {
             qWarning("a user name with a direction override was stored");
+            ok = false;
+        }
+        newUserName = u"opall2 "_s;
+        picture = u"users-refused-space"_s;
+        panel->addUserButton()->click();
+        picture.clear();
+        if (LocalStore::shared().findFirst<SystemUser>(u"username"_s, newUserName).value) {
+            qWarning("a user name with a blank at its end was stored");
             ok = false;
         }
         compliance->selectTab(ComplianceTabGate::SignMeanings);
