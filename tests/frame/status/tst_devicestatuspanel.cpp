@@ -15,6 +15,7 @@
 #include "frame/status/StatusRowView.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
+#include "support/DesktopFont.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
@@ -251,6 +252,10 @@ struct ConnectedSimulator
 class TestDeviceStatusPanel : public QObject
 {
     Q_OBJECT
+
+public:
+    // The rows' line breaks are measured in the face of a desktop in English.
+    static void initMain() { TestSupport::pinDesktopFont(); }
 
 private slots:
     void initTestCase()
