@@ -9,8 +9,8 @@
 #include "toolkit/QVTableView.h"
 
 #include <QEvent>
-#include <QResizeEvent>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
