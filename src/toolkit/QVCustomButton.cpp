@@ -68,6 +68,12 @@ QFont QVCustomButton::titleFont() const
     return m_titleFont ? *m_titleFont : OMBFontManeger::sharedInstance().fontPingfangMedium12();
 }
 
+void QVCustomButton::setTitleFont(const QFont &font)
+{
+    m_titleFont = font;
+    titleFontChanged();
+}
+
 QStringList QVCustomButton::titleLines() const
 {
     const QString title = TitleText::displayTitle(text());
@@ -79,6 +85,9 @@ void QVCustomButton::setTitleWraps(bool wraps)
     m_titleWraps = wraps;
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wraps);
+    // A push button's height is fixed at its size hint, and a layout holds it there whatever
+    // its height for the width says: a wrapping button may grow to its second line.
+    policy.setVerticalPolicy(wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     setSizePolicy(policy);
     updateGeometry();
     update();
@@ -124,6 +133,14 @@ void QVCustomButton::setCustomState(quint64 state)
     default:
         break;
     }
+    titleFontChanged();
+}
+
+void QVCustomButton::titleFontChanged()
+{
+    // The lines of a wrapping title, and so its height, follow the face: the layout asks again.
+    if (m_titleWraps)
+        updateGeometry();
     update();
 }
 

@@ -44,7 +44,7 @@ public:
     QColor titleColor() const;
     void setTitleColor(const QColor &color) { m_titleColor = color; }
     QFont titleFont() const;
-    void setTitleFont(const QFont &font) { m_titleFont = font; }
+    void setTitleFont(const QFont &font);
     // The view's opacity: 0.5 in the inactive state, 1 after state 0 or 1.
     double alphaValue() const { return m_alphaValue; }
 
@@ -72,6 +72,7 @@ protected:
 private:
     void setup();
     void clickAction();
+    void titleFontChanged();
 
     quint64 m_customState = kSecondary;
     std::optional<QGradientStops> m_backgroundGradient;

@@ -6,11 +6,15 @@
 #include "toolkit/TitleText.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/Waits.h"
 #include "support/WidgetPixels.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QEnterEvent>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +61,8 @@ private slots:
     void customButtonGradientRunsTopToBottom();
     void inactiveStateIgnoresClicks();
     void enablingFollowsTheOwnFlag();
+    void wrappedTitleSetsTheHeight_data();
+    void wrappedTitleSetsTheHeight();
 };
 
 void TestButtons::pzButtonLook_data()
@@ -306,3 +312,55 @@ void TestButtons::enablingFollowsTheOwnFlag()
 
 CORVANE_TEST_MAIN(TestButtons)
 #include "tst_buttons.moc"
+
+void TestButtons::wrappedTitleSetsTheHeight_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("shownPixels");
+    QTest::addColumn<int>("laterPixels");
+    QTest::addColumn<int>("lines");
+    // A title face far taller than the other faces of the desktop (a CJK face's Latin lines
+    // are a third taller than a Latin face's): two lines overflow the least height.
+    QTest::newRow("two lines of a tall face") << u"Adicionar significado de assinatura"_s << 26 << 26 << 2;
+    QTest::newRow("the face grows once shown") << u"Adicionar significado de assinatura"_s << 10 << 26 << 2;
+    QTest::newRow("one line keeps the least height") << u"Salvar"_s << 26 << 26 << 1;
+}
+
+// A wrapping button in a side panel's column: as high as its lines ask, also when the
+// title's face changes after the column was laid out, and no higher for one line.
+void TestButtons::wrappedTitleSetsTheHeight()
+{
+    QFETCH(QString, title);
+    QFETCH(int, shownPixels);
+    QFETCH(int, laterPixels);
+    QFETCH(int, lines);
+    const auto face = [](int pixels) {
+        QFont font = OMBFontManeger::sharedInstance().fontPingfangMedium14();
+        font.setPixelSize(pixels);
+        return font;
+    };
+    const auto heightOf = [](const QFont &font, qsizetype count) {
+        return count < 2 ? 38 : int(std::ceil(QFontMetricsF(font).height() * double(count))) + 12;
+    };
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(24, 30, 24, 24);
+    auto *button = new QVCustomButton(title, &column);
+    button->setMinimumHeight(38);
+    button->setTitleWraps(true);
+    button->setTitleFont(face(shownPixels));
+    layout->addWidget(button);
+    layout->addStretch(1);
+    column.resize(360, 600);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
+    QTRY_COMPARE_WITH_TIMEOUT(button->height(), heightOf(face(shownPixels), button->titleLines().size()),
+                              TestSupport::kPatienceMs);
+
+    // The column is laid out and nothing asks for it again, but the change of face.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    button->setTitleFont(face(laterPixels));
+    QCOMPARE(button->titleLines().size(), lines);
+    QTRY_COMPARE_WITH_TIMEOUT(button->height(), heightOf(face(laterPixels), lines), TestSupport::kPatienceMs);
+    QVERIFY(lines == 1 || button->height() > 38);
+}

@@ -14,6 +14,9 @@ public:
 
     // The card's colour; containerBackgroundColor of the theme once the view has loaded.
     QColor backgroundColor() const { return m_backgroundColor; }
+    // What the card paints opaque, in its own coordinates: all of it but the squares of its
+    // rounded corners; nothing while its colour lets the page show through.
+    QRegion opaqueRegion() const;
 
 protected:
     void viewDidLoad() override;

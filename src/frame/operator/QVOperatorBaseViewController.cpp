@@ -7,7 +7,9 @@
 #include "frame/status/QVDeviceInfoLeftViewController.h"
 
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QVBoxLayout>
 
 QVOperatorBaseViewController::QVOperatorBaseViewController(QWidget *parent)
@@ -21,16 +23,31 @@ void QVOperatorBaseViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     m_backgroundColor = PZColorManager::sharedManager().mainBackgroundColor();
+    // With the columns' cards the page paints every one of its pixels: what lies behind it
+    // (the window's background) is not painted for nothing.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_backgroundColor.alpha() == 255);
     setupView();
     addBusinessVC();
 }
 
-void QVOperatorBaseViewController::paintEvent(QPaintEvent *)
+void QVOperatorBaseViewController::paintEvent(QPaintEvent *event)
 {
     if (m_backgroundColor.alpha() == 0)
         return;
+    // The background shows only between the columns and at their rounded corners: the cards
+    // cover the rest opaque, and filling the whole page under them wrote most of its pixels
+    // twice, a few milliseconds at every showing of a large window.
+    QRegion background = event->region() & rect();
+    for (const QVContainerViewController *card :
+         {static_cast<const QVContainerViewController *>(m_leftContainerVC),
+          static_cast<const QVContainerViewController *>(m_centerContainerVC),
+          static_cast<const QVContainerViewController *>(m_rightContainerVC)}) {
+        if (card && card->isVisible() && card->parentWidget() == this)
+            background -= card->opaqueRegion().translated(card->pos());
+    }
     QPainter painter(this);
-    painter.fillRect(rect(), m_backgroundColor);
+    for (const QRect &part : background)
+        painter.fillRect(part, m_backgroundColor);
 }
 
 void QVOperatorBaseViewController::setupView()

@@ -70,6 +70,16 @@ QVDeviceInfoLeftViewController::QVDeviceInfoLeftViewController(QWidget *parent)
 {
     buildView();
     addEvent();
+    // Until its view loads the panel follows none of the notifications that change its lines
+    // (observeNotifications); one arriving meanwhile has them worked out again when it loads.
+    NotificationCenter &center = NotificationCenter::sharedInstance();
+    for (const QLatin1StringView name :
+         {NotificationName::SystemSettingChange, NotificationName::DeviceTimeChange, NotificationName::DeviceDataLoaded}) {
+        center.observe(QString(name), this, [this](const Notification &) {
+            if (!isDidLoad())
+                m_valuesCurrent = false;
+        });
+    }
     m_dataArray = DeviceStatusRows::captions(nullptr);
     updateDataArray(nullptr);
 }
@@ -183,6 +193,7 @@ void QVDeviceInfoLeftViewController::showCalibrationButton()
 void QVDeviceInfoLeftViewController::setDevice(DevicePtr device)
 {
     QVBaseViewController::setDevice(device);
+    m_valuesCurrent = false;
     updateDataArray(device);
 }
 
@@ -191,6 +202,8 @@ void QVDeviceInfoLeftViewController::setShowHistory(bool showHistory)
     m_showHistory = showHistory;
     for (QVCustomButton *b : {m_stopButton, m_resetButton, m_reloadButton})
         b->setVisible(!showHistory);
+    // History mode blanks the values.
+    m_valuesCurrent = false;
     showInHistoryStatus();
     reloadTable();
 }
@@ -208,7 +221,11 @@ void QVDeviceInfoLeftViewController::updateDataArray(const DevicePtr &device)
     const Device *d = device.get();
     showDeviceImage(d);
     m_dataArray = DeviceStatusRows::captions(d);
-    m_dataDic = DeviceStatusRows::values(d, false);
+    if (!m_valuesCurrent || m_valuesOf.lock() != device) {
+        m_dataDic = DeviceStatusRows::values(d, false);
+        m_valuesOf = device;
+        m_valuesCurrent = true;
+    }
     showInHistoryStatus();
     reloadTable();
     applyButtonStates(d);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QLabel;
 class QVBoxLayout;
 class QVCustomButton;
@@ -108,6 +110,11 @@ private:
 
     QStringList m_dataArray;
     QHash<QString, QString> m_dataDic;
+    // The logger m_dataDic was worked out for, and whether nothing it shows may have changed
+    // since: counting a long recording's records takes a millisecond and more, and the lines
+    // made when a page hands the logger over are the ones its first showing needs.
+    std::weak_ptr<Device> m_valuesOf;
+    bool m_valuesCurrent = false;
     QString m_deviceImageName;
     bool m_showHistory = false;
     bool m_showViewCalibraCerButton = false;

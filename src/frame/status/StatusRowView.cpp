@@ -3,6 +3,7 @@
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZColorManager.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -20,6 +21,7 @@ void StatusRowView::setTexts(const QString &caption, const QString &value, bool 
     m_caption = caption;
     m_value = value;
     m_red = red;
+    m_textAdvance.reset();
     setToolTip(text());
     updateGeometry();
     update();
@@ -35,9 +37,25 @@ QColor StatusRowView::valueColor() const
     return m_red ? QColor(Qt::red) : PZColorManager::sharedManager().mainTextColor();
 }
 
+int StatusRowView::textAdvance() const
+{
+    // Layouts ask a row's height for many widths while the status column settles, and
+    // shaping its text for each held the device page's first showing.
+    if (!m_textAdvance)
+        m_textAdvance = QFontMetrics(font()).horizontalAdvance(text());
+    return *m_textAdvance;
+}
+
+void StatusRowView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        m_textAdvance.reset();
+    QWidget::changeEvent(event);
+}
+
 QSize StatusRowView::sizeHint() const
 {
-    return QSize(QFontMetrics(font()).horizontalAdvance(text()) + 2, kRowHeight);
+    return QSize(textAdvance() + 2, kRowHeight);
 }
 
 QSize StatusRowView::minimumSizeHint() const
@@ -47,7 +65,7 @@ QSize StatusRowView::minimumSizeHint() const
 
 bool StatusRowView::fitsOneLine(int width) const
 {
-    return QFontMetrics(font()).horizontalAdvance(text()) <= width - int(kLeftPadding);
+    return textAdvance() <= width - int(kLeftPadding);
 }
 
 int StatusRowView::heightForWidth(int width) const

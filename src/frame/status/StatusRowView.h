@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 // One line of the status panel: "caption: value", the value in red when it calls for
 // attention, everything up to and including the colon in the theme's text colour. A line
 // too long for the column puts its value on a second line (the row's height follows its
@@ -38,9 +40,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The width of "caption: value" in the row's font, measured once per text.
+    int textAdvance() const;
+
     QString m_caption;
     QString m_value;
     bool m_red = false;
+    mutable std::optional<int> m_textAdvance;
 };

@@ -5,11 +5,14 @@
 #include "support/FieldDump.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <optional>
 
 // Every catalogue model under one fixed parameter set and fixed blocks: the settings block it
 // writes, what it reads from blocks, and what it reads from a statistics block. The expected
@@ -249,8 +252,15 @@ class tst_ModelLayoutBaseline : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::initTestApplication(); }
-
+    // The baseline was recorded in UTC. A statistics block's times are read on the clock of
+    // the recording's first reading and the dump shows them in the computer's zone: in a zone
+    // with summer time, a time of the other season shows an hour off the logger's own.
+    void initTestCase()
+    {
+        m_zone.emplace("UTC");
+        TestSupport::initTestApplication();
+    }
+    void cleanupTestCase() { m_zone.reset(); }
 
     void everyModelExchangesTheBytesItDidBefore()
     {
@@ -270,6 +280,9 @@ private slots:
         failures.sort();
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
+
+private:
+    std::optional<ZoneScope> m_zone;
 };
 
 CORVANE_TEST_GUILESS_MAIN(tst_ModelLayoutBaseline)

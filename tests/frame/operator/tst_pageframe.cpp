@@ -109,6 +109,61 @@ private slots:
         QCOMPARE(page.leftContainerVC()->geometry(), left);
     }
 
+    // The page paints each of its pixels, the background only where no card covers it: in
+    // the gaps, at the cards' rounded corners and where a column is hidden; also when only a
+    // part of it is painted again. Nothing of what lay under it shows through.
+    void everyPixelPainted_data()
+    {
+        QTest::addColumn<bool>("sideColumnsShown");
+        QTest::addColumn<QRect>("painted");
+        QTest::newRow("whole page") << true << QRect();
+        QTest::newRow("centre and right column hidden") << false << QRect();
+        QTest::newRow("a strip across the columns") << true << QRect(0, 400, 1450, 30);
+        QTest::newRow("a card's corner") << true << QRect(14 + 246 + 14 - 4, 10, 20, 20);
+    }
+    void everyPixelPainted()
+    {
+        QFETCH(bool, sideColumnsShown);
+        QFETCH(QRect, painted);
+        TabbedPage page;
+        page.resize(1450, 920);
+        settle(page);
+        page.centerContainerVC()->setVisible(sideColumnsShown);
+        page.rightContainerVC()->setVisible(sideColumnsShown);
+        settle(page);
+
+        const QColor unpainted(0xFF, 0x00, 0xFF);
+        QImage image(page.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(unpainted);
+        const QRegion region = painted.isNull() ? QRegion(page.rect()) : QRegion(painted);
+        // The part painted lands where it lies on the page.
+        page.render(&image, region.boundingRect().topLeft(), region);
+        const QColor background(0xEA, 0xEB, 0xEE);
+        const QColor card(0xF0, 0xF1, 0xF5);
+        for (const QRect &part : region) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) {
+                    if (image.pixelColor(x, y) == unpainted)
+                        QFAIL(qPrintable(u"pixel (%1, %2) not painted"_s.arg(x).arg(y)));
+                }
+            }
+        }
+        const QRect centre = page.centerContainerVC()->geometry();
+        const QRect left = page.leftContainerVC()->geometry();
+        if (region.contains(QPoint(5, 5)))
+            QCOMPARE(image.pixelColor(5, 5), background);
+        if (region.contains(centre.topLeft())) {
+            // The corner outside the card's arc, and the card inside it.
+            QCOMPARE(image.pixelColor(centre.topLeft()), background);
+            if (sideColumnsShown)
+                QCOMPARE(image.pixelColor(centre.topLeft() + QPoint(8, 8)), card);
+        }
+        if (region.contains(QPoint(left.right() + 7, 415)))
+            QCOMPARE(image.pixelColor(left.right() + 7, 415), background);
+        if (!sideColumnsShown)
+            QCOMPARE(image.pixelColor(centre.center()), background);
+    }
+
     void centreColumnLayout()
     {
         TabbedPage page;

@@ -15,6 +15,7 @@
 #include "frame/status/StatusRowView.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
+#include "support/DesktopFont.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "support/serial/SerialTestRig.h"
@@ -252,6 +253,10 @@ class TestDeviceStatusPanel : public QObject
 {
     Q_OBJECT
 
+public:
+    // The rows' line breaks are measured in the face of a desktop in English.
+    static void initMain() { TestSupport::pinDesktopFont(); }
+
 private slots:
     void initTestCase()
     {
@@ -269,6 +274,8 @@ private slots:
     void modelsWithoutBattery();
     void historyMode();
     void clockTick();
+    void changesBeforeTheFirstShowing_data();
+    void changesBeforeTheFirstShowing();
     void stopOffered_data();
     void stopOffered();
     void formatOffered_data();
@@ -440,6 +447,36 @@ void TestDeviceStatusPanel::clockTick()
     d->config->deviceTime = d->config->deviceTime->addSecs(1);
     NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceTimeChange));
     QCOMPARE(rowOf(panel, u"设备时间"_s)->value(), format(*d->config->deviceTime));
+}
+
+void TestDeviceStatusPanel::changesBeforeTheFirstShowing_data()
+{
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("the clock ticks") << QString(NotificationName::DeviceTimeChange) << u"设备时间"_s;
+    QTest::newRow("the settings change") << QString(NotificationName::SystemSettingChange) << u"设备时间"_s;
+    QTest::newRow("a read ends") << QString(NotificationName::DeviceDataLoaded) << u"记录点数"_s;
+}
+
+// A page hands its panel the logger before the panel first shows and follows the
+// notifications; what changes in between and is announced shows when it does.
+void TestDeviceStatusPanel::changesBeforeTheFirstShowing()
+{
+    QFETCH(QString, notification);
+    QFETCH(QString, caption);
+    QVDeviceInfoLeftViewController panel;
+    DevicePtr d = logger(u"KQ11"_s);
+    d->config->deviceTime = QDateTime(QDate(2026, 5, 1), QTime(9, 0));
+    addRecords(*d, 10);
+    panel.setDevice(d);
+    const QString before = rowOf(panel, caption)->value();
+    d->config->deviceTime = d->config->deviceTime->addSecs(60);
+    addRecords(*d, 5);
+    const QString now = DeviceStatusRows::valueFor(DeviceStatusRows::values(d.get(), false), localizedString(caption));
+    QVERIFY(now != before);
+    NotificationCenter::sharedInstance().post(notification);
+    panel.loadViewIfNeeded();
+    QCOMPARE(rowOf(panel, caption)->value(), now);
 }
 
 void TestDeviceStatusPanel::stopOffered_data()

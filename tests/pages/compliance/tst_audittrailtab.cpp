@@ -13,6 +13,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 #include "PdfInspection.h"
 
 #include "support/ComplianceTestSupport.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -119,7 +122,14 @@ class TestAuditTrailTab : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::initTestApplication(); }
+    // The fixtures' days are calendar days of a zone without summer time, whatever the
+    // shell's zone; the rule's own summer-time case sets its zone itself.
+    void initTestCase()
+    {
+        m_zone.emplace("UTC");
+        TestSupport::initTestApplication();
+    }
+    void cleanupTestCase() { m_zone.reset(); }
     void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
 
     // The audit-trail report prints the name the user chose, not the one it is written
@@ -212,13 +222,26 @@ private slots:
         QCOMPARE(audit.right.opttype()->currentData().toInt(), 7);
     }
 
+    // The range starts on the calendar day 30 times 86,400 seconds before now, at midnight:
+    // across the change to summer time (New York, 8 March 2026) that is a day earlier.
+    void defaultRangeAndProposedName_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("UTC") << QByteArray("UTC") << u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log"_s;
+        QTest::newRow("Shanghai") << QByteArray("Asia/Shanghai") << u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log"_s;
+        QTest::newRow("New York") << QByteArray("America/New_York")
+                                  << u"2026.02.11 00:00:00_2026.03.14 23:59:59_audit_log"_s;
+    }
     void defaultRangeAndProposedName()
     {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, name);
+        const ZoneScope inZone(zone);
         const AuditTrailFilter range = AuditTrailFilter::defaultRange(auditAt(0, 0, 0, 1));
-        QCOMPARE(range.start, auditAt(-30, 0, 0, 0));
+        QCOMPARE(range.start.time(), QTime(0, 0));
         QCOMPARE(range.end, auditAt(0, 23, 59, 59));
-        QCOMPARE(AuditTrailQuery::proposedFileName(range.start, range.end),
-                 u"2026.02.12 00:00:00_2026.03.14 23:59:59_audit_log"_s);
+        QCOMPARE(AuditTrailQuery::proposedFileName(range.start, range.end), name);
     }
 
     // The category dot, the operation caption (empty for a code not in the table) and the
@@ -367,6 +390,9 @@ private slots:
             QVERIFY(!written.exists());
         }
     }
+
+private:
+    std::optional<ZoneScope> m_zone;
 };
 
 CORVANE_TEST_MAIN(TestAuditTrailTab)

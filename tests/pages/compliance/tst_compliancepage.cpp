@@ -17,6 +17,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/LayoutFit.h"
 #include "support/StoreTestProfile.h"
+#include "support/DesktopFont.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 
@@ -67,6 +68,11 @@ private:
 class TestCompliancePage : public QObject
 {
     Q_OBJECT
+
+public:
+    // The layouts are measured in the face of a desktop in English; a second run measures
+    // them in a Chinese desktop's (tests.cmake).
+    static void initMain() { TestSupport::pinDesktopFont(); }
 
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
@@ -165,6 +171,8 @@ private slots:
             QTest::addRow("%s, 1024x768", qPrintable(locale)) << locale << QSize(1024, 620);
             QTest::addRow("%s, scale 2", qPrintable(locale)) << locale << QSize(960, 460);
         }
+        // Lower still (scale 2 on a screen of 768 points): the tabs scroll rather than squeeze.
+        QTest::addRow("es-ES, low") << u"es-ES"_s << QSize(960, 400);
     }
 
     // Mode on, an administrator logged in, in every language and on a small screen: the tab

@@ -323,6 +323,7 @@ TransportStatus HidLoggerSimulator::read(std::span<std::uint8_t> buffer, qsizety
     std::copy_n(reinterpret_cast<const std::uint8_t *>(report.bytes.constData()), n, buffer.begin());
     received = n;
     ++m_reportsSent;
+    m_lastReportAt = m_clock.now();
     return TransportStatus::ok();
 }
 

@@ -66,6 +66,9 @@ public:
     QList<Frame> framesOfCommand(quint8 command, int subCommand = -1) const;
     int frameCount() const { return m_frameCount; }
     int reportsSent() const { return m_reportsSent; }
+    // When the last report went to the program, on the logger's clock (nothing before the
+    // first): where a read on another thread ended, for whoever takes it over after.
+    std::optional<SimulatedClock::Duration> lastReportAt() const { return m_lastReportAt; }
     int malformedFrames() const { return m_malformed; }
     int reads() const { return m_reads; }
     int commits() const { return m_commits; }
@@ -146,6 +149,7 @@ private:
     QHash<quint16, int> m_countPerCommand; // command << 8 | sub-command
     int m_frameCount = 0;
     int m_reportsSent = 0;
+    std::optional<SimulatedClock::Duration> m_lastReportAt;
     int m_malformed = 0;
     int m_reads = 0;
 

@@ -7,6 +7,7 @@
 #include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/windows/FormRows.h"
 #include "toolkit/CaptionedRows.h"
+#include "toolkit/FormFields.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
@@ -68,14 +69,16 @@ void QVCFRSafeViewController::viewDidLoad()
 {
     QVBaseViewController::viewDidLoad();
     // Captions beside their pop-ups where the column has room, above them where a
-    // translation is too long for that, wrapping where even the column is too narrow.
-    auto *rows = new CaptionedRows(this, 0, kPolicyCaptionGap, kPolicyRowGap);
+    // translation is too long for that, wrapping where even the column is too narrow. On a
+    // low screen the tab scrolls rather than squeezing the rows over one another.
+    QWidget *form = FormFields::makeVerticalScroll(this);
+    auto *rows = new CaptionedRows(form, 0, kPolicyCaptionGap, kPolicyRowGap);
     rows->grid()->setContentsMargins(20, 30, 80, 20);
     rows->setCaptionAlignment(Qt::AlignRight);
     for (const auto &[text, popUp] : {std::pair{u"登录尝试次数"_s, m_loginTimeButton},
                                       std::pair{u"状态保护时间(分钟)"_s, m_statusProtectButton},
                                       std::pair{u"密码过期时间(天)"_s, m_overtimeButton}}) {
-        QLabel *caption = FormRows::caption(text, this);
+        QLabel *caption = FormRows::caption(text, form);
         caption->setWordWrap(true);
         popUp->setFixedHeight(kPolicyFieldHeight);
         popUp->setMinimumWidth(kPolicyFieldMinimumWidth);

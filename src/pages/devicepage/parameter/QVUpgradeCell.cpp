@@ -56,12 +56,27 @@ void QVUpgradeCell::resizeEvent(QResizeEvent *event)
     showText();
 }
 
+void QVUpgradeCell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    showText();
+}
+
 void QVUpgradeCell::showText()
 {
+    // Eliding shapes the whole text. The panel's twenty lines are resized several times while
+    // a page settles, mostly to the width they had, and a hidden line's width is not yet the
+    // one it will show at: shaped each time, they held the page's first showing. A line is
+    // cut when it shows and when its text or width changes while it is shown.
+    if (!isVisible())
+        return;
+    const int width = m_wraps ? 0 : std::max(1, m_textField->width());
+    if (m_shown && m_shown->text == m_fullText && m_shown->width == width)
+        return;
+    m_shown = Shown{m_fullText, width};
     if (m_wraps) {
         m_textField->setText(m_fullText);
         return;
     }
-    const int width = std::max(1, m_textField->width());
     m_textField->setText(m_textField->fontMetrics().elidedText(m_fullText, Qt::ElideRight, width));
 }

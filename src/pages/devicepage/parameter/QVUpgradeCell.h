@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QVCustomButton;
 
@@ -29,12 +31,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // What the text field shows: the text cut to the width (0 for a wrapping line).
+    struct Shown
+    {
+        QString text;
+        int width = 0;
+    };
+
     void showText();
 
     QLabel *m_textField;
     QVCustomButton *m_button;
     QString m_fullText;
     bool m_wraps = false;
+    std::optional<Shown> m_shown;
 };

@@ -10,6 +10,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,11 @@ void QVDeviceInfoDataTableViewController::viewWillAppear()
 
 bool QVDeviceInfoDataTableViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_tableView->viewport() && event->type() == QEvent::Resize)
+    // The widths follow the viewport's width only: its height changes as the page around it
+    // settles (a footer, a scroll bar), and measuring 200 rows of texts again for each would
+    // hold the page's first showing.
+    if (watched == m_tableView->viewport() && event->type() == QEvent::Resize
+        && static_cast<QResizeEvent *>(event)->oldSize().width() != static_cast<QResizeEvent *>(event)->size().width())
         layoutColumns();
     return QVBaseViewController::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include "toolkit/QVCustomButton.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -151,6 +152,7 @@ private slots:
     void historyMode();
     void firmwareOfferedToTheConnectedLoggerOnly();
     void firmwareUpgradeGoesToTheConnectedLogger();
+    void linesFollowTheColumnsWidth();
 };
 
 void TestParameterPanel::layouts_data()
@@ -338,3 +340,35 @@ void TestParameterPanel::firmwareUpgradeGoesToTheConnectedLogger()
 
 CORVANE_TEST_MAIN(TestParameterPanel)
 #include "tst_parameterpanel.moc"
+
+// A line too long for the column is cut with an ellipsis to the width it shows at, whatever
+// text or width it had before: set while hidden, widened, narrowed again, given a new text.
+void TestParameterPanel::linesFollowTheColumnsWidth()
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *cell = new QVUpgradeCell;
+    layout->addWidget(cell);
+    layout->addStretch(1);
+    const QString text = u"固件版本: "_s + QString(60, u'8');
+    cell->setText(text, false);
+    QLabel *field = cell->textField();
+    const auto cut = [field, &text] {
+        return field->text() != text && field->text().endsWith(u'…')
+               && field->fontMetrics().horizontalAdvance(field->text()) <= field->width()
+               && text.startsWith(field->text().chopped(1));
+    };
+    column.resize(160, 60);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column, TestSupport::kPatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(cut(), TestSupport::kPatienceMs);
+    column.resize(1600, 60);
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), text, TestSupport::kPatienceMs);
+    column.resize(160, 60);
+    QTRY_VERIFY_WITH_TIMEOUT(cut(), TestSupport::kPatienceMs);
+    cell->setText(u"固件版本: 1.3"_s, false);
+    QCOMPARE(field->text(), u"固件版本: 1.3"_s);
+    // The last line wraps instead.
+    cell->setText(text, true);
+    QCOMPARE(field->text(), text);
+}
