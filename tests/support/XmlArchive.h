@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/i18n/CNumbers.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -67,6 +69,7 @@ inline void resolveReferences(plist_t node)
 inline QByteArray binaryOf(const QByteArray &xml)
 {
     plist_t root = nullptr;
+    const CNumbers points; // the fixtures' reals under any desktop
     plist_from_xml(xml.constData(), uint32_t(xml.size()), &root);
     if (!root)
         return {};

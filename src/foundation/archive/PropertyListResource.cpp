@@ -1,5 +1,7 @@
 #include "foundation/archive/PropertyListResource.h"
 
+#include "foundation/i18n/CNumbers.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QLoggingCategory>
@@ -102,6 +104,7 @@ std::optional<QVariant> readPropertyList(const QString &path)
     }
     const QByteArray bytes = file.readAll();
     plist_t root = nullptr;
+    const CNumbers points; // an XML list's <real>12.5</real> under any desktop
     plist_from_memory(bytes.constData(), uint32_t(bytes.size()), &root);
     if (!root) {
         qCWarning(lcPlist).noquote() << path << "is not a property list";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/i18n/CNumbers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,10 @@ public:
 private:
     void discard();
 
+    // First, so that the workbook is written, closed and dropped with points in its numbers:
+    // the library prints widths, heights and values through the C locale. A book is written
+    // on the thread that made it.
+    CNumbers m_points;
     QString m_path;
     QString m_partPath;
     lxw_workbook *m_workbook = nullptr;

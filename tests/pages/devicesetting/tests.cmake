@@ -11,3 +11,8 @@ if(CORVANE_BUILD_APP AND CORVANE_BUILD_TOOLS)
   add_executable(preset_pickers_preview ${CMAKE_CURRENT_LIST_DIR}/preview/preset_pickers_preview.cpp)
   target_link_libraries(preset_pickers_preview PRIVATE corvane_pages Qt6::Widgets)
 endif()
+
+# The shipped presets' limits under a desktop with a decimal comma.
+if(CORVANE_BUILD_APP)
+  corvane_add_test_variant(tst_parametertemplate_comma_desktop tst_parametertemplate ENV LC_ALL=es_ES.UTF-8)
+endif()
