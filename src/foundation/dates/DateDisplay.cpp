@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSettings>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -48,16 +49,12 @@ DatePatternLookup &datePatternLookup()
     return lookup;
 }
 
-} // namespace
+// Counts the look-ups installed, so that a pattern worked out under an earlier one is not
+// used again.
+std::atomic<int> lookupsInstalled{0};
 
-void setDatePatternLookup(DatePatternLookup lookup)
+QString patternOfChoice(int choice)
 {
-    datePatternLookup() = std::move(lookup);
-}
-
-QString userDatePattern()
-{
-    const int choice = dateFormatSetting();
     const DatePatternLookup &lookup = datePatternLookup();
     QString pattern = lookup ? lookup(choice) : QString();
     // A choice the table does not know (a damaged setting, a table from another version)
@@ -69,9 +66,50 @@ QString userDatePattern()
     return pattern;
 }
 
+struct ShownPatterns
+{
+    QString date;
+    QString dateAndTime;
+};
+
+// The setting is read on every call; the patterns are worked out again only when the
+// choice or the table changed, as tables show a date per row.
+const ShownPatterns &shownPatterns()
+{
+    struct Last
+    {
+        int choice = 0;
+        int lookup = -1;
+        ShownPatterns patterns;
+    };
+    thread_local Last last;
+    const int choice = dateFormatSetting();
+    const int lookup = lookupsInstalled.load(std::memory_order_acquire);
+    if (lookup != last.lookup || choice != last.choice) {
+        last.patterns.date = patternOfChoice(choice);
+        last.patterns.dateAndTime = last.patterns.date + QStringLiteral(" HH:mm:ss");
+        last.choice = choice;
+        last.lookup = lookup;
+    }
+    return last.patterns;
+}
+
+} // namespace
+
+void setDatePatternLookup(DatePatternLookup lookup)
+{
+    datePatternLookup() = std::move(lookup);
+    lookupsInstalled.fetch_add(1, std::memory_order_release);
+}
+
+QString userDatePattern()
+{
+    return shownPatterns().date;
+}
+
 QString format(const QDateTime &date)
 {
-    return formatWith(date, userDatePattern() + QStringLiteral(" HH:mm:ss"));
+    return formatWith(date, shownPatterns().dateAndTime);
 }
 
 QString formatWithTimeZone(const QDateTime &date, const QTimeZone &)
@@ -81,7 +119,7 @@ QString formatWithTimeZone(const QDateTime &date, const QTimeZone &)
 
 QString formatDate(const QDateTime &date)
 {
-    return formatWith(date, userDatePattern());
+    return formatWith(date, shownPatterns().date);
 }
 
 QString formatTime(const QDateTime &date)

@@ -36,7 +36,22 @@ QVDateFormatterPtr QVDateFormatManager::cached(const QString &key, Make make)
 
 QVDateFormatterPtr QVDateFormatManager::dateFormatterWithFormat(const QString &pattern, const QLocale &locale)
 {
-    return cached(patternKey(pattern, locale), [&] { return QVDateFormatter(pattern, locale); });
+    // Tables and reports ask once per row, and a row's date costs about as much as making
+    // the shared cache's key and taking its lock: each thread keeps the formatter it was
+    // last given at hand. A formatter depends on nothing but its pattern and locale.
+    struct LastGiven
+    {
+        const QVDateFormatManager *manager = nullptr;
+        QString pattern;
+        QLocale locale;
+        QVDateFormatterPtr formatter;
+    };
+    thread_local LastGiven last;
+    if (last.formatter && last.manager == this && last.pattern == pattern && last.locale == locale)
+        return last.formatter;
+    QVDateFormatterPtr formatter = cached(patternKey(pattern, locale), [&] { return QVDateFormatter(pattern, locale); });
+    last = LastGiven{this, pattern, locale, formatter};
+    return formatter;
 }
 
 QVDateFormatterPtr QVDateFormatManager::dateFormatterWithFormat(const QString &pattern, const QString &localeIdentifier)
