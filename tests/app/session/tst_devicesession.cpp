@@ -740,6 +740,9 @@ private slots:
         const DevicePtr second = s.plugIn(0x01240000);
         QVERIFY(second && second != first);
         QCOMPARE(s.main.device(), first);
+        // The read may reach its hold before the pages have had their turns for the first
+        // logger (a slow machine); the page must come to show the first, never the second.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.main.operatorContainerVC()->pagesPending(), TestSupport::kPatienceMs);
         QCOMPARE(s.main.operatorContainerVC()->deviceInfoVC()->device(), first);
         QVERIFY(s.main.readHud()->isVisible());
         QVERIFY(s.main.readHud()->noteLabel()->isVisible());
