@@ -3,6 +3,7 @@
 #include "devices/DeviceDict.h"
 #include "devices/com/ComDevice.h"
 #include "devices/manager/DeviceFactory.h"
+#include "devices/transport/HolderNote.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/dates/DateDisplay.h"
 
@@ -22,8 +23,16 @@ void installDeviceLayerHooks()
         Identification identified(found.device);
         // No logger answered, and a port that may hold one is another program's: that is
         // worth telling, unlike a bridge with nothing behind it.
-        if (!found.device && !found.heldElsewhere.isEmpty())
-            identified.refusal = heldElsewhereRefusal(QString(), found.heldElsewhere.join(QStringLiteral(", ")));
+        // Another copy of this program names the logger it holds there (model and serial
+        // number); another program leaves only the port to name.
+        if (!found.device && !found.heldElsewhere.isEmpty()) {
+            QStringList held;
+            for (const QString &port : found.heldElsewhere) {
+                const std::optional<QString> logger = HolderNote::loggerAt(port);
+                held.append(logger ? QStringLiteral("%1 (%2)").arg(*logger, port) : port);
+            }
+            identified.refusal = heldElsewhereRefusal(QString(), held.join(QStringLiteral(", ")));
+        }
         return identified;
     });
 }

@@ -8,6 +8,7 @@
 #include "devices/com/ComFrames.h"
 #include "devices/com/SerialRecords.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/transport/HolderNote.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -63,6 +64,17 @@ int ComDevice::getCountPerGroup() const
 QString ComDevice::fileName() const
 {
     return transport() ? transport()->path() : QString();
+}
+
+void ComDevice::noteHolder()
+{
+    const QString node = fileName();
+    if (node.isEmpty())
+        return;
+    const QString name = deviceName().value_or(className());
+    const QString serial = config ? config->Serial.value_or(QString()) : QString();
+    m_holderNote.reset();
+    m_holderNote = std::make_shared<HolderNote>(node, serial.isEmpty() ? name : name + QLatin1Char(' ') + serial);
 }
 
 quint8 ComDevice::oldStationByte() const

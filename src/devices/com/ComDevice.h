@@ -11,6 +11,7 @@
 #include <functional>
 
 class ComDevice;
+class HolderNote;
 struct SerialRecordRules;
 
 // Where the port scan looks for loggers and how it opens them; the defaults are the real ones.
@@ -57,6 +58,9 @@ public:
 
     // The node the port was opened on ("/dev/ttyUSB0"); empty without a port.
     QString fileName() const;
+    // Leaves a note naming this logger (model and serial number) on its node for as long as
+    // this object lives, for another copy of the program that finds the node held.
+    void noteHolder();
     // The pauses go through the sleeper (the system's by default).
     void setSleeper(Sleeper &sleeper) { m_sleeper = &sleeper; }
     Sleeper &sleeper() const { return *m_sleeper; }
@@ -149,6 +153,9 @@ private:
     void noteRetry(bool silent, int retry, int allowed);
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
+
+    // Shared only so that the class needs no complete type here.
+    std::shared_ptr<HolderNote> m_holderNote;
 
     Sleeper *m_sleeper = &Sleeper::system();
     // The next request waits until the line is quiet (giveUpReply).

@@ -120,6 +120,7 @@ ComScanResult ComDevice::initWithCom(const ComScanSettings &settings)
         // Without its statistics the logger can still be shown and configured; its record
         // read fails, naming this, rather than reading a full logger as an empty one.
         device->readStatistics();
+        device->noteHolder();
         result.device = std::move(device);
         return result;
     }

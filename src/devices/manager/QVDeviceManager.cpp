@@ -145,9 +145,14 @@ void QVDeviceManager::announce()
         const Announcement next = std::move(m_announcements.front());
         m_announcements.pop_front();
         if (!next.refusal.isEmpty()) {
+            // The refusal's notice asks the user to plug the logger in again and stays open
+            // while they do: what changes meanwhile is told at once, in order, by the
+            // announce() that the change itself calls, which tells the rest of the queue too.
+            m_announcing = false;
             emit loggerRefused(next.refusal);
             if (!self)
                 return;
+            m_announcing = true;
             continue;
         }
         if (next.continuousConfigurationEnded)

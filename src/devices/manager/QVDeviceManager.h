@@ -88,7 +88,8 @@ signals:
     void loggerRemoved(std::shared_ptr<Device> logger);
     // A plugged-in logger could not be taken, for a reason the user must hear (`why` names
     // the logger and the reason: another program is using it). Told in order with the
-    // status callback, before the "none" that may follow it.
+    // status callback, before the "none" that may follow it. Changes while its observer
+    // runs a dialog for it are told at once, from within that dialog's loop.
     void loggerRefused(const QString &why);
 
 private:

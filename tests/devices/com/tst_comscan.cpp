@@ -1,6 +1,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "devices/transport/HolderNote.h"
 #include "devices/transport/SerialTransport.h"
 #include "support/RecordingSleeper.h"
 #include "support/SuiteMain.h"
@@ -346,10 +347,24 @@ void TestComScan::portAnotherProgramHoldsIsNamed()
     QCOMPARE(result.heldElsewhere, QStringList{ports.dir.filePath(QStringLiteral("ttyUSB1"))});
     QVERIFY(logger.frames().isEmpty());
 
+    // A program that is no copy of this one leaves no note: only the port can be named.
+    QVERIFY(!HolderNote::loggerAt(result.heldElsewhere.first()));
+
     otherProgram.close();
-    const ComScanResult free = ComDevice::initWithCom(ports.settings());
+    ComScanResult free = ComDevice::initWithCom(ports.settings());
     QVERIFY(free.device);
     QVERIFY(free.heldElsewhere.isEmpty());
+
+    // A copy of this program that holds the logger names it, model and serial number, to
+    // the next one; the note goes when the logger is let go.
+    const QString expected = free.device->deviceName().value() + QStringLiteral(" EFA1234");
+    const ComScanResult second = ComDevice::initWithCom(ports.settings());
+    QVERIFY(!second.device);
+    QCOMPARE(second.heldElsewhere.size(), 1);
+    QCOMPARE(HolderNote::loggerAt(second.heldElsewhere.first()), std::optional<QString>(expected));
+    QCOMPARE(HolderNote::loggerAt(logger.slavePath()), std::optional<QString>(expected));
+    free.device.reset();
+    QVERIFY(!HolderNote::loggerAt(second.heldElsewhere.first()));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComScan)

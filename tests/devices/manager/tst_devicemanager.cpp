@@ -438,6 +438,41 @@ private slots:
         QVERIFY(removedAtOnce);
         QCOMPARE(order, QStringList({"alert", "connected", "removed"}));
     }
+
+    // The notice that another program holds a logger asks the user to plug it in again, and
+    // stays open (a modal dialog) while they do: the logger plugged in meanwhile is shown and
+    // read at once, not after the notice is closed.
+    void loggerPluggedInWhileARefusalIsOpenIsToldAtOnce()
+    {
+        StoreTestProfile profile;
+        auto source = std::make_unique<ScriptedHotplug>();
+        ScriptedHotplug *events = source.get();
+        DeviceMonitor monitor(std::move(source));
+        int identified = 0;
+        QVDeviceManager manager(kList, [&](qint32, qint32, quint64, quint32 location, const QString &path) {
+            Identification answer;
+            if (identified++ == 0) {
+                answer.refusal = heldElsewhereRefusal(QString(), path);
+            } else {
+                answer.device = DeviceClasses::create(QStringLiteral("MirEX1TH"));
+                answer.device->location = qint32(location);
+            }
+            return answer;
+        }, &monitor);
+        QStringList order;
+        manager.setStatusChangeCallback([&](std::shared_ptr<Device> d) { order << (d ? "connected" : "none"); });
+        connect(&manager, &QVDeviceManager::loggerRefused, this, [&] {
+            order << QStringLiteral("notice open");
+            events->removed(0x01100000);
+            events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
+            order << QStringLiteral("notice closed");
+        });
+        manager.start();
+        events->arrived({0x04D8, 0x0133, 0x01100000, "/dev/hidraw1", true});
+        QCOMPARE(identified, 2);
+        QVERIFY(manager.device());
+        QCOMPARE(order, QStringList({"notice open", "none", "connected", "notice closed"}));
+    }
 };
 
 CORVANE_TEST_GUILESS_MAIN(TestDeviceManager)

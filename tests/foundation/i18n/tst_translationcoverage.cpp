@@ -205,6 +205,8 @@ private slots:
     void placeholdersAreFound_data();
     void placeholdersAreFound();
     void translationsCarryTheirSourcePlaceholders();
+    void portugueseTableKeepsBrazilianForms_data();
+    void portugueseTableKeepsBrazilianForms();
 };
 
 void TestTranslationCoverage::scannerFindsEveryCallForm_data()
@@ -376,5 +378,44 @@ void TestTranslationCoverage::translationsCarryTheirSourcePlaceholders()
                                              .arg(wrong.join(u'\n'))));
 }
 
-CORVANE_TEST_GUILESS_MAIN(TestTranslationCoverage)
+// The Portuguese table is Brazil's, where the interface is read: words and the "a + infinitive"
+// progressive of Portugal read as foreign there. Each row is one European form with the
+// Brazilian one the table uses instead.
+void TestTranslationCoverage::portugueseTableKeepsBrazilianForms_data()
+{
+    QTest::addColumn<QString>("european");
+    QTest::addColumn<QString>("brazilian");
+    QTest::newRow("progressive") << uR"(\b(?:a|estou|está|estão|esteja) a (?:\w+ar|\w+er|\w+ir)\b)"_s << u"tentando, gravando"_s;
+    QTest::newRow("a to say what is left") << uR"(\bnada a \w+(?:ar|er|ir)\b)"_s << u"nada para gravar"_s;
+    QTest::newRow("record") << uR"(\bregistos?\b)"_s << u"registro"_s;
+    QTest::newRow("file") << uR"(\bficheiros?\b)"_s << u"arquivo"_s;
+    QTest::newRow("screen") << uR"(\becrãs?\b)"_s << u"tela"_s;
+    QTest::newRow("user") << uR"(\butilizador(?:es)?\b)"_s << u"usuário"_s;
+    QTest::newRow("password") << uR"(\bpalavras?-passe\b)"_s << u"senha"_s;
+    QTest::newRow("download") << uR"(\bdescarreg\w*)"_s << u"baixar"_s;
+    QTest::newRow("in a") << uR"(\bnu(?:m|ma|ns|mas)\b)"_s << u"em um, em uma"_s;
+    QTest::newRow("plug in") << uR"(\bao ligar\b)"_s << u"ao conectar"_s;
+    QTest::newRow("current") << uR"(\bactua(?:l|is|lmente)\b)"_s << u"atual"_s;
+    QTest::newRow("contact") << uR"(\bcontacto\b)"_s << u"contato"_s;
+}
+
+void TestTranslationCoverage::portugueseTableKeepsBrazilianForms()
+{
+    QFETCH(QString, european);
+    QFETCH(QString, brazilian);
+    const QRegularExpression form(european, QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+    QVERIFY(form.isValid());
+    const StringsTable table = shippedTable(u"pt"_s).value_or(StringsTable{});
+    QVERIFY(!table.isEmpty());
+    QStringList found;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (form.match(it.value()).hasMatch())
+            found.append(u"\"%1\" = \"%2\""_s.arg(it.key(), it.value()));
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(u"write \"%1\" (Brazil's form):\n%2"_s.arg(brazilian, found.join(u'\n'))));
+}
+
 #include "tst_translationcoverage.moc"
+
+CORVANE_TEST_GUILESS_MAIN(TestTranslationCoverage)
