@@ -53,7 +53,7 @@ public:
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
     // Its times are on the kept clock, or instants in local time per record. An archive that
-    // says neither (the macOS program's, earlier builds') is read by KeylessClock.
+    // says neither (an archive that names no clock) is read by KeylessClock.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
@@ -151,8 +151,8 @@ public:
     void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
     // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
     // file whose texts run on one offset), each carrying it, or instants shown in the
-    // computer's local time per record (an archive of the macOS program or of earlier
-    // builds whose instants do not show one clock, a data file written in local time across
+    // computer's local time per record (an archive that names no clock and whose instants
+    // do not show one, a data file written in local time across
     // a change of offset). This is the one
     // clock, taken from the first time the recording has; nothing for a recording in local
     // time or without times. Archives keep it beside the instants (Device::archivedData).

@@ -127,8 +127,8 @@ private slots:
     // logger showed them, at any offset a zone has. The same archive without the key, as the
     // build that first read loggers on one clock wrote it, is read on one clock all the same:
     // at the change its records keep the logger's interval, which in local time they would
-    // not. Without the interval nothing tells, and the instants are read in local time, as
-    // the macOS program reads them. An offset no zone has is refused with a logged reason,
+    // not. Without the interval nothing tells, and the instants are read in local time per
+    // record, the form archives that name no clock are mostly written in. An offset no zone has is refused with a logged reason,
     // and the archive read as one without the key. A recording in local time says so.
     void readsTheKeptClock_data()
     {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-// Keyed archives in the binary property-list layout that the macOS program wrote
-// ("$archiver", "$version", "$top", "$objects", UIDs, "$class" dictionaries), so that
-// ACVN files, stored data sets and "edct" templates move between the two programs.
+// Keyed archives in the binary property-list layout of ACVN files, stored data sets and
+// "edct" templates ("$archiver", "$version", "$top", "$objects", UIDs, "$class"
+// dictionaries), so that files in that layout written elsewhere read here and the other way round.
 
 // What the unarchiver accepts under one key of a registered class.
 enum class ArchiveKind : unsigned {

@@ -13,8 +13,8 @@
 // with summer time, and this program writes a recording's times as its clock showed them, so
 // the texts are read at one offset: the clock of the first record (RecordingClock).
 //
-// Files written per record in the local time of their computer (by the macOS program,
-// earlier versions and other producers) show the computer zone's changes of offset, which a
+// Files written per record in the local time of their computer (data files of other
+// producers and of earlier versions) show the computer zone's changes of offset, which a
 // logger's clock never does. Where the zone's offset changes after a record read alike at one
 // offset and in local time:
 // - when summer time ends they repeat the hour: read at one offset, a record there would go
