@@ -177,8 +177,21 @@ void TestUsbFaults::slowLogger()
     SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 30));
     QVERIFY(rig.open());
     rig.logger().setReplyDelay(std::chrono::milliseconds(delayMs));
+    // The wait is named in the read's progress while it lasts, and the name goes with it.
+    struct Notes : DeviceDelegate
+    {
+        QStringList seen;
+        void readDataProgress(qint64, qint64) override {}
+        void readDataNote(const QString &note) override { seen.append(note); }
+    } notes;
+    rig.device().setDelegate(&notes);
     const auto before = rig.logger().clock().now();
     QCOMPARE(rig.device().readData(), read);
+    rig.device().setDelegate(nullptr);
+    QVERIFY(!notes.seen.isEmpty());
+    QVERIFY2(notes.seen.first().contains(QStringLiteral("正在等待记录仪的应答：从地址0读取记录")),
+             qPrintable(notes.seen.first()));
+    QCOMPARE(notes.seen.last(), QString());
     const auto waited = rig.logger().clock().now() - before;
     // Five frames of a reply each, or one read timeout.
     QCOMPARE(waited, read ? std::chrono::microseconds(5 * std::chrono::milliseconds(delayMs)) : std::chrono::microseconds(2000ms));
