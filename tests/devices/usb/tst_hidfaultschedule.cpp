@@ -133,9 +133,11 @@ public:
     QString problems() const { return m_problems.join(QStringLiteral("; ")); }
     QString scheduleLog() const { return m_rig.logger().scheduleLog(); }
 
-    bool open()
+    // Through the program's own HID transport on every other seed, so that what it makes of
+    // short and late reports counts too.
+    bool open(bool throughHidTransport)
     {
-        if (m_rig.open())
+        if (throughHidTransport ? m_rig.openThroughHidTransport() : m_rig.open())
             return true;
         m_problems.append(QStringLiteral("the logger did not open without faults: %1").arg(m_rig.device().lastError()));
         return false;
@@ -421,7 +423,7 @@ void TestHidFaultSchedule::schedule()
     QFETCH(uint, seed);
     const Form &form = forms[seed % std::size(forms)];
     Run run(form, seed);
-    if (run.open()) {
+    if (run.open((seed / std::size(forms)) % 2 == 1)) {
         run.startSchedule(seed);
         run.operate(6);
     }
