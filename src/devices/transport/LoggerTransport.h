@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // One open byte stream to one logger: an HID device (one input report per read, the report
 // ID as the first byte written) or a serial port. The device classes speak their frame
@@ -49,6 +50,18 @@ public:
     void setReplyOwed(bool owed) { m_replyOwed = owed; }
     bool replyOwed() const { return m_replyOwed; }
 
+    // The same note for a protocol that tells replies apart by their request: each reply
+    // given up, oldest first, by a key of that protocol, with when it was given up and
+    // whether a request since changed what it would answer.
+    struct OwedReply
+    {
+        std::uint64_t key = 0;
+        std::chrono::microseconds givenUpAt{0};
+        bool outdated = false;
+    };
+    std::vector<OwedReply> &owedReplies() { return m_owedReplies; }
+
 private:
     bool m_replyOwed = false;
+    std::vector<OwedReply> m_owedReplies;
 };

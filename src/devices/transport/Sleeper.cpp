@@ -13,6 +13,11 @@ public:
         if (duration.count() > 0)
             std::this_thread::sleep_for(duration);
     }
+    std::optional<std::chrono::microseconds> now() const override
+    {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+    }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 // The pauses the loggers need between frames (and the waits between retries) go through a
 // sleeper, so the product keeps the loggers' timing while tests replace it and run at full
@@ -17,6 +18,10 @@ public:
     // False when it was set before the wait was over.
     virtual bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel);
     static constexpr std::chrono::milliseconds kCancelPoll{100};
+    // The clock the pauses pass on, for waits bounded in time whatever arrives meanwhile: the
+    // steady clock for the real one, a simulated clock in tests. Nothing for sleepers that
+    // keep no time; a wait then adds up its own slices.
+    virtual std::optional<std::chrono::microseconds> now() const { return std::nullopt; }
 
     // The real one: blocks the calling thread.
     static Sleeper &system();

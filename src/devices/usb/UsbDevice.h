@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <span>
 
 // The HID transport of USB loggers: every operation is a sequence of request and reply
@@ -56,6 +57,15 @@ public:
     bool stopLogging() override;
 
     enum class FirmwareOutcome { Done, Failed, Cancelled };
+    // How the last reply wait ended.
+    enum class WaitEnd {
+        Taken,       // the reply arrived
+        Unconfirmed, // a reply arrived that cannot be told from the reply to an earlier
+                     // request of the same kind given up before (the firmware end)
+        GivenUp,     // none came within the wait; the reply is owed
+        Cancelled,   // the cancel flag ended the wait; the reply is owed
+        Failed,      // the stream failed
+    };
     // (ok, progress): after every chunk (true, fraction of chunks sent); at the end (true,
     // 1.0) once the logger acknowledged the image, or (false, 1.0) when the transfer failed
     // or was cancelled.
@@ -69,8 +79,10 @@ public:
     // An output report with up to three retries, 0.5 s, 0.8 s and 2 s apart: 0 when it went
     // out, -1 when it did not. A set `cancel` ends the waits between retries at once.
     int sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel = nullptr);
-    // The firmware end frame and its reply; true when the reply arrived.
-    bool sendFWOver();
+    // The firmware end frame and its reply: Taken when the reply arrived, Unconfirmed when
+    // a reply came that may be the one to an earlier transfer's end; otherwise lastError
+    // says why. `cancel` ends the wait.
+    WaitEnd sendFWOver(const std::atomic<bool> *cancel = nullptr);
 
     // ---- what the operations use --------------------------------------------------------
     void setSleeper(Sleeper &sleeper) { m_sleeper = &sleeper; }
@@ -83,35 +95,41 @@ public:
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<UsbDevice>(); }
 
-    // One request and its reply: drains stale input, writes `request`, waits
-    // `pauseBeforeReply`, then awaits the reply (awaitReply) and checks it. The reply's count,
-    // or -1 with lastError set. With `cancel`, the pause and the wait for the reply look at
-    // the flag every Sleeper::kCancelPoll and end when it is set: -1 with exchangeCancelled().
-    int exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
+    // One request of `kind` and its reply: clears what arrived before (clearForRequest),
+    // writes `request`, waits `pauseBeforeReply`, then awaits the reply (awaitReply). The
+    // reply's count (at most `room`), or -1 with lastError set. With `cancel`, the pause and
+    // the wait for the reply look at the flag every Sleeper::kCancelPoll and end when it is
+    // set: -1 with exchangeCancelled().
+    int exchange(UsbPacket::RequestKind kind, QByteArrayView request, int room,
                  std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                  std::chrono::microseconds pauseBeforeReply = {}, const std::atomic<bool> *cancel = nullptr);
     // The last exchange that answered -1 was cut short by its cancel flag rather than failed.
-    bool exchangeCancelled() const { return m_exchangeCancelled; }
+    bool exchangeCancelled() const { return m_waitEnd == WaitEnd::Cancelled; }
     bool isDisconnected() const;
-    // Before a request, with the exchange lock held: discards the reports that arrived since
-    // the last reply was taken. False with lastError set when the stream failed.
+    // Before a request, with the exchange lock held: takes the reports that arrived since the
+    // last reply was taken (they answer requests given up; each ends the note of the reply it
+    // answers) and forgets owed replies older than kOwedHorizon. Bounded in time: a logger
+    // that keeps sending for a whole read timeout fails it. False with lastError set.
     bool clearForRequest(LoggerTransport &stream, const QString &step);
-    // After the request went out: the reply that carries the request's echo (in
-    // `expectation`), checked. Reports that carry another request's echo are replies given up
-    // earlier, however late they come: they are dropped and the wait begins again (at most
-    // kDroppableReports of them). A logger answers in turn, so while a reply is owed on the
-    // stream the wait lasts one read timeout more, for the owed reply to come first. The
-    // count, or -1 with lastError set (exchangeCancelled() when `cancel` ended it); a wait
-    // that came to nothing leaves the reply owed.
-    int awaitReply(LoggerTransport &stream, const UsbPacket::ReplyExpectation &expectation,
+    // Writes a request that changes the logger (a settings piece, the commit, the stop, the
+    // firmware): replies still owed to reads no longer hold what it holds.
+    int writeChanging(const unsigned char *bytes, int length);
+
+    // After the request of `kind` went out: the reply that is one whole frame of the kind
+    // (UsbPacket::ReplyForms) carrying the request's echo, its count within `room`. Every
+    // other report (malformed, cut short, joined, of another kind or request) is dropped and
+    // counted, and the wait goes on: it is bounded in time, by the read timeout and one
+    // read timeout more per reply owed ahead of this one (at most kOwedWaitsMax), on the
+    // sleeper's clock, never by what arrives. The wait is named in the read's progress
+    // (readDataNote) while it lasts beyond its first poll. The count, or -1 with lastError
+    // set (waitEnd() says how it ended).
+    int awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, const UsbPacket::RequestEcho &echo, int room,
                    std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                    const std::atomic<bool> *cancel);
-    // The same for the replies whose content nothing uses (the commit, the stop, the firmware
-    // end): true once a report carrying `echo` arrived; false, with lastTransportStatus()
-    // saying why, and the reply owed, when none did.
-    bool awaitAcknowledgement(LoggerTransport &stream, const UsbPacket::RequestEcho &echo);
-    // Reports of other requests one wait may drop before it gives up.
-    static constexpr int kDroppableReports = 8;
+    WaitEnd waitEnd() const { return m_waitEnd; }
+    // An owed reply older than this is taken as lost.
+    static constexpr std::chrono::seconds kOwedHorizon{30};
+    static constexpr int kOwedWaitsMax = 2;
     // Why a disconnected logger cannot be used: unplugged, or never opened.
     QString disconnectedReason() const;
 
@@ -122,18 +140,14 @@ private:
     // Gives the records of a 4-byte read their dates, by the kind's rule.
     void assignDates(int kind, const QDateTime &baseDate, qint64 startSeconds, qint64 interval);
     void completeSegmentedRead(int kind, const QString &auditDetail);
-    // The next report within the wait, whose read timeouts `waitsLeft` counts down; -1 when
-    // none came (lastTransportStatus() says why, a cut-short wait as a timeout).
-    int nextReport(std::span<std::uint8_t, UsbPacket::ReportSize> report, const std::atomic<bool> *cancel,
-                   int &waitsLeft);
-    // After a wait that came to nothing: the reply is owed, and the status names the whole
-    // wait when it ran through `waits` read timeouts.
-    void noteReplyGivenUp(LoggerTransport &stream, int waits);
-    // A wait of `dropped` reports that all answered other requests.
-    void noteOnlyOtherReplies(LoggerTransport &stream, int dropped);
-    int failCancelled(const QString &step);
+    // Notes that the reply to `echo` was given up.
+    void noteOwed(LoggerTransport &stream, const UsbPacket::RequestEcho &echo);
+    // A report that arrived outside its wait: when it is a whole frame answering an owed
+    // request, that note ends.
+    void settleOwed(LoggerTransport &stream, std::span<const std::uint8_t> report);
+    std::optional<std::chrono::microseconds> clockNow() const { return sleeper().now(); }
 
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;
-    bool m_exchangeCancelled = false;
+    WaitEnd m_waitEnd = WaitEnd::Taken;
 };

@@ -47,8 +47,9 @@ bool UsbDevice::readBlock(std::uint8_t command, QByteArray &block, int requests,
         if (pause && !sleeper().sleepUnlessCancelled(StatisticsPause, cancelReadData))
             return cancelled();
         std::uint8_t reply[UsbPacket::ReportSize];
-        const UsbPacket::ReplyExpectation expectation{1, int(block.size()) - offset};
-        const int count = exchange(QByteArrayView(request, sizeof request), expectation, reply,
+        const int count = exchange(command == UsbPacket::Command::ReadSettings ? UsbPacket::RequestKind::Settings
+                                                                               : UsbPacket::RequestKind::Statistics,
+                                   QByteArrayView(request, sizeof request), int(block.size()) - offset, reply,
                                    localizedFormat(QStringLiteral("在偏移量%2$@处读取%1$@"), {what, offset}),
                                    pause ? std::chrono::microseconds(StatisticsPause) : std::chrono::microseconds{},
                                    &cancelReadData);

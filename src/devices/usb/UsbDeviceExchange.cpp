@@ -59,12 +59,12 @@ QString UsbDevice::disconnectedReason() const
     return localizedFormat(QStringLiteral("%@未打开"), {nodeText()});
 }
 
-int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectation &expectation,
+int UsbDevice::exchange(UsbPacket::RequestKind kind, QByteArrayView request, int room,
                         std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                         std::chrono::microseconds pauseBeforeReply, const std::atomic<bool> *cancel)
 {
     const auto exchangeLock = lockExchange();
-    m_exchangeCancelled = false;
+    m_waitEnd = WaitEnd::Failed;
     LoggerTransport *stream = transport();
     if (!stream) {
         fail(step, localizedString(QStringLiteral("没有打开的记录仪")));
@@ -72,7 +72,11 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
     }
     if (!clearForRequest(*stream, step))
         return -1;
-    if (write(reinterpret_cast<const unsigned char *>(request.data()), int(request.size())) < 0) {
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.data());
+    const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(kind, std::span(bytes, std::size_t(request.size())));
+    const int written = UsbPacket::replyFormOf(kind).changesLogger ? writeChanging(bytes, int(request.size()))
+                                                                   : write(bytes, int(request.size()));
+    if (written < 0) {
         fail(step, lastTransportStatus().message());
         return -1;
     }
@@ -80,32 +84,13 @@ int UsbDevice::exchange(QByteArrayView request, const UsbPacket::ReplyExpectatio
         if (!cancel) {
             sleeper().sleep(pauseBeforeReply);
         } else if (!sleeper().sleepUnlessCancelled(pauseBeforeReply, *cancel)) {
-            stream->setReplyOwed(true);
-            return failCancelled(step);
+            noteOwed(*stream, echo);
+            m_waitEnd = WaitEnd::Cancelled;
+            fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+            return -1;
         }
     }
-    UsbPacket::ReplyExpectation answering = expectation;
-    answering.echo = UsbPacket::RequestEcho::of(
-        std::span(reinterpret_cast<const std::uint8_t *>(request.data()), std::size_t(request.size())));
-    return awaitReply(*stream, answering, reply, step, cancel);
-}
-
-bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step)
-{
-    // Reports that arrived meanwhile (a logger that answered twice, a reply given up) would
-    // be dropped by the echo check anyway; they go now so that the reply wait starts clean.
-    if (const TransportStatus drained = stream.drain(); !drained) {
-        fail(step, drained.message());
-        return false;
-    }
-    return true;
-}
-
-int UsbDevice::failCancelled(const QString &step)
-{
-    m_exchangeCancelled = true;
-    fail(step, localizedString(QStringLiteral("等待应答时已取消")));
-    return -1;
+    return awaitReply(*stream, kind, echo, room, reply, step, cancel);
 }
 
 int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel)
@@ -139,30 +124,17 @@ int UsbDevice::sendData(const unsigned char *bytes, int length, const std::atomi
     }
 }
 
-bool UsbDevice::sendFWOver()
+UsbDevice::WaitEnd UsbDevice::sendFWOver(const std::atomic<bool> *cancel)
 {
-    const auto exchangeLock = lockExchange();
-    LoggerTransport *stream = transport();
     const QString step = localizedString(QStringLiteral("结束固件传输"));
-    if (!stream) {
-        fail(step, disconnectedReason());
-        return false;
-    }
-    if (!clearForRequest(*stream, step))
-        return false;
+    std::uint8_t reply[UsbPacket::ReportSize];
     const QByteArray frame = UsbPacket::firmwareEndFrame();
-    if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
-        fail(step, lastTransportStatus().message());
-        return false;
-    }
     // The logger acknowledges the image; what its reply holds besides says nothing more.
-    if (!awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(std::span(
-                                           reinterpret_cast<const std::uint8_t *>(frame.constData()),
-                                           std::size_t(frame.size()))))) {
-        fail(step, lastTransportStatus().message());
-        return false;
-    }
-    return true;
+    if (exchange(UsbPacket::RequestKind::FirmwareEnd, frame, 0xFFFF, reply, step, {}, cancel) >= 0
+        && m_waitEnd == WaitEnd::Unconfirmed)
+        fail(step, localizedFormat(QStringLiteral("无法确认%@已接收固件：它的应答与之前一次传输结束时未收到的应答无法区分"),
+                                   {nodeText()}));
+    return m_waitEnd;
 }
 
 void UsbDevice::finish_read_data()

@@ -94,8 +94,8 @@ bool UsbDevice::readEightByteRecords()
         UsbPacket::initializeReadDataPacket(request, UsbPacket::Command::ReadRecords, UsbPacket::SubCommand::None,
                                             std::uint32_t(address), EightByteRecordsPerFrame);
         std::uint8_t reply[UsbPacket::ReportSize];
-        const int count = exchange(QByteArrayView(request, sizeof request),
-                                   {EightByteRecordSize, EightByteRecordsPerFrame}, reply,
+        const int count = exchange(UsbPacket::RequestKind::EightByteRecords, QByteArrayView(request, sizeof request),
+                                   EightByteRecordsPerFrame, reply,
                                    localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
         // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
         if (count < 0 && exchangeCancelled()) {

@@ -5,105 +5,202 @@
 
 #include <algorithm>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// A logger answers in turn: the reply owed to a request given up comes before the one
-// awaited now, so that one is given a read timeout more.
-int waitsFor(const LoggerTransport &stream)
+// How long a wait has lasted: on the sleeper's clock when it keeps one, so that reports
+// arriving one after another cannot hold a wait open; else the slices that passed without
+// a report, each report counted as one poll.
+class WaitTimer
 {
-    return stream.replyOwed() ? 2 : 1;
+public:
+    explicit WaitTimer(std::optional<std::chrono::microseconds> start)
+        : m_start(start)
+    {
+    }
+    void slicePassed(std::chrono::microseconds slice) { m_counted += slice; }
+    void reportArrived() { m_counted += Sleeper::kCancelPoll; }
+    std::chrono::microseconds elapsed(std::optional<std::chrono::microseconds> now) const
+    {
+        return m_start && now ? *now - *m_start : m_counted;
+    }
+
+private:
+    std::optional<std::chrono::microseconds> m_start;
+    std::chrono::microseconds m_counted{0};
+};
+
+// The first owed reply that `report` (a whole frame) answers: by its command, its
+// sub-command and, for the kinds that echo one, its address.
+std::vector<LoggerTransport::OwedReply>::iterator owedAnsweredBy(std::vector<LoggerTransport::OwedReply> &owed,
+                                                                 std::span<const std::uint8_t> report)
+{
+    UsbPacket::RequestEcho without;
+    without.command = report[4];
+    without.subCommand = report[5];
+    UsbPacket::RequestEcho with = without;
+    with.address = std::uint16_t(report[7] << 8 | report[8]);
+    return std::find_if(owed.begin(), owed.end(), [&](const LoggerTransport::OwedReply &entry) {
+        return entry.key == with.key() || entry.key == without.key();
+    });
 }
 
 } // namespace
 
-int UsbDevice::nextReport(std::span<std::uint8_t, UsbPacket::ReportSize> report, const std::atomic<bool> *cancel,
-                          int &waitsLeft)
+void UsbDevice::noteOwed(LoggerTransport &stream, const UsbPacket::RequestEcho &echo)
 {
+    stream.owedReplies().push_back({echo.key(), clockNow().value_or(std::chrono::microseconds{0}), false});
+}
+
+void UsbDevice::settleOwed(LoggerTransport &stream, std::span<const std::uint8_t> report)
+{
+    if (!UsbPacket::checkReply(report, {0, 0xFFFF}).isOk())
+        return;
+    auto &owed = stream.owedReplies();
+    if (const auto answered = owedAnsweredBy(owed, report); answered != owed.end())
+        owed.erase(answered);
+}
+
+bool UsbDevice::clearForRequest(LoggerTransport &stream, const QString &step)
+{
+    auto &owed = stream.owedReplies();
+    if (const std::optional<std::chrono::microseconds> now = clockNow()) {
+        std::erase_if(owed, [&](const LoggerTransport::OwedReply &entry) { return *now - entry.givenUpAt > kOwedHorizon; });
+    }
+    // Reports that arrived meanwhile (a logger that answered twice, a reply given up) would
+    // be dropped by the reply wait anyway; they go now so that the wait starts clean, and a
+    // reply to an owed request ends that note.
+    WaitTimer timer(clockNow());
+    std::uint8_t report[UsbPacket::ReportSize];
     for (;;) {
-        std::fill(report.begin(), report.end(), std::uint8_t(0));
-        const int received = cancel ? readUnlessCancelled(report.data(), int(report.size()), *cancel)
-                                    : read(report.data(), int(report.size()));
-        if (received >= 0)
-            return received;
-        const bool wholeWaitPassed =
-            lastTransportStatus().code() == TransportStatus::Code::Timeout && !(cancel && *cancel);
-        if (!wholeWaitPassed || --waitsLeft <= 0)
-            return -1;
+        if (timer.elapsed(clockNow()) >= readTimeout()) {
+            fail(step, localizedFormat(QStringLiteral("%1$@在%2$@毫秒内一直在发送，没有安静下来"),
+                                       {nodeText(), qint64(readTimeout().count())}));
+            return false;
+        }
+        std::fill(std::begin(report), std::end(report), std::uint8_t(0));
+        const int received = readWithin(report, int(sizeof report), 0ms);
+        if (received < 0) {
+            if (lastTransportStatus().code() == TransportStatus::Code::Timeout)
+                return true;
+            fail(step, lastTransportStatus().message());
+            return false;
+        }
+        if (received == 0)
+            return true;
+        timer.reportArrived();
+        settleOwed(stream, std::span(report).first(std::size_t(received)));
     }
 }
 
-void UsbDevice::noteReplyGivenUp(LoggerTransport &stream, int waits)
+int UsbDevice::writeChanging(const unsigned char *bytes, int length)
 {
-    if (lastTransportStatus().code() != TransportStatus::Code::Timeout)
-        return;
-    stream.setReplyOwed(true);
-    // The status of the last read names one read timeout; the wait was longer.
-    if (waits > 1)
-        noteTransportStatus(TransportStatus::timeout(localizedFormat(
-            QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count()) * waits})));
+    if (LoggerTransport *stream = transport()) {
+        for (LoggerTransport::OwedReply &entry : stream->owedReplies())
+            entry.outdated = true;
+    }
+    return write(bytes, length);
 }
 
-void UsbDevice::noteOnlyOtherReplies(LoggerTransport &stream, int dropped)
-{
-    // The reply to this request may still be on its way behind them.
-    stream.setReplyOwed(true);
-    noteTransportStatus(TransportStatus::timeout(
-        localizedFormat(QStringLiteral("%1$@没有应答该请求，而是发送了%2$@个属于其他请求的应答"), {nodeText(), dropped})));
-}
-
-int UsbDevice::awaitReply(LoggerTransport &stream, const UsbPacket::ReplyExpectation &expectation,
-                          std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
+int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, const UsbPacket::RequestEcho &echo,
+                          int room, std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                           const std::atomic<bool> *cancel)
 {
-    const int waits = waitsFor(stream);
-    int waitsLeft = waits;
-    for (int dropped = 0;;) {
-        const int received = nextReport(reply, cancel, waitsLeft);
-        if (received < 0) {
-            noteReplyGivenUp(stream, waitsLeft <= 0 ? waits : 1);
-            // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
-            if (cancel && *cancel && lastTransportStatus().code() == TransportStatus::Code::Timeout)
-                return failCancelled(step);
-            fail(step, lastTransportStatus().message());
+    const UsbPacket::ReplyForm &form = UsbPacket::replyFormOf(kind);
+    UsbPacket::ReplyExpectation expectation{form.unitSize, room};
+    expectation.echo = echo;
+    auto &owed = stream.owedReplies();
+    // A logger answers in turn: the replies owed come before this one.
+    const int owedAhead = std::min<int>(int(owed.size()), kOwedWaitsMax);
+    const std::chrono::microseconds bound = readTimeout() * (1 + owedAhead);
+    WaitTimer timer(clockNow());
+    DeviceDelegate *progress = delegate();
+    bool named = false;
+    int dropped = 0;
+    UsbPacket::ReplyProblem lastProblem = UsbPacket::ReplyProblem::None;
+    const auto endWait = [&](WaitEnd end) {
+        m_waitEnd = end;
+        if (named)
+            progress->readDataNote(QString());
+    };
+    const auto giveUp = [&](WaitEnd end) {
+        noteOwed(stream, echo);
+        endWait(end);
+        if (end == WaitEnd::Cancelled) {
+            fail(step, localizedString(QStringLiteral("等待应答时已取消")));
             return -1;
         }
-        const UsbPacket::ReplyCheck check = UsbPacket::checkReply(reply.first(std::size_t(received)), expectation);
-        if (check.problem == UsbPacket::ReplyProblem::AnswersAnotherRequest) {
-            // A reply given up earlier: taken for this one it would shift every reply after it.
-            if (++dropped <= kDroppableReports)
-                continue;
-            noteOnlyOtherReplies(stream, dropped);
-            fail(step, lastTransportStatus().message());
-            return -1;
-        }
-        if (!check.isOk()) {
-            fail(step, QStringLiteral("%1: %2").arg(stream.path(), check.describe()));
-            return -1;
-        }
-        // Answered in turn: whatever was owed before this request has come or never will.
-        stream.setReplyOwed(false);
-        return check.count;
-    }
-}
+        QString why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"),
+                                      {nodeText(), qint64(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count())});
+        if (dropped > 0)
+            why += localizedFormat(QStringLiteral("（丢弃了%1$@个不可用的应答，最后一个：%2$@）"),
+                                   {dropped, UsbPacket::ReplyCheck{lastProblem, -1}.describe()});
+        noteTransportStatus(TransportStatus::timeout(why));
+        fail(step, why);
+        return -1;
+    };
 
-bool UsbDevice::awaitAcknowledgement(LoggerTransport &stream, const UsbPacket::RequestEcho &echo)
-{
-    const int waits = waitsFor(stream);
-    int waitsLeft = waits;
-    std::uint8_t report[UsbPacket::ReportSize];
-    for (int dropped = 0;;) {
-        const int received = nextReport(report, nullptr, waitsLeft);
+    for (;;) {
+        if (cancel && *cancel)
+            return giveUp(WaitEnd::Cancelled);
+        const std::chrono::microseconds left = bound - timer.elapsed(clockNow());
+        if (left.count() <= 0)
+            return giveUp(WaitEnd::GivenUp);
+        if (timer.elapsed(clockNow()) >= Sleeper::kCancelPoll && progress && !named) {
+            named = true;
+            progress->readDataNote(localizedFormat(QStringLiteral("正在等待记录仪的应答：%@"), {step}));
+        }
+        const auto slice = std::chrono::ceil<std::chrono::milliseconds>(
+            std::min<std::chrono::microseconds>(left, Sleeper::kCancelPoll));
+        std::fill(reply.begin(), reply.end(), std::uint8_t(0));
+        const int received = readWithin(reply.data(), int(reply.size()), slice);
         if (received < 0) {
-            noteReplyGivenUp(stream, waitsLeft <= 0 ? waits : 1);
-            return false;
+            if (lastTransportStatus().code() != TransportStatus::Code::Timeout) {
+                // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
+                noteOwed(stream, echo);
+                endWait(WaitEnd::Failed);
+                fail(step, lastTransportStatus().message());
+                return -1;
+            }
+            timer.slicePassed(slice);
+            continue;
         }
-        if (echo.isCarriedBy(std::span(report).first(std::size_t(received)))) {
-            stream.setReplyOwed(false);
-            return true;
+        timer.reportArrived();
+        const auto report = reply.first(std::size_t(received));
+        const UsbPacket::ReplyCheck check = UsbPacket::checkReply(report, expectation);
+        if (!check.isOk()) {
+            // Not this request's whole reply: a reply given up earlier, however late it
+            // comes, or one cut short, joined or garbled. Taken, it would shift every reply
+            // after it.
+            ++dropped;
+            lastProblem = check.problem;
+            settleOwed(stream, report);
+            continue;
         }
-        if (++dropped > kDroppableReports) {
-            noteOnlyOtherReplies(stream, dropped);
-            return false;
+        // A reply that carries this request's echo while the same request is owed from
+        // earlier: the logger answers in turn, so the first to come is the earlier one's.
+        const auto same = std::find_if(owed.begin(), owed.end(),
+                                       [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); });
+        if (same != owed.end()) {
+            if (!form.echoesAddress) {
+                // Nothing tells the two apart: this request may never have been answered.
+                owed.erase(same);
+                noteOwed(stream, echo);
+                endWait(WaitEnd::Unconfirmed);
+                return check.count;
+            }
+            if (same->outdated) {
+                // It answered before the logger changed: its data is no longer the logger's.
+                owed.erase(same);
+                ++dropped;
+                lastProblem = UsbPacket::ReplyProblem::AnswersAnotherRequest;
+                continue;
+            }
+            // The same data as this request's: taken, with one of the two replies still to come.
+            same->givenUpAt = clockNow().value_or(std::chrono::microseconds{0});
         }
+        endWait(WaitEnd::Taken);
+        return check.count;
     }
 }

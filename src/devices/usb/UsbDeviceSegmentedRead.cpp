@@ -179,7 +179,9 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             withPreShadow ? UsbPacket::SubCommand::WithPreShadowRecords : UsbPacket::SubCommand::None,
             std::uint32_t(address), RecordsPerFrame);
         std::uint8_t reply[UsbPacket::ReportSize];
-        const int count = exchange(QByteArrayView(request, sizeof request), {CompactRecordSize, RecordsPerFrame}, reply,
+        const int count = exchange(withPreShadow ? UsbPacket::RequestKind::PreShadowRecords
+                                                 : UsbPacket::RequestKind::CompactRecords,
+                                   QByteArrayView(request, sizeof request), RecordsPerFrame, reply,
                                    localizedFormat(QStringLiteral("从地址%@读取记录"), {address}), {}, &cancelReadData);
         // The user stopped the read while a silent logger was awaited: a cancel, not a failure.
         if (count < 0 && exchangeCancelled())

@@ -39,7 +39,8 @@ bool UsbDevice::writeSetting()
         // The answer carries nothing to take over. Its count says how much of the piece
         // the logger took: 0 means it wants no more, and more than was sent is no answer
         // to this piece.
-        const int count = exchange(QByteArrayView(request, sizeof request), {0, SettingsFrameData}, reply,
+        const int count = exchange(UsbPacket::RequestKind::SettingsPiece, QByteArrayView(request, sizeof request),
+                                   SettingsFrameData, reply,
                                    localizedFormat(QStringLiteral("在偏移量%@处写入参数"), {offset}));
         if (count < 0)
             return false;
@@ -51,39 +52,23 @@ bool UsbDevice::writeSetting()
     const QByteArray commit = UsbPacket::commitSettingsFrame();
     std::uint8_t frame[UsbPacket::ReportSize] = {};
     std::copy(commit.begin(), commit.end(), frame);
-    const auto exchangeLock = lockExchange();
-    const QString commitStep = localizedString(QStringLiteral("提交参数"));
-    LoggerTransport *stream = transport();
-    if (stream && !clearForRequest(*stream, commitStep))
-        return false;
-    if (write(frame, UsbPacket::ReportSize) < 0) {
-        fail(commitStep, lastTransportStatus().message());
-        return false;
-    }
+    std::uint8_t reply[UsbPacket::ReportSize];
     // Many loggers leave the bus as soon as they have stored the settings, so a missing
     // answer to the commit is no failure; one that comes late is not the next request's.
-    if (stream)
-        awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(frame));
-    return true;
+    return exchange(UsbPacket::RequestKind::Commit, QByteArrayView(frame, sizeof frame), 0xFFFF, reply,
+                    localizedString(QStringLiteral("提交参数")))
+        >= 0
+        || m_waitEnd == WaitEnd::GivenUp;
 }
 
 bool UsbDevice::stopLogging()
 {
     clearError();
-    const auto exchangeLock = lockExchange();
-    const QString step = localizedString(QStringLiteral("停止记录仪的记录"));
-    LoggerTransport *stream = transport();
-    if (stream && !clearForRequest(*stream, step))
-        return false;
-    const QByteArray frame = UsbPacket::stopRecordingFrame();
-    if (write(reinterpret_cast<const unsigned char *>(frame.constData()), int(frame.size())) < 0) {
-        fail(step, lastTransportStatus().message());
-        return false;
-    }
-    // The answer says nothing the program uses; one that comes late is not the next request's.
-    if (stream)
-        awaitAcknowledgement(*stream, UsbPacket::RequestEcho::of(std::span(
-                                          reinterpret_cast<const std::uint8_t *>(frame.constData()),
-                                          std::size_t(frame.size()))));
-    return true;
+    std::uint8_t reply[UsbPacket::ReportSize];
+    // The answer says nothing the program uses, and a missing one is no failure; one that
+    // comes late is not the next request's.
+    return exchange(UsbPacket::RequestKind::Stop, UsbPacket::stopRecordingFrame(), 0xFFFF, reply,
+                    localizedString(QStringLiteral("停止记录仪的记录")))
+        >= 0
+        || m_waitEnd == WaitEnd::GivenUp;
 }

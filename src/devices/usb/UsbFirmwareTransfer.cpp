@@ -58,7 +58,7 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
 
     std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
     UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
-    if (write(properties, UsbPacket::FirmwarePropertiesSize) < 0)
+    if (writeChanging(properties, UsbPacket::FirmwarePropertiesSize) < 0)
         return failed(lastTransportStatus().message());
 
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
@@ -86,8 +86,20 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         report(true, double(k + 1) / double(chunks));
     }
 
-    if (!sendFWOver())
-        return failed(lastError());
-    report(true, 1.0);
-    return FirmwareOutcome::Done;
+    // The end is acknowledged only by a reply that cannot be an earlier transfer's: one that
+    // might be is no confirmation that this image arrived.
+    switch (sendFWOver(&cancelFwDown)) {
+    case WaitEnd::Taken:
+        report(true, 1.0);
+        return FirmwareOutcome::Done;
+    case WaitEnd::Cancelled:
+        return cancelled(chunks);
+    case WaitEnd::Unconfirmed:
+        report(false, 1.0);
+        return FirmwareOutcome::Failed;
+    case WaitEnd::GivenUp:
+    case WaitEnd::Failed:
+        break;
+    }
+    return failed(lastError());
 }

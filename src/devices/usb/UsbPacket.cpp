@@ -133,25 +133,36 @@ QByteArray firmwareEndFrame()
     return toBytes(frame);
 }
 
-RequestEcho RequestEcho::of(std::span<const std::uint8_t> request)
+const ReplyForm &replyFormOf(RequestKind kind)
 {
+    for (const ReplyForm &form : ReplyForms) {
+        if (form.kind == kind)
+            return form;
+    }
+    return ReplyForms[0];
+}
+
+RequestEcho RequestEcho::of(RequestKind kind, std::span<const std::uint8_t> request)
+{
+    const ReplyForm &form = replyFormOf(kind);
     RequestEcho echo;
-    if (request.size() > 4)
-        echo.command = request[4];
-    // Every frame but the 8-byte firmware end has the general header, address included.
-    const int length = request.size() >= 4 ? request[2] * 256 + request[3] : 0;
-    if (length >= FrameOverhead && request.size() > 8)
+    echo.command = form.command;
+    echo.subCommand = form.subCommand;
+    if (form.echoesAddress && request.size() > 8)
         echo.address = std::uint16_t(request[7] << 8 | request[8]);
     return echo;
 }
 
-bool RequestEcho::isCarriedBy(std::span<const std::uint8_t> report) const
+bool RequestEcho::isCarriedBy(std::span<const std::uint8_t> frame) const
 {
-    if (report.size() <= 4 || report[4] != command)
+    if (frame.size() <= 8 || frame[4] != command || frame[5] != subCommand)
         return false;
-    if (!address)
-        return true;
-    return report.size() > 8 && std::uint16_t(report[7] << 8 | report[8]) == *address;
+    return !address || std::uint16_t(frame[7] << 8 | frame[8]) == *address;
+}
+
+std::uint64_t RequestEcho::key() const
+{
+    return std::uint64_t(command) << 32 | std::uint64_t(subCommand) << 24 | (address ? 1ULL << 16 | *address : 0);
 }
 
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply)
@@ -165,6 +176,8 @@ ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectati
     const auto refuse = [](ReplyProblem problem) { return ReplyCheck{problem, -1}; };
     if (report.size() < 4)
         return refuse(ReplyProblem::ShorterThanFrame);
+    if (report[0] != StartByte || report[1] != SecondByte)
+        return refuse(ReplyProblem::NoStartMarker);
     const int length = report[2] * 256 + report[3];
     if (length < FrameOverhead || length > ReportSize)
         return refuse(ReplyProblem::LengthOutOfRange);
@@ -172,6 +185,12 @@ ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectati
         return refuse(ReplyProblem::ShorterThanFrame);
     if (checksum(report.first(std::size_t(length - 1))) != report[std::size_t(length - 1)])
         return refuse(ReplyProblem::BadChecksum);
+    // The rest of the report is padding; a logger that joined its next reply to this one
+    // puts that frame's start there.
+    for (std::size_t i = std::size_t(length); i + 1 < report.size(); ++i) {
+        if (report[i] == StartByte && report[i + 1] == SecondByte)
+            return refuse(ReplyProblem::JoinedToNext);
+    }
     if (expectation.echo && !expectation.echo->isCarriedBy(report))
         return refuse(ReplyProblem::AnswersAnotherRequest);
 
@@ -188,6 +207,10 @@ QString ReplyCheck::describe() const
     switch (problem) {
     case ReplyProblem::None:
         return localizedString(QStringLiteral("应答已被接受"));
+    case ReplyProblem::NoStartMarker:
+        return localizedString(QStringLiteral("应答不以帧的起始标记开头"));
+    case ReplyProblem::JoinedToNext:
+        return localizedString(QStringLiteral("应答之后还连着另一个帧"));
     case ReplyProblem::LengthOutOfRange:
         return localizedString(QStringLiteral("应答的长度字段不在12到64字节之间"));
     case ReplyProblem::ShorterThanFrame:
@@ -199,7 +222,7 @@ QString ReplyCheck::describe() const
     case ReplyProblem::PayloadBeyondRoom:
         return localizedString(QStringLiteral("应答的数量超出了请求所要求或携带的数量"));
     case ReplyProblem::AnswersAnotherRequest:
-        return localizedString(QStringLiteral("应答的命令或地址不是该请求的"));
+        return localizedString(QStringLiteral("应答的命令、子命令或地址不是该请求的"));
     }
     return {};
 }

@@ -89,21 +89,68 @@ QByteArray commitSettingsFrame();
 QByteArray stopRecordingFrame();
 QByteArray firmwareEndFrame();
 
-// What ties a reply to its request: a logger echoes the request's command in byte 4 of its
-// reply and the request's address in bytes 7-8. Nothing else does: a reply that comes after
-// its wait was given up looks like any other, and only the echo tells it from the answer to
-// the request sent since. The firmware end frame has no address field; its reply is known by
-// the command alone. The sub-command is not compared: it is not known to be echoed.
+// Every request that is answered, by kind. A reply is taken only as a whole frame of the
+// kind its request expects (ReplyForm); everything else is dropped by the reply wait.
+enum class RequestKind {
+    EightByteRecords,  // 0x01/0x00, six 8-byte records per reply
+    CompactRecords,    // 0x01/0x00, twelve 4-byte records (mode 0xD009, the Pro models)
+    PreShadowRecords,  // 0x01/0x01, twelve 4-byte records from the ones kept before the start
+    Settings,          // 0x03, a piece of the 450-byte settings block
+    Statistics,        // 0x05, a piece of the 600-byte statistics block
+    SettingsPiece,     // 0x04, a written piece; the count says how much of it was taken
+    Commit,            // 0xC0/0x02, stores the written settings and starts a new recording
+    Stop,              // 0xC0/0x03
+    FirmwareEnd,       // 0x11/0x03, the end of a firmware image
+};
+
+// What the reply to a kind of request carries. A logger echoes its request's command in
+// byte 4, its sub-command in byte 5 and its address in bytes 7-8: nothing else ties a reply
+// to its request, and a reply that comes after its wait was given up looks like any other.
+// The firmware end frame has no address field: its reply cannot be told from the reply to
+// an earlier firmware end.
+struct ReplyForm
+{
+    RequestKind kind;
+    std::uint8_t command;
+    std::uint8_t subCommand;
+    bool echoesAddress;
+    // Payload bytes per counted unit; 0 when the count carries no payload (the replies to
+    // written frames, whose count says how much the logger took).
+    int unitSize;
+    // Whether sending the request changes what later reads answer: a reply to a read that
+    // was given up before it no longer holds the logger's data.
+    bool changesLogger;
+};
+
+// The one table every HID exchange uses.
+inline constexpr ReplyForm ReplyForms[] = {
+    {RequestKind::EightByteRecords, Command::ReadRecords, SubCommand::None, true, 8, false},
+    {RequestKind::CompactRecords, Command::ReadRecords, SubCommand::None, true, 4, false},
+    {RequestKind::PreShadowRecords, Command::ReadRecords, SubCommand::WithPreShadowRecords, true, 4, false},
+    {RequestKind::Settings, Command::ReadSettings, SubCommand::None, true, 1, false},
+    {RequestKind::Statistics, Command::ReadStatistics, SubCommand::None, true, 1, false},
+    {RequestKind::SettingsPiece, Command::WriteSettings, SubCommand::None, true, 0, true},
+    {RequestKind::Commit, Command::Control, SubCommand::CommitSettings, true, 0, true},
+    {RequestKind::Stop, Command::Control, SubCommand::StopRecording, true, 0, true},
+    {RequestKind::FirmwareEnd, Command::Firmware, SubCommand::FirmwareEnd, false, 0, true},
+};
+const ReplyForm &replyFormOf(RequestKind kind);
+
+// What ties a reply to one request sent: its kind's command and sub-command and, where the
+// kind echoes it, the request's address.
 struct RequestEcho
 {
     std::uint8_t command = 0;
+    std::uint8_t subCommand = 0;
     std::optional<std::uint16_t> address;
 
-    // The echo a reply to `request` (a whole frame as sent) carries.
-    static RequestEcho of(std::span<const std::uint8_t> request);
-    // Whether `report` (the bytes that arrived) carries it. Looks at nothing else: the
-    // frame's length and checksum are the reply check's.
-    bool isCarriedBy(std::span<const std::uint8_t> report) const;
+    // The echo a reply to `request` (a whole frame as sent, of `kind`) carries.
+    static RequestEcho of(RequestKind kind, std::span<const std::uint8_t> request);
+    // Whether `frame` (a whole frame, checked) carries it.
+    bool isCarriedBy(std::span<const std::uint8_t> frame) const;
+    // One number per echo, to note on the stream which replies are still owed.
+    std::uint64_t key() const;
+    bool operator==(const RequestEcho &) const = default;
 };
 
 // The plain reply check: the count field when the length field lies within the report
@@ -113,12 +160,14 @@ int parsingPacket(std::span<const std::uint8_t, ReportSize> reply);
 // Why a reply was refused.
 enum class ReplyProblem {
     None,
+    NoStartMarker,      // the report does not begin with 0x33 0xCC
     LengthOutOfRange,   // length field below 12 or above 64
     ShorterThanFrame,   // fewer bytes arrived than the length field claims
     BadChecksum,
     PayloadBeyondFrame, // the count asks for more payload than the frame carries
     PayloadBeyondRoom,  // a count above what was asked for or carried
-    AnswersAnotherRequest, // a whole frame whose command or address is not the request's
+    JoinedToNext,       // another frame begins in the report after this one
+    AnswersAnotherRequest, // a whole frame whose command, sub-command or address is not the request's
 };
 
 struct ReplyCheck
@@ -145,13 +194,14 @@ struct ReplyExpectation
     // The highest count the exchange allows: what the caller can take in, or what the
     // request carried.
     int room = MaxPayload;
-    // The request's command and address, when the reply must carry them.
+    // The request's command, sub-command and address, when the reply must carry them.
     std::optional<RequestEcho> echo;
 };
 
 // The full check every exchange applies: `report` holds the bytes that arrived (the rest
-// of a 64-byte buffer does not count). A reply is accepted only when its length field lies
-// between 12 and 64 and within what arrived, its checksum holds, it carries the request's
+// of a 64-byte buffer does not count). A reply is accepted only as one whole frame: it
+// begins with the start marker, its length field lies between 12 and 64 and within what
+// arrived, no further frame begins after it, its checksum holds, it carries the request's
 // echo (when one is expected), and its payload fits both the frame and the caller's room.
 ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectation &expectation);
 

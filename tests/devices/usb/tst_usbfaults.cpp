@@ -5,7 +5,10 @@
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -150,9 +153,9 @@ void TestUsbFaults::faultEndsTheOperation()
         QCOMPARE(logger.framesOf(0xC0, 0x02), 0);
         QCOMPARE(logger.image().settings, settingsBefore);
     }
-    // A silent logger costs one read timeout, nothing more.
+    // A silent logger, or one whose reply is dropped, costs one read timeout, nothing more.
     const auto waited = (logger.clock().now() - clockBefore) - (rig.sleeper().total() - pausedBefore);
-    QCOMPARE(waited, fault == Fault::NoAnswer ? std::chrono::microseconds(2000ms) : std::chrono::microseconds(0));
+    QCOMPARE(waited, fault == Fault::CablePulled ? std::chrono::microseconds(0) : std::chrono::microseconds(2000ms));
     if (fault == Fault::CablePulled) {
         QVERIFY(!device.transport()->isOpen());
         QVERIFY(!device.stopLogging());
@@ -174,8 +177,21 @@ void TestUsbFaults::slowLogger()
     SimulatedUsbLogger rig(QStringLiteral("KQ5"), SimulatedUsbLogger::imageFor(QStringLiteral("KQ5"), 30));
     QVERIFY(rig.open());
     rig.logger().setReplyDelay(std::chrono::milliseconds(delayMs));
+    // The wait is named in the read's progress while it lasts, and the name goes with it.
+    struct Notes : DeviceDelegate
+    {
+        QStringList seen;
+        void readDataProgress(qint64, qint64) override {}
+        void readDataNote(const QString &note) override { seen.append(note); }
+    } notes;
+    rig.device().setDelegate(&notes);
     const auto before = rig.logger().clock().now();
     QCOMPARE(rig.device().readData(), read);
+    rig.device().setDelegate(nullptr);
+    QVERIFY(!notes.seen.isEmpty());
+    QVERIFY2(notes.seen.first().contains(QStringLiteral("正在等待记录仪的应答：从地址0读取记录")),
+             qPrintable(notes.seen.first()));
+    QCOMPARE(notes.seen.last(), QString());
     const auto waited = rig.logger().clock().now() - before;
     // Five frames of a reply each, or one read timeout.
     QCOMPARE(waited, read ? std::chrono::microseconds(5 * std::chrono::milliseconds(delayMs)) : std::chrono::microseconds(2000ms));
@@ -391,6 +407,38 @@ void TestUsbFaults::failureNamesItsCause()
 }
 
 
+namespace {
+
+QUrl firmwareFile(const QTemporaryDir &dir, int size)
+{
+    QByteArray image(size, '\0');
+    for (int i = 0; i < size; ++i)
+        image[i] = char((i * 5 + 1) & 0xFF);
+    const QString path = dir.filePath(QStringLiteral("image.bin"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
+        return {};
+    return QUrl::fromLocalFile(path);
+}
+
+// Transfer 1's end is answered `lateMs` late; transfer 2's end is never answered. Transfer 2
+// must not report Done on transfer 1's reply: it says it could not confirm the end.
+void firmwareEndIsNotTakenFromTheTransferBefore(SimulatedUsbLogger &rig, int endOccurrence, int lateMs)
+{
+    QTemporaryDir dir;
+    const QUrl file = firmwareFile(dir, 100); // properties, three chunks, the end: 5 frames
+    HidLoggerSimulator &logger = rig.logger();
+    logger.delayReplyOf(0x11, endOccurrence, std::chrono::milliseconds(lateMs));
+    logger.injectFault(Fault::NoAnswer, 0x11, endOccurrence + 5);
+    UsbDevice &device = rig.device();
+    QCOMPARE(device.FWDownLoader(file, {}), UsbDevice::FirmwareOutcome::Failed);
+    QCOMPARE(device.FWDownLoader(file, {}), UsbDevice::FirmwareOutcome::Failed);
+    QCOMPARE(logger.firmwareEndFrames(), 2);
+    QVERIFY2(device.lastError().contains(QStringLiteral("无法确认")), qPrintable(device.lastError()));
+}
+
+} // namespace
+
 // The logger answers one request late: after the user cancelled the wait, or after the whole
 // reply wait. The operation that gave it up ends as before; the read that follows at once is
 // the logger's memory, every record in its place, instead of starting with the late answer.
@@ -402,6 +450,9 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer_data()
     QTest::addColumn<int>("occurrence"); // of the command's frames after the opening
     QTest::addColumn<int>("lateMs");     // after the request
     QTest::addColumn<int>("cancelAfterMs"); // -1: the wait times out
+    // The operation given up reads the records kept before the start (sub-command 1, the
+    // same command and addresses as the plain read that follows).
+    QTest::addColumn<bool>("preShadow");
     const QString eight = QStringLiteral("KQ5");
     const QString pro = QStringLiteral("HDQ6GPro");
     const QString compact = QStringLiteral("HDQ_8A");
@@ -419,19 +470,32 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer_data()
         {"timed out, 5 s after the timeout", 7000, -1},
     };
     for (const Late &late : lates) {
-        QTest::addRow("8-byte records, %s", late.name) << eight << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
-        QTest::addRow("Pro records, %s", late.name) << pro << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
+        QTest::addRow("8-byte records, %s", late.name)
+            << eight << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs << false;
+        QTest::addRow("Pro records, %s", late.name) << pro << 0 << 0x01 << 50 << late.lateMs << late.cancelAfterMs << false;
         QTest::addRow("0xD009 records, %s", late.name)
-            << compact << 0xD009 << 0x01 << 50 << late.lateMs << late.cancelAfterMs;
-        QTest::addRow("settings again, %s", late.name) << eight << 0 << 0x03 << 3 << late.lateMs << late.cancelAfterMs;
-        QTest::addRow("statistics again, %s", late.name) << eight << 0 << 0x05 << 3 << late.lateMs << late.cancelAfterMs;
+            << compact << 0xD009 << 0x01 << 50 << late.lateMs << late.cancelAfterMs << false;
+        QTest::addRow("settings again, %s", late.name)
+            << eight << 0 << 0x03 << 3 << late.lateMs << late.cancelAfterMs << false;
+        QTest::addRow("statistics again, %s", late.name)
+            << eight << 0 << 0x05 << 3 << late.lateMs << late.cancelAfterMs << false;
         // A write and a stop are not cancelled.
         if (late.cancelAfterMs < 0) {
-            QTest::addRow("settings write, %s", late.name) << eight << 0 << 0x04 << 2 << late.lateMs << -1;
-            QTest::addRow("stop, %s", late.name) << eight << 0 << 0xC0 << 0 << late.lateMs << -1;
+            QTest::addRow("settings write, %s", late.name) << eight << 0 << 0x04 << 2 << late.lateMs << -1 << false;
+            QTest::addRow("stop, %s", late.name) << eight << 0 << 0xC0 << 0 << late.lateMs << -1 << false;
         }
     }
-    QTest::newRow("0xD009 records, cancelled at once") << compact << 0xD009 << 0x01 << 50 << 1500 << 0;
+    QTest::newRow("0xD009 records, cancelled at once") << compact << 0xD009 << 0x01 << 50 << 1500 << 0 << false;
+    // Both reads ask for address 0 with command 0x01: only the sub-command tells the records
+    // kept before the start from the recording's.
+    QTest::newRow("pre-shadow records, cancelled, 4 s after the cancel")
+        << pro << 0 << 0x01 << 0 << 4600 << 600 << true;
+    QTest::newRow("pre-shadow records, cancelled, 3 s after the cancel")
+        << pro << 0 << 0x01 << 0 << 3600 << 600 << true;
+    // The firmware end's reply carries no address: the end of transfer 1 answering late
+    // cannot be told from the answer to transfer 2's end, which the logger never gives.
+    QTest::newRow("firmware end, 5 s late") << eight << 0 << 0x11 << 4 << 5000 << -1 << false;
+    QTest::newRow("firmware end, 8 s late") << eight << 0 << 0x11 << 4 << 8000 << -1 << false;
 }
 
 void TestUsbFaults::lateReplyIsNotTheNextAnswer()
@@ -442,11 +506,24 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     QFETCH(int, occurrence);
     QFETCH(int, lateMs);
     QFETCH(int, cancelAfterMs);
+    QFETCH(bool, preShadow);
     constexpr int records = 1000;
-    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, records, quint16(mode)));
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(className, records, quint16(mode));
+    if (preShadow) {
+        // 8.0 °C before the start, nothing near it in the recording; a logger still recording.
+        image.memory.preShadow = QList<LoggerSample>(30, LoggerSample{80, 0, 0});
+        image.render();
+        UsbLoggerImage::putBits(image.settings, 37, 0, 6, 3);
+    }
+    SimulatedUsbLogger rig(className, image);
     QVERIFY(rig.open());
     UsbDevice &device = rig.device();
     HidLoggerSimulator &logger = rig.logger();
+    device.isReadShadowData = preShadow;
+    if (command == 0x11) {
+        firmwareEndIsNotTakenFromTheTransferBefore(rig, occurrence, lateMs);
+        return;
+    }
     const DeviceConfig settingsAtOpening = *device.config;
     const FieldDump::Fields statisticsAtOpening = FieldDump::of(*device.statistics);
     const quint8 code = quint8(command);
@@ -486,6 +563,7 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     logger.setFrameObserver({});
     logger.setReadObserver({});
     device.cancelReadData = false;
+    device.isReadShadowData = false;
 
     // At once, as a user who reads again right after; then the blocks, as a refresh does.
     // Each is the logger's memory exactly, or fails: never whole with another request's reply.

@@ -161,42 +161,57 @@ void TestUsbPacket::replyCheck_data()
 // given up earlier is otherwise a well-formed frame like any other.
 void TestUsbPacket::replyEcho_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<QByteArray>("request");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<bool>("answers");
+    using K = UsbPacket::RequestKind;
     const auto padded = [](const QByteArray &frame) { return frame + QByteArray(64 - frame.size(), '\0'); };
     // Settings at offset 100, records from 12, a written piece at 50, the commit, the end.
+    const int settingsKind = int(K::Settings);
+    const int recordsKind = int(K::EightByteRecords);
     const QByteArray settings = packetHex("33 CC 00 0C 03 00 00 00 64 00 32 A4");
     const QByteArray records = packetHex("33 CC 00 0C 01 00 00 00 0C 00 06 1E");
     const QByteArray written = padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 32 73"));
-    QTest::newRow("settings, its offset") << settings << padded(packetHex("33 CC 00 0C 03 00 00 00 64 00 00 72")) << true;
-    QTest::newRow("settings, another offset") << settings << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40"))
-                                              << false;
-    QTest::newRow("settings, a statistics reply") << settings
+    QTest::newRow("settings, its offset") << settingsKind << settings
+                                          << padded(packetHex("33 CC 00 0C 03 00 00 00 64 00 00 72")) << true;
+    QTest::newRow("settings, another offset") << settingsKind << settings
+                                              << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40")) << false;
+    QTest::newRow("settings, a statistics reply") << settingsKind << settings
                                                   << padded(packetHex("33 CC 00 0C 05 00 00 00 64 00 00 74")) << false;
-    QTest::newRow("records, their address") << records << padded(packetHex("33 CC 00 0C 01 00 00 00 0C 00 00 18"))
-                                            << true;
-    QTest::newRow("records, address 300") << records << padded(packetHex("33 CC 00 0C 01 00 00 01 2C 00 00 39"))
-                                          << false;
+    QTest::newRow("records, their address") << recordsKind << records
+                                            << padded(packetHex("33 CC 00 0C 01 00 00 00 0C 00 00 18")) << true;
+    QTest::newRow("records, address 300") << recordsKind << records
+                                          << padded(packetHex("33 CC 00 0C 01 00 00 01 2C 00 00 39")) << false;
     // The address is compared whole, not only its low byte.
-    QTest::newRow("records, address 268") << records << padded(packetHex("33 CC 00 0C 01 00 00 01 0C 00 00 19"))
-                                          << false;
-    QTest::newRow("written piece, its echo") << written << written << true;
+    QTest::newRow("records, address 268") << recordsKind << records
+                                          << padded(packetHex("33 CC 00 0C 01 00 00 01 0C 00 00 19")) << false;
+    QTest::newRow("written piece, its echo") << int(K::SettingsPiece) << written << written << true;
     QTest::newRow("written piece, a settings read at 50")
-        << written << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40")) << false;
-    QTest::newRow("commit") << UsbPacket::commitSettingsFrame()
+        << int(K::SettingsPiece) << written << padded(packetHex("33 CC 00 0C 03 00 00 00 32 00 00 40")) << false;
+    QTest::newRow("commit") << int(K::Commit) << UsbPacket::commitSettingsFrame()
                             << padded(packetHex("33 CC 00 0C C0 02 00 00 00 00 00 CD")) << true;
-    QTest::newRow("commit, a record reply at 0") << UsbPacket::commitSettingsFrame()
+    QTest::newRow("commit, a record reply at 0") << int(K::Commit) << UsbPacket::commitSettingsFrame()
                                                  << padded(packetHex("33 CC 00 0C 01 00 00 00 00 00 00 0C")) << false;
-    // The end frame has no address field: its reply is known by the command.
-    QTest::newRow("firmware end") << UsbPacket::firmwareEndFrame()
+    // The commit and the stop share command 0xC0 and address 0.
+    QTest::newRow("commit, a stop reply") << int(K::Commit) << UsbPacket::commitSettingsFrame()
+                                          << padded(packetHex("33 CC 00 0C C0 03 00 00 00 00 00 CE")) << false;
+    // Command 0x01 at address 0 both ways: only the sub-command tells the records kept before
+    // the start from the recording's.
+    QTest::newRow("records, a pre-shadow reply") << int(K::CompactRecords) << packetHex("33 CC 00 0C 01 00 00 00 00 00 0C 18")
+                                                 << padded(packetHex("33 CC 00 0C 01 01 00 00 00 00 00 0D")) << false;
+    QTest::newRow("pre-shadow, a plain reply") << int(K::PreShadowRecords) << packetHex("33 CC 00 0C 01 01 00 00 00 00 0C 19")
+                                               << padded(packetHex("33 CC 00 0C 01 00 00 00 00 00 00 0C")) << false;
+    // The end frame has no address field: its reply is known by command and sub-command.
+    QTest::newRow("firmware end") << int(K::FirmwareEnd) << UsbPacket::firmwareEndFrame()
                                   << padded(packetHex("33 CC 00 0C 11 03 00 00 00 00 00 1F")) << true;
-    QTest::newRow("firmware end, a stop reply") << UsbPacket::firmwareEndFrame()
+    QTest::newRow("firmware end, a stop reply") << int(K::FirmwareEnd) << UsbPacket::firmwareEndFrame()
                                                 << padded(packetHex("33 CC 00 0C C0 03 00 00 00 00 00 CE")) << false;
 }
 
 void TestUsbPacket::replyEcho()
 {
+    QFETCH(int, kind);
     QFETCH(QByteArray, request);
     QFETCH(QByteArray, reply);
     QFETCH(bool, answers);
@@ -204,7 +219,7 @@ void TestUsbPacket::replyEcho()
         return std::span(reinterpret_cast<const std::uint8_t *>(b.constData()), std::size_t(b.size()));
     };
     UsbPacket::ReplyExpectation expectation{0, 0xFFFF};
-    expectation.echo = UsbPacket::RequestEcho::of(bytes(request));
+    expectation.echo = UsbPacket::RequestEcho::of(UsbPacket::RequestKind(kind), bytes(request));
     QCOMPARE(expectation.echo->isCarriedBy(bytes(reply)), answers);
     const UsbPacket::ReplyCheck check = UsbPacket::checkReply(bytes(reply), expectation);
     QCOMPARE(check.problem, answers ? UsbPacket::ReplyProblem::None : UsbPacket::ReplyProblem::AnswersAnotherRequest);

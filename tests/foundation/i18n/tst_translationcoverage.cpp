@@ -388,6 +388,8 @@ void TestTranslationCoverage::portugueseTableKeepsBrazilianForms_data()
     QTest::newRow("progressive") << uR"(\b(?:a|estou|está|estão|esteja) a (?:\w+ar|\w+er|\w+ir)\b)"_s << u"tentando, gravando"_s;
     QTest::newRow("a to say what is left") << uR"(\bnada a \w+(?:ar|er|ir)\b)"_s << u"nada para gravar"_s;
     QTest::newRow("record") << uR"(\bregistos?\b)"_s << u"registro"_s;
+    QTest::newRow("logger") << uR"(\bregistador(?:es)?\b)"_s << u"registrador"_s;
+    QTest::newRow("frame") << uR"(\btramas?\b)"_s << u"quadro"_s;
     QTest::newRow("file") << uR"(\bficheiros?\b)"_s << u"arquivo"_s;
     QTest::newRow("screen") << uR"(\becrãs?\b)"_s << u"tela"_s;
     QTest::newRow("user") << uR"(\butilizador(?:es)?\b)"_s << u"usuário"_s;

@@ -155,12 +155,14 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
         if (delay.command == command && delay.occurrence == occurrence && m_reports.size() > before)
             m_reports.back().readyAt += delay.extra;
     }
-    // A logger answers in turn: no report is ready before the one ahead of it.
-    for (std::size_t i = std::max<std::size_t>(before, 1); i < m_reports.size(); ++i)
-        m_reports[i].readyAt = std::max(m_reports[i].readyAt, m_reports[i - 1].readyAt);
     const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
     if (endOfImage && m_reports.size() > before && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
         m_installedFirmware = m_firmware;
+    if (m_schedule && m_reports.size() > before)
+        applySchedule(before, request);
+    // A logger answers in turn: no report is ready before the one ahead of it.
+    for (std::size_t i = std::max<std::size_t>(before, 1); i < m_reports.size(); ++i)
+        m_reports[i].readyAt = std::max(m_reports[i].readyAt, m_reports[i - 1].readyAt);
     return TransportStatus::ok();
 }
 
@@ -261,6 +263,84 @@ void HidLoggerSimulator::takeFirmwareFrame(const QByteArray &request)
     } else if (sub == 0x03) {
         ++m_firmwareEnds;
         m_reports.push_back({makeReply(request, 0, {}), m_clock.now() + m_replyDelay});
+    }
+}
+
+void HidLoggerSimulator::setSchedule(const Schedule &schedule)
+{
+    m_schedule = schedule;
+    m_random.seed(schedule.seed);
+    m_scheduleLog.clear();
+}
+
+void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &request)
+{
+    const Schedule &plan = *m_schedule;
+    const auto upTo = [&](SimulatedClock::Duration most) {
+        return SimulatedClock::Duration(
+            std::uniform_int_distribution<long long>(0, std::max<long long>(most.count(), 0))(m_random));
+    };
+    const QString what = QStringLiteral("%1/%2@%3").arg(quint8(request[4]), 2, 16, QLatin1Char('0'))
+                             .arg(quint8(request[5]))
+                             .arg(request.size() > 8 ? be16(request, 7) : 0);
+    std::deque<Report> produced(m_reports.begin() + qsizetype(first), m_reports.end());
+    m_reports.erase(m_reports.begin() + qsizetype(first), m_reports.end());
+    for (Report report : produced) {
+        report.readyAt += upTo(plan.maxPace);
+        const SimulatedClock::Duration at = report.readyAt;
+        const auto note = [&](const char *fault) { m_scheduleLog.append(QStringLiteral("%1:%2").arg(what, QLatin1String(fault))); };
+        if (draw() < plan.junk) {
+            QByteArray junk(int(std::uniform_int_distribution<int>(1, ReportSize)(m_random)), '\0');
+            for (char &c : junk)
+                c = char(m_random() & 0xFF);
+            m_reports.push_back({junk, at});
+            note("junk");
+        }
+        if (draw() < plan.zeros) {
+            m_reports.push_back({QByteArray(ReportSize, '\0'), at});
+            note("zeros");
+        }
+        if (draw() < plan.otherKind) {
+            QByteArray other = request;
+            switch (m_random() % 3) {
+            case 0:
+                other[5] = char(quint8(other[5]) ^ 0x01); // another sub-command
+                break;
+            case 1:
+                other[4] = char(quint8(other[4]) == 0x03 ? 0x05 : 0x03); // another command
+                break;
+            default:
+                if (other.size() > 8) // another address
+                    other[8] = char(quint8(other[8]) + 1 + m_random() % 200);
+                else
+                    other[5] = char(0x02);
+                break;
+            }
+            m_reports.push_back({makeReply(other, 0, {}), at});
+            note("other");
+        }
+        if (draw() < plan.late) {
+            report.readyAt += upTo(plan.maxLate);
+            note("late");
+        }
+        if (draw() < plan.dropped) {
+            note("dropped");
+            continue;
+        }
+        const int length = be16(report.bytes, 2);
+        if (draw() < plan.cutShort && length > 1) {
+            report.bytes.truncate(std::uniform_int_distribution<int>(1, length - 1)(m_random));
+            note("cut");
+        } else if (draw() < plan.joined && length + 2 <= report.bytes.size()) {
+            const QByteArray next = makeReply(request, 0, {});
+            report.bytes.replace(length, report.bytes.size() - length, next.left(report.bytes.size() - length));
+            note("joined");
+        }
+        m_reports.push_back(report);
+        if (draw() < plan.duplicated) {
+            m_reports.push_back(report);
+            note("duplicated");
+        }
     }
 }
 

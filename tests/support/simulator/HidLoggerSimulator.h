@@ -6,10 +6,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 
 // The logger's side of the HID protocol, behind the transport interface hidapi sits behind.
 // It answers the requests the program sends (settings and statistics reads, record reads in
@@ -58,6 +60,27 @@ public:
     void stopTakingSettingsAfter(int pieces) { m_settingsPiecesTaken = pieces; }
     // Keeps a copy of every frame (costs time; off in benchmarks).
     void setKeepFrames(bool keep) { m_keepFrames = keep; }
+
+    // A misbehaviour drawn from a seed for every reply from now on: each rate is the chance
+    // that a reply is treated so. The logger acts on every request whatever becomes of its
+    // reply, and answers in turn (a late reply holds back the ones after it).
+    struct Schedule
+    {
+        std::uint32_t seed = 1;
+        double late = 0;      // later by up to maxLate
+        double dropped = 0;   // never sent
+        double duplicated = 0;
+        double cutShort = 0;  // fewer bytes than its frame
+        double joined = 0;    // the start of a further frame follows it in the report
+        double otherKind = 0; // a whole reply of another command, sub-command or address comes first
+        double junk = 0;      // random bytes come first
+        double zeros = 0;     // a report of zero bytes comes first
+        SimulatedClock::Duration maxLate{0};
+        SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
+    };
+    void setSchedule(const Schedule &schedule);
+    // What the schedule did, for a failing seed's report.
+    QString scheduleLog() const { return m_scheduleLog.join(QLatin1Char(' ')); }
 
     // ---- what the logger saw ------------------------------------------------------------
     const QList<Frame> &frames() const { return m_frames; }
@@ -123,6 +146,9 @@ private:
     void takeFirmwareFrame(const QByteArray &request);
     // Misbehaves with the report just produced.
     void alterLastReport(Fault fault);
+    // Applies the schedule to the reports produced from `first` on.
+    void applySchedule(std::size_t first, const QByteArray &request);
+    double draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random); }
     TransportStatus gone() const;
 
     UsbLoggerImage m_image;
@@ -166,4 +192,7 @@ private:
     QByteArray m_installedFirmware;
     std::function<void(const QByteArray &)> m_frameObserver;
     std::function<void()> m_readObserver;
+    std::optional<Schedule> m_schedule;
+    std::mt19937 m_random;
+    QStringList m_scheduleLog;
 };

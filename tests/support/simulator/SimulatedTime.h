@@ -40,6 +40,7 @@ public:
         RecordingSleeper::sleep(duration);
         m_clock.advance(duration);
     }
+    std::optional<std::chrono::microseconds> now() const override { return m_clock.now(); }
 
 private:
     SimulatedClock &m_clock;
