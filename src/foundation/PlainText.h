@@ -22,12 +22,13 @@
 // The zero-width joiner and non-joiner (U+200D, U+200C) are written inside words of the
 // scripts that need them (a ZWNJ in Persian "\u0645\u06CC\u200C\u062E...", a ZWJ in the
 // Devanagari conjunct "\u0915\u094D\u200D\u0937") and inside emoji sequences (woman, ZWJ,
-// laptop); there they are kept. Where they join nothing that changes its form (between Latin,
-// Greek, Cyrillic or CJK letters, between letters of two scripts, at the start or end of a
-// word, next to a blank or punctuation) they are shown as their code, since there they only
-// make two names differ unseen. The one joiner kept at a word's end is a ZWJ after a virama,
-// which asks for the final form of the consonant before it (Malayalam's chillu written the
-// older way).
+// laptop); there they are kept. Where they are kept is what IDNA admits them for (its CONTEXTJ
+// rules, told by the Joining_Type and combining class ICU gives): either joiner right after a
+// virama (which also keeps the ZWJ at a word's end that asks for Malayalam's chillu written
+// the older way), a ZWNJ between a letter that joins the one after it and one that joins the
+// one before it, marks that let joining through aside, and a ZWJ between emoji. Anywhere else
+// (between Latin or CJK letters, after a letter that never joins forward such as the Arabic
+// reh, at a word's edge) a joiner changes nothing seen and is shown as its code.
 namespace PlainText {
 
 // "U+202E": four hexadecimal digits in upper case, more for code points above U+FFFF.
