@@ -245,6 +245,9 @@ bool scriptsGoTogether(const icu::UnicodeString &text)
 void markUncomposed(const QList<char32_t> &points, QList<Reason> &why)
 {
     const icu::Normalizer2 &nfc = composition();
+    UErrorCode whole = U_ZERO_ERROR;
+    if (nfc.isNormalized(unicodeOf(points, 0, points.size()), whole))
+        return;
     const qsizetype n = points.size();
     qsizetype from = 0;
     while (from < n) {
