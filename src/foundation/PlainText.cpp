@@ -3,6 +3,15 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/uniset.h>
+#include <unicode/unistr.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
+
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -42,25 +51,13 @@ void append(QString &out, char32_t code)
 
 bool isMark(char32_t c)
 {
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isLetterOrMark(char32_t c)
-{
-    return QChar::isLetter(c) || isMark(c);
+    return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
 }
 
 // Emoji and the other pictographs an emoji sequence joins.
 bool isPictograph(char32_t c)
 {
-    return QChar::category(c) == QChar::Symbol_Other;
+    return u_charType(c) == U_OTHER_SYMBOL;
 }
 
 bool isEmojiModifier(char32_t c)
@@ -68,50 +65,51 @@ bool isEmojiModifier(char32_t c)
     return c >= 0x1F3FB && c <= 0x1F3FF;
 }
 
-// Whether letters of the script of `c` take another form next to a joiner. Letters of these
-// scripts look the same with or without one; any other script might not, and keeps it.
-bool shapes(char32_t c)
+int joiningType(char32_t c)
 {
-    switch (QChar::script(c)) {
-    case QChar::Script_Unknown:
-    case QChar::Script_Inherited:
-    case QChar::Script_Common:
-    case QChar::Script_Latin:
-    case QChar::Script_Greek:
-    case QChar::Script_Cyrillic:
-    case QChar::Script_Armenian:
-    case QChar::Script_Georgian:
-    case QChar::Script_Han:
-    case QChar::Script_Hiragana:
-    case QChar::Script_Katakana:
-    case QChar::Script_Hangul:
-    case QChar::Script_Bopomofo:
-        return false;
-    default:
-        return true;
-    }
+    return u_getIntPropertyValue(c, UCHAR_JOINING_TYPE);
 }
 
-// Whether the joiner at `i` joins something whose form it changes.
+constexpr int kVirama = 9; // the canonical combining class of a virama
+
+bool afterVirama(const QList<char32_t> &points, qsizetype i)
+{
+    return i > 0 && u_getCombiningClass(points.at(i - 1)) == kVirama;
+}
+
+// Whether the joiner at `i` joins something whose form it changes: the contexts in which IDNA
+// admits a joiner (the CONTEXTJ rules): either joiner right after a virama, and a ZWNJ
+// between a letter that joins the next one (Joining_Type L or D) and a letter that joins the
+// one before (R or D), marks that let the joining through (T) aside. A ZWNJ after a letter
+// that never joins forward (the Arabic reh, Joining_Type R) changes nothing. Emoji sequences
+// are the one other place a ZWJ joins: between two pictographs, past the modifiers and
+// marks on the first.
 bool joins(const QList<char32_t> &points, qsizetype i)
 {
-    if (i == 0)
-        return false;
-    const char32_t joiner = points.at(i);
-    const char32_t before = points.at(i - 1);
-    // The character the joiner follows: the base under the marks and modifiers on it.
-    qsizetype b = i - 1;
-    while (b > 0 && (isMark(points.at(b)) || isEmojiModifier(points.at(b))))
-        --b;
-    const char32_t base = points.at(b);
-    const std::optional<char32_t> after = i + 1 < points.size() ? std::optional(points.at(i + 1)) : std::nullopt;
-    if (joiner == kZeroWidthJoiner && isPictograph(base) && after && isPictograph(*after))
+    if (afterVirama(points, i))
         return true;
-    if (!isLetterOrMark(base) || !shapes(base))
+    const char32_t joiner = points.at(i);
+    const qsizetype n = points.size();
+    if (joiner == kZeroWidthJoiner) {
+        if (i == 0 || i + 1 >= n || !isPictograph(points.at(i + 1)))
+            return false;
+        qsizetype b = i - 1;
+        while (b > 0 && (isMark(points.at(b)) || isEmojiModifier(points.at(b)) || u_hasBinaryProperty(points.at(b), UCHAR_VARIATION_SELECTOR)))
+            --b;
+        return isPictograph(points.at(b));
+    }
+    qsizetype b = i - 1;
+    while (b >= 0 && joiningType(points.at(b)) == U_JT_TRANSPARENT)
+        --b;
+    qsizetype a = i + 1;
+    while (a < n && joiningType(points.at(a)) == U_JT_TRANSPARENT)
+        ++a;
+    if (b < 0 || a >= n)
         return false;
-    if (after && isLetterOrMark(*after))
-        return QChar::script(*after) == QChar::script(base);
-    return joiner == kZeroWidthJoiner && isMark(before) && shapes(before);
+    const int before = joiningType(points.at(b));
+    const int after = joiningType(points.at(a));
+    return (before == U_JT_LEFT_JOINING || before == U_JT_DUAL_JOINING)
+           && (after == U_JT_RIGHT_JOINING || after == U_JT_DUAL_JOINING);
 }
 
 bool isLineBreak(const QList<char32_t> &points, qsizetype i)
@@ -142,16 +140,22 @@ bool plainUnits(const QString &text)
 }
 
 constexpr char32_t kBlank = u' ';
+constexpr char32_t kCombiningDotAbove = 0x0307;
+constexpr int kAbove = 230; // the canonical combining class of a mark set above the letter
 
 bool isSpace(char32_t c)
 {
-    return QChar::category(c) == QChar::Separator_Space;
+    return u_charType(c) == U_SPACE_SEPARATOR;
 }
 
 bool isOtherSpace(char32_t c)
 {
     return c != kBlank && isSpace(c);
 }
+
+// Below U+0300 every character is Latin or common to all scripts, and none combines with the
+// one before it: a name of such characters alone is in its composed form and of one script.
+constexpr char16_t kFirstCombining = 0x0300;
 
 // Whether every character of `name` is shown as it is in a name, told from its UTF-16 units
 // alone (see plainUnits). A blank beside a character shown as its code is left to that
@@ -161,7 +165,7 @@ bool plainNameUnits(const QString &name)
     const qsizetype last = name.size() - 1;
     for (qsizetype i = 0; i <= last; ++i) {
         const QChar c = name.at(i);
-        if (c.isSurrogate() || PlainText::isShownAsCode(c.unicode()))
+        if (c.unicode() >= kFirstCombining || PlainText::isShownAsCode(c.unicode()))
             return false;
         if (c == QChar(kBlank)) {
             if (i == 0 || i == last || name.at(i - 1) == QChar(kBlank))
@@ -173,23 +177,230 @@ bool plainNameUnits(const QString &name)
     return true;
 }
 
-// Which characters of a name are shown as their code (see PlainText::shownName).
-QList<bool> codedInName(const QList<char32_t> &points)
+// Why a character of a name is shown as its code.
+enum class Reason
+{
+    None,
+    Code,       // shown as its code in any text, or a character only a name shows so
+    OtherSpace, // a space other than U+0020
+    Blank,      // a U+0020 that could not be told from another one or from none
+    HiddenMark, // a mark that does not show on its letter
+    Script,     // a letter of a script the rest of the name is not written in
+};
+
+icu::UnicodeString unicodeOf(const QList<char32_t> &points, qsizetype from, qsizetype to)
+{
+    icu::UnicodeString text;
+    for (qsizetype i = from; i < to; ++i)
+        text.append(UChar32(points.at(i)));
+    return text;
+}
+
+const icu::Normalizer2 &composition()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfc = icu::Normalizer2::getNFCInstance(status);
+    Q_ASSERT(U_SUCCESS(status) && nfc);
+    return *nfc;
+}
+
+const icu::Normalizer2 &decomposition()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+    Q_ASSERT(U_SUCCESS(status) && nfd);
+    return *nfd;
+}
+
+// The spoof checker that tells whether a name's scripts go together and what a name looks
+// like. Only read once made, which ICU allows from several threads at once.
+const USpoofChecker *spoofChecker()
+{
+    static const USpoofChecker *const checker = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker *made = uspoof_open(&status);
+        uspoof_setChecks(made, USPOOF_RESTRICTION_LEVEL, &status);
+        // Moderately restrictive: one script, or Latin with Han and kana, Han and Bopomofo, Han
+        // and Hangul, or Latin with one other script that is recommended for identifiers other
+        // than Greek and Cyrillic, whose letters are the ones that pass for Latin ones. A
+        // full name or meaning may so mix a Latin word into Chinese, Hindi or Arabic text
+        // ("QA 批准"), but no Latin name takes a Cyrillic "о". Digits, spaces and punctuation
+        // belong to every script.
+        uspoof_setRestrictionLevel(made, USPOOF_MODERATELY_RESTRICTIVE);
+        Q_ASSERT(U_SUCCESS(status));
+        return made;
+    }();
+    return checker;
+}
+
+bool scriptsGoTogether(const icu::UnicodeString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    return uspoof_checkUnicodeString(spoofChecker(), text, nullptr, &status) == 0 && U_SUCCESS(status);
+}
+
+// Characters written in their composed form (NFC) pass; in a stretch that is not, the marks
+// and the characters that composition would replace are shown as their code, so that a name
+// stored decomposed by an earlier build ("Jose" + U+0301) is told from the composed one.
+void markUncomposed(const QList<char32_t> &points, QList<Reason> &why)
+{
+    const icu::Normalizer2 &nfc = composition();
+    UErrorCode whole = U_ZERO_ERROR;
+    if (nfc.isNormalized(unicodeOf(points, 0, points.size()), whole))
+        return;
+    const qsizetype n = points.size();
+    qsizetype from = 0;
+    while (from < n) {
+        qsizetype to = from + 1;
+        while (to < n && !nfc.hasBoundaryBefore(UChar32(points.at(to))))
+            ++to;
+        UErrorCode status = U_ZERO_ERROR;
+        if (!nfc.isNormalized(unicodeOf(points, from, to), status)) {
+            for (qsizetype i = from; i < to; ++i) {
+                const char32_t c = points.at(i);
+                if (why.at(i) == Reason::None
+                    && (u_getCombiningClass(c) != 0 || u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES))
+                    why[i] = Reason::Code;
+            }
+        }
+        from = to;
+    }
+}
+
+// Marks that a reader does not see on the letter they are written on: a dot above a letter
+// whose own dot it replaces (Soft_Dotted "i", "j" and their kin: "i" + U+0307 looks like
+// "i"), and a nonspacing mark written twice on one letter, which is drawn twice in the same
+// place (the two checks Unicode TS #39 gives for marks that do not show).
+void markHiddenMarks(const QList<char32_t> &points, QList<Reason> &why)
+{
+    const icu::Normalizer2 &nfd = decomposition();
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const char32_t c = points.at(i);
+        if (u_charType(c) != U_NON_SPACING_MARK || why.at(i) != Reason::None)
+            continue;
+        qsizetype base = i - 1;
+        while (base > 0 && isMark(points.at(base)))
+            --base;
+        if (c == kCombiningDotAbove) {
+            qsizetype b = i - 1;
+            while (b > base && u_getCombiningClass(points.at(b)) != kAbove)
+                --b;
+            if (b == base && u_hasBinaryProperty(points.at(base), UCHAR_SOFT_DOTTED)) {
+                why[i] = Reason::HiddenMark;
+                continue;
+            }
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::UnicodeString before = nfd.normalize(unicodeOf(points, base, i), status);
+        const icu::UnicodeString mark = nfd.normalize(icu::UnicodeString(UChar32(c)), status);
+        if (U_SUCCESS(status) && before.indexOf(mark) >= 0)
+            why[i] = Reason::HiddenMark;
+    }
+}
+
+// A name whose scripts do not go together (see spoofChecker) shows the letters of the
+// scripts it has fewest letters of as their code, one script after another until the rest
+// goes together: "Аpprove" with a Cyrillic "А" shows as "〈U+0410〉pprove".
+void markMixedScripts(const QList<char32_t> &points, QList<Reason> &why)
 {
     const qsizetype n = points.size();
-    QList<bool> coded(n, false);
+    QList<UScriptCode> scripts(n, USCRIPT_COMMON);
+    QList<UScriptCode> order; // by letters, fewest first; of equal ones, the later first
+    QList<int> counts;
     for (qsizetype i = 0; i < n; ++i) {
-        if (points.at(i) != kBlank)
-            coded[i] = shownAsCode(points, i) || isOtherSpace(points.at(i));
+        UErrorCode status = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(UChar32(points.at(i)), &status);
+        if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+            continue;
+        scripts[i] = script;
+        const qsizetype at = order.indexOf(script);
+        if (at < 0) {
+            order.append(script);
+            counts.append(1);
+        } else {
+            ++counts[at];
+        }
     }
+    if (order.size() < 2 || scriptsGoTogether(unicodeOf(points, 0, n)))
+        return;
+    QList<qsizetype> byCount;
+    for (qsizetype k = order.size() - 1; k >= 0; --k)
+        byCount.append(k);
+    std::stable_sort(byCount.begin(), byCount.end(), [&](qsizetype a, qsizetype b) { return counts.at(a) < counts.at(b); });
+    QList<bool> dropped(n, false);
+    for (qsizetype k = 0; k + 1 < byCount.size(); ++k) {
+        const UScriptCode script = order.at(byCount.at(k));
+        icu::UnicodeString rest;
+        for (qsizetype i = 0; i < n; ++i) {
+            dropped[i] = dropped.at(i) || scripts.at(i) == script;
+            if (!dropped.at(i))
+                rest.append(UChar32(points.at(i)));
+        }
+        if (scriptsGoTogether(rest))
+            break;
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        if (dropped.at(i) && why.at(i) == Reason::None)
+            why[i] = Reason::Script;
+    }
+}
+
+// Why each character of a name is shown as its code (see PlainText::shownName).
+QList<Reason> codedInName(const QList<char32_t> &points)
+{
+    const qsizetype n = points.size();
+    QList<Reason> why(n, Reason::None);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = points.at(i);
+        if (c == kBlank)
+            continue;
+        if (shownAsCode(points, i) || PlainText::isShownAsCodeInName(c))
+            why[i] = Reason::Code;
+        else if (isOtherSpace(c))
+            why[i] = Reason::OtherSpace;
+    }
+    markUncomposed(points, why);
+    markHiddenMarks(points, why);
+    markMixedScripts(points, why);
     const auto seenBeside = [&](qsizetype j) {
-        return j >= 0 && j < n && points.at(j) != kBlank && !coded.at(j);
+        return j >= 0 && j < n && points.at(j) != kBlank && why.at(j) == Reason::None;
     };
     for (qsizetype i = 0; i < n; ++i) {
-        if (points.at(i) == kBlank)
-            coded[i] = !(seenBeside(i - 1) && seenBeside(i + 1));
+        if (points.at(i) == kBlank && !(seenBeside(i - 1) && seenBeside(i + 1)))
+            why[i] = Reason::Blank;
     }
-    return coded;
+    return why;
+}
+
+// Characters that take a place and draw nothing although Unicode gives them no property that
+// says so (they are neither White_Space nor Default_Ignorable): those whose Unicode name calls
+// them a blank or a filler, the braille pattern without a dot (U+2800), the Egyptian
+// hieroglyph blanks, the Khitan filler and the Hangul fillers. Gap and line fillers are
+// punctuation that draws a line, and the ideographs' names are their code: neither is asked.
+// Walked once, on first use.
+const icu::UnicodeSet &blankByName()
+{
+    static const icu::UnicodeSet blanks = [] {
+        icu::UnicodeSet set;
+        constexpr uint32_t kAsked = U_GC_LO_MASK | U_GC_SO_MASK | U_GC_MN_MASK;
+        for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+            if ((U_GET_GC_MASK(c) & kAsked) == 0 || u_hasBinaryProperty(c, UCHAR_UNIFIED_IDEOGRAPH))
+                continue;
+            char name[128];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t length = u_charName(c, U_UNICODE_CHAR_NAME, name, sizeof name, &status);
+            if (U_FAILURE(status) || length <= 0 || length >= int32_t(sizeof name))
+                continue;
+            constexpr char kBlankWord[] = " BLANK";
+            constexpr int32_t kBlankLength = sizeof kBlankWord - 1;
+            if ((length > kBlankLength && std::strcmp(name + length - kBlankLength, kBlankWord) == 0)
+                || std::strstr(name, "FILLER") != nullptr)
+                set.add(c);
+        }
+        set.freeze();
+        return set;
+    }();
+    return blanks;
 }
 
 QString shownText(const QString &text, bool keepLineBreaks)
@@ -227,33 +438,43 @@ QString codeOf(char32_t c)
     return QChar(kCodeOpen) + codeName(c) + QChar(kCodeClose);
 }
 
+bool drawsNothing(char32_t c)
+{
+    return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE) || u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT)
+           || blankByName().contains(UChar32(c));
+}
+
 bool isShownAsCode(char32_t c)
 {
     switch (c) {
     case kCodeOpen:
     case 0x2329: // LEFT-POINTING ANGLE BRACKET, the same glyph
     case 0x27E8: // MATHEMATICAL LEFT ANGLE BRACKET
-    case 0x034F: // COMBINING GRAPHEME JOINER
-    case 0x115F: // HANGUL CHOSEONG FILLER
-    case 0x1160: // HANGUL JUNGSEONG FILLER
-    case 0x17B4: // KHMER VOWEL INHERENT AQ
-    case 0x17B5: // KHMER VOWEL INHERENT AA
-    case 0x3164: // HANGUL FILLER
-    case 0xFFA0: // HALFWIDTH HANGUL FILLER
         return true;
     default:
         break;
     }
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
+    switch (u_charType(UChar32(c))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_SURROGATE:
+    case U_UNASSIGNED:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
         return true;
-    default:
+    case U_SPACE_SEPARATOR:
         return false;
+    default:
+        break;
     }
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR))
+        return false;
+    return drawsNothing(c);
+}
+
+bool isShownAsCodeInName(char32_t c)
+{
+    return u_hasBinaryProperty(UChar32(c), UCHAR_VARIATION_SELECTOR) || u_charType(UChar32(c)) == U_PRIVATE_USE_CHAR;
 }
 
 QString shown(const QString &text)
@@ -283,11 +504,11 @@ QString shownName(const QString &name)
     if (plainNameUnits(name))
         return name;
     const QList<char32_t> points = codePoints(name);
-    const QList<bool> coded = codedInName(points);
+    const QList<Reason> why = codedInName(points);
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
-        if (coded.at(i))
+        if (why.at(i) != Reason::None)
             out.append(codeOf(points.at(i)));
         else
             append(out, points.at(i));
@@ -304,15 +525,62 @@ std::optional<NameFault> nameFault(const QString &name)
         if (isSpace(edge))
             return NameFault{NameFault::Kind::SpaceAtEdge, edge};
     }
-    const QList<bool> coded = codedInName(points);
+    const QList<Reason> why = codedInName(points);
+    bool blankRun = false;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const char32_t c = points.at(i);
-        if (coded.at(i) && c != kBlank)
-            return NameFault{isOtherSpace(c) ? NameFault::Kind::OtherSpace : NameFault::Kind::Character, c};
+        switch (why.at(i)) {
+        case Reason::None:
+            break;
+        case Reason::Code:
+            return NameFault{NameFault::Kind::Character, c};
+        case Reason::OtherSpace:
+            return NameFault{NameFault::Kind::OtherSpace, c};
+        case Reason::HiddenMark:
+            return NameFault{NameFault::Kind::HiddenMark, c};
+        case Reason::Script:
+            return NameFault{NameFault::Kind::MixedScripts, c};
+        case Reason::Blank:
+            blankRun = true;
+            break;
+        }
     }
     // What is left is a blank between characters that are seen: beside another blank.
-    if (coded.contains(true))
+    if (blankRun)
         return NameFault{NameFault::Kind::SpaceRun, kBlank};
+    return std::nullopt;
+}
+
+QString composed(const QString &text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < kFirstCombining; }))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    const icu::UnicodeString out = composition().normalize(source, status);
+    if (U_FAILURE(status))
+        return text;
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+QString skeleton(const QString &name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(name.utf16()), int32_t(name.size()));
+    icu::UnicodeString out;
+    uspoof_getSkeletonUnicodeString(spoofChecker(), 0, source, out, &status);
+    if (U_FAILURE(status))
+        return name;
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+std::optional<QString> lookAlike(const QString &name, const QStringList &others)
+{
+    const QString own = skeleton(name);
+    for (const QString &other : others) {
+        if (other != name && skeleton(other) == own)
+            return other;
+    }
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,12 +22,13 @@
 // The zero-width joiner and non-joiner (U+200D, U+200C) are written inside words of the
 // scripts that need them (a ZWNJ in Persian "\u0645\u06CC\u200C\u062E...", a ZWJ in the
 // Devanagari conjunct "\u0915\u094D\u200D\u0937") and inside emoji sequences (woman, ZWJ,
-// laptop); there they are kept. Where they join nothing that changes its form (between Latin,
-// Greek, Cyrillic or CJK letters, between letters of two scripts, at the start or end of a
-// word, next to a blank or punctuation) they are shown as their code, since there they only
-// make two names differ unseen. The one joiner kept at a word's end is a ZWJ after a virama,
-// which asks for the final form of the consonant before it (Malayalam's chillu written the
-// older way).
+// laptop); there they are kept. Where they are kept is what IDNA admits them for (its CONTEXTJ
+// rules, told by the Joining_Type and combining class ICU gives): either joiner right after a
+// virama (which also keeps the ZWJ at a word's end that asks for Malayalam's chillu written
+// the older way), a ZWNJ between a letter that joins the one after it and one that joins the
+// one before it, marks that let joining through aside, and a ZWJ between emoji. Anywhere else
+// (between Latin or CJK letters, after a letter that never joins forward such as the Arabic
+// reh, at a word's edge) a joiner changes nothing seen and is shown as its code.
 namespace PlainText {
 
 // "U+202E": four hexadecimal digits in upper case, more for code points above U+FFFF.
@@ -34,13 +36,26 @@ QString codeName(char32_t c);
 // "〈U+202E〉", the code as a shown text holds it.
 QString codeOf(char32_t c);
 
+// Whether `c` takes a place without drawing anything: White_Space, Default_Ignorable_Code_Point
+// (the joiners, the variation selectors, the Hangul fillers, the combining grapheme joiner,
+// the Khmer inherent vowels ...), and the few characters Unicode gives neither property
+// although they draw nothing, found by their Unicode name, which calls them a blank or a
+// filler (U+2800 BRAILLE PATTERN BLANK, the Egyptian hieroglyph blanks, the Khitan filler).
+bool drawsNothing(char32_t c);
+
 // Whether shown() writes `c` as its code: controls (Cc), format characters (Cf: bidirectional
 // marks, embeddings, overrides and isolates, zero-width characters, the byte-order mark,
-// tags), line and paragraph separators, halves of surrogate pairs that stand alone, the
-// characters that take a place without being seen (the Hangul fillers, the combining grapheme
-// joiner, the Khmer inherent vowels) and the brackets a code is written with. ZWJ and ZWNJ are
-// among them, but shown() keeps them where they join (see above).
+// tags), line and paragraph separators, halves of surrogate pairs that stand alone, code
+// points not assigned (nothing says what they look like), every character that draws nothing
+// (drawsNothing) but the spaces of category Zs and the variation selectors, which choose how
+// the character before them is drawn (an emoji's colour form, a CJK ideograph's variant), and
+// the brackets a code is written with. ZWJ and ZWNJ are among them, but shown() keeps them
+// where they join (see above).
 bool isShownAsCode(char32_t c);
+
+// What a name shows as its code besides (see shownName): the variation selectors, by which
+// two names would differ unseen, and private-use characters, whose look is only the font's.
+bool isShownAsCodeInName(char32_t c);
 
 // `text` as it is shown on one line: each character that isShownAsCode names becomes its code,
 // line breaks and tabs included; the joiners only where they join nothing.
@@ -57,13 +72,26 @@ std::optional<char32_t> firstShownAsCode(const QString &text);
 // A name as it is shown wherever it tells one person or statement from another: user names
 // and full names (lists, the login's list, the signing dialog, the audit view's user column,
 // the reports' signature and audit tables) and sign meanings. Besides what shown() writes as
-// its code, a space is shown as its code where it would not be told apart from another one or
-// from none: every space other than U+0020 (the no-break, fixed-width and ideographic spaces of
-// category Zs look like a blank, some like nothing), and a U+0020 at either end of the name,
-// beside another U+0020 or beside a code ("opall1 " would look like "opall1"; in the
-// proportional fonts of the lists and reports two blanks differ from one by a sliver, and a
-// blank before a code's wide bracket hardly at all). A single blank between two characters
-// shown as they are stays a blank.
+// its code, a name shows as their code the characters by which it could pass for another name:
+// - what isShownAsCodeInName names;
+// - in a stretch not in its composed form (NFC), the marks and the characters composition
+//   replaces: "Jose" + U+0301, stored by an earlier build, shows as "Jose〈U+0301〉" beside
+//   the composed "José";
+// - a mark that does not show on its letter: a dot above a Soft_Dotted letter ("i" + U+0307),
+//   or a nonspacing mark repeated on one letter;
+// - where the name mixes scripts beyond what the moderately restrictive level of Unicode
+//   TS #39 allows (Latin with Cyrillic or Greek, or with two other scripts), the letters of
+//   the scripts it has fewest letters of: "Аpprove" with a Cyrillic "А" shows as
+//   "〈U+0410〉pprove";
+// - a space where it would not be told apart from another one or from none: every space
+//   other than U+0020 (the no-break, fixed-width and ideographic spaces of category Zs look
+//   like a blank, some like nothing), and a U+0020 at either end of the name, beside another
+//   U+0020 or beside a code ("opall1 " would look like "opall1"; in the proportional fonts of
+//   the lists and reports two blanks differ from one by a sliver, and a blank before a code's
+//   wide bracket hardly at all). A single blank between two characters shown as they are
+//   stays a blank.
+// Names that look alike although every character is seen as it is ("рое" in Cyrillic and
+// "poe" in Latin, "rn" and "m") are kept apart at entry by their skeleton (lookAlike).
 //
 // Running text (descriptions, positions, messages, audit details) is shown with shown() and
 // keeps its spaces: there a no-break space is ordinary typography, and the numbers some locales
@@ -72,7 +100,7 @@ QString shownName(const QString &name);
 
 // What keeps a typed name from being shown as it was typed (shownName), told the way a
 // refusal tells it: a space at either end first, then the first character shown as its code
-// (a space other than U+0020, or any other), then a blank beside another blank.
+// (and why), then a blank beside another blank.
 struct NameFault
 {
     enum class Kind
@@ -80,6 +108,8 @@ struct NameFault
         SpaceAtEdge,
         OtherSpace,
         Character,
+        HiddenMark,
+        MixedScripts,
         SpaceRun,
     };
     Kind kind;
@@ -87,6 +117,18 @@ struct NameFault
 };
 // Nothing when shownName(name) is `name`.
 std::optional<NameFault> nameFault(const QString &name);
+
+// `text` in its composed form (NFC), as names are taken at entry: the same name typed
+// composed or decomposed is then stored alike.
+QString composed(const QString &text);
+
+// What `name` looks like: its confusable skeleton (Unicode TS #39). Two names of one skeleton
+// pass for each other ("admin1" and "adminl", "Approve" and "Аpprove", "José" composed and
+// decomposed).
+QString skeleton(const QString &name);
+
+// The first of `others` that has the skeleton of `name` without being `name`.
+std::optional<QString> lookAlike(const QString &name, const QStringList &others);
 
 // A shown text cut to at most `maxUtf8Bytes` bytes of UTF-8 (file names), between whole
 // characters as they are seen: never inside a code, a surrogate pair or an emoji sequence,

@@ -6,6 +6,10 @@
 #include <QSet>
 #include <QTest>
 
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/uscript.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -71,6 +75,20 @@ private slots:
         QTest::newRow("ZWNJ between emoji") << u"\U0001F468\u200C\U0001F469"_s << u"\U0001F468〈U+200C〉\U0001F469"_s;
         QTest::newRow("ZWJ after an emoji, before a letter") << u"\U0001F44D\u200Da"_s << u"\U0001F44D〈U+200D〉a"_s;
         QTest::newRow("two joiners") << u"\u0645\u200C\u200C\u062E"_s << u"\u0645〈U+200C〉〈U+200C〉\u062E"_s;
+        // The reh joins no letter after it: a ZWNJ there changes nothing (ZWNJ between
+        // meem-reh and dal, "\u0645\u0631\u062F" drawn the same).
+        QTest::newRow("ZWNJ after a letter that never joins")
+            << u"\u0645\u0631\u200C\u062F"_s << u"\u0645\u0631〈U+200C〉\u062F"_s;
+        QTest::newRow("ZWNJ past a vowel mark") << u"\u0645\u06CC\u064E\u200C\u062E"_s
+                                                << u"\u0645\u06CC\u064E\u200C\u062E"_s;
+        // Characters that draw nothing, whatever their category.
+        QTest::newRow("braille blank") << u"admin1\u2800"_s << u"admin1〈U+2800〉"_s;
+        QTest::newRow("Egyptian blank and Khitan filler")
+            << u"a\U00013441b\U00016FE4"_s << u"a〈U+13441〉b〈U+16FE4〉"_s;
+        QTest::newRow("default ignorables unassigned") << u"a\u2065b\U000E0080"_s << u"a〈U+2065〉b〈U+E0080〉"_s;
+        QTest::newRow("code points not assigned") << u"a\u0378b\U0003FFFDc"_s << u"a〈U+0378〉b〈U+3FFFD〉c"_s;
+        // In running text a variation selector picks the form of the character before it.
+        QTest::newRow("selectors in text") << u"\u845B\U000E0100 \u2764\uFE0F"_s << u"\u845B\U000E0100 \u2764\uFE0F"_s;
     }
     void shownOnOneLine()
     {
@@ -129,6 +147,34 @@ private slots:
         QTest::newRow("what is shown as code in any text") << u"\u202Eopall1\t"_s << u"〈U+202E〉opall1〈U+0009〉"_s;
         QTest::newRow("Persian and emoji") << kPersianWithZwnj + u" "_s + kFamilyEmoji
                                            << kPersianWithZwnj + u" "_s + kFamilyEmoji;
+        // Names of one script, or of scripts that go together, as people write them.
+        QTest::newRow("Chinese with Latin digits") << u"批准2 张三 No.3"_s << u"批准2 张三 No.3"_s;
+        QTest::newRow("Latin word in Chinese") << u"QA 批准"_s << u"QA 批准"_s;
+        QTest::newRow("Japanese") << u"山田 たろう カタカナ"_s << u"山田 たろう カタカナ"_s;
+        QTest::newRow("Korean") << u"김철수"_s << u"김철수"_s;
+        QTest::newRow("Greek") << u"Σωκράτης"_s << u"Σωκράτης"_s;
+        QTest::newRow("Cyrillic") << u"Иван Петров"_s << u"Иван Петров"_s;
+        QTest::newRow("Latin and Devanagari") << u"Ravi रवि"_s << u"Ravi रवि"_s;
+        QTest::newRow("Devanagari conjunct") << u"\u0915\u094D\u200D\u0937"_s << u"\u0915\u094D\u200D\u0937"_s;
+        QTest::newRow("composed José") << u"Jos\u00E9"_s << u"Jos\u00E9"_s;
+        QTest::newRow("dotless i with a dot") << u"\u0131\u0307"_s << u"\u0131\u0307"_s;
+        // Names that pass for others: the characters by which they differ are shown as codes.
+        QTest::newRow("braille blank at the end") << u"admin1\u2800"_s << u"admin1〈U+2800〉"_s;
+        QTest::newRow("braille blank for a blank") << u"批准\u2800二"_s << u"批准〈U+2800〉二"_s;
+        QTest::newRow("decomposed José") << u"Jose\u0301"_s << u"Jose〈U+0301〉"_s;
+        QTest::newRow("Angstrom sign") << u"\u212Bngstr\u00F6m"_s << u"〈U+212B〉ngstr\u00F6m"_s;
+        QTest::newRow("i with a combining dot") << u"admi\u0307n1"_s << u"admi〈U+0307〉n1"_s;
+        QTest::newRow("j with a dot under an acute") << u"j\u0323\u0307"_s << u"j\u0323〈U+0307〉"_s;
+        QTest::newRow("a mark twice") << u"Jos\u00E9\u0301"_s << u"Jos\u00E9〈U+0301〉"_s;
+        QTest::newRow("Cyrillic o in a Latin name") << u"\u043Epall1"_s << u"〈U+043E〉pall1"_s;
+        QTest::newRow("Cyrillic A in a Latin meaning") << u"\u0410pprove"_s << u"〈U+0410〉pprove"_s;
+        QTest::newRow("Greek in Chinese and Latin") << u"QA 批准 \u03BF"_s << u"QA 批准〈U+0020〉〈U+03BF〉"_s;
+        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F"_s << u"\u0645\u0631〈U+200C〉\u062F"_s;
+        QTest::newRow("emoji selector") << u"admin1\uFE0F"_s << u"admin1〈U+FE0F〉"_s;
+        QTest::newRow("ideographic variation selector") << u"\u845B\U000E0100西"_s << u"\u845B〈U+E0100〉西"_s;
+        QTest::newRow("Mongolian selector") << u"\u1820\u180B"_s << u"\u1820〈U+180B〉"_s;
+        QTest::newRow("Hangul filler") << u"김\u3164철수"_s << u"김〈U+3164〉철수"_s;
+        QTest::newRow("private use") << u"admin\uE000"_s << u"admin〈U+E000〉"_s;
     }
     void shownAsName()
     {
@@ -201,6 +247,83 @@ private slots:
         QTest::newRow("two blanks") << u"opa  ll1"_s << Kind::SpaceRun << 0x20u;
         QTest::newRow("two blanks after a zero width") << u"\u200Bopa  ll1"_s << Kind::Character << 0x200Bu;
         QTest::newRow("blank before a zero width") << u"opa \u200Bll1"_s << Kind::Character << 0x200Bu;
+        QTest::newRow("braille blank") << u"批准\u2800二"_s << Kind::Character << 0x2800u;
+        QTest::newRow("variation selector") << u"Approve\uFE00"_s << Kind::Character << 0xFE00u;
+        QTest::newRow("decomposed") << u"Jose\u0301"_s << Kind::Character << 0x0301u;
+        QTest::newRow("dot on an i") << u"admi\u0307n1"_s << Kind::HiddenMark << 0x0307u;
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << Kind::MixedScripts << 0x043Eu;
+        QTest::newRow("Cyrillic A after a thin space") << u"\u0410pp\u2009rove"_s << Kind::MixedScripts << 0x0410u;
+    }
+
+    // Names whose every character is seen still pass for each other when they look alike
+    // (their skeletons are one): that is what keeps a new one from being taken.
+    void namesThatLookAlike_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("alike");
+        QTest::newRow("Cyrillic A") << u"\u0410pprove"_s << u"Approve"_s << true;
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << u"opall1"_s << true;
+        QTest::newRow("all Cyrillic") << u"\u0440\u043E\u0435"_s << u"poe"_s << true;
+        QTest::newRow("composed and decomposed") << u"Jos\u00E9"_s << u"Jose\u0301"_s << true;
+        QTest::newRow("digit one and letter l") << u"admin1"_s << u"adminl"_s << true;
+        QTest::newRow("rn and m") << u"adrnin1"_s << u"admin1"_s << true;
+        QTest::newRow("letter case") << u"Admin1"_s << u"admin1"_s << false;
+        QTest::newRow("two Chinese names") << u"张三"_s << u"张山"_s << false;
+        QTest::newRow("the same name") << u"admin1"_s << u"admin1"_s << false;
+    }
+    void namesThatLookAlike()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, other);
+        QFETCH(bool, alike);
+        const QStringList others{u"someone"_s, other};
+        QCOMPARE(PlainText::lookAlike(name, others), alike ? std::optional(other) : std::nullopt);
+    }
+
+    // Every code point as a name of its own, against what ICU says of it: nothing that is not
+    // seen, not assigned or private passes; letters of the scripts names are written in do,
+    // in their composed form. A name is refused exactly where it is not shown as typed.
+    void everyCodePointAsAName()
+    {
+        const QList<UScriptCode> writtenIn{USCRIPT_LATIN,      USCRIPT_GREEK,    USCRIPT_CYRILLIC, USCRIPT_ARMENIAN,
+                                           USCRIPT_HEBREW,     USCRIPT_ARABIC,   USCRIPT_DEVANAGARI, USCRIPT_BENGALI,
+                                           USCRIPT_TAMIL,      USCRIPT_THAI,     USCRIPT_GEORGIAN, USCRIPT_HANGUL,
+                                           USCRIPT_HIRAGANA,   USCRIPT_KATAKANA, USCRIPT_HAN,      USCRIPT_ETHIOPIC};
+        qsizetype refused = 0;
+        qsizetype lettersPassed = 0;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const QString name = QChar::requiresSurrogates(c) ? QString::fromUcs4(&c, 1) : QString(QChar(char16_t(c)));
+            const std::optional<PlainText::NameFault> fault = PlainText::nameFault(name);
+            const bool shownAsTyped = PlainText::shownName(name) == name;
+            if (fault.has_value() == shownAsTyped)
+                QFAIL(qPrintable(u"refused and shown disagree on "_s + PlainText::codeName(c)));
+            const UChar32 u = UChar32(c);
+            const int category = u_charType(u);
+            const bool unseen = u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)
+                                || u_hasBinaryProperty(u, UCHAR_WHITE_SPACE) || PlainText::drawsNothing(c);
+            const bool notAGlyph = category == U_UNASSIGNED || category == U_PRIVATE_USE_CHAR || category == U_SURROGATE
+                                   || category == U_CONTROL_CHAR || category == U_FORMAT_CHAR;
+            if (unseen || notAGlyph) {
+                if (!fault)
+                    QFAIL(qPrintable(u"passes although not seen: "_s + PlainText::codeName(c)));
+                ++refused;
+                continue;
+            }
+            UErrorCode status = U_ZERO_ERROR;
+            if ((U_GET_GC_MASK(u) & U_GC_L_MASK) && writtenIn.contains(uscript_getScript(u, &status))
+                && u_getIntPropertyValue(u, UCHAR_NFC_QUICK_CHECK) == UNORM_YES) {
+                if (fault)
+                    QFAIL(qPrintable(u"a letter refused: "_s + PlainText::codeName(c)));
+                ++lettersPassed;
+            }
+        }
+        // What no property says draws nothing, found by its Unicode name.
+        for (const char32_t blank : {0x2800, 0x13441, 0x13442, 0x16FE4})
+            QVERIFY(PlainText::drawsNothing(blank));
+        QVERIFY(!PlainText::drawsNothing(u'a'));
+        QVERIFY(!PlainText::drawsNothing(0x2422)); // BLANK SYMBOL, drawn as a crossed b
+        QVERIFY(refused > 0 && lettersPassed > 0);
     }
     void nameFaults()
     {

@@ -6,6 +6,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/NameRefusals.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
 
@@ -50,6 +51,16 @@ std::optional<SystemUser> accountIn(const QList<SystemUser> &users, const QStrin
         }
     }
     return matches == 1 ? only : std::nullopt;
+}
+
+// A new user name that looks like a stored one, or like the name the program writes its own
+// audit entries under, would let one account's entries pass for the other's.
+QString lookAlikeProblem(const QList<SystemUser> &users, const QString &username)
+{
+    QStringList names{QLatin1String(UserChecks::kSystemUserName)};
+    for (const SystemUser &user : users)
+        names.append(user.username);
+    return NameRefusals::lookAlike(NameRefusals::Field::UserName, username, names);
 }
 
 QString digestOrFail(const QString &password, QString *error)
@@ -299,14 +310,24 @@ StoreFetch<bool> hasAdministrator()
     return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
 }
 
+StoreFetch<QString> userNameLookAlike(const QString &username)
+{
+    const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
+    if (!users)
+        return StoreFetch<QString>::failed(users);
+    return StoreFetch<QString>::found(lookAlikeProblem(users.value, username));
+}
+
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now)
 {
-    if (const QString problem = UserChecks::nameCharacterProblem(data.username, data.name); !problem.isEmpty())
+    const QString username = NameRefusals::entered(data.username);
+    const QString name = NameRefusals::entered(data.name);
+    if (const QString problem = UserChecks::nameCharacterProblem(username, name); !problem.isEmpty())
         return StoreFetch<SystemUser>::failed(StoreResult::failure(problem));
     QString error;
     SystemUser user;
-    user.username = data.username;
-    user.name = data.name;
+    user.username = username;
+    user.name = name;
     user.position = data.position;
     user.password = digestOrFail(data.password, &error);
     if (user.password.isEmpty())
@@ -325,12 +346,15 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
     }
     const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
         // Checked again inside the transaction, in any letter case: one name, one account.
-        for (const SystemUser &other : ctx.findAll<SystemUser>()) {
+        const QList<SystemUser> others = ctx.findAll<SystemUser>();
+        for (const SystemUser &other : others) {
             if (sameName(other.username, user.username)) {
                 ctx.fail(localizedFormat(QStringLiteral("用户名%1$@已被%2$@使用"), {user.username, other.username}));
                 return false;
             }
         }
+        if (const QString problem = lookAlikeProblem(others, user.username); !problem.isEmpty())
+            return ctx.fail(problem);
         return !ctx.failed() && ctx.save(user);
     });
     return saved ? StoreFetch<SystemUser>::found(user) : StoreFetch<SystemUser>::failed(saved);

@@ -88,6 +88,9 @@ StoreFetch<std::optional<SystemUser>> findAccount(const QString &username);
 // The stored name that this name would repeat (in any letter case), if any.
 StoreFetch<std::optional<QString>> userNameTakenBy(const QString &username);
 StoreFetch<bool> userNameTaken(const QString &username);
+// The translated refusal of `username` as a new user name because it looks like a stored one
+// or like the program's own audit name (NameRefusals::lookAlike); empty when it looks like none.
+StoreFetch<QString> userNameLookAlike(const QString &username);
 // Any administrator exists.
 StoreFetch<bool> hasAdministrator();
 
@@ -100,8 +103,9 @@ struct NewUserData
 };
 // Type 0 (the first administrator, with every right) or 1 (an ordinary user without
 // rights, who must change the password at the first login). Fails when the name is taken,
-// in any letter case, or when the user name or full name holds a character that would not be
-// seen as it is (UserChecks::nameCharacterProblem).
+// in any letter case, when it looks like a stored name (userNameLookAlike), or when the user
+// name or full name holds a character that would not be seen as it is
+// (UserChecks::nameCharacterProblem). Both names are stored composed (NameRefusals::entered).
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
 
 // Sets the position and, when `password` is given, the password. A password set by someone

@@ -51,6 +51,32 @@ QString character(Field field, const QString &code)
     return localizedFormat(u"签注名称不能含有字符%@"_s, {code});
 }
 
+QString hiddenMark(Field field, const QString &code)
+{
+    switch (field) {
+    case Field::UserName:
+        return localizedFormat(u"用户名不能含有看不出的附加符号%@"_s, {code});
+    case Field::FullName:
+        return localizedFormat(u"姓名不能含有看不出的附加符号%@"_s, {code});
+    case Field::SignMeaning:
+        break;
+    }
+    return localizedFormat(u"签注名称不能含有看不出的附加符号%@"_s, {code});
+}
+
+QString mixedScripts(Field field, const QString &code)
+{
+    switch (field) {
+    case Field::UserName:
+        return localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {code});
+    case Field::FullName:
+        return localizedFormat(u"姓名不能混用多种文字:%@与其余字符不是同一种文字"_s, {code});
+    case Field::SignMeaning:
+        break;
+    }
+    return localizedFormat(u"签注名称不能混用多种文字:%@与其余字符不是同一种文字"_s, {code});
+}
+
 QString spaceRun(Field field)
 {
     switch (field) {
@@ -79,10 +105,30 @@ QString problem(Field field, const QString &text)
         return otherSpace(field, code);
     case PlainText::NameFault::Kind::Character:
         return character(field, code);
+    case PlainText::NameFault::Kind::HiddenMark:
+        return hiddenMark(field, code);
+    case PlainText::NameFault::Kind::MixedScripts:
+        return mixedScripts(field, code);
     case PlainText::NameFault::Kind::SpaceRun:
         break;
     }
     return spaceRun(field);
+}
+
+QString entered(const QString &text)
+{
+    return PlainText::composed(text);
+}
+
+QString lookAlike(Field field, const QString &text, const QStringList &existing)
+{
+    const std::optional<QString> other = PlainText::lookAlike(text, existing);
+    if (!other)
+        return QString();
+    const QVariantList names{PlainText::shownName(text), PlainText::shownName(*other)};
+    if (field == Field::SignMeaning)
+        return localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, names);
+    return localizedFormat(u"用户名%1$@与已有的用户名%2$@看起来相同"_s, names);
 }
 
 } // namespace NameRefusals

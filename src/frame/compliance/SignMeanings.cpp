@@ -58,7 +58,7 @@ StoreFetch<QList<SignLabel>> assignedTo(const QString &username)
 
 QString normalized(const QString &text)
 {
-    return text.trimmed();
+    return NameRefusals::entered(text.trimmed());
 }
 
 QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId)
@@ -72,11 +72,16 @@ QString textProblem(const QString &text, const QList<SignLabel> &existing, const
         return problem;
     if (meaning.size() > kMaxLength)
         return localizedString(u"签注名称长度不能大于20位"_s);
+    QStringList others;
     for (const SignLabel &other : existing) {
-        if (other.label == meaning && (editedLabelId.isEmpty() || other.labelid != editedLabelId))
+        if (!editedLabelId.isEmpty() && other.labelid == editedLabelId)
+            continue;
+        if (other.label == meaning)
             return localizedFormat(u"%@ %@"_s, {meaning, localizedString(u"已经存在"_s)});
+        others.append(other.label);
     }
-    return QString();
+    // A meaning that looks like another one would let a signature pass for one made with it.
+    return NameRefusals::lookAlike(NameRefusals::Field::SignMeaning, meaning, others);
 }
 
 StoreFetch<SignLabel> add(const QString &text)

@@ -27,7 +27,8 @@ struct NewUser
 QString addUserProblem(const NewUser &user, bool nameTaken);
 
 // The translated refusal of a user name or full name that would not be shown as typed
-// (NameRefusals: a direction override, a zero-width character, a joiner outside a word, a space
+// (NameRefusals: a direction override, a character that draws nothing, a joiner outside a
+// word, a mark that does not show, a letter of a script the rest is not written in, a space
 // other than U+0020, a blank at either end or two in a row), the user name's before the full
 // name's; empty when both names show as typed. Checked before every other check of a new user,
 // and again when the user is stored: two users must never look alike wherever their names are

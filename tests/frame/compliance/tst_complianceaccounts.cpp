@@ -279,6 +279,53 @@ private slots:
         QVERIFY(after.password != digest);
         QVERIFY(!updateUser(u"gone0001"_s, u"X"_s, std::nullopt, false, t0));
     }
+
+    // A new name that would pass for a stored one, an earlier build's names among them, is
+    // refused, naming what is at fault; a name taken is taken composed.
+    void namesThatPassForOthers_data()
+    {
+        QTest::addColumn<QString>("username");
+        QTest::addColumn<QString>("refusal"); // a part of the refusal; empty when added
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("braille blank after a name") << u"admin1\u2800"_s << u"U+2800"_s << QString();
+        QTest::newRow("emoji selector") << u"admin1\uFE0F"_s << u"U+FE0F"_s << QString();
+        QTest::newRow("ideographic selector") << u"\u845B\U000E0100"_s << u"U+E0100"_s << QString();
+        QTest::newRow("Hangul filler") << u"admin\u3164"_s << u"U+3164"_s << QString();
+        QTest::newRow("i with a dot") << u"admi\u0307n1"_s << u"U+0307"_s << QString();
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << u"U+043E"_s << QString();
+        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F"_s << u"U+200C"_s << QString();
+        QTest::newRow("letter l for digit 1") << u"adminl"_s << u"admin1"_s << QString();
+        QTest::newRow("like the program's own name") << u"Systern"_s << u"System"_s << QString();
+        QTest::newRow("composed beside a stored decomposed") << u"Jos\u00E9"_s << u"Jose〈U+0301〉"_s << QString();
+        QTest::newRow("taken composed") << u"Rene\u0301e"_s << QString() << u"Ren\u00E9e"_s;
+        QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << QString() << u"张三2024"_s;
+        QTest::newRow("Persian with its ZWNJ") << u"\u0645\u06CC\u200C\u062E"_s << QString()
+                                               << u"\u0645\u06CC\u200C\u062E"_s;
+    }
+    void namesThatPassForOthers()
+    {
+        QFETCH(QString, username);
+        QFETCH(QString, refusal);
+        QFETCH(QString, stored);
+        StoreTestProfile profile;
+        // As earlier builds stored them: one decomposed.
+        storeLegacyUser(u"admin1"_s, u"abc123"_s, 0);
+        storeLegacyUser(u"opall1"_s, u"abc123"_s, 1);
+        storeLegacyUser(u"Jose\u0301"_s, u"abc123"_s, 1);
+        const StoreFetch<SystemUser> added = addUser({username, u"Bo"_s, u"Ops"_s, u"abc123"_s}, 1, t0);
+        if (refusal.isEmpty()) {
+            QVERIFY2(added, qPrintable(added.error));
+            QCOMPARE(added.value.username, stored);
+            QVERIFY(findAccount(stored).value.has_value());
+            return;
+        }
+        QVERIFY(!added);
+        QVERIFY2(added.error.contains(refusal), qPrintable(added.error));
+        // What the user dialog asks before it adds: a look-alike is told before any password check.
+        if (!refusal.startsWith(u"U+"_s))
+            QVERIFY(userNameLookAlike(username).value.contains(refusal));
+        QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), 3);
+    }
 };
 
 CORVANE_TEST_GUILESS_MAIN(TestComplianceAccounts)

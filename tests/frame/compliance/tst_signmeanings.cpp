@@ -100,6 +100,23 @@ private slots:
         QTest::newRow("two blanks inside") << u"QA  review"_s << QString() << localizedString(u"签注名称不能含有连续的空格"_s);
         QTest::newRow("edit keeps its own text") << u"批准"_s << u"ID-2"_s << QString();
         QTest::newRow("edit to another's text") << u"审核"_s << u"ID-2"_s << u"审核 已经存在"_s;
+        // Meanings that would pass for another one.
+        QTest::newRow("braille blank for a blank") << u"批准\u2800二"_s << QString()
+                                                   << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+2800"_s});
+        QTest::newRow("variation selector") << u"批准\uFE00"_s << QString()
+                                            << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+FE00"_s});
+        QTest::newRow("Cyrillic A beside Approve")
+            << u"\u0410pprove"_s << QString()
+            << localizedFormat(u"签注名称不能混用多种文字:%@与其余字符不是同一种文字"_s, {u"U+0410"_s});
+        QTest::newRow("i with a dot") << u"Si\u0307gn"_s << QString()
+                                      << localizedFormat(u"签注名称不能含有看不出的附加符号%@"_s, {u"U+0307"_s});
+        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F"_s << QString()
+                                          << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+200C"_s});
+        QTest::newRow("decomposed taken as composed") << u"Revise\u0301"_s << QString() << u"Revis\u00E9 已经存在"_s;
+        QTest::newRow("rn for m") << u"Confirrn"_s << QString()
+                                  << localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, {u"Confirrn"_s, u"Confirm"_s});
+        QTest::newRow("edit keeps its own look") << u"Confirrn"_s << u"ID-6"_s << QString();
+        QTest::newRow("Latin word in Chinese") << u"QA 批准"_s << QString() << QString();
     }
 
     void textChecks()
@@ -109,7 +126,10 @@ private slots:
         QFETCH(QString, problem);
         const QList<SignLabel> existing{{std::nullopt, u"审核"_s, u"ID-1"_s},
                                         {std::nullopt, u"批准"_s, u"ID-2"_s},
-                                        {std::nullopt, u"Approve"_s, u"ID-3"_s}};
+                                        {std::nullopt, u"Approve"_s, u"ID-3"_s},
+                                        {std::nullopt, u"批准 二"_s, u"ID-4"_s},
+                                        {std::nullopt, u"Revis\u00E9"_s, u"ID-5"_s},
+                                        {std::nullopt, u"Confirm"_s, u"ID-6"_s}};
         QCOMPARE(SignMeanings::textProblem(text, existing, edited), problem);
     }
 

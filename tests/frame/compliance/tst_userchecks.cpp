@@ -109,6 +109,20 @@ private slots:
                                                      << localizedString(u"用户名不能含有连续的空格"_s);
         QTest::newRow("two blanks in the full name") << u"operator1"_s << u"Bo  Ma"_s
                                                      << localizedString(u"姓名不能含有连续的空格"_s);
+        // Characters by which a name would pass for another, though Unicode gives some of them
+        // no category of their own.
+        QTest::newRow("braille blank in the user name") << u"admin1\u2800"_s << u"Bo"_s
+                                                        << localizedFormat(u"用户名不能含有字符%@"_s, {u"U+2800"_s});
+        QTest::newRow("selector in the full name") << u"operator1"_s << u"\u845B\U000E0100"_s
+                                                   << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+E0100"_s});
+        QTest::newRow("i with a dot") << u"admi\u0307n1"_s << u"Bo"_s
+                                      << localizedFormat(u"用户名不能含有看不出的附加符号%@"_s, {u"U+0307"_s});
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << u"Bo"_s
+                                    << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {u"U+043E"_s});
+        QTest::newRow("ZWNJ after a reh in the full name")
+            << u"operator1"_s << u"\u0645\u0631\u200C\u062F"_s << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+200C"_s});
+        QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << u"张三"_s << QString();
+        QTest::newRow("Latin and Devanagari full name") << u"ravi0001"_s << u"Ravi रवि"_s << QString();
     }
     void nameCharacters()
     {

@@ -6,8 +6,10 @@
 // be told from another or from none (a blank at an end, two blanks, a no-break or other space)
 // wherever the name tells who acted or what was meant; running text that quotes it (messages,
 // audit details, trip texts) keeps its spaces. The joiners that Persian words and emoji need
-// are kept. A new user name, full name or sign meaning holding such a character or space is
-// refused, naming it.
+// are kept. So do the characters by which an earlier build's name passes for another: one that
+// draws nothing (U+2800), a variation selector, a decomposed letter, a dot on an "i", a letter
+// of another script. A new user name, full name or sign meaning holding such a character or
+// space is refused, naming it, and so is one that looks like a stored name of its kind.
 
 #include "reports/pdf/PdfInspection.h"
 #include "reports/pdf/ReportFixtures.h"
@@ -91,6 +93,15 @@ void storedNames()
     QTest::newRow("two blanks") << u"opa  ll1"_s << u"opa〈U+0020〉〈U+0020〉ll1"_s << u"opa  ll1"_s;
     QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << u"opa〈U+00A0〉ll1"_s << u"opa\u00A0ll1"_s;
     QTest::newRow("ideographic space at the end") << u"opall1\u3000"_s << u"opall1〈U+3000〉"_s << u"opall1\u3000"_s;
+    // Look-alikes of "admin1", "批准 二", "José", "opall1" and "Approve" that earlier builds took.
+    same("braille blank at the end", u"admin1\u2800"_s, u"admin1〈U+2800〉"_s);
+    same("braille blank for a blank", u"批准\u2800二"_s, u"批准〈U+2800〉二"_s);
+    QTest::newRow("decomposed") << u"Jose\u0301"_s << u"Jose〈U+0301〉"_s << u"Jose\u0301"_s;
+    QTest::newRow("i with a dot") << u"admi\u0307n1"_s << u"admi〈U+0307〉n1"_s << u"admi\u0307n1"_s;
+    QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << u"〈U+043E〉pall1"_s << u"\u043Epall1"_s;
+    QTest::newRow("Cyrillic A") << u"\u0410pprove"_s << u"〈U+0410〉pprove"_s << u"\u0410pprove"_s;
+    QTest::newRow("variation selector") << u"admin1\uFE0F"_s << u"admin1〈U+FE0F〉"_s << u"admin1\uFE0F"_s;
+    same("ZWNJ after a reh", u"\u0645\u0631\u200C\u062F"_s, u"\u0645\u0631〈U+200C〉\u062F"_s);
 }
 
 // What an earlier build could hold: besides admin001 and operator1, a user whose user name,
@@ -152,6 +163,8 @@ enum class Fault
     OtherSpace,
     SpaceAtEdge,
     SpaceRun,
+    HiddenMark,
+    MixedScripts,
 };
 enum class Field
 {
@@ -173,6 +186,16 @@ QString refusal(Field field, Fault fault, const QString &code)
         return localizedFormat(field == Field::UserName   ? u"用户名只能使用普通空格,不能使用%@"_s
                                : field == Field::FullName ? u"姓名只能使用普通空格,不能使用%@"_s
                                                           : u"签注名称只能使用普通空格,不能使用%@"_s,
+                               {code});
+    case Fault::HiddenMark:
+        return localizedFormat(field == Field::UserName   ? u"用户名不能含有看不出的附加符号%@"_s
+                               : field == Field::FullName ? u"姓名不能含有看不出的附加符号%@"_s
+                                                          : u"签注名称不能含有看不出的附加符号%@"_s,
+                               {code});
+    case Fault::MixedScripts:
+        return localizedFormat(field == Field::UserName   ? u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s
+                               : field == Field::FullName ? u"姓名不能混用多种文字:%@与其余字符不是同一种文字"_s
+                                                          : u"签注名称不能混用多种文字:%@与其余字符不是同一种文字"_s,
                                {code});
     case Fault::SpaceAtEdge:
         return localizedString(field == Field::UserName ? u"用户名不能以空格开头或结尾"_s : u"姓名不能以空格开头或结尾"_s);
@@ -375,13 +398,13 @@ private slots:
         QVERIFY2(creator.exportPDF(pdf, false, *device, ReportFixtures::graphPicture(), device->RecordList),
                  qPrintable(creator.errorString()));
         // Read back from the PDFs without the blanks and line breaks of the layout (narrow
-        // columns wrap). Persian and emoji are not compared there: the reader orders and maps
-        // them its own way (they are kept, as the lists and the workbook show).
+        // columns wrap). Persian, Arabic and emoji are not compared there: the reader orders and
+        // maps them its own way (they are kept, as the lists and the workbook show).
         const auto squeezed = [](QString text) {
             return text.remove(QRegularExpression(u"\\s"_s, QRegularExpression::UseUnicodePropertiesOption));
         };
         const auto readBack = [&](const QString &file) { return squeezed(PdfInspection::text(file)); };
-        const bool compared = shown != stored;
+        const bool compared = shown != stored && !stored.isRightToLeft();
         const QString detail = squeezed(u"添加用户"_s + running + u"成功"_s);
         const QString reportText = readBack(pdf);
         if (compared) {
@@ -455,6 +478,14 @@ private slots:
         QTest::newRow("one blank") << u"opa ll1"_s << Fault::None << QString();
         QTest::newRow("Persian with ZWNJ") << kPersian << Fault::None << QString();
         QTest::newRow("emoji with ZWJ") << kEmoji << Fault::None << QString();
+        QTest::newRow("braille blank") << u"admin1\u2800"_s << Fault::Character << u"U+2800"_s;
+        QTest::newRow("variation selector") << u"opall1\uFE0F"_s << Fault::Character << u"U+FE0F"_s;
+        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F12"_s << Fault::Character << u"U+200C"_s;
+        QTest::newRow("i with a dot") << u"admi\u0307n1"_s << Fault::HiddenMark << u"U+0307"_s;
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << Fault::MixedScripts << u"U+043E"_s;
+        QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << Fault::None << QString();
+        // Taken in its composed form, whichever way it was typed.
+        QTest::newRow("decomposed") << u"Jose\u0301a1"_s << Fault::None << QString();
     }
     void newNames()
     {
@@ -504,12 +535,13 @@ private slots:
             dialog.setType(1);
             dialog.showDialogWindow();
             QCOMPARE(script.alerts, QStringList{taken ? u"添加用户成功"_s : refusal(Field::UserName, fault, code)});
-            QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, text).value.has_value(), taken);
+            QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, PlainText::composed(text)).value.has_value(),
+                     taken);
         }
         // A sign meaning, added and given as a new text to an existing one.
         {
             const bool meaningTaken = taken || fault == Fault::SpaceAtEdge;
-            const QString meaning = text.trimmed();
+            const QString meaning = PlainText::composed(text.trimmed());
             SignLabel existing{{}, u"批准"_s, u"ID-APPROVE"_s};
             QVERIFY(LocalStore::shared().save(existing));
             for (const std::optional<SignLabel> &edited : {std::optional<SignLabel>(), std::optional(existing)}) {
@@ -530,6 +562,46 @@ private slots:
                     break;
             }
         }
+    }
+
+    // A new name that looks like a stored one of its kind is refused in the dialogs that make
+    // it, naming both.
+    void lookAlikesRefused()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        {
+            ModalScript script;
+            script.onWindow = [](QVBaseWindowController &window) {
+                auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+                dialog.usernameTF()->setText(u"operatorl"_s);
+                dialog.nameTF()->setText(u"Bo"_s);
+                dialog.positionTF()->setText(u"QA"_s);
+                dialog.passwordTF()->setText(u"abc123"_s);
+                dialog.passwordConfirmTF()->setText(u"abc123"_s);
+                dialog.defineButtonClick();
+            };
+            QVUserInfoDialogWndController dialog;
+            dialog.setType(1);
+            dialog.showDialogWindow();
+            QCOMPARE(script.alerts, QStringList{localizedFormat(u"用户名%1$@与已有的用户名%2$@看起来相同"_s,
+                                                                {u"operatorl"_s, u"operator1"_s})});
+            QVERIFY(!LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"operatorl"_s).value.has_value());
+        }
+        SignLabel confirm{{}, u"Confirm"_s, u"ID-CONFIRM"_s};
+        QVERIFY(LocalStore::shared().save(confirm));
+        ModalScript script;
+        script.onWindow = [](QVBaseWindowController &window) {
+            auto &dialog = static_cast<QVSignLabelWndController &>(window);
+            dialog.signLabel()->setText(u"Confirrn"_s);
+            dialog.defineButtonClick();
+        };
+        QVSignLabelWndController dialog;
+        dialog.showDialogWindow();
+        QCOMPARE(script.alerts,
+                 QStringList{localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, {u"Confirrn"_s, u"Confirm"_s})});
+        QCOMPARE(LocalStore::shared().findAll<SignLabel>().value.size(), 1);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/NameRefusals.h"
 #include "frame/compliance/UserChecks.h"
 #include "pages/compliance/ComplianceActionGate.h"
 #include "pages/compliance/ComplianceTabGate.h"
@@ -105,8 +106,8 @@ void QVUserInfoDialogWndController::addUser()
         && !ComplianceActionGate::allows(ComplianceTabGate::Users,
                                          {AuditOperation::AddUser, AuditCategory::Administration}))
         return;
-    const UserChecks::NewUser entry{m_username->text(), m_name->text(), m_position->text(), m_password->text(),
-                                    m_passwordConfirm->text()};
+    const UserChecks::NewUser entry{NameRefusals::entered(m_username->text()), NameRefusals::entered(m_name->text()),
+                                    m_position->text(), m_password->text(), m_passwordConfirm->text()};
     if (const QString problem = UserChecks::nameCharacterProblem(entry.username, entry.name); !problem.isEmpty()) {
         QVAlertWndController::showInfoWithTitle(u"提示"_s, problem);
         return;
@@ -120,6 +121,15 @@ void QVUserInfoDialogWndController::addUser()
         // Would log in as the other account: the login finds names in any letter case.
         QVAlertWndController::showInfoWithTitle(
             u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写"_s, {entry.username, *taken.value}));
+        return;
+    }
+    const StoreFetch<QString> lookAlike = ComplianceAccounts::userNameLookAlike(entry.username);
+    if (!lookAlike) {
+        QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {lookAlike.error}), {});
+        return;
+    }
+    if (!lookAlike.value.isEmpty()) {
+        QVAlertWndController::showInfoWithTitle(u"提示"_s, lookAlike.value);
         return;
     }
     if (const QString problem = UserChecks::addUserProblem(entry, taken.value.has_value()); !problem.isEmpty()) {
