@@ -152,6 +152,11 @@ void EarlyCloseResend::watch(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(kRequestSentProperty, true); });
 }
 
+void EarlyCloseResend::takeAsSent(QNetworkReply *reply)
+{
+    reply->setProperty(kRequestSentProperty, true);
+}
+
 bool EarlyCloseResend::wasSent(const QNetworkReply &reply)
 {
     return reply.property(kRequestSentProperty).toBool();
@@ -373,13 +378,17 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         QNetworkAccessManager *manager = cloudNetworkAccessManager();
         // A custom request goes out with an upload device, even an empty one, and Qt then never
         // says that it was sent (requestSent), which EarlyCloseResend needs.
-        if (spec.method == "GET" && spec.body.isEmpty())
+        if (spec.method == "GET" && spec.body.isEmpty()) {
             reply = manager->get(request);
-        else if (spec.method == "HEAD" && spec.body.isEmpty())
+            EarlyCloseResend::watch(reply);
+        } else if (spec.method == "HEAD" && spec.body.isEmpty()) {
             reply = manager->head(request);
-        else
+            EarlyCloseResend::watch(reply);
+        } else {
             reply = manager->sendCustomRequest(request, spec.method, spec.body);
-        EarlyCloseResend::watch(reply);
+            // Nothing will say whether it left: it is taken to have left, and goes out once more at most.
+            EarlyCloseResend::takeAsSent(reply);
+        }
     }
 
     auto timedOut = std::make_shared<bool>(false);

@@ -81,6 +81,9 @@ public:
     // Notes when the reply's request leaves (QNetworkReply::requestSent). Called on each reply
     // as it is made, before the event loop runs again.
     static void watch(QNetworkReply *reply);
+    // For a reply Qt never reports as sent (a custom request, which goes with an upload
+    // device): taken to have left.
+    static void takeAsSent(QNetworkReply *reply);
     // Whether the request had left when `reply` ended (only for watched replies).
     static bool wasSent(const QNetworkReply &reply);
 
