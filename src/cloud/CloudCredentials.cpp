@@ -20,16 +20,11 @@ const QString kSessionId = QStringLiteral("JSESSIONID");
 const QString kUserId = QStringLiteral("userid");
 
 // What the settings and the password store hold is kept from the log once it is read or
-// written (LogSecrets), until it is removed.
-const QString kStoredTokenHolder = QStringLiteral("stored cloud token");
-const QString kStoredSessionIdHolder = QStringLiteral("stored cloud session id");
-const QString kRememberedPasswordHolder = QStringLiteral("remembered cloud password");
-const QString kRememberedDigestHolder = QStringLiteral("remembered cloud password digest");
-
+// written (LogSecrets), for the rest of the run.
 void keepRememberedPassword(const QString &password)
 {
-    LogSecrets::keep(kRememberedPasswordHolder, password);
-    LogSecrets::keep(kRememberedDigestHolder, password.isEmpty() ? QString() : MD5(password));
+    LogSecrets::keep(password);
+    LogSecrets::keep(password.isEmpty() ? QString() : MD5(password));
 }
 
 bool synced(QSettings &settings, QString *error)
@@ -104,17 +99,14 @@ bool setPassword(const QString &password, QString *error)
 
 bool forgetPassword(QString *error)
 {
-    const bool removed = CloudPasswordStore::shared().remove(error);
-    if (removed)
-        keepRememberedPassword(QString());
-    return removed;
+    return CloudPasswordStore::shared().remove(error);
 }
 
 bool storeSession(const QString &token, const std::optional<QString> &sessionId, QString *error)
 {
     QSettings settings;
-    LogSecrets::keep(kStoredTokenHolder, token);
-    LogSecrets::keep(kStoredSessionIdHolder, sessionId.value_or(QString()));
+    LogSecrets::keep(token);
+    LogSecrets::keep(sessionId.value_or(QString()));
     settings.setValue(kToken, token);
     if (sessionId)
         settings.setValue(kSessionId, *sessionId);
@@ -145,19 +137,13 @@ bool clearSession(QString *error)
     QSettings settings;
     settings.remove(kToken);
     settings.remove(kSessionId);
-    const bool cleared = synced(settings, error);
-    // Still in the settings file when it could not be written.
-    if (cleared) {
-        LogSecrets::forget(kStoredTokenHolder);
-        LogSecrets::forget(kStoredSessionIdHolder);
-    }
-    return cleared;
+    return synced(settings, error);
 }
 
 QString token()
 {
     const QString stored = QSettings().value(kToken).toString();
-    LogSecrets::keep(kStoredTokenHolder, stored);
+    LogSecrets::keep(stored);
     return stored;
 }
 
@@ -167,7 +153,7 @@ std::optional<QString> sessionId()
     if (!settings.contains(kSessionId))
         return std::nullopt;
     const QString stored = settings.value(kSessionId).toString();
-    LogSecrets::keep(kStoredSessionIdHolder, stored);
+    LogSecrets::keep(stored);
     return stored;
 }
 

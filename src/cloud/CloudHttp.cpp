@@ -30,12 +30,67 @@ qint64 g_replyLimitCap = 0;
 constexpr QUrl::FormattingOptions kShownUrlParts = QUrl::RemoveQuery | QUrl::RemoveUserInfo;
 } // namespace
 
+namespace {
+
+// Every manager the cloud client made and has not deleted, in the order they were made.
+QList<QPointer<QNetworkAccessManager>> &liveManagers()
+{
+    static QList<QPointer<QNetworkAccessManager>> managers;
+    return managers;
+}
+
+// Ends what is still running before the application object goes. Left to the application's
+// own teardown, each manager would be deleted with its requests running: its replies deleted
+// under a network thread still working for them (a request whose connection closes asks the
+// main thread, and waits for it, whether its body can be sent again, while the main thread
+// waits in the manager's destructor for that thread), and the managers of single requests,
+// made after the shared one, deleted after it and the cookie jar it owns. Here every running
+// reply is aborted first, with nothing of the program listening any more (the program is
+// ending: no outcome is reported, and uploads stay in their queue file), so that its network
+// thread is told to stop; then the replies and managers are deleted, the shared one last.
+void endCloudNetwork()
+{
+    QList<QPointer<QNetworkAccessManager>> managers = std::exchange(liveManagers(), {});
+    std::reverse(managers.begin(), managers.end());
+    for (const QPointer<QNetworkAccessManager> &manager : std::as_const(managers)) {
+        if (!manager)
+            continue;
+        const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>();
+        for (QNetworkReply *reply : replies) {
+            for (const auto &signal : {&QNetworkReply::finished, &QNetworkReply::metaDataChanged, &QNetworkReply::requestSent})
+                QObject::disconnect(reply, signal, nullptr, nullptr);
+            QObject::disconnect(reply, &QNetworkReply::readyRead, nullptr, nullptr);
+            QObject::disconnect(reply, &QNetworkReply::errorOccurred, nullptr, nullptr);
+            QObject::disconnect(reply, &QNetworkReply::downloadProgress, nullptr, nullptr);
+            if (reply->isRunning())
+                reply->abort();
+        }
+        // A blocking call a network thread made to a reply is released with the reply.
+        qDeleteAll(replies);
+        delete manager.data();
+    }
+}
+
+QNetworkAccessManager *adopted(QNetworkAccessManager *manager)
+{
+    static const bool hooked = [] {
+        qAddPostRoutine(endCloudNetwork);
+        return true;
+    }();
+    Q_UNUSED(hooked);
+    liveManagers().removeAll(nullptr);
+    liveManagers().append(manager);
+    return manager;
+}
+
+} // namespace
+
 QNetworkAccessManager *cloudNetworkAccessManager()
 {
-    // Owned by the application so it goes away before Qt Network is torn down.
+    // Owned by the application, and ended before it goes (endCloudNetwork).
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = adopted(new QNetworkAccessManager(QCoreApplication::instance()));
         // Redirects to another scheme would let an HTTPS request go on over plain HTTP. The
         // downloads that let Qt follow redirects carry no credentials; sendHttp follows its
         // own.
@@ -51,15 +106,17 @@ namespace {
 // time-out just as the request leaves; it is then unknown whether it was received, so it
 // cannot be sent again, and the request would fail for nothing. (Qt keeps a connection for
 // reuse whatever the request's own Connection header says, so only a manager of its own
-// keeps it from a reused one.) The cookies are the run's, as on the shared manager.
+// keeps it from a reused one.) The cookies are the run's, as on the shared manager, which
+// owns them and is ended last.
 QNetworkAccessManager *singleRequestManager()
 {
-    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkAccessManager *shared = cloudNetworkAccessManager();
+    auto *manager = adopted(new QNetworkAccessManager(QCoreApplication::instance()));
     manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    QNetworkCookieJar *cookies = cloudNetworkAccessManager()->cookieJar();
+    QNetworkCookieJar *cookies = shared->cookieJar();
     manager->setCookieJar(cookies);
     // setCookieJar adopts the jar; it stays with the shared manager.
-    cookies->setParent(cloudNetworkAccessManager());
+    cookies->setParent(shared);
     return manager;
 }
 
@@ -84,6 +141,41 @@ bool closedBeforeReply(const QNetworkReply &reply)
 {
     return reply.error() == QNetworkReply::RemoteHostClosedError
            && !reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+namespace {
+const char *const kRequestSentProperty = "corvaneRequestSent";
+} // namespace
+
+void EarlyCloseResend::watch(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(kRequestSentProperty, true); });
+}
+
+void EarlyCloseResend::takeAsSent(QNetworkReply *reply)
+{
+    reply->setProperty(kRequestSentProperty, true);
+}
+
+bool EarlyCloseResend::wasSent(const QNetworkReply &reply)
+{
+    return reply.property(kRequestSentProperty).toBool();
+}
+
+bool EarlyCloseResend::allows(const QNetworkReply &reply)
+{
+    if (!closedBeforeReply(reply))
+        return false;
+    if (!wasSent(reply)) {
+        if (m_unsentResends >= kMaxUnsentResends)
+            return false;
+        ++m_unsentResends;
+        return true;
+    }
+    if (m_resentAfterSending)
+        return false;
+    m_resentAfterSending = true;
+    return true;
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -251,9 +343,9 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
                        [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
-// `resent`: this exchange already went out once and was closed before any reply.
+// `resend`: how often this exchange already went out again after being closed before any reply.
 void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
-                  int redirectsLeft, bool resent)
+                  int redirectsLeft, EarlyCloseResend resend)
 {
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
@@ -283,7 +375,20 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         body->setParent(reply);
         QObject::connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
     } else {
-        reply = cloudNetworkAccessManager()->sendCustomRequest(request, spec.method, spec.body);
+        QNetworkAccessManager *manager = cloudNetworkAccessManager();
+        // A custom request goes out with an upload device, even an empty one, and Qt then never
+        // says that it was sent (requestSent), which EarlyCloseResend needs.
+        if (spec.method == "GET" && spec.body.isEmpty()) {
+            reply = manager->get(request);
+            EarlyCloseResend::watch(reply);
+        } else if (spec.method == "HEAD" && spec.body.isEmpty()) {
+            reply = manager->head(request);
+            EarlyCloseResend::watch(reply);
+        } else {
+            reply = manager->sendCustomRequest(request, spec.method, spec.body);
+            // Nothing will say whether it left: it is taken to have left, and goes out once more at most.
+            EarlyCloseResend::takeAsSent(reply);
+        }
     }
 
     auto timedOut = std::make_shared<bool>(false);
@@ -318,7 +423,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
     });
 
     QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resent, done = std::move(done)]() mutable {
+                     [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resend, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -341,7 +446,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1, false);
+                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend());
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -352,9 +457,10 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         // (no status, or the body cut short) is a failed exchange.
         const bool transportFailed = *timedOut || !status.isValid()
                                      || (reply->error() != QNetworkReply::NoError && !isStatusError(reply->error()));
-        if (transportFailed && !*timedOut && !resent && !sendsOnce(spec.method) && closedBeforeReply(*reply)) {
-            qCDebug(lcCloud) << "sent again, closed before any reply:" << reply->url().toDisplayString(kShownUrlParts);
-            sendExchange(spec, std::move(done), deadline, redirectsLeft, true);
+        if (transportFailed && !*timedOut && !sendsOnce(spec.method) && resend.allows(*reply)) {
+            qCDebug(lcCloud) << "sent again, closed before any reply" << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)")
+                             << reply->url().toDisplayString(kShownUrlParts);
+            sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
             return;
         }
         if (!*tooLarge && !transportFailed) {
@@ -383,5 +489,6 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
 {
     // The limit covers the whole exchange, redirects included.
-    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects, false);
+    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects,
+                 EarlyCloseResend());
 }

@@ -61,11 +61,39 @@ struct HttpOutcome
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done);
 
 // True when reply ended because its connection was closed before a byte of the reply came.
-// Qt fails every request waiting for a connection to a server when one connection to it is
-// closed under a reply (a file cut short); those never reached the server. A GET so ended is
-// sent once more: it changes nothing at the server, and one cut file must not fail the
-// requests queued beside it. A request with a body never is: it may have been received.
 bool closedBeforeReply(const QNetworkReply &reply);
+
+// Whether a GET that ended closed before any byte of its reply (closedBeforeReply) goes out
+// again. Qt fails every request waiting for a connection to a server when one connection to
+// it is closed under a reply (a file cut short); those never left, so they go out again each
+// time that happens, as often as it happens: a sync with many cut files would otherwise
+// fail records, and pages of its list, whose requests never reached the server. A request
+// that left and was closed unanswered goes out once more: it changes nothing at the server,
+// and a server closing at its idle time-out meets requests by chance. A request with a body
+// never uses this: it may have been received.
+class EarlyCloseResend
+{
+public:
+    // Against a server that closes every connection before it takes a request, the requests
+    // that never left stop going out after this many times.
+    static constexpr int kMaxUnsentResends = 50;
+
+    // Notes when the reply's request leaves (QNetworkReply::requestSent). Called on each reply
+    // as it is made, before the event loop runs again.
+    static void watch(QNetworkReply *reply);
+    // For a reply Qt never reports as sent (a custom request, which goes with an upload
+    // device): taken to have left.
+    static void takeAsSent(QNetworkReply *reply);
+    // Whether the request had left when `reply` ended (only for watched replies).
+    static bool wasSent(const QNetworkReply &reply);
+
+    // Whether the ended `reply` of this request is sent again; counts it when it is.
+    bool allows(const QNetworkReply &reply);
+
+private:
+    int m_unsentResends = 0;
+    bool m_resentAfterSending = false;
+};
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.

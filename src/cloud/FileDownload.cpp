@@ -122,6 +122,7 @@ void FileDownload::sendRequest()
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
+    EarlyCloseResend::watch(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);
@@ -202,10 +203,10 @@ void FileDownload::onReadyRead()
 
 void FileDownload::onFinished()
 {
-    if (!m_cancelled && !m_resent && m_received == 0 && m_head.isEmpty() && closedBeforeReply(*m_reply)) {
-        qCDebug(lcCloud) << "download sent again, closed before any reply:"
+    if (!m_cancelled && m_received == 0 && m_head.isEmpty() && m_resend.allows(*m_reply)) {
+        qCDebug(lcCloud) << "download sent again, closed before any reply"
+                         << (EarlyCloseResend::wasSent(*m_reply) ? "" : "(never sent)")
                          << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
-        m_resent = true;
         m_reply->deleteLater();
         sendRequest();
         return;

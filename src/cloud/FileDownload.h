@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudError.h"
+#include "cloud/CloudHttp.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -19,7 +20,7 @@ class QSaveFile;
 // destination and renamed over it only when the whole body arrived with a 2xx status and
 // passed the caller's content check; anything else removes the temporary file, so a file
 // already at the destination is never replaced by a partial or wrong one. A download whose
-// connection closed before any byte of its reply is asked for once more (closedBeforeReply).
+// connection closed before any byte of its reply is asked for again (EarlyCloseResend).
 //
 // Created unstarted; the owner starts it and may cancel it. Progress and the one final
 // result arrive on the main thread.
@@ -99,6 +100,6 @@ private:
     std::optional<CloudError> m_failure;
     bool m_started = false;
     bool m_cancelled = false;
-    bool m_resent = false; // sent once more after its connection closed before any reply
+    EarlyCloseResend m_resend; // sent again after its connection closed before any reply
     std::optional<Result> m_result;
 };

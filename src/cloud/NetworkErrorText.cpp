@@ -39,3 +39,15 @@ QString networkErrorText(QNetworkReply::NetworkError error, const QString &qtTex
     const QString words = networkWordsFor(error);
     return words.isEmpty() ? qtText : words;
 }
+
+bool transferTimedOut(const QNetworkReply &reply)
+{
+    return reply.error() == QNetworkReply::OperationCanceledError && reply.request().transferTimeout() > 0;
+}
+
+QString networkErrorText(const QNetworkReply &reply)
+{
+    if (transferTimedOut(reply))
+        return localizedString(QStringLiteral("在规定时间内没有收到数据"));
+    return networkErrorText(reply.error(), reply.errorString());
+}

@@ -8,3 +8,11 @@
 // found or refuses, a certificate that does not verify, a proxy) are worded by the
 // program. Any other error keeps Qt's text, `qtText`.
 QString networkErrorText(QNetworkReply::NetworkError error, const QString &qtText);
+
+// Whether `reply` ended because its transfer time-out (QNetworkRequest::setTransferTimeout)
+// struck: Qt then aborts it, and it ends as cancelled, though nobody cancelled it. For a reply
+// that this program did not abort itself (the caller knows its own aborts).
+bool transferTimedOut(const QNetworkReply &reply);
+// Why `reply` failed, as networkErrorText words it, a transfer time-out worded as one and
+// never as a cancelled request. The same condition as transferTimedOut.
+QString networkErrorText(const QNetworkReply &reply);

@@ -3,13 +3,6 @@
 #include "foundation/Digests.h"
 #include "foundation/logging/LogSecrets.h"
 
-namespace {
-const QString kTokenHolder = QStringLiteral("cloud session token");
-const QString kSessionIdHolder = QStringLiteral("cloud session id");
-const QString kPasswordHolder = QStringLiteral("cloud session password");
-const QString kPasswordDigestHolder = QStringLiteral("cloud session password digest");
-} // namespace
-
 QVCloundUser *QVCloundUser::sharedClient()
 {
     static QVCloundUser *instance = new QVCloundUser;
@@ -30,20 +23,20 @@ QVCloundUser::QVCloundUser()
 void QVCloundUser::setToken(const QString &token)
 {
     m_token = token;
-    LogSecrets::keep(kTokenHolder, token);
+    LogSecrets::keep(token);
 }
 
 void QVCloundUser::setSessionId(const QString &sessionId)
 {
     m_sessionId = sessionId;
-    LogSecrets::keep(kSessionIdHolder, sessionId);
+    LogSecrets::keep(sessionId);
 }
 
 void QVCloundUser::setPassword(const QString &password)
 {
     m_password = password;
-    LogSecrets::keep(kPasswordHolder, password);
-    LogSecrets::keep(kPasswordDigestHolder, password.isEmpty() ? QString() : MD5(password));
+    LogSecrets::keep(password);
+    LogSecrets::keep(password.isEmpty() ? QString() : MD5(password));
 }
 
 void QVCloundUser::clearSession()

@@ -8,6 +8,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/dates/DateDisplay.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 
@@ -47,6 +48,7 @@ QVDownloadManager::QVDownloadManager(QObject *parent)
     m_storeTimer->setInterval(kStoreBatchDelayMs);
     connect(m_storeTimer, &QTimer::timeout, this, [this] { storePendingRecords(); });
     qRegisterMetaType<QVDownloadManager::DownloadOutcome>();
+    qRegisterMetaType<QVDownloadManager::SyncEnd>();
     m_announceTimer->setSingleShot(true);
     // A coarse timer may fire up to 5 % early, which would let two announcements come closer.
     m_announceTimer->setTimerType(Qt::PreciseTimer);
@@ -149,6 +151,9 @@ void QVDownloadManager::setSuspended(bool suspended)
 
 void QVDownloadManager::downloadCloundFiles()
 {
+    // Records of an earlier sync still running are reported with this one's end.
+    m_sync.listing = true;
+    m_sync.unlistedFromPage.reset();
     downloadCloundFilesWithPage(1);
 }
 
@@ -159,6 +164,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
         qCWarning(lcCloud) << "record sync: no cloud platform address is configured";
         emit message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
         emit syncFinished(false);
+        listingStopped(page);
         return;
     }
     QJsonObject parameters;
@@ -177,6 +183,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
                 qCWarning(lcCloud) << "record sync: the platform refused page" << page << "with code" << *code;
                 emit self->message(localizedString(QStringLiteral("操作失败,请重试")), 2.0);
                 emit self->syncFinished(false);
+                self->listingStopped(page);
                 return;
             }
             const QJsonObject data = reply.toObject().value(QStringLiteral("data")).toObject();
@@ -184,6 +191,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
             if (list.isEmpty()) {
                 emit self->message(localizedString(QStringLiteral("没有云端数据")), 2.0);
                 emit self->syncFinished(page > 1);
+                self->listingStopped(std::nullopt);
                 return;
             }
             const QList<ApiPRalFileVo> records = ApiPRalFileVo::listFromJson(list);
@@ -196,14 +204,19 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
                 queued.append(shared);
             }
             self->m_downloadingArray.append(queued);
+            self->m_sync.listed.append(queued);
+            for (const TransferRecord &record : std::as_const(queued))
+                self->m_sync.open.insert(record.get());
             for (const TransferRecord &record : std::as_const(queued))
                 self->queueDownload(record);
             self->changed();
             const QJsonValue next = data.value(QStringLiteral("nextPage"));
             if (data.value(QStringLiteral("hasNextPage")).toBool() && next.toInteger(page + 1) > page)
                 self->downloadCloundFilesWithPage(next.toInteger(page + 1));
-            else
+            else {
                 emit self->syncFinished(true);
+                self->listingStopped(std::nullopt);
+            }
         },
         [self, generation, page](const CloudError &error) {
             if (!self || self->m_syncGeneration != generation)
@@ -211,6 +224,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
             qCWarning(lcCloud) << "record sync: page" << page << "failed:" << error.message;
             emit self->message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
             emit self->syncFinished(false);
+            self->listingStopped(page);
         });
 }
 
@@ -244,10 +258,12 @@ void QVDownloadManager::cancelAllDownloads()
     m_downloadingArray.clear();
     m_stopAll = true;
     m_suspended = false;
+    // The user ended the sync: there is nothing to sum up.
+    m_sync = Sync();
     for (const TransferRecord &record : queued)
-        emit downloadFinished(record, DownloadOutcome::Cancelled);
+        reportFinished(record, DownloadOutcome::Cancelled);
     for (const std::shared_ptr<Running> &r : running)
-        emit downloadFinished(r->record, DownloadOutcome::Cancelled);
+        reportFinished(r->record, DownloadOutcome::Cancelled);
     changed();
     announceChange();
     emit uploadListChanged();
@@ -273,7 +289,7 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
 {
     if (m_stopAll) {
         // Cancelled before it started: it ends here rather than waiting for ever.
-        emit downloadFinished(record, DownloadOutcome::Cancelled);
+        reportFinished(record, DownloadOutcome::Cancelled);
         return;
     }
     qCDebug(lcCloud) << "开始下载" << record->dataName;
@@ -378,8 +394,8 @@ void QVDownloadManager::storePendingRecords()
             self->m_storeInFlight = false;
             // The files are here either way; the rows follow at the next sync.
             for (qsizetype i = 0; i < batch.size(); ++i)
-                emit self->downloadFinished(batch.at(i), result && stored->at(i) ? DownloadOutcome::Stored
-                                                                                  : DownloadOutcome::CompleteNotStored);
+                self->reportFinished(batch.at(i), result && stored->at(i) ? DownloadOutcome::Stored
+                                                                          : DownloadOutcome::CompleteNotStored);
             self->announceChange();
             self->writePendingRecords();
         });
@@ -404,9 +420,63 @@ void QVDownloadManager::finishDownload(const TransferRecord &record, DownloadOut
             break;
         }
     }
-    emit downloadFinished(record, outcome);
+    reportFinished(record, outcome);
     startQueued();
     writePendingRecords();
+}
+
+void QVDownloadManager::reportFinished(const TransferRecord &record, DownloadOutcome outcome)
+{
+    emit downloadFinished(record, outcome);
+    if (m_sync.open.remove(record.get()))
+        endSyncWhenDone();
+}
+
+void QVDownloadManager::listingStopped(std::optional<qint64> unlistedFromPage)
+{
+    m_sync.listing = false;
+    m_sync.unlistedFromPage = unlistedFromPage;
+    endSyncWhenDone();
+}
+
+void QVDownloadManager::endSyncWhenDone()
+{
+    if (m_sync.listing || !m_sync.open.isEmpty())
+        return;
+    SyncEnd end;
+    end.listed = int(m_sync.listed.size());
+    end.unlistedFromPage = m_sync.unlistedFromPage;
+    for (const TransferRecord &record : std::as_const(m_sync.listed)) {
+        if (record->cloundStatus == CloudTransferDownloadFailed)
+            end.remaining.append(record);
+    }
+    m_sync = Sync();
+    // A sync that listed nothing said why when its list stopped.
+    if (end.listed == 0) {
+        emit syncEnded(end);
+        return;
+    }
+    if (!end.remaining.isEmpty()) {
+        QStringList names;
+        QStringList logged;
+        for (const TransferRecord &record : std::as_const(end.remaining)) {
+            if (names.size() < kNamesInSyncMessage)
+                names << record->dataName;
+            logged << QStringLiteral("%1 (%2)").arg(record->dataName, record->ID);
+        }
+        if (end.remaining.size() > kNamesInSyncMessage)
+            names << QStringLiteral("…");
+        qCWarning(lcCloud).noquote() << "record sync ended:" << end.remaining.size() << "of" << end.listed
+                                     << "records were not downloaded:" << logged.join(QStringLiteral(", "));
+        emit message(localizedFormat(QStringLiteral("同步结束：%1$@条云端记录没有下载（%2$@）"),
+                                     {end.remaining.size(), names.join(localizedString(QStringLiteral("、")))}),
+                     2.0);
+    }
+    if (end.unlistedFromPage) {
+        qCWarning(lcCloud) << "record sync ended: the records from page" << *end.unlistedFromPage << "on were not listed";
+        emit message(localizedFormat(QStringLiteral("同步结束：第%@页起的云端记录没有列出"), {*end.unlistedFromPage}), 2.0);
+    }
+    emit syncEnded(end);
 }
 
 // ---- folders ---------------------------------------------------------------------------

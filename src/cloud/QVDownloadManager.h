@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -47,6 +48,18 @@ public:
 
     // How one record download ended.
     enum class DownloadOutcome { Stored, CompleteNotStored, Failed, Cancelled };
+
+    // How a sync ended, once every record it listed has ended: what it listed, the records
+    // whose download failed (in list order), and the page from which the list could not be
+    // read (nothing when every page was).
+    struct SyncEnd
+    {
+        int listed = 0;
+        TransferRecordList remaining;
+        std::optional<qint64> unlistedFromPage;
+    };
+    // The most record names the closing message lists; the log lists them all.
+    static constexpr int kNamesInSyncMessage = 10;
 
     // The one manager of the run (created on first use, on the main thread).
     static QVDownloadManager *shareInstance();
@@ -127,13 +140,28 @@ signals:
     void downloadFinished(const TransferRecord &record, QVDownloadManager::DownloadOutcome outcome);
     // The sync stopped fetching pages: after the last page, or at a failure.
     void syncFinished(bool ok);
+    // The sync has ended: its list stopped and every record it listed ended (not after a
+    // cancel-all). Its message (which records remain) has gone out just before.
+    void syncEnded(const QVDownloadManager::SyncEnd &end);
     // Records were added to or taken from the upload list.
     void uploadListChanged();
 
 private:
     struct Running;
+    // The sync under way: what it listed and which of those have not ended.
+    struct Sync
+    {
+        bool listing = false;
+        TransferRecordList listed;
+        QSet<const ApiPRalFileVo *> open;
+        std::optional<qint64> unlistedFromPage;
+    };
 
     void changed();
+    // Every end of a record download goes out here.
+    void reportFinished(const TransferRecord &record, DownloadOutcome outcome);
+    void listingStopped(std::optional<qint64> unlistedFromPage);
+    void endSyncWhenDone();
     void queueDownload(const TransferRecord &record);
     void startQueued();
     void startDownload(const TransferRecord &record);
@@ -156,6 +184,7 @@ private:
     QList<std::shared_ptr<Running>> m_running;
     int m_peakRunning = 0;
     quint64 m_syncGeneration = 0;
+    Sync m_sync;
     LocalStore *m_store = nullptr;
     TransferRecordList m_storePending;
     bool m_storeInFlight = false;
@@ -166,3 +195,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(QVDownloadManager::DownloadOutcome)
+Q_DECLARE_METATYPE(QVDownloadManager::SyncEnd)

@@ -61,7 +61,7 @@ struct RecordFilesDownload::Transfer
     QString address; // for messages: without query or user part
     QByteArray head;
     qint64 received = 0;
-    bool resent = false; // sent once more after its connection closed before any reply
+    EarlyCloseResend resend; // sent again after its connection closed before any reply
     bool tooLarge = false;
     std::optional<QString> refusal;
 };
@@ -139,6 +139,7 @@ void RecordFilesDownload::sendRequest(qsizetype index)
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
+    EarlyCloseResend::watch(reply);
     transfer.reply = reply;
     // Qt stops fetching while this much waits in the reply, so a disk slower than the network
     // holds the rest back at the server rather than in memory. A file that fits in it whole
@@ -218,9 +219,9 @@ void RecordFilesDownload::received(qsizetype index)
     reply->deleteLater();
     const QString &address = transfer.address;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!transfer.resent && transfer.received == 0 && closedBeforeReply(*reply)) {
-        qCDebug(lcCloud) << "record file sent again, closed before any reply:" << address;
-        transfer.resent = true;
+    if (transfer.received == 0 && transfer.resend.allows(*reply)) {
+        qCDebug(lcCloud) << "record file sent again, closed before any reply"
+                         << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)") << address;
         sendRequest(index);
         return;
     }
@@ -235,16 +236,19 @@ void RecordFilesDownload::received(qsizetype index)
     // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
     if (const std::optional<CloudError> refusal = RedirectRefusal::ofReply(*reply, QUrl(m_files.at(index).fileUrl)))
         return fail(*refusal);
+    // Every abort of this object's own is told apart above or ends nothing (stopAll): a
+    // cancelled reply here is one whose transfer time-out struck.
+    const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;
     if (reply->error() != QNetworkReply::NoError && status == 0)
-        return fail(recordFileError(QStringLiteral("%1: %2").arg(address, networkErrorText(reply->error(), reply->errorString())), reply->error()));
+        return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))));
     if (status < 200 || status > 299)
         return fail(CloudError::make(CloudError::Kind::HttpStatus, status,
                                      localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
     // The headers came and the body did not all come: a time-out, a closed connection or an
     // abort after the status must never leave a part of a file that looks whole.
     if (reply->error() != QNetworkReply::NoError)
-        return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"), {address, networkErrorText(reply->error(), reply->errorString())}),
-                                    reply->error()));
+        return fail(CloudError::make(kind, reply->error(),
+                                     localizedFormat(QStringLiteral("%1$@：文件传输未完成就结束了（%2$@）"), {address, networkErrorText(*reply)})));
     // What is left in the reply (at most its buffer) goes to the writers whatever their
     // backlog: nothing more will come.
     while (reply->bytesAvailable() > 0) {

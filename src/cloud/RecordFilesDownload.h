@@ -23,7 +23,7 @@ class QNetworkReply;
 // transport error after it (time-out, closed connection), as many bytes as announced, no
 // more than the size limit, a PDF where the name says ".pdf", and never a web page (the
 // answer of a gateway). Anything else is not kept. A file whose connection closed before any
-// byte of its reply is asked for once more (closedBeforeReply).
+// byte of its reply is asked for again (EarlyCloseResend).
 //
 // Bodies are received on the main thread and go to disk as they arrive, written by a small
 // pool of workers (RecordFileSink), so that neither a large file is held in memory nor a sync

@@ -104,8 +104,9 @@ std::optional<SystemUser> Constants::currentUser() const
 
 void Constants::setCurrentUser(std::optional<SystemUser> user)
 {
-    // The logged-in user's password digest is kept from the log while they are logged in.
-    LogSecrets::keep(QStringLiteral("compliance user password digest"), user ? user->password : QString());
+    // The logged-in user's password digest is kept from the log for the rest of the run.
+    if (user)
+        LogSecrets::keep(user->password);
     std::lock_guard lock(m_mutex);
     if (!user)
         m_sessionEnded = false;
@@ -114,6 +115,7 @@ void Constants::setCurrentUser(std::optional<SystemUser> user)
 
 void Constants::startSession(SystemUser user)
 {
+    LogSecrets::keep(user.password);
     std::lock_guard lock(m_mutex);
     m_currentUser = std::move(user);
     m_sessionEnded = false;
@@ -139,7 +141,8 @@ std::optional<SystemUser> Constants::signUser() const
 
 void Constants::setSignUser(std::optional<SystemUser> user)
 {
-    LogSecrets::keep(QStringLiteral("compliance signer password digest"), user ? user->password : QString());
+    if (user)
+        LogSecrets::keep(user->password);
     std::lock_guard lock(m_mutex);
     m_signUser = std::move(user);
 }

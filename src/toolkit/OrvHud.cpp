@@ -14,6 +14,13 @@ void showTimed(const QString &message, QWidget *view, double duration, bool inDe
     QWidget *host = hostFor(view);
     if (!host)
         return;
+    // A message that waits for its click lies where the new one goes: left there, a second
+    // failed attempt (a button clicked again beside the box) would stack a second box on it,
+    // each to be clicked away. The newer message is the one that holds.
+    for (HudOverlay *earlier : host->findChildren<HudOverlay *>(Qt::FindDirectChildrenOnly)) {
+        if (earlier->mode() == HudOverlay::Mode::Text && earlier->staysUntilDismissed())
+            earlier->hideOverlay();
+    }
     auto *overlay = new HudOverlay(host, HudOverlay::Mode::Text);
     if (inDetails)
         overlay->setDetailsLabelText(message);

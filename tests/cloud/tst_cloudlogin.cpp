@@ -2,6 +2,7 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/CloudHttp.h"
 #include "cloud/CloudLogin.h"
+#include "cloud/LegacyAccount.h"
 #include "cloud/OwnerOnlyPasswordFile.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/Digests.h"
@@ -23,6 +24,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -279,26 +281,84 @@ private slots:
         QCOMPARE(QSettings().value(u"psd"_s).toString(), u"left-behind"_s);
     }
 
-    // The session's secrets are kept from the log from the login on, however a line writes
-    // them, and logged as they are again once the logout forgot them.
-    void loginKeepsSecretsFromTheLogUntilLogout()
+    // Every secret of the run stays out of the log until the program exits: a logout, a
+    // login as someone else or the older interface's login after the user centre ends a
+    // token's use, not its worth (the page's storage, a server's echo may print it later).
+    // The earlier token, session id and password are printed in several forms, with every
+    // category's debug traces on, after each way a session ends.
+    void earlierSecretsStayMasked_data()
     {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("logout") << u"logout"_s;
+        QTest::newRow("logout, login as another") << u"another"_s;
+        QTest::newRow("login as another without logout") << u"relogin"_s;
+        QTest::newRow("older login after the user centre") << u"legacy"_s;
+        QTest::newRow("remembered token cleared") << u"remembered"_s;
+    }
+    void earlierSecretsStayMasked()
+    {
+        QFETCH(QString, then);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).left(6).simplified().replace(u' ', u'-');
+        const QString token = u"tok/early+"_s + tag + u"=1"_s;
+        const QString session = u"sess-early-"_s + tag;
+        const QString password = u"pw early "_s + tag;
         m_server->setResponse(kLoginPath, CloudServerResponse::json(
-                                              R"({"code":0,"data":{"token":"tok-log-4711"},"JSESSIONID":"sess-log-0815"})"));
-        login(u"li"_s, u"pw-log-99"_s, false, true);
-        const QStringList secrets{u"tok-log-4711"_s, u"sess-log-0815"_s, u"pw-log-99"_s, MD5(u"pw-log-99"_s).toUpper()};
-        for (const QString &secret : secrets)
-            QCOMPARE(LogSecrets::masked(u"x "_s + secret + u" y"_s), u"x … y"_s);
+                                              QJsonDocument(QJsonObject{{u"code"_s, 0},
+                                                                        {u"data"_s, QJsonObject{{u"token"_s, token}}},
+                                                                        {u"JSESSIONID"_s, session}})
+                                                  .toJson()));
+        QStringList secrets{token, session, password, MD5(password)};
+        if (then == u"remembered") {
+            QSettings().setValue(u"token"_s, token);
+            QCOMPARE(CloudCredentials::token(), token);
+            secrets = {token};
+        } else {
+            QCOMPARE(int(login(u"li"_s, password, false, true).outcome), int(CloudLogin::Result::Outcome::LoggedIn));
+        }
+
         QString error;
-        QVERIFY2(CloudLogin::logout(&error), qPrintable(error));
-        for (const QString &secret : secrets)
-            QCOMPARE(LogSecrets::masked(secret), secret);
-        // A token remembered from an earlier run is a secret once it is read.
-        QSettings().setValue(u"token"_s, u"tok-remembered-1"_s);
-        QCOMPARE(CloudCredentials::token(), u"tok-remembered-1"_s);
-        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"…"_s);
-        QVERIFY(CloudCredentials::clearSession(&error));
-        QCOMPARE(LogSecrets::masked(u"tok-remembered-1"_s), u"tok-remembered-1"_s);
+        m_server->setResponse(kLoginPath, CloudServerResponse::json(
+                                              R"({"code":0,"data":{"token":"tok-later-2"},"JSESSIONID":"sess-later-2"})"));
+        if (then == u"logout" || then == u"another")
+            QVERIFY2(CloudLogin::logout(&error), qPrintable(error));
+        if (then == u"another" || then == u"relogin")
+            QCOMPARE(int(login(u"wang"_s, u"pw-later-2"_s, false, false).outcome),
+                     int(CloudLogin::Result::Outcome::LoggedIn));
+        if (then == u"legacy") {
+            std::optional<LegacyAccount::Outcome> outcome;
+            LegacyAccount::login([&](LegacyAccount::Outcome o, const QString &) { outcome = o; });
+            QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), TestSupport::kPatienceMs);
+            QCOMPARE(int(*outcome), int(LegacyAccount::Outcome::LoggedIn));
+            QVERIFY(QVCloundUser::sharedClient()->token() != token);
+        }
+        if (then == u"remembered")
+            QVERIFY(CloudCredentials::clearSession(&error));
+
+        static QStringList captured;
+        captured.clear();
+        QLoggingCategory::setFilterRules(u"*.debug=true"_s);
+        const QtMessageHandler below = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { captured << message; });
+        LogSecrets::installMaskingHandler();
+        const auto restore = qScopeGuard([below] {
+            qInstallMessageHandler(below);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        for (const QString &secret : std::as_const(secrets)) {
+            const QByteArray utf8 = secret.toUtf8();
+            qDebug().noquote() << u"localStorage.token = "_s + secret;
+            qDebug().noquote() << u"page: "_s + QString::fromLatin1(QUrl::toPercentEncoding(secret));
+            qDebug().noquote() << u"{\"t\":\""_s + QString(secret).replace(u'/', u"\\/"_s) + u"\"}"_s;
+            qDebug().noquote() << u"b64 "_s + QString::fromLatin1(utf8.toBase64());
+        }
+        QCOMPARE(captured.size(), 4 * secrets.size());
+        const QString all = captured.join(u'\n');
+        for (const QString &secret : std::as_const(secrets)) {
+            const QByteArray utf8 = secret.toUtf8();
+            for (const QString &form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret)),
+                                        QString(secret).replace(u'/', u"\\/"_s), QString::fromLatin1(utf8.toBase64())})
+                QVERIFY2(!all.contains(form), qPrintable(form + u" in: "_s + all));
+        }
     }
 
     void logoutForgetsTheSession()

@@ -676,6 +676,48 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ended, 5, TestSupport::kPatienceMs);
     }
 
+    // A GET that reached the server and was closed unanswered goes out once more, not as
+    // often as one that never left: whether it left is what tells the two apart. (Qt itself
+    // sends it again up to twice on a fresh connection before it gives up; each of those left.)
+    void getClosedAfterLeavingGoesOutOnceMore_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("platform GET, closed") << u"get"_s << false;
+        QTest::newRow("platform GET, reset") << u"get"_s << true;
+        QTest::newRow("file download, closed") << u"file"_s << false;
+    }
+    void getClosedAfterLeavingGoesOutOnceMore()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, reset);
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse dropped;
+        dropped.closeWithoutReply = reset;
+        dropped.hangUp = !reset;
+        plain.setResponse(u"/api/dropped"_s, dropped);
+        QTemporaryDir folder;
+        std::optional<QString> failure;
+        std::unique_ptr<FileDownload> download;
+        if (kind == u"get") {
+            QVNet::Get(plain.url(u"/api/dropped"_s), {}, false, [&](const QJsonValue &) { failure = QString(); },
+                       [&](const CloudError &error) { failure = error.message; });
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            download = std::make_unique<FileDownload>(QUrl(plain.url(u"/api/dropped"_s)), rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY(!failure->isEmpty());
+        const qsizetype arrived = plain.requests().size();
+        QVERIFY2(arrived >= 2 && arrived <= 6, qPrintable(QString::number(arrived)));
+    }
+
     // A server whose certificate nobody vouches for is refused, not talked to.
     void unverifiedCertificateIsRefused()
     {

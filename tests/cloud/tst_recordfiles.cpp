@@ -293,7 +293,11 @@ private slots:
         QTest::newRow("cut short") << cut << qint64(0) << u"文件传输未完成就结束了"_s;
         CloudServerResponse silent = cut;
         silent.holdOpen = true; // headers and a part, then nothing until the time limit
-        QTest::newRow("time-out after the headers") << silent << qint64(0) << u"文件传输未完成就结束了"_s;
+        // A time-out is named as one, never as a cancelled request.
+        QTest::newRow("time-out after the headers") << silent << qint64(0) << u"文件传输未完成就结束了（在规定时间内没有收到数据）"_s;
+        CloudServerResponse stalled = cut;
+        stalled.stall = true;
+        QTest::newRow("time-out before the headers") << stalled << qint64(0) << u"在规定时间内没有收到数据"_s;
         CloudServerResponse large{200, "application/pdf", body, 0, false, -1, false};
         QTest::newRow("larger than allowed, announced") << large << qint64(50000) << u"文件大于允许的50000字节"_s;
         large.noContentLength = true;
@@ -318,6 +322,7 @@ private slots:
         QVERIFY(!outcome.result.cancelled);
         QVERIFY(outcome.result.error);
         QVERIFY2(outcome.result.error->message.contains(says), qPrintable(outcome.result.error->message));
+        QVERIFY2(!outcome.result.error->message.contains(u"请求已取消"_s), qPrintable(outcome.result.error->message));
         const QString folder = documents(u"Corvane/pdf/Cut"_s);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
     }

@@ -4,6 +4,7 @@
 #include "cloud/RecordFolder.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -269,6 +271,123 @@ private slots:
             }
             QCOMPARE(manager.downloadingArray().size(), 1);
         }
+    }
+
+    // A sync of 200 records of two files each, one file request in five cut at the server by a
+    // seeded schedule: after a part of its body, or closed unanswered (in order or reset).
+    // Each cut also fails, inside Qt, the requests waiting for a connection (files and list
+    // pages), which never reached the server. Every page is listed; a record fails only when
+    // the last request of one of its own files was cut; every file of every record reached
+    // the server; and the end names the records that remain.
+    void cutFilesFailOnlyTheirRecords_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 12; ++seed)
+            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+    }
+    void cutFilesFailOnlyTheirRecords()
+    {
+        QFETCH(quint32, seed);
+        constexpr int kRecords = 200;
+        QRandomGenerator random(seed);
+        QList<QJsonObject> entries;
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        QList<int> pages;
+        QHash<QString, bool> lastWasCut; // by file path, as the server last answered it
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath) {
+                pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
+                return listPage(entries, pages.last());
+            }
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "%PDF-1.4 " + request.path.toUtf8() + QByteArray(3000, 'x');
+            file.delayMs = int(random.bounded(6));
+            const bool cut = random.bounded(5) == 0;
+            lastWasCut[request.path] = cut;
+            if (cut) {
+                // Half of the cuts come in the body: those are the ones after which Qt fails
+                // the requests waiting for a connection.
+                switch (random.bounded(4)) {
+                case 0: file.hangUp = true; break;
+                case 1: file.closeWithoutReply = true; break;
+                default: file.truncateTo = int(random.bounded(1, 2000)); break;
+                }
+            }
+            return file;
+        });
+        QVDownloadManager manager;
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        const QString said = messages.isEmpty() ? QString() : messages.last().first().toString();
+        QCOMPARE(synced.size(), 1);
+        QVERIFY2(synced.first().first().toBool(), qPrintable(said));
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(finished.size(), kRecords);
+
+        QStringList expectedRemaining;
+        for (const QVariantList &args : std::as_const(finished)) {
+            const TransferRecord record = args.at(0).value<TransferRecord>();
+            const int i = record->ID.toInt() - 1000;
+            const QString a = u"/files/%1/a"_s.arg(i);
+            const QString b = u"/files/%1/b"_s.arg(i);
+            QVERIFY2(lastWasCut.contains(a) && lastWasCut.contains(b), qPrintable(record->dataName + u" never asked for"_s));
+            const bool cut = lastWasCut.value(a) || lastWasCut.value(b);
+            QVERIFY2(args.at(1).value<QVDownloadManager::DownloadOutcome>()
+                         == (cut ? QVDownloadManager::DownloadOutcome::Failed : QVDownloadManager::DownloadOutcome::Stored),
+                     qPrintable(record->dataName + (cut ? u" was cut and did not fail"_s : u" failed without a cut"_s)));
+            if (cut)
+                expectedRemaining << record->dataName;
+        }
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, kRecords);
+        QVERIFY(!end.unlistedFromPage);
+        QStringList remaining;
+        for (const TransferRecord &record : std::as_const(end.remaining))
+            remaining << record->dataName;
+        remaining.sort();
+        expectedRemaining.sort();
+        QCOMPARE(remaining, expectedRemaining);
+        QCOMPARE(manager.downloadingArray().size(), expectedRemaining.size());
+        if (!expectedRemaining.isEmpty()) {
+            QVERIFY2(said.contains(localizedFormat(u"同步结束：%1$@条云端记录没有下载（%2$@）"_s, {expectedRemaining.size(), u""_s}).chopped(1)),
+                     qPrintable(said));
+            QVERIFY2(said.contains(end.remaining.first()->dataName), qPrintable(said));
+        }
+    }
+
+    // A list that stops at a page the platform cannot give says, once the listed records
+    // have ended, from which page on nothing was listed.
+    void failedPageIsNamedAtTheEnd()
+    {
+        QList<QJsonObject> entries;
+        for (int i = 0; i < 50; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath) {
+                const int page = request.query.queryItemValue(u"pageNum"_s).toInt();
+                return page == 1 ? listPage(entries, 1) : CloudServerResponse::json("busy", 503);
+            }
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            return file;
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, TestSupport::kPatienceMs);
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, QVDownloadManager::kPageSize);
+        QVERIFY(end.remaining.isEmpty());
+        QCOMPARE(end.unlistedFromPage, std::optional<qint64>(2));
+        QCOMPARE(messages.last().first().toString(), localizedFormat(u"同步结束：第%@页起的云端记录没有列出"_s, {2}));
     }
 
     // A record without files fails; a hostile file name stays inside the record's folder;

@@ -2,6 +2,7 @@
 #include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVUploadService.h"
+#include "cloud/RecordFilesDownload.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -369,7 +371,66 @@ private slots:
         QVERIFY(other.unDownloadArray().isEmpty());
     }
 
+    // The program quits with transfers running: uploads waiting for their answer, one whose
+    // connection the server closes unanswered as the program goes, and record files arriving.
+    // Each run ends in order (the suite's own process exit status), many times over, since a
+    // race at exit shows once in many.
+    void quitWithTransfersRunning()
+    {
+        if (qEnvironmentVariableIsSet(kQuitChildVariable))
+            QSKIP("the child run's own process");
+        for (int run = 0; run < kQuitRuns; ++run) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(kQuitChildVariable), u"1"_s);
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"tst_uploadservice"_s, u"transfersRunningAtQuit"_s});
+            QVERIFY2(child.waitForFinished(4 * TestSupport::kPatienceMs), qPrintable(child.errorString()));
+            const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                     qPrintable(u"run %1 ended with status %2, code %3:\n%4"_s.arg(run).arg(int(child.exitStatus()))
+                                    .arg(child.exitCode()).arg(output.right(3000))));
+            QVERIFY2(output.contains(u"PASS   : tst_UploadService::transfersRunningAtQuit()"_s), qPrintable(output.right(3000)));
+        }
+    }
+
+    // Run in a process of its own by quitWithTransfersRunning: starts the transfers and ends
+    // the suite with them running.
+    void transfersRunningAtQuit()
+    {
+        if (!qEnvironmentVariableIsSet(kQuitChildVariable))
+            QSKIP("run by quitWithTransfersRunning in a process of its own");
+        CloudServerResponse held;
+        held.held = true;
+        m_server->setResponse(kServiceUploadPath, held);
+        CloudServerResponse large;
+        large.contentType = "application/pdf";
+        large.body = "%PDF-1.4 ";
+        large.fillTo = qint64(64) * 1024 * 1024;
+        m_server->setResponse(u"/files/large.pdf"_s, large);
+        m_service->setFileGenerator(fixedFiles());
+        QList<UploadRequest> requests;
+        for (int i = 0; i < 3; ++i) {
+            requests.append(requestFor(ReadingFixture::reading()));
+            m_service->uploadPDFData(requests.last());
+        }
+        // Files of a record arriving on the shared manager, owned by nothing the suite ends.
+        QList<FileListItem> list(2);
+        list[0].fileUrl = list[1].fileUrl = m_server->url(u"/files/large.pdf"_s);
+        list[0].fileName = u"large.pdf"_s;
+        list[1].fileName = u"second.pdf"_s;
+        auto *files = new RecordFilesDownload(list, u"quit"_s, QCoreApplication::instance());
+        files->start();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 3, TestSupport::kPatienceMs);
+        // The server goes with the suite's object, before the application: the held uploads'
+        // connections close unanswered while the program is ending.
+    }
+
 private:
+    static constexpr const char *kQuitChildVariable = "CORVANE_UPLOAD_QUIT_CHILD";
+    static constexpr int kQuitRuns = 25;
+
     std::unique_ptr<QVUploadService> makeService()
     {
         auto service = std::make_unique<QVUploadService>(m_manager.get(),

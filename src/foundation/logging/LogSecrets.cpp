@@ -2,24 +2,32 @@
 
 #include "foundation/logging/SecretForms.h"
 
-#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
+
+// How one secret is found: by its pattern, or by its plain forms where the pattern is more
+// than the expression engine takes.
+struct Finder
+{
+    std::optional<QRegularExpression> pattern;
+    QStringList plainForms;
+};
 
 struct Registry
 {
     QMutex mutex;
-    QHash<QString, QString> secrets; // by holder
-    // Each secret's forms, longer secrets first so that a secret inside another does not
-    // leave the rest of the longer one behind; plain forms where the pattern is too large.
-    QList<QRegularExpression> finders;
-    QList<QStringList> plainForms;
+    QSet<QString> secrets;
+    // Longer secrets first, whichever way each is found, so that a secret inside another does
+    // not leave the rest of the longer one behind.
+    QList<Finder> finders;
 };
 
 Registry &registry()
@@ -31,11 +39,9 @@ Registry &registry()
 // Under the registry's lock.
 void rebuild(Registry &r)
 {
-    QStringList values = r.secrets.values();
-    values.removeDuplicates();
+    QStringList values(r.secrets.cbegin(), r.secrets.cend());
     std::sort(values.begin(), values.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     r.finders.clear();
-    r.plainForms.clear();
     for (const QString &value : std::as_const(values)) {
         const QString pattern = SecretForms::patternFor(value);
         if (pattern.isEmpty())
@@ -43,9 +49,9 @@ void rebuild(Registry &r)
         QRegularExpression finder(pattern);
         finder.optimize();
         if (finder.isValid())
-            r.finders << finder;
+            r.finders.append(Finder{finder, {}});
         else
-            r.plainForms << SecretForms::plainFormsOf(value);
+            r.finders.append(Finder{std::nullopt, SecretForms::plainFormsOf(value)});
     }
 }
 
@@ -83,24 +89,17 @@ void maskingHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 
 namespace LogSecrets {
 
-void keep(const QString &holder, const QString &value)
+void keep(const QString &value)
 {
+    if (value.isEmpty())
+        return;
     Registry &r = registry();
     const RegistryHold hold(r);
-    if (value.isEmpty()) {
-        if (r.secrets.remove(holder) > 0)
-            rebuild(r);
+    // Asked again at every use of a stored token: known values cost a look-up, nothing more.
+    if (r.secrets.contains(value))
         return;
-    }
-    if (r.secrets.value(holder) == value)
-        return;
-    r.secrets.insert(holder, value);
+    r.secrets.insert(value);
     rebuild(r);
-}
-
-void forget(const QString &holder)
-{
-    keep(holder, QString());
 }
 
 QString masked(const QString &text)
@@ -108,10 +107,10 @@ QString masked(const QString &text)
     Registry &r = registry();
     const RegistryHold hold(r);
     QString clean = text;
-    for (const QRegularExpression &finder : std::as_const(r.finders))
-        clean.replace(finder, QStringLiteral("…"));
-    for (const QStringList &forms : std::as_const(r.plainForms)) {
-        for (const QString &form : forms)
+    for (const Finder &finder : std::as_const(r.finders)) {
+        if (finder.pattern)
+            clean.replace(*finder.pattern, QStringLiteral("…"));
+        for (const QString &form : finder.plainForms)
             clean.replace(form, QStringLiteral("…"));
     }
     return clean;

@@ -3,18 +3,18 @@
 #include <QString>
 #include <QtGlobal>
 
-// The secrets of the session (the cloud token and session id, the cloud password and its
-// digest, the compliance users' password digests), known by value so that no log line carries
-// them, wherever they stand and however they are written (SecretForms). Each is kept under the
-// name of what holds it: keeping a new value under the same holder replaces the old one, and a
-// holder forgets its value at logout. Any thread.
+// The secrets the run has held (the cloud tokens and session ids, the cloud passwords and their
+// digests, the compliance users' password digests), known by value so that no log line carries
+// them, wherever they stand and however they are written (SecretForms). A secret stays known
+// until the program exits: a logout, a second login or a refreshed session ends its use, not
+// its worth (a page's storage, a settings file left behind or a server's echo may still print
+// it). Any thread.
 namespace LogSecrets {
 
-// `value` becomes the secret `holder` holds; an empty value forgets it.
-void keep(const QString &holder, const QString &value);
-void forget(const QString &holder);
+// `value` is masked from now until the program exits; an empty value is ignored.
+void keep(const QString &value);
 
-// The text with every secret kept now, in every form SecretForms knows, replaced by "…".
+// The text with every secret kept so far, in every form SecretForms knows, replaced by "…".
 QString masked(const QString &text);
 
 // Installs the one message handler of the program: every message, of every category and

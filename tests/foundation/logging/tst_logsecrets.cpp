@@ -33,17 +33,11 @@ class TestLogSecrets : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
+    void initTestCase()
     {
-        LogSecrets::keep(u"test token"_s, kToken);
-        LogSecrets::keep(u"test digest"_s, kDigest);
-        LogSecrets::keep(u"test password"_s, kPassword);
-    }
-    void cleanup()
-    {
-        LogSecrets::forget(u"test token"_s);
-        LogSecrets::forget(u"test digest"_s);
-        LogSecrets::forget(u"test password"_s);
+        LogSecrets::keep(kToken);
+        LogSecrets::keep(kDigest);
+        LogSecrets::keep(kPassword);
     }
 
     void everyFormIsMasked_data()
@@ -80,7 +74,7 @@ private slots:
     }
 
     // The handler masks every line of every category and level before the handler below it
-    // sees it, and a secret forgotten at logout is logged as it stands again.
+    // sees it.
     void handlerMasksEveryLine()
     {
         g_lines.clear();
@@ -95,13 +89,10 @@ private slots:
         qCDebug(lcSecretsTest) << "login with" << kPassword;
         qCWarning(lcSecretsTest).noquote() << u"reply {\"token\":\"tok\\/Cons+ole=77Ab?>\"}"_s;
         qInfo("%s", qPrintable(kDigest));
-        LogSecrets::forget(u"test token"_s);
-        qCWarning(lcSecretsTest).noquote() << kToken;
-        QCOMPARE(g_lines, (QStringList{u"login with \"…\""_s, u"reply {\"token\":\"…\"}"_s, u"…"_s, kToken}));
+        QCOMPARE(g_lines, (QStringList{u"login with \"…\""_s, u"reply {\"token\":\"…\"}"_s, u"…"_s}));
     }
 
-    // Values too short to look for, and a holder that keeps a new value, forgets the old one.
-    void complianceDigestsWhileLoggedIn();
+    void complianceDigestsUntilExit();
 
     // A token far longer than the platform's (a signed token with claims) is masked too, in
     // its plain, percent-encoded, escaped and base64 forms.
@@ -118,8 +109,7 @@ private slots:
         const QString alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_./+="_s;
         for (int i = 0; i < length; ++i)
             token += alphabet.at((i * 7 + i / 13) % alphabet.size());
-        LogSecrets::keep(u"long token"_s, token);
-        const auto forget = qScopeGuard([] { LogSecrets::forget(u"long token"_s); });
+        LogSecrets::keep(token);
         const QString percent = QString::fromLatin1(QUrl::toPercentEncoding(token));
         const QString json = QString(token).replace(u'/', u"\\/"_s);
         const QString base64 = QString::fromLatin1(token.toUtf8().toBase64());
@@ -127,19 +117,20 @@ private slots:
             QCOMPARE(LogSecrets::masked(u"<"_s + form + u">"_s), u"<…>"_s);
     }
 
-    void holdersReplaceTheirValue()
+    // A new secret adds to the earlier ones; too short a value is not looked for (it would
+    // mask ordinary words and numbers).
+    void laterSecretsAddToEarlierOnes()
     {
-        LogSecrets::keep(u"test token"_s, u"new-token-42"_s);
-        QCOMPARE(LogSecrets::masked(kToken + u" new-token-42"_s), kToken + u" …"_s);
-        LogSecrets::keep(u"short"_s, u"abc"_s);
+        LogSecrets::keep(u"new-token-42"_s);
+        QCOMPARE(LogSecrets::masked(kToken + u" new-token-42"_s), u"… …"_s);
+        LogSecrets::keep(u"abc"_s);
         QCOMPARE(LogSecrets::masked(u"abc"_s), u"abc"_s);
-        LogSecrets::forget(u"short"_s);
     }
 };
 
-// The password digests of the compliance user logged in, and of the signer, are secrets
-// while they are, and no longer once they are not.
-void TestLogSecrets::complianceDigestsWhileLoggedIn()
+// The password digests of the compliance users who logged in or signed stay secrets after
+// they log out or the signature is made.
+void TestLogSecrets::complianceDigestsUntilExit()
 {
     const QString userDigest = u"$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2hoYXNo"_s;
     const QString signerDigest = u"0cc175b9c0f1b6a831c399e269772661"_s;
@@ -153,7 +144,7 @@ void TestLogSecrets::complianceDigestsWhileLoggedIn()
     QCOMPARE(LogSecrets::masked(u"row "_s + userDigest + u" / "_s + signerDigest), u"row … / …"_s);
     Constants::getInstance()->setCurrentUser(std::nullopt);
     Constants::getInstance()->setSignUser(std::nullopt);
-    QCOMPARE(LogSecrets::masked(userDigest + signerDigest), userDigest + signerDigest);
+    QCOMPARE(LogSecrets::masked(u"row "_s + userDigest + u" / "_s + signerDigest), u"row … / …"_s);
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestLogSecrets)

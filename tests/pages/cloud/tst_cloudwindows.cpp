@@ -16,6 +16,7 @@
 #include "support/cloud/LocalCloudServer.h"
 #include "support/cloud/MemoryPasswordStore.h"
 #include "toolkit/HudOverlay.h"
+#include "toolkit/HudTiming.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTextField.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 
@@ -132,6 +134,36 @@ private slots:
         const QJsonObject body =
             QJsonDocument::fromJson(m_server->lastRequest(u"/api/base/BaseAccount/login"_s)->body).object();
         QCOMPARE(body.value(u"userName"_s).toString(), u"li"_s);
+    }
+
+    // A failure whose notice waits for its click, and the Log in button clicked again beside
+    // it: the second failure replaces the first notice instead of stacking a second box.
+    void loginAgainShowsOneNotice()
+    {
+        HudTiming::setCurrent({0.0, 0.0, 10, 2});
+        const auto restore = qScopeGuard([] { HudTiming::setCurrent(HudTiming()); });
+        m_server->setResponse(u"/api/base/BaseAccount/login"_s,
+                              CloudServerResponse::redirect(302, m_server->url(u"/somewhere-else/login-page"_s)));
+        QVCloundLoginVC login;
+        login.show();
+        login.userTF()->setText(u"li"_s);
+        login.passTF()->setText(u"pw"_s);
+        const auto notices = [&login] {
+            QList<HudOverlay *> shown;
+            for (HudOverlay *overlay : login.findChildren<HudOverlay *>()) {
+                if (overlay->isVisible() && overlay->staysUntilDismissed())
+                    shown << overlay;
+            }
+            return shown;
+        };
+        for (int click = 1; click <= 2; ++click) {
+            login.defineButton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!login.isLoggingIn(), TestSupport::kPatienceMs);
+            QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, TestSupport::kPatienceMs);
+            QVERIFY2(notices().first()->detailsLabelText().contains(u"重定向到了"_s),
+                     qPrintable(notices().first()->detailsLabelText()));
+        }
+        QCOMPARE(m_server->requests().size(), 2);
     }
 
     void emptyFormSendsNothing()
