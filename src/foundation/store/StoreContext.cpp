@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 
-#include <algorithm>
 
 namespace {
 
@@ -189,45 +188,4 @@ qint64 StoreContext::countWhere(const char *table, const QStringList &attributes
         || !q.next())
         return -1;
     return q.value(0).toLongLong();
-}
-
-bool StoreContext::mayChangeWhenStored(QStringView text)
-{
-    if (text.startsWith(QChar(0xFEFF)))
-        return true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0xFFFE)
-            return true;
-    }
-    return !text.isValidUtf16();
-}
-
-QStringList StoreContext::storedTexts(const QStringList &texts)
-{
-    // The store's own conversion, both ways: a text bound as UTF-16, turned into the store's
-    // UTF-8 as a column would hold it, and read back as a stored text is read.
-    constexpr qsizetype kTextsPerQuery = 256;
-    QStringList stored;
-    stored.reserve(texts.size());
-    for (qsizetype from = 0; from < texts.size(); from += kTextsPerQuery) {
-        const qsizetype count = std::min(kTextsPerQuery, texts.size() - from);
-        QStringList columns;
-        QVariantList values;
-        for (qsizetype i = 0; i < count; ++i) {
-            columns.append(QStringLiteral("CAST(CAST(? AS BLOB) AS TEXT)"));
-            values.append(StoreValue::toSql(texts.at(from + i)));
-        }
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!exec(q, QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')), values) || !q.next()) {
-            fail(storeErrorText(q.lastError()));
-            return {};
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            QString text;
-            StoreValue::fromSql(q.value(int(i)), text);
-            stored.append(text);
-        }
-    }
-    return stored;
 }

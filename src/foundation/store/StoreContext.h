@@ -137,16 +137,6 @@ public:
         return names;
     }
 
-    // The store keeps texts as UTF-8 and gives back what it made of them: a surrogate that
-    // stands alone takes the unit after it along or becomes U+FFFD, a byte-order mark that
-    // opens a text is dropped, U+FFFE and U+FFFF become U+FFFD. Whether `text` may come back
-    // otherwise (no query; false for most texts).
-    static bool mayChangeWhenStored(QStringView text);
-    // Each of `texts` as the store gives it back once stored, in order; an absent text stays
-    // absent. A query per few hundred texts; empty, with the context failed, when the store
-    // cannot answer.
-    QStringList storedTexts(const QStringList &texts);
-
     bool failed() const { return !m_result.ok; }
     const StoreResult &result() const { return m_result; }
     // Marks the unit of work as failed (first reason wins); returns false for chaining.
