@@ -244,6 +244,11 @@ bool isShownAsCode(char32_t c)
     default:
         break;
     }
+    // Noncharacters (U+FDD0..U+FDEF and the last two code points of every plane, a set Unicode
+    // promises never to change) have no glyph: U+FFFE and U+FFFF would look alike, or like
+    // nothing.
+    if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+        return true;
     switch (QChar::category(c)) {
     case QChar::Other_Control:
     case QChar::Other_Format:

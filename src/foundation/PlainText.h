@@ -36,7 +36,8 @@ QString codeOf(char32_t c);
 
 // Whether shown() writes `c` as its code: controls (Cc), format characters (Cf: bidirectional
 // marks, embeddings, overrides and isolates, zero-width characters, the byte-order mark,
-// tags), line and paragraph separators, halves of surrogate pairs that stand alone, the
+// tags), line and paragraph separators, halves of surrogate pairs that stand alone,
+// noncharacters (U+FDD0..U+FDEF, U+FFFE, U+FFFF and the last two of every plane), the
 // characters that take a place without being seen (the Hangul fillers, the combining grapheme
 // joiner, the Khmer inherent vowels) and the brackets a code is written with. ZWJ and ZWNJ are
 // among them, but shown() keeps them where they join (see above).
