@@ -412,6 +412,17 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
     }
     if (total == 0)
         return outcome;
+    // Each time is read several times over (compared, then stored); a time in local time costs
+    // the C library's zone look-up at every reading, a file system call among it. The same
+    // instants in UTC cost nothing to read.
+    for (DeviceLabel &signature : signatures) {
+        if (signature.createTime && signature.createTime->isValid())
+            signature.createTime = signature.createTime->toUTC();
+    }
+    for (UserLog &entry : auditEntries) {
+        if (entry.createTime && entry.createTime->isValid())
+            entry.createTime = entry.createTime->toUTC();
+    }
     bool sawCancel = false;
     qint64 done = 0;
     // Before each batch, and once more before the commit: a cancel seen there rolls back
