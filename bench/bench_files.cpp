@@ -15,7 +15,11 @@
 // may hold, each with as many values, as long texts and as much whitespace as the bounds
 // allow) is imported beside them: at most ten times the valid import's time and memory, for
 // five times its records. A file refused only at a bound of the whole document (one record
-// too many) is read about as far as that one, and is held to a tenth of its import.
+// too many) is read about as far as that one, and is held to a tenth of its import. The
+// costliest files the bounds accept in under a megabyte (100,000 audit entries each in a
+// session of its own; records whose numbers lie halfway between two doubles, written with
+// every digit the bounds allow; 100,000 signatures and audit entries listed before the
+// records) are imported beside the valid one, taking turns: each at most five times its time.
 #include "BenchSupport.h"
 
 #include "devices/Device.h"
@@ -188,6 +192,93 @@ QByteArray largestAcceptedText()
     return text + "]}";
 }
 
+// The costliest files the bounds accept in under a megabyte, each beside a valid reading's
+// few records: as many audit entries as a file may carry, each in a session of its own; as
+// many records as the document's bytes allow, each value a number exactly halfway between two
+// doubles written with as many digits as may stand between two tokens (the reader must
+// compare every digit to round it); and as many signatures and audit entries as a file may
+// carry, listed before the records. Each is held to five times the valid import's time,
+// measured beside it.
+constexpr double CostliestAcceptedRatio = 5.0;
+
+QByteArray someRecords(int count)
+{
+    QByteArray text = QByteArrayLiteral(R"("Records": [)");
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    for (int i = 0; i < count; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Id": )") + QByteArray::number(i + 1)
+                + R"(, "Time": ")" + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                + R"(", "P1": 5.5, "P2": 40.5, "Mark": 0})";
+    }
+    return text + "]";
+}
+
+QByteArray auditEntries(qint64 count, bool sessionEach)
+{
+    QByteArray text = QByteArrayLiteral(R"("Logs": [)");
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    for (qint64 i = 0; i < count; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"CreatedAt": ")")
+                + start.addSecs(i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                + R"(", "TimeZone": "UTC +01:00", "Details": "entry )" + QByteArray::number(i)
+                + R"(", "Username": "qa", "opttype": 18, "type": 1)";
+        if (sessionEach)
+            text += R"(, "loginid": "session-)" + QByteArray::number(i) + '"';
+        text += "}";
+    }
+    return text + "]";
+}
+
+QByteArray signatures(qint64 count)
+{
+    QByteArray text = QByteArrayLiteral(R"("Signs": [)");
+    const QDateTime start(QDate(2026, 3, 2), QTime(8, 0));
+    for (qint64 i = 0; i < count; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Time": ")")
+                + start.addSecs(i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                + R"(", "Meaning": "审核", "Username": "qa)" + QByteArray::number(i % 50)
+                + R"(", "Fullname": "QA", "Index": )" + QByteArray::number(i) + "}";
+    }
+    return text + "]";
+}
+
+const QByteArray kCostlyHead = QByteArrayLiteral(R"({"Device": {"Model": 4116, "SerialNum": "EF12345678"}, )");
+
+QByteArray oneEntrySessionsText()
+{
+    const CsfLimits limits;
+    return kCostlyHead + R"("Parameter": {"logid": "costly-sessions", "Interval": 60, )"
+           + auditEntries(limits.maxListEntries, true) + "}, " + someRecords(10) + "}";
+}
+
+// 5.5 + 2^-51, halfway between 5.5 and the next double, then zeros up to the gap's bound.
+QByteArray halfwayNumbersText()
+{
+    const CsfLimits limits;
+    QByteArray number = QByteArrayLiteral("5.5000000000000004440892098500626161694526672363281250");
+    number += QByteArray(limits.maxGapBytes - 2 - number.size(), '0');
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-numbers", "Interval": 60}, "Records": [)";
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    const qint64 budget = limits.maxDocumentBytes - 4096;
+    for (qint64 i = 0; i < limits.maxRecords; ++i) {
+        const QByteArray record = (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Time": ")")
+                                  + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1()
+                                  + R"(", "P1": )" + number + R"(, "P2": )" + number + "}";
+        if (text.size() + record.size() > budget)
+            break;
+        text += record;
+    }
+    return text + "]}";
+}
+
+QByteArray entriesBeforeRecordsText()
+{
+    const CsfLimits limits;
+    return kCostlyHead + R"("Parameter": {"logid": "costly-entries", "Interval": 60, )"
+           + signatures(limits.maxListEntries) + ", " + auditEntries(limits.maxListEntries, false) + "}, "
+           + someRecords(10) + "}";
+}
+
 // Peak memory above what is resident before `work`, in MiB.
 double peakAboveMiB(const std::function<void()> &work)
 {
@@ -305,6 +396,51 @@ bool refusals(const QString &folder, const QString &validPath)
            && pass;
     pass = ratio("csf_largest_accepted_peak_memory_to_valid_import", accepted.peak, valid.peak, LargestAcceptedRatio)
            && pass;
+    return pass;
+}
+
+// The costliest accepted files against the valid one, each import in a fresh process, taking
+// turns, best of several.
+bool costliestAccepted(const QString &folder, const QString &validPath)
+{
+    struct Costly
+    {
+        const char *figure;
+        QByteArray text;
+        QString path;
+        Bench::Timing timing;
+        double peak = 0;
+    };
+    QList<Costly> costly{{"csf_accepted_100k_one_entry_sessions", oneEntrySessionsText(), {}, {}},
+                         {"csf_accepted_halfway_numbers", halfwayNumbersText(), {}, {}},
+                         {"csf_accepted_entries_before_records", entriesBeforeRecordsText(), {}, {}}};
+    for (Costly &file : costly) {
+        file.path = QDir(folder).filePath(QString::fromLatin1(file.figure) + QStringLiteral(".csf"));
+        if (!writeCsf(file.path, file.text)) {
+            std::fprintf(stderr, "cannot write %s\n", file.figure);
+            return false;
+        }
+        file.text = QByteArray();
+    }
+    Bench::Timing valid;
+    double validPeak = 0;
+    for (int run = 0; run < ImportRuns; ++run) {
+        if (!importInFreshProcess(valid, validPeak, validPath, false))
+            return false;
+        for (Costly &file : costly) {
+            if (!importInFreshProcess(file.timing, file.peak, file.path, false))
+                return false;
+        }
+    }
+    bool pass = true;
+    Bench::figure("csf_import_100k_records_fresh_beside_costliest", valid.cpuMs, "ms");
+    for (const Costly &file : std::as_const(costly)) {
+        const QByteArray name(file.figure);
+        Bench::figure((name + "_file_size").constData(), double(QFileInfo(file.path).size()) / 1024.0, "KiB");
+        Bench::figure(name.constData(), file.timing.cpuMs, "ms");
+        pass = ratio((name + "_to_valid_import").constData(), file.timing.cpuMs, valid.cpuMs, CostliestAcceptedRatio)
+               && pass;
+    }
     return pass;
 }
 
@@ -457,6 +593,7 @@ int main(int argc, char **argv)
     pass = storedReadingComparison(dir.path()) && pass;
     LocalStore::shared().close();
     pass = refusals(dir.path(), path) && pass;
+    pass = costliestAccepted(dir.path(), path) && pass;
     if (!intact)
         std::fprintf(stderr, "a file did not read back whole\n");
     return intact && pass ? 0 : 1;

@@ -454,6 +454,11 @@ bool isShownAsCode(char32_t c)
     default:
         break;
     }
+    // Noncharacters (U+FDD0..U+FDEF and the last two code points of every plane, a set Unicode
+    // promises never to change) have no glyph: U+FFFE and U+FFFF would look alike, or like
+    // nothing.
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_NONCHARACTER_CODE_POINT))
+        return true;
     switch (u_charType(UChar32(c))) {
     case U_CONTROL_CHAR:
     case U_FORMAT_CHAR:

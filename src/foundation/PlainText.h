@@ -46,7 +46,8 @@ bool drawsNothing(char32_t c);
 // Whether shown() writes `c` as its code: controls (Cc), format characters (Cf: bidirectional
 // marks, embeddings, overrides and isolates, zero-width characters, the byte-order mark,
 // tags), line and paragraph separators, halves of surrogate pairs that stand alone, code
-// points not assigned (nothing says what they look like), every character that draws nothing
+// points not assigned (nothing says what they look like), noncharacters (U+FDD0..U+FDEF,
+// U+FFFE, U+FFFF and the last two of every plane), every character that draws nothing
 // (drawsNothing) but the spaces of category Zs and the variation selectors, which choose how
 // the character before them is drawn (an emoji's colour form, a CJK ideograph's variant), and
 // the brackets a code is written with. ZWJ and ZWNJ are among them, but shown() keeps them

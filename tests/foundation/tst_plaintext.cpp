@@ -1,5 +1,6 @@
 #include "foundation/ImportedMark.h"
 #include "foundation/PlainText.h"
+#include "support/OddTexts.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -49,6 +50,8 @@ private slots:
         QTest::newRow("line breaks and tabs") << u"a\nb\tc\r\nd\u2028e"_s
                                               << u"a〈U+000A〉b〈U+0009〉c〈U+000D〉〈U+000A〉d〈U+2028〉e"_s;
         QTest::newRow("a surrogate alone") << (u"a"_s + QChar(0xD800) + u"b"_s) << u"a〈U+D800〉b"_s;
+        QTest::newRow("noncharacters") << (u"a\uFDD0b\uFDEFc"_s + QChar(0xFFFE) + QChar(0xFFFF) + u"\U0010FFFF"_s)
+                                       << u"a〈U+FDD0〉b〈U+FDEF〉c〈U+FFFE〉〈U+FFFF〉〈U+10FFFF〉"_s;
         QTest::newRow("fillers that are not seen") << u"a\u3164b\u115F\u1160c\u034Fd\uFFA0"_s
                                                    << u"a〈U+3164〉b〈U+115F〉〈U+1160〉c〈U+034F〉d〈U+FFA0〉"_s;
         // Whatever is typed, a "〈" that is shown opens a code: a typed code is no code.
@@ -125,6 +128,13 @@ private slots:
             seen.insert(shown);
         }
         QCOMPARE(PlainText::shown(u"\u202EevorppA"_s), u"〈U+202E〉evorppA"_s);
+        // Nor do texts a hand-made file may hold: surrogates alone, noncharacters, marks.
+        QSet<QString> shownOdd;
+        for (const QString &text : OddTexts::family()) {
+            const QString shown = PlainText::shownName(text);
+            QVERIFY2(!shownOdd.contains(shown), qPrintable(shown));
+            shownOdd.insert(shown);
+        }
     }
 
     // In a name a space shows as its code wherever it could not be told from another space or

@@ -21,15 +21,12 @@ std::optional<QDateTime> parseLocal(const QString &text, const QString &pattern)
     return QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(pattern, QLocale::c())->dateFromString(text);
 }
 
-// The fields of the text read as a UTC reading, whatever the computer's zone.
+// The fields of the text read as a UTC reading, whatever the computer's zone. The formatter
+// reads numeric patterns digit by digit: Qt's own parser takes some ten microseconds a time,
+// seconds for a file of a hundred thousand audit entries.
 std::optional<QDateTime> parseFields(const QString &text, const QString &qtFormat)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    const QDateTime utc = QLocale::c().toDateTime(text + QStringLiteral(" UTC"), qtFormat + QStringLiteral(" t"));
-    if (!utc.isValid())
-        return std::nullopt;
-    return utc;
+    return QVDateFormatManager::sharedFactory()->dateFormatterWithFormat(qtFormat, QLocale::c())->fieldsFromString(text);
 }
 
 } // namespace

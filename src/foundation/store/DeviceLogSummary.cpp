@@ -121,8 +121,11 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
             ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
             return;
         }
-        while (q.next())
-            logids.append(q.value(0).toString());
+        while (q.next()) {
+            QString logid;
+            StoreValue::fromSql(q.value(0), logid);
+            logids.append(logid);
+        }
     });
     return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
 }
@@ -131,7 +134,7 @@ StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QS
 {
     QList<DeviceLogSummary> rows;
     const StoreResult outcome = store.read([&](StoreContext &ctx) {
-        rows = run(ctx, QStringLiteral(" WHERE d.\"logid\" = ?"), {logid});
+        rows = run(ctx, QStringLiteral(" WHERE d.\"logid\" = ?"), {StoreValue::toSql(logid)});
     });
     if (!outcome)
         return StoreFetch<std::optional<DeviceLogSummary>>::failed(outcome);

@@ -7,7 +7,6 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 
-#include <algorithm>
 
 namespace {
 
@@ -45,17 +44,29 @@ bool StoreContext::fail(const QString &reason)
     return false;
 }
 
-bool StoreContext::exec(QSqlQuery &query, const QString &sql, const QVariantList &values)
+QSqlQuery *StoreContext::run(const QString &sql, const QVariantList &values)
 {
     if (failed())
-        return false; // nothing more runs in a unit of work that will be rolled back
-    if (!query.prepare(sql))
-        return fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query.lastError()), sql));
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        return fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query.lastError()), sql));
-    return true;
+        return nullptr; // nothing more runs in a unit of work that will be rolled back
+    auto found = m_prepared.find(sql);
+    if (found == m_prepared.end()) {
+        auto query = std::make_unique<QSqlQuery>(m_db);
+        query->setForwardOnly(true);
+        if (!query->prepare(sql)) {
+            fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query->lastError()), sql));
+            return nullptr;
+        }
+        found = m_prepared.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery &query = *found->second;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bindValue(int(i), values.at(i));
+    if (!query.exec()) {
+        fail(QStringLiteral("%1 (%2)").arg(storeErrorText(query.lastError()), sql));
+        query.finish();
+        return nullptr;
+    }
+    return &query;
 }
 
 std::optional<qint64> StoreContext::insertRow(const char *table, const QStringList &columns,
@@ -67,10 +78,10 @@ std::optional<qint64> StoreContext::insertRow(const char *table, const QStringLi
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(quoted(QLatin1String(table)), names.join(QLatin1Char(',')),
                                  QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    QSqlQuery query(m_db);
-    if (!exec(query, sql, values))
+    QSqlQuery *query = run(sql, values);
+    if (!query)
         return std::nullopt;
-    const QVariant id = query.lastInsertId();
+    const QVariant id = query->lastInsertId();
     if (!id.isValid()) {
         fail(localizedFormat(QStringLiteral("新的%@没有行号"), {QString(QLatin1String(table))}));
         return std::nullopt;
@@ -88,20 +99,18 @@ bool StoreContext::updateRow(const char *table, qint64 id, const QStringList &co
                             .arg(quoted(QLatin1String(table)), assignments.join(QLatin1Char(',')));
     QVariantList bound = values;
     bound.append(id);
-    QSqlQuery query(m_db);
-    if (!exec(query, sql, bound))
+    QSqlQuery *query = run(sql, bound);
+    if (!query)
         return false;
     // Saving an object that was deleted meanwhile must not look like success.
-    if (query.numRowsAffected() != 1)
+    if (query->numRowsAffected() != 1)
         return fail(localizedFormat(QStringLiteral("行号为%2$@的%1$@已不存在"), {QString(QLatin1String(table)), id}));
     return true;
 }
 
 bool StoreContext::deleteRow(const char *table, qint64 id)
 {
-    QSqlQuery query(m_db);
-    return exec(query, QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))),
-                {id});
+    return run(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))), {id}) != nullptr;
 }
 
 bool StoreContext::whereClause(const char *table, const QStringList &attributes,
@@ -130,8 +139,7 @@ bool StoreContext::whereClause(const char *table, const QStringList &attributes,
     return true;
 }
 
-std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringList &attributes,
-                                              const StoreQuery &query)
+QSqlQuery *StoreContext::select(const char *table, const QStringList &attributes, const StoreQuery &query)
 {
     QStringList columns{QStringLiteral("id")};
     for (const QString &a : attributes)
@@ -139,12 +147,12 @@ std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringLi
     QString where;
     QVariantList values;
     if (!whereClause(table, attributes, query, &where, &values))
-        return std::nullopt;
+        return nullptr;
     QStringList orders;
     for (const StoreQuery::Order &o : query.orders()) {
         if (!attributes.contains(o.attribute)) {
             fail(localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), o.attribute}));
-            return std::nullopt;
+            return nullptr;
         }
         orders.append(quoted(o.attribute) + (o.ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
     }
@@ -156,11 +164,7 @@ std::optional<QSqlQuery> StoreContext::select(const char *table, const QStringLi
         sql += QStringLiteral(" LIMIT %1").arg(query.limitCount().value_or(-1));
     if (query.offsetCount() > 0)
         sql += QStringLiteral(" OFFSET %1").arg(query.offsetCount());
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (!exec(q, sql, values))
-        return std::nullopt;
-    return q;
+    return run(sql, values);
 }
 
 qint64 StoreContext::deleteWhere(const char *table, const QStringList &attributes,
@@ -170,10 +174,8 @@ qint64 StoreContext::deleteWhere(const char *table, const QStringList &attribute
     QVariantList values;
     if (!whereClause(table, attributes, query, &where, &values))
         return -1;
-    QSqlQuery q(m_db);
-    if (!exec(q, QStringLiteral("DELETE FROM %1%2").arg(quoted(QLatin1String(table)), where), values))
-        return -1;
-    return q.numRowsAffected();
+    QSqlQuery *q = run(QStringLiteral("DELETE FROM %1%2").arg(quoted(QLatin1String(table)), where), values);
+    return q ? q->numRowsAffected() : -1;
 }
 
 qint64 StoreContext::countWhere(const char *table, const QStringList &attributes,
@@ -183,51 +185,10 @@ qint64 StoreContext::countWhere(const char *table, const QStringList &attributes
     QVariantList values;
     if (!whereClause(table, attributes, query, &where, &values))
         return -1;
-    QSqlQuery q(m_db);
-    if (!exec(q, QStringLiteral("SELECT count(*) FROM %1%2").arg(quoted(QLatin1String(table)), where),
-              values)
-        || !q.next())
+    QSqlQuery *q = run(QStringLiteral("SELECT count(*) FROM %1%2").arg(quoted(QLatin1String(table)), where), values);
+    if (!q)
         return -1;
-    return q.value(0).toLongLong();
-}
-
-bool StoreContext::mayChangeWhenStored(QStringView text)
-{
-    if (text.startsWith(QChar(0xFEFF)))
-        return true;
-    for (const QChar c : text) {
-        if (c.unicode() >= 0xFFFE)
-            return true;
-    }
-    return !text.isValidUtf16();
-}
-
-QStringList StoreContext::storedTexts(const QStringList &texts)
-{
-    // The store's own conversion, both ways: a text bound as UTF-16, turned into the store's
-    // UTF-8 as a column would hold it, and read back as a stored text is read.
-    constexpr qsizetype kTextsPerQuery = 256;
-    QStringList stored;
-    stored.reserve(texts.size());
-    for (qsizetype from = 0; from < texts.size(); from += kTextsPerQuery) {
-        const qsizetype count = std::min(kTextsPerQuery, texts.size() - from);
-        QStringList columns;
-        QVariantList values;
-        for (qsizetype i = 0; i < count; ++i) {
-            columns.append(QStringLiteral("CAST(CAST(? AS BLOB) AS TEXT)"));
-            values.append(StoreValue::toSql(texts.at(from + i)));
-        }
-        QSqlQuery q(m_db);
-        q.setForwardOnly(true);
-        if (!exec(q, QStringLiteral("SELECT ") + columns.join(QLatin1Char(',')), values) || !q.next()) {
-            fail(storeErrorText(q.lastError()));
-            return {};
-        }
-        for (qsizetype i = 0; i < count; ++i) {
-            QString text;
-            StoreValue::fromSql(q.value(int(i)), text);
-            stored.append(text);
-        }
-    }
-    return stored;
+    const qint64 count = q->next() ? q->value(0).toLongLong() : -1;
+    q->finish();
+    return count;
 }

@@ -14,7 +14,9 @@
 #include <QStringView>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 // Entities whose rows are never changed or deleted once written: the store offers no
 // operation that would do either.
@@ -75,7 +77,7 @@ public:
     QList<E> findAll(const StoreQuery &query = {})
     {
         QList<E> rows;
-        std::optional<QSqlQuery> q = select(EntityTraits<E>::entityName, attributeNames<E>(), query);
+        QSqlQuery *q = select(EntityTraits<E>::entityName, attributeNames<E>(), query);
         if (!q)
             return rows;
         while (q->next()) {
@@ -87,6 +89,7 @@ public:
             });
             rows.append(std::move(entity));
         }
+        q->finish(); // kept prepared for the next look-up, holding nothing of the file
         return rows;
     }
 
@@ -137,16 +140,6 @@ public:
         return names;
     }
 
-    // The store keeps texts as UTF-8 and gives back what it made of them: a surrogate that
-    // stands alone takes the unit after it along or becomes U+FFFD, a byte-order mark that
-    // opens a text is dropped, U+FFFE and U+FFFF become U+FFFD. Whether `text` may come back
-    // otherwise (no query; false for most texts).
-    static bool mayChangeWhenStored(QStringView text);
-    // Each of `texts` as the store gives it back once stored, in order; an absent text stays
-    // absent. A query per few hundred texts; empty, with the context failed, when the store
-    // cannot answer.
-    QStringList storedTexts(const QStringList &texts);
-
     bool failed() const { return !m_result.ok; }
     const StoreResult &result() const { return m_result; }
     // Marks the unit of work as failed (first reason wins); returns false for chaining.
@@ -162,13 +155,16 @@ private:
     bool deleteRow(const char *table, qint64 id);
     qint64 deleteWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     qint64 countWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
-    std::optional<QSqlQuery> select(const char *table, const QStringList &attributes,
-                                    const StoreQuery &query);
+    QSqlQuery *select(const char *table, const QStringList &attributes, const StoreQuery &query);
     // " WHERE …" (possibly empty) with its bound values; false for an unknown attribute.
     bool whereClause(const char *table, const QStringList &attributes, const StoreQuery &query,
                      QString *sql, QVariantList *values);
-    bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    // The query of `sql` run with `values`; nothing, with the context failed, when it fails.
+    // Each statement is prepared once per unit of work and kept: an import stores and looks
+    // up entries by the hundred thousand, and preparing a statement costs more than running it.
+    QSqlQuery *run(const QString &sql, const QVariantList &values);
 
     QSqlDatabase m_db;
     StoreResult m_result;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -11,11 +13,33 @@
 // Conversion between attribute values and what a column holds. Dates are stored as
 // milliseconds since the Unix epoch (UTC): exact, zone-free and ordered as numbers.
 // Absent values are SQL NULL.
+//
+// Texts are kept exactly as given, unit for unit. SQLite turns a text bound as UTF-16 into
+// its own UTF-8 and back, and that is not exact for every text: a surrogate standing alone
+// takes the unit after it along or becomes U+FFFD, a byte-order mark that opens a text is
+// dropped (U+FFFE swaps the bytes of every unit after it), U+FFFE and U+FFFF come back as
+// U+FFFD. Such a text is held as a BLOB of its own in the text's column (heldForm()): every
+// other text is a TEXT value as before, and no build wrote a BLOB into a text column, so a
+// stored text is never taken for the other form. Equal texts are equal values either way, so
+// conditions and unique indexes compare texts exactly.
 namespace StoreValue {
+
+// Whether SQLite gives `text` back exactly as it was bound (most texts): no surrogate
+// standing alone, no U+FFFE or U+FFFF, no byte-order mark first.
+bool keptAsText(QStringView text);
+// The BLOB a text that is not kept as text is held as: its code points in UTF-8, a surrogate
+// standing alone written as its own three bytes (as UTF-8 would write the code point) and a
+// pair as the one character it makes, so the units come back as they were.
+QByteArray heldForm(QStringView text);
+// The text a held form stands for; a BLOB that is no held form (nothing wrote one) is read as
+// UTF-8, each byte that is none as U+FFFD.
+QString fromHeldForm(QByteArrayView bytes);
 
 inline QVariant toSql(const QString &v)
 {
-    return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v);
+    if (v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
+    return keptAsText(v) ? QVariant(v) : QVariant(heldForm(v));
 }
 
 inline QVariant toSql(const QByteArray &v)
@@ -46,6 +70,12 @@ QVariant toSql(const std::optional<T> &v)
 
 inline void fromSql(const QVariant &in, QString &out)
 {
+    if (!in.isNull() && in.metaType() == QMetaType::fromType<QByteArray>()) {
+        out = fromHeldForm(in.toByteArray());
+        if (out.isNull())
+            out = QLatin1String("");
+        return;
+    }
     out = in.isNull() ? QString() : in.toString();
     if (!in.isNull() && out.isNull())
         out = QLatin1String(""); // a stored empty text stays set
@@ -90,6 +120,8 @@ inline QVariant queryValue(const QVariant &v)
         return QVariant(qint64(v.toDateTime().toMSecsSinceEpoch()));
     case QMetaType::Bool:
         return QVariant(int(v.toBool() ? 1 : 0));
+    case QMetaType::QString:
+        return toSql(v.toString());
     default:
         return v;
     }

@@ -5,6 +5,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "reports/files/ByteComplement.h"
 #include "reports/files/CsfDecoder.h"
+#include "reports/files/CsfDocumentParse.h"
 #include "reports/files/CsfHeader.h"
 #include "reports/files/MemoryZip.h"
 
@@ -62,7 +63,7 @@ std::optional<QByteArray> QVCommonFileCreator::encodeCSF(const QJsonValue &docum
     }
     const QJsonDocument json = document.isObject() ? QJsonDocument(document.toObject())
                                                    : QJsonDocument(document.toArray());
-    return encodeCSFText(json.toJson(QJsonDocument::Indented), error);
+    return encodeCSFText(CsfDocumentParse::withOpeningMarksEscaped(json.toJson(QJsonDocument::Indented)), error);
 }
 
 std::optional<QByteArray> QVCommonFileCreator::encodeCSFText(QByteArrayView jsonText, QString *error,
@@ -94,7 +95,7 @@ std::optional<QJsonValue> QVCommonFileCreator::decodeCSF(QByteArrayView file, QS
     if (!text)
         return std::nullopt;
     QJsonParseError parseError{};
-    const QJsonDocument json = QJsonDocument::fromJson(*text, &parseError);
+    const QJsonDocument json = QJsonDocument::fromJson(CsfDocumentParse::withOpeningMarksEscaped(*text), &parseError);
     if (json.isNull()) {
         reportFailure(error, CsfDecoder::invalidJsonText(parseError));
         return std::nullopt;

@@ -18,7 +18,7 @@ bool parseCancelled(const CsfDocumentParse::Control &control)
 CsfDocumentParse::Result parsedWhole(const QByteArray &text, const CsfDocumentParse::Control &control)
 {
     CsfDocumentParse::Result result;
-    const QJsonDocument json = QJsonDocument::fromJson(text, &result.error);
+    const QJsonDocument json = QJsonDocument::fromJson(CsfDocumentParse::withOpeningMarksEscaped(text), &result.error);
     if (json.isNull())
         return result;
     result.outcome = CsfDocumentParse::Outcome::Parsed;
@@ -35,7 +35,7 @@ std::optional<QJsonArray> sliceEntries(const QByteArray &text, qint64 from, qint
     slice.reserve(qsizetype(to - from) + 2);
     slice.append('[').append(text.constData() + from, qsizetype(to - from)).append(']');
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(slice, &error);
+    const QJsonDocument json = QJsonDocument::fromJson(CsfDocumentParse::withOpeningMarksEscaped(std::move(slice)), &error);
     if (json.isNull() || !json.isArray())
         return std::nullopt;
     return json.array();
@@ -44,6 +44,14 @@ std::optional<QJsonArray> sliceEntries(const QByteArray &text, qint64 from, qint
 } // namespace
 
 namespace CsfDocumentParse {
+
+QByteArray withOpeningMarksEscaped(QByteArray text)
+{
+    static const QByteArray raw = QByteArrayLiteral("\"\xEF\xBB\xBF");
+    if (!text.contains(raw))
+        return text;
+    return text.replace(raw, QByteArrayLiteral("\"\\ufeff"));
+}
 
 Result parse(const QByteArray &text, const JsonShape::Slices &records, const Control &control)
 {
@@ -64,7 +72,7 @@ Result parse(const QByteArray &text, const JsonShape::Slices &records, const Con
         .append("[]")
         .append(text.constData() + records.close + 1, qsizetype(size - records.close - 1));
     QJsonParseError error{};
-    const QJsonDocument json = QJsonDocument::fromJson(skeleton, &error);
+    const QJsonDocument json = QJsonDocument::fromJson(withOpeningMarksEscaped(skeleton), &error);
     // A later member of the same name would be the one the whole text keeps.
     if (json.isNull() || !json.isObject() || json.object().value(kRecordsMember) != QJsonValue(QJsonArray()))
         return parsedWhole(text, control);

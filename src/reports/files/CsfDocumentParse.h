@@ -37,4 +37,11 @@ struct Result
 // that its fault is told where the whole text has it.
 Result parse(const QByteArray &text, const JsonShape::Slices &records, const Control &control = {});
 
+// `text` with each byte-order mark that opens a string written as its escape "\uFEFF". Qt's
+// JSON reader drops the mark where it stands raw at a string's start (and only there), and its
+// writer writes it raw: a text beginning with U+FEFF would lose it in every file written and
+// every file read. A quote before the mark is a string's opening one or an escaped one inside
+// a string; the escape is the same character in either. `text` itself when it holds none.
+QByteArray withOpeningMarksEscaped(QByteArray text);
+
 } // namespace CsfDocumentParse

@@ -69,49 +69,11 @@ GroupKey groupKey(const QString &text)
     return {text.isNull(), text};
 }
 
-// The texts of a file's entries as the store gives them back once stored (StoreContext::
-// storedTexts): the few that the store keeps otherwise, asked of the store together, before
-// the first entry is looked at. Entries are compared in these forms, stored ones and the
-// file's alike, so one hash look-up tells whether the store holds an entry, whatever its texts.
-class StoredForms
+// A text as an entry is compared by: none for an absent one, which matches only absent ones.
+std::optional<QString> present(const QString &text)
 {
-public:
-    void add(const QString &text)
-    {
-        if (!text.isNull() && StoreContext::mayChangeWhenStored(text))
-            m_asked.append(text);
-    }
-    // False with the context failed when the store cannot answer.
-    bool fetch(StoreContext &ctx)
-    {
-        m_asked.removeDuplicates();
-        const QStringList stored = ctx.storedTexts(m_asked);
-        if (ctx.failed())
-            return false;
-        m_forms.reserve(m_asked.size());
-        for (qsizetype i = 0; i < m_asked.size(); ++i)
-            m_forms.insert(m_asked.at(i), stored.at(i));
-        m_asked.clear();
-        return true;
-    }
-    // A text of the file as the store will give it back; none for an absent one.
-    std::optional<QString> of(const QString &text) const
-    {
-        if (text.isNull())
-            return std::nullopt;
-        const auto form = m_forms.constFind(text);
-        return form == m_forms.cend() ? text : *form;
-    }
-    // A text the store gave back: in its form already.
-    static std::optional<QString> asStored(const QString &text)
-    {
-        return text.isNull() ? std::nullopt : std::optional<QString>(text);
-    }
-
-private:
-    QStringList m_asked;
-    QHash<QString, QString> m_forms;
-};
+    return text.isNull() ? std::nullopt : std::optional<QString>(text);
+}
 
 // What makes a stored signature the same as a file's.
 struct SignatureKey
@@ -121,11 +83,10 @@ struct SignatureKey
     std::optional<QString> label;
     std::optional<qint64> second;
 
-    // A file's signature with `forms`; a stored one without.
-    explicit SignatureKey(const DeviceLabel &s, const StoredForms *forms = nullptr)
-        : logid(forms ? forms->of(s.logid) : StoredForms::asStored(s.logid))
-        , username(forms ? forms->of(s.username) : StoredForms::asStored(s.username))
-        , label(forms ? forms->of(s.label) : StoredForms::asStored(s.label))
+    explicit SignatureKey(const DeviceLabel &s)
+        : logid(present(s.logid))
+        , username(present(s.username))
+        , label(present(s.label))
         , second(wholeSecond(s.createTime))
     {
     }
@@ -149,12 +110,11 @@ struct AuditKey
     std::optional<QString> detail;
     std::optional<qint64> second;
 
-    // A file's audit entry with `forms`; a stored one without.
-    explicit AuditKey(const UserLog &e, const StoredForms *forms = nullptr)
-        : loginid(forms ? forms->of(e.loginid) : StoredForms::asStored(e.loginid))
-        , username(forms ? forms->of(e.username) : StoredForms::asStored(e.username))
+    explicit AuditKey(const UserLog &e)
+        : loginid(present(e.loginid))
+        , username(present(e.username))
         , opttype(e.opttype)
-        , detail(forms ? forms->of(e.detail) : StoredForms::asStored(e.detail))
+        , detail(present(e.detail))
         , second(wholeSecond(e.createTime))
     {
     }
@@ -197,10 +157,9 @@ class KnownEntries
 public:
     // `group` is the attribute the entries are grouped by (indexed with createTime).
     KnownEntries(const QString &group, std::function<GroupKey(const Entry &)> groupOf,
-                 const QList<Entry> &entries, const StoredForms &forms)
+                 const QList<Entry> &entries)
         : m_group(group)
         , m_groupOf(std::move(groupOf))
-        , m_forms(forms)
     {
         for (const Entry &entry : entries)
             m_spans[m_groupOf(entry)].add(wholeSecond(entry.createTime));
@@ -215,11 +174,11 @@ public:
             m_fetched.insert(group);
             fetchGroup(ctx, group);
         }
-        return m_known.contains(Key(entry, &m_forms));
+        return m_known.contains(Key(entry));
     }
 
     // Remembers what the store now holds for a stored entry.
-    void stored(const Entry &entry) { m_known.insert(Key(entry, &m_forms)); }
+    void stored(const Entry &entry) { m_known.insert(Key(entry)); }
 
 private:
     void fetchGroup(StoreContext &ctx, const GroupKey &group)
@@ -244,7 +203,6 @@ private:
 
     QString m_group;
     std::function<GroupKey(const Entry &)> m_groupOf;
-    const StoredForms &m_forms;
     QHash<GroupKey, SecondsSpan> m_spans;
     QSet<GroupKey> m_fetched;
     QSet<Key> m_known;
@@ -319,14 +277,12 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file. `texts` are the entry's texts the store may
-// keep otherwise; `sameFields` is the condition on that entry's fields but its group and
-// time, given a text's stored form. None without a timed entry to find it by.
+// first timed entry as taken over from a file. `sameFields` is the condition on that entry's
+// fields but its group and time. None without a timed entry to find it by.
 template<class Entry, class Key>
-StoreFetch<std::optional<QString>> earlierGroupOf(
-    const QList<Entry> &entries, QString Entry::*group, const QString &groupAttribute,
-    const std::function<QList<const QString *>(const Entry &)> &texts,
-    const std::function<StoreQuery(const Entry &, const std::function<QVariant(const QString &)> &)> &sameFields)
+StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
+                                                  const QString &groupAttribute,
+                                                  const std::function<StoreQuery(const Entry &)> &sameFields)
 {
     const auto timed = std::find_if(entries.cbegin(), entries.cend(),
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
@@ -334,19 +290,7 @@ StoreFetch<std::optional<QString>> earlierGroupOf(
         return StoreFetch<std::optional<QString>>::found(std::nullopt);
     std::optional<QString> earlier;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        StoredForms forms;
-        for (const Entry &e : entries) {
-            for (const QString *text : texts(e))
-                forms.add(*text);
-        }
-        if (!forms.fetch(ctx))
-            return;
-        // The store is asked with a text as it keeps it, so a text it changes still matches.
-        const auto storedValue = [&forms](const QString &text) {
-            const std::optional<QString> form = forms.of(text);
-            return form ? QVariant(*form) : QVariant();
-        };
-        StoreQuery query = sameFields(*timed, storedValue);
+        StoreQuery query = sameFields(*timed);
         query.where(QStringLiteral("imported"), true);
         sameSecond(query, timed->createTime);
         QStringList candidates;
@@ -360,7 +304,7 @@ StoreFetch<std::optional<QString>> earlierGroupOf(
             for (Entry &e : asTheirs)
                 e.*group = candidate;
             KnownEntries<Entry, Key> known(
-                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs, forms);
+                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs);
             const bool holdsAll =
                 std::all_of(asTheirs.cbegin(), asTheirs.cend(), [&](const Entry &e) { return known.holds(ctx, e); });
             if (ctx.failed())
@@ -428,28 +372,24 @@ StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures)
 {
     return earlierGroupOf<DeviceLabel, SignatureKey>(
-        signatures, &DeviceLabel::logid, QStringLiteral("logid"),
-        [](const DeviceLabel &s) { return QList<const QString *>{&s.username, &s.label}; },
-        [](const DeviceLabel &s, const std::function<QVariant(const QString &)> &stored) {
+        signatures, &DeviceLabel::logid, QStringLiteral("logid"), [](const DeviceLabel &s) {
             StoreQuery query;
-            query.where(QStringLiteral("username"), stored(s.username)).where(QStringLiteral("label"), stored(s.label));
+            query.where(QStringLiteral("username"), textValue(s.username))
+                .where(QStringLiteral("label"), textValue(s.label));
             return query;
         });
 }
 
 StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries)
 {
-    return earlierGroupOf<UserLog, AuditKey>(
-        entries, &UserLog::loginid, QStringLiteral("loginid"),
-        [](const UserLog &e) { return QList<const QString *>{&e.logid, &e.username, &e.detail}; },
-        [](const UserLog &e, const std::function<QVariant(const QString &)> &stored) {
-            StoreQuery query;
-            query.where(QStringLiteral("logid"), stored(e.logid))
-                .where(QStringLiteral("username"), stored(e.username))
-                .where(QStringLiteral("opttype"), optionalValue(e.opttype))
-                .where(QStringLiteral("detail"), stored(e.detail));
-            return query;
-        });
+    return earlierGroupOf<UserLog, AuditKey>(entries, &UserLog::loginid, QStringLiteral("loginid"), [](const UserLog &e) {
+        StoreQuery query;
+        query.where(QStringLiteral("logid"), textValue(e.logid))
+            .where(QStringLiteral("username"), textValue(e.username))
+            .where(QStringLiteral("opttype"), optionalValue(e.opttype))
+            .where(QStringLiteral("detail"), textValue(e.detail));
+        return query;
+    });
 }
 
 StoreFetch<QList<UserLog>> runAuditEntries()
@@ -472,6 +412,17 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
     }
     if (total == 0)
         return outcome;
+    // Each time is read several times over (compared, then stored); a time in local time costs
+    // the C library's zone look-up at every reading, a file system call among it. The same
+    // instants in UTC cost nothing to read.
+    for (DeviceLabel &signature : signatures) {
+        if (signature.createTime && signature.createTime->isValid())
+            signature.createTime = signature.createTime->toUTC();
+    }
+    for (UserLog &entry : auditEntries) {
+        if (entry.createTime && entry.createTime->isValid())
+            entry.createTime = entry.createTime->toUTC();
+    }
     bool sawCancel = false;
     qint64 done = 0;
     // Before each batch, and once more before the commit: a cancel seen there rolls back
@@ -486,20 +437,9 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
         return true;
     };
     const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        StoredForms forms;
-        for (const DeviceLabel &s : std::as_const(signatures)) {
-            for (const QString *text : {&s.logid, &s.username, &s.label})
-                forms.add(*text);
-        }
-        for (const UserLog &e : std::as_const(auditEntries)) {
-            for (const QString *text : {&e.loginid, &e.username, &e.detail})
-                forms.add(*text);
-        }
-        if (!forms.fetch(ctx))
-            return false;
         // Twins within the file are stored once as well: each stored entry joins the known.
         KnownEntries<DeviceLabel, SignatureKey> knownSignatures(
-            QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures, forms);
+            QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures);
         QHash<QString, bool> localReadings;
         for (DeviceLabel &signature : signatures) {
             if (!mayGoOn())
@@ -515,7 +455,7 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
                 knownSignatures.stored(signature);
         }
         KnownEntries<UserLog, AuditKey> knownEntries(
-            QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries, forms);
+            QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries);
         for (UserLog &entry : auditEntries) {
             if (!mayGoOn())
                 return false;

@@ -70,13 +70,12 @@ struct ImportStored : StoreResult
 // as imported. An entry is left out when the store already holds it: a signature with the
 // same data set, user, meaning and time; an audit entry with the same session, user,
 // operation, detail and time (so an entry this installation wrote itself is not doubled
-// either). Texts compare as the store gives them back (a text the store keeps otherwise, a
-// surrogate standing alone, a leading byte-order mark, is compared in that form; an absent
-// text matches only an absent one); times compare at the file's precision, the whole second.
-// A signature for a reading stored here from a logger is never stored: such a reading is
-// signed here only. What the store holds is fetched once per data set (signatures) and per
-// session (audit entries), and the forms of odd texts a few hundred to a query, so the work
-// grows with the number of entries, not with its square, whatever their texts.
+// either). Texts compare unit for unit, as the store keeps them (a surrogate standing alone,
+// a noncharacter or a leading byte-order mark included; an absent text matches only an absent
+// one); times compare at the file's precision, the whole second. A signature for a reading
+// stored here from a logger is never stored: such a reading is signed here only. What the
+// store holds is fetched once per data set (signatures) and per session (audit entries), so
+// the work grows with the number of entries, not with its square, whatever their texts.
 ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries,
                            const ImportControl &control = {});
 

@@ -1,6 +1,8 @@
+#include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/SignedHere.h"
 #include "foundation/store/StoreSchema.h"
+#include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -257,51 +260,124 @@ private slots:
         QVERIFY(back->data.isNull());
     }
 
-    // What the store gives back of a text it stored is what storedTexts() tells, for the
-    // texts it keeps otherwise and the ones it keeps as they are; the first are flagged.
-    void storedTextsAreWhatComesBack_data()
+    // Every text comes back unit for unit, and a condition on a text finds that text only:
+    // surrogates alone or reversed, noncharacters, byte-order marks at the start and the
+    // replacement character are kept apart from each other and from the texts they look like.
+    void textsComeBackAsGiven()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("flagged");
-        QTest::newRow("plain") << QStringLiteral("qa 中文") << false;
-        QTest::newRow("emoji") << QStringLiteral("qa\U0001F600") << false;
-        QTest::newRow("empty") << QStringLiteral("") << false;
-        QTest::newRow("absent") << QString() << false;
-        QTest::newRow("nul inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << false;
-        QTest::newRow("byte-order mark inside") << QStringLiteral("a") + QChar(0xfeff) << false;
-        QTest::newRow("high surrogate before a letter") << QChar(0xd800) + QStringLiteral("qa") << true;
-        QTest::newRow("high surrogate last") << QStringLiteral("qa") + QChar(0xd800) << true;
-        QTest::newRow("low surrogate alone") << QString(QChar(0xdc00)) << true;
-        QTest::newRow("byte-order mark first") << QChar(0xfeff) + QStringLiteral("qa") << true;
-        QTest::newRow("two byte-order marks first") << QString(2, QChar(0xfeff)) + QStringLiteral("qa") << true;
-        QTest::newRow("U+FFFE") << QStringLiteral("a") + QChar(0xfffe) << true;
-        QTest::newRow("U+FFFF") << QStringLiteral("a") + QChar(0xffff) << true;
-    }
-    void storedTextsAreWhatComesBack()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, flagged);
         StoreTestProfile profile;
-        QCOMPARE(StoreContext::mayChangeWhenStored(text), flagged);
-        DeviceLog log;
-        log.logid = QStringLiteral("A");
-        log.comment = text;
-        QVERIFY(LocalStore::shared().save(log));
-        const QString back = LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("A")).value->comment;
-        QCOMPARE(back.isNull(), text.isNull());
-        if (!flagged)
-            QCOMPARE(back, text);
-        // Many at once, across more than one query.
-        QStringList texts(600, QStringLiteral("x"));
-        texts[0] = text;
-        texts[599] = text;
-        QStringList forms;
-        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) { forms = ctx.storedTexts(texts); }));
-        QCOMPARE(forms.size(), 600);
-        QCOMPARE(forms.first(), back);
-        QCOMPARE(forms.first().isNull(), back.isNull());
-        QCOMPARE(forms.last(), back);
-        QCOMPARE(forms.at(300), QStringLiteral("x"));
+        QList<QString> texts = OddTexts::family();
+        texts << QString() << QStringLiteral("") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            for (qsizetype i = 0; i < texts.size(); ++i) {
+                DeviceLog log;
+                log.logid = QStringLiteral("log-%1").arg(i);
+                log.comment = texts.at(i);
+                log.logName = texts.at(i);
+                if (!ctx.save(log))
+                    return false;
+                UserLog entry;
+                entry.loginid = texts.at(i);
+                entry.detail = texts.at(i);
+                if (!ctx.save(entry))
+                    return false;
+            }
+            return true;
+        }));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const QString &text = texts.at(i);
+            const std::optional<DeviceLog> log =
+                LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), QStringLiteral("log-%1").arg(i)).value;
+            QVERIFY(log);
+            QCOMPARE(log->comment, text);
+            QCOMPARE(log->comment.isNull(), text.isNull());
+            QCOMPARE(log->logName, text);
+            const QList<UserLog> found =
+                LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), text.isNull() ? QVariant() : QVariant(text)).value;
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().detail, text);
+            QCOMPARE(found.first().loginid.isNull(), text.isNull());
+        }
+        // The history list reads its own mirror of the data sets.
+        const StoreFetch<std::optional<DeviceLogSummary>> row =
+            DeviceLogSummaries::fetchOne(LocalStore::shared(), QStringLiteral("log-0"));
+        QVERIFY(row && row.value);
+        QCOMPARE(row.value->log.logName, texts.first());
+    }
+
+    // The same for each UTF-16 unit at the start, inside and at the end of a text, and for
+    // code points of every plane: what decides whether a text needs its own form in the store
+    // is walked over all of them against what SQLite itself gives back.
+    void everyUnitComesBackAsGiven()
+    {
+        StoreTestProfile profile;
+        QList<QString> texts;
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            const QString unit{QChar(char16_t(u))};
+            texts << unit + QStringLiteral("xy") << QStringLiteral("x") + unit + QStringLiteral("A")
+                  << QStringLiteral("x") + unit;
+        }
+        for (char32_t c = 0x10000; c <= 0x10FFFF; c += 0x3FF)
+            texts << OddTexts::ofPoint(c) + QStringLiteral("x") << QStringLiteral("x") + OddTexts::ofPoint(c);
+        constexpr qsizetype kPerQuery = 500;
+        qsizetype wrong = 0;
+        QString firstWrong;
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            for (qsizetype from = 0; from < texts.size(); from += kPerQuery) {
+                const qsizetype count = std::min(kPerQuery, texts.size() - from);
+                QSqlQuery q(ctx.database());
+                q.setForwardOnly(true);
+                QVERIFY(q.prepare(QStringLiteral("SELECT ") + QStringList(count, QStringLiteral("?")).join(u',')));
+                for (qsizetype i = 0; i < count; ++i)
+                    q.addBindValue(StoreValue::toSql(texts.at(from + i)));
+                QVERIFY(q.exec() && q.next());
+                for (qsizetype i = 0; i < count; ++i) {
+                    QString back;
+                    StoreValue::fromSql(q.value(int(i)), back);
+                    if (back != texts.at(from + i) && wrong++ == 0)
+                        firstWrong = texts.at(from + i);
+                }
+            }
+        }));
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 texts changed, the first: %2")
+                                            .arg(wrong)
+                                            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(
+                                                                                    firstWrong.utf16()),
+                                                                                firstWrong.size() * 2)
+                                                                         .toHex(' ')))));
+    }
+
+    // Texts stored by earlier builds are TEXT values in SQLite's UTF-8, whatever they were
+    // given: they read as they always did, and a text whose bytes look like the form odd
+    // texts are now kept in is still the text it was. (The stored forms are written by raw
+    // SQL, as those builds' binding left them.)
+    void earlierStoredTextsReadAsBefore_data()
+    {
+        QTest::addColumn<QByteArray>("utf8");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("qa 中文") << QStringLiteral("qa 中文");
+        QTest::newRow("a lone surrogate as SQLite wrote it") << QByteArray("x\xED\xA0\x80") << QStringLiteral("x\uFFFD");
+        QTest::newRow("U+FFFE as SQLite wrote it") << QByteArray("x\xEF\xBF\xBE") << QStringLiteral("x\uFFFD");
+        QTest::newRow("a pair made of a surrogate and a letter") << QByteArray("x\xF0\x90\x81\x81")
+                                                               << QStringLiteral("x\U00010041");
+        QTest::newRow("Latin-1 letters of a surrogate's bytes") << QByteArray("x\xC3\xAD\xC2\xA0\xC2\x80")
+                                                              << QStringLiteral("x\u00ED\u00A0\u0080");
+    }
+    void earlierStoredTextsReadAsBefore()
+    {
+        QFETCH(QByteArray, utf8);
+        QFETCH(QString, shown);
+        StoreTestProfile profile;
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            return q.prepare(QStringLiteral(
+                       R"(INSERT INTO "UserLog" ("loginid", "detail") VALUES ('earlier', CAST(? AS TEXT)))"))
+                   && (q.addBindValue(utf8), q.exec());
+        }));
+        const QList<UserLog> rows =
+            LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("earlier")).value;
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().detail, shown);
     }
 
     void savesReachTheFileItselfWhileIdle()

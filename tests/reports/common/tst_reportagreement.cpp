@@ -7,6 +7,7 @@
 
 #include "devices/Device.h"
 #include "foundation/ComplianceMode.h"
+#include "foundation/PlainText.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/model/DeviceLabelModel.h"
@@ -16,6 +17,7 @@
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/pdf/PDFCreator.h"
 #include "reports/xlsx/ExcelCreator.h"
+#include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -26,6 +28,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -419,6 +422,104 @@ private slots:
             QVERIFY2(user.endsWith(ImportedMark::mark()) == imported, qPrintable(user));
         // And the CSF file, imported again, brings them along.
         QCOMPARE(csfReimported(*reading), expected);
+    }
+
+    // Texts a hand-made data file may hold that no keyboard types (surrogates alone or
+    // reversed, noncharacters, byte-order marks first, the replacement character, and the
+    // ordinary texts they resemble): each signature is one of its own once imported, stored
+    // and shown as written, written again as it was read by the CSF and the ACVN file, and
+    // shown by the workbook and the PDF the way names are shown everywhere.
+    void everyTextComesBackAsWritten()
+    {
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        QTemporaryDir dir;
+        const QList<QString> texts = OddTexts::family();
+        QJsonObject document = withoutSignatures(handEditedDocument());
+        QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
+        QJsonArray signs;
+        const QDateTime first(QDate(2024, 5, 2), QTime(8, 0));
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            // The format lists them newest first.
+            signs.prepend(QJsonObject{{QStringLiteral("logid"), QStringLiteral("log-golden")},
+                                      {QStringLiteral("Username"), texts.at(i)},
+                                      {QStringLiteral("Fullname"), texts.at(i)},
+                                      {QStringLiteral("Meaning"), texts.at(i)},
+                                      {QStringLiteral("Time"), first.addSecs(60 * i).toString(Qt::ISODate)}});
+        }
+        parameter.insert(QStringLiteral("Signs"), signs);
+        document.insert(QStringLiteral("Parameter"), parameter);
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("texts.csf"));
+        {
+            const std::optional<QByteArray> bytes =
+                QVCommonFileCreator::encodeCSFText(QJsonDocument(document).toJson(QJsonDocument::Indented));
+            QVERIFY(bytes);
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(*bytes) == bytes->size());
+        }
+        QString error;
+        const std::shared_ptr<Device> reading = QVCommonFileCreator().importFile(file, &error);
+        QVERIFY2(reading, qPrintable(error));
+        QCOMPARE(storedSignaturesOf(QStringLiteral("log-golden")), texts.size());
+
+        const StoreFetch<QList<DeviceLabel>> shown = DataSetEntries::signaturesShown(*reading);
+        QVERIFY2(shown, qPrintable(shown.error));
+        QStringList users, names, meanings;
+        for (const DeviceLabel &signature : shown.value)
+            users << signature.username, names << signature.name, meanings << signature.label;
+        QCOMPARE(users, QStringList(texts));
+        QCOMPARE(names, QStringList(texts));
+        QCOMPARE(meanings, QStringList(texts));
+
+        // The CSF file, as its bytes read back.
+        const QString csf = QDir(dir.path()).filePath(QStringLiteral("export.csf"));
+        QVERIFY2(QVCommonFileCreator().exportCommonFile(csf, *reading, &error), qPrintable(error));
+        const std::optional<QJsonValue> exported = QVCommonFileCreator::decodeCSFFile(csf, &error);
+        QVERIFY2(exported, qPrintable(error));
+        QStringList inCsf;
+        for (const QJsonValue &sign :
+             exported->toObject().value(QStringLiteral("Parameter")).toObject().value(QStringLiteral("Signs")).toArray())
+            inCsf.prepend(sign[QStringLiteral("Username")].toString() + u'|' + sign[QStringLiteral("Fullname")].toString()
+                          + u'|' + sign[QStringLiteral("Meaning")].toString());
+        QStringList expected;
+        for (const QString &text : texts)
+            expected << text + u'|' + text + u'|' + text;
+        QCOMPARE(inCsf, expected);
+
+        const QString acvn = QDir(dir.path()).filePath(QStringLiteral("export.acvn"));
+        QVERIFY2(AcvnFile::exportAcvn(acvn, *reading, reading->RecordList, &error), qPrintable(error));
+        const std::shared_ptr<Device> read = AcvnFile::read(acvn, &error);
+        QVERIFY2(read, qPrintable(error));
+        QStringList inAcvn;
+        for (const std::shared_ptr<DeviceLabelModel> &signature :
+             read->deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>()))
+            inAcvn.prepend(signature->username + u'|' + signature->name + u'|' + signature->label);
+        QCOMPARE(inAcvn, expected);
+
+        QStringList shownNames;
+        for (const QString &text : texts)
+            shownNames << PlainText::shownName(text) + u'|' + PlainText::shownName(text);
+        QCOMPARE(workbookSignatures(*reading, dir.path()), shownNames);
+        const QString pdf = [&] {
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("export.pdf"));
+            PDFCreator creator;
+            return creator.exportPDF(path, false, *reading,
+                                     TestSupport::testDataPath(QStringLiteral("data/reports/graph.png")),
+                                     reading->RecordList)
+                       ? Inspect::text(path)
+                       : QString();
+        }();
+        QVERIFY(!pdf.isEmpty());
+        // Characters beyond the first plane (the pairs above, the emoji) are drawn by whichever
+        // font the desktop has for them, and the PDF's text holds them only where that font
+        // maps its glyphs back: which glyph stands for an assigned character is the font's
+        // matter. Everything shown as its code is in the report's own font.
+        const QRegularExpression noGlyph(QStringLiteral("[\\x{10000}-\\x{10FFFF}]"));
+        for (const QString &text : texts) {
+            const QString shownText = PlainText::shownName(text);
+            if (!shownText.contains(noGlyph))
+                QVERIFY2(pdf.contains(shownText), qPrintable(shownText));
+        }
     }
 
     // A reading stored and signed here, exported to a CSF file, signed again and the file

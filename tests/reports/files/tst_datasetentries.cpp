@@ -3,6 +3,7 @@
 
 #include "foundation/store/LocalStore.h"
 #include "reports/files/DataSetEntries.h"
+#include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -133,39 +134,30 @@ private slots:
         QCOMPARE(storedAuditEntries(), entries + (!signature && !same ? 1 : 0));
     }
 
-    // Imported twice, a file adds nothing the second time, and twins within it count once;
-    // texts the store keeps in another form (what a hand-made file may carry) too: a twin is
-    // what the store makes of the same text.
+    // Imported twice, a file adds nothing the second time, and twins within it count once,
+    // whatever their texts (what a hand-made file may carry among them).
     void importedTwiceAddsNothing_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("twin");
         const QString qa = QStringLiteral("qa");
-        QTest::newRow("plain") << qa << qa;
-        QTest::newRow("absent") << QString() << QString();
-        QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + qa << QString(QChar(0xd800)) + qa;
-        // The store takes a high surrogate and the unit after it as one character.
-        QTest::newRow("high surrogate before a letter") << QString(QChar(0xd800)) + qa
-                                                        << QString(QChar(0xd800)) + QChar(0xdc71) + QStringLiteral("a");
-        QTest::newRow("high surrogate last") << qa + QChar(0xd800) << qa + QChar(0xfffd);
-        QTest::newRow("low surrogate alone") << QString(QChar(0xdc00)) << QString(QChar(0xdc00));
-        // The store drops a byte-order mark that opens a text, and shows U+FFFE and U+FFFF as
-        // the replacement character.
-        QTest::newRow("byte-order mark first") << QString(QChar(0xfeff)) + qa << qa;
-        QTest::newRow("not a character") << qa + QChar(0xffff) << qa + QChar(0xfffd);
-        QTest::newRow("emoji") << QStringLiteral("qa\U0001F600") << QStringLiteral("qa\U0001F600");
+        QTest::newRow("plain") << qa;
+        QTest::newRow("absent") << QString();
+        QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + qa;
+        QTest::newRow("high surrogate last") << qa + QChar(0xd800);
+        QTest::newRow("low surrogate alone") << QString(QChar(0xdc00));
+        QTest::newRow("byte-order mark first") << QString(QChar(0xfeff)) + qa;
+        QTest::newRow("swapped byte-order mark first") << QString(QChar(0xfffe)) + qa;
+        QTest::newRow("not a character") << qa + QChar(0xffff);
+        QTest::newRow("emoji") << QStringLiteral("qa\U0001F600");
     }
     void importedTwiceAddsNothing()
     {
         QFETCH(QString, text);
-        QFETCH(QString, twin);
         StoreTestProfile profile;
         QList<DeviceLabel> signatures{entriesSignature(), entriesSignature(1), entriesSignature()};
         QList<UserLog> entries{entriesAuditEntry(), entriesAuditEntry(1), entriesAuditEntry()};
-        signatures[0].username = text;
-        signatures[2].username = twin;
-        entries[0].detail = text;
-        entries[2].detail = twin;
+        signatures[0].username = signatures[2].username = text;
+        entries[0].detail = entries[2].detail = text;
         entries[0].loginid = entries[1].loginid = entries[2].loginid = text;
         for (int round = 0; round < 2; ++round) {
             const DataSetEntries::ImportStored stored = DataSetEntries::storeImported(signatures, entries);
@@ -175,6 +167,43 @@ private slots:
         }
         for (const DeviceLabel &s : LocalStore::shared().findAll<DeviceLabel>().value)
             QCOMPARE(s.imported, true);
+    }
+
+    // Entries are the same only when their texts are: each text of the family is an entry of
+    // its own, stored as it was written ("x" with a surrogate alone, with U+FFFD, U+FFFE or
+    // U+FFFF are four; "\uFEFFx" is not "x"; "x\uD800A" is not "x\U00010041"), and a second
+    // import finds every one of them.
+    void differentTextsAreDifferentEntries()
+    {
+        StoreTestProfile profile;
+        const QList<QString> texts = OddTexts::family();
+        QList<DeviceLabel> signatures;
+        QList<UserLog> entries;
+        for (const QString &text : texts) {
+            DeviceLabel signature = entriesSignature();
+            signature.username = text;
+            signature.label = text;
+            signatures.append(signature);
+            UserLog entry = entriesAuditEntry();
+            entry.detail = text;
+            entries.append(entry);
+        }
+        for (int round = 0; round < 2; ++round) {
+            const DataSetEntries::ImportStored stored = DataSetEntries::storeImported(signatures, entries);
+            QVERIFY2(stored, qPrintable(stored.error));
+            QCOMPARE(storedSignatures(), texts.size());
+            QCOMPARE(storedAuditEntries(), texts.size());
+        }
+        QStringList storedUsers;
+        for (const DeviceLabel &s : LocalStore::shared().findAll<DeviceLabel>().value) {
+            QCOMPARE(s.label, s.username);
+            storedUsers.append(s.username);
+        }
+        QStringList storedDetails;
+        for (const UserLog &e : LocalStore::shared().findAll<UserLog>().value)
+            storedDetails.append(e.detail);
+        QCOMPARE(storedUsers, QStringList(texts));
+        QCOMPARE(storedDetails, QStringList(texts));
     }
 
     // A file that names no data set (session) is the one an earlier import of it stored all

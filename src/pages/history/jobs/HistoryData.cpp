@@ -5,6 +5,7 @@
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreErrorText.h"
+#include "foundation/store/StoreValue.h"
 
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -131,12 +132,12 @@ StoreFetch<Opened> openRecordings(LocalStore &store, const QStringList &logids, 
         const StoreResult read = store.read([&](StoreContext &ctx) {
             QSqlQuery q(ctx.database());
             q.prepare(QStringLiteral("SELECT \"data\", \"logName\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
-            q.addBindValue(logid);
+            q.addBindValue(StoreValue::toSql(logid));
             if (!q.exec()) {
                 ctx.fail(localizedFormat(QStringLiteral("读取数据集%1$@失败：%2$@"), {logid, storeErrorText(q.lastError())}));
             } else if (q.next()) {
                 archive = q.value(0).toByteArray();
-                logName = q.value(1).toString();
+                StoreValue::fromSql(q.value(1), logName);
             }
         });
         if (!read) {
@@ -208,8 +209,8 @@ StoreFetch<bool> saveRemark(LocalStore &store, const QString &logid, const QStri
     const StoreResult outcome = store.saveAndWait([&](StoreContext &ctx) {
         QSqlQuery q(ctx.database());
         q.prepare(QStringLiteral("UPDATE \"DeviceLog\" SET \"comment\" = ? WHERE \"logid\" = ?"));
-        q.addBindValue(comment);
-        q.addBindValue(logid);
+        q.addBindValue(StoreValue::toSql(comment));
+        q.addBindValue(StoreValue::toSql(logid));
         if (!q.exec())
             return ctx.fail(localizedFormat(QStringLiteral("保存%@的备注失败"), {logid}));
         found = q.numRowsAffected() > 0;
