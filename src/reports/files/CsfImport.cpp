@@ -326,11 +326,12 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         });
     }
 
-    // A file that names a reading stored here is that reading only when it holds its data;
-    // otherwise it is a file from elsewhere under an id of its own, whose signatures are
-    // its own, so the stored reading's signatures are never shown for other data.
+    // A file that names a reading stored here is that reading only when it holds its
+    // readings; otherwise it is a file from elsewhere under an id of its own, whose
+    // signatures are its own, so no other data's signatures are ever shown for it.
     if (claimed) {
-        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*device, *claimed);
+        const StoreFetch<ClaimedDataSet::Settled> settled =
+            ClaimedDataSet::settle(*device, *claimed, ReadingFingerprint::Times::AsWritten);
         if (!settled) {
             if (errorString)
                 *errorString = storedReadingUnreadable(settled.error);
