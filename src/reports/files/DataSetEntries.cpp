@@ -317,63 +317,98 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
     return once;
 }
 
+// Rows the search for an earlier import reads at a time: each page is a read of its own,
+// so other work on the store goes on between pages, and a cancel is seen between them.
+constexpr int kSearchPage = 2000;
+
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file. `texts` are the entry's texts the store may
-// keep otherwise; `sameFields` is the condition on that entry's fields but its group and
-// time, given a text's stored form. None without a timed entry to find it by.
+// first timed entry as taken over from a file (the first of them in text order). Each
+// distinct entry is looked up once, the groups holding it gathered in a hash set and
+// intersected with the candidates, so the work grows with the rows that hold the entries,
+// however many groups they are spread over. `texts` are the entry's texts the store may
+// keep otherwise; `sameFields` is the condition on an entry's fields but its group and time,
+// given a text's stored form. None without a timed entry to find it by.
 template<class Entry, class Key>
-StoreFetch<std::optional<QString>> earlierGroupOf(
-    const QList<Entry> &entries, QString Entry::*group, const QString &groupAttribute,
+DataSetEntries::EarlierImport earlierGroupOf(
+    const QList<Entry> &entries, QString Entry::*group, const std::atomic<bool> *cancel,
     const std::function<QList<const QString *>(const Entry &)> &texts,
     const std::function<StoreQuery(const Entry &, const std::function<QVariant(const QString &)> &)> &sameFields)
 {
+    DataSetEntries::EarlierImport outcome;
     const auto timed = std::find_if(entries.cbegin(), entries.cend(),
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
     if (timed == entries.cend())
-        return StoreFetch<std::optional<QString>>::found(std::nullopt);
-    std::optional<QString> earlier;
-    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        StoredForms forms;
-        for (const Entry &e : entries) {
-            for (const QString *text : texts(e))
-                forms.add(*text);
-        }
-        if (!forms.fetch(ctx))
-            return;
-        // The store is asked with a text as it keeps it, so a text it changes still matches.
-        const auto storedValue = [&forms](const QString &text) {
-            const std::optional<QString> form = forms.of(text);
-            return form ? QVariant(*form) : QVariant();
-        };
-        StoreQuery query = sameFields(*timed, storedValue);
-        query.where(QStringLiteral("imported"), true);
-        sameSecond(query, timed->createTime);
-        QStringList candidates;
-        for (const Entry &row : ctx.findAll<Entry>(query)) {
-            if (!(row.*group).isEmpty() && !candidates.contains(row.*group))
-                candidates.append(row.*group);
-        }
-        candidates.sort();
-        for (const QString &candidate : std::as_const(candidates)) {
-            QList<Entry> asTheirs = entries;
-            for (Entry &e : asTheirs)
-                e.*group = candidate;
-            KnownEntries<Entry, Key> known(
-                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs, forms);
-            const bool holdsAll =
-                std::all_of(asTheirs.cbegin(), asTheirs.cend(), [&](const Entry &e) { return known.holds(ctx, e); });
-            if (ctx.failed())
-                return;
-            if (holdsAll) {
-                earlier = candidate;
-                return;
+        return outcome;
+    const auto cancelledNow = [&outcome, cancel] {
+        if (!cancel || !cancel->load())
+            return false;
+        outcome.ok = false;
+        outcome.cancelled = true;
+        return true;
+    };
+    StoredForms forms;
+    for (const Entry &e : entries) {
+        for (const QString *text : texts(e))
+            forms.add(*text);
+    }
+    const StoreResult formed = LocalStore::shared().read([&forms](StoreContext &ctx) { forms.fetch(ctx); });
+    if (!formed) {
+        static_cast<StoreResult &>(outcome) = formed;
+        return outcome;
+    }
+    // The store is asked with a text as it keeps it, so a text it changes still matches.
+    const auto storedValue = [&forms](const QString &text) {
+        const std::optional<QString> form = forms.of(text);
+        return form ? QVariant(*form) : QVariant();
+    };
+    // The groups that hold `entry` (as imported, for the first), a page at a time; false
+    // once the store failed or the import was cancelled.
+    const auto groupsHolding = [&](const Entry &entry, bool imported, QSet<QString> &groups) {
+        StoreQuery query = sameFields(entry, storedValue);
+        if (imported)
+            query.where(QStringLiteral("imported"), true);
+        sameSecond(query, entry.createTime);
+        for (int offset = 0;; offset += kSearchPage) {
+            if (cancelledNow())
+                return false;
+            qsizetype rows = 0;
+            const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+                StoreQuery page = query;
+                const QList<Entry> found = ctx.findAll<Entry>(page.limit(kSearchPage).offset(offset));
+                rows = found.size();
+                for (const Entry &row : found) {
+                    if (!(row.*group).isEmpty())
+                        groups.insert(row.*group);
+                }
+            });
+            if (!read) {
+                static_cast<StoreResult &>(outcome) = read;
+                return false;
             }
+            if (rows < kSearchPage)
+                return true;
         }
-    });
-    if (!read)
-        return StoreFetch<std::optional<QString>>::failed(read);
-    return StoreFetch<std::optional<QString>>::found(earlier);
+    };
+    QSet<QString> candidates;
+    if (!groupsHolding(*timed, true, candidates))
+        return outcome;
+    // Each entry once: twins in the file ask the store nothing more.
+    QSet<Key> asked{Key(*timed, &forms)};
+    for (const Entry &entry : entries) {
+        if (candidates.isEmpty())
+            break;
+        if (asked.contains(Key(entry, &forms)))
+            continue;
+        asked.insert(Key(entry, &forms));
+        QSet<QString> holding;
+        if (!groupsHolding(entry, false, holding))
+            return outcome;
+        candidates.intersect(holding);
+    }
+    if (!candidates.isEmpty())
+        outcome.value = *std::min_element(candidates.cbegin(), candidates.cend());
+    return outcome;
 }
 
 } // namespace
@@ -425,10 +460,10 @@ StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
     return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
 }
 
-StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures)
+EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<DeviceLabel, SignatureKey>(
-        signatures, &DeviceLabel::logid, QStringLiteral("logid"),
+        signatures, &DeviceLabel::logid, cancel,
         [](const DeviceLabel &s) { return QList<const QString *>{&s.username, &s.label}; },
         [](const DeviceLabel &s, const std::function<QVariant(const QString &)> &stored) {
             StoreQuery query;
@@ -437,10 +472,10 @@ StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &sig
         });
 }
 
-StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries)
+EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<UserLog, AuditKey>(
-        entries, &UserLog::loginid, QStringLiteral("loginid"),
+        entries, &UserLog::loginid, cancel,
         [](const UserLog &e) { return QList<const QString *>{&e.logid, &e.username, &e.detail}; },
         [](const UserLog &e, const std::function<QVariant(const QString &)> &stored) {
             StoreQuery query;

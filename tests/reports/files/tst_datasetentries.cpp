@@ -190,6 +190,11 @@ private slots:
         QTest::newRow("signatures: one set holds all, another one") << "signatures two sets" << "set-1";
         QTest::newRow("audit: all held in one session") << "audit" << "session-1";
         QTest::newRow("audit: held under another data set") << "audit other data set" << "";
+        // More sessions than the search reads at a time hold the first entry, one of them
+        // both: found whatever the pages.
+        QTest::newRow("audit: 5,000 sessions hold the first entry") << "audit many sessions" << "session-1";
+        QTest::newRow("signatures: 5,000 sets hold the first") << "signatures many sets" << "set-1";
+        QTest::newRow("audit: cancelled") << "audit cancelled" << "";
     }
     void earlierImportFound()
     {
@@ -223,15 +228,32 @@ private slots:
             e.imported = true;
             QVERIFY(LocalStore::shared().save(e));
         }
+        if (stored.endsWith(u"many sessions") || stored.endsWith(u"many sets")) {
+            QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+                for (int i = 0; i < 5000; ++i) {
+                    UserLog e = entries.first();
+                    e.loginid = QStringLiteral("session-x%1").arg(i);
+                    e.imported = true;
+                    DeviceLabel s = signatures.first();
+                    s.logid = QStringLiteral("set-x%1").arg(i);
+                    s.imported = true;
+                    if (!ctx.save(e) || !ctx.save(s))
+                        return false;
+                }
+                return true;
+            }));
+        }
         // The file names neither.
         for (DeviceLabel &s : signatures)
             s.logid = QString();
         for (UserLog &e : entries)
             e.loginid = QString();
-        const StoreFetch<std::optional<QString>> earlier = stored.startsWith(u"audit")
-                                                                ? DataSetEntries::earlierSessionOf(entries)
-                                                                : DataSetEntries::earlierImportOf(signatures);
-        QVERIFY2(earlier, qPrintable(earlier.error));
+        const std::atomic<bool> cancel{stored.endsWith(u"cancelled")};
+        const DataSetEntries::EarlierImport earlier = stored.startsWith(u"audit")
+                                                          ? DataSetEntries::earlierSessionOf(entries, &cancel)
+                                                          : DataSetEntries::earlierImportOf(signatures, &cancel);
+        QCOMPARE(earlier.cancelled, cancel.load());
+        QVERIFY2(earlier || earlier.cancelled, qPrintable(earlier.error));
         QCOMPARE(earlier.value.value_or(QString()), found);
     }
 
