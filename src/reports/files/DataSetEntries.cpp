@@ -81,16 +81,28 @@ public:
         if (!text.isNull() && StoreContext::mayChangeWhenStored(text))
             m_asked.append(text);
     }
-    // False with the context failed when the store cannot answer.
-    bool fetch(StoreContext &ctx)
+    // The texts asked of the store by fetch(), once each.
+    qsizetype toAsk()
     {
         m_asked.removeDuplicates();
-        const QStringList stored = ctx.storedTexts(m_asked);
-        if (ctx.failed())
-            return false;
+        return m_asked.size();
+    }
+    // False with the context failed when the store cannot answer, or when `goOn` (optional,
+    // called with the texts answered before each chunk of them) says to stop.
+    bool fetch(StoreContext &ctx, const std::function<bool(qsizetype answered)> &goOn = {})
+    {
+        m_asked.removeDuplicates();
         m_forms.reserve(m_asked.size());
-        for (qsizetype i = 0; i < m_asked.size(); ++i)
-            m_forms.insert(m_asked.at(i), stored.at(i));
+        for (qsizetype from = 0; from < m_asked.size(); from += kImportBatch) {
+            if (goOn && !goOn(from))
+                return false;
+            const QStringList chunk = m_asked.mid(from, kImportBatch);
+            const QStringList stored = ctx.storedTexts(chunk);
+            if (ctx.failed())
+                return false;
+            for (qsizetype i = 0; i < chunk.size(); ++i)
+                m_forms.insert(chunk.at(i), stored.at(i));
+        }
         m_asked.clear();
         return true;
     }
@@ -499,14 +511,26 @@ StoreFetch<QList<UserLog>> runAuditEntries()
 ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEntries, const ImportControl &control)
 {
     ImportStored outcome;
-    const qint64 total = signatures.size() + auditEntries.size();
     if (cancelled(control)) {
         outcome.ok = false;
         outcome.cancelled = true;
         return outcome;
     }
-    if (total == 0)
+    if (signatures.isEmpty() && auditEntries.isEmpty())
         return outcome;
+    // The texts the store may keep otherwise are asked of it first, a batch at a time: the
+    // work counts them, then each entry.
+    StoredForms forms;
+    for (const DeviceLabel &s : std::as_const(signatures)) {
+        for (const QString *text : {&s.logid, &s.username, &s.label})
+            forms.add(*text);
+    }
+    for (const UserLog &e : std::as_const(auditEntries)) {
+        for (const QString *text : {&e.loginid, &e.username, &e.detail})
+            forms.add(*text);
+    }
+    const qint64 asked = forms.toAsk();
+    const qint64 total = asked + signatures.size() + auditEntries.size();
     bool sawCancel = false;
     qint64 done = 0;
     // Before each batch, and once more before the commit: a cancel seen there rolls back
@@ -516,22 +540,24 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
             sawCancel = true;
             return false;
         }
-        if (done < total && done % kImportBatch == 0 && control.progress)
+        if (done < total && (done - asked) % kImportBatch == 0 && control.progress)
             control.progress(done, total);
         return true;
     };
     const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        StoredForms forms;
-        for (const DeviceLabel &s : std::as_const(signatures)) {
-            for (const QString *text : {&s.logid, &s.username, &s.label})
-                forms.add(*text);
-        }
-        for (const UserLog &e : std::as_const(auditEntries)) {
-            for (const QString *text : {&e.loginid, &e.username, &e.detail})
-                forms.add(*text);
-        }
-        if (!forms.fetch(ctx))
+        const bool formed = forms.fetch(ctx, [&](qsizetype answered) {
+            done = answered;
+            if (cancelled(control)) {
+                sawCancel = true;
+                return false;
+            }
+            if (control.progress)
+                control.progress(done, total);
+            return true;
+        });
+        if (!formed)
             return false;
+        done = asked;
         // Twins within the file are stored once as well: each stored entry joins the known.
         KnownEntries<DeviceLabel, SignatureKey> knownSignatures(
             QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures, forms);

@@ -60,8 +60,9 @@ StoreFetch<QList<UserLog>> runAuditEntries();
 // How storing a file's entries reports and stops.
 struct ImportControl
 {
-    // Entries looked at of all (signatures first, then audit entries): on the store's thread
-    // before each batch, and (total, total) on the calling thread once they are committed.
+    // Work done of all: the entries' texts the store may keep otherwise, asked of it first,
+    // then the entries (signatures first, then audit entries); on the store's thread before
+    // each batch of either, and (total, total) on the calling thread once all is committed.
     std::function<void(qint64 done, qint64 total)> progress;
     // May be set from any thread: checked before each batch and before the commit; once
     // seen, nothing of the file is stored.

@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -257,26 +258,42 @@ private slots:
         QCOMPARE(earlier.value.value_or(QString()), found);
     }
 
-    // The progress counts every entry and reaches the end only once all are stored; a
-    // cancel seen at any batch, or before the commit, leaves the store as it was.
+    // The progress counts every entry, and first the texts the store may keep otherwise,
+    // moves at least every batch and reaches the end only once all are stored; a cancel
+    // seen at any batch (of texts or entries), or before the commit, leaves the store as it
+    // was.
     void progressAndCancel_data()
     {
-        QTest::addColumn<qint64>("cancelAt"); // entries done when the cancel comes; -1 never
-        QTest::newRow("not cancelled") << qint64(-1);
-        QTest::newRow("before the first signature") << qint64(0);
-        QTest::newRow("at the first batch of audit entries") << qint64(2000);
-        QTest::newRow("at the last batch") << qint64(3000);
+        QTest::addColumn<bool>("oddTexts"); // each entry with a text the store keeps otherwise
+        QTest::addColumn<qint64>("cancelAt"); // work done when the cancel comes; -1 never
+        QTest::newRow("not cancelled") << false << qint64(-1);
+        QTest::newRow("before the first signature") << false << qint64(0);
+        QTest::newRow("at the first batch of audit entries") << false << qint64(2000);
+        QTest::newRow("at the last batch") << false << qint64(3000);
+        QTest::newRow("odd texts, not cancelled") << true << qint64(-1);
+        QTest::newRow("odd texts, cancelled while their forms are asked") << true << qint64(1000);
     }
     void progressAndCancel()
     {
+        QFETCH(bool, oddTexts);
         QFETCH(qint64, cancelAt);
         StoreTestProfile profile;
         QList<DeviceLabel> signatures;
         QList<UserLog> entries;
+        QSet<QString> odd;
         for (int i = 0; i < 2000; ++i) {
             signatures.append(entriesSignature(i));
             entries.append(entriesAuditEntry(i));
+            if (oddTexts) {
+                signatures.last().username += QChar(0xD800);
+                entries.last().detail += QChar(0xD800);
+            }
+            for (const QString &text : {signatures.last().username, entries.last().detail}) {
+                if (StoreContext::mayChangeWhenStored(text))
+                    odd.insert(text);
+            }
         }
+        const qint64 total = 4000 + odd.size();
         UserLog before = entriesAuditEntry(-1);
         QVERIFY(LocalStore::shared().save(before));
 
@@ -297,22 +314,25 @@ private slots:
 
         QVERIFY(!reports.isEmpty());
         for (qsizetype i = 0; i < reports.size(); ++i) {
-            QCOMPARE(reports.at(i).second, qint64(4000));
-            if (i > 0)
+            QCOMPARE(reports.at(i).second, total);
+            if (i > 0) {
                 QVERIFY(reports.at(i).first > reports.at(i - 1).first);
+                QVERIFY(reports.at(i).first - reports.at(i - 1).first <= 1000);
+            }
             if (i + 1 < reports.size())
                 QVERIFY(reports.at(i).first < reports.at(i).second);
         }
         if (cancelAt < 0) {
             QVERIFY2(stored, qPrintable(stored.error));
             QVERIFY(!stored.cancelled);
-            QCOMPARE(reports.last(), (QPair<qint64, qint64>(4000, 4000)));
+            QVERIFY(reports.at(reports.size() - 2).first >= total - 1000);
+            QCOMPARE(reports.last(), (QPair<qint64, qint64>(total, total)));
             QCOMPARE(storedAtTheEnd, qint64(4001));
         } else {
             QVERIFY(!stored);
             QVERIFY(stored.cancelled);
             QVERIFY(stored.error.isEmpty());
-            QVERIFY(reports.last().first < 4000);
+            QVERIFY(reports.last().first < total);
             QCOMPARE(storedSignatures(), 0);
             QCOMPARE(storedAuditEntries(), 1);
         }
