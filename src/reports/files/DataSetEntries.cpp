@@ -329,22 +329,24 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
     return once;
 }
 
-// Rows the search for an earlier import reads at a time: each page is a read of its own,
-// so other work on the store goes on between pages, and a cancel is seen between them.
-constexpr int kSearchPage = 2000;
+// Candidates the search for an earlier import reads at a time: each page is a read of its
+// own, so other work on the store goes on between pages, and a cancel is seen between them.
+// Small, since the first candidate usually holds every entry.
+constexpr int kSearchPage = 64;
 
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file (the first of them in text order). Each
-// distinct entry is looked up once, the groups holding it gathered in a hash set and
-// intersected with the candidates, so the work grows with the rows that hold the entries,
-// however many groups they are spread over. `texts` are the entry's texts the store may
-// keep otherwise; `sameFields` is the condition on an entry's fields but its group and time,
-// given a text's stored form. None without a timed entry to find it by.
+// first timed entry as taken over from a file, the earliest stored first. Each candidate is
+// asked once whether it holds each other distinct entry (an indexed look-up by group and
+// second), and the search stops at the first that holds them all: the work grows with the
+// candidates looked at, and the first one that is an earlier import of the file ends it.
+// `texts` are the entry's texts the store may keep otherwise; `sameFields` is the condition
+// on an entry's fields but its group and time, given a text's stored form. None without a
+// timed entry to find it by.
 template<class Entry, class Key>
 DataSetEntries::EarlierImport earlierGroupOf(
-    const QList<Entry> &entries, QString Entry::*group, const std::atomic<bool> *cancel,
-    const std::function<QList<const QString *>(const Entry &)> &texts,
+    const QList<Entry> &entries, QString Entry::*group, const QString &groupAttribute,
+    const std::atomic<bool> *cancel, const std::function<QList<const QString *>(const Entry &)> &texts,
     const std::function<StoreQuery(const Entry &, const std::function<QVariant(const QString &)> &)> &sameFields)
 {
     DataSetEntries::EarlierImport outcome;
@@ -352,13 +354,6 @@ DataSetEntries::EarlierImport earlierGroupOf(
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
     if (timed == entries.cend())
         return outcome;
-    const auto cancelledNow = [&outcome, cancel] {
-        if (!cancel || !cancel->load())
-            return false;
-        outcome.ok = false;
-        outcome.cancelled = true;
-        return true;
-    };
     StoredForms forms;
     for (const Entry &e : entries) {
         for (const QString *text : texts(e))
@@ -374,53 +369,57 @@ DataSetEntries::EarlierImport earlierGroupOf(
         const std::optional<QString> form = forms.of(text);
         return form ? QVariant(*form) : QVariant();
     };
-    // The groups that hold `entry` (as imported, for the first), a page at a time; false
-    // once the store failed or the import was cancelled.
-    const auto groupsHolding = [&](const Entry &entry, bool imported, QSet<QString> &groups) {
-        StoreQuery query = sameFields(entry, storedValue);
-        if (imported)
-            query.where(QStringLiteral("imported"), true);
-        sameSecond(query, entry.createTime);
-        for (int offset = 0;; offset += kSearchPage) {
-            if (cancelledNow())
-                return false;
-            qsizetype rows = 0;
-            const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-                StoreQuery page = query;
-                const QList<Entry> found = ctx.findAll<Entry>(page.limit(kSearchPage).offset(offset));
-                rows = found.size();
-                for (const Entry &row : found) {
-                    if (!(row.*group).isEmpty())
-                        groups.insert(row.*group);
-                }
-            });
-            if (!read) {
-                static_cast<StoreResult &>(outcome) = read;
-                return false;
-            }
-            if (rows < kSearchPage)
-                return true;
+    // The other entries, each once: twins in the file ask the store nothing more.
+    QList<StoreQuery> others;
+    {
+        QSet<Key> asked{Key(*timed, &forms)};
+        for (const Entry &entry : entries) {
+            if (asked.contains(Key(entry, &forms)))
+                continue;
+            asked.insert(Key(entry, &forms));
+            StoreQuery query = sameFields(entry, storedValue);
+            sameSecond(query, entry.createTime);
+            others.append(query);
         }
-    };
-    QSet<QString> candidates;
-    if (!groupsHolding(*timed, true, candidates))
-        return outcome;
-    // Each entry once: twins in the file ask the store nothing more.
-    QSet<Key> asked{Key(*timed, &forms)};
-    for (const Entry &entry : entries) {
-        if (candidates.isEmpty())
-            break;
-        if (asked.contains(Key(entry, &forms)))
-            continue;
-        asked.insert(Key(entry, &forms));
-        QSet<QString> holding;
-        if (!groupsHolding(entry, false, holding))
-            return outcome;
-        candidates.intersect(holding);
     }
-    if (!candidates.isEmpty())
-        outcome.value = *std::min_element(candidates.cbegin(), candidates.cend());
-    return outcome;
+    StoreQuery candidates = sameFields(*timed, storedValue);
+    candidates.where(QStringLiteral("imported"), true);
+    sameSecond(candidates, timed->createTime);
+    QSet<QString> seen;
+    for (int offset = 0;; offset += kSearchPage) {
+        if (cancel && cancel->load()) {
+            outcome.ok = false;
+            outcome.cancelled = true;
+            return outcome;
+        }
+        bool lastPage = false;
+        const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+            StoreQuery page = candidates;
+            const QList<Entry> found = ctx.findAll<Entry>(page.limit(kSearchPage).offset(offset));
+            lastPage = found.size() < kSearchPage;
+            for (const Entry &row : found) {
+                const QString candidate = row.*group;
+                if (candidate.isEmpty() || seen.contains(candidate))
+                    continue;
+                seen.insert(candidate);
+                const bool holdsAll = std::all_of(others.cbegin(), others.cend(), [&](StoreQuery query) {
+                    return ctx.count<Entry>(query.where(groupAttribute, candidate)) > 0;
+                });
+                if (ctx.failed())
+                    return;
+                if (holdsAll) {
+                    outcome.value = candidate;
+                    return;
+                }
+            }
+        });
+        if (!read) {
+            static_cast<StoreResult &>(outcome) = read;
+            return outcome;
+        }
+        if (outcome.value || lastPage)
+            return outcome;
+    }
 }
 
 } // namespace
@@ -475,7 +474,7 @@ StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<DeviceLabel, SignatureKey>(
-        signatures, &DeviceLabel::logid, cancel,
+        signatures, &DeviceLabel::logid, QStringLiteral("logid"), cancel,
         [](const DeviceLabel &s) { return QList<const QString *>{&s.username, &s.label}; },
         [](const DeviceLabel &s, const std::function<QVariant(const QString &)> &stored) {
             StoreQuery query;
@@ -487,7 +486,7 @@ EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::a
 EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<UserLog, AuditKey>(
-        entries, &UserLog::loginid, cancel,
+        entries, &UserLog::loginid, QStringLiteral("loginid"), cancel,
         [](const UserLog &e) { return QList<const QString *>{&e.logid, &e.username, &e.detail}; },
         [](const UserLog &e, const std::function<QVariant(const QString &)> &stored) {
             StoreQuery query;

@@ -45,11 +45,12 @@ struct EarlierImport : StoreFetch<std::optional<QString>>
 // What an earlier import of a file that names no data set (or no session) stored its
 // entries under, so that importing it again stores nothing twice: a data set that holds
 // every one of `signatures`, or a session that holds every one of `entries` (each told
-// apart as storeImported() does), found by the first timed entry held as taken over from a
-// file; of several, the first in text order. None when no such group holds them all, or
-// none has a time to tell them by. Linear in the stored rows that hold the file's entries;
-// reads the store a page at a time, so other work on it goes on meanwhile, and `cancel`
-// (optional, may be set from any thread) is looked at before each page.
+// apart as storeImported() does), found among those holding the first timed entry as taken
+// over from a file; of several, the one stored earliest. None when no such group holds them
+// all, or none has a time to tell them by. Each candidate is asked once, and the search ends
+// at the first that holds them all; the store is read a few candidates at a time, so other
+// work on it goes on meanwhile, and `cancel` (optional, may be set from any thread) is
+// looked at before each page.
 EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel = nullptr);
 EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel = nullptr);
 
