@@ -245,8 +245,7 @@ private slots:
 
     // A reading on the logger's clock keeps its wall times in its file, so the file written
     // before the computer moved to another zone is the same reading after the move. (One
-    // kept in local time, as earlier builds kept readings, shows other times after the move
-    // than its file, and is another reading then.)
+    // kept in local time: theReadingOnAnotherClock.)
     void loggerClockSurvivesAZoneChange()
     {
         StoreTestProfile profile;
