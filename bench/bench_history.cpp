@@ -9,6 +9,11 @@
 // smaller. Beside them the same 20,000 of each whose every text holds a surrogate standing
 // alone (which the store keeps in another form): at most 1.5 times the plain file's import.
 // "bench_history imports" runs only this.
+//
+// Then a file that names no session (one record, one audit entry, some 500 bytes) imported
+// into a store where 100,000 one-entry sessions taken over from an earlier file hold that
+// same entry, against the same file into an empty store: at most 1.5 times. Beside it, how
+// long after Cancel that import stops.
 
 #include "BenchSupport.h"
 
@@ -26,15 +31,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -175,13 +184,121 @@ bool importFigures()
     return Bench::target("import_entries_lone_surrogates_to_plain", odds, 1.5) && grows && whole;
 }
 
+constexpr int kSessions = 100000;
+
+// A CSF file of one record and one audit entry that names neither its session nor its data
+// set, as an earlier build wrote a file from an archive.
+bool writeIdlessFile(const QString &path)
+{
+    const DevicePtr d = DeviceClasses::create(QStringLiteral("KQ51H"));
+    d->config->Serial = QStringLiteral("BENCH");
+    DeviceDataRecord r;
+    r.date = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+    r.Temperature = 5.0f;
+    r.Humidity = 50.0f;
+    d->RecordList.append(r);
+    d->logid = QStringLiteral("bench-idless");
+    QString error;
+    const std::optional<QJsonObject> exported = QVCommonFileCreator().exportDocument(*d, &error);
+    if (!exported) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    QJsonObject document = *exported;
+    QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
+    parameter.remove(QStringLiteral("logid"));
+    parameter.remove(QStringLiteral("loginid"));
+    parameter.insert(QStringLiteral("Logs"), QJsonArray{QJsonObject{{QStringLiteral("CreatedAt"), QStringLiteral("2024-05-01T08:30:00")},
+                                                                    {QStringLiteral("TimeZone"), QStringLiteral("UTC +08:00")},
+                                                                    {QStringLiteral("Details"), QStringLiteral("entry")},
+                                                                    {QStringLiteral("Username"), QStringLiteral("qa")},
+                                                                    {QStringLiteral("opttype"), 18},
+                                                                    {QStringLiteral("type"), 1}}});
+    document.insert(QStringLiteral("Parameter"), parameter);
+    const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSF(document);
+    QFile out(path);
+    return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size() && out.flush();
+}
+
+// The id-less file's import after 100,000 one-entry sessions, against an empty store; and
+// how soon a cancel is seen there.
+bool idlessFigures()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("idless.csf"));
+    const QString crowded = dir.filePath(QStringLiteral("crowded.db"));
+    // The entry as an import of the file stores it, in sessions of their own.
+    LocalStore::shared().close();
+    bool ready = bool(LocalStore::shared().open(crowded));
+    if (!ready || !writeIdlessFile(file)) {
+        std::fprintf(stderr, "cannot write the id-less file\n");
+        return false;
+    }
+    const HistoryImport::Outcome first = HistoryImport::read(file);
+    const StoreFetch<QList<UserLog>> held =
+        LocalStore::shared().findAll<UserLog>(StoreQuery::byAttribute(QStringLiteral("imported"), true));
+    ready = ready && first.device && held && held.value.size() == 1;
+    if (ready) {
+        const UserLog entry = held.value.first();
+        ready = bool(LocalStore::shared().saveAndWait([&entry](StoreContext &ctx) {
+            for (int i = 1; i < kSessions; ++i) {
+                UserLog copy = entry;
+                copy.rowId.reset();
+                copy.loginid = QStringLiteral("session-%1").arg(i, 6, 10, QLatin1Char('0'));
+                if (!ctx.save(copy))
+                    return false;
+            }
+            return true;
+        }));
+    }
+    if (!ready) {
+        std::fprintf(stderr, "cannot make the store of 100,000 sessions\n");
+        return false;
+    }
+    int stores = 0;
+    bool whole = true;
+    const auto open = [&](const QString &path) { LocalStore::shared().close(); whole = LocalStore::shared().open(path) && whole; };
+    const auto import = [&whole, &file] { whole = HistoryImport::read(file).device && whole; };
+    Bench::Timing empty, afterSessions;
+    open(dir.filePath(QStringLiteral("empty-%1.db").arg(stores++)));
+    Bench::alternate(kImportRounds, {
+        {&empty, import, [&] { open(crowded); }},
+        {&afterSessions, import, [&] { open(dir.filePath(QStringLiteral("empty-%1.db").arg(stores++))); }},
+    });
+    // Cancel pressed while the import searches the crowded store: how long until it stops.
+    open(crowded);
+    double cancelSeenMs = 1e300;
+    for (int run = 0; run < kImportRounds; ++run) {
+        std::atomic<bool> cancel{false};
+        QElapsedTimer pressed;
+        std::thread worker([&] { HistoryImport::read(file, {}, &cancel); });
+        QThread::msleep(5);
+        pressed.start();
+        cancel = true;
+        worker.join();
+        cancelSeenMs = std::min(cancelSeenMs, double(pressed.nsecsElapsed()) / 1e6);
+    }
+    LocalStore::shared().close();
+    if (!whole)
+        std::fprintf(stderr, "an import of the id-less file failed\n");
+    Bench::figure("import_idless_file_empty_store", empty.wallMs, "ms");
+    Bench::figure("import_idless_file_after_100000_sessions", afterSessions.wallMs, "ms");
+    const double ratio = afterSessions.wallMs / empty.wallMs;
+    Bench::figure("import_idless_file_after_100000_sessions_to_empty", ratio, "x");
+    Bench::figure("import_idless_file_cancel_seen_after", cancelSeenMs, "ms");
+    return Bench::target("import_idless_file_after_100000_sessions_to_empty", ratio, 1.5) && whole;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const bool importsOnly = argc > 1 && QByteArray(argv[1]) == "imports";
-    const bool importsPass = importFigures();
+    const bool idlessOnly = argc > 1 && QByteArray(argv[1]) == "idless";
+    if (idlessOnly)
+        return idlessFigures() ? 0 : 1;
+    const bool importsPass = importFigures() & idlessFigures();
     if (importsOnly)
         return importsPass ? 0 : 1;
     const int readings = argc > 1 ? std::max(30, QByteArray(argv[1]).toInt()) : 5000;

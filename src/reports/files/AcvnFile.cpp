@@ -151,7 +151,8 @@ std::shared_ptr<Device> read(const QString &path, QString *error)
     // stored reading's signatures are never shown for other data.
     if (device->logid && !device->logid->isEmpty()) {
         const QString claimed = *device->logid;
-        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*device, claimed);
+        const StoreFetch<ClaimedDataSet::Settled> settled =
+            ClaimedDataSet::settle(*device, claimed, ReadingFingerprint::Times::AsInstants);
         if (!settled) {
             reportFailure(error, localizedString(QStringLiteral("读取历史数据失败")) + QStringLiteral(": ") + settled.error);
             return nullptr;

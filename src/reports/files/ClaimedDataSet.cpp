@@ -18,8 +18,6 @@ const QUuid kOwnIds{QStringLiteral("3de50e79-a086-4c89-8bd5-18b7878ea237")};
 struct HeldUnder
 {
     QList<QByteArray> recordings; // archives of the readings stored under it
-    qint64 dataSets = 0;
-    qint64 signaturesMadeHere = 0;
 };
 
 StoreFetch<HeldUnder> heldUnder(const QString &logid)
@@ -30,13 +28,6 @@ StoreFetch<HeldUnder> heldUnder(const QString &logid)
         recorded.where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant());
         for (DeviceLog &log : ctx.findAll<DeviceLog>(recorded))
             held.recordings.append(std::move(log.data));
-        if (!held.recordings.isEmpty() || ctx.failed())
-            return;
-        held.dataSets = ctx.count<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
-        const qint64 signatures = ctx.count<DeviceLabel>(StoreQuery::byAttribute(QStringLiteral("logid"), logid));
-        const qint64 imported = ctx.count<DeviceLabel>(
-            StoreQuery::byAttribute(QStringLiteral("logid"), logid).where(QStringLiteral("imported"), true));
-        held.signaturesMadeHere = signatures - imported;
     });
     if (!read)
         return StoreFetch<HeldUnder>::failed(read);
@@ -47,25 +38,30 @@ StoreFetch<HeldUnder> heldUnder(const QString &logid)
 
 namespace ClaimedDataSet {
 
-QString idOfItsOwn(const QString &named, const QByteArray &fingerprint)
+QString idOfItsOwn(const QByteArray &identity)
 {
-    return QUuid::createUuidV5(kOwnIds, named.toUtf8() + '\0' + fingerprint).toString(QUuid::Id128);
+    return QUuid::createUuidV5(kOwnIds, identity).toString(QUuid::Id128);
 }
 
-StoreFetch<Settled> settle(const Device &reading, const QString &named)
+StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingFingerprint::Times times)
 {
     if (named.isEmpty())
         return StoreFetch<Settled>::found({named, false});
     StoreFetch<HeldUnder> held = heldUnder(named);
     if (!held)
         return StoreFetch<Settled>::failed(held);
+    const QString own = idOfItsOwn(ReadingFingerprint::identity(reading, times));
     if (held.value.recordings.isEmpty()) {
-        const bool orphaned = held.value.dataSets == 0 && held.value.signaturesMadeHere > 0;
-        if (!orphaned)
+        // A file written from a reading that took an id of its own names that id: written
+        // as a CSF file or as an archive, the reading keeps it.
+        const auto other = times == ReadingFingerprint::Times::AsWritten ? ReadingFingerprint::Times::AsInstants
+                                                                        : ReadingFingerprint::Times::AsWritten;
+        if (named == own || named == idOfItsOwn(ReadingFingerprint::identity(reading, other)))
             return StoreFetch<Settled>::found({named, false});
-        return StoreFetch<Settled>::found({idOfItsOwn(named, ReadingFingerprint::of(reading)), false});
+        // Nothing stored to compare with: an earlier import of another file under the same id
+        // would otherwise lend it its signatures.
+        return StoreFetch<Settled>::found({own, false});
     }
-    const QByteArray fingerprint = ReadingFingerprint::of(reading);
     // One archive at a time, each let go before the next is read.
     while (!held.value.recordings.isEmpty()) {
         QString why;
@@ -74,10 +70,10 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named)
             qCWarning(lcCsf) << "the data set stored under the id a file names does not unarchive:" << why;
             continue;
         }
-        if (ReadingFingerprint::of(*stored) == fingerprint)
+        if (ReadingFingerprint::sameReading(*stored, reading))
             return StoreFetch<Settled>::found({named, false});
     }
-    return StoreFetch<Settled>::found({idOfItsOwn(named, fingerprint), true});
+    return StoreFetch<Settled>::found({own, true});
 }
 
 } // namespace ClaimedDataSet

@@ -240,10 +240,10 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         QList<UserLog> own;
         for (const qsizetype at : std::as_const(sessionless))
             own.append(auditEntries.at(at));
-        const StoreFetch<std::optional<QString>> earlier = DataSetEntries::earlierSessionOf(own);
+        const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierSessionOf(own, m_cancel);
         if (!earlier) {
             if (errorString)
-                *errorString = entriesUnreadable(earlier.error);
+                *errorString = earlier.cancelled ? importCancelled() : entriesUnreadable(earlier.error);
             return nullptr;
         }
         device->loginid = earlier.value ? *earlier.value : GetUUID();
@@ -270,10 +270,10 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         QList<DeviceLabel> own;
         for (const qsizetype at : std::as_const(unnamed))
             own.append(signatures.at(at));
-        const StoreFetch<std::optional<QString>> earlier = DataSetEntries::earlierImportOf(own);
+        const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierImportOf(own, m_cancel);
         if (!earlier) {
             if (errorString)
-                *errorString = entriesUnreadable(earlier.error);
+                *errorString = earlier.cancelled ? importCancelled() : entriesUnreadable(earlier.error);
             return nullptr;
         }
         device->logid = earlier.value ? *earlier.value : GetUUID();
@@ -326,11 +326,12 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         });
     }
 
-    // A file that names a reading stored here is that reading only when it holds its data;
-    // otherwise it is a file from elsewhere under an id of its own, whose signatures are
-    // its own, so the stored reading's signatures are never shown for other data.
+    // A file that names a reading stored here is that reading only when it holds its
+    // readings; otherwise it is a file from elsewhere under an id of its own, whose
+    // signatures are its own, so no other data's signatures are ever shown for it.
     if (claimed) {
-        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*device, *claimed);
+        const StoreFetch<ClaimedDataSet::Settled> settled =
+            ClaimedDataSet::settle(*device, *claimed, ReadingFingerprint::Times::AsWritten);
         if (!settled) {
             if (errorString)
                 *errorString = storedReadingUnreadable(settled.error);

@@ -275,49 +275,80 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
     return once;
 }
 
+// Candidates the search for an earlier import reads at a time: each page is a read of its
+// own, so other work on the store goes on between pages, and a cancel is seen between them.
+// Small, since the first candidate usually holds every entry.
+constexpr int kSearchPage = 64;
+
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file. `sameFields` is the condition on that entry's
-// fields but its group and time. None without a timed entry to find it by.
+// first timed entry as taken over from a file, the earliest stored first. Each candidate is
+// asked once whether it holds each other distinct entry (an indexed look-up by group and
+// second), and the search stops at the first that holds them all: the work grows with the
+// candidates looked at, and the first one that is an earlier import of the file ends it.
+// `sameFields` is the condition on an entry's fields but its group and time. None without a
+// timed entry to find it by.
 template<class Entry, class Key>
-StoreFetch<std::optional<QString>> earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
-                                                  const QString &groupAttribute,
-                                                  const std::function<StoreQuery(const Entry &)> &sameFields)
+DataSetEntries::EarlierImport earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
+                                             const QString &groupAttribute, const std::atomic<bool> *cancel,
+                                             const std::function<StoreQuery(const Entry &)> &sameFields)
 {
+    DataSetEntries::EarlierImport outcome;
     const auto timed = std::find_if(entries.cbegin(), entries.cend(),
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
     if (timed == entries.cend())
-        return StoreFetch<std::optional<QString>>::found(std::nullopt);
-    std::optional<QString> earlier;
-    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        StoreQuery query = sameFields(*timed);
-        query.where(QStringLiteral("imported"), true);
-        sameSecond(query, timed->createTime);
-        QStringList candidates;
-        for (const Entry &row : ctx.findAll<Entry>(query)) {
-            if (!(row.*group).isEmpty() && !candidates.contains(row.*group))
-                candidates.append(row.*group);
+        return outcome;
+    // The other entries, each once: twins in the file ask the store nothing more.
+    QList<StoreQuery> others;
+    {
+        QSet<Key> asked{Key(*timed)};
+        for (const Entry &entry : entries) {
+            if (asked.contains(Key(entry)))
+                continue;
+            asked.insert(Key(entry));
+            StoreQuery query = sameFields(entry);
+            sameSecond(query, entry.createTime);
+            others.append(query);
         }
-        candidates.sort();
-        for (const QString &candidate : std::as_const(candidates)) {
-            QList<Entry> asTheirs = entries;
-            for (Entry &e : asTheirs)
-                e.*group = candidate;
-            KnownEntries<Entry, Key> known(
-                groupAttribute, [group](const Entry &e) { return groupKey(e.*group); }, asTheirs);
-            const bool holdsAll =
-                std::all_of(asTheirs.cbegin(), asTheirs.cend(), [&](const Entry &e) { return known.holds(ctx, e); });
-            if (ctx.failed())
-                return;
-            if (holdsAll) {
-                earlier = candidate;
-                return;
+    }
+    StoreQuery candidates = sameFields(*timed);
+    candidates.where(QStringLiteral("imported"), true);
+    sameSecond(candidates, timed->createTime);
+    QSet<QString> seen;
+    for (int offset = 0;; offset += kSearchPage) {
+        if (cancel && cancel->load()) {
+            outcome.ok = false;
+            outcome.cancelled = true;
+            return outcome;
+        }
+        bool lastPage = false;
+        const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+            StoreQuery page = candidates;
+            const QList<Entry> found = ctx.findAll<Entry>(page.limit(kSearchPage).offset(offset));
+            lastPage = found.size() < kSearchPage;
+            for (const Entry &row : found) {
+                const QString candidate = row.*group;
+                if (candidate.isEmpty() || seen.contains(candidate))
+                    continue;
+                seen.insert(candidate);
+                const bool holdsAll = std::all_of(others.cbegin(), others.cend(), [&](StoreQuery query) {
+                    return ctx.count<Entry>(query.where(groupAttribute, textValue(candidate))) > 0;
+                });
+                if (ctx.failed())
+                    return;
+                if (holdsAll) {
+                    outcome.value = candidate;
+                    return;
+                }
             }
+        });
+        if (!read) {
+            static_cast<StoreResult &>(outcome) = read;
+            return outcome;
         }
-    });
-    if (!read)
-        return StoreFetch<std::optional<QString>>::failed(read);
-    return StoreFetch<std::optional<QString>>::found(earlier);
+        if (outcome.value || lastPage)
+            return outcome;
+    }
 }
 
 } // namespace
@@ -369,10 +400,10 @@ StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
     return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
 }
 
-StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures)
+EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<DeviceLabel, SignatureKey>(
-        signatures, &DeviceLabel::logid, QStringLiteral("logid"), [](const DeviceLabel &s) {
+        signatures, &DeviceLabel::logid, QStringLiteral("logid"), cancel, [](const DeviceLabel &s) {
             StoreQuery query;
             query.where(QStringLiteral("username"), textValue(s.username))
                 .where(QStringLiteral("label"), textValue(s.label));
@@ -380,16 +411,17 @@ StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &sig
         });
 }
 
-StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries)
+EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel)
 {
-    return earlierGroupOf<UserLog, AuditKey>(entries, &UserLog::loginid, QStringLiteral("loginid"), [](const UserLog &e) {
-        StoreQuery query;
-        query.where(QStringLiteral("logid"), textValue(e.logid))
-            .where(QStringLiteral("username"), textValue(e.username))
-            .where(QStringLiteral("opttype"), optionalValue(e.opttype))
-            .where(QStringLiteral("detail"), textValue(e.detail));
-        return query;
-    });
+    return earlierGroupOf<UserLog, AuditKey>(
+        entries, &UserLog::loginid, QStringLiteral("loginid"), cancel, [](const UserLog &e) {
+            StoreQuery query;
+            query.where(QStringLiteral("logid"), textValue(e.logid))
+                .where(QStringLiteral("username"), textValue(e.username))
+                .where(QStringLiteral("opttype"), optionalValue(e.opttype))
+                .where(QStringLiteral("detail"), textValue(e.detail));
+            return query;
+        });
 }
 
 StoreFetch<QList<UserLog>> runAuditEntries()

@@ -35,14 +35,24 @@ QList<DeviceLabel> carriedSignatures(const Device &device);
 // first; one without a time comes last. A signature without an id counts as the data set's.
 QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QString &logid);
 
+// What the search for an earlier import found (value), or that it was cancelled (failed,
+// `cancelled`, no reason), or why the store could not be read.
+struct EarlierImport : StoreFetch<std::optional<QString>>
+{
+    bool cancelled = false;
+};
+
 // What an earlier import of a file that names no data set (or no session) stored its
-// entries under, so that importing it again stores nothing twice: the one data set that
-// holds every one of `signatures`, or the one session that holds every one of `entries`
-// (each told apart as storeImported() does), found by the first timed entry held as taken
-// over from a file. None when no such group holds them all, or none has a time to tell
-// them by.
-StoreFetch<std::optional<QString>> earlierImportOf(const QList<DeviceLabel> &signatures);
-StoreFetch<std::optional<QString>> earlierSessionOf(const QList<UserLog> &entries);
+// entries under, so that importing it again stores nothing twice: a data set that holds
+// every one of `signatures`, or a session that holds every one of `entries` (each told
+// apart as storeImported() does), found among those holding the first timed entry as taken
+// over from a file; of several, the one stored earliest. None when no such group holds them
+// all, or none has a time to tell them by. Each candidate is asked once, and the search ends
+// at the first that holds them all; the store is read a few candidates at a time, so other
+// work on it goes on meanwhile, and `cancel` (optional, may be set from any thread) is
+// looked at before each page.
+EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel = nullptr);
+EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel = nullptr);
 
 // The audit entries written during this program run, newest first. Entries taken over from
 // imported files are not the run's own and are left out.

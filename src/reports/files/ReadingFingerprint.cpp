@@ -1,6 +1,7 @@
 #include "reports/files/ReadingFingerprint.h"
 
 #include "devices/Device.h"
+#include "devices/statistics/DeviceStatistics.h"
 #include "foundation/dates/RecordingClock.h"
 #include "reports/files/QVCommonFileCreator.h"
 
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,7 +26,9 @@ constexpr qint64 kEpochJulianDay = 2440588;
 // Members a CSF file of the same reading may give otherwise, by section.
 const QStringList &deviceLeftOut()
 {
-    static const QStringList keys{QStringLiteral("DeviceClock"), QStringLiteral("ConfigurationTime")};
+    // The recording's start and stop count among its times (RecordingTimes).
+    static const QStringList keys{QStringLiteral("DeviceClock"), QStringLiteral("ConfigurationTime"),
+                                  QStringLiteral("StartTime"), QStringLiteral("StopTime")};
     return keys;
 }
 
@@ -41,8 +45,11 @@ const QStringList &settingsLeftOut()
 const QStringList &statisticsLeftOut()
 {
     // The mean kinetic temperature is not read back; the elapsed time follows from the
-    // records, which count on their own.
-    static const QStringList keys{QStringLiteral("MKT"), QStringLiteral("ElapsedTimeDesc")};
+    // records, which count on their own, and so do the first and last record's times and
+    // the first alarms' (RecordingTimes).
+    static const QStringList keys{QStringLiteral("MKT"),             QStringLiteral("ElapsedTimeDesc"),
+                                  QStringLiteral("FirstRecordTime"), QStringLiteral("LastRecordTime"),
+                                  QStringLiteral("FirstTiggeredTemp"), QStringLiteral("FirstTiggeredHumi")};
     return keys;
 }
 
@@ -133,7 +140,8 @@ private:
     bool m_trusted = false;
 };
 
-// A record's fields as fixed bytes, fed to the hash a block at a time.
+
+// A record's fields but its time as fixed bytes, fed to the hash a block at a time.
 class RecordStream
 {
 public:
@@ -148,9 +156,7 @@ public:
 
     void add(const DeviceDataRecord &record)
     {
-        const bool timed = record.date && record.date->isValid();
-        byte(timed ? 1 : 0);
-        raw(timed ? m_wall.of(*record.date) : 0);
+        byte(record.date && record.date->isValid() ? 1 : 0);
         value(record.Temperature);
         value(record.Humidity);
         for (const std::optional<qint8> *flag : {&record.SignBit, &record.PauseBit, &record.StopBit,
@@ -166,13 +172,6 @@ private:
     static constexpr qsizetype kBlock = 1 << 16;
 
     void byte(quint8 b) { m_block.append(char(b)); }
-    template<class T>
-    void raw(T v)
-    {
-        char bytes[sizeof v];
-        std::memcpy(bytes, &v, sizeof v);
-        m_block.append(bytes, sizeof v);
-    }
     // A file holds the float's shortest decimal, which reads back as the same float; a
     // missing value as -1000, and so does a zero's sign not count.
     void value(const std::optional<float> &v)
@@ -180,7 +179,10 @@ private:
         float f = v.value_or(kMissingValue);
         if (f == 0.0f)
             f = 0.0f;
-        raw(std::bit_cast<quint32>(f));
+        const quint32 bits = std::bit_cast<quint32>(f);
+        char bytes[sizeof bits];
+        std::memcpy(bytes, &bits, sizeof bits);
+        m_block.append(bytes, sizeof bits);
     }
     void flush()
     {
@@ -190,7 +192,6 @@ private:
 
     QCryptographicHash &m_hash;
     QByteArray m_block;
-    WallSeconds m_wall;
 };
 
 void addRecords(QCryptographicHash &hash, QByteArrayView name, const DeviceDataRecordList &records)
@@ -201,6 +202,148 @@ void addRecords(QCryptographicHash &hash, QByteArrayView name, const DeviceDataR
     RecordStream stream(hash);
     for (const DeviceDataRecord &record : records)
         stream.add(record);
+}
+
+// Every time of a recording, in one order: the records', the marks', then the start, the
+// stop and the first alarms of the statistics. An absent or invalid one is kept as absent.
+QList<const std::optional<QDateTime> *> recordingTimes(const Device &reading)
+{
+    QList<const std::optional<QDateTime> *> times;
+    times.reserve(reading.RecordList.size() + reading.TagRecordList.size() + 4);
+    for (const DeviceDataRecordList *list : {&reading.RecordList, &reading.TagRecordList}) {
+        for (const DeviceDataRecord &record : *list)
+            times.append(&record.date);
+    }
+    static const std::optional<QDateTime> kNone;
+    if (const DeviceStatistics *statistics = reading.statistics.get()) {
+        times.append(&statistics->StartRecordTime);
+        times.append(&statistics->StopRecordTime);
+        times.append(statistics->tempAlarmRecord ? &statistics->tempAlarmRecord->date : &kNone);
+        times.append(statistics->humiAlarmRecord ? &statistics->humiAlarmRecord->date : &kNone);
+    }
+    return times;
+}
+
+bool isTime(const std::optional<QDateTime> *time)
+{
+    return *time && (*time)->isValid();
+}
+
+// The whole second UTC of each time, and the wall clock it is shown on.
+struct TimeForms
+{
+    QList<std::optional<qint64>> instants;
+    QList<std::optional<qint64>> walls;
+};
+
+TimeForms timeForms(const Device &reading)
+{
+    TimeForms forms;
+    const QList<const std::optional<QDateTime> *> times = recordingTimes(reading);
+    forms.instants.reserve(times.size());
+    forms.walls.reserve(times.size());
+    WallSeconds wall;
+    for (const std::optional<QDateTime> *time : times) {
+        if (!isTime(time)) {
+            forms.instants.append(std::nullopt);
+            forms.walls.append(std::nullopt);
+            continue;
+        }
+        forms.instants.append(wholeSeconds((*time)->toMSecsSinceEpoch()));
+        forms.walls.append(wall.of(**time));
+    }
+    return forms;
+}
+
+// The offsets zones are known to have had: a time read on any clock or in any zone lies
+// this far from its instant.
+constexpr qint64 kWestmost = -12 * 3600;
+constexpr qint64 kEastmost = 14 * 3600;
+
+// Offsets that hold from an instant on, until the next.
+struct OffsetRun
+{
+    qint64 from;
+    qint64 to;
+    qint64 offset;
+};
+
+// Whether `zone` is `run.offset` east of UTC over the whole run.
+bool zoneKeeps(const QTimeZone &zone, const OffsetRun &run)
+{
+    const QDateTime from = QDateTime::fromSecsSinceEpoch(run.from, Qt::UTC);
+    if (zone.offsetFromUtc(from) != run.offset)
+        return false;
+    if (run.to == run.from)
+        return true;
+    const QDateTime to = QDateTime::fromSecsSinceEpoch(run.to, Qt::UTC);
+    const QTimeZone::OffsetDataList changes = zone.transitions(from.addSecs(1), to);
+    return std::all_of(changes.cbegin(), changes.cend(),
+                       [&run](const QTimeZone::OffsetData &change) { return change.offsetFromUtc == run.offset; });
+}
+
+// Whether walls lie from their instants as one clock or one zone of the zone database
+// shows them: the same offset throughout, or each where some zone had it.
+bool oneClockOrZone(const QList<std::optional<qint64>> &instants, const QList<std::optional<qint64>> &walls)
+{
+    QList<std::pair<qint64, qint64>> offsets; // instant, wall - instant
+    offsets.reserve(instants.size());
+    for (qsizetype i = 0; i < instants.size(); ++i) {
+        if (instants.at(i) && walls.at(i))
+            offsets.append({*instants.at(i), *walls.at(i) - *instants.at(i)});
+    }
+    if (offsets.isEmpty())
+        return true;
+    std::sort(offsets.begin(), offsets.end());
+    QList<OffsetRun> runs;
+    for (const auto &[instant, offset] : std::as_const(offsets)) {
+        if (offset < kWestmost || offset > kEastmost)
+            return false;
+        if (!runs.isEmpty() && runs.last().offset == offset)
+            runs.last().to = instant;
+        else
+            runs.append({instant, instant, offset});
+    }
+    // One clock: a logger's, or one zone's offset before and after, never changed between.
+    if (runs.size() == 1)
+        return true;
+    // Two readings of one instant on two offsets are no zone's.
+    for (qsizetype i = 1; i < runs.size(); ++i) {
+        if (runs.at(i).from == runs.at(i - 1).to)
+            return false;
+    }
+    const auto keepsAll = [&runs](const QTimeZone &zone) {
+        return zone.isValid() && std::all_of(runs.cbegin(), runs.cend(), [&zone](const OffsetRun &run) {
+                   return zoneKeeps(zone, run);
+               });
+    };
+    if (keepsAll(QTimeZone::systemTimeZone()))
+        return true;
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(runs.constFirst().from, Qt::UTC);
+    const QList<QByteArray> zones = QTimeZone::availableTimeZoneIds(int(runs.constFirst().offset));
+    const auto fits = [&](const QByteArray &id) {
+        const QTimeZone zone(id);
+        return zone.isValid() && zone.offsetFromUtc(first) == runs.constFirst().offset && keepsAll(zone);
+    };
+    if (std::any_of(zones.cbegin(), zones.cend(), fits))
+        return true;
+    // availableTimeZoneIds(offset) names the zones by their standard offset: a run may begin
+    // in summer time.
+    const QList<QByteArray> all = QTimeZone::availableTimeZoneIds();
+    return std::any_of(all.cbegin(), all.cend(), fits);
+}
+
+void addTimes(QCryptographicHash &hash, const QList<std::optional<qint64>> &times)
+{
+    hash.addData("Times");
+    QByteArray block;
+    block.reserve(times.size() * 9);
+    for (const std::optional<qint64> &time : times) {
+        const qint64 t = time.value_or(0);
+        block.append(char(time ? 1 : 0));
+        block.append(reinterpret_cast<const char *>(&t), sizeof t);
+    }
+    hash.addData(block);
 }
 
 } // namespace
@@ -228,7 +371,35 @@ QByteArray of(const Device &reading)
     }
     addRecords(hash, "Records", reading.RecordList);
     addRecords(hash, "MarkRecords", reading.TagRecordList);
+    // Which times there are; where they lie is compared apart (sameReading).
+    const QList<const std::optional<QDateTime> *> times = recordingTimes(reading);
+    QByteArray present(times.size(), '\0');
+    for (qsizetype i = 0; i < times.size(); ++i)
+        present[i] = isTime(times.at(i)) ? 1 : 0;
+    hash.addData("Timed");
+    hash.addData(present);
     return hash.result();
+}
+
+QByteArray identity(const Device &reading, Times times)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(of(reading));
+    const TimeForms forms = timeForms(reading);
+    addTimes(hash, times == Times::AsWritten ? forms.walls : forms.instants);
+    return hash.result();
+}
+
+bool sameReading(const Device &stored, const Device &file)
+{
+    if (of(stored) != of(file))
+        return false;
+    const TimeForms ours = timeForms(stored);
+    const TimeForms theirs = timeForms(file);
+    // The file's times as it shows them against the stored instants (a file written on a
+    // clock, or in its computer's local time); or the stored reading's against the file's
+    // instants (a stored reading on a logger's clock, its file read in local time).
+    return oneClockOrZone(ours.instants, theirs.walls) || oneClockOrZone(theirs.instants, ours.walls);
 }
 
 } // namespace ReadingFingerprint

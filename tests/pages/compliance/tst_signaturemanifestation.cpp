@@ -250,7 +250,8 @@ private slots:
         QStringList stored;
         for (const DeviceLabel &signature :
              LocalStore::shared().findAll<DeviceLabel>(StoreQuery().orderBy(u"createTime"_s)).value) {
-            QCOMPARE(signature.logid, u"log-golden"_s);
+            // Not stored here, the reading took an id of its own, and so do its signatures.
+            QCOMPARE(signature.logid, *imported->logid);
             stored.append(signature.name);
         }
         QCOMPARE(stored, oldestFirst);

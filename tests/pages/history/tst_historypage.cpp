@@ -5,7 +5,9 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/history/jobs/HistoryData.h"
 #include "pages/history/jobs/HistoryImport.h"
+#include "pages/history/list/HistoryCells.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/history/remark/QVCmmtVC.h"
@@ -405,8 +407,18 @@ private slots:
         QCOMPARE(shown->claimedLogid, forged ? std::optional<QString>(logid) : std::nullopt);
         if (forged) {
             QTRY_COMPARE_WITH_TIMEOUT(page.messages.size(), 1, TestSupport::kPatienceMs);
-            QCOMPARE(page.messages.first(),
-                     u"文件声称是本机保存的数据%1,但其数据与之不同,文件中的签名作为文件自带的签名显示"_s.arg(logid));
+            // The stored reading named as the list shows it (no page shows its id): its
+            // logger's model and serial number and its start time.
+            const StoreFetch<std::optional<HistoryRow>> row = HistoryData::loadRow(LocalStore::shared(), logid);
+            QVERIFY(row && row.value);
+            const QString named = page.messages.first();
+            QVERIFY2(named.startsWith(u"文件声称是本机保存的数据"_s)
+                         && named.endsWith(u",但其数据与之不同,文件中的签名作为文件自带的签名显示"_s),
+                     qPrintable(named));
+            QVERIFY2(!named.contains(logid), qPrintable(named));
+            for (const QString &shown : {row.value->logName, HistoryCells::text(*row.value, u"type"_s), u"IMP-9"_s,
+                                         HistoryCells::text(*row.value, u"starttime"_s)})
+                QVERIFY2(!shown.isEmpty() && named.contains(shown), qPrintable(named + u" / "_s + shown));
         } else {
             QVERIFY(page.messages.isEmpty());
         }

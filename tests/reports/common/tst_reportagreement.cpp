@@ -120,6 +120,7 @@ std::shared_ptr<Device> importedDocument(const QJsonObject &document)
 QString acvnWithTheFilesSignatures(const QString &folder, const std::function<void(Device &)> &forge = {})
 {
     const std::shared_ptr<Device> source = importedDocument(withoutSignatures(handEditedDocument()));
+    source->logid = QStringLiteral("log-golden");
     if (forge)
         forge(*source);
     QList<std::shared_ptr<DeviceLabelModel>> carried;
@@ -522,6 +523,58 @@ private slots:
         }
     }
 
+    // Two files that name one data set stored nowhere here (an imported reading, or nothing
+    // yet), one of them with altered data and signatures of its own: in either order, each
+    // shows, exports and brings along again only its own signatures.
+    void filesUnderOneIdKeepTheirSignatures_data()
+    {
+        QTest::addColumn<bool>("genuineFirst");
+        QTest::newRow("an imported reading, then an altered file claiming its id") << true;
+        QTest::newRow("two files under one id into an empty store, the altered one first") << false;
+    }
+    void filesUnderOneIdKeepTheirSignatures()
+    {
+        QFETCH(bool, genuineFirst);
+        StoreTestProfile profile;
+        QVERIFY(ComplianceMode::switchOn());
+        const QJsonObject genuine = handEditedDocument();
+        QJsonObject altered = genuine;
+        {
+            QJsonArray records = altered.value(QStringLiteral("Records")).toArray();
+            QJsonObject record = records.at(1).toObject();
+            record.insert(QStringLiteral("P1"), 7.9);
+            records.replace(1, record);
+            altered.insert(QStringLiteral("Records"), records);
+            QJsonObject parameter = altered.value(QStringLiteral("Parameter")).toObject();
+            parameter.insert(QStringLiteral("Signs"),
+                             QJsonArray{QJsonObject{{QStringLiteral("Fullname"), QStringLiteral("Forger")},
+                                                    {QStringLiteral("Meaning"), QStringLiteral("批准")},
+                                                    {QStringLiteral("Time"), QStringLiteral("2024-05-01T12:00:00")},
+                                                    {QStringLiteral("Username"), QStringLiteral("qa")},
+                                                    {QStringLiteral("logid"), QStringLiteral("log-golden")}}});
+            altered.insert(QStringLiteral("Parameter"), parameter);
+        }
+        const SignatureList genuineOwn{QStringLiteral("FirstSigner|审核"), QStringLiteral("SecondSigner|审核"),
+                                       QStringLiteral("ThirdSigner|批准")};
+        const SignatureList alteredOwn{QStringLiteral("Forger|批准")};
+        std::shared_ptr<Device> first = importedDocument(genuineFirst ? genuine : altered);
+        std::shared_ptr<Device> second = importedDocument(genuineFirst ? altered : genuine);
+        const std::shared_ptr<Device> genuineReading = genuineFirst ? first : second;
+        const std::shared_ptr<Device> alteredReading = genuineFirst ? second : first;
+        QVERIFY(genuineReading->logid != alteredReading->logid);
+        // Nobody is told: no reading is stored here to differ from.
+        QVERIFY(!genuineReading->claimedLogid && !alteredReading->claimedLogid);
+        // Imported again, after the other: still its own.
+        const std::shared_ptr<Device> genuineAgain = importedDocument(genuine);
+        QCOMPARE(genuineAgain->logid, genuineReading->logid);
+        for (const std::shared_ptr<Device> &reading : {genuineReading, genuineAgain}) {
+            QCOMPARE(csfSignatures(*reading), genuineOwn);
+            QCOMPARE(csfReimported(*reading), genuineOwn);
+        }
+        QCOMPARE(csfSignatures(*alteredReading), alteredOwn);
+        QCOMPARE(csfReimported(*alteredReading), alteredOwn);
+    }
+
     // A reading stored and signed here, exported to a CSF file, signed again and the file
     // imported again: the reading shows its two signatures, made here and so unmarked, in
     // every export, and the import stores no signature or audit entry a second time.
@@ -586,7 +639,7 @@ private slots:
         QTest::newRow("its own file, a value") << "export" << "value" << "signed" << here << false;
         QTest::newRow("ACVN, a record's value") << "acvn" << "value" << "signed" << filesOwn << false;
         QTest::newRow("a reading without signatures") << "hand-edited" << "value" << "unsigned" << filesOwn << false;
-        QTest::newRow("a deleted reading") << "hand-edited" << "value" << "deleted" << filesOwn << true;
+        QTest::newRow("a deleted reading") << "hand-edited" << "value" << "deleted" << filesOwn << false;
         QTest::newRow("a deleted reading's signatures") << "hand-edited" << "" << "signatures left" << filesOwn
                                                         << false;
     }
@@ -611,7 +664,7 @@ private slots:
         if (stored == u"signed" || stored == u"signatures left")
             signTheLocalReading();
         const bool marked = !(keepsTheId && stored == u"signed");
-        const bool told = !keepsTheId && stored != u"signatures left";
+        const bool told = !keepsTheId && (stored == u"signed" || stored == u"unsigned");
 
         // The file as its row has it, edited where it is forged.
         QJsonObject document;
@@ -701,8 +754,8 @@ private slots:
         QCOMPARE(LocalStore::shared().count<DeviceLabel>().value, signatures);
     }
 
-    // A reading from an ACVN archive takes its id from its signatures, each of which names
-    // it: its CSF file carries the id, for the data set and for each signature, and however
+    // A reading from an ACVN archive whose signatures name a data set not stored here takes an
+    // id of its own: its CSF file carries that id, for the data set and for each signature, and however
     // often that file is imported its signatures are stored once. So does an ACVN file
     // written from it. An earlier CSF file of such a reading, without the id, is recognised
     // by its signatures at a second import.
@@ -722,16 +775,18 @@ private slots:
         QString error;
         const std::shared_ptr<Device> fromArchive = AcvnFile::read(acvn, &error);
         QVERIFY2(fromArchive, qPrintable(error));
-        QCOMPARE(fromArchive->logid, QStringLiteral("log-golden"));
+        // Nothing stored here to tell it by: it takes an id of its own.
+        QVERIFY(fromArchive->logid && fromArchive->logid->size() == 32);
+        const QString own = *fromArchive->logid;
 
         std::optional<QJsonObject> document = QVCommonFileCreator().exportDocument(*fromArchive, &error);
         QVERIFY2(document, qPrintable(error));
         QJsonObject parameter = document->value(QStringLiteral("Parameter")).toObject();
-        QCOMPARE(parameter.value(QStringLiteral("logid")).toString(), QStringLiteral("log-golden"));
+        QCOMPARE(parameter.value(QStringLiteral("logid")).toString(), own);
         QJsonArray signs = parameter.value(QStringLiteral("Signs")).toArray();
         QCOMPARE(signs.size(), 3);
         for (qsizetype i = 0; i < signs.size(); ++i) {
-            QCOMPARE(signs.at(i)[QStringLiteral("logid")].toString(), QStringLiteral("log-golden"));
+            QCOMPARE(signs.at(i)[QStringLiteral("logid")].toString(), own);
             if (earlierFile) {
                 QJsonObject sign = signs.at(i).toObject();
                 sign.remove(QStringLiteral("logid"));
@@ -758,17 +813,17 @@ private slots:
             QCOMPARE(csfSignatures(*imported), filesOwn);
         }
         if (!earlierFile)
-            QCOMPARE(firstId, QStringLiteral("log-golden"));
+            QCOMPARE(firstId, own);
 
         // The archive written from the reading names the data set in every signature.
         const QString again = QDir(dir.path()).filePath(QStringLiteral("again.acvn"));
         QVERIFY2(AcvnFile::exportAcvn(again, *fromArchive, fromArchive->RecordList, &error), qPrintable(error));
         const std::shared_ptr<Device> reread = AcvnFile::read(again, &error);
         QVERIFY2(reread, qPrintable(error));
-        QCOMPARE(reread->logid, QStringLiteral("log-golden"));
+        QCOMPARE(reread->logid, own);
         QVERIFY(reread->deviceLabel && reread->deviceLabel->size() == 3);
         for (const std::shared_ptr<DeviceLabelModel> &label : *reread->deviceLabel)
-            QCOMPARE(label->logid, QStringLiteral("log-golden"));
+            QCOMPARE(label->logid, own);
     }
 };
 

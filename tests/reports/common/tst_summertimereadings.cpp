@@ -439,8 +439,8 @@ private slots:
             const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(
                 QVCommonFileCreator::decodeCSFFile(csf, &error), &error);
             QVERIFY2(imported, qPrintable(error));
-            QCOMPARE(ReadingFingerprint::of(*imported).toHex(), ReadingFingerprint::of(*stored).toHex());
-            QCOMPARE(ReadingFingerprint::of(*unarchived).toHex(), ReadingFingerprint::of(*stored).toHex());
+            QVERIFY(ReadingFingerprint::sameReading(*stored, *imported));
+            QVERIFY(ReadingFingerprint::sameReading(*stored, *unarchived));
         }
 
         // A data file holds wall-clock texts only: an old archive's times, the logger's wall

@@ -40,6 +40,17 @@ void addEntries(Device &device)
     device.deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{signature};
 }
 
+// The reading stored here under `logid`, as the history keeps one read from a logger: an
+// archive naming that id is then this reading, and keeps the id.
+void storedHere(const Device &device, const QString &logid)
+{
+    DeviceLog log;
+    log.logid = logid;
+    log.data = Device::archivedData(device);
+    if (!LocalStore::shared().save(log))
+        qFatal("reading not stored");
+}
+
 std::shared_ptr<Device> writtenAndRead(Device &device, const DeviceDataRecordList &records,
                                        const QString &name = QStringLiteral("reading.acvn"))
 {
@@ -118,6 +129,7 @@ private slots:
         source->config->mode = 0xD009;
         source->config->comProtolVer = 1;
         addEntries(*source);
+        storedHere(*source, *source->logid);
         const std::shared_ptr<Device> read = writtenAndRead(*source, source->RecordList);
         QCOMPARE(read->className(), className);
         QCOMPARE(*read->encode(), *source->encode());
@@ -292,6 +304,7 @@ private slots:
             QVERIFY(LocalStore::shared().save(s));
 
         const std::shared_ptr<Device> device = ReadingFixture::reading();
+        storedHere(*device, QStringLiteral("log-golden"));
         addEntries(*device);
         device->deviceLabel.reset();
         const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
@@ -311,11 +324,12 @@ private slots:
         QCOMPARE(readFromFile->deviceLabel->at(0)->name, QStringLiteral("second"));
         fromFile->logid = QStringLiteral("log-carried");
         fromFile->deviceLabel->at(0)->logid = QString();
+        // (Nothing is stored under that id: the reading takes one of its own.)
         const std::shared_ptr<Device> readCarried = writtenAndRead(*fromFile, fromFile->RecordList);
         QCOMPARE(readCarried->deviceLabel->size(), 1);
         QCOMPARE(readCarried->deviceLabel->at(0)->name, QStringLiteral("carried signature"));
-        QCOMPARE(readCarried->deviceLabel->at(0)->logid, QStringLiteral("log-carried"));
-        QCOMPARE(readCarried->logid, QStringLiteral("log-carried"));
+        QVERIFY(readCarried->logid && readCarried->logid->size() == 32);
+        QCOMPARE(readCarried->deviceLabel->at(0)->logid, *readCarried->logid);
 
         // A data set the store has no signatures of, with none of its own: no list at all.
         const std::shared_ptr<Device> unsigned_ = ReadingFixture::reading();
@@ -326,7 +340,8 @@ private slots:
     }
 
     // The archive keeps no id of the data set, but each signature names it: read back, the
-    // reading takes the one its signatures name, and none when they name none or several.
+    // reading takes the one its signatures name (a reading stored here), and none when they
+    // name none or several.
     void idFromTheSignatures_data()
     {
         QTest::addColumn<QStringList>("named"); // the data set each carried signature names
@@ -357,6 +372,8 @@ private slots:
         }
         if (!carried.isEmpty())
             device->deviceLabel = carried;
+        if (!id.isEmpty())
+            storedHere(*device, id);
         const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
         QCOMPARE(read->logid.value_or(QString()), id);
         QCOMPARE(read->deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>()).size(), named.size());

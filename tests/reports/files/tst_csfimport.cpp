@@ -2,6 +2,7 @@
 
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
+#include "reports/files/ClaimedDataSet.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -91,7 +92,9 @@ private slots:
         const std::shared_ptr<Device> device = QVCommonFileCreator().convertToModelWithDictionary(decoded, &error);
         QVERIFY2(device, qPrintable(error));
         QCOMPARE(device->className(), QStringLiteral("KQ5"));
-        QCOMPARE(device->logid, QStringLiteral("log-golden"));
+        // Nothing is stored here under the id it names: it takes one of its own.
+        QCOMPARE(device->logid,
+                 ClaimedDataSet::idOfItsOwn(ReadingFingerprint::identity(*device, ReadingFingerprint::Times::AsWritten)));
         QCOMPARE(device->loginid, QStringLiteral("session-golden"));
 
         const DeviceConfig &c = *device->config;
@@ -162,7 +165,7 @@ private slots:
 
         const QList<DeviceLabel> labels = signatures();
         QCOMPARE(labels.size(), 1);
-        QCOMPARE(labels.at(0).logid, QStringLiteral("log-golden"));
+        QCOMPARE(labels.at(0).logid, *device->logid);
         QCOMPARE(labels.at(0).name, QStringLiteral("QA Manager"));
         QCOMPARE(labels.at(0).label, QStringLiteral("审核"));
         QCOMPARE(labels.at(0).createTime, local(5, 1, 9, 0));
@@ -257,6 +260,10 @@ private slots:
             QJsonObject statistics = document->value(QStringLiteral("Statistics")).toObject();
             statistics.remove(QStringLiteral("MKT"));
             document->insert(QStringLiteral("Statistics"), statistics);
+            // Not stored here, the reading takes an id of its own.
+            QJsonObject parameter = document->value(QStringLiteral("Parameter")).toObject();
+            parameter.remove(QStringLiteral("logid"));
+            document->insert(QStringLiteral("Parameter"), parameter);
         }
         for (const QString &key : written.keys())
             QVERIFY2(again.value(key) == written.value(key), qPrintable(key));

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -219,6 +220,11 @@ private slots:
         QTest::newRow("signatures: one set holds all, another one") << "signatures two sets" << "set-1";
         QTest::newRow("audit: all held in one session") << "audit" << "session-1";
         QTest::newRow("audit: held under another data set") << "audit other data set" << "";
+        // More sessions than the search reads at a time hold the first entry, one of them
+        // both: found whatever the pages.
+        QTest::newRow("audit: 5,000 sessions hold the first entry") << "audit many sessions" << "session-1";
+        QTest::newRow("signatures: 5,000 sets hold the first") << "signatures many sets" << "set-1";
+        QTest::newRow("audit: cancelled") << "audit cancelled" << "";
     }
     void earlierImportFound()
     {
@@ -252,30 +258,52 @@ private slots:
             e.imported = true;
             QVERIFY(LocalStore::shared().save(e));
         }
+        if (stored.endsWith(u"many sessions") || stored.endsWith(u"many sets")) {
+            QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+                for (int i = 0; i < 5000; ++i) {
+                    UserLog e = entries.first();
+                    e.loginid = QStringLiteral("session-x%1").arg(i);
+                    e.imported = true;
+                    DeviceLabel s = signatures.first();
+                    s.logid = QStringLiteral("set-x%1").arg(i);
+                    s.imported = true;
+                    if (!ctx.save(e) || !ctx.save(s))
+                        return false;
+                }
+                return true;
+            }));
+        }
         // The file names neither.
         for (DeviceLabel &s : signatures)
             s.logid = QString();
         for (UserLog &e : entries)
             e.loginid = QString();
-        const StoreFetch<std::optional<QString>> earlier = stored.startsWith(u"audit")
-                                                                ? DataSetEntries::earlierSessionOf(entries)
-                                                                : DataSetEntries::earlierImportOf(signatures);
-        QVERIFY2(earlier, qPrintable(earlier.error));
+        const std::atomic<bool> cancel{stored.endsWith(u"cancelled")};
+        const DataSetEntries::EarlierImport earlier = stored.startsWith(u"audit")
+                                                          ? DataSetEntries::earlierSessionOf(entries, &cancel)
+                                                          : DataSetEntries::earlierImportOf(signatures, &cancel);
+        QCOMPARE(earlier.cancelled, cancel.load());
+        QVERIFY2(earlier || earlier.cancelled, qPrintable(earlier.error));
         QCOMPARE(earlier.value.value_or(QString()), found);
     }
 
-    // The progress counts every entry and reaches the end only once all are stored; a
-    // cancel seen at any batch, or before the commit, leaves the store as it was.
+    // The progress counts every entry, moves at least every batch and reaches the end only
+    // once all are stored, texts that no keyboard types among them; a cancel seen at any
+    // batch, or before the commit, leaves the store as it was.
     void progressAndCancel_data()
     {
-        QTest::addColumn<qint64>("cancelAt"); // entries done when the cancel comes; -1 never
-        QTest::newRow("not cancelled") << qint64(-1);
-        QTest::newRow("before the first signature") << qint64(0);
-        QTest::newRow("at the first batch of audit entries") << qint64(2000);
-        QTest::newRow("at the last batch") << qint64(3000);
+        QTest::addColumn<bool>("oddTexts"); // each entry with a lone surrogate in a text
+        QTest::addColumn<qint64>("cancelAt"); // work done when the cancel comes; -1 never
+        QTest::newRow("not cancelled") << false << qint64(-1);
+        QTest::newRow("before the first signature") << false << qint64(0);
+        QTest::newRow("at the first batch of audit entries") << false << qint64(2000);
+        QTest::newRow("at the last batch") << false << qint64(3000);
+        QTest::newRow("odd texts, not cancelled") << true << qint64(-1);
+        QTest::newRow("odd texts, cancelled at the second batch") << true << qint64(1000);
     }
     void progressAndCancel()
     {
+        QFETCH(bool, oddTexts);
         QFETCH(qint64, cancelAt);
         StoreTestProfile profile;
         QList<DeviceLabel> signatures;
@@ -283,7 +311,12 @@ private slots:
         for (int i = 0; i < 2000; ++i) {
             signatures.append(entriesSignature(i));
             entries.append(entriesAuditEntry(i));
+            if (oddTexts) {
+                signatures.last().username += QChar(0xD800);
+                entries.last().detail += QChar(0xD800);
+            }
         }
+        const qint64 total = 4000;
         UserLog before = entriesAuditEntry(-1);
         QVERIFY(LocalStore::shared().save(before));
 
@@ -304,22 +337,25 @@ private slots:
 
         QVERIFY(!reports.isEmpty());
         for (qsizetype i = 0; i < reports.size(); ++i) {
-            QCOMPARE(reports.at(i).second, qint64(4000));
-            if (i > 0)
+            QCOMPARE(reports.at(i).second, total);
+            if (i > 0) {
                 QVERIFY(reports.at(i).first > reports.at(i - 1).first);
+                QVERIFY(reports.at(i).first - reports.at(i - 1).first <= 1000);
+            }
             if (i + 1 < reports.size())
                 QVERIFY(reports.at(i).first < reports.at(i).second);
         }
         if (cancelAt < 0) {
             QVERIFY2(stored, qPrintable(stored.error));
             QVERIFY(!stored.cancelled);
-            QCOMPARE(reports.last(), (QPair<qint64, qint64>(4000, 4000)));
+            QVERIFY(reports.at(reports.size() - 2).first >= total - 1000);
+            QCOMPARE(reports.last(), (QPair<qint64, qint64>(total, total)));
             QCOMPARE(storedAtTheEnd, qint64(4001));
         } else {
             QVERIFY(!stored);
             QVERIFY(stored.cancelled);
             QVERIFY(stored.error.isEmpty());
-            QVERIFY(reports.last().first < 4000);
+            QVERIFY(reports.last().first < total);
             QCOMPARE(storedSignatures(), 0);
             QCOMPARE(storedAuditEntries(), 1);
         }

@@ -12,6 +12,7 @@
 #include "reports/files/ClaimedDataSet.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/files/ReadingFingerprint.h"
+#include "support/EarlierBuilds.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/ZoneScope.h"
@@ -134,6 +135,27 @@ void storeSignature(const QString &logid, bool imported)
     QVERIFY(LocalStore::shared().save(signature));
 }
 
+// The data file 623c6e6 wrote of a reading: this build's file with the times that build
+// wrote (its `.shown`: each record, the first and the last).
+QJsonObject fileAsWrittenBy623c6e6(const Device &stored, const EarlierBuilds::Shown &shown)
+{
+    QJsonObject file = recordsEdited(fileOf(stored), [&shown](QJsonArray &records) {
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QJsonObject record = records.at(i).toObject();
+            record.insert(QStringLiteral("Time"), shown.records.at(i));
+            records.replace(i, record);
+        }
+    });
+    file = sectionEdited(file, QStringLiteral("Device"), [&shown](QJsonObject &d) {
+        d.insert(QStringLiteral("StartTime"), shown.first);
+        d.insert(QStringLiteral("StopTime"), shown.last);
+    });
+    return sectionEdited(file, QStringLiteral("Statistics"), [&shown](QJsonObject &s) {
+        s.insert(QStringLiteral("FirstRecordTime"), shown.first);
+        s.insert(QStringLiteral("LastRecordTime"), shown.last);
+    });
+}
+
 } // namespace
 
 class tst_ReadingFingerprint : public QObject
@@ -218,13 +240,12 @@ private slots:
             });
             back = importedFile(file);
         }
-        QCOMPARE(ReadingFingerprint::of(*back).toHex(), ReadingFingerprint::of(*stored).toHex());
+        QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
     }
 
     // A reading on the logger's clock keeps its wall times in its file, so the file written
     // before the computer moved to another zone is the same reading after the move. (One
-    // kept in local time, as earlier builds kept readings, shows other times after the move
-    // than its file, and is another reading then.)
+    // kept in local time: theReadingOnAnotherClock.)
     void loggerClockSurvivesAZoneChange()
     {
         StoreTestProfile profile;
@@ -240,7 +261,102 @@ private slots:
         QString why;
         const std::shared_ptr<Device> stored = Device::unarchive(archive, &why);
         QVERIFY2(stored, qPrintable(why));
-        QCOMPARE(ReadingFingerprint::of(*importedFile(file)).toHex(), ReadingFingerprint::of(*stored).toHex());
+        QVERIFY(ReadingFingerprint::sameReading(*stored, *importedFile(file)));
+    }
+
+    // A data file of a reading stored here is that reading, and takes its id, whichever
+    // clock either shows it on: the files 623c6e6 wrote of its own readings (through both
+    // nights, from the skipped hour, and paused across the change), read in their zone and
+    // in another; a reading kept in local time whose file was written in Berlin and is
+    // imported in New York. Each file with a record moved by a minute, or by an hour, is
+    // another reading.
+    void theReadingOnAnotherClock_data()
+    {
+        QTest::addColumn<QString>("archive"); // 623c6e6's archive; none: a reading kept in local time
+        QTest::addColumn<QByteArray>("importedIn");
+        QTest::addColumn<bool>("paused");
+        const QList<std::pair<const char *, QByteArray>> files{
+            {"berlin-spring", "Europe/Berlin"}, {"berlin-autumn", "Europe/Berlin"},
+            {"berlin-spring-from-skipped-hour", "Europe/Berlin"}, {"new-york-spring", "America/New_York"},
+            {"new-york-autumn", "America/New_York"}, {"new-york-spring-from-skipped-hour", "America/New_York"}};
+        for (const auto &[name, zone] : files) {
+            const QByteArray other = zone == "Europe/Berlin" ? "America/New_York" : "Europe/Berlin";
+            for (const QByteArray &in : {zone, other}) {
+                for (const bool paused : {false, true})
+                    QTest::addRow("623c6e6 %s%s, read in %s", name, paused ? ", paused" : "", in.constData())
+                        << QString::fromLatin1(name) << in << paused;
+            }
+        }
+        for (const char *in : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe"}) {
+            QTest::addRow("kept in local time in Berlin, read in %s", in) << QString() << QByteArray(in) << false;
+            QTest::addRow("kept in local time in Berlin, paused, read in %s", in) << QString() << QByteArray(in) << true;
+        }
+    }
+    void theReadingOnAnotherClock()
+    {
+        QFETCH(QString, archive);
+        QFETCH(QByteArray, importedIn);
+        QFETCH(bool, paused);
+        StoreTestProfile profile;
+        const QString id = QStringLiteral("log-stored");
+        QByteArray stored;
+        QList<QJsonObject> files;
+        {
+            const QByteArray writtenIn = archive.isEmpty() ? QByteArray("Europe/Berlin") : QByteArray();
+            std::optional<EarlierBuilds::Shown> shown;
+            if (!archive.isEmpty()) {
+                shown = EarlierBuilds::shownBeside(EarlierBuilds::folder() + QStringLiteral("/623c6e6/") + archive
+                                                   + QStringLiteral(".acvn"));
+                QVERIFY(shown);
+            }
+            const ZoneScope zone(archive.isEmpty() ? writtenIn : shown->zone);
+            std::shared_ptr<Device> reading;
+            if (archive.isEmpty()) {
+                // Through Berlin's spring night, kept as instants shown in local time.
+                reading = ReportFixtures::usbReading(60);
+                const QDateTime start(QDate(2024, 3, 31), QTime(1, 0));
+                for (qsizetype i = 0; i < reading->RecordList.size(); ++i)
+                    reading->RecordList[i].date = start.addSecs(i * 120).toUTC();
+                reading->TagRecordList = {reading->RecordList.at(3)};
+                reading->statistics->StartRecordTime = reading->RecordList.constFirst().date;
+                reading->statistics->StopRecordTime = reading->RecordList.constLast().date;
+                reading->statistics->tempAlarmRecord.reset();
+                reading->statistics->humiAlarmRecord.reset();
+            } else {
+                QFile file(EarlierBuilds::folder() + QStringLiteral("/623c6e6/") + archive + QStringLiteral(".acvn"));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QString why;
+                reading = Device::unarchive(file.readAll(), &why);
+                QVERIFY2(reading, qPrintable(why));
+            }
+            if (paused) {
+                // Stopped across the change for one interval and an hour: on one clock,
+                // the step a file in local time shows there.
+                reading->RecordList.remove(reading->RecordList.size() / 2 - 3, 6);
+                if (shown)
+                    shown->records.remove(shown->records.size() / 2 - 3, 6);
+            }
+            reading->logid = id;
+            stored = Device::archivedData(*reading);
+            const QJsonObject file = shown ? fileAsWrittenBy623c6e6(*reading, *shown) : fileOf(*reading);
+            files = {file};
+            for (const qint64 by : {60, 3600}) {
+                files.append(recordsEdited(file, [by](QJsonArray &records) {
+                    QJsonObject record = records.at(3).toObject();
+                    const QDateTime time = QDateTime::fromString(record.value(QStringLiteral("Time")).toString(), Qt::ISODate);
+                    record.insert(QStringLiteral("Time"), time.addSecs(by).toString(Qt::ISODate));
+                    records.replace(3, record);
+                }));
+            }
+        }
+        const ZoneScope zone(importedIn);
+        storeReading(id, stored);
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            const std::shared_ptr<Device> imported = importedFile(files.at(i));
+            const bool genuine = i == 0;
+            QCOMPARE(imported->logid == id, genuine);
+            QCOMPARE(imported->claimedLogid.has_value(), !genuine);
+        }
     }
 
     // Every model's reading, exported from the copy an export makes, is the stored reading:
@@ -269,7 +385,7 @@ private slots:
         const std::shared_ptr<Device> stored = Device::unarchive(Device::archivedData(*asRead), &why);
         QVERIFY2(stored, qPrintable(why));
         const std::shared_ptr<Device> back = importedFile(fileOf(*asRead->copy()));
-        QCOMPARE(ReadingFingerprint::of(*back).toHex(), ReadingFingerprint::of(*stored).toHex());
+        QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
     }
 
     // What a user sees of the reading and its file changes it: the records, marks, figures,
@@ -323,13 +439,13 @@ private slots:
     {
         QFETCH(QJsonObject, file);
         StoreTestProfile profile;
-        const QByteArray original = ReadingFingerprint::of(*fixtureReading(QStringLiteral("humidity logger")));
-        QVERIFY(ReadingFingerprint::of(*importedFile(file)) != original);
+        const std::shared_ptr<Device> original = fixtureReading(QStringLiteral("humidity logger"));
+        QVERIFY(!ReadingFingerprint::sameReading(*original, *importedFile(file)));
     }
 
-    // The id a file's reading takes: the stored reading's only for its data; an id of its own,
-    // the same at every import of the same data, where the stored reading holds other data or
-    // only signatures made here are left of it.
+    // The id a file's reading takes: the stored reading's only for its readings; an id of its
+    // own, the same at every import of the same data and kept by a file written from it,
+    // wherever no reading is stored to tell it by.
     void settledId_data()
     {
         QTest::addColumn<QString>("stored"); // what the store holds under the id the file names
@@ -339,10 +455,10 @@ private slots:
         QTest::newRow("the reading, same data") << "reading" << true << true << false;
         QTest::newRow("the reading, other data") << "reading" << false << false << true;
         QTest::newRow("an archive that does not read") << "broken" << true << false << true;
-        QTest::newRow("nothing") << "nothing" << true << true << false;
-        QTest::newRow("signatures from files only") << "imported signatures" << false << true << false;
+        QTest::newRow("nothing") << "nothing" << true << false << false;
+        QTest::newRow("signatures from files only") << "imported signatures" << false << false << false;
         QTest::newRow("signatures made here, no data set") << "signatures made here" << true << false << false;
-        QTest::newRow("a data set without a recording") << "row without recording" << false << true << false;
+        QTest::newRow("a data set without a recording") << "row without recording" << false << false << false;
     }
     void settledId()
     {
@@ -367,18 +483,22 @@ private slots:
             fromFile->RecordList[1].Temperature = 7.9f;
         if (stored == u"broken")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not unarchive")));
-        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*fromFile, id);
+        const auto times = ReadingFingerprint::Times::AsWritten;
+        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*fromFile, id, times);
         QVERIFY2(settled, qPrintable(settled.error));
         QCOMPARE(settled.value.logid == id, keepsTheId);
         QCOMPARE(settled.value.notTheStoredReading, told);
         if (!keepsTheId) {
             QCOMPARE(settled.value.logid.size(), 32);
-            QCOMPARE(settled.value.logid, ClaimedDataSet::idOfItsOwn(id, ReadingFingerprint::of(*fromFile)));
-            QVERIFY(settled.value.logid != ClaimedDataSet::idOfItsOwn(QStringLiteral("log-other"),
-                                                                      ReadingFingerprint::of(*fromFile)));
+            QCOMPARE(settled.value.logid, ClaimedDataSet::idOfItsOwn(ReadingFingerprint::identity(*fromFile, times)));
+            // A file written from it names that id, and keeps it.
+            const StoreFetch<ClaimedDataSet::Settled> again =
+                ClaimedDataSet::settle(*fromFile, settled.value.logid, times);
+            QCOMPARE(again.value.logid, settled.value.logid);
+            QVERIFY(!again.value.notTheStoredReading);
         }
         // A file that names no data set is settled by its signatures elsewhere.
-        QCOMPARE(ClaimedDataSet::settle(*fromFile, QString()).value.logid, QString());
+        QCOMPARE(ClaimedDataSet::settle(*fromFile, QString(), times).value.logid, QString());
     }
 };
 

@@ -188,6 +188,26 @@ QString text(const HistoryRow &row, const QString &id)
     return QString();
 }
 
+QString readingNamed(const HistoryRow &row)
+{
+    QStringList logger;
+    for (const QString &part : {text(row, QStringLiteral("type")), row.sn}) {
+        if (!part.trimmed().isEmpty())
+            logger.append(part);
+    }
+    QStringList details;
+    if (!logger.isEmpty())
+        details.append(logger.join(u' '));
+    const QString start = text(row, QStringLiteral("starttime"));
+    if (!start.isEmpty())
+        details.append(localizedString(columnTitle(QStringLiteral("starttime"))) + u' ' + start);
+    const QString name = text(row, QStringLiteral("name"));
+    if (details.isEmpty())
+        return name;
+    const QString described = details.join(QStringLiteral(", "));
+    return name.isEmpty() ? described : name + QStringLiteral(" (") + described + u')';
+}
+
 QString iconName(const HistoryRow &row, const QString &identifier)
 {
     if (identifier == QLatin1String("wherreId"))

@@ -24,6 +24,11 @@ bool isWarning(const HistoryRow &row, const QString &identifier);
 
 // The temperature unit name of a row with local data; empty without.
 QString unitName(const HistoryRow &row);
+// A stored reading named as the list shows it, for a message: its name, then the logger's
+// model and serial number and the start time as their columns show them ("name (KQ5
+// EF12345678, Start time 2024-05-01 08:00:00)"); what the row lacks is left out.
+QString readingNamed(const HistoryRow &row);
+
 // The unused-limit mark of the row's logger: 400 for protocol generations 1 to 3, else 300.
 double limitOf(const HistoryRow &row);
 

@@ -471,11 +471,14 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                 m_selectCallback({outcome.device}, toast);
             // Once, here: the file named a reading stored here but holds other data, so the
             // reading shown is not that one, and the signatures it shows are the file's.
+            // The stored reading is named as the list shows it; its id only when it cannot be read.
             if (claimed) {
+                const StoreFetch<std::optional<HistoryRow>> row = HistoryData::loadRow(LocalStore::shared(), *claimed);
+                const QString named = row && row.value ? HistoryCells::readingNamed(*row.value) : QString();
                 QVAlertWndController::showInfoWithTitle(
                     localizedString(QStringLiteral("提示")),
                     localizedFormat(QStringLiteral("文件声称是本机保存的数据%@,但其数据与之不同,文件中的签名作为文件自带的签名显示"),
-                                    {*claimed}));
+                                    {named.isEmpty() ? *claimed : named}));
             }
         });
     if (run->window)
