@@ -53,9 +53,14 @@ public:
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
     // Its times are on the kept clock, or instants in local time per record. An archive that
-    // says neither (the macOS program's, earlier builds') is read by KeylessClock.
+    // says neither (other programs', earlier builds') is read by KeylessClock.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
+    // The clock an archive names ("corvaneClockOffset", at an offset a zone has), read
+    // without its records; nothing for an archive in local time, one that names no clock
+    // (whose clock the keyless rule gives as its first record's local offset) or one that
+    // does not read.
+    static std::optional<RecordingClock> archivedClock(const QByteArray &data);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
     ArchiveObjectPtr encode() const;
     static std::shared_ptr<Device> decode(const ArchiveObject &archive);

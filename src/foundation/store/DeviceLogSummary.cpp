@@ -127,6 +127,25 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
     return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
 }
 
+StoreFetch<QStringList> startClockPending(LocalStore &store, int limit)
+{
+    QStringList logids;
+    const StoreResult outcome = store.read([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT \"logid\" FROM \"DeviceLogSummary\" WHERE \"summaryVersion\" = ? LIMIT ?"));
+        q.addBindValue(kStartClockPending);
+        q.addBindValue(limit);
+        if (!q.exec()) {
+            ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
+            return;
+        }
+        while (q.next())
+            logids.append(q.value(0).toString());
+    });
+    return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
+}
+
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid)
 {
     QList<DeviceLogSummary> rows;
