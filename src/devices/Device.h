@@ -156,11 +156,10 @@ public:
     void forEachRecordingTime(const std::function<void(std::optional<QDateTime> &)> &visit);
     // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
     // file whose texts run on one offset), each carrying it, or instants shown in the
-    // computer's local time per record (an archive of the macOS program or of earlier
-    // builds whose instants do not show one clock, a data file written in local time across
-    // a change of offset). This is the one
-    // clock, taken from the first time the recording has; nothing for a recording in local
-    // time or without times. Archives keep it beside the instants (Device::archivedData).
+    // computer's local time per record (an archive that names no clock and whose instants
+    // do not show one, a data file written in local time across a change of offset). This
+    // is the one clock, taken from the first time the recording has; nothing for a recording
+    // in local time or without times. Archives keep it beside the instants (Device::archivedData).
     std::optional<RecordingClock> recordingClock() const;
     // Whether the recording has any time at all (on one clock or in local time).
     bool hasRecordingTime() const;
