@@ -127,13 +127,13 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
     return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
 }
 
-StoreFetch<QStringList> startClockPending(LocalStore &store, int limit)
+StoreFetch<QList<qint64>> startClockPending(LocalStore &store, int limit)
 {
-    QStringList logids;
+    QList<qint64> ids;
     const StoreResult outcome = store.read([&](StoreContext &ctx) {
         QSqlQuery q(ctx.database());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT \"logid\" FROM \"DeviceLogSummary\" WHERE \"summaryVersion\" = ? LIMIT ?"));
+        q.prepare(QStringLiteral("SELECT id FROM \"DeviceLogSummary\" WHERE \"summaryVersion\" = ? LIMIT ?"));
         q.addBindValue(kStartClockPending);
         q.addBindValue(limit);
         if (!q.exec()) {
@@ -141,9 +141,9 @@ StoreFetch<QStringList> startClockPending(LocalStore &store, int limit)
             return;
         }
         while (q.next())
-            logids.append(q.value(0).toString());
+            ids.append(q.value(0).toLongLong());
     });
-    return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
+    return outcome ? StoreFetch<QList<qint64>>::found(std::move(ids)) : StoreFetch<QList<qint64>>::failed(outcome);
 }
 
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid)

@@ -36,8 +36,9 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit);
 // step 7): its `startClock` is still to be taken from its archive.
 inline constexpr qint16 kStartClockPending = 0;
 
-// Up to `limit` data sets whose start's clock is still to be taken from their archive.
-StoreFetch<QStringList> startClockPending(LocalStore &store, int limit);
+// The row ids of up to `limit` data sets whose start's clock is still to be taken from their
+// archive.
+StoreFetch<QList<qint64>> startClockPending(LocalStore &store, int limit);
 
 // The summary of one data set; succeeds with nothing when it is not stored.
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid);

@@ -43,21 +43,22 @@ std::optional<qint32> startClockOf(const QByteArray &archive)
 // is written again. The number taken, or -1.
 qint64 takeStartClocks(LocalStore &store, QString *error)
 {
-    const StoreFetch<QStringList> pending = DeviceLogSummaries::startClockPending(store, kDescribeBatch);
+    const StoreFetch<QList<qint64>> pending = DeviceLogSummaries::startClockPending(store, kDescribeBatch);
     if (!pending) {
         if (error)
             *error = pending.error;
         return -1;
     }
-    QList<std::pair<QString, std::optional<qint32>>> clocks;
-    for (const QString &logid : pending.value) {
+    // By row id: a row without a logid is taken all the same, and not asked for again.
+    QList<std::pair<qint64, std::optional<qint32>>> clocks;
+    for (const qint64 id : pending.value) {
         QByteArray archive;
         const StoreResult read = store.read([&](StoreContext &ctx) {
             QSqlQuery q(ctx.database());
-            q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE \"logid\" = ?"));
-            q.addBindValue(logid);
+            q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE id = ?"));
+            q.addBindValue(id);
             if (!q.exec())
-                ctx.fail(localizedFormat(QStringLiteral("读取数据集%1$@失败：%2$@"), {logid, storeErrorText(q.lastError())}));
+                ctx.fail(localizedFormat(QStringLiteral("读取数据集%1$@失败：%2$@"), {id, storeErrorText(q.lastError())}));
             else if (q.next())
                 archive = q.value(0).toByteArray();
         });
@@ -66,19 +67,19 @@ qint64 takeStartClocks(LocalStore &store, QString *error)
                 *error = read.error;
             return -1;
         }
-        clocks.append({logid, startClockOf(archive)});
+        clocks.append({id, startClockOf(archive)});
     }
     const StoreResult saved = store.saveAndWait([&clocks](StoreContext &ctx) {
         QSqlQuery q(ctx.database());
         q.prepare(QStringLiteral("UPDATE \"DeviceLog\" SET \"startClock\" = ?, \"summaryVersion\" = ? "
-                                 "WHERE \"logid\" = ? AND \"summaryVersion\" = ?"));
-        for (const auto &[logid, clock] : std::as_const(clocks)) {
+                                 "WHERE id = ? AND \"summaryVersion\" = ?"));
+        for (const auto &[id, clock] : std::as_const(clocks)) {
             q.addBindValue(clock ? QVariant(*clock) : QVariant(QMetaType::fromType<qint32>()));
             q.addBindValue(DataSetSummary::kVersion);
-            q.addBindValue(logid);
+            q.addBindValue(id);
             q.addBindValue(DeviceLogSummaries::kStartClockPending);
             if (!q.exec())
-                return ctx.fail(localizedFormat(QStringLiteral("保存数据集%1$@失败：%2$@"), {logid, storeErrorText(q.lastError())}));
+                return ctx.fail(localizedFormat(QStringLiteral("保存数据集%1$@失败：%2$@"), {id, storeErrorText(q.lastError())}));
         }
         return true;
     });
