@@ -53,9 +53,14 @@ public:
     // An object of the archived class (or of its nearest known ancestor) filled from the
     // archive; nullptr, with the reason, when the archive is malformed or holds no Device.
     // Its times are on the kept clock, or instants in local time per record. An archive that
-    // says neither (an archive that names no clock) is read by KeylessClock.
+    // says neither (other programs', earlier builds') is read by KeylessClock.
     // A value of the wrong kind under a key is left out (and logged).
     static std::shared_ptr<Device> unarchive(const QByteArray &data, QString *error = nullptr);
+    // The clock an archive names ("corvaneClockOffset", at an offset a zone has), read
+    // without its records; nothing for an archive in local time, one that names no clock
+    // (whose clock the keyless rule gives as its first record's local offset) or one that
+    // does not read.
+    static std::optional<RecordingClock> archivedClock(const QByteArray &data);
     // The same as object trees: the archive as KeyedUnarchiver reads it, and back.
     ArchiveObjectPtr encode() const;
     static std::shared_ptr<Device> decode(const ArchiveObject &archive);
@@ -152,10 +157,9 @@ public:
     // A recording's times are either on one clock (RecordingClock: a logger's reading, a data
     // file whose texts run on one offset), each carrying it, or instants shown in the
     // computer's local time per record (an archive that names no clock and whose instants
-    // do not show one, a data file written in local time across
-    // a change of offset). This is the one
-    // clock, taken from the first time the recording has; nothing for a recording in local
-    // time or without times. Archives keep it beside the instants (Device::archivedData).
+    // do not show one, a data file written in local time across a change of offset). This
+    // is the one clock, taken from the first time the recording has; nothing for a recording
+    // in local time or without times. Archives keep it beside the instants (Device::archivedData).
     std::optional<RecordingClock> recordingClock() const;
     // Whether the recording has any time at all (on one clock or in local time).
     bool hasRecordingTime() const;

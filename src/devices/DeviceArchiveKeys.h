@@ -7,12 +7,11 @@ class ArchiveKeyTable;
 // them a stored 0xD008/0xD009 recording or a serial logger's sensor generation would be lost.
 //
 // "corvaneClockOffset" (seconds east of UTC) and "corvaneLocalTime" (true) are this program's
-// own additions, prefixed with its name so that no key of the archive layout's own can be either:
+// own additions, prefixed with its name so that no key another program writes can be either:
 // the one clock a recording's times were read on (RecordingClock), which the instants of the
 // archive do not tell, or that its times are instants shown in the computer's local time per
 // record. A recording with times has one of them; readers that do not know them pass over
-// them. An archive with neither names no clock (written in local time per record, or by an
-// earlier build of this program), and
+// them. An archive with neither was written by another program or an earlier build, and
 // Device::unarchive works out from its instants which of the two it holds.
 namespace DeviceArchiveKeys {
 

@@ -171,7 +171,7 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
             *error = reader.error();
         return nullptr;
     }
-    // An archive that says neither: the macOS program's, or an earlier build's.
+    // An archive that says neither: another program's, or an earlier build's.
     if (!clock && !inLocalTime)
         clock = KeylessClock::of(device->RecordList, device->config->Interval);
     if (clock)
@@ -181,4 +181,16 @@ std::shared_ptr<Device> Device::unarchive(const QByteArray &data, QString *error
     if (!hasStatistics)
         device->statisticsFromRecords();
     return device;
+}
+
+std::optional<RecordingClock> Device::archivedClock(const QByteArray &data)
+{
+    DeviceClasses::registerArchiveClasses();
+    KeyedArchiveReader reader;
+    RecordingReader recording(reader);
+    if (!reader.open(data) || !reader.readObjectRefs(reader.root(), table(), &recording.m_refs, &recording.m_classes))
+        return std::nullopt;
+    const std::optional<ArchiveValue> value = recording.scalar(ClockOffset);
+    const std::optional<qint64> offset = value ? value->toInteger() : std::nullopt;
+    return offset ? RecordingClock::ofKeptOffset(*offset) : std::nullopt;
 }

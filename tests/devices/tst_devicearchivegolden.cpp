@@ -124,12 +124,12 @@ private slots:
 
     // A recording read on a logger's clock through the night summer time began, its instants
     // kept with the clock's offset (device-archive-clock.plist): read on that clock, as the
-    // logger showed them, at any offset a zone has. The same archive without the key, as the
-    // build that first read loggers on one clock wrote it, is read on one clock all the same:
-    // at the change its records keep the logger's interval, which in local time they would
-    // not. Without the interval nothing tells, and the instants are read in local time per
-    // record, the form archives that name no clock are mostly written in. An offset no zone has is refused with a logged reason,
-    // and the archive read as one without the key. A recording in local time says so.
+    // logger showed them, at any offset a zone has. Its records end within the hour after the
+    // change, where a recording written in local time per record would have put the wall times
+    // it moved forward out of the skipped hour: the same archive without the key (as the build
+    // that first read loggers on one clock wrote it) cannot be told from that one, and is read
+    // in local time, as its writer showed it. An offset no zone has is refused with a logged
+    // reason, and the archive read as one without the key. A recording in local time says so.
     void readsTheKeptClock_data()
     {
         QTest::addColumn<QStringList>("replaced");
@@ -145,18 +145,18 @@ private slots:
         const QStringList onTheClock{"01:40", "02:00", "02:20", "02:40"};
         const QStringList inLocalTime{"01:40", "03:00", "03:20", "03:40"};
         QTest::newRow("clock kept") << QStringList() << QStringList() << false << onTheClock;
-        QTest::newRow("no clock") << QStringList{key} << QStringList{QString()} << false << onTheClock;
+        QTest::newRow("no clock") << QStringList{key} << QStringList{QString()} << false << inLocalTime;
         QTest::newRow("no clock, no interval") << QStringList{key, interval} << QStringList{QString(), QString()} << false
                                                << inLocalTime;
         QTest::newRow("westmost zone, 12 h west") << QStringList{offset} << offsetOf("-43200") << false
                                                   << QStringList{"12:40", "13:00", "13:20", "13:40"};
         QTest::newRow("eastmost zone, 14 h east") << QStringList{offset} << offsetOf("50400") << false
                                                   << QStringList{"14:40", "15:00", "15:20", "15:40"};
-        QTest::newRow("14 h west") << QStringList{offset} << offsetOf("-50400") << true << onTheClock;
-        QTest::newRow("15 h east") << QStringList{offset} << offsetOf("54000") << true << onTheClock;
-        QTest::newRow("25 h east") << QStringList{offset} << offsetOf("90000") << true << onTheClock;
-        QTest::newRow("smallest integer") << QStringList{offset} << offsetOf("-9223372036854775808") << true << onTheClock;
-        QTest::newRow("largest integer") << QStringList{offset} << offsetOf("9223372036854775807") << true << onTheClock;
+        QTest::newRow("14 h west") << QStringList{offset} << offsetOf("-50400") << true << inLocalTime;
+        QTest::newRow("15 h east") << QStringList{offset} << offsetOf("54000") << true << inLocalTime;
+        QTest::newRow("25 h east") << QStringList{offset} << offsetOf("90000") << true << inLocalTime;
+        QTest::newRow("smallest integer") << QStringList{offset} << offsetOf("-9223372036854775808") << true << inLocalTime;
+        QTest::newRow("largest integer") << QStringList{offset} << offsetOf("9223372036854775807") << true << inLocalTime;
         // The key of a recording in local time in place of the clock's: read so, whatever
         // its instants show; false says nothing.
         const QString keyName = QStringLiteral("<key>corvaneClockOffset</key>");
@@ -164,7 +164,7 @@ private slots:
         QTest::newRow("said to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<true/>")}
                                                   << false << inLocalTime;
         QTest::newRow("said not to be in local time") << QStringList{keyName, offset} << QStringList{localTimeName, QStringLiteral("<false/>")}
-                                                      << false << onTheClock;
+                                                      << false << inLocalTime;
         QTest::newRow("refused, no interval") << QStringList{offset, interval} << QStringList{offsetOf("-9223372036854775808").constFirst(), QString()}
                                               << true << inLocalTime;
     }

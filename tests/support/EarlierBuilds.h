@@ -101,7 +101,7 @@ inline QStringList filesEnding(const QString &suffix)
     return files;
 }
 
-// A recording's archive as the macOS program and builds before this one wrote it: without the
+// A recording's archive as other programs and builds before this one wrote it: without the
 // keys that say which clock its times are on. Empty when `archive` does not read.
 inline QByteArray withoutClockKeys(const QByteArray &archive)
 {

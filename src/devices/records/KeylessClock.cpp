@@ -13,41 +13,62 @@ int localOffsetAt(qint64 msecs)
     return RecordingClock::of(QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc())).offsetSeconds();
 }
 
-// What the step across one change of the zone's offset says of the recording.
-enum class Evidence { None, OneClock, LocalTime };
+// The first instant (ms) after `early` at which the zone's offset is no longer `offset`,
+// where it is no longer at `late`. Asked once per change: a few dozen look-ups.
+qint64 changeBetween(qint64 early, qint64 late, int offset)
+{
+    while (late - early > 1) {
+        const qint64 middle = early + (late - early) / 2;
+        if (localOffsetAt(middle) == offset)
+            early = middle;
+        else
+            late = middle;
+    }
+    return late;
+}
 
 class Judge
 {
 public:
     Judge(const std::vector<qint64> &instants, std::optional<qint64> interval)
         : m_instants(instants)
-        , m_interval(interval && *interval > 0 && *interval < kDayMs / 1000 ? std::optional(*interval * 1000) : std::nullopt)
+        , m_interval(interval && *interval > 0 && *interval <= kDayMs / 1000 ? std::optional(*interval * 1000) : std::nullopt)
     {
     }
 
-    // The step from record `before` to the next, across which the zone's offset went from
-    // `from` to `to` (seconds).
-    Evidence acrossChange(size_t before, int from, int to) const
+    // Whether the records around one change of the zone's offset, which went from `from` to
+    // `to` (seconds) at instant `change` (ms) between record `before` and the next, show one
+    // clock: the step across the change keeps the interval on one clock and not in local time.
+    // Across a change forward, so do the steps after it until a record lies the change past
+    // it: written in local time, the wall times that fell in the skipped period were moved
+    // forward onto the instants one clock gives them, and only the step out of that period
+    // falls short of the interval. A recording that ends before it cannot be told from one
+    // in local time and is read as it was shown when written.
+    bool showsOneClock(size_t before, int from, int to, qint64 change) const
     {
-        const qint64 onOneClock = m_instants[before + 1] - m_instants[before];
-        const qint64 inLocalTime = onOneClock + qint64(to - from) * 1000;
-        const bool oneClockKeeps = isInterval(onOneClock, before);
-        const bool localTimeKeeps = isInterval(inLocalTime, before);
-        if (oneClockKeeps && !localTimeKeeps)
-            return Evidence::OneClock;
-        if (localTimeKeeps && !oneClockKeeps)
-            return Evidence::LocalTime;
-        return Evidence::None;
+        const qint64 shift = qint64(to - from) * 1000;
+        const qint64 across = m_instants[before + 1] - m_instants[before];
+        if (!isInterval(across, before) || isInterval(across + shift, before))
+            return false;
+        for (size_t i = before + 1; shift > 0 && m_instants[i] < change + shift; ++i) {
+            if (i + 1 >= m_instants.size() || !isInterval(m_instants[i + 1] - m_instants[i], i))
+                return false;
+        }
+        return true;
     }
 
 private:
-    // Whether `step` is the logger's interval, or the step to record `before` from the one
-    // before it (which lies within a stretch of one offset, alike on either reading).
+    // Whether `step` is the logger's interval, or the step to record `before` where the
+    // step before that was the same (a logger may record at a shorter interval while it
+    // alarms; a single step may be a pause).
     bool isInterval(qint64 step, size_t before) const
     {
         if (m_interval && step == *m_interval)
             return true;
-        return before > 0 && step == m_instants[before] - m_instants[before - 1];
+        if (before < 2)
+            return false;
+        const qint64 last = m_instants[before] - m_instants[before - 1];
+        return step == last && last == m_instants[before - 1] - m_instants[before - 2];
     }
 
     const std::vector<qint64> &m_instants;
@@ -77,8 +98,9 @@ std::optional<RecordingClock> of(const DeviceDataRecordList &records, std::optio
 
     // The zone's offset changes at most once in a day: it is asked at the ends of each day of
     // records, and where they differ, halfway in until the two records around the change.
+    // Every change must show one clock; the first that does not settles it.
     const Judge judge(instants, interval);
-    bool oneClockSeen = false;
+    bool changeSeen = false;
     size_t from = 0;
     int fromOffset = localOffsetAt(instants[0]);
     const int firstOffset = fromOffset;
@@ -97,16 +119,15 @@ std::optional<RecordingClock> of(const DeviceDataRecordList &records, std::optio
                 else
                     after = middle;
             }
-            switch (judge.acrossChange(before, fromOffset, localOffsetAt(instants[after]))) {
-            case Evidence::LocalTime: return std::nullopt;
-            case Evidence::OneClock: oneClockSeen = true; break;
-            case Evidence::None: break;
-            }
+            const int afterOffset = localOffsetAt(instants[after]);
+            if (!judge.showsOneClock(before, fromOffset, afterOffset, changeBetween(instants[before], instants[after], fromOffset)))
+                return std::nullopt;
+            changeSeen = true;
         }
         from = to;
         fromOffset = toOffset;
     }
-    if (!oneClockSeen)
+    if (!changeSeen)
         return std::nullopt;
     return RecordingClock(firstOffset);
 }

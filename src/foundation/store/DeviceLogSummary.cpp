@@ -130,6 +130,25 @@ StoreFetch<QStringList> undescribed(LocalStore &store, int limit)
     return outcome ? StoreFetch<QStringList>::found(std::move(logids)) : StoreFetch<QStringList>::failed(outcome);
 }
 
+StoreFetch<QList<qint64>> startClockPending(LocalStore &store, int limit)
+{
+    QList<qint64> ids;
+    const StoreResult outcome = store.read([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT id FROM \"DeviceLogSummary\" WHERE \"summaryVersion\" = ? LIMIT ?"));
+        q.addBindValue(kStartClockPending);
+        q.addBindValue(limit);
+        if (!q.exec()) {
+            ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
+            return;
+        }
+        while (q.next())
+            ids.append(q.value(0).toLongLong());
+    });
+    return outcome ? StoreFetch<QList<qint64>>::found(std::move(ids)) : StoreFetch<QList<qint64>>::failed(outcome);
+}
+
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid)
 {
     QList<DeviceLogSummary> rows;

@@ -32,6 +32,14 @@ QList<DeviceLogSummary> fetchAll(StoreContext &ctx);
 // (saved before the summary columns existed).
 StoreFetch<QStringList> undescribed(LocalStore &store, int limit);
 
+// The `summaryVersion` of a data set described before its start's clock was kept (store
+// step 7): its `startClock` is still to be taken from its archive.
+inline constexpr qint16 kStartClockPending = 0;
+
+// The row ids of up to `limit` data sets whose start's clock is still to be taken from their
+// archive.
+StoreFetch<QList<qint64>> startClockPending(LocalStore &store, int limit);
+
 // The summary of one data set; succeeds with nothing when it is not stored.
 StoreFetch<std::optional<DeviceLogSummary>> fetchOne(LocalStore &store, const QString &logid);
 

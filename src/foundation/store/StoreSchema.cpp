@@ -296,6 +296,13 @@ const QList<QStringList> &migrationSteps()
                 NEW."hasHumidity", NEW."summaryVersion", NEW."startClock",
                 length(NEW."data") > 0); END)"),
         },
+        // 7: data sets described before step 6 kept no clock for their start, though the
+        // archive of one on one clock names it: they are marked (summaryVersion 0) for the
+        // history list to take it from there once, writing that column alone.
+        {
+            QStringLiteral(R"(UPDATE "DeviceLog" SET "summaryVersion" = 0
+                WHERE "summaryVersion" IS NOT NULL AND "startClock" IS NULL AND length("data") > 0)"),
+        },
     };
     return steps;
 }

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QThread>
+#include <QTimeZone>
 
 #include <cstdlib>
 #include <ctime>
@@ -399,19 +400,28 @@ void TestDates::localReadingsInDstGapAndOverlap()
 
 void TestDates::localReadingsRoundTripInThisZone()
 {
-    // Every half hour of a year with two daylight-saving changes in the zone this run uses:
-    // what is written is read back as the same instant.
+    // Every quarter hour of a year with two daylight-saving changes in the zone this run uses
+    // (of an hour, half an hour at Lord Howe, two hours at Troll): what is written is read back
+    // as the same instant, except that within a period repeated when the zone's offset goes
+    // back, the later instant reads back as the earlier one, off by that change.
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    QVERIFY(zone.isValid());
     QDateTime t = utc(2024, 1, 1, 0, 0);
     const QDateTime end = utc(2025, 1, 1, 0, 0);
     int checked = 0;
-    for (; t < end; t = t.addSecs(1800), ++checked) {
+    for (; t < end; t = t.addSecs(900), ++checked) {
         const auto back = formatToGeneralDate(formatGeneralData(t));
         QVERIFY(back.has_value());
-        // In an autumn overlap the later instant reads back as the earlier one, an hour off.
         const qint64 diff = back->secsTo(t);
-        QVERIFY2(diff == 0 || diff == 3600, qPrintable(formatGeneralData(t)));
+        if (diff == 0)
+            continue;
+        const QTimeZone::OffsetData change = zone.previousTransition(t.addSecs(1));
+        QVERIFY2(change.atUtc.isValid(), qPrintable(formatGeneralData(t)));
+        const qint64 wentBack = zone.offsetFromUtc(change.atUtc.addSecs(-1)) - change.offsetFromUtc;
+        QVERIFY2(wentBack > 0 && diff == wentBack && change.atUtc.secsTo(t) < wentBack,
+                 qPrintable(QStringLiteral("%1 reads back %2 s early").arg(formatGeneralData(t)).arg(diff)));
     }
-    QCOMPARE(checked, 366 * 48);
+    QCOMPARE(checked, 366 * 96);
 }
 
 void TestDates::localEpochAgreesWithQt_data()

@@ -187,8 +187,26 @@ private slots:
             QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "UserLog" (id INTEGER PRIMARY KEY, "username" TEXT, "opttype" INTEGER, "type" INTEGER, "detail" TEXT, "createTime" INTEGER, "loginid" TEXT, "logid" TEXT, "opt" TEXT))")));
             QVERIFY(q.exec(QStringLiteral(R"(INSERT INTO "UserLog" ("loginid", "detail") VALUES ('run-1', 'kept'))")));
             // Every file of the first schema has its stored readings' and users' tables; later
-            // steps extend them.
-            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLog" (id INTEGER PRIMARY KEY, "logid" TEXT))")));
+            // steps extend them, and their triggers read every column of the readings' table.
+            QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "DeviceLog" (
+                id INTEGER PRIMARY KEY,
+                "logid" TEXT, "logName" TEXT, "logTime" INTEGER, "startTime" INTEGER,
+                "data" BLOB, "config" BLOB, "statistics" BLOB,
+                "maxTemp" REAL, "minTemp" REAL, "maxHumi" REAL, "minHumi" REAL,
+                "tempUnit" INTEGER, "recordCount" INTEGER, "readCount" INTEGER,
+                "alarmState" INTEGER, "signDisabled" INTEGER,
+                "comment" TEXT, "cId" TEXT, "sn" TEXT, "deviceType1" TEXT,
+                "travelNumber" TEXT, "travelDesc" TEXT, "pdfUrl" TEXT, "pdfFileName" TEXT,
+                "createTime" INTEGER, "uploadTime" INTEGER, "startAt" INTEGER, "stopAt" INTEGER,
+                "updateTime" INTEGER, "expiredTime" INTEGER,
+                "useFlag" INTEGER, "warning" INTEGER, "signed1" INTEGER, "stars" INTEGER,
+                "sensor2Available" INTEGER,
+                "sensor1Type" TEXT, "sensor2Type" TEXT, "tempUnits" TEXT,
+                "maxValue1" REAL, "minValue1" REAL, "maxValue2" REAL, "minValue2" REAL,
+                "deviceType" INTEGER, "pid" INTEGER, "vid" INTEGER,
+                "excelFileName" TEXT, "excelUrl" TEXT, "txtFileName" TEXT, "txtUrl" TEXT,
+                "generalFileName" TEXT, "generalUrl" TEXT,
+                "maxValue3" REAL, "minValue3" REAL, "maxValue4" REAL, "minValue4" REAL))")));
             QVERIFY(q.exec(QStringLiteral(R"(CREATE TABLE "SystemUser" (id INTEGER PRIMARY KEY, "username" TEXT))")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
             q.finish();

@@ -200,32 +200,50 @@ private slots:
 
     // The list's Start time is the recording's first time as its table and exports show it:
     // for a reading on the logger's one clock, the logger's time, also in the hour skipped
-    // when summer time begins; for a reading in local time, the local time.
+    // when summer time begins; for a reading in local time, the local time. So too for a
+    // reading saved before the store kept the start's clock (schema 5, as the build before
+    // that saved it: the column added empty by step 6), whose archive names its clock; and
+    // wherever the computer has moved since.
     void startTimeOnTheRecordingsClock_data()
     {
         QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("listedIn");
         QTest::addColumn<QDateTime>("firstInstant");
         QTest::addColumn<std::optional<int>>("clock");
+        QTest::addColumn<bool>("savedBeforeItsClockWasKept");
         QTest::addColumn<QString>("shown");
+        const QByteArray berlin("Europe/Berlin");
         const QDateTime berlinSkipped(QDate(2024, 3, 31), QTime(1, 15), Qt::UTC);
         const QDateTime newYorkSkipped(QDate(2024, 3, 10), QTime(7, 15), Qt::UTC);
-        QTest::newRow("Berlin, one clock from the skipped hour")
-            << QByteArray("Europe/Berlin") << berlinSkipped << std::optional<int>(3600) << u"2024-03-31 02:15:00"_s;
-        QTest::newRow("New York, one clock from the skipped hour")
-            << QByteArray("America/New_York") << newYorkSkipped << std::optional<int>(-18000) << u"2024-03-10 02:15:00"_s;
-        QTest::newRow("Berlin, one clock before the change")
-            << QByteArray("Europe/Berlin") << berlinSkipped.addSecs(-3600) << std::optional<int>(3600) << u"2024-03-31 01:15:00"_s;
-        QTest::newRow("Berlin, local time")
-            << QByteArray("Europe/Berlin") << berlinSkipped << std::optional<int>() << u"2024-03-31 03:15:00"_s;
+        for (const bool before : {false, true}) {
+            const auto row = [before](const char *what) -> QTestData & {
+                return QTest::addRow("%s%s", what, before ? ", saved before its clock was kept" : "");
+            };
+            row("Berlin, one clock from the skipped hour")
+                << berlin << berlin << berlinSkipped << std::optional<int>(3600) << before << u"2024-03-31 02:15:00"_s;
+            row("New York, one clock from the skipped hour") << QByteArray("America/New_York") << QByteArray("America/New_York")
+                                                             << newYorkSkipped << std::optional<int>(-18000) << before
+                                                             << u"2024-03-10 02:15:00"_s;
+            row("Berlin, one clock before the change")
+                << berlin << berlin << berlinSkipped.addSecs(-3600) << std::optional<int>(3600) << before << u"2024-03-31 01:15:00"_s;
+            row("Berlin, local time") << berlin << berlin << berlinSkipped << std::optional<int>() << before << u"2024-03-31 03:15:00"_s;
+            row("saved in Berlin on one clock, listed at Lord Howe") << berlin << QByteArray("Australia/Lord_Howe")
+                                                                     << berlinSkipped << std::optional<int>(3600) << before
+                                                                     << u"2024-03-31 02:15:00"_s;
+            row("saved in Berlin in local time, listed in Auckland") << berlin << QByteArray("Pacific/Auckland") << berlinSkipped
+                                                                     << std::optional<int>() << before << u"2024-03-31 14:15:00"_s;
+        }
     }
 
     void startTimeOnTheRecordingsClock()
     {
         QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, listedIn);
         QFETCH(QDateTime, firstInstant);
         QFETCH(std::optional<int>, clock);
+        QFETCH(bool, savedBeforeItsClockWasKept);
         QFETCH(QString, shown);
-        const ZoneScope inZone(zone);
+        std::optional<ZoneScope> inZone(std::in_place, zone);
         StoreTestProfile profile;
         const DevicePtr d = HistoryFixtures::reading(u"MirEX8TH"_s, u"DST-1"_s, 0);
         d->statistics->StartTime.reset();
@@ -234,15 +252,35 @@ private slots:
             d->RecordList[i].date = clock ? RecordingClock(*clock).read(instant) : instant.toLocalTime();
         }
         const QString logid = HistoryFixtures::store(*d, QDateTime::currentDateTime());
-        const auto row = HistoryData::loadRow(LocalStore::shared(), logid);
-        QVERIFY(row && row.value);
-        QCOMPARE(HistoryCells::text(*row.value, u"starttime"_s), shown);
+        if (savedBeforeItsClockWasKept) {
+            LocalStore::shared().close();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"before"_s);
+                db.setDatabaseName(profile.storePath());
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"startClock\" = NULL"_s));
+                QVERIFY(q.exec(u"PRAGMA user_version = 6"_s));
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"before"_s);
+            QVERIFY(LocalStore::shared().open(profile.storePath()));
+        }
+        const QByteArray archive = LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->data;
+        inZone.reset();
+        inZone.emplace(listedIn);
         const auto rows = HistoryData::loadRows(LocalStore::shared());
         QVERIFY(rows);
         QCOMPARE(HistoryCells::text(rows.value.constFirst(), u"starttime"_s), shown);
+        const auto row = HistoryData::loadRow(LocalStore::shared(), logid);
+        QVERIFY(row && row.value);
+        QCOMPARE(HistoryCells::text(*row.value, u"starttime"_s), shown);
         // As the opened reading shows its first record.
         const auto opened = HistoryData::openRecordings(LocalStore::shared(), {logid});
         QCOMPARE(format(*opened.value.devices.constFirst()->RecordList.constFirst().date), shown);
+        // The reading itself is as it was saved.
+        QCOMPARE(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->data, archive);
     }
 
     // A store that an earlier build wrote (tests/data/earlier-builds) opens with this build:
@@ -267,6 +305,9 @@ private slots:
         std::optional<ZoneScope> inZone;
         const StoreResult opened = LocalStore::shared().open(profile.storePath());
         QVERIFY2(opened, qPrintable(opened.error));
+        QHash<QString, QByteArray> archives;
+        for (const DeviceLog &log : LocalStore::shared().findAll<DeviceLog>().value)
+            archives.insert(log.logid, log.data);
         const auto rows = HistoryData::loadRows(LocalStore::shared());
         QVERIFY(rows);
         QVERIFY(!rows.value.isEmpty());
@@ -284,6 +325,22 @@ private slots:
                 times << formatGeneralData(*record.date);
             QCOMPARE(times, shown->records);
         }
+        // Wherever the computer is now, the Start time is the first record as the opened
+        // table shows it, and the readings are as that build stored them.
+        for (const QByteArray zone : {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Pacific/Auckland"}) {
+            inZone.reset();
+            inZone.emplace(zone);
+            const auto again = HistoryData::loadRows(LocalStore::shared());
+            QVERIFY(again);
+            for (const HistoryRow &row : again.value) {
+                const auto recordings = HistoryData::openRecordings(LocalStore::shared(), {row.logid});
+                QVERIFY(recordings);
+                QCOMPARE(recordings.value.devices.size(), 1);
+                QCOMPARE(HistoryCells::text(row, u"starttime"_s), format(*recordings.value.devices.constFirst()->RecordList.constFirst().date));
+            }
+        }
+        for (const DeviceLog &log : LocalStore::shared().findAll<DeviceLog>().value)
+            QCOMPARE(log.data, archives.value(log.logid));
     }
 };
 

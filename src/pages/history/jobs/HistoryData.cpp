@@ -29,6 +29,69 @@ QString newIdentifier()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
+// The start's clock a stored data set keeps: the one its archive names. The keyless rule's
+// clock depends on the zone the archive is read in, and is the first record's local offset
+// there: such a start shows in local time, in any zone.
+std::optional<qint32> startClockOf(const QByteArray &archive)
+{
+    if (const std::optional<RecordingClock> clock = Device::archivedClock(archive))
+        return clock->offsetSeconds();
+    return std::nullopt;
+}
+
+// One batch of the data sets described before their start's clock was kept: the clock taken
+// from each archive, written with the summary version and nothing else, so that no reading
+// is written again. The number taken, or -1.
+qint64 takeStartClocks(LocalStore &store, QString *error)
+{
+    const StoreFetch<QList<qint64>> pending = DeviceLogSummaries::startClockPending(store, kDescribeBatch);
+    if (!pending) {
+        if (error)
+            *error = pending.error;
+        return -1;
+    }
+    // By row id: a row without a logid is taken all the same, and not asked for again.
+    QList<std::pair<qint64, std::optional<qint32>>> clocks;
+    for (const qint64 id : pending.value) {
+        QByteArray archive;
+        const StoreResult read = store.read([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE id = ?"));
+            q.addBindValue(id);
+            if (!q.exec())
+                ctx.fail(localizedFormat(QStringLiteral("读取数据集%1$@失败：%2$@"), {id, storeErrorText(q.lastError())}));
+            else if (q.next())
+                archive = q.value(0).toByteArray();
+        });
+        if (!read) {
+            if (error)
+                *error = read.error;
+            return -1;
+        }
+        clocks.append({id, startClockOf(archive)});
+    }
+    const StoreResult saved = store.saveAndWait([&clocks](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.prepare(QStringLiteral("UPDATE \"DeviceLog\" SET \"startClock\" = ?, \"summaryVersion\" = ? "
+                                 "WHERE id = ? AND \"summaryVersion\" = ?"));
+        for (const auto &[id, clock] : std::as_const(clocks)) {
+            q.addBindValue(clock ? QVariant(*clock) : QVariant(QMetaType::fromType<qint32>()));
+            q.addBindValue(DataSetSummary::kVersion);
+            q.addBindValue(id);
+            q.addBindValue(DeviceLogSummaries::kStartClockPending);
+            if (!q.exec())
+                return ctx.fail(localizedFormat(QStringLiteral("保存数据集%1$@失败：%2$@"), {id, storeErrorText(q.lastError())}));
+        }
+        return true;
+    });
+    if (!saved) {
+        if (error)
+            *error = saved.error;
+        return -1;
+    }
+    return clocks.size();
+}
+
 } // namespace
 
 namespace HistoryData {
@@ -36,6 +99,14 @@ namespace HistoryData {
 qint64 describeOlderDataSets(LocalStore &store, QString *error)
 {
     qint64 described = 0;
+    for (;;) {
+        const qint64 taken = takeStartClocks(store, error);
+        if (taken < 0)
+            return -1;
+        described += taken;
+        if (taken == 0)
+            break;
+    }
     for (;;) {
         const StoreFetch<QStringList> pending = DeviceLogSummaries::undescribed(store, kDescribeBatch);
         if (!pending) {
@@ -61,6 +132,7 @@ qint64 describeOlderDataSets(LocalStore &store, QString *error)
             const DevicePtr device = row.data.isEmpty() ? nullptr : Device::unarchive(row.data, &why);
             if (device) {
                 DataSetSummary::describe(row, *device);
+                row.startClock = startClockOf(row.data);
             } else {
                 // Still marked, so it is not tried again at every load; it lists without
                 // local facts and says why when opened.

@@ -17,8 +17,11 @@ class LocalStore;
 namespace HistoryData {
 
 // Fills the summary columns of data sets saved before the list read its rows from them,
-// by unarchiving their recordings once. The number of data sets described, or -1 with
-// `error` when the store could not be read or written.
+// by unarchiving their recordings once, and the start's clock of those described before it
+// was kept, from the clock their archive names (that column alone). The start's clock is
+// only ever the archive's: an archive that names none is read in the computer's zone of the
+// day, which shows its first record in local time, as the list then does. The number of data
+// sets described, or -1 with `error` when the store could not be read or written.
 qint64 describeOlderDataSets(LocalStore &store, QString *error = nullptr);
 
 // Every stored data set as a list row, newest first, after describing older data sets.
