@@ -136,8 +136,8 @@ QString periodText(qint64 seconds)
     return QStringLiteral("%1D %2H %3M %4S").arg(seconds / 86400).arg(seconds % 86400 / 3600).arg(seconds % 3600 / 60).arg(seconds % 60);
 }
 
-// A logger's wall time read as local time, as the macOS program and earlier builds read
-// it. Qt finds no local time in the hour skipped in spring; the program reads one with the
+// A logger's wall time read as local time, as archives that name no clock and earlier
+// builds hold it. Qt finds no local time in the hour skipped in spring; the program reads one with the
 // offset before the change there.
 QDateTime oldRuleInstant(const QDateTime &wall, const QDate &day)
 {
@@ -290,7 +290,7 @@ private slots:
     // Every reading comes back from the store, an ACVN file and a CSF file showing what it
     // showed before: a logger's reading on the logger's one clock (also one whose first record
     // lies in the hour skipped in spring, and one archived without naming its clock), and a
-    // reading in local time per record (an archive of the macOS program's rule, a file that
+    // reading in local time per record (an archive that names no clock, a file that
     // repeats the autumn hour or jumps the spring one) in local time per record.
     void readingsComeBackAsWritten_data()
     {
