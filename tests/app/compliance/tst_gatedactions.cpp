@@ -486,7 +486,7 @@ QString usersState()
 {
     QStringList users;
     for (const SystemUser &user : LocalStore::shared().findAll<SystemUser>().value)
-        users.append(u"%1 %2 %3 %4"_s.arg(user.username, user.position, user.password).arg(user.status.value_or(0)));
+        users.append(u"%1 %2 %3 %4"_s.arg(user.username, user.position, user.password).arg(user.status.toString()));
     return users.join(u'\n');
 }
 

@@ -112,6 +112,7 @@ void actAsAdministrator()
     SystemUser administrator;
     administrator.username = u"admin001"_s;
     administrator.type = 0;
+    administrator.status = 0;
     Constants::getInstance()->setCurrentUser(administrator);
 }
 

@@ -138,9 +138,9 @@ private slots:
         QCOMPARE(run.buttonInactive, exhausted);
         QCOMPARE(run.comboItems, (QStringList{u"admin001"_s, u"operator1"_s}));
         for (const QString &name : {u"admin001"_s, u"operator1"_s})
-            QCOMPARE(storedUser(name).status.value_or(0) == 1, locked.contains(name));
+            QCOMPARE(storedUser(name).status == QVariant(1), locked.contains(name));
         if (!locked.contains(u"operator1"_s))
-            QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), startStatus);
+            QCOMPARE(storedUser(u"operator1"_s).status, QVariant(startStatus));
         QCOMPARE(Constants::getInstance()->currentUser().has_value(), loggedIn);
         QCOMPARE(auditTrail().filter(u" | 4 | "_s), lockEntries);
     }
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(run.alerts, QStringList{alert});
         QVERIFY(!run.loggedIn);
         QVERIFY(!Constants::getInstance()->currentUser());
-        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), status);
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(status));
         QCOMPARE(auditTrail(), QStringList{u"System | 7 | 用户不存在或账户operator1异常,请与管理员联系"_s});
     }
 
