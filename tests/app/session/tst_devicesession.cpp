@@ -577,6 +577,7 @@ private slots:
             user->username = u"u"_s;
             user->type = qint16(userType);
             user->authority = qint16(authority);
+            user->status = 0;
         }
         Constants::getInstance()->setCurrentUser(user);
         s.plugIn();
