@@ -12,7 +12,8 @@ inline constexpr qint32 Data = 1;
 inline constexpr qint32 Device = 2;
 } // namespace AuditCategory
 
-// The operation (`opttype`) of an entry; there is no code 23.
+// The operation (`opttype`) of an entry; there is no code 23. Earlier builds show a code they
+// do not know with an empty caption and keep it as it is; its entry's details say what it was.
 namespace AuditOperation {
 inline constexpr qint32 SystemEvent = 1;
 inline constexpr qint32 AddUser = 2;
@@ -40,4 +41,10 @@ inline constexpr qint32 QuickFormat = 24;
 inline constexpr qint32 ExportData = 25;
 inline constexpr qint32 RecordStartTime = 26;
 inline constexpr qint32 FirmwareUpgrade = 27;
+// An account refused at an action (locked, disabled, or its session ended): the details name
+// the account and the action refused, so that the action's own operation lists only what was
+// done.
+inline constexpr qint32 RefusedAction = 28;
+// A session the program ended because its account may not go on.
+inline constexpr qint32 ForcedLogout = 29;
 } // namespace AuditOperation

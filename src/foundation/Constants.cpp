@@ -1,5 +1,7 @@
 #include "foundation/Constants.h"
 
+#include "foundation/AccountStatus.h"
+#include "foundation/AuditCodes.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/logging/LogSecrets.h"
@@ -15,8 +17,8 @@ Q_LOGGING_CATEGORY(lcAudit, "corvane.audit")
 
 namespace {
 
-// The English keys that data files carry for operation codes 1 to 22 and 24 to 27.
-constexpr std::array<std::pair<int, const char *>, 26> actionKeys{{
+// The English keys that data files carry for operation codes 1 to 22 and 24 to 29.
+constexpr std::array<std::pair<int, const char *>, 28> actionKeys{{
     {1, "SYSTEM_EVENT"},
     {2, "ADD_USER"},
     {3, "EDIT_USER"},
@@ -43,6 +45,8 @@ constexpr std::array<std::pair<int, const char *>, 26> actionKeys{{
     {25, "EXPORT_DATA"},
     {26, "RECORDSTARTTIME"},
     {27, "FIRMWAREUPGRADE"},
+    {28, "REFUSED_ACTION"},
+    {29, "FORCED_LOGOUT"},
 }};
 
 QList<LogOperation> buildOperationTable()
@@ -75,6 +79,8 @@ QList<LogOperation> buildOperationTable()
         {25, QStringLiteral("导出数据")},
         {26, QStringLiteral("数据开始记录时间")},
         {27, QStringLiteral("固件升级")},
+        {28, QStringLiteral("操作被拒绝")},
+        {29, QStringLiteral("强制退出登录")},
     };
     QList<LogOperation> table;
     for (const auto &[code, caption] : captions)
@@ -171,9 +177,29 @@ bool Constants::writeLog(const QString &username, qint32 opttype, qint32 type, c
     entry.detail = detail;
     entry.createTime = QDateTime::currentDateTime();
     entry.loginid = getInstance()->loginid();
+    // An account that may not act any more (locked or disabled, by this program or another,
+    // or its session ended) is named only by the entries of its refusal and of its session's
+    // end. Whatever else happens meanwhile (a logger plugged in, a read that was running when
+    // the lock came) is written in nobody's name, as while nobody is logged in.
+    const bool refusalEntry = opttype == AuditOperation::RefusedAction || opttype == AuditOperation::ForcedLogout;
+    const std::optional<SystemUser> session = getInstance()->currentUser();
+    const bool sessionEnded =
+        session && session->username == username && getInstance()->sessionEnded();
     // Committed before returning: an action must not be reported as done while its audit
     // entry could still be lost.
-    const StoreResult result = LocalStore::shared().save(entry);
+    const StoreResult result = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        if (!refusalEntry && !entry.username.isEmpty()) {
+            const std::optional<SystemUser> account = ctx.findFirst<SystemUser>(QStringLiteral("username"), username);
+            if (ctx.failed())
+                return false;
+            if (sessionEnded || (account && !AccountStatus::isNormal(*account))) {
+                qCInfo(lcAudit).noquote() << "entry of operation" << opttype << "written without the name of"
+                                          << username << ", whose account may not act";
+                entry.username = QString();
+            }
+        }
+        return ctx.save(entry);
+    });
     if (!result) {
         qCCritical(lcAudit).noquote() << "audit entry not written (operation" << opttype << "):"
                                       << result.error << "-" << detail;

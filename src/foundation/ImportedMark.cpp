@@ -1,5 +1,6 @@
 #include "foundation/ImportedMark.h"
 
+#include "foundation/AuditDetails.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -24,6 +25,11 @@ QString withMark(const QString &shown, bool imported)
 QString marked(const QString &text, bool imported)
 {
     return withMark(PlainText::shown(text), imported);
+}
+
+QString markedDetail(const QString &detail, bool imported, const QStringList &names)
+{
+    return withMark(AuditDetails::shown(detail, names), imported);
 }
 
 QString markedName(const QString &name, bool imported)

@@ -108,6 +108,77 @@ bool StoreContext::updateRow(const char *table, qint64 id, const QStringList &co
     return true;
 }
 
+namespace {
+
+bool isStoredNumber(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The same stored value: a text is never the same as a number, whatever it reads as.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.metaType() == b.metaType())
+        return a == b;
+    return isStoredNumber(a) && isStoredNumber(b) && a == b;
+}
+
+} // namespace
+
+StoreContext::Change StoreContext::changeRow(const char *table, qint64 id, const QStringList &columns,
+                                             const QVariantList &before, const QVariantList &after,
+                                             const QStringList &decidedOn)
+{
+    QStringList assignments;
+    QVariantList bound;
+    QStringList held{QStringLiteral("id = ?")};
+    QVariantList heldValues{id};
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const bool changes = !sameValue(before.at(i), after.at(i));
+        if (changes) {
+            assignments.append(quoted(columns.at(i)) + QStringLiteral(" = ?"));
+            bound.append(after.at(i));
+        }
+        if (changes || decidedOn.contains(columns.at(i))) {
+            // IS: NULL is then a value like any other, and a value of another storage class
+            // (a text where a number was read) never matches.
+            held.append(quoted(columns.at(i)) + QStringLiteral(" IS ?"));
+            heldValues.append(before.at(i));
+        }
+    }
+    const QString where = held.join(QStringLiteral(" AND "));
+    QSqlQuery query(m_db);
+    if (assignments.isEmpty()) {
+        // Nothing to write; what the decision rested on must still hold all the same.
+        if (!exec(query, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(QLatin1String(table)), where),
+                  heldValues)
+            || !query.next())
+            return failed() ? Change::Failed : (fail(storeErrorText(query.lastError())), Change::Failed);
+        return query.value(0).toLongLong() == 1 ? Change::Written : Change::RowChanged;
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(quoted(QLatin1String(table)), assignments.join(QLatin1Char(',')), where);
+    if (!exec(query, sql, bound + heldValues))
+        return Change::Failed;
+    return query.numRowsAffected() == 1 ? Change::Written : Change::RowChanged;
+}
+
 bool StoreContext::deleteRow(const char *table, qint64 id)
 {
     return run(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))), {id}) != nullptr;

@@ -54,6 +54,34 @@ public:
         return id.has_value();
     }
 
+    // What saveChanges() did.
+    enum class Change {
+        Written,    // the row held what was read, and now holds the changes
+        RowChanged, // the row no longer holds what was read (or is gone): nothing written
+        Failed,     // the store failed; the unit of work is failed
+    };
+
+    // Writes into the stored row of `read` only the attributes in which `changed` differs
+    // from it, and only while that row still holds what `read` holds in each of them and in
+    // each attribute named in `decidedOn` (what the change was decided on). A row that another
+    // program or unit of work changed meanwhile is never overwritten: the caller reads it again
+    // and decides anew. Every other column stays exactly as stored, in any form another
+    // program may have given it.
+    template<class E>
+        requires(!AppendOnlyEntity<E>)
+    Change saveChanges(const E &read, const E &changed, const QStringList &decidedOn = {})
+    {
+        if (!read.rowId) {
+            fail(localizedFormat(QStringLiteral("无法更改从未保存的%@"), {QString(QLatin1String(EntityTraits<E>::entityName))}));
+            return Change::Failed;
+        }
+        QVariantList before;
+        QVariantList after;
+        EntityTraits<E>::fields(read, [&](const char *, const auto &member) { before.append(StoreValue::toSql(member)); });
+        EntityTraits<E>::fields(changed, [&](const char *, const auto &member) { after.append(StoreValue::toSql(member)); });
+        return changeRow(EntityTraits<E>::entityName, *read.rowId, attributeNames<E>(), before, after, decidedOn);
+    }
+
     // Deleting an entity that is already gone succeeds: what was asked for holds.
     template<class E>
         requires(!AppendOnlyEntity<E>)
@@ -153,6 +181,8 @@ private:
     bool updateRow(const char *table, qint64 id, const QStringList &columns,
                    const QVariantList &values);
     bool deleteRow(const char *table, qint64 id);
+    Change changeRow(const char *table, qint64 id, const QStringList &columns, const QVariantList &before,
+                     const QVariantList &after, const QStringList &decidedOn);
     qint64 deleteWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     qint64 countWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     QSqlQuery *select(const char *table, const QStringList &attributes, const StoreQuery &query);

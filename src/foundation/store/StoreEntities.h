@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -150,7 +151,9 @@ struct SystemUser
     QString position;
     QString remark;
     std::optional<qint16> type;      // 0 administrator, 1 ordinary user
-    std::optional<qint16> status;    // 0 normal, 1 locked
+    // 0 normal, 1 locked; anything else another program sharing the store wrote is kept as it
+    // is stored (see AccountStatus), never narrowed or rewritten by a read.
+    QVariant status;
     std::optional<qint16> authority; // rights bits of an ordinary user
     std::optional<qint16> initFlag;  // 1 once the user has set a password of their own
     std::optional<QDateTime> createTime;

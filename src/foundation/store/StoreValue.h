@@ -68,6 +68,19 @@ QVariant toSql(const std::optional<T> &v)
         return QVariant(qint64(*v));
 }
 
+// A column kept as the store holds it, whatever its storage type and size (an integer of any
+// width, a real, a text, a blob or NULL), so that reading it decides on what is there and
+// nothing read is ever narrowed on its way back. An invalid variant is NULL.
+inline QVariant toSql(const QVariant &v)
+{
+    return v.isNull() ? QVariant() : v;
+}
+
+inline void fromSql(const QVariant &in, QVariant &out)
+{
+    out = in.isNull() ? QVariant() : in;
+}
+
 inline void fromSql(const QVariant &in, QString &out)
 {
     if (!in.isNull() && in.metaType() == QMetaType::fromType<QByteArray>()) {

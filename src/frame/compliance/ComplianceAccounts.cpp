@@ -24,8 +24,8 @@ constexpr int kDefaultLimit = 3;
 constexpr int kFirstDelaySeconds = 30;
 constexpr int kLongestDelaySeconds = 15 * 60;
 constexpr qint16 kAllRights = 31;
-constexpr qint16 kLocked = AccountStatus::kLocked;
-constexpr qint16 kNormal = AccountStatus::kNormal;
+constexpr int kLocked = AccountStatus::kLocked;
+constexpr int kNormal = AccountStatus::kNormal;
 
 const QString usernameKey = u"username"_s;
 
@@ -69,6 +69,51 @@ QString digestOrFail(const QString &password, QString *error)
     if (digest.isEmpty())
         *error = localizedString(QStringLiteral("无法计算密码摘要（内存不足）"));
     return digest;
+}
+
+QString gone(const QString &username)
+{
+    return localizedFormat(QStringLiteral("用户%@已不存在"), {username});
+}
+
+QString changedMeanwhile(const QString &username)
+{
+    return localizedFormat(QStringLiteral("用户%@的账户刚被其他程序更改,没有写入任何内容,请重试"), {username});
+}
+
+// What a change of an account is decided on, besides the fields it writes: its state and its
+// password.
+const QStringList &decidedOn()
+{
+    static const QStringList attributes{u"status"_s, u"password"_s};
+    return attributes;
+}
+
+// The account named `username` as stored, with `change` applied and written: only the fields
+// the change sets, and only while the row still holds what was just read. Fails the unit of
+// work when the account is gone, or when `change` refuses it (false, having failed `ctx`).
+template<class Change>
+bool changeAccount(StoreContext &ctx, const QString &username, Change &&change, SystemUser *written = nullptr)
+{
+    const std::optional<SystemUser> read = ctx.findFirst<SystemUser>(usernameKey, username);
+    if (ctx.failed())
+        return false;
+    if (!read)
+        return ctx.fail(gone(username));
+    SystemUser after = *read;
+    if (!change(after))
+        return false;
+    switch (ctx.saveChanges(*read, after, decidedOn())) {
+    case StoreContext::Change::Written:
+        if (written)
+            *written = after;
+        return true;
+    case StoreContext::Change::Failed:
+        return false;
+    case StoreContext::Change::RowChanged:
+        break;
+    }
+    return ctx.fail(changedMeanwhile(username));
 }
 
 } // namespace
@@ -123,54 +168,78 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
     }
 
     const bool rightPassword = PasswordDigest::verify(user.password, password);
-    if (!rightPassword) {
-        user.failedLogins = failures + 1;
-        user.lastFailedLogin = now;
-        // Only a normal account is locked: a state another program gave it (disabled) stays,
-        // so that an unlock here never makes it normal.
-        result.lockedNow = !isAdministrator(user) && *user.failedLogins >= limit && AccountStatus::isNormal(user);
-        result.outcome = LoginOutcome::WrongPassword;
-    } else if (!AccountStatus::isNormal(user)) {
+    if (rightPassword && !AccountStatus::isNormal(user)) {
         result.outcome = AccountStatus::stateOf(user) == AccountStatus::State::Locked ? LoginOutcome::Locked
                                                                                      : LoginOutcome::Disabled;
         result.user = user;
         return result;
-    } else {
-        user.failedLogins = 0;
-        user.lastFailedLogin.reset();
-        if (logsIn)
-            user.loginTime = now;
-        if (PasswordDigest::needsRehash(user.password)) {
-            if (const QString digest = PasswordDigest::hash(password); !digest.isEmpty())
-                user.password = digest;
-        }
-        result.outcome = LoginOutcome::Success;
     }
+    result.outcome = rightPassword ? LoginOutcome::Success : LoginOutcome::WrongPassword;
+    const bool success = rightPassword;
+    // Hashed now, outside the store's transaction, for the row as read; taken over only while
+    // the stored digest is still the one the password was checked against.
+    const QString rehashed =
+        success && PasswordDigest::needsRehash(user.password) ? PasswordDigest::hash(password) : QString();
 
-    const bool success = result.outcome == LoginOutcome::Success;
+    // The attempt's own fields on a row as stored: the failure count, a lock at the limit (of
+    // a normal ordinary account only: a state another program gave it stays, so that an
+    // unlock here never makes it normal), or a login's reset and time.
+    const auto attempted = [&](const SystemUser &stored, bool *lockedNow) {
+        SystemUser after = stored;
+        *lockedNow = false;
+        if (!success) {
+            after.failedLogins = stored.failedLogins.value_or(0) + 1;
+            after.lastFailedLogin = now;
+            *lockedNow = !isAdministrator(stored) && *after.failedLogins >= limit && AccountStatus::isNormal(stored);
+            if (*lockedNow)
+                after.status = kLocked;
+            return after;
+        }
+        after.failedLogins = 0;
+        after.lastFailedLogin.reset();
+        if (logsIn)
+            after.loginTime = now;
+        if (!rehashed.isEmpty())
+            after.password = rehashed;
+        return after;
+    };
+
+    const SystemUser read = user;
     bool refusedMeanwhile = false;
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        // Looked up again inside the transaction: only the login's own fields are taken
-        // over, and the state stored now decides. The password check takes its time, and
-        // another program may lock or disable the account meanwhile.
-        std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, user.username);
-        if (!stored)
-            return false;
-        refusedMeanwhile = success && !AccountStatus::isNormal(*stored);
-        if (refusedMeanwhile) {
-            user = *stored;
-            return true; // a refused login changes nothing
+        // Written only while the row holds what the decision was made on: the password checked
+        // takes its time, and another program may lock or disable the account, change its
+        // password or count a failure of its own meanwhile. Then the row is read again and
+        // the attempt decided anew on what it holds; nothing is overwritten.
+        SystemUser base = read;
+        for (int tries = 0; tries < 2; ++tries) {
+            bool lockedNow = false;
+            const SystemUser after = attempted(base, &lockedNow);
+            switch (ctx.saveChanges(base, after, decidedOn())) {
+            case StoreContext::Change::Written:
+                result.lockedNow = lockedNow;
+                user = after;
+                return true;
+            case StoreContext::Change::Failed:
+                return false;
+            case StoreContext::Change::RowChanged:
+                break;
+            }
+            const std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(usernameKey, read.username);
+            if (!stored)
+                return ctx.failed() ? false : ctx.fail(gone(read.username));
+            if (success && !AccountStatus::isNormal(*stored)) {
+                refusedMeanwhile = true;
+                user = *stored;
+                return true; // a refused login changes nothing
+            }
+            if (success && stored->password != read.password)
+                return ctx.fail(changedMeanwhile(read.username)); // checked against another password
+            base = *stored;
         }
-        stored->failedLogins = user.failedLogins;
-        stored->lastFailedLogin = user.lastFailedLogin;
-        stored->loginTime = user.loginTime;
-        stored->password = user.password;
-        result.lockedNow = result.lockedNow && AccountStatus::isNormal(*stored);
-        if (result.lockedNow)
-            stored->status = kLocked;
-        const bool ok = ctx.save(*stored);
-        user = *stored;
-        return ok;
+        // The row read inside this transaction does not match itself: it holds a value in a
+        // form this program cannot write back unchanged. It is left as it is.
+        return ctx.fail(changedMeanwhile(read.username));
     });
     if (!saved) {
         // A failure that could not be counted must not let the user in either.
@@ -203,13 +272,15 @@ StoreFetch<bool> lockOrdinaryUser(const QString &username)
     bool lockedNow = false;
     const StoreResult saved = LocalStore::shared().saveAndWait([&username, &lockedNow](StoreContext &ctx) {
         lockedNow = false;
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
         if (ctx.failed())
             return false;
         if (!user || isAdministrator(*user) || !AccountStatus::isNormal(*user))
             return true;
-        user->status = kLocked;
-        lockedNow = ctx.save(*user);
+        lockedNow = changeAccount(ctx, username, [](SystemUser &after) {
+            after.status = kLocked;
+            return true;
+        });
         return lockedNow;
     });
     if (!saved)
@@ -220,16 +291,17 @@ StoreFetch<bool> lockOrdinaryUser(const QString &username)
 StoreResult unlockUser(const QString &username)
 {
     return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
-        if (!user) {
-            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
-            return false;
-        }
-        user->status = kNormal;
-        user->initFlag = 0;
-        user->failedLogins = 0;
-        user->lastFailedLogin.reset();
-        return ctx.save(*user);
+        return changeAccount(ctx, username, [&ctx, &username](SystemUser &user) {
+            // Only a lock is lifted here: a state another program gave the account is its to
+            // change, and an unlock must never make such an account normal.
+            if (AccountStatus::stateOf(user) == AccountStatus::State::Disabled)
+                return ctx.fail(localizedFormat(QStringLiteral("用户%@已被停用,不能解锁"), {username}));
+            user.status = kNormal;
+            user.initFlag = 0;
+            user.failedLogins = 0;
+            user.lastFailedLogin.reset();
+            return true;
+        });
     });
 }
 
@@ -247,17 +319,14 @@ StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
     if (digest.isEmpty())
         return StoreFetch<QString>::failed(StoreResult::failure(error));
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
-        if (!user) {
-            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
-            return false;
-        }
-        user->password = digest;
-        user->initFlag = 0;
-        user->updatePassTime = now;
-        user->failedLogins = 0;
-        user->lastFailedLogin.reset();
-        return ctx.save(*user);
+        return changeAccount(ctx, username, [&](SystemUser &user) {
+            user.password = digest;
+            user.initFlag = 0;
+            user.updatePassTime = now;
+            user.failedLogins = 0;
+            user.lastFailedLogin.reset();
+            return true;
+        });
     });
     return saved ? StoreFetch<QString>::found(password) : StoreFetch<QString>::failed(saved);
 }
@@ -372,22 +441,20 @@ StoreFetch<SystemUser> updateUser(const QString &username, const QString &positi
     }
     SystemUser updated;
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
-        if (!user) {
-            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
-            return false;
-        }
-        user->position = position;
-        if (password) {
-            user->password = digest;
-            user->updatePassTime = now;
-            user->initFlag = byOwner ? 1 : 0;
-            user->failedLogins = 0;
-            user->lastFailedLogin.reset();
-        }
-        const bool ok = ctx.save(*user);
-        updated = *user;
-        return ok;
+        return changeAccount(
+            ctx, username,
+            [&](SystemUser &user) {
+                user.position = position;
+                if (password) {
+                    user.password = digest;
+                    user.updatePassTime = now;
+                    user.initFlag = byOwner ? 1 : 0;
+                    user.failedLogins = 0;
+                    user.lastFailedLogin.reset();
+                }
+                return true;
+            },
+            &updated);
     });
     return saved ? StoreFetch<SystemUser>::found(updated) : StoreFetch<SystemUser>::failed(saved);
 }
@@ -400,17 +467,25 @@ StoreFetch<SystemUser> changeOwnPassword(const QString &username, const QString 
         return StoreFetch<SystemUser>::failed(StoreResult::failure(error));
     SystemUser updated;
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
-        if (!user) {
-            ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
-            return false;
-        }
-        user->password = digest;
-        user->initFlag = 1;
-        user->updatePassTime = now;
-        const bool ok = ctx.save(*user);
-        updated = *user;
-        return ok;
+        return changeAccount(
+            ctx, username,
+            [&](SystemUser &user) {
+                // Only a normal account changes its password: one locked or disabled since its
+                // dialog opened keeps the password it had.
+                switch (AccountStatus::stateOf(user)) {
+                case AccountStatus::State::Locked:
+                    return ctx.fail(localizedString(QStringLiteral("用户被锁定")));
+                case AccountStatus::State::Disabled:
+                    return ctx.fail(localizedString(QStringLiteral("用户已被停用")));
+                case AccountStatus::State::Normal:
+                    break;
+                }
+                user.password = digest;
+                user.initFlag = 1;
+                user.updatePassTime = now;
+                return true;
+            },
+            &updated);
     });
     return saved ? StoreFetch<SystemUser>::found(updated) : StoreFetch<SystemUser>::failed(saved);
 }

@@ -10,7 +10,10 @@
 
 // The store side of the compliance users: logins with their failure counts, the lock, new
 // and edited users and password changes. Every change is committed before the call
-// returns; a failure says why (StoreResult) and leaves the store as it was.
+// returns; a failure says why (StoreResult) and leaves the store as it was. A change writes
+// only the fields it sets, and only while the account's row still holds what the change was
+// decided on (StoreContext::saveChanges): a state, or any other column, that another program
+// sharing the store wrote stays as it wrote it.
 //
 // Failed logins are counted per user in the store, so closing the login window or
 // restarting the program does not reset them; a successful login resets them. An ordinary
@@ -63,7 +66,8 @@ StoreFetch<bool> lockOrdinaryUser(const QString &username);
 
 // Lets a locked user log in again: status 0 and the wrong-password count cleared. The
 // password must then be changed at the next login, since whoever caused the lock may know
-// it. Fails for an unknown name.
+// it. Fails for an unknown name and for a disabled account (a state another program gave
+// it, which only that program lifts).
 StoreResult unlockUser(const QString &username);
 
 // Gives the user a new random password of 6 letters and digits that has to be changed at the
@@ -115,7 +119,8 @@ StoreFetch<SystemUser> updateUser(const QString &username, const QString &positi
                                   const std::optional<QString> &password, bool byOwner,
                                   const QDateTime &now = QDateTime::currentDateTime());
 
-// The owner's own change: new digest, initFlag 1, updatePassTime now.
+// The owner's own change: new digest, initFlag 1, updatePassTime now. Refused ("用户被锁定",
+// "用户已被停用") for an account that is not normal as stored now.
 StoreFetch<SystemUser> changeOwnPassword(const QString &username, const QString &newPassword,
                                          const QDateTime &now = QDateTime::currentDateTime());
 

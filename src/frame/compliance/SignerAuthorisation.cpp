@@ -142,15 +142,21 @@ Result authorise(const QString &username, const QString &password, int limit, co
 std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString &sessionUser, const QString &logid)
 {
     std::optional<QString> refused;
-    if (const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal())
-        refused = ended->message;
+    // Whose account was refused, and why, as the trail says it.
+    QString refusedAccount = signer.username;
+    QString reason;
+    const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal();
     const std::optional<SystemUser> acting = RightGate::actingUser();
-    if (refused) {
+    if (ended) {
         // The logged-in account was locked or disabled meanwhile: nothing is signed in a
         // session it may not go on with, whoever the signer is.
+        refused = ended->message;
+        refusedAccount = ended->username;
+        reason = ended->reason;
     } else if (acting && acting->username != sessionUser && acting->username != signer.username) {
         refused = RightGate::refusal(UserRights::AuthoritySignData)
                       .value_or(localizedString(u"签名授权已失效,请重新授权"_s));
+        refusedAccount = acting->username;
     } else {
         const StoreFetch<std::optional<SystemUser>> stored =
             LocalStore::shared().findFirst<SystemUser>(u"username"_s, signer.username);
@@ -163,8 +169,13 @@ std::optional<QString> refusalAtSigning(const SystemUser &signer, const QString 
         else if (!UserRights::allows(stored.value, UserRights::AuthoritySignData))
             refused = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
     }
-    if (refused)
-        Constants::addDataSetLog(logid, AuditOperation::SignData, AuditCategory::Data, *refused);
+    if (refused) {
+        // Its own operation, in the trail of the data set; the details name the account
+        // refused and the signer, whoever is logged in.
+        const QString what = localizedFormat(u"签名数据(签名用户%@)"_s, {signer.username});
+        Constants::addDataSetLog(logid, AuditOperation::RefusedAction, AuditCategory::Administration,
+                                 RightGate::refusalDetail(refusedAccount, what, reason.isEmpty() ? *refused : reason));
+    }
     return refused;
 }
 

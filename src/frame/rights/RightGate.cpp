@@ -125,35 +125,51 @@ std::optional<QString> refusal(qint16 right)
     return refusalText(right, user->username);
 }
 
+QString refusalDetail(const QString &username, const QString &what, const QString &reason)
+{
+    return localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {username, what, reason});
+}
+
 void auditRefusal(const AccountRefusal &refused, const GatedAction &action)
 {
     const QString what = action.what.isEmpty() ? operationCaption(action.operation) : action.what;
-    const QString detail =
-        localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {refused.username, what, refused.reason});
-    if (!Constants::addLog(refused.username, action.operation, action.category, detail))
+    // An operation of its own: the refused action's operation lists only what was done.
+    if (!Constants::addLog(refused.username, AuditOperation::RefusedAction, AuditCategory::Administration,
+                           refusalDetail(refused.username, what, refused.reason)))
         qCWarning(lcRightGate).noquote() << "the refusal of" << refused.username << "could not be audited:" << what;
 }
 
-void endSession(const AccountRefusal &refused)
+bool closeSession(const AccountRefusal &refused)
 {
     Constants *constants = Constants::getInstance();
     // Ended already: its logout is written and its login is up (this refusal came from work
     // that went on behind it).
     if (constants->sessionEnded())
-        return;
+        return false;
     if (constants->currentUser()) {
         const QString detail = localizedFormat(u"用户%1$@被强制退出登录,原因:%2$@"_s, {refused.username, refused.reason});
-        if (!Constants::addLog(refused.username, AuditOperation::Logout, AuditCategory::Administration, detail))
+        if (!Constants::addLog(refused.username, AuditOperation::ForcedLogout, AuditCategory::Administration, detail))
             qCWarning(lcRightGate).noquote() << "the end of the session of" << refused.username
                                              << "could not be audited";
         constants->markSessionEnded();
     }
+    return true;
+}
+
+void askForLogin()
+{
     if (sessionEnd()) {
         sessionEnd()();
         return;
     }
     if (const std::shared_ptr<LocalLogin> login = ShellServices::shared().localLogin)
         login->showLoginWithType(1);
+}
+
+void endSession(const AccountRefusal &refused)
+{
+    if (closeSession(refused))
+        askForLogin();
 }
 
 bool refusedAccount(const GatedAction &action)
@@ -163,8 +179,12 @@ bool refusedAccount(const GatedAction &action)
         return false;
     qCInfo(lcRightGate).noquote() << "refused:" << refused->message;
     auditRefusal(*refused, action);
+    // The session ends with the refusal, not when its message has been read: whatever runs
+    // while the message is up is no longer done in the account's name.
+    const bool endedNow = closeSession(*refused);
     showRefusal(refused->message);
-    endSession(*refused);
+    if (endedNow)
+        askForLogin();
     return true;
 }
 

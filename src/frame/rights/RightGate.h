@@ -24,8 +24,9 @@
 // but normal, may not act at all. Every action that writes the audit trail in the user's
 // name asks refusedAccount() (or allows(), which asks it first), so that one rule holds at
 // all of them. Such a refusal writes one audit entry in the account's name (who, what was
-// refused, why) and ends the session: its logout is written, and the login comes up again,
-// so that nobody goes on acting in that name.
+// refused, why) and ends the session at once: its forced logout is written before the refusal
+// is shown, and the login comes up again, so that nobody goes on acting in that name. These
+// two are the only entries the trail takes in the name of an account that may not act.
 namespace RightGate {
 
 // An action as the audit trail names it when its account is refused: the operation and
@@ -80,12 +81,19 @@ bool allows(qint16 right, const GatedAction &action);
 // answers true. Main thread only.
 bool refusedAccount(const GatedAction &action);
 
-// The audit entry of an account refused at `action`, in the account's name.
+// The audit entry of an account refused at `action`, in the account's name: operation
+// AuditOperation::RefusedAction, whose details name the account, the action and why.
 void auditRefusal(const AccountRefusal &refused, const GatedAction &action);
+// Those details, translated: `username`'s `what` was refused because of `reason`.
+QString refusalDetail(const QString &username, const QString &what, const QString &reason);
 
-// Ends the session of a refused account: writes its logout (once: a session already ended
-// is not logged out again, and its login is up already) and asks for the login again. For a
-// refusal shown and audited elsewhere (the signing dialog's). Main thread only.
+// Ends the session of a refused account now: writes its forced logout (once: a session
+// already ended is not logged out again, and its login is up already) and marks it ended, so
+// that nothing more is written in its name. True when this call ended it. Main thread only.
+bool closeSession(const AccountRefusal &refused);
+// Asks for the login again after closeSession() ended a session. Main thread only.
+void askForLogin();
+// Both, for a refusal shown and audited elsewhere. Main thread only.
 void endSession(const AccountRefusal &refused);
 
 // What asks for the login after a session was ended: the login of type 1 of the shell's

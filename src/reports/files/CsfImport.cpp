@@ -124,6 +124,8 @@ std::optional<qint16> categoryOf(int code)
 {
     if (code == 1 || code == 16)
         return 2;
+    if (code == AuditOperation::RefusedAction || code == AuditOperation::ForcedLogout)
+        return AuditCategory::Administration;
     if (code >= 2 && code <= 15)
         return 0;
     if (code > 16)

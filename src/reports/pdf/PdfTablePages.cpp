@@ -1,6 +1,7 @@
 #include "reports/pdf/PdfTablePages.h"
 
 #include "foundation/Constants.h"
+#include "foundation/AuditDetails.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/PlainText.h"
 #include "foundation/dates/DateDisplay.h"
@@ -108,12 +109,13 @@ void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int fi
                                    {333, localizedString(QStringLiteral("详情"))}};
     PdfCanvas &canvas = document.canvas();
     const QColor black = Colors::black();
+    const QStringList names = AuditDetails::namesShownApart();
     drawPages<UserLog>(document, context, firstPage, entries, localizedString(QStringLiteral("审计信息")),
                        {160, 230, 330}, columns, [&](const UserLog &e, qsizetype, qreal y) {
                            canvas.drawText(dateText(e.createTime), black, 6, QPointF(68, y));
                            canvas.drawTextUpwards(PlainText::shownName(e.username), black, 6, QPointF(163, y), 70);
                            canvas.drawTextUpwards(operationCaption(e.opttype), black, 6, QPointF(233, y), 100);
-                           canvas.drawTextUpwards(ImportedMark::marked(e.detail, e.imported.value_or(false)), black,
+                           canvas.drawTextUpwards(ImportedMark::markedDetail(e.detail, e.imported.value_or(false), names), black,
                                                   6, QPointF(333, y), 200);
                        });
 }

@@ -2,6 +2,7 @@
 
 #include "devices/Device.h"
 #include "foundation/Constants.h"
+#include "foundation/AuditDetails.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -91,6 +92,7 @@ void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates 
     s.text(0, 2, localizedString(u"操作"_s), f.body);
     s.text(0, 3, localizedString(u"详情"_s), f.body);
     const QList<LogOperation> &operations = Constants::getInstance()->userLogOpt();
+    const QStringList names = AuditDetails::namesShownApart();
     lxw_row_t row = 0;
     for (const UserLog &entry : entries) {
         ++row;
@@ -104,6 +106,6 @@ void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates 
         s.text(row, 0, dates.text(entry.createTime), f.body);
         s.text(row, 1, PlainText::shownName(entry.username), f.body);
         s.text(row, 2, caption, f.body);
-        s.text(row, 3, ImportedMark::marked(entry.detail, entry.imported.value_or(false)), f.body);
+        s.text(row, 3, ImportedMark::markedDetail(entry.detail, entry.imported.value_or(false), names), f.body);
     }
 }

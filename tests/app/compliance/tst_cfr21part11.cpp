@@ -304,7 +304,7 @@ private slots:
         makeOperatorASigner();
         for (int i = 0; i < 3; ++i)
             QVERIFY(!authoriseSigner(u"operator1"_s, u"guess%1"_s.arg(i)));
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
     }
 
     // 11.50 and 11.70: a signature shows the signer's printed name, the time and the
@@ -390,7 +390,7 @@ private slots:
             QVERIFY(!logIn(u"admin001"_s, u"wrong%1"_s.arg(i)));
         QCOMPARE(ComplianceAccounts::attemptLogin(u"admin001"_s, u"abc123"_s, 3).outcome,
                  ComplianceAccounts::LoginOutcome::Waiting);
-        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), qint16(0));
+        QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
     }
 
     // 11.200(a)(1)(ii) with 11.10(d): after the idle time the user must authenticate again
@@ -570,7 +570,7 @@ private slots:
             QVERIFY(!dialogShown);
         }
         QCOMPARE(QSettings().value(u"protecttime"_s), QVariant());
-        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), qint16(0));
+        QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
         QCOMPARE(int(auditTrail().size()), auditBefore);
     }
 
@@ -721,8 +721,8 @@ private slots:
         QCOMPARE(Constants::getInstance()->currentUser()->username, u"operator1"_s);
         for (int i = 0; i < 3; ++i)
             QVERIFY(!logIn(u"QAUSER1"_s, u"wrong%1"_s.arg(i)));
-        QCOMPARE(storedUser(u"qauser1"_s).status, std::optional<qint16>(1));
-        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), qint16(0));
+        QCOMPARE(storedUser(u"qauser1"_s).status, QVariant(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(0));
     }
 
     // 11.10(c) and 11.300: the records at rest (store with its write-ahead files, settings)

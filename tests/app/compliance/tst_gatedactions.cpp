@@ -88,9 +88,16 @@ enum class Meanwhile {
     Locked,   // the acting account is locked in the store
     Disabled, // the acting account is disabled (state 2) by another program
     Unknown,  // the acting account is put in a state nobody here knows
+    // The state written by another program in forms this one never writes: wider than 16
+    // bits (65536 is 0 there, 65537 is 1), a text, a real, nothing.
+    Wide0,
+    Wide1,
+    Text,
+    Real,
+    Null,
 };
 
-qint16 statusOf(Meanwhile meanwhile)
+QVariant statusOf(Meanwhile meanwhile)
 {
     switch (meanwhile) {
     case Meanwhile::Locked:
@@ -99,13 +106,23 @@ qint16 statusOf(Meanwhile meanwhile)
         return 2;
     case Meanwhile::Unknown:
         return -7;
+    case Meanwhile::Wide0:
+        return qlonglong(65536);
+    case Meanwhile::Wide1:
+        return qlonglong(65537);
+    case Meanwhile::Text:
+        return u"disabled"_s;
+    case Meanwhile::Real:
+        return 0.25;
+    case Meanwhile::Null:
+        return QVariant();
     case Meanwhile::ReLogin:
         break;
     }
     return 0;
 }
 
-void setAccountStatus(const QString &username, qint16 status)
+void setAccountStatus(const QString &username, const QVariant &status)
 {
     QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         QSqlQuery query(ctx.database());
@@ -195,9 +212,7 @@ struct GatedSession
             reLoggedIn = watch.userActivity();
             happened = reLoggedIn;
             break;
-        case Meanwhile::Locked:
-        case Meanwhile::Disabled:
-        case Meanwhile::Unknown:
+        default:
             setAccountStatus(actor, statusOf(meanwhile));
             break;
         }
@@ -205,6 +220,28 @@ struct GatedSession
             afterMeanwhile();
     }
 };
+
+// A user's row as SQLite holds it: each column's storage class and value.
+QString rawUserRow(const QString &username)
+{
+    QString row;
+    [&] {
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            QSqlQuery query(ctx.database());
+            QVERIFY(query.exec(u"SELECT name FROM pragma_table_info('SystemUser')"_s));
+            while (query.next()) {
+                const QString column = query.value(0).toString();
+                QSqlQuery value(ctx.database());
+                value.prepare(u"SELECT typeof(\"%1\") || ':' || quote(\"%1\") FROM \"SystemUser\" WHERE \"username\" = ?"_s
+                                  .arg(column));
+                value.addBindValue(username);
+                QVERIFY(value.exec() && value.next());
+                row += column + u'=' + value.value(0).toString() + u'\n';
+            }
+        }));
+    }();
+    return row;
+}
 
 QStringList auditLines()
 {
@@ -426,8 +463,9 @@ GatedAction signing()
     action.state = [] { return QString::number(LocalStore::shared().count<DeviceLabel>().value); };
     action.refusal = u"用户operator1没有签名数据权限"_s;
     action.operation = 19;
-    action.trail = QStringList{u"operator1 | 19 | 用户operator1没有签名数据权限"_s,
-                               u"operator1 | 8 | 签名用户admin001退出登录"_s};
+    action.trail = QStringList{
+        u"operator1 | 28 | 用户operator1的操作被拒绝:签名数据(签名用户admin001),原因:用户operator1没有签名数据权限"_s,
+        u"operator1 | 8 | 签名用户admin001退出登录"_s};
     return action;
 }
 
@@ -486,7 +524,7 @@ QString usersState()
 {
     QStringList users;
     for (const SystemUser &user : LocalStore::shared().findAll<SystemUser>().value)
-        users.append(u"%1 %2 %3 %4"_s.arg(user.username, user.position, user.password).arg(user.status.value_or(0)));
+        users.append(u"%1 %2 %3 %4"_s.arg(user.username, user.position, user.password).arg(user.status.toString()));
     return users.join(u'\n');
 }
 
@@ -789,6 +827,9 @@ const QStringList kRightGoverned{u"history delete"_s,
                                  u"sign meaning delete"_s,
                                  u"preferences save"_s};
 // Governed by no right: only the account refuses them.
+// Refused also for every form of a state another program may write.
+const QStringList kEveryStateForm{u"signing"_s, u"signer authorisation"_s, u"remark edit"_s,
+                                  u"own password change"_s};
 const QStringList kAccountOnly{u"tab switch to the audit trail"_s,
                                u"tab switch to my information"_s,
                                u"signer authorisation"_s,
@@ -866,6 +907,13 @@ private slots:
             QTest::addRow("%s, locked in between", name.constData()) << action << Meanwhile::Locked;
             QTest::addRow("%s, disabled in between", name.constData()) << action << Meanwhile::Disabled;
             QTest::addRow("%s, unknown state in between", name.constData()) << action << Meanwhile::Unknown;
+            if (!kEveryStateForm.contains(action))
+                continue;
+            QTest::addRow("%s, 65536 in between", name.constData()) << action << Meanwhile::Wide0;
+            QTest::addRow("%s, 65537 in between", name.constData()) << action << Meanwhile::Wide1;
+            QTest::addRow("%s, a text state in between", name.constData()) << action << Meanwhile::Text;
+            QTest::addRow("%s, a real state in between", name.constData()) << action << Meanwhile::Real;
+            QTest::addRow("%s, no state in between", name.constData()) << action << Meanwhile::Null;
         }
     }
 
@@ -889,24 +937,29 @@ private slots:
                                 .arg(session.actor);
             loginRefusal = locked ? u"用户被锁定,不能登录,请与管理员联系"_s : u"用户已被停用,不能登录,请与管理员联系"_s;
             const QString reason = locked ? u"账户已被锁定"_s : u"账户已被停用"_s;
-            // One entry for the refusal: who, what, why. The signing is refused in the trail
-            // of its data set, in its own words, and the signer's authorisation ends with the
-            // dialog. Then one for the end of the session, and the login refuses the account.
-            trail = action == u"signing"
-                        ? QStringList{session.actor + u" | 19 | "_s + gated.refusal,
-                                      session.actor + u" | 8 | 签名用户admin001退出登录"_s}
-                        : QStringList{u"%1 | %2 | 用户%1的操作被拒绝:%3,原因:%4"_s.arg(session.actor)
-                                          .arg(gated.operation)
-                                          .arg(gated.what, reason)};
-            trail += QStringList{u"%1 | 8 | 用户%1被强制退出登录,原因:%2"_s.arg(session.actor, reason),
-                                 u"System | 7 | 用户不存在或账户%1异常,请与管理员联系"_s.arg(session.actor),
+            // One entry for the refusal, of its own operation: who, what, why (the signing in
+            // the trail of its data set, naming the signer). Then one for the end of the
+            // session, written as it ends; nothing else is written in the account's name (the
+            // signer's authorisation ends with the dialog, in nobody's), and the login refuses
+            // the account as well.
+            const QString what = action == u"signing" ? u"签名数据(签名用户admin001)"_s : gated.what;
+            trail = QStringList{u"%1 | 28 | 用户%1的操作被拒绝:%2,原因:%3"_s.arg(session.actor, what, reason),
+                                u"%1 | 29 | 用户%1被强制退出登录,原因:%2"_s.arg(session.actor, reason)};
+            if (action == u"signing")
+                trail += u" | 8 | 签名用户admin001退出登录"_s;
+            trail += QStringList{u"System | 7 | 用户不存在或账户%1异常,请与管理员联系"_s.arg(session.actor),
                                  u"operator1 | 7 | 用户operator1登录成功"_s};
         }
         QString before = gated.state();
         // A lock or a disabling is a change of the users' state by somebody else: what the
-        // action must leave as it was is the state after it.
+        // action must leave as it was is the state after it, and the account's row exactly
+        // as that program left it.
+        QString actorRow;
         if (accountRefused)
-            session.afterMeanwhile = [&] { before = gated.state(); };
+            session.afterMeanwhile = [&] {
+                before = gated.state();
+                actorRow = rawUserRow(session.actor);
+            };
         const qsizetype trailBefore = auditLines().size();
 
         QStringList alerts;
@@ -950,6 +1003,8 @@ private slots:
         const QStringList last = accountRefused ? QStringList{gated.refusal, loginRefusal} : QStringList{gated.refusal};
         QCOMPARE(alerts.mid(alerts.size() - last.size()), last);
         QCOMPARE(gated.state(), before);
+        if (accountRefused)
+            QCOMPARE(rawUserRow(session.actor), actorRow);
         const QStringList written = auditLines().mid(trailBefore);
         if (!accountRefused) {
             QCOMPARE(written, QStringList({u"admin001 | 8 | 用户admin001退出登录"_s, u"operator1 | 7 | 用户operator1登录成功"_s})
@@ -969,8 +1024,12 @@ private slots:
         setAccountStatus(session.actor, 2);
         int logins = 0;
         RightGate::setSessionEnd([&logins] { ++logins; });
+        // The session ends with the refusal: its forced logout is in the trail while the
+        // refusal is still being shown.
+        QList<qsizetype> endedWhileShown;
         {
-            ScopedModalRunner runner([](QVBaseWindowController &window) {
+            ScopedModalRunner runner([&endedWhileShown](QVBaseWindowController &window) {
+                endedWhileShown.append(auditLines().filter(u" | 29 | "_s).size());
                 window.close();
                 return 0;
             });
@@ -979,15 +1038,16 @@ private slots:
             QVERIFY(RightGate::refusedAccount({25, 1}));
         }
         QCOMPARE(logins, 1);
+        QCOMPARE(endedWhileShown, (QList<qsizetype>{1, 1}));
         QVERIFY(Constants::getInstance()->sessionEnded());
         QVAppDelegate::Hooks hooks;
         hooks.closeStore = [] {};
         QVAppDelegate(hooks).applicationWillTerminate();
-        QCOMPARE(auditLines().filter(u" | 8 | "_s),
-                 QStringList{u"opall1 | 8 | 用户opall1被强制退出登录,原因:账户已被停用"_s});
-        QCOMPARE(auditLines().filter(u"被拒绝"_s),
-                 (QStringList{u"opall1 | 19 | 用户opall1的操作被拒绝:签名数据,原因:账户已被停用"_s,
-                              u"opall1 | 25 | 用户opall1的操作被拒绝:导出数据,原因:账户已被停用"_s}));
+        QCOMPARE(auditLines().filter(u"opall1 | "_s),
+                 (QStringList{u"opall1 | 28 | 用户opall1的操作被拒绝:签名数据,原因:账户已被停用"_s,
+                              u"opall1 | 29 | 用户opall1被强制退出登录,原因:账户已被停用"_s,
+                              u"opall1 | 28 | 用户opall1的操作被拒绝:导出数据,原因:账户已被停用"_s}));
+        QVERIFY(auditLines().filter(u" | 8 | "_s).isEmpty());
     }
 };
 

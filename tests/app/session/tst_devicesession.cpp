@@ -577,6 +577,7 @@ private slots:
             user->username = u"u"_s;
             user->type = qint16(userType);
             user->authority = qint16(authority);
+            user->status = 0;
         }
         Constants::getInstance()->setCurrentUser(user);
         s.plugIn();
@@ -616,20 +617,24 @@ private slots:
     // A reading is stored, and audited, in the name of whoever is logged in: an account that
     // is not normal when the logger is plugged in reads nothing, and one locked or disabled
     // (by another program on the same store) while the logger is read stores nothing. Either
-    // way one entry says who was refused what and why, and one that the session ended.
+    // way one entry says who was refused what and why, and one that the session ended; those
+    // are the only entries in the account's name (the logger's connection and a read that was
+    // running are written in nobody's).
     void readingRefusedToAnAccountNotNormal_data()
     {
-        QTest::addColumn<qint16>("status");
+        QTest::addColumn<QVariant>("status");
         QTest::addColumn<bool>("duringTheRead");
-        for (const auto &[name, status] : {std::pair{"locked", qint16(1)}, std::pair{"disabled", qint16(2)},
-                                           std::pair{"in a state nobody here knows", qint16(-7)}}) {
+        for (const auto &[name, status] :
+             {std::pair{"locked", QVariant(1)}, std::pair{"disabled", QVariant(2)},
+              std::pair{"in a state nobody here knows", QVariant(-7)}, std::pair{"65536", QVariant(qlonglong(65536))},
+              std::pair{"a text state", QVariant(u"off"_s)}}) {
             QTest::addRow("%s when plugged in", name) << status << false;
             QTest::addRow("%s while it is read", name) << status << true;
         }
     }
     void readingRefusedToAnAccountNotNormal()
     {
-        QFETCH(qint16, status);
+        QFETCH(QVariant, status);
         QFETCH(bool, duringTheRead);
         Session s;
         QSettings().setValue(u"fda"_s, true);
@@ -656,9 +661,10 @@ private slots:
             LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"opall1"_s).value);
         const auto changeState = [status] {
             QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
-                std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(u"username"_s, u"opall1"_s);
-                stored->status = status;
-                return ctx.save(*stored);
+                QSqlQuery query(ctx.database());
+                query.prepare(u"UPDATE \"SystemUser\" SET \"status\" = ? WHERE \"username\" = 'opall1'"_s);
+                query.addBindValue(status);
+                return query.exec() && query.numRowsAffected() == 1;
             }));
         };
         s.script->count = 30;
@@ -678,19 +684,20 @@ private slots:
         QCOMPARE(ended.count, 1);
         QCOMPARE(s.script->readsStarted.load(), duringTheRead ? 1 : 0);
         QCOMPARE(s.stored().size(), 0);
-        const QString reason = status == 1 ? u"账户已被锁定"_s : u"账户已被停用"_s;
-        QVERIFY(anyTextContains(s.texts, status == 1 ? u"用户opall1已被锁定,不能继续操作,请重新登录"_s
-                                                    : u"用户opall1已被停用,不能继续操作,请重新登录"_s));
+        const bool locked = status == QVariant(1);
+        const QString reason = locked ? u"账户已被锁定"_s : u"账户已被停用"_s;
+        QVERIFY(anyTextContains(s.texts, locked ? u"用户opall1已被锁定,不能继续操作,请重新登录"_s
+                                                : u"用户opall1已被停用,不能继续操作,请重新登录"_s));
         QStringList trail;
-        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value) {
-            if (entry.opttype != 1) // the logger's connection is the logger's event
-                trail.append(u"%1 | %2 | %3"_s.arg(entry.username).arg(entry.opttype.value_or(-1)).arg(entry.detail));
-        }
+        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
+            trail.append(u"%1 | %2 | %3"_s.arg(entry.username).arg(entry.opttype.value_or(-1)).arg(entry.detail));
+        // The refusal and the session's end have operations of their own.
         const QStringList refused = duringTheRead
-                                        ? QStringList{u"opall1 | 17 | KQ-T读取数据"_s,
-                                                      u"opall1 | 18 | 用户opall1的操作被拒绝:保存数据,原因:"_s + reason}
-                                        : QStringList{u"opall1 | 17 | 用户opall1的操作被拒绝:读取数据,原因:"_s + reason};
-        QCOMPARE(trail, refused + QStringList{u"opall1 | 8 | 用户opall1被强制退出登录,原因:"_s + reason});
+                                        ? QStringList{u"opall1 | 1 | KQ-T已连接"_s, u" | 17 | KQ-T读取数据"_s,
+                                                      u"opall1 | 28 | 用户opall1的操作被拒绝:保存数据,原因:"_s + reason}
+                                        : QStringList{u" | 1 | KQ-T已连接"_s,
+                                                      u"opall1 | 28 | 用户opall1的操作被拒绝:读取数据,原因:"_s + reason};
+        QCOMPARE(trail, refused + QStringList{u"opall1 | 29 | 用户opall1被强制退出登录,原因:"_s + reason});
     }
 
     // A device that cannot be identified (a bridge with nothing behind it) plugged in while

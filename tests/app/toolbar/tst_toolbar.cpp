@@ -104,6 +104,7 @@ SystemUser user(qint16 type, qint16 authority)
     SystemUser u;
     u.username = u"lin"_s;
     u.type = type;
+    u.status = 0; // normal
     u.authority = authority;
     return u;
 }

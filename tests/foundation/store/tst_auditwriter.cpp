@@ -24,12 +24,12 @@ private slots:
     void operationTableHasTwentySevenRowsWithoutCode23()
     {
         const QList<LogOperation> &table = Constants::getInstance()->userLogOpt();
-        QCOMPARE(table.size(), 27);
+        QCOMPARE(table.size(), 29);
         QList<int> codes;
         for (const LogOperation &row : table)
             codes.append(row.value);
         QList<int> expected;
-        for (int code = 0; code <= 27; ++code) {
+        for (int code = 0; code <= 29; ++code) {
             if (code != 23)
                 expected.append(code);
         }
@@ -38,6 +38,8 @@ private slots:
         QCOMPARE(table.at(22).name, QStringLiteral("校准"));
         QCOMPARE(table.at(23).name, QStringLiteral("快速重置")); // code 24 follows code 22
         QCOMPARE(table.at(26).name, QStringLiteral("固件升级"));
+        QCOMPARE(table.at(27).name, QStringLiteral("操作被拒绝"));
+        QCOMPARE(table.at(28).name, QStringLiteral("强制退出登录"));
     }
 
     void logOpt2Action_data()
@@ -49,8 +51,10 @@ private slots:
         QTest::newRow("misspelt system options") << qint64(15) << QStringLiteral("CHANGE_SYSTEM_OPTINOS");
         QTest::newRow("misspelt calibration") << qint64(22) << QStringLiteral("CARLIBRAYTION");
         QTest::newRow("no code 23") << qint64(23) << QString();
-        QTest::newRow("last") << qint64(27) << QStringLiteral("FIRMWAREUPGRADE");
-        QTest::newRow("beyond the table") << qint64(28) << QString();
+        QTest::newRow("firmware upgrade") << qint64(27) << QStringLiteral("FIRMWAREUPGRADE");
+        QTest::newRow("refused action") << qint64(28) << QStringLiteral("REFUSED_ACTION");
+        QTest::newRow("last") << qint64(29) << QStringLiteral("FORCED_LOGOUT");
+        QTest::newRow("beyond the table") << qint64(30) << QString();
         QTest::newRow("negative") << qint64(-1) << QString();
         QTest::newRow("wraps to 17 in 16 bits") << qint64(65536 + 17) << QString();
     }

@@ -33,6 +33,8 @@ struct FillEveryAttribute
     {
         v = QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)).addSecs(++index);
     }
+    // A column kept as stored: an integer wider than 16 bits, to be read back unnarrowed.
+    void operator()(const char *, QVariant &v) { v = qlonglong(++index) * 100000 + 7; }
     template<class T>
     void operator()(const char *, std::optional<T> &v)
     {
@@ -488,7 +490,7 @@ private slots:
         QVERIFY(store.save(user)); // update, not a second row
         QCOMPARE(store.count<SystemUser>().value, 1);
         QCOMPARE(store.findFirst<SystemUser>(QStringLiteral("username"), QStringLiteral("anna")).value->status,
-                 std::optional<qint16>(1));
+                 QVariant(1));
 
         QVERIFY(store.remove(user));
         QCOMPARE(store.count<SystemUser>().value, 0);

@@ -7,7 +7,10 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QSqlQuery>
 #include <QTest>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using namespace ComplianceAccounts;
@@ -28,6 +31,52 @@ void storeLegacyUser(const QString &name, const QString &password, qint16 type)
     user.createTime = t0;
     QVERIFY(LocalStore::shared().save(user));
 }
+
+// Writes a column as another program sharing the store may: any value in any storage class.
+void setRaw(const QString &username, const QString &column, const QVariant &value)
+{
+    QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+        QSqlQuery query(ctx.database());
+        query.prepare(u"UPDATE \"SystemUser\" SET \"%1\" = ? WHERE \"username\" = ?"_s.arg(column));
+        query.addBindValue(value);
+        query.addBindValue(username);
+        return query.exec() && query.numRowsAffected() == 1;
+    }));
+}
+
+// The user's row as SQLite holds it: each column's storage class and value, read past the
+// program's own conversions.
+QMap<QString, QString> rawRow(const QString &username)
+{
+    QMap<QString, QString> row;
+    [&] {
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            QSqlQuery columns(ctx.database());
+            QVERIFY(columns.exec(u"SELECT name FROM pragma_table_info('SystemUser')"_s));
+            QStringList names;
+            while (columns.next())
+                names.append(columns.value(0).toString());
+            for (const QString &name : std::as_const(names)) {
+                QSqlQuery q(ctx.database());
+                q.prepare(u"SELECT typeof(\"%1\") || ':' || quote(\"%1\") FROM \"SystemUser\" WHERE \"username\" = ?"_s.arg(name));
+                q.addBindValue(username);
+                QVERIFY(q.exec() && q.next());
+                row.insert(name, q.value(0).toString());
+            }
+        }));
+    }();
+    return row;
+}
+
+// `row` without the columns named.
+QMap<QString, QString> without(QMap<QString, QString> row, const QStringList &columns)
+{
+    for (const QString &column : columns)
+        row.remove(column);
+    return row;
+}
+
+const QStringList kAttemptFields{u"failedLogins"_s, u"lastFailedLogin"_s};
 
 } // namespace
 
@@ -92,52 +141,120 @@ private slots:
         const LoginResult third = attemptLogin(u"operator1"_s, u"wrong3"_s, 3, t0);
         QCOMPARE(third.outcome, LoginOutcome::WrongPassword);
         QVERIFY(third.lockedNow);
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
         // Locked: even the right password is refused, and it does not unlock.
         QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Locked);
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
     }
 
-    // Only a normal account logs in or proves who it is. Another program sharing the store
-    // may leave any state: locked, disabled, or one nobody here knows. The right password is
-    // refused and records nothing; wrong ones are counted but never overwrite the state, and
-    // neither does a lock.
+    // Only a normal account logs in, proves who it is or changes its password: one whose state
+    // is exactly the integer 0. Another program sharing the store may leave any state, in any
+    // form SQLite keeps: locked, disabled, one nobody here knows, wider than 16 bits, a text, a
+    // real or none at all. The right password is refused and records nothing; wrong ones are
+    // counted but never overwrite the state, and neither does a lock; an unlock lifts only a
+    // lock. Every column but those the program means to write stays exactly as stored.
     void statesOtherThanNormal_data()
     {
-        QTest::addColumn<qint16>("status");
+        QTest::addColumn<QVariant>("status");
         QTest::addColumn<LoginOutcome>("outcome");
-        QTest::newRow("locked") << qint16(1) << LoginOutcome::Locked;
-        QTest::newRow("disabled") << qint16(2) << LoginOutcome::Disabled;
-        QTest::newRow("a state nobody here knows") << qint16(-7) << LoginOutcome::Disabled;
-        QTest::newRow("the largest state") << qint16(32767) << LoginOutcome::Disabled;
+        QTest::newRow("locked") << QVariant(1) << LoginOutcome::Locked;
+        QTest::newRow("disabled") << QVariant(2) << LoginOutcome::Disabled;
+        QTest::newRow("a state nobody here knows") << QVariant(-7) << LoginOutcome::Disabled;
+        QTest::newRow("the largest 16-bit state") << QVariant(32767) << LoginOutcome::Disabled;
+        QTest::newRow("65536, 0 in 16 bits") << QVariant(qlonglong(65536)) << LoginOutcome::Disabled;
+        QTest::newRow("65537, 1 in 16 bits") << QVariant(qlonglong(65537)) << LoginOutcome::Disabled;
+        QTest::newRow("the largest state") << QVariant(std::numeric_limits<qlonglong>::max()) << LoginOutcome::Disabled;
+        QTest::newRow("a text") << QVariant(u"disabled"_s) << LoginOutcome::Disabled;
+        QTest::newRow("a real") << QVariant(0.5) << LoginOutcome::Disabled;
+        QTest::newRow("NULL") << QVariant() << LoginOutcome::Disabled;
     }
     void statesOtherThanNormal()
     {
-        QFETCH(qint16, status);
+        QFETCH(QVariant, status);
         QFETCH(LoginOutcome, outcome);
         StoreTestProfile profile;
         storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
-        QVERIFY(LocalStore::shared().saveAndWait([status](StoreContext &ctx) {
-            std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
-            user->status = status;
-            return ctx.save(*user);
-        }));
+        setRaw(u"operator1"_s, u"status"_s, status);
+        const QMap<QString, QString> stored = rawRow(u"operator1"_s);
         for (const auto check : {&attemptLogin, &checkSignerPassword}) {
             const LoginResult refused = check(u"operator1"_s, u"abc123"_s, 3, t0);
             QCOMPARE(refused.outcome, outcome);
-            QCOMPARE(refused.user->status, std::optional<qint16>(status));
+            QCOMPARE(refused.user->status, status);
         }
-        QVERIFY(!storedUser(u"operator1"_s).loginTime);
+        QCOMPARE(rawRow(u"operator1"_s), stored);
+        const StoreFetch<SystemUser> changed = changeOwnPassword(u"operator1"_s, u"def456"_s, t0);
+        QVERIFY(!changed);
+        QCOMPARE(changed.error, outcome == LoginOutcome::Locked ? u"用户被锁定"_s : u"用户已被停用"_s);
+        QCOMPARE(rawRow(u"operator1"_s), stored);
         for (int i = 0; i < 3; ++i) {
             const LoginResult wrong = attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0);
             QCOMPARE(wrong.outcome, LoginOutcome::WrongPassword);
             QCOMPARE(wrong.lockedNow, false);
         }
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
         const StoreFetch<bool> locked = lockOrdinaryUser(u"operator1"_s);
         QVERIFY(locked);
         QVERIFY(!locked.value);
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(status));
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
+        QCOMPARE(without(rawRow(u"operator1"_s), kAttemptFields), without(stored, kAttemptFields));
+        if (outcome == LoginOutcome::Locked) {
+            QVERIFY(unlockUser(u"operator1"_s));
+            QCOMPARE(storedUser(u"operator1"_s).status, QVariant(0));
+        } else {
+            const StoreResult unlocked = unlockUser(u"operator1"_s);
+            QVERIFY(!unlocked);
+            QCOMPARE(unlocked.error, u"用户operator1已被停用,不能解锁"_s);
+            QCOMPARE(without(rawRow(u"operator1"_s), kAttemptFields), without(stored, kAttemptFields));
+        }
+    }
+
+    // A login, a failed one, a password change, a lock and an unlock write the fields they
+    // change and nothing else: columns another program wrote in forms this one does not write
+    // (wider numbers, texts where numbers are kept) stay exactly as stored.
+    void onlyTheChangedFieldsAreWritten()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
+        setRaw(u"operator1"_s, u"authority"_s, qlonglong(70000));
+        setRaw(u"operator1"_s, u"type"_s, u"1"_s); // INTEGER affinity keeps it the integer 1
+        setRaw(u"operator1"_s, u"remark"_s, QByteArray("\x00\xff", 2));
+        setRaw(u"operator1"_s, u"position"_s, qlonglong(12));
+        const QMap<QString, QString> stored = rawRow(u"operator1"_s);
+        const QStringList login{u"failedLogins"_s, u"lastFailedLogin"_s, u"loginTime"_s, u"password"_s};
+        QCOMPARE(attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
+        QCOMPARE(without(rawRow(u"operator1"_s), kAttemptFields), without(stored, kAttemptFields));
+        QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
+        QCOMPARE(without(rawRow(u"operator1"_s), login), without(stored, login));
+        const QStringList passwordChange{u"password"_s, u"initFlag"_s, u"updatePassTime"_s};
+        const QMap<QString, QString> loggedIn = rawRow(u"operator1"_s);
+        QVERIFY(changeOwnPassword(u"operator1"_s, u"def456"_s, t0));
+        QCOMPARE(without(rawRow(u"operator1"_s), passwordChange), without(loggedIn, passwordChange));
+        const QMap<QString, QString> changed = rawRow(u"operator1"_s);
+        QVERIFY(lockOrdinaryUser(u"operator1"_s).value);
+        QCOMPARE(without(rawRow(u"operator1"_s), {u"status"_s}), without(changed, {u"status"_s}));
+        QVERIFY(unlockUser(u"operator1"_s));
+        const QStringList unlock{u"status"_s, u"initFlag"_s, u"failedLogins"_s, u"lastFailedLogin"_s};
+        QCOMPARE(without(rawRow(u"operator1"_s), unlock), without(changed, unlock));
+        QCOMPARE(rawRow(u"operator1"_s).value(u"status"_s), u"integer:0"_s);
+    }
+
+    // A change decided on a row read earlier is not written over what another program wrote
+    // since: the row is left as that program left it.
+    void aRowChangedSinceItWasReadIsNotOverwritten()
+    {
+        StoreTestProfile profile;
+        storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
+        const SystemUser read = storedUser(u"operator1"_s);
+        setRaw(u"operator1"_s, u"status"_s, 2);
+        SystemUser changed = read;
+        changed.failedLogins = 1;
+        StoreContext::Change outcome = StoreContext::Change::Failed;
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            outcome = ctx.saveChanges(read, changed, {u"status"_s});
+            return true;
+        }));
+        QCOMPARE(int(outcome), int(StoreContext::Change::RowChanged));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::nullopt);
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(2));
     }
 
     // Administrators are never locked; past the limit each attempt waits longer, and the
@@ -149,7 +266,7 @@ private slots:
         QDateTime now = t0;
         for (int i = 0; i < 3; ++i)
             QCOMPARE(attemptLogin(u"admin001"_s, u"wrong1"_s, 3, now).outcome, LoginOutcome::WrongPassword);
-        QCOMPARE(storedUser(u"admin001"_s).status, std::optional<qint16>(0));
+        QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
 
         LoginResult waiting = attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(29));
         QCOMPARE(waiting.outcome, LoginOutcome::Waiting);
@@ -159,7 +276,7 @@ private slots:
         QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(59)).outcome, LoginOutcome::Waiting);
         QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(60)).outcome, LoginOutcome::Success);
         QCOMPARE(storedUser(u"admin001"_s).failedLogins, std::optional<qint32>(0));
-        QCOMPARE(storedUser(u"admin001"_s).status, std::optional<qint16>(0));
+        QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
     }
 
     void delays_data()

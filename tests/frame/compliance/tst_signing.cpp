@@ -10,6 +10,7 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +27,19 @@ struct Attempt
 };
 
 // operator1 as an administrator would have set it up: own password chosen, rights and lock.
-void setOperator(qint16 initFlag, qint16 authority, qint16 status)
+// The state is written as another program sharing the store may write it: in any form.
+void setOperator(qint16 initFlag, qint16 authority, const QVariant &status)
 {
     QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, u"operator1"_s);
         user->initFlag = initFlag;
         user->authority = authority;
-        user->status = status;
-        return ctx.save(*user);
+        if (!ctx.save(*user))
+            return false;
+        QSqlQuery query(ctx.database());
+        query.prepare(u"UPDATE \"SystemUser\" SET \"status\" = ? WHERE \"username\" = 'operator1'"_s);
+        query.addBindValue(status);
+        return query.exec() && query.numRowsAffected() == 1;
     }));
 }
 
@@ -58,6 +64,7 @@ SystemUser clerk()
     SystemUser user;
     user.username = u"clerk"_s;
     user.type = 0;
+    user.status = 0;
     return user;
 }
 
@@ -170,8 +177,8 @@ private slots:
         }
         QCOMPARE(seen, outcomes);
         QCOMPARE(auditTrail(), audit);
-        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0) == 1, operatorLocked);
-        QCOMPARE(storedUser(u"admin001"_s).status.value_or(0), 0);
+        QCOMPARE(storedUser(u"operator1"_s).status == QVariant(1), operatorLocked);
+        QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
     }
 
     // Guessing a password at the login and at a signature uses one set of tries.
@@ -184,7 +191,7 @@ private slots:
                  ComplianceAccounts::LoginOutcome::WrongPassword);
         QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"x3"_s, 3, signingStart)),
                  u"exceeded: 登录失败,超出尝试次数,禁止签名"_s);
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
         // A signer's proof is no login: the login time stays as it was.
         setOperator(1, 2, 0);
         QVERIFY(ComplianceAccounts::unlockUser(u"operator1"_s));
@@ -281,41 +288,58 @@ private slots:
     void authorisationAtTheMomentOfSigning_data()
     {
         QTest::addColumn<QString>("atKeyboard"); // logged in when the signature is made
-        QTest::addColumn<QList<qint16>>("signerNow"); // initFlag, authority, status of operator1
+        QTest::addColumn<QList<qint16>>("signerNow"); // initFlag and authority of operator1
+        QTest::addColumn<QVariant>("signerState");    // operator1's state, as stored
         QTest::addColumn<QString>("refusal");          // empty: the signature may be made
-        const QList<qint16> signer{1, 2, 0};
-        QTest::newRow("the same session") << u"clerk"_s << signer << QString();
-        QTest::newRow("the signer logged in meanwhile") << u"operator1"_s << signer << QString();
+        QTest::addColumn<QString>("refused");          // whose account the trail names
+        const QList<qint16> signer{1, 2};
+        const QVariant normal(0);
+        QTest::newRow("the same session") << u"clerk"_s << signer << normal << QString() << QString();
+        QTest::newRow("the signer logged in meanwhile") << u"operator1"_s << signer << normal << QString() << QString();
         QTest::newRow("somebody else without the right")
-            << u"qa2"_s << signer << u"用户qa2没有签名数据权限"_s;
+            << u"qa2"_s << signer << normal << u"用户qa2没有签名数据权限"_s << u"qa2"_s;
         QTest::newRow("somebody else with the right")
-            << u"admin001"_s << signer << u"签名授权已失效,请重新授权"_s;
+            << u"admin001"_s << signer << normal << u"签名授权已失效,请重新授权"_s << u"admin001"_s;
         QTest::newRow("the signer's right revoked meanwhile")
-            << u"clerk"_s << QList<qint16>{1, 0, 0} << u"用户operator1没有签名数据权限"_s;
-        QTest::newRow("the signer locked meanwhile") << u"clerk"_s << QList<qint16>{1, 2, 1} << u"用户被锁定"_s;
-        QTest::newRow("the signer disabled meanwhile") << u"clerk"_s << QList<qint16>{1, 2, 2} << u"用户已被停用"_s;
-        QTest::newRow("the signer in a state nobody here knows")
-            << u"clerk"_s << QList<qint16>{1, 2, 30000} << u"用户已被停用"_s;
+            << u"clerk"_s << QList<qint16>{1, 0} << normal << u"用户operator1没有签名数据权限"_s << u"operator1"_s;
+        const auto stateRow = [&](const char *name, const QVariant &state, const QString &refusal) {
+            QTest::newRow(name) << u"clerk"_s << signer << state << refusal << u"operator1"_s;
+        };
+        stateRow("the signer locked meanwhile", 1, u"用户被锁定"_s);
+        stateRow("the signer disabled meanwhile", 2, u"用户已被停用"_s);
+        stateRow("the signer in a state nobody here knows", 30000, u"用户已被停用"_s);
+        // Wider than 16 bits: neither read as normal nor as locked.
+        stateRow("the signer in state 65536", qlonglong(65536), u"用户已被停用"_s);
+        stateRow("the signer in state 65537", qlonglong(65537), u"用户已被停用"_s);
+        stateRow("the signer in a state written as text", u"0 disabled"_s, u"用户已被停用"_s);
+        stateRow("the signer in a state written as a real", 0.5, u"用户已被停用"_s);
+        stateRow("the signer without a state", QVariant(), u"用户已被停用"_s);
     }
     void authorisationAtTheMomentOfSigning()
     {
         QFETCH(QString, atKeyboard);
         QFETCH(QList<qint16>, signerNow);
+        QFETCH(QVariant, signerState);
         QFETCH(QString, refusal);
+        QFETCH(QString, refused);
         QVERIFY(ComplianceAccounts::addUser({u"qa2"_s, u"Qa"_s, u"QA"_s, u"abc123"_s}, 1));
         setOperator(1, 2, 0);
         const SystemUser signer = storedUser(u"operator1"_s);
-        setOperator(signerNow.at(0), signerNow.at(1), signerNow.at(2));
+        setOperator(signerNow.at(0), signerNow.at(1), signerState);
         if (atKeyboard != u"clerk")
             Constants::getInstance()->setCurrentUser(storedUser(atKeyboard));
-        const std::optional<QString> refused = SignerAuthorisation::refusalAtSigning(signer, u"clerk"_s, u"LOG-7"_s);
-        QCOMPARE(refused.value_or(QString()), refusal);
+        const std::optional<QString> refusedNow = SignerAuthorisation::refusalAtSigning(signer, u"clerk"_s, u"LOG-7"_s);
+        QCOMPARE(refusedNow.value_or(QString()), refusal);
         const QList<UserLog> entries = LocalStore::shared().findAll<UserLog>().value;
         QCOMPARE(entries.size(), refusal.isEmpty() ? 0 : 1);
         if (!refusal.isEmpty()) {
-            QCOMPARE(entries.first().detail, refusal);
+            // A refusal of its own, not a signing, naming the account refused and the signer,
+            // in the name of whoever is logged in.
+            QCOMPARE(entries.first().detail,
+                     u"用户%1的操作被拒绝:签名数据(签名用户operator1),原因:%2"_s.arg(refused, refusal));
+            QCOMPARE(entries.first().username, atKeyboard);
             QCOMPARE(entries.first().logid, u"LOG-7"_s);
-            QCOMPARE(entries.first().opttype, std::optional<qint16>(19));
+            QCOMPARE(entries.first().opttype, std::optional<qint16>(28));
         }
     }
 

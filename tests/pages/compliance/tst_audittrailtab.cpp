@@ -112,6 +112,7 @@ void actAsAdministrator()
     SystemUser administrator;
     administrator.username = u"admin001"_s;
     administrator.type = 0;
+    administrator.status = 0;
     Constants::getInstance()->setCurrentUser(administrator);
 }
 
@@ -170,6 +171,37 @@ private slots:
         QTest::newRow("one user") << u"012"_s << 0 << u"operator1"_s << u"lastSecond connect read"_s;
         QTest::newRow("user, operation and category together")
             << u"2"_s << 1 << u"operator1"_s << u"connect"_s;
+    }
+
+    // A refused action and a session the program ended have operations of their own: the
+    // refused deletion is not listed under Delete, and the filter offers both operations,
+    // named in every language the program ships (the names come through the operation
+    // table, out of reach of the source scan).
+    void refusalsHaveOperationsOfTheirOwn()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        storeEntry(u"deleted"_s, u"admin001"_s, 1, 21, auditAt(0, 9, 0, 0));
+        storeEntry(u"refused deletion"_s, u"operator1"_s, 0, 28, auditAt(0, 10, 0, 0));
+        storeEntry(u"forced logout"_s, u"operator1"_s, 0, 29, auditAt(0, 11, 0, 0));
+        AuditTab audit;
+        audit.setRange(auditAt(-30, 0, 0, 0), auditAt(0, 23, 59, 59));
+        const auto listedFor = [&audit](int operation) {
+            audit.right.opttype()->setCurrentIndex(audit.right.opttype()->findData(operation));
+            return audit.details();
+        };
+        QCOMPARE(listedFor(21), QStringList{u"deleted"_s});
+        QCOMPARE(listedFor(28), QStringList{u"refused deletion"_s});
+        QCOMPARE(listedFor(29), QStringList{u"forced logout"_s});
+        QCOMPARE(AuditTrailModel::operationCaption(28), u"操作被拒绝"_s);
+        QCOMPARE(AuditTrailModel::operationCaption(29), u"强制退出登录"_s);
+        for (const QString &language : {u"en"_s, u"es"_s, u"pt"_s}) {
+            const std::optional<StringsTable> table =
+                LocalizedStringManager::loadTable(u":/translations/"_s + language);
+            QVERIFY(table);
+            for (const QString &caption : {u"操作被拒绝"_s, u"强制退出登录"_s})
+                QVERIFY2(!table->value(caption).isEmpty(), qPrintable(language + u": "_s + caption));
+        }
     }
 
     // The range is inclusive at both ends, whole seconds; the other filters narrow it.

@@ -138,9 +138,9 @@ private slots:
         QCOMPARE(run.buttonInactive, exhausted);
         QCOMPARE(run.comboItems, (QStringList{u"admin001"_s, u"operator1"_s}));
         for (const QString &name : {u"admin001"_s, u"operator1"_s})
-            QCOMPARE(storedUser(name).status.value_or(0) == 1, locked.contains(name));
+            QCOMPARE(storedUser(name).status == QVariant(1), locked.contains(name));
         if (!locked.contains(u"operator1"_s))
-            QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), startStatus);
+            QCOMPARE(storedUser(u"operator1"_s).status, QVariant(startStatus));
         QCOMPARE(Constants::getInstance()->currentUser().has_value(), loggedIn);
         QCOMPARE(auditTrail().filter(u" | 4 | "_s), lockEntries);
     }
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(run.alerts, QStringList{alert});
         QVERIFY(!run.loggedIn);
         QVERIFY(!Constants::getInstance()->currentUser());
-        QCOMPARE(storedUser(u"operator1"_s).status.value_or(0), status);
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(status));
         QCOMPARE(auditTrail(), QStringList{u"System | 7 | 用户不存在或账户operator1异常,请与管理员联系"_s});
     }
 
@@ -251,14 +251,16 @@ private slots:
         QVERIFY(!next.loggedIn);
     }
 
-    // The audit trail: failures and the exit by "System", the success by the user; a
-    // different user at the re-login logs the previous one out. No password in any entry.
+    // The audit trail: failures and the exit by "System", the success by the user; the
+    // re-login logs the previous session out, whoever logs in, the same user too: each login
+    // has its logout. No password in any entry.
     void auditAndReLogin()
     {
         StoreTestProfile profile;
         storeComplianceUsers();
         QVERIFY(runLogin({{u"operator1"_s, u"secret9"_s}, {u"operator1"_s, u"abc123"_s}}).loggedIn);
         QCOMPARE(QSettings().value(u"lastusername"_s).toString(), u"operator1"_s);
+        QVERIFY(runLogin({{u"operator1"_s, u"abc123"_s}}, 1).loggedIn);
         QVERIFY(runLogin({{u"admin001"_s, u"abc123"_s}}, 1).loggedIn);
         QCOMPARE(Constants::getInstance()->currentUser()->username, u"admin001"_s);
         const LoginRun exited = runLogin({}, 0);
@@ -266,6 +268,8 @@ private slots:
         QCOMPARE(exited.exits, 0); // nothing pressed: the window simply ended
         QCOMPARE(auditTrail(), (QStringList{
                                    u"System | 7 | 用户operator1登录失败,用户名或密码不正确"_s,
+                                   u"operator1 | 7 | 用户operator1登录成功"_s,
+                                   u"operator1 | 8 | 用户operator1退出登录"_s,
                                    u"operator1 | 7 | 用户operator1登录成功"_s,
                                    u"operator1 | 8 | 用户operator1退出登录"_s,
                                    u"admin001 | 7 | 用户admin001登录成功"_s,

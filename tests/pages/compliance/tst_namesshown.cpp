@@ -331,7 +331,8 @@ private slots:
             const QStringList users = cells(*audit.model(), AuditTrailModel::Username);
             const QStringList details = cells(*audit.model(), AuditTrailModel::Detail);
             QVERIFY2(users.contains(shown), qPrintable(users.join(u" | "_s)));
-            QVERIFY2(details.contains(u"添加用户"_s + running + u"成功"_s), qPrintable(details.join(u" | "_s)));
+            // A detail quotes the name as the name is shown, so it names no other account.
+            QVERIFY2(details.contains(u"添加用户"_s + shown + u"成功"_s), qPrintable(details.join(u" | "_s)));
             const int item = right.username()->findData(stored);
             QVERIFY(item > 0);
             QCOMPARE(right.username()->itemText(item), shown);
@@ -405,13 +406,13 @@ private slots:
         };
         const auto readBack = [&](const QString &file) { return squeezed(PdfInspection::text(file)); };
         const bool compared = shown != stored && !stored.isRightToLeft();
-        const QString detail = squeezed(u"添加用户"_s + running + u"成功"_s);
+        const QString detail = squeezed(u"添加用户"_s + shown + u"成功"_s);
         const QString reportText = readBack(pdf);
         if (compared) {
-            // The signer's user name, full name and meaning and the audit entry's user; where
-            // the name is running text as well, the trip number, the description's two lines
-            // and the audit entry's detail.
-            QCOMPARE(reportText.count(shown), running == shown ? 8 : 4);
+            // The signer's user name, full name and meaning, the audit entry's user and its
+            // detail; where the name is running text as well, the trip number and the
+            // description's two lines.
+            QCOMPARE(reportText.count(shown), running == shown ? 8 : 5);
             QVERIFY2(reportText.contains(detail), qPrintable(reportText));
         }
 
@@ -422,7 +423,7 @@ private slots:
                  qPrintable(creator.errorString()));
         const QString trailText = readBack(trail);
         if (compared)
-            QVERIFY2(trailText.count(shown) == (running == shown ? 2 : 1) && trailText.contains(detail),
+            QVERIFY2(trailText.count(shown) == 2 && trailText.contains(detail),
                      qPrintable(trailText));
 
         // The workbook.
@@ -439,7 +440,7 @@ private slots:
         const XlsxReader::Sheet *audit = book->sheet(u"审计信息"_s);
         QVERIFY(audit);
         QCOMPARE(audit->text(u"B2"_s), shown);
-        QCOMPARE(audit->text(u"D2"_s), u"添加用户"_s + running + u"成功"_s);
+        QCOMPARE(audit->text(u"D2"_s), u"添加用户"_s + shown + u"成功"_s);
         QStringList head;
         for (const XlsxReader::Cell &cell : book->sheets.first().cells)
             head.append(cell.text);

@@ -184,13 +184,13 @@ private slots:
         ModalScript script;
         tab.select(u"operator1"_s);
         tab.right.lockUserButton()->click();
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
         QCOMPARE(tab.states(), u"2222/2222"_s);
         QVERIFY(tab.held().isEmpty() && tab.missing().isEmpty());
         tab.select(u"operator1"_s);
         tab.right.unlockUserButton()->click();
         const SystemUser unlocked = storedUser(u"operator1"_s);
-        QCOMPARE(unlocked.status, std::optional<qint16>(0));
+        QCOMPARE(unlocked.status, QVariant(0));
         QCOMPARE(unlocked.initFlag, std::optional<qint16>(0));
         QCOMPARE(unlocked.authority, std::optional<qint16>(9));
         QCOMPARE(script.alerts, (QStringList{u"锁定用户成功"_s, u"解锁用户成功"_s}));

@@ -137,6 +137,7 @@ private slots:
         SystemUser administrator;
         administrator.username = u"admin001"_s;
         administrator.type = 0;
+        administrator.status = 0;
         Constants::getInstance()->setCurrentUser(administrator);
         QVCFRSafeViewController tab;
         tab.loadViewIfNeeded();

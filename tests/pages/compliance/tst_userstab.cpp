@@ -14,6 +14,7 @@
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -76,30 +77,54 @@ private slots:
     void buttonStates_data()
     {
         QTest::addColumn<QString>("select");
-        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QVariant>("state"); // operator1's, as stored
         QTest::addColumn<QString>("states");
-        QTest::newRow("none") << QString() << false << u"2222"_s;
-        QTest::newRow("administrator") << u"admin001"_s << false << u"2200"_s;
-        QTest::newRow("ordinary") << u"operator1"_s << false << u"0200"_s;
-        QTest::newRow("ordinary, locked") << u"operator1"_s << true << u"2000"_s;
+        QTest::addColumn<QString>("shown");
+        const QVariant normal(0);
+        QTest::newRow("none") << QString() << normal << u"2222"_s << u"正常"_s;
+        QTest::newRow("administrator") << u"admin001"_s << normal << u"2200"_s << u"正常"_s;
+        QTest::newRow("ordinary") << u"operator1"_s << normal << u"0200"_s << u"正常"_s;
+        QTest::newRow("ordinary, locked") << u"operator1"_s << QVariant(1) << u"2000"_s << u"锁定"_s;
+        // Disabled by another program, whatever form its state takes: neither locked (nor
+        // unlocked) here.
+        for (const auto &[name, state] : {std::pair{"2", QVariant(2)}, {"65537", QVariant(qlonglong(65537))},
+                                          {"65536", QVariant(qlonglong(65536))}, {"a text", QVariant(u"off"_s)},
+                                          {"a real", QVariant(1.5)}, {"NULL", QVariant()}})
+            QTest::addRow("ordinary, disabled: %s", name) << u"operator1"_s << state << u"2200"_s << u"停用"_s;
     }
 
     void buttonStates()
     {
         QFETCH(QString, select);
-        QFETCH(bool, locked);
+        QFETCH(QVariant, state);
         QFETCH(QString, states);
+        QFETCH(QString, shown);
         StoreTestProfile profile;
         storeComplianceUsers();
-        if (locked)
-            QVERIFY(ComplianceAccounts::lockOrdinaryUser(u"operator1"_s));
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            QSqlQuery query(ctx.database());
+            query.prepare(u"UPDATE \"SystemUser\" SET \"status\" = ? WHERE \"username\" = 'operator1'"_s);
+            query.addBindValue(state);
+            return query.exec() && query.numRowsAffected() == 1;
+        }));
         UsersTab users;
         QCOMPARE(users.tab.userList().size(), 2);
         users.select(select);
         QCOMPARE(users.states(), states);
         QCOMPARE(users.cell(u"operator1"_s, 3), u"普通用户"_s);
-        QCOMPARE(users.cell(u"operator1"_s, 4), locked ? u"锁定"_s : u"正常"_s);
+        QCOMPARE(users.cell(u"operator1"_s, 4), shown);
         QCOMPARE(users.cell(u"admin001"_s, 3), u"管理员"_s);
+        // Unlock (dimmed or not) lifts a lock and nothing else: a disabled account stays so.
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        {
+            ModalScript script;
+            users.select(u"operator1"_s);
+            users.right.unlockUserButton()->click();
+            users.right.unlockUserButton()->clickCallback()();
+        }
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        if (shown != u"锁定")
+            QCOMPARE(storedUser(u"operator1"_s).status, state);
     }
 
     // Locking, then unlocking through the panel: each committed, shown, audited, with the
@@ -114,7 +139,7 @@ private slots:
         ModalScript script;
         users.select(u"operator1"_s);
         users.right.lockUserButton()->click();
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(1));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
         QCOMPARE(users.cell(u"operator1"_s, 4), u"锁定"_s);
         QCOMPARE(users.states(), u"2222"_s);
         users.right.unlockUserButton()->click(); // dimmed: nothing happens
@@ -122,11 +147,12 @@ private slots:
         for (int i = 0; i < 3; ++i)
             ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
         QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
-        QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"own123"_s));
+        // A password of the user's own (a locked account cannot change it itself).
+        QVERIFY(ComplianceAccounts::updateUser(u"operator1"_s, storedUser(u"operator1"_s).position, u"own123"_s, true));
         users.select(u"operator1"_s);
         users.right.unlockUserButton()->click();
         const SystemUser unlocked = storedUser(u"operator1"_s);
-        QCOMPARE(unlocked.status, std::optional<qint16>(0));
+        QCOMPARE(unlocked.status, QVariant(0));
         QCOMPARE(unlocked.initFlag, std::optional<qint16>(0));
         QCOMPARE(unlocked.failedLogins.value_or(0), 0);
         QCOMPARE(users.cell(u"operator1"_s, 4), u"正常"_s);
@@ -135,7 +161,7 @@ private slots:
                                             u"admin001 | 5 | 解锁用户operator1成功"_s}));
         // One wrong password after the unlock does not lock the user again.
         ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
-        QCOMPARE(storedUser(u"operator1"_s).status, std::optional<qint16>(0));
+        QCOMPARE(storedUser(u"operator1"_s).status, QVariant(0));
     }
 
     // A reset asks first; confirmed, it shows the new password once and stores only its
@@ -152,7 +178,8 @@ private slots:
         QFETCH(QString, username);
         StoreTestProfile profile;
         storeComplianceUsers();
-        QVERIFY(ComplianceAccounts::changeOwnPassword(u"operator1"_s, u"own123"_s));
+        // A password of the user's own (a locked account cannot change it itself).
+        QVERIFY(ComplianceAccounts::updateUser(u"operator1"_s, storedUser(u"operator1"_s).position, u"own123"_s, true));
         Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
         const QString before = storedUser(username).password;
         UsersTab users;

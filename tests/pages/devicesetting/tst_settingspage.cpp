@@ -76,6 +76,7 @@ SystemUser user(const QString &name, qint16 type, qint16 authority)
     SystemUser u;
     u.username = name;
     u.type = type;
+    u.status = 0;
     u.authority = authority;
     return u;
 }

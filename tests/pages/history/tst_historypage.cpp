@@ -234,6 +234,7 @@ private slots:
             SystemUser user;
             user.username = u"qa"_s;
             user.type = qint16(type);
+            user.status = 0;
             user.authority = qint16(authority);
             Constants::getInstance()->setCurrentUser(user);
         }

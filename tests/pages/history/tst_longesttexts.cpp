@@ -112,6 +112,7 @@ private slots:
         signer.username = u"质量经理QA\"\\01234"_s.left(12);
         signer.name = filled(u"张\"伟\\😀Ünïcødé "_s, kFieldLength);
         signer.type = 0;
+        signer.status = 0;
         signer.authority = 31;
         const QString meaning = filled(u"审核\"\\批准😀"_s, 20);
         // The logger's texts, printable ASCII to the widths of its fields.

@@ -381,6 +381,9 @@ private slots:
         QTest::newRow("change options") << "CHANGE_SYSTEM_OPTINOS" << 15 << QVariant(0);
         QTest::newRow("configure") << "CONFIGURE_DEVICE" << 16 << QVariant(2);
         QTest::newRow("export") << "EXPORT_DATA" << 25 << QVariant(1);
+        // Refusals and forced logouts are security events, whatever their code's place.
+        QTest::newRow("refused action") << "REFUSED_ACTION" << 28 << QVariant(0);
+        QTest::newRow("forced logout") << "FORCED_LOGOUT" << 29 << QVariant(0);
     }
     void otherPlatformActions()
     {

@@ -1,5 +1,6 @@
 #include "pages/compliance/audit/AuditTrailModel.h"
 
+#include "foundation/AuditDetails.h"
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/PlainText.h"
@@ -26,6 +27,7 @@ StoreResult AuditTrailModel::setQuery(const StoreQuery &query)
     beginResetModel();
     m_query = query;
     m_pages.clear();
+    m_namesShownApart = AuditDetails::namesShownApart();
     const StoreFetch<qint64> counted = LocalStore::shared().count<UserLog>(query);
     m_rows = counted ? int(counted.value) : 0;
     endResetModel();
@@ -126,7 +128,7 @@ QVariant AuditTrailModel::data(const QModelIndex &index, int role) const
     case Detail:
         // Running text the program wrote: it keeps its spaces (a number the locale writes may
         // hold a narrow no-break space). Who acted is the user column's.
-        return ImportedMark::marked(shown->detail, shown->imported.value_or(false));
+        return ImportedMark::markedDetail(shown->detail, shown->imported.value_or(false), m_namesShownApart);
     default:
         return {};
     }

@@ -49,6 +49,7 @@ private:
     const QList<UserLog> *page(int number) const;
 
     StoreQuery m_query;
+    QStringList m_namesShownApart; // names the details may hold, read with the query
     int m_rows = 0;
     // Pages read so far, by number; dropped as a whole once too many are kept.
     mutable QHash<int, QList<UserLog>> m_pages;

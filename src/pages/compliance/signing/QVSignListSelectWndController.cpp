@@ -120,11 +120,15 @@ void QVSignListSelectWndController::signData()
         return;
     }
     if (const std::optional<QString> refused = SignerAuthorisation::refusalAtSigning(m_user, m_sessionUser, m_logid)) {
+        // A session account that may not go on ends with the refusal, before its message.
+        bool endedNow = false;
+        if (const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal())
+            endedNow = RightGate::closeSession(*ended);
         // The authorisation is spent: the dialog closes, and signing starts again from it.
         QVAlertWndController::showWarningWithTitle(u"提示"_s, *refused, {});
         windowModelClose();
-        if (const std::optional<RightGate::AccountRefusal> ended = RightGate::accountRefusal())
-            RightGate::endSession(*ended);
+        if (endedNow)
+            RightGate::askForLogin();
         return;
     }
     const SignLabel &meaning = m_labelList.at(rows.first().row());

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/UserAdministrationActions.h"
 
+#include "foundation/AccountStatus.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/i18n/FormatText.h"
@@ -69,9 +70,10 @@ void UserAdministrationActions::updateButtonStatusWithUser(const std::optional<S
     constexpr quint64 on = QVCustomButton::kSecondary;
     constexpr quint64 off = QVCustomButton::kInactive;
     const bool ordinary = user && !ComplianceAccounts::isAdministrator(*user);
-    const bool locked = ordinary && user->status.value_or(0) != 0;
-    m_panel->lockUserButton()->setCustomState(ordinary && !locked ? on : off);
-    m_panel->unlockUserButton()->setCustomState(locked ? on : off);
+    // Lock takes a normal account, Unlock a locked one; a disabled account is neither's.
+    const AccountStatus::State state = user ? AccountStatus::stateOf(*user) : AccountStatus::State::Normal;
+    m_panel->lockUserButton()->setCustomState(ordinary && state == AccountStatus::State::Normal ? on : off);
+    m_panel->unlockUserButton()->setCustomState(ordinary && state == AccountStatus::State::Locked ? on : off);
     m_panel->alterUserButton()->setCustomState(user ? on : off);
     m_panel->resetPwdButton()->setCustomState(user ? on : off);
 }

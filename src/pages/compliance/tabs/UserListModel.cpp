@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/UserListModel.h"
 
+#include "foundation/AccountStatus.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -52,9 +53,17 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
             return QString();
         return localizedString(*user.type == 0 ? u"管理员"_s : u"普通用户"_s);
     case Status:
-        if (!user.status)
-            return QString();
-        return localizedString(*user.status == 0 ? u"正常"_s : u"锁定"_s);
+        // Every state but a lock that another program may have written (or none at all) is
+        // named as what it is here: disabled, which only that program lifts.
+        switch (AccountStatus::stateOf(user)) {
+        case AccountStatus::State::Normal:
+            return localizedString(u"正常"_s);
+        case AccountStatus::State::Locked:
+            return localizedString(u"锁定"_s);
+        case AccountStatus::State::Disabled:
+            return localizedString(u"停用"_s);
+        }
+        return QString();
     default:
         return {};
     }

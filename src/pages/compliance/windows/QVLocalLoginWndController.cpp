@@ -249,8 +249,9 @@ void QVLocalLoginWndController::login()
 
     Constants *constants = Constants::getInstance();
     const std::optional<SystemUser> previous = constants->currentUser();
-    // A session the program ended has its logout already.
-    if (m_type == 1 && previous && !constants->sessionEnded() && previous->username != result.user->username) {
+    // A session the program ended has its logout already. Any other ends here, also when the
+    // same user logs in again after the idle time: each login has its logout.
+    if (m_type == 1 && previous && !constants->sessionEnded()) {
         Constants::addLog(previous->username, AuditOperation::Logout, AuditCategory::Administration,
                           localizedFormat(u"用户%@退出登录"_s, {previous->username}));
     }

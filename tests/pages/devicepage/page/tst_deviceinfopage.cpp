@@ -466,7 +466,7 @@ private slots:
             QCOMPARE(stored.value->signDisabled, std::optional<bool>(true));
             const auto user = LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"clerk"_s);
             QVERIFY(user && user.value);
-            QCOMPARE(user.value->status, std::optional<qint16>(userLocked ? 1 : 0));
+            QCOMPARE(user.value->status, QVariant(userLocked ? 1 : 0));
         }
         Constants::getInstance()->setSignUser(std::nullopt);
     }
