@@ -163,20 +163,24 @@ StoreContext::Change StoreContext::changeRow(const char *table, qint64 id, const
         }
     }
     const QString where = held.join(QStringLiteral(" AND "));
-    QSqlQuery query(m_db);
     if (assignments.isEmpty()) {
         // Nothing to write; what the decision rested on must still hold all the same.
-        if (!exec(query, QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(QLatin1String(table)), where),
-                  heldValues)
-            || !query.next())
-            return failed() ? Change::Failed : (fail(storeErrorText(query.lastError())), Change::Failed);
-        return query.value(0).toLongLong() == 1 ? Change::Written : Change::RowChanged;
+        QSqlQuery *query = run(
+            QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(quoted(QLatin1String(table)), where), heldValues);
+        if (!query)
+            return Change::Failed;
+        if (!query->next())
+            return (fail(storeErrorText(query->lastError())), Change::Failed);
+        const qint64 holding = query->value(0).toLongLong();
+        query->finish();
+        return holding == 1 ? Change::Written : Change::RowChanged;
     }
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                             .arg(quoted(QLatin1String(table)), assignments.join(QLatin1Char(',')), where);
-    if (!exec(query, sql, bound + heldValues))
+    QSqlQuery *query = run(sql, bound + heldValues);
+    if (!query)
         return Change::Failed;
-    return query.numRowsAffected() == 1 ? Change::Written : Change::RowChanged;
+    return query->numRowsAffected() == 1 ? Change::Written : Change::RowChanged;
 }
 
 bool StoreContext::deleteRow(const char *table, qint64 id)
