@@ -17,6 +17,9 @@ public:
     // False when it was set before the wait was over.
     virtual bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel);
     static constexpr std::chrono::milliseconds kCancelPoll{100};
+    // The clock the pauses pass on: the steady clock, or the one a test drives, so that the
+    // waits bounded in time (a line that never goes quiet) end on it too.
+    virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
 
     // The real one: blocks the calling thread.
     static Sleeper &system();
