@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/Device.h"
+#include "devices/com/ComFrames.h"
 #include "devices/transport/SerialBridgeLookup.h"
 #include "devices/transport/Sleeper.h"
 
@@ -86,6 +87,8 @@ public:
     // (a silent logger with the time waited, a bad checksum, an unplugged port, the
     // system's reason).
     // The settings reply is taken only whole, with a recording interval; see ComFrames.
+    // Every exchange, the settings, statistics and additional reads and the writes too,
+    // ends when cancelReadData is set.
     bool readSetting() override;
     // The additional settings and the logger's statistics of the models that have them;
     // without a valid reply the values of the settings reply stay.
@@ -109,44 +112,70 @@ public:
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<ComDevice>(); }
 
+    // Replies that were no whole frame of the kind their request expects, and late replies
+    // counted off as they came, since the object was made.
+    qint64 droppedReplies() const { return m_droppedReplies; }
+
 private:
-    // One exchange: the frame goes out whole, the pause passes, then the reply is read: at
-    // most `room` bytes, and, when `completeAt` is given, on until that many have come or the
-    // line is quiet. Nothing when the frame did not go out whole; empty when nothing (usable)
-    // arrived, with lastTransportStatus() saying why. With `cancel`, a set flag ends the wait
-    // for the reply early (empty).
+    // The outcome of an exchange that brought no reply.
+    enum class ReplyOutcome { Silent, Dropped, Cancelled };
+
+    // One exchange: the line is settled, the frame goes out whole, the pause passes, then
+    // the reply is taken only as a whole frame of `shape` (ComFrames::ReplyShape, the one
+    // table of what each request expects). Nothing when the frame did not go out whole or
+    // the port failed; empty when no whole reply came (m_outcome says whether nothing came,
+    // something was dropped, or cancelReadData was set, which every wait looks at).
     //
     // Replies carry nothing that ties them to their request (a group reply holds only
-    // samples, every read reply starts alike), so after a wait that was given up (a cancel, a
-    // timeout, an unusable reply) the reply is owed on the stream: the next exchange first
-    // drains the line until it is quiet, and then takes its reply only once the line has
-    // stayed quiet for the pause after it. A logger answers in turn and within the pause it
-    // is given: a late reply that comes after the request went out is followed by this one's,
-    // and the two together are no reply of this request.
-    std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause, int room,
-                                       const std::atomic<bool> *cancel = nullptr, qsizetype completeAt = 0);
-    // Before a request, with the exchange lock held: discards what arrived; while a reply is
-    // owed, until the line has been quiet for kCancelPoll. False when the port failed
-    // (lastTransportStatus() says why) or `cancel` was set.
-    bool clearForRequest(LoggerTransport &port, const std::atomic<bool> *cancel);
-    // Reads on until the line has been quiet for `quiet`, or until `reply` holds `completeAt`
-    // bytes when that is given. Keeps at most `room` + 1 bytes in `reply` (one more than a
-    // reply may hold says that more came) and discards the rest. False when the port failed
-    // or `cancel` was set.
-    bool readUntilQuiet(QByteArray &reply, int room, std::chrono::milliseconds quiet, qsizetype completeAt,
-                        const std::atomic<bool> *cancel);
-    // The reply in hand could not be used (cut short, a wrong sum or status): what is still
-    // arriving of it must not run into the next request's reply.
-    void giveUpReply();
-    // Reads group `group` until it arrives at exactly a group's length with a matching sum
-    // or the read's retries (counted in `retries`) are used up; every retry is told to the
-    // delegate. Nothing on failure, with `why`; nothing too when the read was cancelled
-    // meanwhile.
+    // samples, every read reply starts alike), so every reply given up (a cancel, a
+    // timeout, a reply begun and cut short) is owed on the stream, one entry each, in
+    // order. A logger answers in turn: an owed reply that comes is counted off the front of
+    // what arrives; one that could be taken for this one (the same shape, another request)
+    // is waited for before the request goes out, no longer than owedPatience() after its
+    // own request, and is then taken as lost: for a while after that, a reply is taken only
+    // once the line has settled behind it, so that a lost one coming after all is seen
+    // joined to the next.
+    std::optional<QByteArray> exchange(QByteArrayView frame, const ComFrames::ReplyShape &shape,
+                                       std::chrono::milliseconds pause);
+    // The same with the shape the frame's request expects.
+    std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause);
+    // Before a request: waits for the owed replies this one could be taken for and, after a
+    // dropped reply, for the line to settle; bounded in time, named in the progress, ended
+    // by a cancel. False when the port failed, the wait was cancelled, or the line never
+    // settled (m_replyProblem says so).
+    bool settleLine(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
+    // After the pause: the reply, or empty (see exchange).
+    QByteArray receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
+    // Removes whole owed replies from the front of `bytes`, counting them; a reply of the
+    // request `frame` itself with nothing behind it stays.
+    bool stripOwed(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame);
+    void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
+    // One slice of a wait: appends what came. False when the port failed.
+    bool readSlice(QByteArray &bytes, std::chrono::milliseconds slice);
+    // True (and the transport status says so) when the user cancelled.
+    bool cancelled();
+    // Names the wait before a request in the progress, and takes the name away again.
+    void noteWait(bool waiting);
+    // Why the exchange that answered `reply` brought no reply.
+    QString replyProblem(const std::optional<QByteArray> &reply) const;
+    // How long an owed reply may still come; how long the line must stay quiet to have
+    // settled (longer than a logger leaves between two replies).
+    // The read timeout, at most 2 s: the measure of the logger's lateness.
+    std::chrono::milliseconds lateness() const;
+    std::chrono::milliseconds owedPatience() const;
+    std::chrono::milliseconds settleTime() const;
+    // A reply was given up as lost not long ago: it may still come.
+    bool suspicious() const;
+    // Replies are suspect for a while from now: one was given up as lost, or a late one came.
+    void suspectFromNow();
+    // Reads group `group` until a whole group of its length arrives or the read's retries
+    // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
+    // failure, with `why`; nothing too when the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
-    // Whether `reply` (of exchange) acknowledges a write with `status`; otherwise `step`
-    // fails naming why: the frame did not go out, nothing came back, or another answer.
-    bool acknowledged(const std::optional<QByteArray> &reply, quint8 status, const QString &step);
+    // Whether a write was acknowledged; otherwise `step` fails naming why: the frame did
+    // not go out, nothing came back, or what came was no acknowledgement of it.
+    bool acknowledged(const std::optional<QByteArray> &reply, const QString &step);
     // Tells the delegate that a group is tried again (retry `retry` of the `allowed` the read
     // has for the kind: nothing came, or what came was unusable), or, with retry 0, that a
     // group arrived after retries.
@@ -154,10 +183,23 @@ private:
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
 
+    // A listener to a line that never stops keeps no more than this.
+    static constexpr qsizetype kMostHeld = 4 * 10000;
+    // What comes within this of a reply's last byte is joined to it.
+    static constexpr std::chrono::milliseconds kJoinedGap{1};
+
     // Shared only so that the class needs no complete type here.
     std::shared_ptr<HolderNote> m_holderNote;
 
     Sleeper *m_sleeper = &Sleeper::system();
-    // The next request waits until the line is quiet (giveUpReply).
+    // A reply was dropped: the next request waits until the line has settled.
     bool m_unsettled = false;
+    // Until then replies are taken only once the line has settled behind them.
+    std::chrono::steady_clock::time_point m_suspectUntil;
+    std::chrono::steady_clock::time_point m_lastByteAt;
+    ReplyOutcome m_outcome = ReplyOutcome::Silent;
+    QString m_replyProblem;
+    QByteArray m_dropped;
+    QString m_retryNote;
+    qint64 m_droppedReplies = 0;
 };

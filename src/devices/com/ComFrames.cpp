@@ -131,6 +131,108 @@ QString GroupLength::text() const
     return least == most ? QString::number(least) : QStringLiteral("%1-%2").arg(least).arg(most);
 }
 
+ReplyShape ReplyShape::of(ReplyKind kind)
+{
+    const auto ack = [kind](quint8 status) { return ReplyShape{kind, kAckLeast, kAckMost, 1, status, false}; };
+    switch (kind) {
+    case ReplyKind::Handshake:
+        return ack(kHandshakeAccepted);
+    case ReplyKind::Settings:
+        return {kind, kSettingsReplySize, kSettingsReplySize, 1, std::nullopt, false};
+    case ReplyKind::Additional:
+        return {kind, kAdditionalReplySize, kAdditionalReplySize, 1, std::nullopt, false};
+    case ReplyKind::Statistics:
+        return {kind, kStatisticsReplySize, kStatisticsReplySize, 1, std::nullopt, false};
+    case ReplyKind::RecordGroup:
+        // A group of no records: the marker and the sum.
+        return {kind, 2, 2, 1, std::nullopt, true};
+    case ReplyKind::UserInfoAck:
+        return ack(kUserInfoWritten);
+    case ReplyKind::ClockAck:
+        return ack(kClockWritten);
+    case ReplyKind::SettingsAck:
+        return ack(kSettingsWritten);
+    case ReplyKind::StopAck:
+        return ack(kStopped);
+    }
+    return {};
+}
+
+ReplyShape ReplyShape::ofGroup(const GroupLength &length)
+{
+    return {ReplyKind::RecordGroup, length.least, length.most, length.recordSize, std::nullopt, true};
+}
+
+bool ReplyShape::fitsLength(qsizetype length) const
+{
+    return length >= least && length <= most && (length - least) % qMax<qsizetype>(step, 1) == 0;
+}
+
+bool ReplyShape::isWhole(QByteArrayView bytes) const
+{
+    return !problem(bytes);
+}
+
+std::optional<QString> ReplyShape::problem(QByteArrayView bytes) const
+{
+    if (bytes.isEmpty())
+        return localizedString(QStringLiteral("没有应答"));
+    if (!isReadReply(bytes))
+        return localizedFormat(QStringLiteral("应答以0x%@开头，而不是0x55"),
+                               {QStringLiteral("%1").arg(quint8(bytes[0]), 2, 16, QLatin1Char('0'))});
+    if (bytes.size() < least)
+        return localizedFormat(QStringLiteral("应答只有%2$@字节中的%1$@字节"), {bytes.size(), least});
+    if (!fitsLength(bytes.size()))
+        return localizedFormat(QStringLiteral("应答有%1$@字节，而不是一个应答的%2$@字节"),
+                               {bytes.size(), least == most ? QString::number(least)
+                                                            : QStringLiteral("%1-%2").arg(least).arg(most)});
+    if (status && quint8(bytes[1]) != *status)
+        return localizedFormat(QStringLiteral("记录仪应答的状态为0x%1$@，而不是0x%2$@"),
+                               {QStringLiteral("%1").arg(quint8(bytes[1]), 2, 16, QLatin1Char('0')),
+                                QStringLiteral("%1").arg(*status, 2, 16, QLatin1Char('0'))});
+    if (summed && !groupSumMatches(bytes))
+        return localizedString(QStringLiteral("应答的校验和不匹配"));
+    return std::nullopt;
+}
+
+std::optional<ReplyKind> replyKindOf(QByteArrayView request)
+{
+    if (request.size() < 3)
+        return std::nullopt;
+    const quint8 code = quint8(request[2]);
+    if (quint8(request[0]) == kRequestMarker) {
+        switch (code) {
+        case HandshakeRequest:
+            return ReplyKind::Handshake;
+        case SettingsRequest:
+            return ReplyKind::Settings;
+        case AdditionalSettingsRequest:
+            return ReplyKind::Additional;
+        case StatisticsRequest:
+            return ReplyKind::Statistics;
+        case RecordGroupRequest:
+            return ReplyKind::RecordGroup;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (quint8(request[0]) == kWriteMarker) {
+        switch (code) {
+        case UserInfoWrite:
+            return ReplyKind::UserInfoAck;
+        case ClockWrite:
+            return ReplyKind::ClockAck;
+        case SettingsWrite:
+            return ReplyKind::SettingsAck;
+        case StopWrite:
+            return ReplyKind::StopAck;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size)
 {
     if (reply.isEmpty())

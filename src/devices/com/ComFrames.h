@@ -86,12 +86,59 @@ struct GroupLength
     QString text() const;
 };
 
+// ---- the reply each request expects ---------------------------------------------------
+// Every serial exchange takes its reply through this one table: a reply is a whole frame of
+// the kind its request expects (the marker 0x55, the kind's exact length, its status byte
+// or its sum), with nothing before or after it. Replies carry no length, command or group,
+// so the length is what tells a reply from a stale one joined to it; what is no whole frame
+// of the kind is dropped, never read on into.
+enum class ReplyKind : quint8 {
+    Handshake,    // 55 A5
+    Settings,     // the settings block, 159 bytes (also answers the type)
+    Additional,   // the additional settings, 31 bytes
+    Statistics,   // the record count and the start, 10 bytes
+    RecordGroup,  // 55, the group's records, their sum
+    UserInfoAck,  // 55 AB
+    ClockAck,     // 55 A3
+    SettingsAck,  // 55 A0
+    StopAck,      // 55 AA
+};
+
+struct ReplyShape
+{
+    ReplyKind kind = ReplyKind::Handshake;
+    // The lengths the reply may have: least, least + step, ... most.
+    qsizetype least = 0;
+    qsizetype most = 0;
+    qsizetype step = 1;
+    // Byte 1 of an acknowledgement.
+    std::optional<quint8> status;
+    // The last byte is the sum of the bytes before it.
+    bool summed = false;
+
+    // The shape of `kind`; a record group's lengths are the group's (GroupLength).
+    static ReplyShape of(ReplyKind kind);
+    static ReplyShape ofGroup(const GroupLength &length);
+    bool fitsLength(qsizetype length) const;
+    // Exactly one whole reply of this shape.
+    bool isWhole(QByteArrayView bytes) const;
+    // Why `bytes` is no whole reply of this shape (nothing when it is one).
+    std::optional<QString> problem(QByteArrayView bytes) const;
+};
+
+// The reply `request` (a ComRequest or a ComWritePacket) expects; nothing for a frame of
+// no known request.
+std::optional<ReplyKind> replyKindOf(QByteArrayView request);
+
 // Replies without a sum are trusted only whole: a reply cut short would otherwise be read
 // on into the filler behind it (a settings reply cut to its first byte gives an interval
 // of -3661 s). Their lengths up to the last field read:
 constexpr qsizetype kSettingsReplySize = 159;   // to the humidity calibration, bytes 157-158
 constexpr qsizetype kAdditionalReplySize = 31;  // to the daily extremes switch, byte 30
 constexpr qsizetype kStatisticsReplySize = 10;  // to the start of the recording, bytes 3-9
+// An acknowledgement: the marker and the status; some loggers send one byte more.
+constexpr qsizetype kAckLeast = 2;
+constexpr qsizetype kAckMost = 3;
 
 // Why a reply to a read request cannot be used, or nothing when it can: it must be a read
 // reply of at least `size` bytes.

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -61,7 +62,20 @@ public:
     };
     std::vector<OwedReply> &owedReplies() { return m_owedReplies; }
 
+    // The same note for a protocol whose replies cannot be told from each other by their
+    // bytes alone (the serial loggers'): one entry per reply given up, in the order their
+    // requests went out, so that each that still comes is counted off, not taken.
+    struct OwedSerialReply
+    {
+        QByteArray request;   // the frame whose reply was given up
+        qsizetype least = 0;  // the lengths that reply may have
+        qsizetype most = 0;
+        std::chrono::steady_clock::time_point since; // on the protocol's clock
+    };
+    QList<OwedSerialReply> &owedSerialReplies() { return m_owedSerialReplies; }
+
 private:
     bool m_replyOwed = false;
     std::vector<OwedReply> m_owedReplies;
+    QList<OwedSerialReply> m_owedSerialReplies;
 };

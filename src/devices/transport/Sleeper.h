@@ -22,6 +22,10 @@ public:
     // steady clock for the real one, a simulated clock in tests. Nothing for sleepers that
     // keep no time; a wait then adds up its own slices.
     virtual std::optional<std::chrono::microseconds> now() const { return std::nullopt; }
+    // The same clock as a time point, for waits that count from one (the serial exchanges):
+    // the steady clock, or the one a test drives, so that the waits bounded in time (a line
+    // that never goes quiet) end on it too.
+    virtual std::chrono::steady_clock::time_point steadyNow() const { return std::chrono::steady_clock::now(); }
 
     // The real one: blocks the calling thread.
     static Sleeper &system();

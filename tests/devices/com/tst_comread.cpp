@@ -372,8 +372,9 @@ void TestComRead::retryCounter()
                       : why.contains(QStringLiteral("读取的%1次重试已用完").arg(retriesMade))
                             && why.contains(QStringLiteral("250条记录中的%1条").arg(later ? 200 : 0)),
              qPrintable(why));
+    // Replies given up as lost make the groups after them be asked for twice, until two agree.
     if (succeeds)
-        QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), faults.size() + 3);
+        QVERIFY(rig.simulator.framesWithCode(kGroup).size() >= faults.size() + 3);
     else if (!later) // every try of the first group is a request: the first and its retries
         QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), retriesMade + 1);
 
@@ -387,7 +388,15 @@ void TestComRead::retryCounter()
     }
     if (succeeds || later)
         told.append(QString());
-    QCOMPARE(progress.notes, told);
+    // The waits for the line to settle are named while they last, and the retry's note comes
+    // back after them.
+    QStringList retryNotes;
+    const QString settling = QStringLiteral("正在等待%1发完迟到的应答").arg(rig.simulator.slavePath());
+    for (const QString &note : std::as_const(progress.notes)) {
+        if (note != settling && (retryNotes.isEmpty() || retryNotes.last() != note))
+            retryNotes.append(note);
+    }
+    QCOMPARE(retryNotes, told);
 }
 
 void TestComRead::shortGroups_data()
@@ -540,39 +549,56 @@ void TestComRead::unpluggedMidRead()
 }
 
 // How the wait for the late reply is given up.
-enum class GiveUp { Timeout, CancelInPause, CancelInWait };
+enum class GiveUp { Timeout, CancelInPause, CancelInWait, Nothing };
 
 void TestComRead::lateReplyIsNotTheNextAnswer_data()
 {
-    QTest::addColumn<int>("code");       // of the request answered late
+    QTest::addColumn<int>("code");       // of the request answered late (0x05, 0x08: the writes)
     QTest::addColumn<int>("occurrence"); // of its requests, from 0
     QTest::addColumn<int>("lateMs");
     QTest::addColumn<int>("thenMs"); // before the logger answers the requests that came meanwhile
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("giveUp");
     QTest::addColumn<int>("held");
+    QTest::addColumn<int>("pacingMs");  // the logger's pause before every reply
+    QTest::addColumn<int>("againMs");   // before the user reads again
+    QTest::addColumn<int>("zerosFrom"); // groups from this one on come as zero bytes, once each; -1: none
+    QTest::addColumn<bool>("chatter");  // after the give-up the line never goes quiet
     const int timeout = int(GiveUp::Timeout);
     const int inPause = int(GiveUp::CancelInPause);
     const int inWait = int(GiveUp::CancelInWait);
     const int patience = TestSupport::kPatienceMs;
-    QTest::newRow("group late, cancelled in the wait") << int(kGroup) << 2 << 1500 << 300 << patience << inWait << 500;
-    QTest::newRow("group late, cancelled in the pause") << int(kGroup) << 2 << 1500 << 300 << patience << inPause << 500;
-    QTest::newRow("group later than the timeout") << int(kGroup) << 2 << 1500 << 300 << 1000 << timeout << 500;
-    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 300 << 1000 << timeout << 500;
-    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 300 << 1000 << timeout << 500;
+    const int group = int(kGroup);
+    QTest::newRow("group late, cancelled in the wait") << group << 2 << 1500 << 300 << patience << inWait << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("group late, cancelled in the pause") << group << 2 << 1500 << 300 << patience << inPause << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("group later than the timeout") << group << 2 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
     // Later than the read timeout after the cancel: the read at once has sent its first
     // request long before the late reply comes, and alone it is a group of the same length.
-    QTest::newRow("group 3.5 s late, cancelled") << int(kGroup) << 1 << 3500 << 100 << 2000 << inPause << 500;
+    QTest::newRow("group 3.5 s late, cancelled") << group << 1 << 3500 << 100 << 2000 << inPause << 500 << 0 << 0 << -1 << false;
     // 324 samples: the last group holds 24, and its sum byte is 0x80, so that with group 0's
     // reply right behind it the two read as one reply whose last byte is its sum.
-    QTest::newRow("short last group summing to 0x80, cancelled") << int(kGroup) << 3 << 2500 << 0 << 2000 << inPause << 324;
-    QTest::newRow("short last group summing to 0x80, timed out") << int(kGroup) << 3 << 2500 << 0 << 2000 << timeout << 324;
+    QTest::newRow("short last group summing to 0x80, cancelled") << group << 3 << 2500 << 0 << 2000 << inPause << 324 << 0 << 0 << -1 << false;
+    QTest::newRow("short last group summing to 0x80, timed out") << group << 3 << 2500 << 0 << 2000 << timeout << 324 << 0 << 0 << -1 << false;
+    // An acknowledgement 3 s late, right in front of the next settings reply: the two start
+    // as a settings reply does and are longer than one; only the exact length tells them apart.
+    QTest::newRow("settings write acknowledged 3 s late") << 0x05 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    QTest::newRow("stop acknowledged 3 s late") << 0x08 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    QTest::newRow("statistics 3 s late, then settings") << 0x01 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    // Zero bytes are a group of the right length whose sum matches; no 0x55 in front.
+    QTest::newRow("zero bytes from the second group on") << group << 0 << 0 << 0 << 2000 << int(GiveUp::Nothing) << 350 << 0 << 0 << 1 << false;
+    // 0.7 s between replies: the late group's retry answers 0.7 s behind it.
+    QTest::newRow("slow logger after one group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << timeout << 350 << 700 << 0 << -1 << false;
+    QTest::newRow("line never quiet after a group given up") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 0 << -1 << true;
+    QTest::newRow("read again 1 s after a cancel, group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 1000 << -1 << false;
 }
 
 // The logger answers one request late: after the user cancelled the wait for it, or after the
-// whole wait. What gave it up ends as before; a read at once, and the settings and statistics
-// after it, are the logger's memory, every record in its place, or fail saying so: never the
-// late answer taken for the next request's.
+// whole wait; or it misbehaves otherwise (zero bytes, slowly, a line that never goes quiet).
+// What gave it up ends as before; a read at once, and the settings and statistics after it,
+// are the logger's memory, every record in its place, or fail saying so: never the late
+// answer taken for the next request's.
 void TestComRead::lateReplyIsNotTheNextAnswer()
 {
     QFETCH(int, code);
@@ -582,6 +608,10 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
     QFETCH(int, timeoutMs);
     QFETCH(int, giveUp);
     QFETCH(int, held);
+    QFETCH(int, pacingMs);
+    QFETCH(int, againMs);
+    QFETCH(int, zerosFrom);
+    QFETCH(bool, chatter);
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     // Every sample distinct, so that a group in another group's place shows.
     RawSamples samples;
@@ -603,10 +633,28 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
     rig.simulator.setSamples(samples);
     QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(std::chrono::milliseconds(timeoutMs));
-    rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs),
-                             std::chrono::milliseconds(thenMs));
+    if (lateMs > 0)
+        rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs),
+                                 std::chrono::milliseconds(thenMs));
+    rig.simulator.setPacing(std::chrono::milliseconds(pacingMs));
+    if (zerosFrom >= 0) {
+        rig.simulator.injectFault(kGroup, SerialFault::None, zerosFrom);
+        // As many as one read tries.
+        rig.simulator.injectFault(kGroup, SerialFault::Zeros, 7);
+    }
     ComDevice &device = *rig.device;
     const auto lateRequestSent = [&] { return rig.simulator.framesWithCode(kGroup).size() > occurrence; };
+    // Whatever a read brought is the logger's, every record in its place; whole only when all.
+    const auto exact = [&](bool returned) {
+        const bool whole = device.readExtent == Device::ReadExtent::Whole;
+        QVERIFY2(returned || !whole, qPrintable(device.readError()));
+        QVERIFY2(whole || !device.readError().isEmpty(), "a read cut short says why");
+        QCOMPARE(device.RecordList.size(), whole ? qsizetype(held) : device.RecordList.size());
+        for (qsizetype i = 0; i < device.RecordList.size(); ++i)
+            QVERIFY2(device.RecordList.at(i).Temperature == tenths(samples.at(i).temperature)
+                         && device.RecordList.at(i).Humidity == tenths(samples.at(i).humidity),
+                     qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(device.RecordList.size())));
+    };
 
     std::atomic<bool> done{false};
     std::thread user;
@@ -623,7 +671,9 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
             device.cancelReadData = true;
         });
     }
-    switch (code) {
+    switch (GiveUp(giveUp) == GiveUp::Nothing ? 0 : code) {
+    case 0:
+        break;
     case kGroup: {
         const bool whole = device.readData();
         done = true;
@@ -632,13 +682,18 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
         if (GiveUp(giveUp) != GiveUp::Timeout) {
             QCOMPARE(device.readExtent, Device::ReadExtent::Cancelled);
             QCOMPARE(device.RecordList.size(), qsizetype(100 * occurrence));
-        } else {
-            QCOMPARE(whole, device.readExtent == Device::ReadExtent::Whole);
         }
+        exact(whole);
         break;
     }
     case 0x01:
         QVERIFY(!device.readStatistics());
+        break;
+    case 0x05:
+        QVERIFY(!device.writeSetting());
+        break;
+    case 0x08:
+        QVERIFY(!device.stopLogging());
         break;
     default:
         QVERIFY(!device.readSetting());
@@ -647,15 +702,58 @@ void TestComRead::lateReplyIsNotTheNextAnswer()
     rig.sleeper.setOnPause({});
     device.cancelReadData = false;
 
-    // At once, as a user who reads again right after; then the blocks, as a refresh does.
-    const bool whole = device.readData();
-    QVERIFY2(whole == (device.readExtent == Device::ReadExtent::Whole), qPrintable(device.readError()));
-    QVERIFY2(whole || !device.readError().isEmpty(), "a read cut short says why");
-    QCOMPARE(device.RecordList.size(), whole ? qsizetype(held) : device.RecordList.size());
-    for (qsizetype i = 0; i < device.RecordList.size(); ++i)
-        QVERIFY2(device.RecordList.at(i).Temperature == tenths(samples.at(i).temperature)
-                     && device.RecordList.at(i).Humidity == tenths(samples.at(i).humidity),
-                 qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(device.RecordList.size())));
+    if (chatter) {
+        // Every wait ends on Cancel, and without one within its bound, however long the line
+        // goes on: the settings, statistics and record reads alike.
+        rig.simulator.setChatter(true);
+        const auto endsWithin = [&](const std::function<bool()> &operation, bool cancel) {
+            std::atomic<bool> finished{false};
+            std::thread runner([&] {
+                operation();
+                finished = true;
+            });
+            if (cancel) {
+                std::this_thread::sleep_for(300ms);
+                device.cancelReadData = true;
+            }
+            for (int waited = 0; !finished && waited < TestSupport::kPatienceMs; waited += 10)
+                std::this_thread::sleep_for(10ms);
+            const bool inTime = finished;
+            rig.simulator.setChatter(false);
+            runner.join();
+            device.cancelReadData = false;
+            rig.simulator.setChatter(true);
+            return inTime;
+        };
+        QVERIFY(endsWithin([&] { return device.readSetting(); }, true));
+        QVERIFY(endsWithin([&] { return device.readStatistics(); }, true));
+        QVERIFY(endsWithin([&] { return device.readData(); }, true));
+        QVERIFY(endsWithin([&] { return device.readSetting(); }, false));
+        QVERIFY(endsWithin([&] { return device.readStatistics(); }, false));
+        rig.simulator.setChatter(false);
+    }
+    if (againMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(againMs));
+
+    // The window's Read asks for the settings and the statistics first.
+    const bool settingsFirst = (code != kGroup && code != 0x06) || againMs > 0;
+    if (settingsFirst) {
+        QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+        QCOMPARE(device.config->Interval, std::optional<qint64>(300));
+        QCOMPARE(device.config->station, std::optional<qint64>(7));
+        QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
+        QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
+        QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
+    }
+    // At once, as a user who reads again right after; then the blocks, as a refresh does. A
+    // read that met zero bytes fails; the next one reads whole.
+    exact(device.readData());
+    bool whole = device.readExtent == Device::ReadExtent::Whole;
+    if (zerosFrom >= 0) {
+        QVERIFY(!whole);
+        exact(device.readData());
+        whole = device.readExtent == Device::ReadExtent::Whole;
+    }
     QVERIFY2(whole, qPrintable(device.readError()));
     QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
     QCOMPARE(device.config->Interval, std::optional<qint64>(300));

@@ -159,13 +159,18 @@ void SerialLoggerSimulator::run()
     char buffer[4096];
     while (!m_stop) {
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, m_chatter ? 20 : -1);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
         if (fds[1].revents)
             return;
+        if (ready == 0) {
+            sendReply(QByteArray(1, char(0xEE)));
+            continue;
+        }
         if (!(fds[0].revents & POLLIN))
             continue;
         const ssize_t n = ::read(m_master, buffer, sizeof buffer);
@@ -230,6 +235,7 @@ void SerialLoggerSimulator::serve(QByteArray &pending)
             continue;
         if (late)
             hold(late->delay);
+        hold(std::chrono::milliseconds(m_pacingMs.load()));
         if (m_stop)
             return;
         sendReply(reply);
@@ -243,6 +249,17 @@ void SerialLoggerSimulator::serve(QByteArray &pending)
             m_master = -1;
         }
     }
+}
+
+QByteArray SerialLoggerSimulator::replyTo(const QByteArray &frame)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_frames.append(frame);
+    }
+    if (frame.size() < 3 || sum8(frame.left(frame.size() - 1)) != quint8(frame.back()))
+        return {};
+    return answer(frame, quint8(frame[2]));
 }
 
 std::optional<SerialLoggerSimulator::Fault> SerialLoggerSimulator::takeFault(quint8 code)
@@ -332,6 +349,9 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
         break;
     case Fault::WrongStatus:
         reply[request && code != 0x0A ? 0 : 1] = char(0x00);
+        break;
+    case Fault::Zeros:
+        reply.fill('\0');
         break;
     case Fault::None:
     case Fault::NoAnswer:
@@ -504,6 +524,17 @@ void SerialLoggerSimulator::answerLate(quint8 code, int occurrence, std::chrono:
 {
     std::lock_guard lock(m_mutex);
     m_lateReplies.append({code, m_requests.value(code) + occurrence, delay, then});
+}
+
+void SerialLoggerSimulator::setPacing(std::chrono::milliseconds pacing)
+{
+    m_pacingMs = pacing.count();
+}
+
+void SerialLoggerSimulator::setChatter(bool on)
+{
+    // Begins once the thread next wakes: at the next request.
+    m_chatter = on;
 }
 
 QList<QByteArray> SerialLoggerSimulator::frames() const

@@ -43,6 +43,7 @@ public:
                      // sent); any other reply is cut to its first byte
         BadSum,      // the record group's sum byte is off by one
         WrongStatus, // byte 1 of a handshake or write reply, byte 0 of a read reply, is wrong
+        Zeros,       // as many bytes as the reply, all 0x00
     };
 
     struct RawSample
@@ -90,6 +91,19 @@ public:
     // replies run together on the line.
     void answerLate(quint8 code, int occurrence, std::chrono::milliseconds delay,
                     std::chrono::milliseconds then = std::chrono::milliseconds(0));
+
+    // Every reply goes out this long after the logger took up its request (a slow logger).
+    void setPacing(std::chrono::milliseconds pacing);
+    // While on, the line carries a junk byte every 20 ms between replies: it never goes quiet.
+    void setChatter(bool on);
+
+    // ---- the logger without its line ----------------------------------------------------
+    // For a double that plays the logger's byte stream on a clock of its own (without
+    // start()): the length of the frame at the front of `pending` (0 while unknown, -1 for
+    // a byte that starts no frame), and the reply to one whole frame, recorded as received,
+    // with the memory changed by a write (empty: none, as for a wrong sum).
+    qsizetype frameLengthOf(const QByteArray &pending) const { return frameLength(pending); }
+    QByteArray replyTo(const QByteArray &frame);
 
     // ---- what the product sent ----------------------------------------------------------
     // Every complete frame received, in order (those with a wrong sum included).
@@ -148,4 +162,6 @@ private:
     QHash<quint8, int> m_replies;
     QList<LateReply> m_lateReplies;
     QHash<quint8, int> m_requests;
+    std::atomic<qint64> m_pacingMs{0};
+    std::atomic<bool> m_chatter{false};
 };
