@@ -461,7 +461,9 @@ private slots:
         QString error;
         const std::shared_ptr<Device> reading = QVCommonFileCreator().importFile(file, &error);
         QVERIFY2(reading, qPrintable(error));
-        QCOMPARE(storedSignaturesOf(QStringLiteral("log-golden")), texts.size());
+        // The id the file names holds no reading here: the file's data take one of their own.
+        QVERIFY(reading->logid && !reading->logid->isEmpty());
+        QCOMPARE(storedSignaturesOf(*reading->logid), texts.size());
 
         const StoreFetch<QList<DeviceLabel>> shown = DataSetEntries::signaturesShown(*reading);
         QVERIFY2(shown, qPrintable(shown.error));
