@@ -372,7 +372,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     picture.clear();
-    if (alerts.size() != 1 || !alerts.first().contains(stored.logid)) {
+    // The notice names the stored reading as History lists it, not by its internal id.
+    if (alerts.size() != 1 || stored.logName.isEmpty() || !alerts.first().contains(stored.logName)
+        || alerts.first().contains(stored.logid)) {
         qWarning("the altered file's notices: %s", qPrintable(alerts.join(u" / "_s)));
         ok = false;
     }
@@ -443,7 +445,10 @@ int main(int argc, char *argv[])
         qWarning("the hand-edited file lists: %s", qPrintable(listed.join(u", "_s)));
         ok = false;
     }
-    if (LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, editedId)).value != 3
+    // The id the file names holds no reading here: its data take an id of their own.
+    const QString editedOwnId = page->device()->logid.value_or(QString());
+    if (editedOwnId.isEmpty()
+        || LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, editedOwnId)).value != 3
         || LocalStore::shared().count<DeviceLabel>(StoreQuery::byAttribute(u"logid"_s, u"log-other"_s)).value != 0) {
         qWarning("the hand-edited file's signatures were not stored once each under its own data set");
         ok = false;
