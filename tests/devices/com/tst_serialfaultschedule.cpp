@@ -511,7 +511,9 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // Seeds that found faults in earlier builds' serial transport: records, settings and
     // statistics not the logger's (28, 57, 60, 65), a reply sent twice taken for the next
     // group (181), a late group counted off for another (4437), a cut reply of another kind.
-    for (const unsigned seed : {28u, 57u, 60u, 65u, 181u, 2911u, 4437u})
+    // 12, 28 and 60 also fail where a reply is taken at any length from its kind's least on
+    // (a statistics reply with a stale one joined to it reads as 1792 records).
+    for (const unsigned seed : {12u, 28u, 57u, 60u, 65u, 181u, 2911u, 4437u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
