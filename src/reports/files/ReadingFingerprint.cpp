@@ -236,6 +236,17 @@ struct TimeForms
     QList<std::optional<qint64>> walls;
 };
 
+// The whole second UTC of each time alone: cheap, where the wall clock asks the zone.
+QList<std::optional<qint64>> instantsOf(const Device &reading)
+{
+    QList<std::optional<qint64>> instants;
+    const QList<const std::optional<QDateTime> *> times = recordingTimes(reading);
+    instants.reserve(times.size());
+    for (const std::optional<QDateTime> *time : times)
+        instants.append(isTime(time) ? std::optional<qint64>(wholeSeconds((*time)->toMSecsSinceEpoch())) : std::nullopt);
+    return instants;
+}
+
 TimeForms timeForms(const Device &reading)
 {
     TimeForms forms;
@@ -394,6 +405,10 @@ bool sameReading(const Device &stored, const Device &file)
 {
     if (of(stored) != of(file))
         return false;
+    // The same instants are the same reading whatever clock either is shown on; only where
+    // they differ are the clocks worked out (a file written in local time, say).
+    if (instantsOf(stored) == instantsOf(file))
+        return true;
     const TimeForms ours = timeForms(stored);
     const TimeForms theirs = timeForms(file);
     // The file's times as it shows them against the stored instants (a file written on a
