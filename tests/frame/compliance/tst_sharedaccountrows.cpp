@@ -8,14 +8,18 @@
 #include "frame/rights/RightGate.h"
 #include "support/AccountRows.h"
 #include "support/EarlierBuilds.h"
+#include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 using namespace ComplianceAccounts;
@@ -52,6 +56,52 @@ QStringList trailLines()
     for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
         lines.append(u"%1 | %2 | %3"_s.arg(entry.username).arg(entry.opttype.value_or(-1)).arg(entry.detail));
     return lines;
+}
+
+// Values of every storage class SQLite keeps, as another program may leave them in a column
+// that holds integers: integers of any width and sign, reals, texts (numbers written with
+// blanks, signs, points or prefixes, which the column's affinity may or may not take for
+// integers, letters, odd texts that SQLite does not give back exactly) and blobs.
+QList<QVariant> storedForms(QRandomGenerator &random, int count)
+{
+    const QList<QString> odd = OddTexts::family();
+    const QStringList numberish{u" 3"_s, u"3 "_s, u"+3"_s, u"3.0"_s, u"3e0"_s, u"0x10"_s, u"03"_s, u"-0"_s,
+                                u"9223372036854775808"_s, u"1,5"_s, u"３"_s, u"NaN"_s, u"inf"_s};
+    QList<QVariant> forms;
+    for (int i = 0; i < count; ++i) {
+        switch (random.bounded(7)) {
+        case 0:
+            forms.append(qlonglong(random.generate64()));
+            break;
+        case 1:
+            forms.append(qlonglong(random.bounded(-5, 12)));
+            break;
+        case 2:
+            forms.append((random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(0, 20)));
+            break;
+        case 3:
+            forms.append(numberish.at(random.bounded(int(numberish.size()))));
+            break;
+        case 4:
+            forms.append(odd.at(random.bounded(int(odd.size()))));
+            break;
+        case 5: {
+            QString letters;
+            for (int n = random.bounded(0, 6); n > 0; --n)
+                letters.append(QChar(char16_t(random.bounded(0x20, 0x7F))));
+            forms.append(letters);
+            break;
+        }
+        default: {
+            QByteArray bytes(random.bounded(0, 5), Qt::Uninitialized);
+            for (char &byte : bytes)
+                byte = char(random.bounded(256));
+            forms.append(bytes);
+            break;
+        }
+        }
+    }
+    return forms;
 }
 
 } // namespace
@@ -180,6 +230,47 @@ private slots:
         QCOMPARE(AccountRows::rawColumn(account, u"status"_s), ordinary ? u"integer:1"_s : u"integer:0"_s);
     }
 
+    // Whatever another program leaves in either counter (a seeded search over the storage
+    // classes), a wrong password is counted and written in this program's form, never
+    // refused as a change by another program; an ordinary account is locked exactly when the
+    // count it leaves is at the limit, an administrator never.
+    void counterFormsSearch()
+    {
+        QRandomGenerator random(75);
+        // Each password check takes its time on purpose: each form is tried once per column,
+        // the account taking turns.
+        const QList<QVariant> forms = storedForms(random, 32);
+        StoreTestProfile profile;
+        addSharedUsers();
+        int tried = 0;
+        int atTheLimit = 0;
+        QDateTime at = rowsT0;
+        for (const QVariant &form : forms) {
+            for (const QString &column : kCounters) {
+                const QString account = tried % 3 == 0 ? u"admin001"_s : u"operator1"_s;
+                AccountRows::write(account, u"status"_s, 0);
+                AccountRows::write(account, u"failedLogins"_s, QVariant());
+                AccountRows::write(account, u"lastFailedLogin"_s, QVariant());
+                AccountRows::write(account, column, form);
+                const QString stored = AccountRows::rawColumn(account, column);
+                at = at.addSecs(3600);
+                const LoginResult wrong = attemptLogin(account, u"wrong"_s, 3, at);
+                QVERIFY2(wrong.outcome == LoginOutcome::WrongPassword,
+                         qPrintable(u"%1 %2: %3"_s.arg(column, stored, wrong.error)));
+                const QString count = AccountRows::rawColumn(account, u"failedLogins"_s);
+                QVERIFY2(count.startsWith(u"integer:"_s), qPrintable(stored + u" -> "_s + count));
+                QCOMPARE(AccountRows::rawColumn(account, u"lastFailedLogin"_s), msText(at));
+                const bool limit = count.mid(8).toLongLong() >= 3;
+                const bool ordinary = account == u"operator1";
+                QCOMPARE(AccountRows::rawColumn(account, u"status"_s),
+                         ordinary && limit ? u"integer:1"_s : u"integer:0"_s);
+                ++tried;
+                atTheLimit += limit ? 1 : 0;
+            }
+        }
+        qInfo("counter forms tried: %d, the limit reached after one wrong password: %d", tried, atTheLimit);
+    }
+
     // A time ahead of the clock (set back, or written so by another program) never keeps the
     // last administrator waiting: the password is checked, and a wrong one starts the wait
     // from now.
@@ -298,7 +389,7 @@ private slots:
         StoreTestProfile profile(false);
         QTemporaryDir dir;
         const QString path = dir.filePath(u"accounts-store.db"_s);
-        QVERIFY(QFile::copy(folder + u"/accounts-store.db"_s, path));
+        QVERIFY(QFile::copy(folder + u"/accounts-store.sqlite3"_s, path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(LocalStore::shared().open(path));
         const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
