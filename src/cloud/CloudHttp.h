@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -65,33 +66,44 @@ bool closedBeforeReply(const QNetworkReply &reply);
 
 // Whether a GET that ended closed before any byte of its reply (closedBeforeReply) goes out
 // again. Qt fails every request waiting for a connection to a server when one connection to
-// it is closed under a reply (a file cut short); those never left, so they go out again each
-// time that happens, as often as it happens: a sync with many cut files would otherwise
-// fail records, and pages of its list, whose requests never reached the server. A request
-// that left and was closed unanswered goes out once more: it changes nothing at the server,
-// and a server closing at its idle time-out meets requests by chance. A request with a body
-// never uses this: it may have been received.
+// it is closed under a reply (a file cut short, a request closed unanswered); those never
+// left, so they go out again each time that happens, as often as it happens, and are not
+// counted against anything: at a high rate of cuts a request waiting behind many files meets
+// dozens of them, and a sync would otherwise fail records, and pages of its list, whose
+// requests never reached the server. Such a failure is paid for by the request that was cut,
+// which did leave (and is resent once at most), so a sync ends however many cuts there are.
+// What is bounded instead is a failure with nothing behind it: a request that never left,
+// while no request to that server left or ended either since it was last sent (a server
+// that closes every connection before a request can go out). After kMaxSilentUnsentResends
+// of those in a row it fails, saying so (neverLeftText). A request that left and was closed
+// unanswered goes out once more: it changes nothing at the server, and a server closing at
+// its idle time-out meets requests by chance. A request with a body never uses this: it may
+// have been received.
 class EarlyCloseResend
 {
 public:
-    // Against a server that closes every connection before it takes a request, the requests
-    // that never left stop going out after this many times.
-    static constexpr int kMaxUnsentResends = 50;
+    static constexpr int kMaxSilentUnsentResends = 10;
 
-    // Notes when the reply's request leaves (QNetworkReply::requestSent). Called on each reply
-    // as it is made, before the event loop runs again.
-    static void watch(QNetworkReply *reply);
+    // Notes when the reply's request leaves (QNetworkReply::requestSent), and what its server
+    // has taken from this client so far. Called on each reply as it is made, before the event
+    // loop runs again.
+    void watch(QNetworkReply *reply);
     // For a reply Qt never reports as sent (a custom request, which goes with an upload
     // device): taken to have left.
-    static void takeAsSent(QNetworkReply *reply);
+    void takeAsSent(QNetworkReply *reply);
     // Whether the request had left when `reply` ended (only for watched replies).
     static bool wasSent(const QNetworkReply &reply);
 
     // Whether the ended `reply` of this request is sent again; counts it when it is.
     bool allows(const QNetworkReply &reply);
 
+    // For a reply that ended closed before it left: what the user is told (the address
+    // without query or user part, and why).
+    static std::optional<QString> neverLeftText(const QNetworkReply &reply);
+
 private:
-    int m_unsentResends = 0;
+    quint64 m_serverActivityAtAttempt = 0;
+    int m_silentUnsentResends = 0;
     bool m_resentAfterSending = false;
 };
 

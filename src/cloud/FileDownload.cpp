@@ -122,7 +122,7 @@ void FileDownload::sendRequest()
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
-    EarlyCloseResend::watch(m_reply);
+    m_resend.watch(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);
@@ -217,6 +217,7 @@ void FileDownload::onFinished()
         onMetaData();
     const QNetworkReply::NetworkError networkError = m_reply->error();
     const QString errorString = networkErrorText(m_reply->error(), m_reply->errorString());
+    const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*m_reply);
     // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
     const std::optional<CloudError> redirectRefusal = RedirectRefusal::ofReply(*m_reply, m_url);
     m_reply->deleteLater();
@@ -238,6 +239,8 @@ void FileDownload::onFinished()
     } else if (networkError == QNetworkReply::OperationCanceledError) {
         result.error = CloudError::make(CloudError::Kind::Timeout, networkError,
                                         localizedFormat(QStringLiteral("%@：在规定时间内没有收到数据"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
+    } else if (neverLeft) {
+        result.error = CloudError::make(CloudError::Kind::Transport, networkError, *neverLeft);
     } else if (networkError != QNetworkReply::NoError || m_status == 0) {
         result.error = CloudError::make(networkError == QNetworkReply::SslHandshakeFailedError ? CloudError::Kind::Tls
                                                                                                : CloudError::Kind::Transport,

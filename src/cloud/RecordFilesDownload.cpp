@@ -139,7 +139,7 @@ void RecordFilesDownload::sendRequest(qsizetype index)
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
-    EarlyCloseResend::watch(reply);
+    transfer.resend.watch(reply);
     transfer.reply = reply;
     // Qt stops fetching while this much waits in the reply, so a disk slower than the network
     // holds the rest back at the server rather than in memory. A file that fits in it whole
@@ -239,6 +239,8 @@ void RecordFilesDownload::received(qsizetype index)
     // Every abort of this object's own is told apart above or ends nothing (stopAll): a
     // cancelled reply here is one whose transfer time-out struck.
     const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;
+    if (const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*reply))
+        return fail(CloudError::make(kind, reply->error(), *neverLeft));
     if (reply->error() != QNetworkReply::NoError && status == 0)
         return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))));
     if (status < 200 || status > 299)
