@@ -584,7 +584,10 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(int(failure->kind), int(CloudError::Kind::Redirected));
         QVERIFY2(failure->message.contains(toPlainHttp ? u"不安全的重定向"_s : u"重定向过多"_s), qPrintable(failure->message));
-        QVERIFY2(!failure->message.contains(u"302"_s), qPrintable(failure->message));
+        // The status is not named; the addresses are, and their ports may hold any digits.
+        QString withoutAddresses = failure->message;
+        withoutAddresses.remove(m_server->baseUrl()).remove(plain.baseUrl());
+        QVERIFY2(!withoutAddresses.contains(u"302"_s), qPrintable(failure->message));
         if (toPlainHttp)
             QVERIFY2(failure->message.contains(target), qPrintable(failure->message));
         QVERIFY(plain.requests().isEmpty());

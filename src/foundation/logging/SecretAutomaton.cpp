@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <deque>
 
-SecretAutomaton::SecretAutomaton(bool foldCase)
-    : m_foldCase(foldCase)
-    , m_states(1)
+SecretAutomaton::SecretAutomaton()
+    : m_states(1)
     , m_building(1)
 {
-}
-
-uchar SecretAutomaton::symbolOf(uchar byte) const
-{
-    if (byte == '+')
-        return ' ';
-    if (m_foldCase && byte >= 'A' && byte <= 'Z')
-        return uchar(byte - 'A' + 'a');
-    return byte;
 }
 
 void SecretAutomaton::add(const QByteArray &bytes, Kind kind)
@@ -44,34 +34,37 @@ void SecretAutomaton::add(const QByteArray &bytes, Kind kind)
 
 void SecretAutomaton::build()
 {
-    // The edges laid out together, each state's sorted by symbol.
+    // The edges laid out together, each state's sorted by symbol; a single one in its state.
     m_edges.clear();
+    std::vector<std::vector<Edge>> edgesOf = std::move(m_building);
+    m_building = {};
     for (size_t s = 0; s < m_states.size(); ++s) {
-        std::vector<Edge> &edges = m_building[s];
+        std::vector<Edge> &edges = edgesOf[s];
         std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) { return a.symbol < b.symbol; });
-        m_states[s].firstEdge = int(m_edges.size());
-        m_states[s].edgeCount = int(edges.size());
-        m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+        State &state = m_states[s];
+        state.edgeCount = int(edges.size());
+        if (edges.size() == 1) {
+            state.symbol = edges.front().symbol;
+            state.next = edges.front().target;
+        } else {
+            state.next = int(m_edges.size());
+            m_edges.insert(m_edges.end(), edges.begin(), edges.end());
+        }
     }
-    m_building.clear();
-    m_building.shrink_to_fit();
     m_startNext.fill(kStart);
-    for (int e = 0; e < m_states[0].edgeCount; ++e)
-        m_startNext[m_edges[size_t(e)].symbol] = m_edges[size_t(e)].target;
+    for (const Edge &edge : edgesOf[0])
+        m_startNext[edge.symbol] = edge.target;
 
     // Breadth first, so that a state's fallback is linked before the state's children.
     std::deque<int> queue;
-    for (int e = 0; e < m_states[0].edgeCount; ++e) {
-        const int target = m_edges[size_t(e)].target;
-        m_states[size_t(target)].fallback = kStart;
-        queue.push_back(target);
+    for (const Edge &edge : edgesOf[0]) {
+        m_states[size_t(edge.target)].fallback = kStart;
+        queue.push_back(edge.target);
     }
     while (!queue.empty()) {
         const int state = queue.front();
         queue.pop_front();
-        const State &from = m_states[size_t(state)];
-        for (int e = from.firstEdge; e < from.firstEdge + from.edgeCount; ++e) {
-            const Edge edge = m_edges[size_t(e)];
+        for (const Edge &edge : edgesOf[size_t(state)]) {
             int fallback = m_states[size_t(state)].fallback;
             int next = child(fallback, edge.symbol);
             while (next < 0) {
@@ -87,6 +80,15 @@ void SecretAutomaton::build()
             queue.push_back(edge.target);
         }
     }
+    // A step from a state one byte from the start: its own edge, or else the start's.
+    m_dense.clear();
+    for (const Edge &edge : edgesOf[0]) {
+        State &state = m_states[size_t(edge.target)];
+        state.denseRow = int(m_dense.size());
+        m_dense.insert(m_dense.end(), m_startNext.cbegin(), m_startNext.cend());
+        for (const Edge &own : edgesOf[size_t(edge.target)])
+            m_dense[size_t(state.denseRow) + own.symbol] = own.target;
+    }
 }
 
 // The state reached from `state` by `symbol` along an edge of its own; the start state has one
@@ -96,9 +98,11 @@ int SecretAutomaton::child(int state, uchar symbol) const
     if (state == kStart)
         return m_startNext[symbol];
     const State &from = m_states[size_t(state)];
-    const Edge *first = m_edges.data() + from.firstEdge;
+    if (from.edgeCount == 1)
+        return from.symbol == symbol ? from.next : -1;
+    const Edge *first = m_edges.data() + from.next;
     const Edge *last = first + from.edgeCount;
-    // Most states have one edge; the few with many are near the start.
+    // The states with many edges are few, and near the start.
     if (from.edgeCount <= 8) {
         for (const Edge *edge = first; edge != last; ++edge) {
             if (edge->symbol == symbol)
@@ -113,10 +117,15 @@ int SecretAutomaton::child(int state, uchar symbol) const
 int SecretAutomaton::step(int state, uchar byte) const
 {
     const uchar symbol = symbolOf(byte);
-    int next = child(state, symbol);
-    while (next < 0) {
-        state = m_states[size_t(state)].fallback;
-        next = child(state, symbol);
+    for (;;) {
+        if (state == kStart)
+            return m_startNext[symbol];
+        const State &from = m_states[size_t(state)];
+        if (from.denseRow >= 0)
+            return m_dense[size_t(from.denseRow) + symbol];
+        const int next = child(state, symbol);
+        if (next >= 0)
+            return next;
+        state = from.fallback;
     }
-    return next;
 }

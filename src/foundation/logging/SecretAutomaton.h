@@ -21,9 +21,8 @@ public:
         int base64 = 0;
     };
 
-    // With `foldCase`, ASCII letters are matched in any case (the strings are given in lower
-    // case). In both, "+" and a space are one character: "+" is a space in a query.
-    explicit SecretAutomaton(bool foldCase);
+    // "+" and a space are one character: "+" is a space in a query.
+    SecretAutomaton();
 
     void add(const QByteArray &bytes, Kind kind);
     // Links the states once every string is added; add() is not called after it.
@@ -39,8 +38,14 @@ private:
     {
         int fallback = 0; // the longest proper suffix that is a state
         Longest longest;
-        int firstEdge = 0;
+        // Most states have one edge, kept here (`next` is its target) so that a step reads
+        // one place; with more, `next` is where they start in m_edges.
+        int next = 0;
         int edgeCount = 0;
+        // The states one byte from the start, which a line passes through most, take a step
+        // from a table of every byte (m_dense, from this row on); -1 for the others.
+        int denseRow = -1;
+        uchar symbol = 0;
     };
     struct Edge
     {
@@ -48,13 +53,13 @@ private:
         int target;
     };
 
-    uchar symbolOf(uchar byte) const;
+    static uchar symbolOf(uchar byte) { return byte == '+' ? uchar(' ') : byte; }
     int child(int state, uchar symbol) const;
 
-    bool m_foldCase;
     std::vector<State> m_states;
     std::vector<Edge> m_edges;          // each state's edges together, by symbol
     std::array<int, 256> m_startNext{}; // the start state's edges, every symbol
+    std::vector<int> m_dense;           // 256 steps for each state with a dense row
     // While adding: each state's edges, before build() lays them out.
     std::vector<std::vector<Edge>> m_building;
 };

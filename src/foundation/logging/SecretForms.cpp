@@ -272,14 +272,17 @@ Forms formsOf(const QString &secret)
         return forms;
     Units units = unitsOf(secret);
     const QByteArray asItStands = bytesOf(units);
+    QList<QByteArray> plain{asItStands};
     if (isHexOnly(secret)) {
-        forms.anyCase << asItStands.toLower();
-    } else {
-        forms.exact << asItStands;
+        plain << asItStands.toLower() << asItStands.toUpper();
+    } else if (decode(units)) {
         // A line is decoded before it is searched: a secret holding what reads as an escape
         // is found in the line by what it decodes to.
-        if (decode(units))
-            forms.exact << bytesOf(units);
+        plain << bytesOf(units);
+    }
+    for (const QByteArray &form : std::as_const(plain)) {
+        if (!forms.plain.contains(form))
+            forms.plain << form;
     }
     const QByteArray bytes = secret.toUtf8();
     for (const QByteArray::Base64Options options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {

@@ -24,7 +24,7 @@
 //   alone. For a secret of 4 or 5 bytes those are only 4 to 6 characters, which an unrelated
 //   base64 text also holds by chance, about once in 16 million places (64^4): there a few of
 //   its characters are masked for nothing, which is the price of finding such a secret at all;
-// - a secret of hex digits alone (a digest, a session id) in any case.
+// - a secret of hex digits alone (a digest, a session id) in lower or upper case as well.
 //
 // A line is read as bytes (UTF-8, escapes decoded to the bytes they stand for), so that a
 // secret is found the same way whatever mix of forms it is written in; every byte keeps the
@@ -63,9 +63,10 @@ bool decode(Units &units);
 // The bytes that find a secret, by how they are looked for.
 struct Forms
 {
-    QList<QByteArray> exact;    // the secret as it stands, and decoded as a line is
-    QList<QByteArray> anyCase;  // a hex-only secret, lower case, matched in any case
-    QList<QByteArray> base64;   // the characters of each alignment that depend on it alone
+    // The secret as it stands, decoded as a line is, and a hex-only one in either case.
+    QList<QByteArray> plain;
+    // The characters of each alignment that depend on the secret alone.
+    QList<QByteArray> base64;
 };
 // Nothing for a secret shorter than kMinimumLength.
 Forms formsOf(const QString &secret);

@@ -6,12 +6,10 @@
 #include <algorithm>
 #include <vector>
 
-// Every form of every secret kept, read in one pass over a line: the hex-only secrets in any
-// case, everything else as it stands.
+// Every form of every secret kept, read in one pass over a line.
 struct SecretMasker::Reader
 {
-    SecretAutomaton exact{false};
-    SecretAutomaton anyCase{true};
+    SecretAutomaton forms;
 };
 
 namespace {
@@ -67,15 +65,12 @@ void SecretMasker::keep(const QString &value)
     auto reader = std::make_shared<Reader>();
     for (const QString &secret : std::as_const(m_secrets)) {
         const SecretForms::Forms forms = SecretForms::formsOf(secret);
-        for (const QByteArray &bytes : forms.exact)
-            reader->exact.add(bytes, SecretAutomaton::Kind::Plain);
+        for (const QByteArray &bytes : forms.plain)
+            reader->forms.add(bytes, SecretAutomaton::Kind::Plain);
         for (const QByteArray &bytes : forms.base64)
-            reader->exact.add(bytes, SecretAutomaton::Kind::Base64);
-        for (const QByteArray &bytes : forms.anyCase)
-            reader->anyCase.add(bytes, SecretAutomaton::Kind::Plain);
+            reader->forms.add(bytes, SecretAutomaton::Kind::Base64);
     }
-    reader->exact.build();
-    reader->anyCase.build();
+    reader->forms.build();
     std::shared_ptr<const Reader> built = std::move(reader);
     const QMutexLocker current(&m_current);
     // The reader replaced is freed with the last line that still reads with it.
@@ -101,12 +96,9 @@ QString SecretMasker::masked(const QString &text) const
     // escape decoded (a secret in any encoded form).
     SecretForms::Units units = SecretForms::unitsOf(text);
     std::vector<MaskedSpan> spans;
-    findSpans(reader->exact, units, spans);
-    findSpans(reader->anyCase, units, spans);
-    if (SecretForms::decode(units)) {
-        findSpans(reader->exact, units, spans);
-        findSpans(reader->anyCase, units, spans);
-    }
+    findSpans(reader->forms, units, spans);
+    if (SecretForms::decode(units))
+        findSpans(reader->forms, units, spans);
     if (spans.empty())
         return text;
     std::sort(spans.begin(), spans.end(), [](const MaskedSpan &a, const MaskedSpan &b) { return a.from < b.from; });

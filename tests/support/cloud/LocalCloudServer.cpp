@@ -109,7 +109,14 @@ LocalCloudServer::~LocalCloudServer() = default;
 
 bool LocalCloudServer::start()
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    // CORVANE_TEST_SERVER_PORTS=<first port>: the servers of the run take the ports from there
+    // on, one after another, instead of ones the system picks; a run over chosen ports shows
+    // whether a suite assumes anything of its servers' addresses.
+    static quint16 nextChosen = quint16(qEnvironmentVariableIntValue("CORVANE_TEST_SERVER_PORTS"));
+    bool listening = false;
+    while (nextChosen != 0 && nextChosen < 65535 && !listening)
+        listening = m_server->listen(QHostAddress::LocalHost, nextChosen++);
+    if (!listening && !m_server->listen(QHostAddress::LocalHost, 0))
         return false;
     // QSslServer hands over a socket only once its handshake is done.
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
