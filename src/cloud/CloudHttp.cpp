@@ -147,6 +147,7 @@ bool closedBeforeReply(const QNetworkReply &reply)
 namespace {
 
 const char *const kRequestSentProperty = "corvaneRequestSent";
+const char *const kWatchedProperty = "corvaneRequestWatched";
 
 // The connection Qt keeps for an address: one server, as its requests share connections.
 QString serverOf(const QUrl &url)
@@ -182,9 +183,15 @@ void countEnd(QNetworkReply *reply)
 
 } // namespace
 
+EarlyCloseResend::EarlyCloseResend(int silentLimitMs)
+    : m_silentLimitMs(silentLimitMs)
+{
+}
+
 void EarlyCloseResend::watch(QNetworkReply *reply)
 {
     m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
+    reply->setProperty(kWatchedProperty, true);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] {
         reply->setProperty(kRequestSentProperty, true);
         noteActivity(*reply);
@@ -210,12 +217,14 @@ bool EarlyCloseResend::allows(const QNetworkReply &reply)
         return false;
     if (!wasSent(reply)) {
         if (serverActivity().value(serverOf(reply.url())) != m_serverActivityAtAttempt) {
-            m_silentUnsentResends = 0;
+            m_silentFailures = 0;
             return true;
         }
-        if (m_silentUnsentResends >= kMaxSilentUnsentResends)
+        if (m_silentFailures == 0)
+            m_silentUntil = QDeadlineTimer(cappedCloudTimeLimit(m_silentLimitMs));
+        else if (m_silentUntil.hasExpired())
             return false;
-        ++m_silentUnsentResends;
+        ++m_silentFailures;
         return true;
     }
     if (m_resentAfterSending)
@@ -224,12 +233,24 @@ bool EarlyCloseResend::allows(const QNetworkReply &reply)
     return true;
 }
 
+int EarlyCloseResend::pauseMs() const
+{
+    if (m_silentFailures <= kImmediateSilentResends)
+        return 0;
+    return std::min((m_silentFailures - kImmediateSilentResends) * kSilentPauseStepMs, kMostSilentPauseMs);
+}
+
 std::optional<QString> EarlyCloseResend::neverLeftText(const QNetworkReply &reply)
 {
-    if (!closedBeforeReply(reply) || wasSent(reply))
+    if (!reply.property(kWatchedProperty).toBool() || !closedBeforeReply(reply) || wasSent(reply))
         return std::nullopt;
+    return neverLeftText(reply.url());
+}
+
+QString EarlyCloseResend::neverLeftText(const QUrl &url)
+{
     return localizedFormat(QStringLiteral("%@：请求没能发出：服务器一再在请求发出之前关闭连接，其间也没有接受本机的其他请求"),
-                           {reply.url().toDisplayString(kShownUrlParts)});
+                           {url.toDisplayString(kShownUrlParts)});
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -502,7 +523,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend());
+                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend(int(deadline.remainingTime())));
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -516,7 +537,22 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         if (transportFailed && !*timedOut && !sendsOnce(spec.method) && resend.allows(*reply)) {
             qCDebug(lcCloud) << "sent again, closed before any reply" << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)")
                              << reply->url().toDisplayString(kShownUrlParts);
-            sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+            const int pause = resend.pauseMs();
+            if (pause == 0) {
+                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+                return;
+            }
+            QTimer::singleShot(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+                // The time limit ran out while it could not leave: that is what the user hears.
+                if (deadline.hasExpired()) {
+                    const CloudError error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,
+                                                              EarlyCloseResend::neverLeftText(spec.url));
+                    qCDebug(lcCloud) << "request failed:" << error.message;
+                    done({std::nullopt, error});
+                    return;
+                }
+                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+            });
             return;
         }
         if (!*tooLarge && !transportFailed) {
@@ -546,5 +582,5 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
 {
     // The limit covers the whole exchange, redirects included.
     sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects,
-                 EarlyCloseResend());
+                 EarlyCloseResend(spec.timeoutMs));
 }

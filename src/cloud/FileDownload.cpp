@@ -52,6 +52,7 @@ FileDownload::FileDownload(const QUrl &url, Rules rules, QObject *parent)
     : QObject(parent)
     , m_url(url)
     , m_rules(std::move(rules))
+    , m_resend(m_rules.idleTimeoutMs)
 {
 }
 
@@ -134,6 +135,14 @@ void FileDownload::sendRequest()
 
 void FileDownload::cancel()
 {
+    if (m_pausedBeforeResend && !m_result) {
+        m_pausedBeforeResend = false;
+        m_cancelled = true;
+        finish({QString(), CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                                            localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)})),
+                true});
+        return;
+    }
     if (!m_reply || m_result)
         return;
     m_cancelled = true;
@@ -208,7 +217,19 @@ void FileDownload::onFinished()
                          << (EarlyCloseResend::wasSent(*m_reply) ? "" : "(never sent)")
                          << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         m_reply->deleteLater();
-        sendRequest();
+        const int pause = m_resend.pauseMs();
+        if (pause == 0) {
+            sendRequest();
+            return;
+        }
+        m_reply = nullptr;
+        m_pausedBeforeResend = true;
+        QTimer::singleShot(pause, this, [this] {
+            if (!m_pausedBeforeResend)
+                return;
+            m_pausedBeforeResend = false;
+            sendRequest();
+        });
         return;
     }
     if (m_reply->bytesAvailable() > 0)

@@ -61,7 +61,9 @@ struct RecordFilesDownload::Transfer
     QString address; // for messages: without query or user part
     QByteArray head;
     qint64 received = 0;
-    EarlyCloseResend resend; // sent again after its connection closed before any reply
+    // Sent again after its connection closed before any reply; one that cannot leave fails
+    // once that has gone on for as long as a transfer may receive nothing.
+    EarlyCloseResend resend{kIdleTimeoutMs};
     bool tooLarge = false;
     std::optional<QString> refusal;
 };
@@ -222,7 +224,16 @@ void RecordFilesDownload::received(qsizetype index)
     if (transfer.received == 0 && transfer.resend.allows(*reply)) {
         qCDebug(lcCloud) << "record file sent again, closed before any reply"
                          << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)") << address;
-        sendRequest(index);
+        const int pause = transfer.resend.pauseMs();
+        if (pause == 0) {
+            sendRequest(index);
+            return;
+        }
+        // A cancel meanwhile reports at once; nothing goes out after it.
+        QTimer::singleShot(pause, this, [this, index] {
+            if (!m_reported)
+                sendRequest(index);
+        });
         return;
     }
     const auto fail = [this, &transfer](const CloudError &error) {

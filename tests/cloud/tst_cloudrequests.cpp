@@ -769,7 +769,8 @@ private slots:
 
     // A server that closes every connection before a request can go out on it (here over
     // HTTPS, the handshake cut): nothing leaves, so nothing pays for going out again. The
-    // request stops after a bounded number of tries and says why, naming the address.
+    // request goes out again a few times at once, then after growing pauses, stops at its time
+    // limit (here capped at 1.5 s) and says why, naming the address.
     void serverTakingNoRequestEnds_data()
     {
         QTest::addColumn<QString>("kind");
@@ -791,6 +792,9 @@ private slots:
             }
         });
         const QString url = u"https://127.0.0.1:%1/api/nothing.pdf"_s.arg(closing.serverPort());
+        constexpr int kLimitMs = 1500;
+        setCloudTimeLimitCap(kLimitMs);
+        const auto restore = qScopeGuard([] { setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs); });
         std::optional<QString> failure;
         QTemporaryDir folder;
         std::unique_ptr<FileDownload> download;
@@ -819,8 +823,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
         QVERIFY2(failure->contains(u"请求没能发出"_s), qPrintable(*failure));
         QVERIFY2(failure->startsWith(url), qPrintable(*failure));
-        // The first try, and as many more as a server taking nothing is allowed.
-        QVERIFY2(connections <= EarlyCloseResend::kMaxSilentUnsentResends + 1, qPrintable(QString::number(connections)));
+        // The pauses add up to the limit after this many tries, and more go out only as fast
+        // as the longest pause allows.
+        int tries = 1 + EarlyCloseResend::kImmediateSilentResends;
+        for (int pauses = 0, paused = 1; pauses < kLimitMs; ++tries, ++paused)
+            pauses += std::min(paused * EarlyCloseResend::kSilentPauseStepMs, EarlyCloseResend::kMostSilentPauseMs);
+        QVERIFY2(connections >= 2 && connections <= tries + 1, qPrintable(u"%1 connections, at most %2"_s.arg(connections).arg(tries + 1)));
     }
 
     // A GET that reached the server and was closed unanswered goes out once more, not as

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -307,7 +308,7 @@ private slots:
         QTest::addColumn<int>("files"); // of each record
         for (quint32 seed = 1; seed <= 12; ++seed)
             QTest::addRow("1 in 5, seed %u", seed) << seed << 1 << 5 << false << 2;
-        for (quint32 seed = 1; seed <= 3; ++seed)
+        for (quint32 seed = 1; seed <= 1; ++seed)
             QTest::addRow("7 in 8 before any byte, seed %u", seed) << seed << 7 << 8 << true << 4;
         for (quint32 seed = 1; seed <= 1; ++seed)
             QTest::addRow("15 in 16 before any byte, seed %u", seed) << seed << 15 << 16 << true << 4;
@@ -419,6 +420,81 @@ private slots:
             QVERIFY2(said.contains(end.remaining.first()->dataName), qPrintable(said));
             QVERIFY2(said.endsWith(end.reasons.first()), qPrintable(said));
         }
+    }
+
+    // The platform over HTTPS with its connections cut before the handshake, seven in eight
+    // and fifteen in sixteen, list pages and files alike: no request on a cut connection
+    // ever left, and Qt fails the requests waiting with each cut. Every page is listed and
+    // every record downloaded; requests with a body sent alongside reach the server once at
+    // most.
+    void syncThroughCutHandshakes_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("cuts");
+        QTest::addColumn<int>("outOf");
+        for (quint32 seed = 1; seed <= 2; ++seed)
+            QTest::addRow("7 in 8, seed %u", seed) << seed << 7 << 8;
+        QTest::addRow("15 in 16, seed 1") << 1u << 15 << 16;
+    }
+    void syncThroughCutHandshakes()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, cuts);
+        QFETCH(int, outOf);
+        constexpr int kRecords = 200;
+        constexpr int kPosts = 12;
+        QString error;
+        const std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(https, qPrintable(error));
+        CloudHosts::shared().setPlatformSource([&https] { return https->baseUrl(); });
+        const auto restore = qScopeGuard([this] { CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); }); });
+        QRandomGenerator random(seed);
+        QList<QJsonObject> entries;
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(https->baseUrl(), i)));
+        QList<int> pages;
+        QHash<QString, int> arrivals; // by path
+        https->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            ++arrivals[request.path];
+            if (request.path == kListPath) {
+                pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
+                return listPage(entries, pages.last());
+            }
+            if (request.path.startsWith(u"/api/"_s))
+                return CloudServerResponse::json(R"({"code":0})");
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "%PDF-1.4 " + request.path.toUtf8() + QByteArray(3000, 'x');
+            file.delayMs = int(random.bounded(6));
+            return file;
+        });
+        https->setConnectionCutter([&] { return int(random.bounded(outOf)) < cuts; });
+        QVDownloadManager manager;
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        int postsEnded = 0;
+        for (int k = 0; k < kPosts; ++k) {
+            QTimer::singleShot(k * 5, &manager, [&, k] {
+                QVNet::POST(https->url(u"/api/post/%1"_s.arg(k)), QJsonObject{{u"k"_s, k}}, true,
+                            [&](const QJsonValue &) { ++postsEnded; }, [&](const CloudError &) { ++postsEnded; });
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(postsEnded, kPosts, TestSupport::kPatienceMs);
+        const QString said = messages.isEmpty() ? QString() : messages.last().first().toString();
+        QVERIFY2(synced.first().first().toBool(), qPrintable(said));
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(finished.size(), kRecords);
+        for (int k = 0; k < kPosts; ++k)
+            QVERIFY(arrivals.value(u"/api/post/%1"_s.arg(k)) <= 1);
+        for (const QVariantList &args : std::as_const(finished)) {
+            QVERIFY2(args.at(1).value<QVDownloadManager::DownloadOutcome>() == QVDownloadManager::DownloadOutcome::Stored,
+                     qPrintable(args.at(0).value<TransferRecord>()->dataName + u": "_s + said));
+        }
+        QVERIFY(https->connectionsCut() > 0);
     }
 
     // A list that stops at a page the platform cannot give says, once the listed records

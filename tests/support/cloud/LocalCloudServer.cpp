@@ -102,6 +102,12 @@ LocalCloudServer::LocalCloudServer(const TestCertificate &certificate)
     connect(server, &QSslServer::errorOccurred, server, [](QSslSocket *socket, QAbstractSocket::SocketError) {
         socket->abort();
     });
+    connect(server, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        if (m_cutter && m_cutter()) {
+            ++m_connectionsCut;
+            socket->abort();
+        }
+    });
     m_server = server;
 }
 
@@ -155,6 +161,14 @@ void LocalCloudServer::setResponse(const QString &path, const CloudServerRespons
     m_responses.insert(path, response);
 }
 
+void LocalCloudServer::setConnectionCutter(std::function<bool()> cutter)
+{
+    m_cutter = std::move(cutter);
+    // A connection cut during its handshake is still counted as pending until the handshake's
+    // time-out: with the default bound the server would stop accepting for seconds.
+    m_server->setMaxPendingConnections(1 << 20);
+}
+
 void LocalCloudServer::setHandler(std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> handler)
 {
     m_handler = std::move(handler);
@@ -173,6 +187,13 @@ void LocalCloudServer::accept(QTcpSocket *socket)
 {
     socket->setParent(this);
     ++m_connectionsAccepted;
+    // Over HTTPS the cut came before the handshake.
+    if (!m_certificate && m_cutter && m_cutter()) {
+        ++m_connectionsCut;
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     m_buffers.insert(socket, QByteArray());
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
