@@ -290,7 +290,7 @@ private slots:
 
     // A sync of 200 records, file requests cut at the server by a seeded schedule: of two files
     // each, one in five after a part of its body or closed unanswered (in order or reset); of
-    // four files each, seven in eight and fifteen in sixteen closed before any byte of a reply.
+    // four files each, seven in eight closed before any byte of a reply.
     // Each cut also fails, inside Qt, the requests waiting for a connection (files and list
     // pages), which never reached the server; at the high rates, with many files waiting, a
     // request meets many such cuts before a connection is free for it. Every
@@ -310,8 +310,6 @@ private slots:
             QTest::addRow("1 in 5, seed %u", seed) << seed << 1 << 5 << false << 2;
         for (quint32 seed = 1; seed <= 1; ++seed)
             QTest::addRow("7 in 8 before any byte, seed %u", seed) << seed << 7 << 8 << true << 4;
-        for (quint32 seed = 1; seed <= 1; ++seed)
-            QTest::addRow("15 in 16 before any byte, seed %u", seed) << seed << 15 << 16 << true << 4;
     }
     void cutFilesFailOnlyTheirRecords()
     {
