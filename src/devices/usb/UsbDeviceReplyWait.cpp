@@ -9,6 +9,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The first piece of the settings block as a settings read asks it.
+constexpr std::uint32_t FirstSettingsPiece = 50;
+
 // How long a wait has lasted: on the sleeper's clock when it keeps one, so that reports
 // arriving one after another cannot hold a wait open; else the slices that passed without
 // a report, each report counted as one poll.
@@ -119,23 +122,42 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
     bool named = false;
     int dropped = 0;
     UsbPacket::ReplyProblem lastProblem = UsbPacket::ReplyProblem::None;
+    QString lastDropped;
+    // A reply with this request's echo came while the same request was owed from before, and
+    // was counted as that one's: one reply for two requests.
+    bool answeredEarlier = false;
     const auto endWait = [&](WaitEnd end) {
         m_waitEnd = end;
         if (named)
             progress->readDataNote(QString());
     };
     const auto giveUp = [&](WaitEnd end) {
-        noteOwed(stream, echo);
+        // The note of a reply owed is made once: a request whose one reply was counted off
+        // against an earlier one is not noted again, or every retry would meet the same
+        // doubt until the note grew old.
+        if (!answeredEarlier)
+            noteOwed(stream, echo);
         endWait(end);
         if (end == WaitEnd::Cancelled) {
+            noteTransportStatus(
+                TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
             fail(step, localizedString(QStringLiteral("等待应答时已取消")));
             return -1;
         }
-        QString why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"),
-                                      {nodeText(), qint64(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count())});
-        if (dropped > 0)
-            why += localizedFormat(QStringLiteral("（丢弃了%1$@个不可用的应答，最后一个：%2$@）"),
-                                   {dropped, UsbPacket::ReplyCheck{lastProblem, -1}.describe()});
+        const qint64 waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(bound).count();
+        QString why;
+        if (answeredEarlier) {
+            m_waitEnd = WaitEnd::Unconfirmed;
+            why = localizedFormat(QStringLiteral("无法确认%@接收了该请求：它只发来一个应答，而之前一个同样的请求还没有得到应答，这个应答可能属于那个请求"),
+                                  {nodeText()});
+        } else if (dropped > 0) {
+            // The logger answered, only not with a reply to this request: what came says why.
+            why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内发来了%3$@个应答，但没有一个是该请求可用的应答；最后一个（%4$@）：%5$@"),
+                                  {nodeText(), waitedMs, dropped, lastDropped,
+                                   UsbPacket::ReplyCheck{lastProblem, -1}.describe()});
+        } else {
+            why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), waitedMs});
+        }
         noteTransportStatus(TransportStatus::timeout(why));
         fail(step, why);
         return -1;
@@ -158,7 +180,8 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         if (received < 0) {
             if (lastTransportStatus().code() != TransportStatus::Code::Timeout) {
                 // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
-                noteOwed(stream, echo);
+                if (!answeredEarlier)
+                    noteOwed(stream, echo);
                 endWait(WaitEnd::Failed);
                 fail(step, lastTransportStatus().message());
                 return -1;
@@ -175,6 +198,7 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
             // after it.
             ++dropped;
             lastProblem = check.problem;
+            lastDropped = UsbPacket::describeReport(report);
             settleOwed(stream, report);
             continue;
         }
@@ -183,24 +207,44 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         const auto same = std::find_if(owed.begin(), owed.end(),
                                        [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); });
         if (same != owed.end()) {
-            if (!form.echoesAddress) {
-                // Nothing tells the two apart: this request may never have been answered.
+            if (!form.echoesAddress || same->outdated) {
+                // Nothing in it says which of the two it answers (the firmware end), or it
+                // answered before the logger changed: counted off against the earlier
+                // request, and this one's own is awaited.
                 owed.erase(same);
-                noteOwed(stream, echo);
-                endWait(WaitEnd::Unconfirmed);
-                return check.count;
-            }
-            if (same->outdated) {
-                // It answered before the logger changed: its data is no longer the logger's.
-                owed.erase(same);
+                answeredEarlier = true;
                 ++dropped;
                 lastProblem = UsbPacket::ReplyProblem::AnswersAnotherRequest;
+                lastDropped = UsbPacket::describeReport(report);
                 continue;
             }
             // The same data as this request's: taken, with one of the two replies still to come.
             same->givenUpAt = clockNow().value_or(std::chrono::microseconds{0});
+        } else {
+            // This request's own reply: in turn, every reply owed from before it has come
+            // or never will.
+            owed.clear();
         }
         endWait(WaitEnd::Taken);
         return check.count;
     }
+}
+
+bool UsbDevice::askInTurn(LoggerTransport &stream, const std::atomic<bool> *cancel)
+{
+    const QString step = localizedString(QStringLiteral("确认记录仪已发完之前的应答"));
+    if (!clearForRequest(stream, step))
+        return false;
+    // A request every logger answers, and whose reply tells itself from every other by its
+    // echo; what it holds is not used.
+    std::uint8_t request[UsbPacket::FrameOverhead];
+    UsbPacket::initializePacket(request, UsbPacket::Command::ReadSettings, UsbPacket::SubCommand::None, 0,
+                                FirstSettingsPiece);
+    const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(UsbPacket::RequestKind::Settings, request);
+    if (write(request, int(sizeof request)) < 0) {
+        fail(step, lastTransportStatus().message());
+        return false;
+    }
+    std::uint8_t reply[UsbPacket::ReportSize];
+    return awaitReply(stream, UsbPacket::RequestKind::Settings, echo, UsbPacket::MaxPayload, reply, step, cancel) >= 0;
 }

@@ -56,11 +56,6 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     const auto pace = UsbModelRules::hasSlowFirmwarePace(*this) ? std::chrono::microseconds(SlowChunkPace)
                                                                  : std::chrono::microseconds(ChunkPace);
 
-    std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
-    UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
-    if (writeChanging(properties, UsbPacket::FirmwarePropertiesSize) < 0)
-        return failed(lastTransportStatus().message());
-
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
     const auto cancelled = [&](qsizetype sent) {
@@ -69,6 +64,24 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         report(false, 1.0);
         return FirmwareOutcome::Cancelled;
     };
+
+    // The end's reply carries nothing that ties it to this transfer, and nothing between
+    // the properties and the end is answered: an earlier transfer's end answered late, or a
+    // reply the logger sends again, would pass for it. Asked first, a request the logger
+    // answers in turn brings every such reply in before the transfer begins. A logger that
+    // does not answer it (one that takes only firmware now) still gets the image; its end is
+    // then judged against the replies still owed.
+    {
+        const auto exchangeLock = lockExchange();
+        if (LoggerTransport *stream = transport(); stream && !askInTurn(*stream, &cancelFwDown) && cancelFwDown)
+            return cancelled(0);
+    }
+    clearError();
+
+    std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
+    UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
+    if (writeChanging(properties, UsbPacket::FirmwarePropertiesSize) < 0)
+        return failed(lastTransportStatus().message());
     if (!sleeper().sleepUnlessCancelled(PropertiesPause, cancelFwDown))
         return cancelled(0);
     for (qsizetype k = 0; k < chunks; ++k) {

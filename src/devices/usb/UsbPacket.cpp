@@ -1,5 +1,6 @@
 #include "devices/usb/UsbPacket.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <algorithm>
@@ -163,6 +164,15 @@ bool RequestEcho::isCarriedBy(std::span<const std::uint8_t> frame) const
 std::uint64_t RequestEcho::key() const
 {
     return std::uint64_t(command) << 32 | std::uint64_t(subCommand) << 24 | (address ? 1ULL << 16 | *address : 0);
+}
+
+QString describeReport(std::span<const std::uint8_t> report)
+{
+    if (report.size() < 9 || report[0] != StartByte || report[1] != SecondByte)
+        return localizedFormat(QStringLiteral("%@字节"), {qint64(report.size())});
+    const auto hex = [](std::uint8_t byte) { return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0')); };
+    return localizedFormat(QStringLiteral("%1$@字节，命令%2$@，子命令%3$@，地址%4$@"),
+                           {qint64(report.size()), hex(report[4]), hex(report[5]), int(report[7] << 8 | report[8])});
 }
 
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply)

@@ -153,6 +153,10 @@ struct RequestEcho
     bool operator==(const RequestEcho &) const = default;
 };
 
+// What a report that arrived holds, for a message: its length and, when it begins as a
+// frame does, its command, sub-command and address.
+QString describeReport(std::span<const std::uint8_t> report);
+
 // The plain reply check: the count field when the length field lies within the report
 // (12 to 64) and the checksum holds, else -1. `reply` is a whole 64-byte report.
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply);

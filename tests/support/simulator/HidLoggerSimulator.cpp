@@ -59,6 +59,11 @@ void HidLoggerSimulator::delayReplyOf(quint8 command, int occurrence, SimulatedC
     m_delays.append({command, occurrence, extra});
 }
 
+void HidLoggerSimulator::repeatReplyOf(quint8 command, int occurrence, SimulatedClock::Duration after)
+{
+    m_repeats.append({command, occurrence, after});
+}
+
 int HidLoggerSimulator::framesOf(quint8 command, int subCommand) const
 {
     if (subCommand >= 0)
@@ -144,8 +149,13 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     }
     const std::size_t before = m_reports.size();
     answer(request);
-    if (fault == Fault::NoAnswer) {
-        // It acts on the request but stays silent.
+    const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
+    // An end it answers, or one it takes without a word, installs an image that came whole.
+    const bool takesImage = fault == Fault::TakesSilently || (fault != Fault::NoAnswer && m_reports.size() > before);
+    if (endOfImage && takesImage && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
+        m_installedFirmware = m_firmware;
+    if (fault == Fault::NoAnswer || fault == Fault::TakesSilently) {
+        // It stays silent.
         while (m_reports.size() > before)
             m_reports.pop_back();
     } else if (fault && m_reports.size() > before) {
@@ -155,9 +165,10 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
         if (delay.command == command && delay.occurrence == occurrence && m_reports.size() > before)
             m_reports.back().readyAt += delay.extra;
     }
-    const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
-    if (endOfImage && m_reports.size() > before && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
-        m_installedFirmware = m_firmware;
+    for (const PlannedDelay &repeat : std::as_const(m_repeats)) {
+        if (repeat.command == command && repeat.occurrence == occurrence && m_reports.size() > before)
+            m_reports.push_back({m_reports.back().bytes, m_reports.back().readyAt + repeat.extra});
+    }
     if (m_schedule && m_reports.size() > before)
         applySchedule(before, request);
     // A logger answers in turn: no report is ready before the one ahead of it.
@@ -375,6 +386,7 @@ void HidLoggerSimulator::alterLastReport(Fault fault)
         report[11] = char(sumOf(report, 11));
         break;
     case Fault::NoAnswer:
+    case Fault::TakesSilently:
     case Fault::CablePulled:
         break;
     }

@@ -26,7 +26,10 @@ public:
         LengthZero,    // the reply's length field is 0
         LengthOver64,  // the reply's length field is 65
         OversizeCount, // the reply's count asks for more payload than its frame carries
-        NoAnswer,      // the logger acts on the request but stays silent
+        NoAnswer,      // the logger acts on the request but stays silent; a firmware end it
+                       // does not take (the image it had stays)
+        TakesSilently, // the logger acts on the request, a firmware end included (it takes the
+                       // image it received whole, as one restarting into it), and stays silent
         StaleReport,   // the logger answers twice: the second report is still waiting
         CablePulled,   // the logger is unplugged after taking the request
         CountZero,     // the reply is well formed but its count is 0 and it carries nothing
@@ -52,6 +55,9 @@ public:
     // Answers the `occurrence`-th frame (from 0) of `command` `extra` later than the others:
     // a reply that comes after the program stopped waiting for it.
     void delayReplyOf(quint8 command, int occurrence, SimulatedClock::Duration extra);
+    // Sends the reply to the `occurrence`-th frame (from 0) of `command` once more, `after`
+    // later: a logger that answers in turn, so the replies to later requests come after it.
+    void repeatReplyOf(quint8 command, int occurrence, SimulatedClock::Duration after);
     // The next `count` writes fail with an I/O error (a logger busy writing its flash).
     void failNextWrites(int count) { m_failingWrites = count; }
     // Refuses to open with this errno.
@@ -168,6 +174,7 @@ private:
         SimulatedClock::Duration extra;
     };
     QList<PlannedDelay> m_delays;
+    QList<PlannedDelay> m_repeats;
     QHash<quint8, int> m_seenPerCommand;
 
     bool m_keepFrames = true;
