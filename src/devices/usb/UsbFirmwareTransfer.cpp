@@ -73,9 +73,12 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     // then judged against the replies still owed.
     {
         const auto exchangeLock = lockExchange();
-        if (LoggerTransport *stream = transport(); stream && !askInTurn(*stream, &cancelFwDown) && cancelFwDown)
-            return cancelled(0);
+        if (LoggerTransport *stream = transport())
+            askInTurn(*stream, &cancelFwDown);
     }
+    // A cancel meanwhile holds before the logger is told of an image.
+    if (cancelFwDown)
+        return cancelled(0);
     clearError();
 
     std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];

@@ -142,7 +142,9 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     if (m_frameObserver)
         m_frameObserver(request);
     const int occurrence = m_seenPerCommand.value(command);
-    const std::optional<Fault> fault = faultFor(command);
+    std::optional<Fault> fault = faultFor(command);
+    if (!fault && m_schedule && command == 0x11 && quint8(request[5]) == 0x03)
+        fault = scheduledEndFault(request);
     if (fault == Fault::CablePulled) {
         m_unplugged = true;
         return TransportStatus::ok();
@@ -284,6 +286,18 @@ void HidLoggerSimulator::setSchedule(const Schedule &schedule)
     m_scheduleLog.clear();
 }
 
+std::optional<HidLoggerSimulator::Fault> HidLoggerSimulator::scheduledEndFault(const QByteArray &request)
+{
+    const double fate = draw();
+    if (fate >= m_schedule->silentEnd + m_schedule->refusedEnd)
+        return std::nullopt;
+    const bool silent = fate < m_schedule->silentEnd;
+    m_scheduleLog.append(QStringLiteral("%1/%2:%3").arg(quint8(request[4]), 2, 16, QLatin1Char('0'))
+                             .arg(quint8(request[5]))
+                             .arg(silent ? QStringLiteral("restarted") : QStringLiteral("refused")));
+    return silent ? Fault::TakesSilently : Fault::NoAnswer;
+}
+
 void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &request)
 {
     const Schedule &plan = *m_schedule;
@@ -351,6 +365,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
         if (draw() < plan.duplicated) {
             m_reports.push_back(report);
             note("duplicated");
+        }
+        if (draw() < plan.again) {
+            m_reports.push_back({report.bytes, report.readyAt + upTo(plan.maxAgain)});
+            note("again");
         }
     }
 }

@@ -81,8 +81,14 @@ public:
         double otherKind = 0; // a whole reply of another command, sub-command or address comes first
         double junk = 0;      // random bytes come first
         double zeros = 0;     // a report of zero bytes comes first
+        double again = 0;     // sent once more up to maxAgain later, the replies after it held back
+        // A firmware end the logger takes and restarts into without a word, and one it
+        // neither takes nor answers (the image it had stays).
+        double silentEnd = 0;
+        double refusedEnd = 0;
         SimulatedClock::Duration maxLate{0};
         SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
+        SimulatedClock::Duration maxAgain{std::chrono::seconds(3)};
     };
     void setSchedule(const Schedule &schedule);
     // What the schedule did, for a failing seed's report.
@@ -154,6 +160,8 @@ private:
     void alterLastReport(Fault fault);
     // Applies the schedule to the reports produced from `first` on.
     void applySchedule(std::size_t first, const QByteArray &request);
+    // What the schedule makes of a firmware end: answered, taken silently or refused.
+    std::optional<Fault> scheduledEndFault(const QByteArray &request);
     double draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random); }
     TransportStatus gone() const;
 
