@@ -206,12 +206,17 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         // earlier: the logger answers in turn, so the first to come is the earlier one's.
         const auto same = std::find_if(owed.begin(), owed.end(),
                                        [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); });
-        if (same != owed.end()) {
+        // A reply that ties itself to nothing (the firmware end) while any reply owed from
+        // before is still to come: in turn, this request's own comes after those, so it is
+        // an earlier request's, late or sent again.
+        const bool beforeOwed = !form.echoesAddress && !owed.empty();
+        if (same != owed.end() || beforeOwed) {
             if (!form.echoesAddress || same->outdated) {
-                // Nothing in it says which of the two it answers (the firmware end), or it
-                // answered before the logger changed: counted off against the earlier
-                // request, and this one's own is awaited.
-                owed.erase(same);
+                // Nothing in it says which of the two it answers, or it answered before the
+                // logger changed: counted off against the earlier request, and this one's
+                // own is awaited.
+                if (same != owed.end())
+                    owed.erase(same);
                 answeredEarlier = true;
                 ++dropped;
                 lastProblem = UsbPacket::ReplyProblem::AnswersAnotherRequest;

@@ -198,27 +198,47 @@ public:
             plan.otherKind = rate(0.08);
             plan.junk = rate(0.08);
             plan.zeros = rate(0.08);
+            plan.lateEnd = m_random() % 2 == 0 ? uniform(0.0, 0.6) : 0.0;
             // Up to well past the longest wait (three read timeouts while two replies are owed).
             plan.maxLate = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15000)(m_random));
             plan.maxPace = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(m_random));
         }
         plan.silentEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
         plan.refusedEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
+        m_firmwareSeed = m_random() % 4 == 0;
+        if (m_firmwareSeed) {
+            // Ends that go unanswered and ends answered late, past the waits of the next
+            // transfer, time and again.
+            plan.silentEnd = uniform(0.1, 0.4);
+            plan.refusedEnd = uniform(0.1, 0.4);
+            if (!m_faultless) {
+                plan.lateEnd = uniform(0.3, 0.9);
+                plan.maxLate = std::chrono::milliseconds(std::uniform_int_distribution<int>(4000, 15000)(m_random));
+            }
+        }
         m_rig.logger().setSchedule(plan);
     }
 
     void operate(int count)
     {
         for (int i = 0; i < count && m_problems.isEmpty(); ++i) {
-            // A transfer that failed is tried again, by a user who waits up to half a minute.
+            // After a transfer that failed the user tries again, up to half a minute later,
+            // with the same image or another.
             if (m_failedImage && m_random() % 2 == 0) {
                 const auto gap = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 30000)(m_random));
+                if (m_random() % 2 == 0)
+                    m_failedImage.reset();
                 m_rig.logger().clock().advance(gap);
-                m_step = QStringLiteral("operation %1 (firmware tried again %2 s later)").arg(i).arg(double(gap.count()) / 1000.0);
+                m_step = QStringLiteral("operation %1 (firmware, %2 image %3 s after a failed transfer)")
+                             .arg(i)
+                             .arg(m_failedImage ? QStringLiteral("the same") : QStringLiteral("another"))
+                             .arg(double(gap.count()) / 1000.0);
                 perform(Op::Firmware);
                 continue;
             }
-            const Op op = Op(m_random() % 6);
+            // Some seeds transfer firmware again and again, so that the replies of one
+            // transfer's end meet the next transfer.
+            const Op op = m_firmwareSeed && m_random() % 3 != 0 ? Op::Firmware : Op(m_random() % 6);
             m_step = QStringLiteral("operation %1 (%2)").arg(i).arg(QLatin1String(opName(op)));
             perform(op);
         }
@@ -511,7 +531,7 @@ private:
         }
     }
 
-    // A new image, or the one whose transfer failed last, tried again.
+    // The image whose transfer failed last, tried again, or a new one.
     QUrl firmwareFile()
     {
         if (m_failedImage)
@@ -563,6 +583,7 @@ private:
     bool m_preShadow = false;
     SimulatedUsbLogger m_rig;
     bool m_faultless = false;
+    bool m_firmwareSeed = false;
     SimulatedClock::Duration m_replyDelay{0};
     QTemporaryDir m_dir;
     int m_transfers = 0;

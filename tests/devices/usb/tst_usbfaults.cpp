@@ -650,6 +650,14 @@ void TestUsbFaults::retryAfterAnUnansweredRequest_data()
         QTest::addRow("firmware, end answered %d s late, retry unanswered", late / 1000)
             << Retried::Firmware << 4 << lateEnd << 0 << false << false;
     }
+    // Answered late and sent again: two replies that may both be taken for the retry's.
+    for (const int late : {9000, 12000}) {
+        const FirstReply lateTwice{Fault::BadChecksum, late, 500};
+        QTest::addRow("firmware, end answered %d s late and again, retry answered", late / 1000)
+            << Retried::Firmware << 4 << lateTwice << 0 << true << false;
+        QTest::addRow("firmware, end answered %d s late and again, retry unanswered", late / 1000)
+            << Retried::Firmware << 4 << lateTwice << 0 << false << false;
+    }
     // The logger sends the first end's reply once more while the retry runs (and answers
     // the retry's requests only after it).
     for (const int again : {1000, 2000, 2500, 3000}) {

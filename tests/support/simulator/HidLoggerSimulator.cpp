@@ -348,6 +348,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
             report.readyAt += upTo(plan.maxLate);
             note("late");
         }
+        if (quint8(request[4]) == 0x11 && quint8(request[5]) == 0x03 && draw() < plan.lateEnd) {
+            report.readyAt += upTo(plan.maxLate);
+            note("late");
+        }
         if (draw() < plan.dropped) {
             note("dropped");
             continue;

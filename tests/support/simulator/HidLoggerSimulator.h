@@ -86,6 +86,7 @@ public:
         // neither takes nor answers (the image it had stays).
         double silentEnd = 0;
         double refusedEnd = 0;
+        double lateEnd = 0; // a firmware end answered up to maxLate later (a logger busy with its flash)
         SimulatedClock::Duration maxLate{0};
         SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
         SimulatedClock::Duration maxAgain{std::chrono::seconds(3)};
