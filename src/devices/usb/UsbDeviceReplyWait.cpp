@@ -223,8 +223,11 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
                 lastDropped = UsbPacket::describeReport(report);
                 continue;
             }
-            // The same data as this request's: taken, with one of the two replies still to come.
+            // The same data as this request's: taken, with one of the two replies still to
+            // come. Whichever of the two it is, the replies owed from before the earlier one
+            // came or never will.
             same->givenUpAt = clockNow().value_or(std::chrono::microseconds{0});
+            owed.erase(owed.begin(), same);
         } else {
             // This request's own reply: in turn, every reply owed from before it has come
             // or never will.

@@ -45,6 +45,7 @@ private slots:
     void lateReplyIsNotTheNextAnswer();
     void retryAfterAnUnansweredRequest_data();
     void retryAfterAnUnansweredRequest();
+    void retryAfterAnUnansweredEndAndACancel();
 };
 
 namespace {
@@ -741,6 +742,42 @@ void TestUsbFaults::retryAfterAnUnansweredRequest()
                                                .arg(took.count() / 1000.0)
                                                .arg(plain.count() / 1000.0)));
     }
+}
+
+// A transfer whose end went unanswered, then one the user cancels while its first settings
+// piece is awaited, then one more: with nothing else amiss, the last is Done at once.
+void TestUsbFaults::retryAfterAnUnansweredEndAndACancel()
+{
+    const QString className = QStringLiteral("KQ5");
+    QTemporaryDir dir;
+    const QUrl image = firmwareFile(dir, 100);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60));
+    QVERIFY(rig.open());
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    logger.setReplyDelay(300ms);
+    logger.injectFault(Fault::TakesSilently, 0x11, logger.framesOf(0x11) + 4);
+    QCOMPARE(device.FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Failed);
+
+    const auto start = logger.clock().now();
+    logger.setReadObserver([&] {
+        if (logger.clock().now() - start >= 100ms)
+            device.cancelFwDown = true;
+    });
+    QCOMPARE(device.FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Cancelled);
+    logger.setReadObserver({});
+    device.cancelFwDown = false;
+
+    SimulatedUsbLogger clean(className, SimulatedUsbLogger::imageFor(className, 60));
+    QVERIFY(clean.open());
+    clean.logger().setReplyDelay(300ms);
+    const auto cleanStart = clean.logger().clock().now();
+    QCOMPARE(clean.device().FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Done);
+    const auto plain = clean.logger().clock().now() - cleanStart;
+
+    const auto before = logger.clock().now();
+    QVERIFY2(device.FWDownLoader(image, {}) == UsbDevice::FirmwareOutcome::Done, qPrintable(device.lastError()));
+    QVERIFY(logger.clock().now() - before <= plain);
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)
