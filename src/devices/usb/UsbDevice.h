@@ -118,7 +118,7 @@ protected:
 
     // After the request of `kind` went out: the reply that is one whole frame of the kind
     // (UsbPacket::ReplyForms) carrying the request's echo, its count within `room`. Every
-    // other report (malformed, cut short, joined, of another kind or request) is dropped and
+    // other report (malformed, cut short, of another kind or request) is dropped and
     // counted, and the wait goes on: it is bounded in time, by the read timeout and one
     // read timeout more per reply owed ahead of this one (at most kOwedWaitsMax), on the
     // sleeper's clock, never by what arrives. The logger answers in turn: this request's

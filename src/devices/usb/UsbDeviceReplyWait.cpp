@@ -194,7 +194,7 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         const UsbPacket::ReplyCheck check = UsbPacket::checkReply(report, expectation);
         if (!check.isOk()) {
             // Not this request's whole reply: a reply given up earlier, however late it
-            // comes, or one cut short, joined or garbled. Taken, it would shift every reply
+            // comes, or one cut short or garbled. Taken, it would shift every reply
             // after it.
             ++dropped;
             lastProblem = check.problem;

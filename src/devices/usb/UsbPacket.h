@@ -170,7 +170,6 @@ enum class ReplyProblem {
     BadChecksum,
     PayloadBeyondFrame, // the count asks for more payload than the frame carries
     PayloadBeyondRoom,  // a count above what was asked for or carried
-    JoinedToNext,       // another frame begins in the report after this one
     AnswersAnotherRequest, // a whole frame whose command, sub-command or address is not the request's
 };
 
@@ -205,8 +204,9 @@ struct ReplyExpectation
 // The full check every exchange applies: `report` holds the bytes that arrived (the rest
 // of a 64-byte buffer does not count). A reply is accepted only as one whole frame: it
 // begins with the start marker, its length field lies between 12 and 64 and within what
-// arrived, no further frame begins after it, its checksum holds, it carries the request's
-// echo (when one is expected), and its payload fits both the frame and the caller's room.
+// arrived, its checksum holds, it carries the request's echo (when one is expected), and its
+// payload fits both the frame and the caller's room. What follows the frame in its report
+// is padding, whatever it holds.
 ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectation &expectation);
 
 } // namespace UsbPacket

@@ -203,6 +203,7 @@ public:
             plan.maxLate = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15000)(m_random));
             plan.maxPace = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(m_random));
         }
+        plan.padding = HidLoggerSimulator::Schedule::Padding(m_random() % 3);
         plan.silentEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
         plan.refusedEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
         m_firmwareSeed = m_random() % 4 == 0;

@@ -312,6 +312,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
     m_reports.erase(m_reports.begin() + qsizetype(first), m_reports.end());
     for (Report report : produced) {
         report.readyAt += upTo(plan.maxPace);
+        if (plan.padding != Schedule::Padding::Zeros) {
+            for (int i = be16(report.bytes, 2); i < report.bytes.size(); ++i)
+                report.bytes[i] = plan.padding == Schedule::Padding::Ones ? char(0xFF) : char(m_random() & 0xFF);
+        }
         const SimulatedClock::Duration at = report.readyAt;
         const auto note = [&](const char *fault) { m_scheduleLog.append(QStringLiteral("%1:%2").arg(what, QLatin1String(fault))); };
         if (draw() < plan.junk) {

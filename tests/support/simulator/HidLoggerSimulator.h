@@ -87,6 +87,9 @@ public:
         double silentEnd = 0;
         double refusedEnd = 0;
         double lateEnd = 0; // a firmware end answered up to maxLate later (a logger busy with its flash)
+        // What fills the report after the frame, which the format leaves open: zeros, 0xFF,
+        // or random bytes (what a logger's buffer held).
+        enum class Padding { Zeros, Ones, Random } padding = Padding::Zeros;
         SimulatedClock::Duration maxLate{0};
         SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
         SimulatedClock::Duration maxAgain{std::chrono::seconds(3)};
