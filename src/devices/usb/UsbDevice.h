@@ -130,10 +130,11 @@ protected:
                    std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                    const std::atomic<bool> *cancel);
     WaitEnd waitEnd() const { return m_waitEnd; }
-    // Asks the first settings piece and awaits its reply, with the exchange lock held: the
-    // logger answers in turn, so every reply it still owes or sends again comes before this
-    // one's, and the notes of replies owed end with it. Before a request whose reply could
-    // not be told from an earlier one's. False when no reply came (lastError says why).
+    // Asks a settings piece (another one each time) and awaits its reply, with the exchange
+    // lock held: the logger answers in turn, so every reply it still owes or sends again
+    // comes before this one's, and the notes of replies owed end with it. Before a request
+    // whose reply could not be told from an earlier one's. False when no reply came
+    // (lastError says why); its reply, should it come later, is watched for.
     bool askInTurn(LoggerTransport &stream, const std::atomic<bool> *cancel);
     // An owed reply older than this is taken as lost.
     static constexpr std::chrono::seconds kOwedHorizon{30};
@@ -158,4 +159,12 @@ private:
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;
     WaitEnd m_waitEnd = WaitEnd::Taken;
+    // A firmware end went out on this device since the logger last answered in turn: its
+    // reply, late or sent again, may still come, noted or not.
+    bool m_endMayComeAgain = false;
+    // For the end being awaited: such a reply may come, so no end reply confirms it, until
+    // the reply asked in turn before the transfer (m_inTurnAwaited) comes after all.
+    bool m_strayEndPossible = false;
+    std::optional<UsbPacket::RequestEcho> m_inTurnAwaited;
+    unsigned m_inTurnAsks = 0;
 };

@@ -9,8 +9,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The first piece of the settings block as a settings read asks it.
-constexpr std::uint32_t FirstSettingsPiece = 50;
+// The settings block's pieces as a settings read asks them: the one asked in turn goes round
+// them, so that a reply to the one asked last time is not taken for this one's.
+constexpr std::uint32_t SettingsPiece = 50;
+constexpr std::uint32_t SettingsPieces = 9;
 
 // How long a wait has lasted: on the sleeper's clock when it keeps one, so that reports
 // arriving one after another cannot hold a wait open; else the slices that passed without
@@ -60,6 +62,11 @@ void UsbDevice::settleOwed(LoggerTransport &stream, std::span<const std::uint8_t
 {
     if (!UsbPacket::checkReply(report, {0, 0xFFFF}).isOk())
         return;
+    // The reply asked in turn came after all: every reply the logger sent before it is in.
+    if (m_inTurnAwaited && m_inTurnAwaited->isCarriedBy(report)) {
+        m_inTurnAwaited.reset();
+        m_strayEndPossible = false;
+    }
     auto &owed = stream.owedReplies();
     if (const auto answered = owedAnsweredBy(owed, report); answered != owed.end())
         owed.erase(answered);
@@ -207,9 +214,9 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         const auto same = std::find_if(owed.begin(), owed.end(),
                                        [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); });
         // A reply that ties itself to nothing (the firmware end) while any reply owed from
-        // before is still to come: in turn, this request's own comes after those, so it is
-        // an earlier request's, late or sent again.
-        const bool beforeOwed = !form.echoesAddress && !owed.empty();
+        // before is still to come, or an earlier end's may: in turn, this request's own comes
+        // after those, so it is an earlier request's, late or sent again.
+        const bool beforeOwed = !form.echoesAddress && (!owed.empty() || m_strayEndPossible);
         if (same != owed.end() || beforeOwed) {
             if (!form.echoesAddress || same->outdated) {
                 // Nothing in it says which of the two it answers, or it answered before the
@@ -241,18 +248,22 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
 bool UsbDevice::askInTurn(LoggerTransport &stream, const std::atomic<bool> *cancel)
 {
     const QString step = localizedString(QStringLiteral("确认记录仪已发完之前的应答"));
+    m_inTurnAwaited.reset();
     if (!clearForRequest(stream, step))
         return false;
     // A request every logger answers, and whose reply tells itself from every other by its
     // echo; what it holds is not used.
     std::uint8_t request[UsbPacket::FrameOverhead];
-    UsbPacket::initializePacket(request, UsbPacket::Command::ReadSettings, UsbPacket::SubCommand::None, 0,
-                                FirstSettingsPiece);
+    UsbPacket::initializePacket(request, UsbPacket::Command::ReadSettings, UsbPacket::SubCommand::None,
+                                m_inTurnAsks++ % SettingsPieces * SettingsPiece, SettingsPiece);
     const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(UsbPacket::RequestKind::Settings, request);
     if (write(request, int(sizeof request)) < 0) {
         fail(step, lastTransportStatus().message());
         return false;
     }
     std::uint8_t reply[UsbPacket::ReportSize];
-    return awaitReply(stream, UsbPacket::RequestKind::Settings, echo, UsbPacket::MaxPayload, reply, step, cancel) >= 0;
+    if (awaitReply(stream, UsbPacket::RequestKind::Settings, echo, UsbPacket::MaxPayload, reply, step, cancel) >= 0)
+        return true;
+    m_inTurnAwaited = echo;
+    return false;
 }

@@ -71,11 +71,14 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     // answers in turn brings every such reply in before the transfer begins. A logger that
     // does not answer it (one that takes only firmware now) still gets the image; its end is
     // then judged against the replies still owed.
+    bool inTurn = false;
     {
         const auto exchangeLock = lockExchange();
         if (LoggerTransport *stream = transport())
-            askInTurn(*stream, &cancelFwDown);
+            inTurn = askInTurn(*stream, &cancelFwDown);
     }
+    if (inTurn)
+        m_endMayComeAgain = false;
     // A cancel meanwhile holds before the logger is told of an image.
     if (cancelFwDown)
         return cancelled(0);
@@ -103,8 +106,15 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     }
 
     // The end is acknowledged only by a reply that cannot be an earlier transfer's: one that
-    // might be is no confirmation that this image arrived.
-    switch (sendFWOver(&cancelFwDown)) {
+    // might be is no confirmation that this image arrived. Where the logger did not answer
+    // in turn before the transfer, an earlier end's reply may still be on its way, noted or
+    // not (one counted off against another, one sent again).
+    m_strayEndPossible = m_endMayComeAgain;
+    const WaitEnd end = sendFWOver(&cancelFwDown);
+    m_strayEndPossible = false;
+    m_inTurnAwaited.reset();
+    m_endMayComeAgain = true;
+    switch (end) {
     case WaitEnd::Taken:
         report(true, 1.0);
         return FirmwareOutcome::Done;

@@ -47,6 +47,8 @@ private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
     void schedule_data();
     void schedule();
+    void replayedSeeds_data();
+    void replayedSeeds();
 };
 
 namespace {
@@ -605,9 +607,11 @@ void TestHidFaultSchedule::schedule_data()
         QTest::addRow("seed %d", seed) << uint(seed);
 }
 
-void TestHidFaultSchedule::schedule()
+namespace {
+
+// What went wrong with a seed, empty when nothing did.
+QString runSeed(uint seed)
 {
-    QFETCH(uint, seed);
     const Form &form = forms[seed % std::size(forms)];
     Run run(form, seed);
     if (run.open((seed / std::size(forms)) % 2 == 1)) {
@@ -615,13 +619,39 @@ void TestHidFaultSchedule::schedule()
         run.operate(8);
     }
     const QString problems = run.problems();
-    if (!problems.isEmpty()) {
-        const QString report = QStringLiteral("FAILING SEED %1: %2%3 %4 [%5]")
-                                   .arg(seed)
-                                   .arg(run.faultless() ? QStringLiteral("no fault drawn, ") : QString(),
-                                        QLatin1String(form.className), problems, run.scheduleLog().right(600));
-        QFAIL(qPrintable(report));
-    }
+    if (problems.isEmpty())
+        return {};
+    return QStringLiteral("FAILING SEED %1: %2%3 %4 [%5]")
+        .arg(seed)
+        .arg(run.faultless() ? QStringLiteral("no fault drawn, ") : QString(), QLatin1String(form.className), problems,
+             run.scheduleLog().right(600));
+}
+
+} // namespace
+
+void TestHidFaultSchedule::schedule()
+{
+    QFETCH(uint, seed);
+    const QString what = runSeed(seed);
+    if (!what.isEmpty())
+        QFAIL(qPrintable(what));
+}
+
+void TestHidFaultSchedule::replayedSeeds_data()
+{
+    QTest::addColumn<uint>("seed");
+    // Seeds beyond the default run that found faults in earlier builds: an earlier end's
+    // reply, late and sent again, confirming a later transfer after one that was cancelled
+    // and one that could not be confirmed (35970).
+    for (const uint seed : {35970u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void TestHidFaultSchedule::replayedSeeds()
+{
+    QFETCH(uint, seed);
+    const QString what = runSeed(seed);
+    QVERIFY2(what.isEmpty(), qPrintable(what));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestHidFaultSchedule)
