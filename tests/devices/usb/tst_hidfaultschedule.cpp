@@ -27,6 +27,11 @@ using namespace std::chrono_literals;
 // logger that never misbehaved; a transfer whose end went unanswered fails with a message,
 // and the one tried after it is judged on its own reply.
 //
+// One seed in six has one reply of its run come 2 to 6 s after its request, past its own
+// wait and within the next request's, which allows for the reply owed ahead of it; nothing
+// else misbehaves and nobody cancels. The operations after the one it was late for do not
+// fail.
+//
 // The other seeds draw a schedule of misbehaving replies (late by up to well past every
 // wait, so that several are owed at once, dropped, duplicated at once or sent again up to
 // 3 s later with the replies after it held back, cut short, joined to the next, of another
@@ -186,11 +191,19 @@ public:
         HidLoggerSimulator::Schedule plan;
         plan.seed = seed;
         const auto rate = [&](double most) { return m_random() % 3 == 0 ? uniform(0.0, most) : 0.0; };
-        m_faultless = m_random() % 3 == 0;
-        if (m_faultless) {
+        const unsigned kind = m_random() % 6;
+        m_faultless = kind < 2;
+        m_lateOnce = kind == 2;
+        if (m_faultless || m_lateOnce) {
             m_replyDelay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(m_random));
             m_rig.logger().setReplyDelay(m_replyDelay);
-        } else {
+        }
+        if (m_lateOnce) {
+            // Later than its own wait, within the wait of the request after it, which allows
+            // for the reply owed ahead of its own: 2 to 6 s after the request.
+            plan.lateOnceAt = std::uniform_int_distribution<int>(0, 60)(m_random);
+            plan.lateOnceBy = std::chrono::milliseconds(std::uniform_int_distribution<int>(2100, 5600)(m_random)) - m_replyDelay;
+        } else if (!m_faultless) {
             plan.late = rate(0.08);
             plan.dropped = rate(0.05);
             plan.duplicated = rate(0.1);
@@ -206,10 +219,10 @@ public:
             plan.maxPace = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 1000)(m_random));
         }
         plan.padding = HidLoggerSimulator::Schedule::Padding(m_random() % 3);
-        plan.silentEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
-        plan.refusedEnd = m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
+        plan.silentEnd = !m_lateOnce && m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
+        plan.refusedEnd = !m_lateOnce && m_random() % 2 == 0 ? uniform(0.0, 0.5) : 0.0;
         m_firmwareSeed = m_random() % 4 == 0;
-        if (m_firmwareSeed) {
+        if (m_firmwareSeed && !m_lateOnce) {
             // Ends that go unanswered and ends answered late, past the waits of the next
             // transfer, time and again.
             plan.silentEnd = uniform(0.1, 0.4);
@@ -276,7 +289,9 @@ private:
     {
         m_cancelledAt.reset();
         HidLoggerSimulator &logger = m_rig.logger();
-        if (m_random() % 4 != 0) {
+        // A reply late for a wait that was cancelled is awaited from the cancel on: the
+        // seeds with one late reply keep to waits that run out.
+        if (m_random() % 4 != 0 || m_lateOnce) {
             logger.setReadObserver({});
             return;
         }
@@ -304,11 +319,16 @@ private:
     }
 
     // Where nothing misbehaves, an operation fails or ends short of whole only when the user
-    // cancelled it.
+    // cancelled it; after one reply came late, the operations that follow the one it was late
+    // for do not fail: the program waits for a reply it gave up on before the next one.
     void needsSuccess(bool ok, const QString &message)
     {
-        if (m_faultless && !ok && !m_cancelledAt)
+        if (ok || m_cancelledAt)
+            return;
+        if (m_faultless)
             problem(QStringLiteral("failed with no fault drawn: %1").arg(message));
+        else if (m_lateOnce && m_lateReplied)
+            problem(QStringLiteral("failed after a reply that came late: %1").arg(message));
     }
 
     // How long the operation takes on a logger of the same image that answers every request
@@ -425,6 +445,8 @@ private:
             transferFirmware(firmware, unansweredBefore);
             break;
         }
+        if (m_lateOnce && logger.scheduleLog().contains(QStringLiteral(":late")))
+            m_lateReplied = true;
         const auto took = logger.clock().now() - startedAt;
         if (m_faultless && !m_cancelledAt && unansweredEnds() == unansweredBefore && took > pace)
             problem(QStringLiteral("took %1 ms where a logger that never misbehaved takes %2 ms").arg(millis(took), millis(pace)));
@@ -586,6 +608,9 @@ private:
     bool m_preShadow = false;
     SimulatedUsbLogger m_rig;
     bool m_faultless = false;
+    // One reply of the whole run comes late, past its own wait; nothing else misbehaves.
+    bool m_lateOnce = false;
+    bool m_lateReplied = false; // it came, in an operation before this one
     bool m_firmwareSeed = false;
     SimulatedClock::Duration m_replyDelay{0};
     QTemporaryDir m_dir;

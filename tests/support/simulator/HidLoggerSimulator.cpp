@@ -282,6 +282,7 @@ void HidLoggerSimulator::takeFirmwareFrame(const QByteArray &request)
 void HidLoggerSimulator::setSchedule(const Schedule &schedule)
 {
     m_schedule = schedule;
+    m_scheduledReplies = 0;
     m_random.seed(schedule.seed);
     m_scheduleLog.clear();
 }
@@ -354,6 +355,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
         }
         if (quint8(request[4]) == 0x11 && quint8(request[5]) == 0x03 && draw() < plan.lateEnd) {
             report.readyAt += upTo(plan.maxLate);
+            note("late");
+        }
+        if (m_scheduledReplies++ == plan.lateOnceAt) {
+            report.readyAt += plan.lateOnceBy;
             note("late");
         }
         if (draw() < plan.dropped) {

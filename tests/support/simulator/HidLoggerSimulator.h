@@ -93,6 +93,9 @@ public:
         SimulatedClock::Duration maxLate{0};
         SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
         SimulatedClock::Duration maxAgain{std::chrono::seconds(3)};
+        // The reply with this number (counted from 0 over the schedule) comes lateOnceBy late.
+        int lateOnceAt = -1;
+        SimulatedClock::Duration lateOnceBy{0};
     };
     void setSchedule(const Schedule &schedule);
     // What the schedule did, for a failing seed's report.
@@ -212,6 +215,7 @@ private:
     std::function<void(const QByteArray &)> m_frameObserver;
     std::function<void()> m_readObserver;
     std::optional<Schedule> m_schedule;
+    int m_scheduledReplies = 0;
     std::mt19937 m_random;
     QStringList m_scheduleLog;
 };
