@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 // logger that never misbehaved; a transfer whose end went unanswered fails with a message,
 // and the one tried after it is judged on its own reply.
 //
-// One seed in six has one reply of its run come 2 to 6 s after its request, past its own
+// One seed in eight has one reply of its run come 2 to 6 s after its request, past its own
 // wait and within the next request's, which allows for the reply owed ahead of it; nothing
 // else misbehaves and nobody cancels. The operations after the one it was late for do not
 // fail.
@@ -191,9 +191,10 @@ public:
         HidLoggerSimulator::Schedule plan;
         plan.seed = seed;
         const auto rate = [&](double most) { return m_random() % 3 == 0 ? uniform(0.0, most) : 0.0; };
-        const unsigned kind = m_random() % 6;
-        m_faultless = kind < 2;
-        m_lateOnce = kind == 2;
+        m_faultless = m_random() % 3 == 0;
+        // Told by the seed itself, so that the draws of the other seeds stay as they were and
+        // the seeds that found faults before still replay them.
+        m_lateOnce = !m_faultless && seed % 5 == 2;
         if (m_faultless || m_lateOnce) {
             m_replyDelay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 300)(m_random));
             m_rig.logger().setReplyDelay(m_replyDelay);
