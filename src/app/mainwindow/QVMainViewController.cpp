@@ -560,8 +560,12 @@ void QVMainViewController::tellPartial(const Device &device, qint64 expected, bo
     const QString text =
         unplugged ? localizedString(QStringLiteral("%1在读取时被拔出:已读取%2条记录,共%3条。已保存的数据标记为不完整。"))
                   : localizedString(QStringLiteral("%1的读取未完成:已读取%2条记录,共%3条。已保存的数据标记为不完整。"));
-    const QString message =
+    QString message =
         text.arg(loggerDisplayName(device), QString::number(device.RecordList.size()), QString::number(expected));
+    // Why it stopped, as the transport found it: a logger that answered but could not be read
+    // is named with what came and why it was refused.
+    if (!unplugged && !device.readError().isEmpty())
+        message += QLatin1Char('\n') + localizedString(QStringLiteral("原因：%1")).arg(device.readError());
     QVAlertWndController::showInfoMessage(message);
 }
 

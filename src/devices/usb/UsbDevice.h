@@ -60,8 +60,9 @@ public:
     // How the last reply wait ended.
     enum class WaitEnd {
         Taken,       // the reply arrived
-        Unconfirmed, // a reply arrived that cannot be told from the reply to an earlier
-                     // request of the same kind given up before (the firmware end)
+        Unconfirmed, // one reply arrived for this request and an earlier one of the same
+                     // echo still owed: it was counted off against the earlier one, and
+                     // this request is not noted as owed again
         GivenUp,     // none came within the wait; the reply is owed
         Cancelled,   // the cancel flag ended the wait; the reply is owed
         Failed,      // the stream failed
@@ -80,8 +81,8 @@ public:
     // out, -1 when it did not. A set `cancel` ends the waits between retries at once.
     int sendData(const unsigned char *bytes, int length, const std::atomic<bool> *cancel = nullptr);
     // The firmware end frame and its reply: Taken when the reply arrived, Unconfirmed when
-    // a reply came that may be the one to an earlier transfer's end; otherwise lastError
-    // says why. `cancel` ends the wait.
+    // the one reply that came may be the one to an earlier transfer's end; otherwise
+    // lastError says why. `cancel` ends the wait.
     WaitEnd sendFWOver(const std::atomic<bool> *cancel = nullptr);
 
     // ---- what the operations use --------------------------------------------------------
@@ -117,16 +118,24 @@ protected:
 
     // After the request of `kind` went out: the reply that is one whole frame of the kind
     // (UsbPacket::ReplyForms) carrying the request's echo, its count within `room`. Every
-    // other report (malformed, cut short, joined, of another kind or request) is dropped and
+    // other report (malformed, cut short, of another kind or request) is dropped and
     // counted, and the wait goes on: it is bounded in time, by the read timeout and one
     // read timeout more per reply owed ahead of this one (at most kOwedWaitsMax), on the
-    // sleeper's clock, never by what arrives. The wait is named in the read's progress
-    // (readDataNote) while it lasts beyond its first poll. The count, or -1 with lastError
-    // set (waitEnd() says how it ended).
+    // sleeper's clock, never by what arrives. The logger answers in turn: this request's
+    // own reply ends every note of a reply owed from before it. The wait is named in the
+    // read's progress (readDataNote) while it lasts beyond its first poll. The count, or -1
+    // with lastError set (waitEnd() says how it ended); a logger that answered, only not
+    // with a usable reply, is failed naming the last report that came and why it was refused.
     int awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, const UsbPacket::RequestEcho &echo, int room,
                    std::span<std::uint8_t, UsbPacket::ReportSize> reply, const QString &step,
                    const std::atomic<bool> *cancel);
     WaitEnd waitEnd() const { return m_waitEnd; }
+    // Asks a settings piece (another one each time) and awaits its reply, with the exchange
+    // lock held: the logger answers in turn, so every reply it still owes or sends again
+    // comes before this one's, and the notes of replies owed end with it. Before a request
+    // whose reply could not be told from an earlier one's. False when no reply came
+    // (lastError says why); its reply, should it come later, is watched for.
+    bool askInTurn(LoggerTransport &stream, const std::atomic<bool> *cancel);
     // An owed reply older than this is taken as lost.
     static constexpr std::chrono::seconds kOwedHorizon{30};
     static constexpr int kOwedWaitsMax = 2;
@@ -150,4 +159,12 @@ private:
     Sleeper *m_sleeper = &Sleeper::system();
     SegmentChooser m_segmentChooser;
     WaitEnd m_waitEnd = WaitEnd::Taken;
+    // A firmware end went out on this device since the logger last answered in turn: its
+    // reply, late or sent again, may still come, noted or not.
+    bool m_endMayComeAgain = false;
+    // For the end being awaited: such a reply may come, so no end reply confirms it, until
+    // the reply asked in turn before the transfer (m_inTurnAwaited) comes after all.
+    bool m_strayEndPossible = false;
+    std::optional<UsbPacket::RequestEcho> m_inTurnAwaited;
+    unsigned m_inTurnAsks = 0;
 };

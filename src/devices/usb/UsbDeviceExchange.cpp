@@ -74,8 +74,21 @@ int UsbDevice::exchange(UsbPacket::RequestKind kind, QByteArrayView request, int
         return -1;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.data());
     const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(kind, std::span(bytes, std::size_t(request.size())));
-    const int written = UsbPacket::replyFormOf(kind).changesLogger ? writeChanging(bytes, int(request.size()))
-                                                                   : write(bytes, int(request.size()));
+    const UsbPacket::ReplyForm &form = UsbPacket::replyFormOf(kind);
+    // The same request went unanswered before (a write, a stop tried again): its reply and
+    // this one's would look alike. A request the logger answers in turn accounts for the
+    // earlier one first, so this one is judged on its own reply. The firmware end is asked
+    // in the middle of a transfer, which takes nothing else: its transfer asks before it
+    // begins.
+    const auto &owed = stream->owedReplies();
+    if (form.changesLogger && form.echoesAddress
+        && std::any_of(owed.begin(), owed.end(), [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); })) {
+        if (!askInTurn(*stream, cancel) && exchangeCancelled())
+            return -1;
+        if (!clearForRequest(*stream, step))
+            return -1;
+    }
+    const int written = form.changesLogger ? writeChanging(bytes, int(request.size())) : write(bytes, int(request.size()));
     if (written < 0) {
         fail(step, lastTransportStatus().message());
         return -1;
@@ -130,7 +143,7 @@ UsbDevice::WaitEnd UsbDevice::sendFWOver(const std::atomic<bool> *cancel)
     std::uint8_t reply[UsbPacket::ReportSize];
     const QByteArray frame = UsbPacket::firmwareEndFrame();
     // The logger acknowledges the image; what its reply holds besides says nothing more.
-    if (exchange(UsbPacket::RequestKind::FirmwareEnd, frame, 0xFFFF, reply, step, {}, cancel) >= 0
+    if (exchange(UsbPacket::RequestKind::FirmwareEnd, frame, 0xFFFF, reply, step, {}, cancel) < 0
         && m_waitEnd == WaitEnd::Unconfirmed)
         fail(step, localizedFormat(QStringLiteral("无法确认%@已接收固件：它的应答与之前一次传输结束时未收到的应答无法区分"),
                                    {nodeText()}));

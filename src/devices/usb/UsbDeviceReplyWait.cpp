@@ -9,6 +9,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The settings block's pieces as a settings read asks them: the one asked in turn goes round
+// them, so that a reply to the one asked last time is not taken for this one's.
+constexpr std::uint32_t SettingsPiece = 50;
+constexpr std::uint32_t SettingsPieces = 9;
+
 // How long a wait has lasted: on the sleeper's clock when it keeps one, so that reports
 // arriving one after another cannot hold a wait open; else the slices that passed without
 // a report, each report counted as one poll.
@@ -57,6 +62,11 @@ void UsbDevice::settleOwed(LoggerTransport &stream, std::span<const std::uint8_t
 {
     if (!UsbPacket::checkReply(report, {0, 0xFFFF}).isOk())
         return;
+    // The reply asked in turn came after all: every reply the logger sent before it is in.
+    if (m_inTurnAwaited && m_inTurnAwaited->isCarriedBy(report)) {
+        m_inTurnAwaited.reset();
+        m_strayEndPossible = false;
+    }
     auto &owed = stream.owedReplies();
     if (const auto answered = owedAnsweredBy(owed, report); answered != owed.end())
         owed.erase(answered);
@@ -119,23 +129,42 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
     bool named = false;
     int dropped = 0;
     UsbPacket::ReplyProblem lastProblem = UsbPacket::ReplyProblem::None;
+    QString lastDropped;
+    // A reply with this request's echo came while the same request was owed from before, and
+    // was counted as that one's: one reply for two requests.
+    bool answeredEarlier = false;
     const auto endWait = [&](WaitEnd end) {
         m_waitEnd = end;
         if (named)
             progress->readDataNote(QString());
     };
     const auto giveUp = [&](WaitEnd end) {
-        noteOwed(stream, echo);
+        // The note of a reply owed is made once: a request whose one reply was counted off
+        // against an earlier one is not noted again, or every retry would meet the same
+        // doubt until the note grew old.
+        if (!answeredEarlier)
+            noteOwed(stream, echo);
         endWait(end);
         if (end == WaitEnd::Cancelled) {
+            noteTransportStatus(
+                TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
             fail(step, localizedString(QStringLiteral("等待应答时已取消")));
             return -1;
         }
-        QString why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"),
-                                      {nodeText(), qint64(std::chrono::duration_cast<std::chrono::milliseconds>(bound).count())});
-        if (dropped > 0)
-            why += localizedFormat(QStringLiteral("（丢弃了%1$@个不可用的应答，最后一个：%2$@）"),
-                                   {dropped, UsbPacket::ReplyCheck{lastProblem, -1}.describe()});
+        const qint64 waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(bound).count();
+        QString why;
+        if (answeredEarlier) {
+            m_waitEnd = WaitEnd::Unconfirmed;
+            why = localizedFormat(QStringLiteral("无法确认%@接收了该请求：它只发来一个应答，而之前一个同样的请求还没有得到应答，这个应答可能属于那个请求"),
+                                  {nodeText()});
+        } else if (dropped > 0) {
+            // The logger answered, only not with a reply to this request: what came says why.
+            why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内发来了%3$@个应答，但没有一个是该请求可用的应答；最后一个（%4$@）：%5$@"),
+                                  {nodeText(), waitedMs, dropped, lastDropped,
+                                   UsbPacket::ReplyCheck{lastProblem, -1}.describe()});
+        } else {
+            why = localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), waitedMs});
+        }
         noteTransportStatus(TransportStatus::timeout(why));
         fail(step, why);
         return -1;
@@ -158,7 +187,8 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         if (received < 0) {
             if (lastTransportStatus().code() != TransportStatus::Code::Timeout) {
                 // A logger that is gone or refuses stays a failure, also when the user cancelled meanwhile.
-                noteOwed(stream, echo);
+                if (!answeredEarlier)
+                    noteOwed(stream, echo);
                 endWait(WaitEnd::Failed);
                 fail(step, lastTransportStatus().message());
                 return -1;
@@ -171,10 +201,11 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         const UsbPacket::ReplyCheck check = UsbPacket::checkReply(report, expectation);
         if (!check.isOk()) {
             // Not this request's whole reply: a reply given up earlier, however late it
-            // comes, or one cut short, joined or garbled. Taken, it would shift every reply
+            // comes, or one cut short or garbled. Taken, it would shift every reply
             // after it.
             ++dropped;
             lastProblem = check.problem;
+            lastDropped = UsbPacket::describeReport(report);
             settleOwed(stream, report);
             continue;
         }
@@ -182,25 +213,57 @@ int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, 
         // earlier: the logger answers in turn, so the first to come is the earlier one's.
         const auto same = std::find_if(owed.begin(), owed.end(),
                                        [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); });
-        if (same != owed.end()) {
-            if (!form.echoesAddress) {
-                // Nothing tells the two apart: this request may never have been answered.
-                owed.erase(same);
-                noteOwed(stream, echo);
-                endWait(WaitEnd::Unconfirmed);
-                return check.count;
-            }
-            if (same->outdated) {
-                // It answered before the logger changed: its data is no longer the logger's.
-                owed.erase(same);
+        // A reply that ties itself to nothing (the firmware end) while any reply owed from
+        // before is still to come, or an earlier end's may: in turn, this request's own comes
+        // after those, so it is an earlier request's, late or sent again.
+        const bool beforeOwed = !form.echoesAddress && (!owed.empty() || m_strayEndPossible);
+        if (same != owed.end() || beforeOwed) {
+            if (!form.echoesAddress || same->outdated) {
+                // Nothing in it says which of the two it answers, or it answered before the
+                // logger changed: counted off against the earlier request, and this one's
+                // own is awaited.
+                if (same != owed.end())
+                    owed.erase(same);
+                answeredEarlier = true;
                 ++dropped;
                 lastProblem = UsbPacket::ReplyProblem::AnswersAnotherRequest;
+                lastDropped = UsbPacket::describeReport(report);
                 continue;
             }
-            // The same data as this request's: taken, with one of the two replies still to come.
+            // The same data as this request's: taken, with one of the two replies still to
+            // come. Whichever of the two it is, the replies owed from before the earlier one
+            // came or never will.
             same->givenUpAt = clockNow().value_or(std::chrono::microseconds{0});
+            owed.erase(owed.begin(), same);
+        } else {
+            // This request's own reply: in turn, every reply owed from before it has come
+            // or never will.
+            owed.clear();
         }
         endWait(WaitEnd::Taken);
         return check.count;
     }
+}
+
+bool UsbDevice::askInTurn(LoggerTransport &stream, const std::atomic<bool> *cancel)
+{
+    const QString step = localizedString(QStringLiteral("确认记录仪已发完之前的应答"));
+    m_inTurnAwaited.reset();
+    if (!clearForRequest(stream, step))
+        return false;
+    // A request every logger answers, and whose reply tells itself from every other by its
+    // echo; what it holds is not used.
+    std::uint8_t request[UsbPacket::FrameOverhead];
+    UsbPacket::initializePacket(request, UsbPacket::Command::ReadSettings, UsbPacket::SubCommand::None,
+                                m_inTurnAsks++ % SettingsPieces * SettingsPiece, SettingsPiece);
+    const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(UsbPacket::RequestKind::Settings, request);
+    if (write(request, int(sizeof request)) < 0) {
+        fail(step, lastTransportStatus().message());
+        return false;
+    }
+    std::uint8_t reply[UsbPacket::ReportSize];
+    if (awaitReply(stream, UsbPacket::RequestKind::Settings, echo, UsbPacket::MaxPayload, reply, step, cancel) >= 0)
+        return true;
+    m_inTurnAwaited = echo;
+    return false;
 }

@@ -58,7 +58,7 @@ bool UsbDevice::writeSetting()
     return exchange(UsbPacket::RequestKind::Commit, QByteArrayView(frame, sizeof frame), 0xFFFF, reply,
                     localizedString(QStringLiteral("提交参数")))
         >= 0
-        || m_waitEnd == WaitEnd::GivenUp;
+        || m_waitEnd == WaitEnd::GivenUp || m_waitEnd == WaitEnd::Unconfirmed;
 }
 
 bool UsbDevice::stopLogging()
@@ -70,5 +70,5 @@ bool UsbDevice::stopLogging()
     return exchange(UsbPacket::RequestKind::Stop, UsbPacket::stopRecordingFrame(), 0xFFFF, reply,
                     localizedString(QStringLiteral("停止记录仪的记录")))
         >= 0
-        || m_waitEnd == WaitEnd::GivenUp;
+        || m_waitEnd == WaitEnd::GivenUp || m_waitEnd == WaitEnd::Unconfirmed;
 }

@@ -56,11 +56,6 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     const auto pace = UsbModelRules::hasSlowFirmwarePace(*this) ? std::chrono::microseconds(SlowChunkPace)
                                                                  : std::chrono::microseconds(ChunkPace);
 
-    std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
-    UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
-    if (writeChanging(properties, UsbPacket::FirmwarePropertiesSize) < 0)
-        return failed(lastTransportStatus().message());
-
     const qsizetype chunks = (image.size() + UsbPacket::FirmwareChunkSize - 1) / UsbPacket::FirmwareChunkSize;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(image.constData());
     const auto cancelled = [&](qsizetype sent) {
@@ -69,6 +64,30 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
         report(false, 1.0);
         return FirmwareOutcome::Cancelled;
     };
+
+    // The end's reply carries nothing that ties it to this transfer, and nothing between
+    // the properties and the end is answered: an earlier transfer's end answered late, or a
+    // reply the logger sends again, would pass for it. Asked first, a request the logger
+    // answers in turn brings every such reply in before the transfer begins. A logger that
+    // does not answer it (one that takes only firmware now) still gets the image; its end is
+    // then judged against the replies still owed.
+    bool inTurn = false;
+    {
+        const auto exchangeLock = lockExchange();
+        if (LoggerTransport *stream = transport())
+            inTurn = askInTurn(*stream, &cancelFwDown);
+    }
+    if (inTurn)
+        m_endMayComeAgain = false;
+    // A cancel meanwhile holds before the logger is told of an image.
+    if (cancelFwDown)
+        return cancelled(0);
+    clearError();
+
+    std::uint8_t properties[UsbPacket::FirmwarePropertiesSize];
+    UsbPacket::initializeWriteFileProPertiesPacket(properties, image);
+    if (writeChanging(properties, UsbPacket::FirmwarePropertiesSize) < 0)
+        return failed(lastTransportStatus().message());
     if (!sleeper().sleepUnlessCancelled(PropertiesPause, cancelFwDown))
         return cancelled(0);
     for (qsizetype k = 0; k < chunks; ++k) {
@@ -87,8 +106,15 @@ UsbDevice::FirmwareOutcome UsbDevice::FWDownLoader(const QUrl &imageFile, const 
     }
 
     // The end is acknowledged only by a reply that cannot be an earlier transfer's: one that
-    // might be is no confirmation that this image arrived.
-    switch (sendFWOver(&cancelFwDown)) {
+    // might be is no confirmation that this image arrived. Where the logger did not answer
+    // in turn before the transfer, an earlier end's reply may still be on its way, noted or
+    // not (one counted off against another, one sent again).
+    m_strayEndPossible = m_endMayComeAgain;
+    const WaitEnd end = sendFWOver(&cancelFwDown);
+    m_strayEndPossible = false;
+    m_inTurnAwaited.reset();
+    m_endMayComeAgain = true;
+    switch (end) {
     case WaitEnd::Taken:
         report(true, 1.0);
         return FirmwareOutcome::Done;

@@ -1,5 +1,6 @@
 #include "devices/usb/UsbPacket.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <algorithm>
@@ -165,6 +166,15 @@ std::uint64_t RequestEcho::key() const
     return std::uint64_t(command) << 32 | std::uint64_t(subCommand) << 24 | (address ? 1ULL << 16 | *address : 0);
 }
 
+QString describeReport(std::span<const std::uint8_t> report)
+{
+    if (report.size() < 9 || report[0] != StartByte || report[1] != SecondByte)
+        return localizedFormat(QStringLiteral("%@字节"), {qint64(report.size())});
+    const auto hex = [](std::uint8_t byte) { return QStringLiteral("0x%1").arg(byte, 2, 16, QLatin1Char('0')); };
+    return localizedFormat(QStringLiteral("%1$@字节，命令%2$@，子命令%3$@，地址%4$@"),
+                           {qint64(report.size()), hex(report[4]), hex(report[5]), int(report[7] << 8 | report[8])});
+}
+
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply)
 {
     const ReplyCheck check = checkReply(reply, ReplyExpectation{0, 0xFFFF});
@@ -185,12 +195,9 @@ ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectati
         return refuse(ReplyProblem::ShorterThanFrame);
     if (checksum(report.first(std::size_t(length - 1))) != report[std::size_t(length - 1)])
         return refuse(ReplyProblem::BadChecksum);
-    // The rest of the report is padding; a logger that joined its next reply to this one
-    // puts that frame's start there.
-    for (std::size_t i = std::size_t(length); i + 1 < report.size(); ++i) {
-        if (report[i] == StartByte && report[i + 1] == SecondByte)
-            return refuse(ReplyProblem::JoinedToNext);
-    }
+    // The rest of the report is padding, which the format leaves open: whatever a logger
+    // leaves there (zeros, 0xFF, its buffer's old bytes, the start of its next reply) is
+    // not the reply's, and a frame whose checksum holds stands on its own.
     if (expectation.echo && !expectation.echo->isCarriedBy(report))
         return refuse(ReplyProblem::AnswersAnotherRequest);
 
@@ -209,8 +216,6 @@ QString ReplyCheck::describe() const
         return localizedString(QStringLiteral("应答已被接受"));
     case ReplyProblem::NoStartMarker:
         return localizedString(QStringLiteral("应答不以帧的起始标记开头"));
-    case ReplyProblem::JoinedToNext:
-        return localizedString(QStringLiteral("应答之后还连着另一个帧"));
     case ReplyProblem::LengthOutOfRange:
         return localizedString(QStringLiteral("应答的长度字段不在12到64字节之间"));
     case ReplyProblem::ShorterThanFrame:

@@ -153,6 +153,10 @@ struct RequestEcho
     bool operator==(const RequestEcho &) const = default;
 };
 
+// What a report that arrived holds, for a message: its length and, when it begins as a
+// frame does, its command, sub-command and address.
+QString describeReport(std::span<const std::uint8_t> report);
+
 // The plain reply check: the count field when the length field lies within the report
 // (12 to 64) and the checksum holds, else -1. `reply` is a whole 64-byte report.
 int parsingPacket(std::span<const std::uint8_t, ReportSize> reply);
@@ -166,7 +170,6 @@ enum class ReplyProblem {
     BadChecksum,
     PayloadBeyondFrame, // the count asks for more payload than the frame carries
     PayloadBeyondRoom,  // a count above what was asked for or carried
-    JoinedToNext,       // another frame begins in the report after this one
     AnswersAnotherRequest, // a whole frame whose command, sub-command or address is not the request's
 };
 
@@ -201,8 +204,9 @@ struct ReplyExpectation
 // The full check every exchange applies: `report` holds the bytes that arrived (the rest
 // of a 64-byte buffer does not count). A reply is accepted only as one whole frame: it
 // begins with the start marker, its length field lies between 12 and 64 and within what
-// arrived, no further frame begins after it, its checksum holds, it carries the request's
-// echo (when one is expected), and its payload fits both the frame and the caller's room.
+// arrived, its checksum holds, it carries the request's echo (when one is expected), and its
+// payload fits both the frame and the caller's room. What follows the frame in its report
+// is padding, whatever it holds.
 ReplyCheck checkReply(std::span<const std::uint8_t> report, const ReplyExpectation &expectation);
 
 } // namespace UsbPacket

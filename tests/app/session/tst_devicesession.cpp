@@ -52,6 +52,7 @@ struct ReadScript
 {
     qint64 count = 0;
     qint64 failAfter = -1;
+    QString failure; // what the device layer says of it
     int frameSleepMs = 0;
     // The read stops after this many records until it is cancelled (an unplug) or released,
     // so that an event lands mid-read however fast the reading thread runs.
@@ -99,8 +100,10 @@ public:
                 readExtent = ReadExtent::Cancelled;
                 break;
             }
-            if (i == s.failAfter)
+            if (i == s.failAfter) {
+                endReadEarly(ReadExtent::Failed, s.failure);
                 return false;
+            }
             const bool noted = i == s.holdAt && !s.noteWhileHeld.isEmpty() && delegate();
             if (noted)
                 delegate()->readDataNote(s.noteWhileHeld);
@@ -1025,12 +1028,23 @@ private slots:
     }
 
     // A read that fails part-way keeps its records and is stored as partial even when the
-    // device layer does not mark it.
+    // device layer does not mark it; the notice says why the device layer stopped, where it
+    // says it.
+    void failedReadIsPartial_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("unmarked") << QString();
+        QTest::newRow("a reply that could not be used")
+            << u"从地址42读取记录失败：/dev/hidraw3在2000毫秒内发来了1个应答，但没有一个是该请求可用的应答"_s;
+    }
+
     void failedReadIsPartial()
     {
+        QFETCH(QString, failure);
         Session s;
         s.script->count = 100;
         s.script->failAfter = 40;
+        s.script->failure = failure;
         s.plugIn();
         QTRY_COMPARE_WITH_TIMEOUT(s.loaded, 1, TestSupport::kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(!s.main.isSaving(), TestSupport::kPatienceMs);
@@ -1038,6 +1052,9 @@ private slots:
         QCOMPARE(logs.size(), 1);
         QCOMPARE(logs.first().readCount, 40);
         QCOMPARE(logs.first().partial, true);
+        if (!failure.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(anyTextContains(s.texts, failure), qPrintable(s.texts.join(u'|')),
+                                      TestSupport::kPatienceMs);
     }
 
     // The store refuses the save: an error names the reason, the reading stays in memory,

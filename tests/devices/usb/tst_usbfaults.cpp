@@ -43,6 +43,9 @@ private slots:
     void failureNamesItsCause();
     void lateReplyIsNotTheNextAnswer_data();
     void lateReplyIsNotTheNextAnswer();
+    void retryAfterAnUnansweredRequest_data();
+    void retryAfterAnUnansweredRequest();
+    void retryAfterAnUnansweredEndAndACancel();
 };
 
 namespace {
@@ -366,7 +369,9 @@ void TestUsbFaults::failureNamesItsCause_data()
     QTest::addColumn<int>("fault"); // a Fault, or -1: the request is refused
     QTest::addColumn<QString>("cause");
     QTest::newRow("silent") << int(Fault::NoAnswer) << QStringLiteral("在2000毫秒内没有应答");
-    QTest::newRow("bad sum") << int(Fault::BadChecksum) << QStringLiteral("应答的校验和不正确");
+    // A logger that answers, only not usably, is not called silent: what came is named.
+    QTest::newRow("bad sum") << int(Fault::BadChecksum)
+                             << QStringLiteral("发来了1个应答，但没有一个是该请求可用的应答；最后一个（64字节，命令0x01，子命令0x00，地址24）：应答的校验和不正确");
     QTest::newRow("unplugged") << int(Fault::CablePulled) << QStringLiteral("已被拔出");
     QTest::newRow("request refused") << -1 << QStringLiteral("连接已断开");
 }
@@ -393,6 +398,8 @@ void TestUsbFaults::failureNamesItsCause()
     QVERIFY(!device.readData());
     QVERIFY2(device.lastError().contains(cause) && device.lastError().contains(SimulatedUsbLogger::NodePath),
              qPrintable(device.lastError()));
+    if (fault != int(Fault::NoAnswer))
+        QVERIFY2(!device.lastError().contains(QStringLiteral("没有应答")), qPrintable(device.lastError()));
     QVERIFY2(device.readError().contains(cause) && device.readError().contains(QStringLiteral("60条记录中的24条")),
              qPrintable(device.readError()));
 
@@ -419,22 +426,6 @@ QUrl firmwareFile(const QTemporaryDir &dir, int size)
     if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size())
         return {};
     return QUrl::fromLocalFile(path);
-}
-
-// Transfer 1's end is answered `lateMs` late; transfer 2's end is never answered. Transfer 2
-// must not report Done on transfer 1's reply: it says it could not confirm the end.
-void firmwareEndIsNotTakenFromTheTransferBefore(SimulatedUsbLogger &rig, int endOccurrence, int lateMs)
-{
-    QTemporaryDir dir;
-    const QUrl file = firmwareFile(dir, 100); // properties, three chunks, the end: 5 frames
-    HidLoggerSimulator &logger = rig.logger();
-    logger.delayReplyOf(0x11, endOccurrence, std::chrono::milliseconds(lateMs));
-    logger.injectFault(Fault::NoAnswer, 0x11, endOccurrence + 5);
-    UsbDevice &device = rig.device();
-    QCOMPARE(device.FWDownLoader(file, {}), UsbDevice::FirmwareOutcome::Failed);
-    QCOMPARE(device.FWDownLoader(file, {}), UsbDevice::FirmwareOutcome::Failed);
-    QCOMPARE(logger.firmwareEndFrames(), 2);
-    QVERIFY2(device.lastError().contains(QStringLiteral("无法确认")), qPrintable(device.lastError()));
 }
 
 } // namespace
@@ -492,10 +483,6 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer_data()
         << pro << 0 << 0x01 << 0 << 4600 << 600 << true;
     QTest::newRow("pre-shadow records, cancelled, 3 s after the cancel")
         << pro << 0 << 0x01 << 0 << 3600 << 600 << true;
-    // The firmware end's reply carries no address: the end of transfer 1 answering late
-    // cannot be told from the answer to transfer 2's end, which the logger never gives.
-    QTest::newRow("firmware end, 5 s late") << eight << 0 << 0x11 << 4 << 5000 << -1 << false;
-    QTest::newRow("firmware end, 8 s late") << eight << 0 << 0x11 << 4 << 8000 << -1 << false;
 }
 
 void TestUsbFaults::lateReplyIsNotTheNextAnswer()
@@ -520,10 +507,6 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     UsbDevice &device = rig.device();
     HidLoggerSimulator &logger = rig.logger();
     device.isReadShadowData = preShadow;
-    if (command == 0x11) {
-        firmwareEndIsNotTakenFromTheTransferBefore(rig, occurrence, lateMs);
-        return;
-    }
     const DeviceConfig settingsAtOpening = *device.config;
     const FieldDump::Fields statisticsAtOpening = FieldDump::of(*device.statistics);
     const quint8 code = quint8(command);
@@ -594,6 +577,207 @@ void TestUsbFaults::lateReplyIsNotTheNextAnswer()
     QCOMPARE(FieldDump::of(*device.config), FieldDump::of(settingsAtOpening));
     QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
     QCOMPARE(FieldDump::of(*device.statistics), statisticsAtOpening);
+}
+
+namespace {
+
+enum class Retried { Firmware, Write, Stop };
+
+// What the first request's reply does.
+struct FirstReply
+{
+    Fault fault;          // NoAnswer, TakesSilently, or BadChecksum for "answered"
+    int lateMs = 0;       // answered this late
+    int repeatedAfterMs = -1; // and sent again this much later
+};
+
+// One operation of `what`; for the firmware, the transfer of `image`.
+bool operate(SimulatedUsbLogger &rig, Retried what, const QUrl &image)
+{
+    UsbDevice &device = rig.device();
+    switch (what) {
+    case Retried::Firmware:
+        return device.FWDownLoader(image, {}) == UsbDevice::FirmwareOutcome::Done;
+    case Retried::Write:
+        return device.writeSetting();
+    case Retried::Stop:
+        return device.stopLogging();
+    }
+    return false;
+}
+
+// How long the operation takes against a logger that answers at once.
+std::chrono::microseconds plainPace(const QString &className, Retried what, const QUrl &image)
+{
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60));
+    if (!rig.open())
+        return {};
+    const auto before = rig.logger().clock().now();
+    operate(rig, what, image);
+    return rig.logger().clock().now() - before;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Retried)
+Q_DECLARE_METATYPE(FirstReply)
+
+// An operation whose reply never came (a logger restarting into the firmware it just took,
+// a reply lost), or came late, or twice, and the same operation again, 0 to 30 s later, as
+// a user tries once more. The retry is judged on its own replies: answered, it succeeds at
+// the pace of a first try; unanswered, nothing earlier passes for its reply.
+void TestUsbFaults::retryAfterAnUnansweredRequest_data()
+{
+    QTest::addColumn<Retried>("what");
+    QTest::addColumn<int>("occurrence"); // of the command's frames after the opening
+    QTest::addColumn<FirstReply>("first");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<bool>("retryAnswered");
+    QTest::addColumn<bool>("atPace"); // the retry takes no longer than a first try
+
+    const FirstReply restarted{Fault::TakesSilently};
+    for (const int gap : {0, 1000, 5000, 15000, 29000, 31000}) {
+        QTest::addRow("firmware, end unanswered, retried %d s later", gap / 1000)
+            << Retried::Firmware << 4 << restarted << gap << true << true;
+        QTest::addRow("firmware, image refused, retried %d s later", gap / 1000)
+            << Retried::Firmware << 4 << FirstReply{Fault::NoAnswer} << gap << true << true;
+    }
+    // The first end answers while the retry runs: in the pause after its properties, while
+    // a first reply is awaited, or while the retry's end is awaited.
+    for (const int late : {3000, 5000, 9000, 12000}) {
+        const FirstReply lateEnd{Fault::BadChecksum, late};
+        QTest::addRow("firmware, end answered %d s late, retry answered", late / 1000)
+            << Retried::Firmware << 4 << lateEnd << 0 << true << false;
+        QTest::addRow("firmware, end answered %d s late, retry unanswered", late / 1000)
+            << Retried::Firmware << 4 << lateEnd << 0 << false << false;
+    }
+    // Answered late and sent again: two replies that may both be taken for the retry's.
+    for (const int late : {9000, 12000}) {
+        const FirstReply lateTwice{Fault::BadChecksum, late, 500};
+        QTest::addRow("firmware, end answered %d s late and again, retry answered", late / 1000)
+            << Retried::Firmware << 4 << lateTwice << 0 << true << false;
+        QTest::addRow("firmware, end answered %d s late and again, retry unanswered", late / 1000)
+            << Retried::Firmware << 4 << lateTwice << 0 << false << false;
+    }
+    // The logger sends the first end's reply once more while the retry runs (and answers
+    // the retry's requests only after it).
+    for (const int again : {1000, 2000, 2500, 3000}) {
+        QTest::addRow("firmware, end answered and again %.1f s later, retry unanswered", again / 1000.0)
+            << Retried::Firmware << 4 << FirstReply{Fault::BadChecksum, 0, again} << 0 << false << false;
+        QTest::addRow("firmware, end answered and again %.1f s later, retry answered", again / 1000.0)
+            << Retried::Firmware << 4 << FirstReply{Fault::BadChecksum, 0, again} << 0 << true << false;
+    }
+    for (const int gap : {0, 5000, 29000}) {
+        QTest::addRow("settings write, first piece unanswered, written again %d s later", gap / 1000)
+            << Retried::Write << 0 << FirstReply{Fault::NoAnswer} << gap << true << true;
+        QTest::addRow("settings write, commit unanswered, written again %d s later", gap / 1000)
+            << Retried::Write << 0 << FirstReply{Fault::NoAnswer} << gap << true << true;
+        QTest::addRow("stop unanswered, stopped again %d s later", gap / 1000)
+            << Retried::Stop << 0 << FirstReply{Fault::NoAnswer} << gap << true << true;
+    }
+}
+
+void TestUsbFaults::retryAfterAnUnansweredRequest()
+{
+    QFETCH(Retried, what);
+    QFETCH(int, occurrence);
+    QFETCH(FirstReply, first);
+    QFETCH(int, gapMs);
+    QFETCH(bool, retryAnswered);
+    QFETCH(bool, atPace);
+    const QString className = QStringLiteral("KQ5");
+    const bool commit = QByteArray(QTest::currentDataTag()).contains("commit");
+    QTemporaryDir dir;
+    const QUrl image = firmwareFile(dir, 100); // properties, three chunks, the end
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60));
+    QVERIFY(rig.open());
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    const quint8 command = what == Retried::Firmware ? 0x11 : what == Retried::Stop || commit ? 0xC0 : 0x04;
+    // Frames of the command per operation: the transfer's five; one piece or commit.
+    const int perOperation = what == Retried::Firmware ? 5 : what == Retried::Write && !commit ? 9 : 1;
+    const int firstAt = logger.framesOf(command) + occurrence;
+    const int retryAt = firstAt + perOperation;
+    if (first.fault != Fault::BadChecksum)
+        logger.injectFault(first.fault, command, firstAt);
+    if (first.lateMs > 0)
+        logger.delayReplyOf(command, firstAt, std::chrono::milliseconds(first.lateMs));
+    if (first.repeatedAfterMs >= 0)
+        logger.repeatReplyOf(command, firstAt, std::chrono::milliseconds(first.repeatedAfterMs));
+    if (!retryAnswered)
+        logger.injectFault(Fault::NoAnswer, command, retryAt);
+
+    const bool firstAnswered = first.fault == Fault::BadChecksum && first.lateMs == 0;
+    // A stop or a commit left unanswered is no failure: many loggers leave the bus then.
+    const bool firstSucceeds = firstAnswered || what == Retried::Stop || commit;
+    QCOMPARE(operate(rig, what, image), firstSucceeds);
+    logger.clock().advance(std::chrono::milliseconds(gapMs));
+    if (what == Retried::Write)
+        device.config->Interval = 600;
+    const auto before = logger.clock().now();
+    const bool retried = operate(rig, what, image);
+    const auto took = logger.clock().now() - before;
+
+    if (what == Retried::Firmware) {
+        // Done only on the retry's own reply: unanswered, it fails however many replies
+        // came from the transfer before.
+        QVERIFY2(retried == retryAnswered, qPrintable(device.lastError()));
+        QCOMPARE(logger.firmwareEndFrames(), 2);
+        if (!retried)
+            QVERIFY(!device.lastError().isEmpty());
+    } else {
+        QVERIFY2(retried, qPrintable(device.lastError()));
+        if (what == Retried::Write) {
+            QCOMPARE(logger.commits(), commit ? 2 : 1);
+            QCOMPARE(device.config->Interval, std::optional<qint64>(600));
+            QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+            QCOMPARE(device.config->Interval, std::optional<qint64>(600));
+        } else {
+            QVERIFY(logger.stopped());
+        }
+    }
+    if (atPace) {
+        const auto plain = plainPace(className, what, image);
+        QVERIFY2(took <= plain, qPrintable(QStringLiteral("the retry took %1 ms, a first try %2 ms")
+                                               .arg(took.count() / 1000.0)
+                                               .arg(plain.count() / 1000.0)));
+    }
+}
+
+// A transfer whose end went unanswered, then one the user cancels while its first settings
+// piece is awaited, then one more: with nothing else amiss, the last is Done at once.
+void TestUsbFaults::retryAfterAnUnansweredEndAndACancel()
+{
+    const QString className = QStringLiteral("KQ5");
+    QTemporaryDir dir;
+    const QUrl image = firmwareFile(dir, 100);
+    SimulatedUsbLogger rig(className, SimulatedUsbLogger::imageFor(className, 60));
+    QVERIFY(rig.open());
+    HidLoggerSimulator &logger = rig.logger();
+    UsbDevice &device = rig.device();
+    logger.setReplyDelay(300ms);
+    logger.injectFault(Fault::TakesSilently, 0x11, logger.framesOf(0x11) + 4);
+    QCOMPARE(device.FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Failed);
+
+    const auto start = logger.clock().now();
+    logger.setReadObserver([&] {
+        if (logger.clock().now() - start >= 100ms)
+            device.cancelFwDown = true;
+    });
+    QCOMPARE(device.FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Cancelled);
+    logger.setReadObserver({});
+    device.cancelFwDown = false;
+
+    SimulatedUsbLogger clean(className, SimulatedUsbLogger::imageFor(className, 60));
+    QVERIFY(clean.open());
+    clean.logger().setReplyDelay(300ms);
+    const auto cleanStart = clean.logger().clock().now();
+    QCOMPARE(clean.device().FWDownLoader(image, {}), UsbDevice::FirmwareOutcome::Done);
+    const auto plain = clean.logger().clock().now() - cleanStart;
+
+    const auto before = logger.clock().now();
+    QVERIFY2(device.FWDownLoader(image, {}) == UsbDevice::FirmwareOutcome::Done, qPrintable(device.lastError()));
+    QVERIFY(logger.clock().now() - before <= plain);
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestUsbFaults)

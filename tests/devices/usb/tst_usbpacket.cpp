@@ -151,6 +151,15 @@ void TestUsbPacket::replyCheck_data()
                                        << 12 << int(P::None) << 1;
     // Four records of 4 bytes announced, one carried.
     QTest::newRow("records beyond frame") << fourBytes << 64 << 4 << 12 << int(P::PayloadBeyondFrame) << -1;
+    // The format leaves the rest of the report open: a whole frame stands on its own, whatever
+    // follows it.
+    QByteArray markerInPadding = fourBytes;
+    markerInPadding[30] = char(0x33);
+    markerInPadding[31] = char(0xCC);
+    QTest::newRow("padding holding a start marker") << markerInPadding << 64 << 1 << 50 << int(P::None) << 4;
+    QTest::newRow("padding of 0xFF") << fourBytes.left(16) + QByteArray(48, char(0xFF)) << 64 << 1 << 50 << int(P::None) << 4;
+    QTest::newRow("another frame after it") << fourBytes.left(16) + padded(packetHex("33 CC 00 0C 03 00 00 00 00 00 00 0E")).left(48)
+                                            << 64 << 1 << 50 << int(P::None) << 4;
     // A reply to a written piece that echoes the request's header: its count is no payload.
     QTest::newRow("write echo") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 32 73")) << 64 << 0 << 50 << int(P::None) << 50;
     QTest::newRow("write, more than sent") << padded(packetHex("33 CC 00 0C 04 00 00 00 32 00 33 74")) << 64 << 0 << 50

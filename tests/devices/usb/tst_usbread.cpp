@@ -460,13 +460,20 @@ void TestUsbRead::cancelWhileTheLoggerIsSilent()
     logger.injectFault(HidLoggerSimulator::Fault::NoAnswer, 0x01, 2);
     int requests = 0;
     SimulatedClock::Duration cancelledAt{};
+    std::optional<SimulatedClock::Duration> sentAt;
     logger.setFrameObserver([&](const QByteArray &frame) {
-        if (quint8(frame.at(4)) == 0x01 && ++requests == 3) {
+        if (quint8(frame.at(4)) == 0x01 && ++requests == 3)
+            sentAt = logger.clock().now();
+    });
+    // A few polls into the wait.
+    logger.setReadObserver([&] {
+        if (sentAt && !rig.device().cancelReadData && logger.clock().now() - *sentAt >= std::chrono::milliseconds(350)) {
             rig.device().cancelReadData = true;
             cancelledAt = logger.clock().now();
         }
     });
     QVERIFY(rig.device().readData());
+    logger.setReadObserver({});
     QCOMPARE(requests, 3);
     QVERIFY(logger.clock().now() - cancelledAt <= Sleeper::kCancelPoll);
     QCOMPARE(rig.device().RecordList.size(), kept);
@@ -474,6 +481,9 @@ void TestUsbRead::cancelWhileTheLoggerIsSilent()
     QVERIFY2(rig.device().readError().contains(QStringLiteral("在100条记录中的%1条后被取消").arg(kept)),
              qPrintable(rig.device().readError()));
     QCOMPARE(rig.completions(), 1);
+    // What the transport last says is the cancel, not the timeout of the poll it cut short.
+    const QString status = rig.device().lastTransportStatus().message();
+    QVERIFY2(status.contains(QStringLiteral("已取消")) && !status.contains(QStringLiteral("did not answer")), qPrintable(status));
 }
 
 // The settings and statistics read again before the records (a refresh after the parameters

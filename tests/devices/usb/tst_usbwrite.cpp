@@ -35,6 +35,7 @@ private slots:
     void reportRetries();
     void cancelDuringReportRetries();
     void cancelDuringThePropertiesPause();
+    void cancelBeforeTheTransferBegins();
     void refusedReportLeavesTheLoggerOpen_data();
     void refusedReportLeavesTheLoggerOpen();
 };
@@ -143,7 +144,12 @@ void TestUsbWrite::settingsArriveAsEncoded()
     for (const HidLoggerSimulator::Frame &frame : rig.logger().framesOfCommand(0x04))
         joined += frame.bytes.mid(11, 50);
     QCOMPARE(joined.size(), 450);
-    QCOMPARE(rig.logger().image().settings, joined);
+    // The logger stores the block as it came, but for what is its own: its clock and its
+    // protocol number.
+    QByteArray stored = rig.logger().image().settings;
+    stored.replace(136, 8, joined.mid(136, 8));
+    stored[149] = joined[149];
+    QCOMPARE(stored, joined);
     QCOMPARE(joined.mid(152, 20), QByteArray("Frozen peas to Lyon\0", 20));
     QCOMPARE(joined.mid(86, 2).toHex(), QByteArray("8fa0"));
     // The write changes nothing in the device; reading back gives what was written.
@@ -364,6 +370,32 @@ void TestUsbWrite::cancelDuringThePropertiesPause()
     QCOMPARE(device.FWDownLoader(writeImage(dir, imageOf(100)), {}), UsbDevice::FirmwareOutcome::Cancelled);
     QCOMPARE(sleeper.pauses(), (Pauses{Sleeper::kCancelPoll}));
     QCOMPARE(rig.logger().framesOfCommand(0x11).size(), framesBefore + 1); // the properties only
+}
+
+void TestUsbWrite::cancelBeforeTheTransferBegins()
+{
+    // Before the image, the transfer asks the logger one settings piece so that every reply
+    // still to come is in; the user cancels while that reply is awaited, and it comes all
+    // the same. The logger is told of no image: no properties frame, no pause for its flash.
+    QTemporaryDir dir;
+    SimulatedUsbLogger rig(QStringLiteral("Mirex5TH"), SimulatedUsbLogger::imageFor(QStringLiteral("Mirex5TH"), 10));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    HidLoggerSimulator &logger = rig.logger();
+    logger.setReplyDelay(300ms);
+    // In the last poll before the reply comes.
+    const auto start = logger.clock().now();
+    logger.setReadObserver([&] {
+        if (logger.clock().now() - start >= 200ms)
+            device.cancelFwDown = true;
+    });
+    rig.sleeper().clear();
+    const qsizetype framesBefore = logger.framesOfCommand(0x11).size();
+    QCOMPARE(device.FWDownLoader(writeImage(dir, imageOf(100)), {}), UsbDevice::FirmwareOutcome::Cancelled);
+    logger.setReadObserver({});
+    QCOMPARE(logger.framesOfCommand(0x11).size(), framesBefore);
+    QCOMPARE(rig.sleeper().pauses(), Pauses{});
+    QVERIFY2(device.lastError().contains(QStringLiteral("后取消")), qPrintable(device.lastError()));
 }
 
 void TestUsbWrite::refusedReportLeavesTheLoggerOpen_data()

@@ -292,8 +292,9 @@ private slots:
         QTest::newRow("es bad checksum")
             << u"es-ES"_s << false
             << u"No se pudieron configurar los parámetros\nError al escribir los parámetros en el desplazamiento 100: "
-               "%1 no respondió en 2000 ms (se descartaron 1 respuestas inservibles, la última: la suma de "
-               "comprobación de la respuesta no es correcta)"_s;
+               "%1 respondió en 2000 ms, pero ninguna de sus respuestas (1) era utilizable para esta solicitud; "
+               "la última (64 bytes, comando 0x04, subcomando 0x00, dirección 100): la suma de comprobación de "
+               "la respuesta no es correcta"_s;
         QTest::newRow("pt refused report")
             << u"pt-BR"_s << true
             << u"Não foi possível configurar os parâmetros\nNão foi possível gravar os parâmetros no deslocamento 0: "

@@ -59,6 +59,11 @@ void HidLoggerSimulator::delayReplyOf(quint8 command, int occurrence, SimulatedC
     m_delays.append({command, occurrence, extra});
 }
 
+void HidLoggerSimulator::repeatReplyOf(quint8 command, int occurrence, SimulatedClock::Duration after)
+{
+    m_repeats.append({command, occurrence, after});
+}
+
 int HidLoggerSimulator::framesOf(quint8 command, int subCommand) const
 {
     if (subCommand >= 0)
@@ -137,15 +142,22 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
     if (m_frameObserver)
         m_frameObserver(request);
     const int occurrence = m_seenPerCommand.value(command);
-    const std::optional<Fault> fault = faultFor(command);
+    std::optional<Fault> fault = faultFor(command);
+    if (!fault && m_schedule && command == 0x11 && quint8(request[5]) == 0x03)
+        fault = scheduledEndFault(request);
     if (fault == Fault::CablePulled) {
         m_unplugged = true;
         return TransportStatus::ok();
     }
     const std::size_t before = m_reports.size();
     answer(request);
-    if (fault == Fault::NoAnswer) {
-        // It acts on the request but stays silent.
+    const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
+    // An end it answers, or one it takes without a word, installs an image that came whole.
+    const bool takesImage = fault == Fault::TakesSilently || (fault != Fault::NoAnswer && m_reports.size() > before);
+    if (endOfImage && takesImage && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
+        m_installedFirmware = m_firmware;
+    if (fault == Fault::NoAnswer || fault == Fault::TakesSilently) {
+        // It stays silent.
         while (m_reports.size() > before)
             m_reports.pop_back();
     } else if (fault && m_reports.size() > before) {
@@ -155,9 +167,10 @@ TransportStatus HidLoggerSimulator::write(QByteArrayView bytes, qsizetype *writt
         if (delay.command == command && delay.occurrence == occurrence && m_reports.size() > before)
             m_reports.back().readyAt += delay.extra;
     }
-    const bool endOfImage = command == 0x11 && quint8(request[5]) == 0x03;
-    if (endOfImage && m_reports.size() > before && m_firmwareSize && quint32(m_firmware.size()) == *m_firmwareSize)
-        m_installedFirmware = m_firmware;
+    for (const PlannedDelay &repeat : std::as_const(m_repeats)) {
+        if (repeat.command == command && repeat.occurrence == occurrence && m_reports.size() > before)
+            m_reports.push_back({m_reports.back().bytes, m_reports.back().readyAt + repeat.extra});
+    }
     if (m_schedule && m_reports.size() > before)
         applySchedule(before, request);
     // A logger answers in turn: no report is ready before the one ahead of it.
@@ -269,8 +282,21 @@ void HidLoggerSimulator::takeFirmwareFrame(const QByteArray &request)
 void HidLoggerSimulator::setSchedule(const Schedule &schedule)
 {
     m_schedule = schedule;
+    m_scheduledReplies = 0;
     m_random.seed(schedule.seed);
     m_scheduleLog.clear();
+}
+
+std::optional<HidLoggerSimulator::Fault> HidLoggerSimulator::scheduledEndFault(const QByteArray &request)
+{
+    const double fate = draw();
+    if (fate >= m_schedule->silentEnd + m_schedule->refusedEnd)
+        return std::nullopt;
+    const bool silent = fate < m_schedule->silentEnd;
+    m_scheduleLog.append(QStringLiteral("%1/%2:%3").arg(quint8(request[4]), 2, 16, QLatin1Char('0'))
+                             .arg(quint8(request[5]))
+                             .arg(silent ? QStringLiteral("restarted") : QStringLiteral("refused")));
+    return silent ? Fault::TakesSilently : Fault::NoAnswer;
 }
 
 void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &request)
@@ -287,6 +313,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
     m_reports.erase(m_reports.begin() + qsizetype(first), m_reports.end());
     for (Report report : produced) {
         report.readyAt += upTo(plan.maxPace);
+        if (plan.padding != Schedule::Padding::Zeros) {
+            for (int i = be16(report.bytes, 2); i < report.bytes.size(); ++i)
+                report.bytes[i] = plan.padding == Schedule::Padding::Ones ? char(0xFF) : char(m_random() & 0xFF);
+        }
         const SimulatedClock::Duration at = report.readyAt;
         const auto note = [&](const char *fault) { m_scheduleLog.append(QStringLiteral("%1:%2").arg(what, QLatin1String(fault))); };
         if (draw() < plan.junk) {
@@ -323,6 +353,14 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
             report.readyAt += upTo(plan.maxLate);
             note("late");
         }
+        if (quint8(request[4]) == 0x11 && quint8(request[5]) == 0x03 && draw() < plan.lateEnd) {
+            report.readyAt += upTo(plan.maxLate);
+            note("late");
+        }
+        if (m_scheduledReplies++ == plan.lateOnceAt) {
+            report.readyAt += plan.lateOnceBy;
+            note("late");
+        }
         if (draw() < plan.dropped) {
             note("dropped");
             continue;
@@ -340,6 +378,10 @@ void HidLoggerSimulator::applySchedule(std::size_t first, const QByteArray &requ
         if (draw() < plan.duplicated) {
             m_reports.push_back(report);
             note("duplicated");
+        }
+        if (draw() < plan.again) {
+            m_reports.push_back({report.bytes, report.readyAt + upTo(plan.maxAgain)});
+            note("again");
         }
     }
 }
@@ -375,6 +417,7 @@ void HidLoggerSimulator::alterLastReport(Fault fault)
         report[11] = char(sumOf(report, 11));
         break;
     case Fault::NoAnswer:
+    case Fault::TakesSilently:
     case Fault::CablePulled:
         break;
     }

@@ -26,7 +26,10 @@ public:
         LengthZero,    // the reply's length field is 0
         LengthOver64,  // the reply's length field is 65
         OversizeCount, // the reply's count asks for more payload than its frame carries
-        NoAnswer,      // the logger acts on the request but stays silent
+        NoAnswer,      // the logger acts on the request but stays silent; a firmware end it
+                       // does not take (the image it had stays)
+        TakesSilently, // the logger acts on the request, a firmware end included (it takes the
+                       // image it received whole, as one restarting into it), and stays silent
         StaleReport,   // the logger answers twice: the second report is still waiting
         CablePulled,   // the logger is unplugged after taking the request
         CountZero,     // the reply is well formed but its count is 0 and it carries nothing
@@ -52,6 +55,9 @@ public:
     // Answers the `occurrence`-th frame (from 0) of `command` `extra` later than the others:
     // a reply that comes after the program stopped waiting for it.
     void delayReplyOf(quint8 command, int occurrence, SimulatedClock::Duration extra);
+    // Sends the reply to the `occurrence`-th frame (from 0) of `command` once more, `after`
+    // later: a logger that answers in turn, so the replies to later requests come after it.
+    void repeatReplyOf(quint8 command, int occurrence, SimulatedClock::Duration after);
     // The next `count` writes fail with an I/O error (a logger busy writing its flash).
     void failNextWrites(int count) { m_failingWrites = count; }
     // Refuses to open with this errno.
@@ -75,8 +81,21 @@ public:
         double otherKind = 0; // a whole reply of another command, sub-command or address comes first
         double junk = 0;      // random bytes come first
         double zeros = 0;     // a report of zero bytes comes first
+        double again = 0;     // sent once more up to maxAgain later, the replies after it held back
+        // A firmware end the logger takes and restarts into without a word, and one it
+        // neither takes nor answers (the image it had stays).
+        double silentEnd = 0;
+        double refusedEnd = 0;
+        double lateEnd = 0; // a firmware end answered up to maxLate later (a logger busy with its flash)
+        // What fills the report after the frame, which the format leaves open: zeros, 0xFF,
+        // or random bytes (what a logger's buffer held).
+        enum class Padding { Zeros, Ones, Random } padding = Padding::Zeros;
         SimulatedClock::Duration maxLate{0};
         SimulatedClock::Duration maxPace{0}; // each reply takes between 0 and this
+        SimulatedClock::Duration maxAgain{std::chrono::seconds(3)};
+        // The reply with this number (counted from 0 over the schedule) comes lateOnceBy late.
+        int lateOnceAt = -1;
+        SimulatedClock::Duration lateOnceBy{0};
     };
     void setSchedule(const Schedule &schedule);
     // What the schedule did, for a failing seed's report.
@@ -148,6 +167,8 @@ private:
     void alterLastReport(Fault fault);
     // Applies the schedule to the reports produced from `first` on.
     void applySchedule(std::size_t first, const QByteArray &request);
+    // What the schedule makes of a firmware end: answered, taken silently or refused.
+    std::optional<Fault> scheduledEndFault(const QByteArray &request);
     double draw() { return std::uniform_real_distribution<double>(0.0, 1.0)(m_random); }
     TransportStatus gone() const;
 
@@ -168,6 +189,7 @@ private:
         SimulatedClock::Duration extra;
     };
     QList<PlannedDelay> m_delays;
+    QList<PlannedDelay> m_repeats;
     QHash<quint8, int> m_seenPerCommand;
 
     bool m_keepFrames = true;
@@ -193,6 +215,7 @@ private:
     std::function<void(const QByteArray &)> m_frameObserver;
     std::function<void()> m_readObserver;
     std::optional<Schedule> m_schedule;
+    int m_scheduledReplies = 0;
     std::mt19937 m_random;
     QStringList m_scheduleLog;
 };

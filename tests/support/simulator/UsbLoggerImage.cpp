@@ -79,9 +79,11 @@ void UsbLoggerImage::clearRecording()
     memory.samples.clear();
     memory.preShadow.clear();
     recordOverrides.clear();
-    // The count of records the settings block carries is the logger's own, whatever was
-    // written there.
+    // The count of records, the clock and the protocol number the settings block carries
+    // are the logger's own, whatever was written there.
     putBE32(settings, SetActualNumber, 0);
+    putDate(settings, SetDeviceTime, memory.clock);
+    settings[SetProtocolNumber] = char(53);
     renderRecording();
 }
 

@@ -38,7 +38,8 @@ public:
     // Renders both blocks and the records again from `memory`.
     void render();
     // Taking new settings starts a new recording: the samples (and those kept before the
-    // start) are gone and the statistics say so; the settings block stays as written.
+    // start) are gone and the statistics say so; the settings block stays as written, but
+    // for the record count, the clock and the protocol number, which are the logger's.
     void clearRecording();
     int recordSize() const { return form == UsbRecordForm::EightByte ? 8 : 4; }
     // Records the logger can address: the recording, preceded by the samples kept before the
