@@ -12,6 +12,7 @@
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVGGProgressBar.h"
+#include "toolkit/WindowPlacement.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -117,19 +118,23 @@ void QVProgressWndController::setShare(DevicePtr device, double share, qint64 to
         Qt::QueuedConnection);
 }
 
-QPoint QVProgressWndController::placement(const QRect &screen)
+QPoint QVProgressWndController::placement(const QRect &area)
 {
-    // Centred across, its top edge 100 points above the middle of the screen's height.
-    const int x = screen.x() + screen.width() / 2 - kWidth / 2;
-    const int y = screen.y() + screen.height() / 2 - 100 - kHeight;
-    return {x - kShadowMargin, y - kShadowMargin};
+    // Centred across, its panel's bottom edge 100 points above the middle of the area's
+    // height; on a screen too low for that (a small one, or one scaled up), as high as the
+    // area lets it stand.
+    const int x = area.x() + area.width() / 2 - kWidth / 2;
+    const int y = area.y() + area.height() / 2 - 100 - kHeight;
+    const QRect window(QPoint(x - kShadowMargin, y - kShadowMargin),
+                       QSize(kWidth + 2 * kShadowMargin, kHeight + 2 * kShadowMargin));
+    return WindowPlacement::keptWithin(window, area).topLeft();
 }
 
 int QVProgressWndController::showDialogWindow()
 {
     loadWindowIfNeeded();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    move(placement(screen ? screen->geometry() : QRect()));
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    move(placement(screen ? screen->availableGeometry() : QRect()));
     return runModal();
 }
 
