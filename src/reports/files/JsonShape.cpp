@@ -219,6 +219,7 @@ bool JsonShape::token(char c, qint64 offset)
         m_inString = true;
         m_stringStart = offset;
         m_stringBound = level.maxString;
+        m_markMatched = 0;
         return true;
     case '{':
         return open(true);
@@ -252,12 +253,36 @@ bool JsonShape::token(char c, qint64 offset)
     }
 }
 
+// A byte-order mark that opens a string is written as its escape "\ufeff", six bytes, where
+// the raw mark takes three: Qt's reader drops a raw mark there, so this program writes every
+// such mark escaped, whatever the file it came from wrote. Counted as the raw mark, a text
+// that passes the bounds as another program wrote it passes them as this one writes it.
+// The escape is seen byte by byte: a block holding its backslash, or the rest of it after a
+// partial match, is never counted at once.
+void JsonShape::matchOpeningMark(char c, qint64 offset)
+{
+    static constexpr char kEscape[] = "\\ufeff";
+    const bool matches = offset == m_stringStart + 1 + m_markMatched
+                         && (c == kEscape[m_markMatched] || (m_markMatched >= 2 && (c | 0x20) == kEscape[m_markMatched]));
+    if (!matches) {
+        m_markMatched = -1;
+        return;
+    }
+    if (++m_markMatched < 6)
+        return;
+    m_markMatched = -1;
+    m_stringBound += 3;
+    m_stringTotal -= 3;
+}
+
 // Byte by byte: where a backslash may escape a quote, and for the last bytes of a piece.
 bool JsonShape::addBytes(const char *at, const char *end)
 {
     for (; at < end; ++at) {
         const char c = *at;
         if (m_inString) {
+            if (m_markMatched >= 0)
+                matchOpeningMark(c, m_chunkOffset + (at - m_chunk));
             if (m_escaped) {
                 m_escaped = false;
             } else if (c == '\\') {
@@ -328,6 +353,7 @@ int highestBit(quint64 bits)
     if (m_inString) {
         m_stringStart = base + highestBit(quotes);
         m_stringBound = level.maxString;
+        m_markMatched = 0;
     }
     return true;
 }
@@ -337,7 +363,7 @@ int highestBit(quint64 bits)
 SHAPE_WITH_POPCNT bool JsonShape::addBlock(const char *at)
 {
     const JsonBlock block(at);
-    if (m_escaped || block.has('\\'))
+    if (m_escaped || m_markMatched > 0 || block.has('\\'))
         return addBytes(at, at + kBlock);
     const quint64 quotes = block.where('"');
     const quint64 inside = prefixXor(quotes) ^ (m_inString ? ~quint64(0) : 0);

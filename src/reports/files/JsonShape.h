@@ -48,8 +48,9 @@ public:
         qint64 maxBytes = 0;
         // Objects and arrays inside one another.
         int maxDepth = 0;
-        // Bytes of one string or member name as written (escapes included), and of all of them
-        // (a list may allow its entries' strings more).
+        // Bytes of one string or member name as written (escapes included; a byte-order mark
+        // that opens it counts as the raw mark's three bytes, however written), and of all of
+        // them (a list may allow its entries' strings more).
         qint64 maxStringBytes = 0;
         qint64 maxStringTotal = 0;
         // Bytes between two tokens that are no strings: whitespace, a number, true, false, null.
@@ -120,6 +121,7 @@ private:
     bool segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base);
     bool token(char c, qint64 offset);
     bool closeString(qint64 offset);
+    void matchOpeningMark(char c, qint64 offset);
     bool open(bool object);
     bool refuse(Excess excess, qint64 bound);
     void closeList(const Level &level, char closer, qint64 offset);
@@ -139,6 +141,9 @@ private:
 
     bool m_inString = false;
     bool m_escaped = false;
+    // How many bytes of the escape "\ufeff" the string being read opens with so far; -1 once
+    // it cannot open with it.
+    int m_markMatched = -1;
     qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
     qint64 m_stringBound = 0;   // the bytes it may take
     qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings
