@@ -68,18 +68,27 @@ void QVProgressWndController::windowDidLoad()
     m_progressLabel->setMinimumWidth(56);
     m_progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_cancelButton->setFixedSize(100, 38);
+    // The bar draws half its thickness in from its ends; its row starts that much further
+    // left, so the drawn bar lines up with the texts (as in the progress view).
+    const int barInset = int(kBarThickness / 2);
+    const auto indented = [barInset](QWidget *widget, Qt::Alignment alignment = {}) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(barInset, 0, 0, 0);
+        row->addWidget(widget, 1, alignment);
+        return row;
+    };
     auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(30, 24, 30, 20);
+    column->setContentsMargins(30 - barInset, 24, 30, 20);
     column->setSpacing(14);
-    column->addWidget(m_titleLabel);
+    column->addLayout(indented(m_titleLabel));
     auto *barRow = new QHBoxLayout;
     barRow->setSpacing(0);
     barRow->addWidget(m_progressView, 1);
     barRow->addWidget(m_progressLabel);
     column->addLayout(barRow);
-    column->addWidget(m_countLabel);
+    column->addLayout(indented(m_countLabel));
     column->addStretch(1);
-    column->addWidget(m_cancelButton, 0, Qt::AlignRight);
+    column->addLayout(indented(m_cancelButton, Qt::AlignRight));
 
     setWindowTitle(QString());
     styleProgressParts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, m_titleString,
