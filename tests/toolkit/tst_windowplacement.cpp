@@ -26,6 +26,8 @@ QRect screenArea(const QWidget &window)
     return WindowPlacement::availableAreaOf(window);
 }
 
+QString whereShown(const QWidget &window);
+
 // Within the area, or, where the window is larger than it, starting where it starts.
 QString placementFault(const QWidget &window)
 {
@@ -37,6 +39,13 @@ QString placementFault(const QWidget &window)
                                                      : frame.top() >= area.top() && frame.bottom() <= area.bottom();
     if (across && down)
         return {};
+    return whereShown(window);
+}
+
+QString whereShown(const QWidget &window)
+{
+    const QRect area = screenArea(window);
+    const QRect frame = window.frameGeometry();
     return u"window %1,%2 %3x%4 on the area %5,%6 %7x%8"_s.arg(frame.x())
         .arg(frame.y())
         .arg(frame.width())
@@ -170,6 +179,9 @@ private slots:
             ++shown;
             if (const QString fault = placementFault(window); !fault.isEmpty())
                 faults << u"shown: "_s + fault;
+            // An alert's message scrolls rather than push its buttons off a low screen.
+            if (PlacedWindow(kind) == PlacedWindow::Alert && !screenArea(window).contains(window.frameGeometry()))
+                faults << u"the alert is larger than the screen: "_s + whereShown(window);
             // Grown by its owner while shown (a longer message, a note).
             window.resize(window.width(), window.height() + 150);
             if (const QString fault = placementFault(window); !fault.isEmpty())
