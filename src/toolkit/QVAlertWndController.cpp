@@ -5,12 +5,17 @@
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/ToolkitImages.h"
+#include "toolkit/WindowPlacement.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,7 +94,18 @@ void QVAlertWndController::buildContents()
     QWidget *body = bodyView();
     m_iconView = new QLabel(body);
     m_iconView->setScaledContents(true);
-    m_infoView = new QLabel(body);
+    // The message scrolls where the alert would be higher than the screen (a long message on
+    // a small or scaled-up screen), so that its buttons stay on the screen.
+    m_infoScroll = new QScrollArea(body);
+    m_infoScroll->setFrameShape(QFrame::NoFrame);
+    m_infoScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_infoScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_infoScroll->setAutoFillBackground(false);
+    m_infoScroll->viewport()->setAutoFillBackground(false);
+    m_infoView = new QLabel;
+    m_infoScroll->setWidget(m_infoView);
+    // The scroll area fills its widget's background; the panel shows through instead.
+    m_infoView->setAutoFillBackground(false);
     m_infoView->setWordWrap(true);
     m_infoView->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_infoView->setTextFormat(Qt::PlainText);
@@ -109,11 +125,22 @@ void QVAlertWndController::showMessage(const QString &message)
 
     const int textLeft = kSideMargin + kIconSize + kIconTextGap;
     const int textWidth = kAlertWidth - textLeft - kSideMargin;
-    const int textHeight = m_infoView->heightForWidth(textWidth);
-    const int bodyHeight = std::max(kBodyMinHeight, textHeight + 2 * kBodyVerticalMargin);
+    int textHeight = m_infoView->heightForWidth(textWidth);
+    int bodyHeight = std::max(kBodyMinHeight, textHeight + 2 * kBodyVerticalMargin);
+    int labelWidth = textWidth;
+    const QRect area = WindowPlacement::availableAreaOf(*this);
+    const int highestBody = std::max(kBodyMinHeight, area.height() - kFrameHeight);
+    if (!area.isEmpty() && bodyHeight > highestBody) {
+        bodyHeight = highestBody;
+        labelWidth = textWidth - m_infoScroll->verticalScrollBar()->sizeHint().width();
+        textHeight = m_infoView->heightForWidth(labelWidth);
+    }
     resize(kAlertWidth, bodyHeight + kFrameHeight);
     m_iconView->setGeometry(kSideMargin, (bodyHeight - kIconSize) / 2, kIconSize, kIconSize);
-    m_infoView->setGeometry(textLeft, kBodyVerticalMargin, textWidth, bodyHeight - 2 * kBodyVerticalMargin);
+    const int shownHeight = bodyHeight - 2 * kBodyVerticalMargin;
+    m_infoScroll->setGeometry(textLeft, kBodyVerticalMargin, textWidth, shownHeight);
+    m_infoView->resize(labelWidth, std::max(textHeight, shownHeight));
+    m_infoScroll->verticalScrollBar()->setValue(0);
 }
 
 void QVAlertWndController::styleConfirmButton(quint64 alertType)

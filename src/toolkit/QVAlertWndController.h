@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 
 // The program's message box: the dialog frame with an icon that tells the kind, a message
 // and one or two buttons. Types: 0 warning (orange confirm button), 1 error (red confirm
@@ -60,6 +61,7 @@ private:
 
     QLabel *m_iconView = nullptr;
     QLabel *m_infoView = nullptr;
+    QScrollArea *m_infoScroll = nullptr;
 };
 
 // Lets the lower layers reach the alert through AlertPresenter: a warning with "确定".

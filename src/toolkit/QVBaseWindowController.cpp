@@ -2,9 +2,11 @@
 
 #include "toolkit/LocalizedSubView.h"
 #include "toolkit/QVAlertWndController.h"
+#include "toolkit/WindowPlacement.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 
 namespace {
@@ -40,6 +42,19 @@ void QVBaseWindowController::showEvent(QShowEvent *event)
 {
     loadWindowIfNeeded();
     QDialog::showEvent(event);
+    // Wherever its owner put it: a window placed for a larger screen, or grown after it was
+    // placed, would stand partly off this one.
+    if (!event->spontaneous())
+        WindowPlacement::keepOnScreen(*this);
+}
+
+void QVBaseWindowController::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // The program grew a shown window (a longer message, a note): it stays on the screen. A
+    // size the user dragged is theirs.
+    if (isVisible() && !event->spontaneous())
+        WindowPlacement::keepOnScreen(*this);
 }
 
 void QVBaseWindowController::localized()
@@ -73,9 +88,10 @@ void QVBaseWindowController::centerOnScreen()
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = geometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
+    const QRect area = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(WindowPlacement::keptWithin(frame, area).topLeft());
 }
 
 int QVBaseWindowController::runModal()

@@ -39,6 +39,8 @@ public:
 
     // Runs the window application-modal until it closes; returns the code it ended with.
     int runModal();
+    // Centres the window in the available area of its owner's screen (or the primary one),
+    // within that area where it is larger.
     void centerOnScreen();
 
     // Replaces how runModal shows windows (tests); an empty runner restores exec().
@@ -47,7 +49,9 @@ public:
 
 protected:
     virtual void windowDidLoad();
+    // A shown window is kept within its screen's available area (WindowPlacement).
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool m_windowLoaded = false;

@@ -12,8 +12,14 @@ QVMainWindowManager &QVMainWindowManager::shareInstance()
 
 void QVMainWindowManager::showMainWindow()
 {
-    if (!m_mainWC)
+    if (!m_mainWC) {
         m_mainWC = std::make_unique<QVMainWndController>();
+        if (m_viewDelays) {
+            // Before the view loads, which starts its first timer.
+            m_mainWC->loadWindowIfNeeded();
+            m_mainWC->mainVC()->setDelays(*m_viewDelays);
+        }
+    }
     m_mainWC->showMainPageWindow();
 }
 

@@ -7,6 +7,7 @@
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVGGProgressBar.h"
+#include "toolkit/WindowPlacement.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -122,6 +123,9 @@ void QVProgressViewController::setNote(const QString &note)
     m_noteLabel->setVisible(!note.isEmpty());
     const int extra = note.isEmpty() ? 0 : m_noteLabel->heightForWidth(kTextWidth) + kRowSpacing;
     setFixedSize(kWindowWidth, kWindowHeight + extra);
+    // Grown under the bottom of a low screen, its cancel button would be out of reach.
+    if (isWindow() && isVisible())
+        WindowPlacement::keepOnScreen(*this);
 }
 
 void QVProgressViewController::hideHud()
@@ -142,7 +146,11 @@ void QVProgressViewController::presentAsModalWindow(QWidget *owner)
         frame.moveCenter(window->geometry().center());
         move(frame.topLeft());
     }
+    // Over the middle of its owner, as far as the screen goes: an owner larger than the
+    // screen, or partly off it, would take the window's title and cancel button along.
+    WindowPlacement::keepOnScreen(*this);
     QWidget::show();
+    WindowPlacement::keepOnScreen(*this);
     raise();
     activateWindow();
 }

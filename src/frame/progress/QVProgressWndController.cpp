@@ -12,6 +12,7 @@
 #include "toolkit/PZView.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVGGProgressBar.h"
+#include "toolkit/WindowPlacement.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
@@ -67,18 +68,27 @@ void QVProgressWndController::windowDidLoad()
     m_progressLabel->setMinimumWidth(56);
     m_progressLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_cancelButton->setFixedSize(100, 38);
+    // The bar draws half its thickness in from its ends; its row starts that much further
+    // left, so the drawn bar lines up with the texts (as in the progress view).
+    const int barInset = int(kBarThickness / 2);
+    const auto indented = [barInset](QWidget *widget, Qt::Alignment alignment = {}) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(barInset, 0, 0, 0);
+        row->addWidget(widget, 1, alignment);
+        return row;
+    };
     auto *column = new QVBoxLayout(m_panel);
-    column->setContentsMargins(30, 24, 30, 20);
+    column->setContentsMargins(30 - barInset, 24, 30, 20);
     column->setSpacing(14);
-    column->addWidget(m_titleLabel);
+    column->addLayout(indented(m_titleLabel));
     auto *barRow = new QHBoxLayout;
     barRow->setSpacing(0);
     barRow->addWidget(m_progressView, 1);
     barRow->addWidget(m_progressLabel);
     column->addLayout(barRow);
-    column->addWidget(m_countLabel);
+    column->addLayout(indented(m_countLabel));
     column->addStretch(1);
-    column->addWidget(m_cancelButton, 0, Qt::AlignRight);
+    column->addLayout(indented(m_cancelButton, Qt::AlignRight));
 
     setWindowTitle(QString());
     styleProgressParts({m_titleLabel, m_progressLabel, m_countLabel, m_progressView}, m_titleString,
@@ -117,19 +127,23 @@ void QVProgressWndController::setShare(DevicePtr device, double share, qint64 to
         Qt::QueuedConnection);
 }
 
-QPoint QVProgressWndController::placement(const QRect &screen)
+QPoint QVProgressWndController::placement(const QRect &area)
 {
-    // Centred across, its top edge 100 points above the middle of the screen's height.
-    const int x = screen.x() + screen.width() / 2 - kWidth / 2;
-    const int y = screen.y() + screen.height() / 2 - 100 - kHeight;
-    return {x - kShadowMargin, y - kShadowMargin};
+    // Centred across, its panel's bottom edge 100 points above the middle of the area's
+    // height; on a screen too low for that (a small one, or one scaled up), as high as the
+    // area lets it stand.
+    const int x = area.x() + area.width() / 2 - kWidth / 2;
+    const int y = area.y() + area.height() / 2 - 100 - kHeight;
+    const QRect window(QPoint(x - kShadowMargin, y - kShadowMargin),
+                       QSize(kWidth + 2 * kShadowMargin, kHeight + 2 * kShadowMargin));
+    return WindowPlacement::keptWithin(window, area).topLeft();
 }
 
 int QVProgressWndController::showDialogWindow()
 {
     loadWindowIfNeeded();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    move(placement(screen ? screen->geometry() : QRect()));
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    move(placement(screen ? screen->availableGeometry() : QRect()));
     return runModal();
 }
 

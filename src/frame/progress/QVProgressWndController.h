@@ -38,10 +38,11 @@ public:
     // tells at its end then follows this window, never a page the user opened meanwhile.
     // Without one, Cancel closes the window at once. Read mode only.
     void setCancellingTitle(const QString &title) { m_cancellingTitle = title; }
-    // Places the window above the middle of the screen and runs it modally.
+    // Places the window above the middle of its screen and runs it modally.
     int showDialogWindow();
-    // Where showDialogWindow() puts the window on a screen of `screen` (top-left origin).
-    static QPoint placement(const QRect &screen);
+    // Where showDialogWindow() puts the window (its top-left corner, shadow included) on a
+    // screen whose available area is `area`: always within it.
+    static QPoint placement(const QRect &area);
 
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *progressLabel() const { return m_progressLabel; }

@@ -14,6 +14,7 @@
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/OrvHud.h"
 #include "toolkit/QVAlertWndController.h"
+#include "toolkit/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -114,10 +115,8 @@ void QVPopverViewController::showBelow(QWidget *anchor)
     if (anchor) {
         const QPoint bottomRight = anchor->mapToGlobal(QPoint(anchor->width(), anchor->height() + 4));
         QPoint origin(bottomRight.x() - width(), bottomRight.y());
-        if (const QScreen *screen = anchor->screen()) {
-            const QRect area = screen->availableGeometry();
-            origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-        }
+        if (const QScreen *screen = anchor->screen())
+            origin = WindowPlacement::keptWithin(QRect(origin, size()), screen->availableGeometry()).topLeft();
         move(origin);
     }
     show();

@@ -411,7 +411,7 @@ void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const
                                        written.CalibrationHumi.value_or(0.0)}));
     QVAlertWndController::showInfoMessage(localizedString(u"参数设置成功"_s));
     QPointer<QVDeviceSettingViewController> page(this);
-    QTimer::singleShot(kRefreshDelayMs, this, [page] {
+    QTimer::singleShot(m_refreshDelayMs, this, [page] {
         const DevicePtr shown = page && page->device() ? page->device() : std::make_shared<Device>();
         NotificationCenter::sharedInstance().post(
             QString(NotificationName::RefreshData), {},

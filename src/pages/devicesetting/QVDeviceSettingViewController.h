@@ -30,6 +30,10 @@ class QVDeviceSettingViewController : public QVOperatorBaseViewController
 public:
     // A written logger is read again this long after the save.
     static constexpr int kRefreshDelayMs = 300;
+    // Another delay for that (tests, which otherwise wait it out to see that no refresh
+    // follows a save that wrote nothing).
+    void setRefreshDelay(int ms) { m_refreshDelayMs = ms; }
+    int refreshDelay() const { return m_refreshDelayMs; }
 
     using FormPairFactory = std::function<QVDeviceSettingFormPair(QWidget *parent)>;
     // Where template files go and come from: a save panel given the proposed name, an open
@@ -114,6 +118,7 @@ private:
     FormPairFactory m_serialFactory;
     QVDeviceSettingFormPair m_usbForms;
     QVDeviceSettingFormPair m_serialForms;
+    int m_refreshDelayMs = kRefreshDelayMs;
     QVDeviceSettingRightViewController *m_rightVC = nullptr;
     QLabel *m_imageView = nullptr;
     PZView *m_buttonView = nullptr;

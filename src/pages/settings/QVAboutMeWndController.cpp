@@ -7,6 +7,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/RoundedWindowMask.h"
 #include "toolkit/ViewTag.h"
+#include "toolkit/WindowPlacement.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -107,17 +108,18 @@ QString QVAboutMeWndController::getAppVersion()
     return version.isEmpty() ? QStringLiteral("1.0.0") : version;
 }
 
-QPoint QVAboutMeWndController::originOnScreen(const QRect &screenGeometry)
+QPoint QVAboutMeWndController::originOnScreen(const QRect &area)
 {
-    return QPoint(screenGeometry.x() + screenGeometry.width() / 2 - kWidth / 2,
-                  screenGeometry.y() + screenGeometry.height() / 2 - kHeight / 2);
+    const QRect centred(QPoint(area.x() + area.width() / 2 - kWidth / 2, area.y() + area.height() / 2 - kHeight / 2),
+                        QSize(kWidth, kHeight));
+    return WindowPlacement::keptWithin(centred, area).topLeft();
 }
 
 void QVAboutMeWndController::showAboutMeWindow()
 {
     loadWindowIfNeeded();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(originOnScreen(screen->geometry()));
+        move(originOnScreen(screen->availableGeometry()));
     runModal();
 }
 

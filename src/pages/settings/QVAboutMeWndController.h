@@ -25,8 +25,9 @@ public:
     // Places the window on the primary screen and runs it modally; returns when it has
     // closed.
     void showAboutMeWindow();
-    // Where the 480 x 360 window's top left corner goes to be centred on a screen.
-    static QPoint originOnScreen(const QRect &screenGeometry);
+    // Where the 480 x 360 window's top left corner goes to be centred in a screen's available
+    // area `area`, within it where the area is smaller (a screen scaled up).
+    static QPoint originOnScreen(const QRect &area);
 
     // The application's version (one build constant for the program), "1.0.0" when the
     // application has none.

@@ -219,6 +219,7 @@ bool JsonShape::token(char c, qint64 offset)
         m_inString = true;
         m_stringStart = offset;
         m_stringBound = level.maxString;
+        openingMark(offset + 1);
         return true;
     case '{':
         return open(true);
@@ -249,6 +250,73 @@ bool JsonShape::token(char c, qint64 offset)
         return m_depth == 0 || level.object || countEntries(level, 1);
     default:
         return true;
+    }
+}
+
+// A byte-order mark that opens a string is written as its escape "\ufeff", six bytes, where
+// the raw mark takes three: Qt's reader drops a raw mark there, so this program writes every
+// such mark escaped, whatever the file it came from wrote. Counted as the raw mark, a text
+// that passes the bounds as another program wrote it passes them as this one writes it.
+// Looked for once, where the string opens (`contentStart`); the bytes a piece ends before
+// all six are seen are kept until the next piece.
+namespace {
+
+constexpr char kMarkEscape[] = "\\ufeff";
+constexpr int kMarkEscapeBytes = 6;
+
+// How many of `bytes` (at most six) agree with the escape from its start; the hexadecimal
+// digits in either case.
+int markEscapeMatched(const char *bytes, qsizetype count)
+{
+    const int n = int(std::min<qsizetype>(count, kMarkEscapeBytes));
+    for (int i = 0; i < n; ++i) {
+        const char c = i >= 2 ? char(bytes[i] | 0x20) : bytes[i];
+        if (c != kMarkEscape[i])
+            return i;
+    }
+    return n;
+}
+
+} // namespace
+
+void JsonShape::openingMark(qint64 contentStart)
+{
+    m_markHeld = -1;
+    const qsizetype available = qsizetype(m_chunkOffset + (m_chunkEnd - m_chunk) - contentStart);
+    const char *const bytes = m_chunk + (contentStart - m_chunkOffset);
+    const int matched = markEscapeMatched(bytes, available);
+    if (matched == kMarkEscapeBytes) {
+        creditOpeningMark();
+    } else if (matched == available) {
+        // The piece ends inside what may still be the escape.
+        std::memcpy(m_markHead, bytes, size_t(matched));
+        m_markHeld = matched;
+    }
+}
+
+void JsonShape::creditOpeningMark()
+{
+    m_stringBound += 3;
+    m_stringTotal -= 3;
+}
+
+// The rest of an escape a string opened with at the end of the last piece.
+void JsonShape::continueOpeningMark()
+{
+    const int held = m_markHeld;
+    m_markHeld = -1;
+    const qsizetype available = m_chunkEnd - m_chunk;
+    const int wanted = kMarkEscapeBytes - held;
+    char head[kMarkEscapeBytes];
+    std::memcpy(head, m_markHead, size_t(held));
+    const int taken = int(std::min<qsizetype>(available, wanted));
+    std::memcpy(head + held, m_chunk, size_t(taken));
+    const int matched = markEscapeMatched(head, held + taken);
+    if (matched == kMarkEscapeBytes) {
+        creditOpeningMark();
+    } else if (matched == held + taken) {
+        std::memcpy(m_markHead, head, size_t(matched));
+        m_markHeld = matched;
     }
 }
 
@@ -328,6 +396,7 @@ int highestBit(quint64 bits)
     if (m_inString) {
         m_stringStart = base + highestBit(quotes);
         m_stringBound = level.maxString;
+        openingMark(m_stringStart + 1);
     }
     return true;
 }
@@ -369,7 +438,10 @@ bool JsonShape::add(QByteArrayView bytes)
     if (m_excess != Excess::None)
         return false;
     m_chunk = bytes.data();
+    m_chunkEnd = m_chunk + bytes.size();
     m_chunkOffset = m_bytes;
+    if (m_markHeld >= 0 && m_inString)
+        continueOpeningMark();
     m_bytes += bytes.size();
     if (m_bytes > m_bounds.maxBytes)
         return refuse(Excess::Bytes, m_bounds.maxBytes);

@@ -48,8 +48,9 @@ public:
         qint64 maxBytes = 0;
         // Objects and arrays inside one another.
         int maxDepth = 0;
-        // Bytes of one string or member name as written (escapes included), and of all of them
-        // (a list may allow its entries' strings more).
+        // Bytes of one string or member name as written (escapes included; a byte-order mark
+        // that opens it counts as the raw mark's three bytes, however written), and of all of
+        // them (a list may allow its entries' strings more).
         qint64 maxStringBytes = 0;
         qint64 maxStringTotal = 0;
         // Bytes between two tokens that are no strings: whitespace, a number, true, false, null.
@@ -120,6 +121,9 @@ private:
     bool segment(quint64 mask, quint64 quotes, quint64 inside, quint64 colons, quint64 commas, qint64 base);
     bool token(char c, qint64 offset);
     bool closeString(qint64 offset);
+    void openingMark(qint64 contentStart);
+    void continueOpeningMark();
+    void creditOpeningMark();
     bool open(bool object);
     bool refuse(Excess excess, qint64 bound);
     void closeList(const Level &level, char closer, qint64 offset);
@@ -135,10 +139,16 @@ private:
     bool m_blockwise = false;
     // The piece being read: where its first byte stands in the text.
     const char *m_chunk = nullptr;
+    const char *m_chunkEnd = nullptr;
     qint64 m_chunkOffset = 0;
 
     bool m_inString = false;
     bool m_escaped = false;
+    // The first bytes of the string being read, where the last piece ended before they
+    // showed whether it opens with the escape "\ufeff" (m_markHeld of them, none or more;
+    // -1 when nothing waits).
+    char m_markHead[6] = {};
+    int m_markHeld = -1;
     qint64 m_stringStart = 0;   // offset of the opening quote of the string being read
     qint64 m_stringBound = 0;   // the bytes it may take
     qint64 m_lastToken = -1;    // offset of the last quote or structural byte outside strings

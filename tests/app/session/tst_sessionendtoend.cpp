@@ -118,7 +118,13 @@ private slots:
         TestSupport::initTestApplication();
         installDeviceLayerHooks();
         installRealServices();
+        // The view's second before it watches for loggers, waited out at every session,
+        // tells nothing here: a timer of 0 keeps the events' order. The history's reload
+        // keeps its delay, which gathers a save's reloads into one.
+        QVMainWindowManager::shareInstance().setViewDelays(QVMainViewController::Delays{
+            0, QVMainViewController::kRefreshDelayMs, QVMainViewController::kHistoryReloadDelayMs});
     }
+    void cleanupTestCase() { QVMainWindowManager::shareInstance().setViewDelays(std::nullopt); }
 
     void init()
     {

@@ -205,6 +205,8 @@ private slots:
     void placeholdersAreFound_data();
     void placeholdersAreFound();
     void translationsCarryTheirSourcePlaceholders();
+    void europeanFormsAreSeen_data();
+    void europeanFormsAreSeen();
     void portugueseTableKeepsBrazilianForms_data();
     void portugueseTableKeepsBrazilianForms();
 };
@@ -378,44 +380,141 @@ void TestTranslationCoverage::translationsCarryTheirSourcePlaceholders()
                                              .arg(wrong.join(u'\n'))));
 }
 
-// The Portuguese table is Brazil's, where the interface is read: words and the "a + infinitive"
-// progressive of Portugal read as foreign there. Each row is one European form with the
-// Brazilian one the table uses instead.
+// The Portuguese tables are Brazil's, where the interface is read: words, spellings and the
+// "a + infinitive" progressive of Portugal read as foreign there. Each form is a European one
+// with the Brazilian one the tables use instead. A form is sought anywhere in a text: at its
+// start ("A configurar…", a status line), after a sentence's end and after the verbs that take
+// the progressive; "a partir de" and "a seguir", which Brazil writes too, are not one.
+namespace {
+
+struct EuropeanForm
+{
+    const char *name;
+    QString pattern;
+    QString brazilian;
+};
+
+const QList<EuropeanForm> &europeanForms()
+{
+    static const QList<EuropeanForm> forms{
+        {"progressive opening a text or sentence",
+         uR"((?:^|[.!?:;…]\s+|\n\s*|\(\s*)a\s+(?!partir\b|seguir\b)\w+(?:ar|er|ir)\b)"_s, u"configurando, gravando"_s},
+        {"progressive after estar, ficar, andar, continuar",
+         uR"(\b(?:est(?:ou|ás?|á|amos|ão|ava|avas|ávamos|avam|eja|ejam|iver|ivermos|iverem|ar|ando|ive|eve|iveram)|fic(?:a|am|ar|ou|aram|ará|arão|ando)|and(?:a|am|ar|ou|ando)|continu(?:a|am|ar|ou|ará|ando))\s+a\s+\w+(?:ar|er|ir)\b)"_s,
+         u"está gravando, continua aguardando"_s},
+        {"a to say what is left", uR"(\bnada a \w+(?:ar|er|ir)\b)"_s, u"nada para gravar"_s},
+        {"save", uR"(\bguard(?:ar|ad[oa]s?|e|em|o|a|as|am|ou|aram|ando|ará|arão)\b)"_s, u"salvar, salvo"_s},
+        {"missing", uR"(\bem falta\b)"_s, u"faltando, ausente, pendente"_s},
+        {"at the moment", uR"(\bde momento\b)"_s, u"no momento"_s},
+        {"record", uR"(\bregistos?\b)"_s, u"registro"_s},
+        {"logger", uR"(\bregistador(?:es)?\b)"_s, u"registrador"_s},
+        {"frame", uR"(\btramas?\b)"_s, u"quadro"_s},
+        {"file", uR"(\bficheiros?\b)"_s, u"arquivo"_s},
+        {"screen", uR"(\becrãs?\b)"_s, u"tela"_s},
+        {"user", uR"(\butilizador(?:es)?\b)"_s, u"usuário"_s},
+        {"password", uR"(\bpalavras?-passe\b)"_s, u"senha"_s},
+        {"download", uR"(\bdescarreg\w*)"_s, u"baixar"_s},
+        {"access", uR"(\baced(?:er|e|em|ido|ida|idos|idas|a|am|eu|endo)\b)"_s, u"acessar"_s},
+        {"enter", uR"(\bintroduz\w*)"_s, u"digitar, inserir"_s},
+        {"click", uR"(\bcarreg(?:ar|ue|uem|a) (?:em|no|na|nos|nas)\b)"_s, u"clicar em"_s},
+        {"connection", uR"(\bligaç(?:ão|ões)\b)"_s, u"conexão"_s},
+        {"in a", uR"(\bnu(?:m|ma|ns|mas)\b)"_s, u"em um, em uma"_s},
+        {"plug in", uR"(\bao ligar\b)"_s, u"ao conectar"_s},
+        {"current", uR"(\bactua(?:l|is|lmente|li\w*)\b)"_s, u"atual"_s},
+        {"contact", uR"(\bcontacto\b)"_s, u"contato"_s},
+        // The consonants the spelling agreement dropped in Brazil's spelling long before.
+        {"spelling before the agreement",
+         uR"(\b\w*[aeio]cç\w*|\b(?:direct|select|object|efect|correct|protect|exact|colect)\w*|\bóptim\w*|\bfacto\b)"_s,
+         u"ação, seleção, direto, objeto, efetuar, correto, ótimo, fato"_s},
+    };
+    return forms;
+}
+
+QRegularExpression formPattern(const EuropeanForm &form)
+{
+    return QRegularExpression(form.pattern, QRegularExpression::CaseInsensitiveOption |
+                                                QRegularExpression::UseUnicodePropertiesOption);
+}
+
+// The names of the European forms `text` holds.
+QStringList europeanFormsIn(const QString &text)
+{
+    QStringList found;
+    for (const EuropeanForm &form : europeanForms()) {
+        if (formPattern(form).match(text).hasMatch())
+            found.append(QString::fromUtf8(form.name));
+    }
+    return found;
+}
+
+} // namespace
+
+void TestTranslationCoverage::europeanFormsAreSeen_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("forms");
+    const auto row = [](const char *name, const QString &text, const QStringList &forms) {
+        QTest::newRow(name) << text << forms;
+    };
+    row("status line", u"A configurar os parâmetros..."_s, {u"progressive opening a text or sentence"_s});
+    row("after a sentence", u"Aguarde. A enviar os dados"_s, {u"progressive opening a text or sentence"_s});
+    row("after estar", u"O registrador está a gravar"_s, {u"progressive after estar, ficar, andar, continuar"_s});
+    row("after continuar", u"continua a aguardar a resposta"_s,
+        {u"progressive after estar, ficar, andar, continuar"_s});
+    row("save as a title", u"Guardar configuração"_s, {u"save"_s});
+    row("saved", u"O modelo foi guardado"_s, {u"save"_s});
+    row("missing", u"a resposta ainda em falta"_s, {u"missing"_s});
+    row("old spelling", u"Selecção da acção"_s, {u"spelling before the agreement"_s});
+    // Brazil's own forms, some of them close to Portugal's.
+    row("begin to", u"Clique para começar a gravar"_s, {});
+    row("from", u"A partir de agora, a seguir"_s, {});
+    row("wait", u"Aguardando a resposta; aguarde"_s, {});
+    row("gerund", u"Configurando os parâmetros..."_s, {});
+    row("saved, Brazil", u"Salvar configuração; o modelo foi salvo"_s, {});
+    row("article before a noun", u"A leitura terminou. A configuração foi salva"_s, {});
+    row("detect", u"Não foi possível detectar a seleção"_s, {});
+}
+
+// The check finds each European form wherever it stands in a text, and none in Brazil's.
+void TestTranslationCoverage::europeanFormsAreSeen()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, forms);
+    QCOMPARE(europeanFormsIn(text), forms);
+}
+
+// Every Portuguese table file on its own, so that no entry a later file or line replaces in
+// the merged table escapes the check.
 void TestTranslationCoverage::portugueseTableKeepsBrazilianForms_data()
 {
-    QTest::addColumn<QString>("european");
-    QTest::addColumn<QString>("brazilian");
-    QTest::newRow("progressive") << uR"(\b(?:a|estou|está|estão|esteja) a (?:\w+ar|\w+er|\w+ir)\b)"_s << u"tentando, gravando"_s;
-    QTest::newRow("a to say what is left") << uR"(\bnada a \w+(?:ar|er|ir)\b)"_s << u"nada para gravar"_s;
-    QTest::newRow("record") << uR"(\bregistos?\b)"_s << u"registro"_s;
-    QTest::newRow("logger") << uR"(\bregistador(?:es)?\b)"_s << u"registrador"_s;
-    QTest::newRow("frame") << uR"(\btramas?\b)"_s << u"quadro"_s;
-    QTest::newRow("file") << uR"(\bficheiros?\b)"_s << u"arquivo"_s;
-    QTest::newRow("screen") << uR"(\becrãs?\b)"_s << u"tela"_s;
-    QTest::newRow("user") << uR"(\butilizador(?:es)?\b)"_s << u"usuário"_s;
-    QTest::newRow("password") << uR"(\bpalavras?-passe\b)"_s << u"senha"_s;
-    QTest::newRow("download") << uR"(\bdescarreg\w*)"_s << u"baixar"_s;
-    QTest::newRow("in a") << uR"(\bnu(?:m|ma|ns|mas)\b)"_s << u"em um, em uma"_s;
-    QTest::newRow("plug in") << uR"(\bao ligar\b)"_s << u"ao conectar"_s;
-    QTest::newRow("current") << uR"(\bactua(?:l|is|lmente)\b)"_s << u"atual"_s;
-    QTest::newRow("contact") << uR"(\bcontacto\b)"_s << u"contato"_s;
+    QTest::addColumn<int>("form");
+    for (int i = 0; i < europeanForms().size(); ++i)
+        QTest::newRow(europeanForms().at(i).name) << i;
 }
 
 void TestTranslationCoverage::portugueseTableKeepsBrazilianForms()
 {
-    QFETCH(QString, european);
-    QFETCH(QString, brazilian);
-    const QRegularExpression form(european, QRegularExpression::CaseInsensitiveOption |
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    QVERIFY(form.isValid());
-    const StringsTable table = shippedTable(u"pt"_s).value_or(StringsTable{});
-    QVERIFY(!table.isEmpty());
+    QFETCH(int, form);
+    const EuropeanForm &european = europeanForms().at(form);
+    const QRegularExpression pattern = formPattern(european);
+    QVERIFY(pattern.isValid());
+    const QDir dir(kTranslationsRoot + u"/pt"_s);
+    const QStringList names = dir.entryList({u"*.strings"_s}, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
     QStringList found;
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (form.match(it.value()).hasMatch())
-            found.append(u"\"%1\" = \"%2\""_s.arg(it.key(), it.value()));
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::optional<StringsTable> table = parseStringsFile(file.readAll());
+        QVERIFY2(table, qPrintable(name));
+        for (auto it = table->cbegin(); it != table->cend(); ++it) {
+            if (pattern.match(it.value()).hasMatch())
+                found.append(u"pt/%1: \"%2\" = \"%3\""_s.arg(name, it.key(), it.value()));
+        }
     }
-    QVERIFY2(found.isEmpty(), qPrintable(u"write \"%1\" (Brazil's form):\n%2"_s.arg(brazilian, found.join(u'\n'))));
+    found.sort();
+    QVERIFY2(found.isEmpty(),
+             qPrintable(u"write \"%1\" (Brazil's form):\n%2"_s.arg(european.brazilian, found.join(u'\n'))));
 }
 
 #include "tst_translationcoverage.moc"

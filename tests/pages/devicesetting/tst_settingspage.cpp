@@ -234,6 +234,8 @@ private slots:
         if (setup == u"cancel")
             alerts.answers = {false};
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        // Short, so that seeing no refresh follow takes little time.
+        rig.page.setRefreshDelay(20);
         rig.page.saveConfig();
         if (calls.contains(u"usbBasic.genConfig"_s)) {
             QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
@@ -242,7 +244,7 @@ private slots:
         if (notes.contains(u"refreshData"_s))
             QTRY_VERIFY_WITH_TIMEOUT(seen.names.contains(u"refreshData"_s), TestSupport::kPatienceMs);
         else // no late refresh follows
-            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(QVDeviceSettingViewController::kRefreshDelayMs)));
+            QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(rig.page.refreshDelay())));
 
         QCOMPARE(rig.log, calls);
         QCOMPARE(alerts.shown.size(), messages.size());
@@ -324,6 +326,8 @@ private slots:
             usb.rig.logger().injectFault(Fault::BadChecksum, 0x04, 2);
         AlertScript alerts;
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        // Short, so that seeing no refresh follow takes little time.
+        rig.page.setRefreshDelay(20);
         rig.page.saveConfig();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QVERIFY(!alerts.shown.isEmpty());
@@ -402,6 +406,8 @@ private slots:
         };
         AlertScript alerts;
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        // Short, so that seeing no refresh follow takes little time.
+        rig.page.setRefreshDelay(20);
         rig.page.saveConfig();
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
         QVERIFY(finished.first().first().toBool());

@@ -30,7 +30,11 @@
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +94,55 @@ void remarkThroughThePage(const QString &remark)
     list.tableView()->selectionModel()->select(list.tableView()->model()->index(0, 0),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.editWMBackup();
+}
+
+// A JSON string's bytes as written in a file, and the text they stand for.
+struct WrittenText
+{
+    QByteArray bytes;
+    QString text;
+};
+
+// `unit` repeated to fill `bytes`, the rest in "x".
+WrittenText writtenTo(const WrittenText &unit, qsizetype bytes)
+{
+    const qsizetype count = bytes / unit.bytes.size();
+    const qsizetype rest = bytes - count * unit.bytes.size();
+    return {unit.bytes.repeated(count) + QByteArray(rest, 'x'), unit.text.repeated(count) + QString(rest, u'x')};
+}
+
+WrittenText operator+(const WrittenText &a, const WrittenText &b)
+{
+    return {a.bytes + b.bytes, a.text + b.text};
+}
+
+// The golden file with the texts of `texts` (member path to a JSON string's bytes, written
+// into the file as they stand) in place of its own.
+QByteArray goldenWith(const QList<QPair<QString, QByteArray>> &texts)
+{
+    QFile golden(TestSupport::testDataPath(u"data/files/golden.json"_s));
+    if (!golden.open(QIODevice::ReadOnly))
+        return {};
+    QJsonObject document = QJsonDocument::fromJson(golden.readAll()).object();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QStringList path = texts.at(i).first.split(u'.');
+        const QString marker = u"@@text%1@@"_s.arg(i);
+        QJsonObject section = document.value(path.at(0)).toObject();
+        if (path.size() == 2) {
+            section.insert(path.at(1), marker);
+        } else { // Parameter.Signs.<member> of the first signature
+            QJsonArray list = section.value(path.at(1)).toArray();
+            QJsonObject entry = list.at(0).toObject();
+            entry.insert(path.at(2), marker);
+            list.replace(0, entry);
+            section.insert(path.at(1), list);
+        }
+        document.insert(path.at(0), section);
+    }
+    QByteArray text = QJsonDocument(document).toJson(QJsonDocument::Indented);
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        text.replace("\"@@text" + QByteArray::number(i) + "@@\"", '"' + texts.at(i).second + '"');
+    return text;
 }
 
 } // namespace
@@ -201,7 +254,75 @@ private slots:
         QCOMPARE(importedSignatures.size(), 1);
         QCOMPARE(importedSignatures.first().name, signer.name);
     }
+
+    // A file another program wrote with every text as long as the reader takes, counted as
+    // written, in the forms this program writes otherwise: byte-order marks written raw (the
+    // program escapes one that opens a text, which Qt's reader would drop), surrogates
+    // standing alone and control characters written as escapes, noncharacters raw. Whatever
+    // the program imports it exports, to CSF and ACVN, and both read back with every text
+    // whole.
+    void aFileAtTheReadersBoundsExportsAndReadsBack()
+    {
+        const WrittenText mark{"\xEF\xBB\xBF", QString(QChar(0xFEFF))};
+        const WrittenText escapedMark{"\\ufeff", QString(QChar(0xFEFF))};
+        const WrittenText lowHalf{"\\udc00", QString(QChar(0xDC00))};
+        const QList<QPair<QString, WrittenText>> written{
+            {u"Parameter.TravelDesc"_s, writtenTo(mark, 4096)},
+            {u"Parameter.TravelNum"_s, escapedMark + writtenTo(mark, 4096 - 6)},
+            {u"Parameter.DeviceName"_s, writtenTo({"\\ud800", QString(QChar(0xD800))}, 4096)},
+            {u"Device.CfgCodeDesc"_s, writtenTo({"\\u0001\\\"\\\\", u"\u0001\"\\"_s}, 4096)},
+            {u"Device.SerialNum"_s, writtenTo({"\xEF\xBF\xBF", QString(QChar(0xFFFF))}, 4096)},
+            {u"Parameter.Signs.Fullname"_s, writtenTo(mark, 1024 * 1024)},
+            {u"Parameter.Signs.Meaning"_s, escapedMark + writtenTo(lowHalf + mark, 1024 * 1024 - 6)},
+        };
+        QList<QPair<QString, QByteArray>> bytes;
+        QStringList expected;
+        for (const auto &[path, text] : written) {
+            bytes.append({path, text.bytes});
+            expected << text.text;
+        }
+        QCOMPARE(expected.at(0).count(QChar(0xFEFF)), 1365);
+        const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSFText(goldenWith(bytes));
+        QVERIFY(file);
+        QTemporaryDir dir;
+        const QString imported = dir.filePath(u"bounds.csf"_s);
+        {
+            QFile out(imported);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(*file) == file->size());
+        }
+        const auto textsOf = [](const Device &device) {
+            const DeviceConfig &c = *device.config;
+            const DeviceLabelModel *sign = device.deviceLabel && !device.deviceLabel->isEmpty()
+                ? device.deviceLabel->first().get() : nullptr;
+            return QStringList{c.TravelDesc.value_or(QString()), c.TravelNum.value_or(QString()),
+                               c.deviceName.value_or(QString()), c.ConfigureCode.value_or(QString()),
+                               c.Serial.value_or(QString()), sign ? sign->name : QString(),
+                               sign ? sign->label : QString()};
+        };
+
+        const QString csf = dir.filePath(u"again.csf"_s);
+        const QString acvn = dir.filePath(u"again.acvn"_s);
+        {
+            StoreTestProfile profile;
+            QSettings().setValue(u"fda"_s, true);
+            const HistoryImport::Outcome outcome = HistoryImport::read(imported);
+            QVERIFY2(outcome.device, qPrintable(outcome.error));
+            QCOMPARE(textsOf(*outcome.device), expected);
+            QString error;
+            QVERIFY2(QVCommonFileCreator().exportCommonFile(csf, *outcome.device, &error), qPrintable(error));
+            QVERIFY2(AcvnFile::exportAcvn(acvn, *outcome.device, outcome.device->RecordList, &error),
+                     qPrintable(error));
+        }
+        for (const QString &path : {csf, acvn}) {
+            StoreTestProfile profile;
+            QSettings().setValue(u"fda"_s, true);
+            const HistoryImport::Outcome outcome = HistoryImport::read(path);
+            QVERIFY2(outcome.device, qPrintable(path + u": "_s + outcome.error));
+            QCOMPARE(textsOf(*outcome.device), expected);
+        }
+    }
 };
 
 CORVANE_TEST_MAIN(tst_LongestTexts)
 #include "tst_longesttexts.moc"
+

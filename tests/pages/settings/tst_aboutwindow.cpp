@@ -48,6 +48,9 @@ private slots:
         QTest::addColumn<QPoint>("origin");
         QTest::newRow("1440 x 900") << QRect(0, 0, 1440, 900) << QPoint(480, 270);
         QTest::newRow("second screen to the right") << QRect(1920, 0, 1280, 800) << QPoint(2320, 220);
+        // 1024 x 768 at scale two with a panel along the top; a screen lower than the window.
+        QTest::newRow("scaled, under a panel") << QRect(0, 28, 512, 356) << QPoint(16, 28);
+        QTest::newRow("lower than the window") << QRect(0, 0, 640, 300) << QPoint(80, 0);
     }
     void centredOnTheScreen()
     {

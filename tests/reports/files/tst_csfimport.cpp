@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using ReadingFixture::local;
 
@@ -593,27 +594,62 @@ private slots:
         QCOMPARE(auditEntries().size(), 2);
     }
 
-    // Times in the hour that repeats when summer time ends come back in record order.
+    // Times in the hour that repeats when summer time ends come back in record order, in
+    // every zone of the zone database that turns its clocks back in 2024: Dublin's winter
+    // time is its "negative summer time", Troll repeats two hours, Lord Howe half an hour.
+    // The texts are written from instants through each zone's own rules; the first ambiguous
+    // text is the first pass (whatever Qt would resolve a bare wall time to there), the
+    // texts after the clocks went back the second.
     void repeatedHourKeepsRecordOrder()
     {
-        const QDate day(2024, 10, 27);
-        if (QDateTime(day, QTime(0, 0)).offsetFromUtc() == QDateTime(day, QTime(6, 0)).offsetFromUtc())
-            QSKIP("the local zone repeats no hour on 2024-10-27 (the Europe/Berlin variant does)");
+        const QDateTime yearStart(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime yearEnd(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
         StoreTestProfile profile;
-        const QDateTime start(QDate(2024, 10, 27), QTime(1, 40));
-        QJsonArray records;
-        for (int i = 0; i < 12; ++i) {
-            const QDateTime at = start.addSecs(i * 1200);
-            records.append(QJsonObject{{QStringLiteral("Time"), at.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))},
-                                       {QStringLiteral("P1"), i}});
+        QStringList faults;
+        int zones = 0;
+        for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+            const QTimeZone rules(id);
+            QDateTime change;
+            for (QTimeZone::OffsetData next = rules.nextTransition(yearStart);
+                 next.atUtc.isValid() && next.atUtc < yearEnd; next = rules.nextTransition(next.atUtc)) {
+                if (next.offsetFromUtc < rules.offsetFromUtc(next.atUtc.addSecs(-1))) {
+                    change = next.atUtc;
+                    break;
+                }
+            }
+            if (!change.isValid())
+                continue;
+            ++zones;
+            const ZoneScope inZone(id);
+            // From 80 minutes before the change, every 20 minutes, for four hours.
+            const QDateTime start = change.addSecs(-80 * 60);
+            QJsonArray records;
+            QStringList texts;
+            for (int i = 0; i < 12; ++i) {
+                texts << start.addSecs(i * 1200).toTimeZone(rules).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+                records.append(QJsonObject{{QStringLiteral("Time"), texts.last()}, {QStringLiteral("P1"), i}});
+            }
+            QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Records"), records);
+            document = withMember(document, QStringLiteral("Parameter.Interval"), 1200);
+            QString error;
+            const std::shared_ptr<Device> device = import(document, &error);
+            if (!device || device->RecordList.size() != 12) {
+                faults << QStringLiteral("%1: not imported whole: %2").arg(QString::fromLatin1(id), error);
+                continue;
+            }
+            for (int i = 0; i < 12; ++i) {
+                const QDateTime read = device->RecordList.at(i).date->toUTC();
+                if (read != start.addSecs(i * 1200)) {
+                    faults << QStringLiteral("%1: record %2 (%3) read as %4")
+                                  .arg(QString::fromLatin1(id))
+                                  .arg(i)
+                                  .arg(texts.at(i), read.toString(Qt::ISODate));
+                    break;
+                }
+            }
         }
-        const QJsonObject document = withMember(importGoldenDocument(), QStringLiteral("Records"), records);
-        QString error;
-        const std::shared_ptr<Device> device = import(document, &error);
-        QVERIFY2(device, qPrintable(error));
-        QCOMPARE(device->RecordList.size(), 12);
-        for (int i = 0; i < 12; ++i)
-            QCOMPARE(*device->RecordList.at(i).date, start.addSecs(i * 1200));
+        QVERIFY2(zones >= 50, "the zone database gives too few zones that turn their clocks back");
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
     // A file written per record in Berlin's local time across a summer-time night, at the

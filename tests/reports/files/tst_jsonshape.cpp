@@ -253,6 +253,47 @@ private slots:
         }
     }
 
+    // A byte-order mark opening a text counts as the raw mark's three bytes however it is
+    // written: the program writes it as the escape, and a text another program wrote raw at
+    // the bound must pass again as written here. Only the opening mark, only the escape of
+    // the mark; wherever the blocks and pieces cut it.
+    void openingMarkCountsAsRaw_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("excess");
+        QTest::addColumn<qint64>("strings");
+        const int none = int(JsonShape::Excess::None);
+        const int string = int(JsonShape::Excess::String);
+        const QByteArray raw("\xEF\xBB\xBF");
+        QTest::newRow("raw mark at the bound") << raw + QByteArray(997, 'x') << none << qint64(1000);
+        QTest::newRow("escaped mark at the bound") << "\\ufeff" + QByteArray(997, 'x') << none << qint64(1000);
+        QTest::newRow("capital escape") << "\\uFEFF" + QByteArray(997, 'x') << none << qint64(1000);
+        QTest::newRow("escaped mark past the bound") << "\\ufeff" + QByteArray(998, 'x') << string << qint64(0);
+        QTest::newRow("marks of the bound, raw") << raw.repeated(333) + "x" << none << qint64(1000);
+        QTest::newRow("the same, the first escaped") << "\\ufeff" + raw.repeated(332) + "x" << none << qint64(1000);
+        QTest::newRow("second mark escaped") << "\\ufeff\\ufeff" + QByteArray(991, 'x') << none << qint64(1000);
+        QTest::newRow("second mark escaped, past") << "\\ufeff\\ufeff" + QByteArray(992, 'x') << string << qint64(0);
+        QTest::newRow("escaped mark inside") << "x\\ufeff" + QByteArray(994, 'x') << string << qint64(0);
+        QTest::newRow("escape of another character") << "\\ufefe" + QByteArray(997, 'x') << string << qint64(0);
+        QTest::newRow("escaped backslash, then ufeff") << "\\\\ufeff" + QByteArray(994, 'x') << string << qint64(0);
+        QTest::newRow("short escaped mark") << QByteArray("\\ufeff") << none << qint64(3);
+    }
+    void openingMarkCountsAsRaw()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, excess);
+        QFETCH(qint64, strings);
+        for (int offset = 0; offset <= 130; offset += 3) {
+            const QByteArray shifted = QByteArray(offset, ' ') + "[\"" + text + "\", \"\\ufeff\"]";
+            for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(5), qsizetype(64), qsizetype(67)}) {
+                const JsonShape shape = counted(shifted, piece);
+                QVERIFY2(int(shape.excess()) == excess && (excess != int(JsonShape::Excess::None) || shape.stringBytes() == strings + 3),
+                         qPrintable(QStringLiteral("offset %1, pieces of %2: excess %3, %4 bytes of text")
+                                        .arg(offset).arg(piece).arg(int(shape.excess())).arg(shape.stringBytes())));
+            }
+        }
+    }
+
     void depthBound_data()
     {
         QTest::addColumn<int>("offset");

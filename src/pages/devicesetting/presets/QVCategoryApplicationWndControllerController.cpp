@@ -6,6 +6,7 @@
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVPopUpButton.h"
 #include "toolkit/QVTextField.h"
+#include "toolkit/WindowPlacement.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -88,8 +89,10 @@ int QVCategoryApplicationWndControllerController::showDialogWindow()
 {
     loadWindowIfNeeded();
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect();
-    move(area.x() + area.width() / 2 - kWidth / 2, kScreenTop);
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    // Centred across, its top a fixed way down the screen, as far as the screen goes.
+    const QRect placed(QPoint(area.x() + area.width() / 2 - kWidth / 2, area.y() + kScreenTop), size());
+    move(WindowPlacement::keptWithin(placed, area).topLeft());
     return runModal();
 }
 

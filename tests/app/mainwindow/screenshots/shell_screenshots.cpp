@@ -8,7 +8,8 @@
 // shell-device-reading-graph-scrolled-<suffix>.png where the graph tab scrolls, and
 // shell-device-reading-filtered-{graph,table}-<suffix>.png with a date filter set through
 // its dialog, shell-cloud-login-<suffix>.png with the cloud login window over the page, and
-// shell-history-import-<suffix>.png with the history page's "Import file" dialog open.
+// shell-history-import-<suffix>.png with the history page's "Import file" dialog open, and
+// shell-history-importing-<suffix>.png, the whole screen while a file imports.
 // Run it under Xvfb (1920 x 1200, or the small screens and QT_SCALE_FACTOR the layout must
 // hold at); the interface language follows LANGUAGE.
 
@@ -21,6 +22,8 @@
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/settings/QVSystemSettingViewController.h"
 #include "frame/progress/QVProgressViewController.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "reports/files/QVCommonFileCreator.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/devicepage/DevicePageFixture.h"
@@ -30,6 +33,7 @@
 #include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
 #include "toolkit/PZButton.h"
 #include "toolkit/PZTabView.h"
+#include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "devices/DeviceClasses.h"
 #include "devices/statistics/DeviceStatistics.h"
@@ -41,7 +45,9 @@
 
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QFileDialog>
+#include <QScreen>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -153,6 +159,65 @@ bool saveImportDialog(QVMainViewController *main, QWidget *window, const QString
     return taken;
 }
 
+// The whole screen while the history page imports a large file, its progress window shown
+// where the program puts it (over a small or scaled screen too); the file is chosen in the
+// import dialog as a user does, and the import is cancelled once the picture is taken.
+bool saveImporting(QVMainViewController *main, const QString &folder, const QString &path)
+{
+    QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagHistory), Qt::LeftButton);
+    settle();
+    const DevicePtr reading = storedReading();
+    const DevicePtr large = DevicePageFixture::wave(QStringLiteral("import"), 200000);
+    reading->RecordList = large->RecordList;
+    reading->TagRecordList.clear();
+    const QString file = folder + QStringLiteral("/shell-walk-import.csf");
+    QString error;
+    if (!QVCommonFileCreator().exportCommonFile(file, *reading, &error)) {
+        qWarning("cannot write the file to import: %s", qPrintable(error));
+        return false;
+    }
+    bool chosen = false;
+    bool pictured = false;
+    bool taken = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!chosen) {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                chosen = true;
+                dialog->selectFile(file);
+                static_cast<QDialog *>(dialog)->accept();
+            }
+            return;
+        }
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible())
+                continue;
+            if (auto *progress = qobject_cast<QVProgressWndController *>(top); progress && !pictured) {
+                pictured = true;
+                QTimer::singleShot(300, progress, [&, progress] {
+                    taken = QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+                    if (!taken)
+                        qWarning("cannot write %s", qPrintable(path));
+                    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+                });
+            } else if (auto *notice = qobject_cast<QVAlertWndController *>(top); notice && pictured) {
+                // What the import tells once it stopped: that it was cancelled, or imported.
+                notice->done(0);
+            }
+        }
+    });
+    poll.start();
+    QTest::mouseClick(main->operatorContainerVC()->historyVC()->rightVC()->importCSFButton(), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !QApplication::activeModalWidget(); }, 20000))
+        qWarning("the import's windows did not close");
+    poll.stop();
+    QFile::remove(file);
+    if (!chosen)
+        qWarning("the import dialog did not open");
+    return taken;
+}
+
 // The connected logger: as one the device manager hands over, its statistics are read (it
 // holds no records yet), so the read that follows the connect completes.
 DevicePtr connectedLogger()
@@ -206,6 +271,7 @@ int main(int argc, char *argv[])
     }
 
     ok &= saveImportDialog(main, window, QStringLiteral("%1/shell-history-import-%2.png").arg(folder, suffix));
+    ok &= saveImporting(main, folder, QStringLiteral("%1/shell-history-importing-%2.png").arg(folder, suffix));
 
     QVSystemSettingViewController *preferences = main->operatorContainerVC()->systemSettingVC();
     const QStringList tabNames{QStringLiteral("general"), QStringLiteral("cloud"), QStringLiteral("email")};
