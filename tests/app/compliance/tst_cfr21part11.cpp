@@ -53,6 +53,7 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/StoredReadings.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -139,7 +140,7 @@ void signWithFirstMeaning(const SystemUser &signer, const QString &logid)
         dialog.signTableView()->selectRow(0);
         dialog.defineButtonClick();
     };
-    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid));
+    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid, StoredReadings::shownDigest(logid)));
 }
 
 // operator1 holds the right to sign and chose a password, with the meaning "批准".
@@ -179,7 +180,10 @@ DevicePtr storeSignedReading(const QString &logid, const QDateTime &signedAt)
     log.data = Device::archivedData(*device);
     log.logTime = signedAt.addSecs(-60);
     [&] { QVERIFY(LocalStore::shared().save(log)); }();
-    [&] { QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, u"批准"_s, signedAt)); }();
+    [&] {
+        QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, StoredReadings::shownDigest(logid), u"批准"_s,
+                                       signedAt));
+    }();
     return device;
 }
 
@@ -318,12 +322,14 @@ private slots:
         makeOperatorASigner();
         const std::optional<SystemUser> signer = authoriseSigner(u"operator1"_s, u"abc123"_s);
         QVERIFY(signer);
+        const std::shared_ptr<Device> signedSet = StoredReadings::reading(1);
+        signedSet->logid = u"LOG-A"_s;
+        StoredReadings::store(*signedSet->logid, *signedSet);
+        const std::shared_ptr<Device> otherSet = StoredReadings::reading(2);
+        otherSet->logid = u"LOG-B"_s;
+        StoredReadings::store(*otherSet->logid, *otherSet);
         signWithFirstMeaning(*signer, u"LOG-A"_s);
 
-        auto signedSet = std::make_shared<UsbDevice>();
-        signedSet->logid = u"LOG-A"_s;
-        auto otherSet = std::make_shared<UsbDevice>();
-        otherSet->logid = u"LOG-B"_s;
         QVSignListViewController list;
         list.setDevice(signedSet);
         QCOMPARE(list.model()->rowCount(), 1);

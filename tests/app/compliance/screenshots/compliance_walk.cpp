@@ -77,6 +77,7 @@
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/WalkArguments.h"
+#include "support/StoredReadings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -229,7 +230,7 @@ int main(int argc, char *argv[])
     QVMainViewController *main = shown.main;
     const DeviceLog stored = *LocalStore::shared().findFirst<DeviceLog>(StoreQuery()).value;
     const SystemUser operator1 = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"operator1"_s).value;
-    if (!SignatureRecords::sign(operator1, stored.logid, u"批准"_s)) {
+    if (!SignatureRecords::sign(operator1, stored.logid, StoredReadings::shownDigest(stored.logid), u"批准"_s)) {
         qWarning("the reading could not be signed");
         return 1;
     }
@@ -301,7 +302,7 @@ int main(int argc, char *argv[])
 
     // The reading's own file, imported again after the reading was signed once more here:
     // it lists both signatures, made here and so unmarked.
-    if (!SignatureRecords::sign(operator1, stored.logid, u"审核"_s, QDateTime::currentDateTime().addSecs(60))) {
+    if (!SignatureRecords::sign(operator1, stored.logid, StoredReadings::shownDigest(stored.logid), u"审核"_s, QDateTime::currentDateTime().addSecs(60))) {
         qWarning("the reading could not be signed again");
         return 1;
     }
