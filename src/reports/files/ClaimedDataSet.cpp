@@ -141,7 +141,7 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
             continue;
         }
         const ReadingFingerprint::Match match =
-            ReadingFingerprint::compare(*stored, Device::archivedClock(archive), reading);
+            ReadingFingerprint::compare(*stored, Device::archivedClock(archive), reading, times);
         if (match != ReadingFingerprint::Match::Other) {
             // As the history opens it: the archive does not hold the name it is stored under.
             stored->logid = named;

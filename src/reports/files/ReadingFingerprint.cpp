@@ -468,11 +468,13 @@ QByteArray signedDigest(const Device &reading)
     return hash.result();
 }
 
-Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file)
+Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file, Times times)
 {
     if (of(stored) != of(file))
         return Match::Other;
     const QList<std::optional<qint64>> instants = instantsOf(stored);
+    if (times == Times::AsInstants && instants != instantsOf(file))
+        return Match::Other;
     const TimeForms theirs = timeForms(file);
     if (namedClock) {
         // A recording on the clock its archive names is written on that clock alone.

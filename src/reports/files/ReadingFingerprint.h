@@ -54,8 +54,11 @@ enum class Match {
 };
 
 // `file` against `stored`, whose archive names the clock `namedClock` (Device::archivedClock;
-// none for an archive that names no clock).
-Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file);
+// none for an archive that names no clock). A file that keeps instants (an archive) holds the
+// reading only with its very instants, since this program writes them as the store keeps
+// them; one that keeps wall clocks (a CSF file) where its wall clocks lie as above.
+Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file,
+              Times times = Times::AsWritten);
 
 // Whether `file` holds the readings of `stored`, a reading on the clock its times carry, or
 // in local time when they carry none.
