@@ -1,11 +1,16 @@
 #include "reports/files/ClaimedDataSet.h"
 
 #include "devices/Device.h"
+#include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/StoreErrorText.h"
+#include "foundation/store/StoreValue.h"
 #include "reports/files/ReadingFingerprint.h"
 
 #include <QCryptographicHash>
 #include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
@@ -18,23 +23,72 @@ namespace {
 // The name space of the ids files' readings take of their own (a name-based UUID).
 const QUuid kOwnIds{QStringLiteral("3de50e79-a086-4c89-8bd5-18b7878ea237")};
 
-// What the store holds under an id a file names.
-struct HeldUnder
+// A reading stored under an id a file names: the name it is stored under, the digest kept for
+// it and the clock its archive names (when the store keeps it beside the archive); its
+// archive is read only where it is needed.
+struct StoredUnder
 {
-    QList<DeviceLog> recordings; // the readings stored under it, with their archives
+    qint64 row = 0;
+    QString logName;
+    QByteArray digest;
+    std::optional<RecordingClock> clock;
 };
 
-StoreFetch<HeldUnder> heldUnder(const QString &logid)
+StoreFetch<QList<StoredUnder>> heldUnder(const QString &logid)
 {
-    HeldUnder held;
+    QList<StoredUnder> held;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        StoreQuery recorded = StoreQuery::byAttribute(QStringLiteral("logid"), logid);
-        recorded.where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant());
-        held.recordings = ctx.findAll<DeviceLog>(recorded);
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        // The summary mirror: the columns behind the archives are not read. A start clock is
+        // the one the archive names, once the history has taken it from there.
+        if (!q.prepare(QStringLiteral("SELECT id, \"logName\", \"digest\", \"startClock\", \"summaryVersion\" "
+                                      "FROM \"DeviceLogSummary\" WHERE \"logid\" = ? AND \"hasData\""))) {
+            ctx.fail(storeErrorText(q.lastError()));
+            return;
+        }
+        q.addBindValue(StoreValue::toSql(logid));
+        if (!q.exec()) {
+            ctx.fail(storeErrorText(q.lastError()));
+            return;
+        }
+        while (q.next()) {
+            StoredUnder stored;
+            stored.row = q.value(0).toLongLong();
+            StoreValue::fromSql(q.value(1), stored.logName);
+            StoreValue::fromSql(q.value(2), stored.digest);
+            const bool clockTaken = !q.value(4).isNull() && q.value(4).toLongLong() != DeviceLogSummaries::kStartClockPending;
+            if (clockTaken && !q.value(3).isNull())
+                stored.clock = RecordingClock::ofKeptOffset(q.value(3).toLongLong());
+            held.append(std::move(stored));
+        }
     });
     if (!read)
-        return StoreFetch<HeldUnder>::failed(read);
-    return StoreFetch<HeldUnder>::found(std::move(held));
+        return StoreFetch<QList<StoredUnder>>::failed(read);
+    return StoreFetch<QList<StoredUnder>>::found(std::move(held));
+}
+
+StoreFetch<QByteArray> archiveOf(qint64 row)
+{
+    QByteArray archive;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(QStringLiteral("SELECT \"data\" FROM \"DeviceLog\" WHERE id = ?"))) {
+            ctx.fail(storeErrorText(q.lastError()));
+            return;
+        }
+        q.addBindValue(row);
+        if (!q.exec()) {
+            ctx.fail(storeErrorText(q.lastError()));
+            return;
+        }
+        if (q.next())
+            archive = q.value(0).toByteArray();
+    });
+    if (!read)
+        return StoreFetch<QByteArray>::failed(read);
+    return StoreFetch<QByteArray>::found(std::move(archive));
 }
 
 // A text of a signature, present or not, with its length: no two lists hash alike.
@@ -66,7 +120,8 @@ struct ListedSignature
 
 namespace ClaimedDataSet {
 
-QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures)
+QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
+                       const QByteArray &fingerprint)
 {
     QList<ListedSignature> listed;
     listed.reserve(signatures.size());
@@ -79,7 +134,7 @@ QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, c
     std::sort(listed.begin(), listed.end());
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData("file reading 1");
-    hash.addData(ReadingFingerprint::identity(reading, times));
+    hash.addData(ReadingFingerprint::identity(reading, times, fingerprint));
     const qint64 count = listed.size();
     hash.addData(QByteArrayView(reinterpret_cast<const char *>(&count), sizeof count));
     for (const ListedSignature &signature : std::as_const(listed)) {
@@ -101,52 +156,61 @@ QString idOfItsOwn(const QByteArray &binding)
 StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingFingerprint::Times times,
                            const QList<DeviceLabel> &signatures)
 {
-    const QByteArray binding = fileBinding(reading, times, signatures);
-    const QString own = idOfItsOwn(binding);
-    Settled ofItsOwn;
-    ofItsOwn.logid = own;
-    ofItsOwn.binding = binding;
+    const QByteArray fingerprint = ReadingFingerprint::of(reading);
+    const auto ofItsOwn = [&](ReadingFingerprint::Times as, bool told = false) {
+        Settled settled;
+        settled.binding = fileBinding(reading, as, signatures, fingerprint);
+        settled.logid = idOfItsOwn(settled.binding);
+        settled.notTheStoredReading = told;
+        return settled;
+    };
     if (named.isEmpty())
-        return StoreFetch<Settled>::found(ofItsOwn);
-    StoreFetch<HeldUnder> held = heldUnder(named);
+        return StoreFetch<Settled>::found(ofItsOwn(times));
+    StoreFetch<QList<StoredUnder>> held = heldUnder(named);
     if (!held)
         return StoreFetch<Settled>::failed(held);
-    if (held.value.recordings.isEmpty()) {
+    if (held.value.isEmpty()) {
         // A file written from a reading that took an id of its own names that id: written
         // as a CSF file or as an archive, the reading keeps it, and its signatures their
         // binding.
-        if (named == own)
-            return StoreFetch<Settled>::found(ofItsOwn);
-        const auto other = times == ReadingFingerprint::Times::AsWritten ? ReadingFingerprint::Times::AsInstants
-                                                                        : ReadingFingerprint::Times::AsWritten;
-        const QByteArray otherBinding = fileBinding(reading, other, signatures);
-        if (named == idOfItsOwn(otherBinding)) {
-            Settled kept;
-            kept.logid = named;
-            kept.binding = otherBinding;
-            return StoreFetch<Settled>::found(kept);
-        }
+        const Settled own = ofItsOwn(times);
+        if (named == own.logid)
+            return StoreFetch<Settled>::found(own);
+        const Settled other = ofItsOwn(times == ReadingFingerprint::Times::AsWritten ? ReadingFingerprint::Times::AsInstants
+                                                                                    : ReadingFingerprint::Times::AsWritten);
+        if (named == other.logid)
+            return StoreFetch<Settled>::found(other);
         // Nothing stored to compare with: an earlier import of another file under the same id
         // would otherwise lend it its signatures.
-        return StoreFetch<Settled>::found(ofItsOwn);
+        return StoreFetch<Settled>::found(own);
     }
     // One archive at a time, each let go before the next is read.
-    while (!held.value.recordings.isEmpty()) {
-        const DeviceLog log = held.value.recordings.takeFirst();
-        const QByteArray &archive = log.data;
+    while (!held.value.isEmpty()) {
+        const StoredUnder candidate = held.value.takeFirst();
+        // A reading on the clock its archive names is written on that clock alone: its digest
+        // tells a file of other data or other times without reading the archive.
+        if (candidate.clock && !candidate.digest.isEmpty()
+            && ReadingFingerprint::signedDigestOn(reading, *candidate.clock, fingerprint) != candidate.digest)
+            continue;
+        const StoreFetch<QByteArray> archive = archiveOf(candidate.row);
+        if (!archive)
+            return StoreFetch<Settled>::failed(archive);
+        const std::optional<RecordingClock> namedClock = Device::archivedClock(archive.value);
+        if (namedClock && !candidate.digest.isEmpty()
+            && ReadingFingerprint::signedDigestOn(reading, *namedClock, fingerprint) != candidate.digest)
+            continue;
         QString why;
-        std::shared_ptr<Device> stored = Device::unarchive(archive, &why);
+        std::shared_ptr<Device> stored = Device::unarchive(archive.value, &why);
         if (!stored) {
             qCWarning(lcCsf) << "the data set stored under the id a file names does not unarchive:" << why;
             continue;
         }
-        const ReadingFingerprint::Match match =
-            ReadingFingerprint::compare(*stored, Device::archivedClock(archive), reading, times);
+        const ReadingFingerprint::Match match = ReadingFingerprint::compare(*stored, namedClock, reading, times, fingerprint);
         if (match != ReadingFingerprint::Match::Other) {
             // As the history opens it: the archive does not hold the name it is stored under.
             stored->logid = named;
-            if (!log.logName.isEmpty())
-                stored->logName = log.logName;
+            if (!candidate.logName.isEmpty())
+                stored->logName = candidate.logName;
             Settled same;
             same.logid = named;
             same.storedReading = std::move(stored);
@@ -154,8 +218,7 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
             return StoreFetch<Settled>::found(same);
         }
     }
-    ofItsOwn.notTheStoredReading = true;
-    return StoreFetch<Settled>::found(ofItsOwn);
+    return StoreFetch<Settled>::found(ofItsOwn(times, true));
 }
 
 } // namespace ClaimedDataSet

@@ -59,7 +59,9 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
 // What a file's reading and its signatures are bound to: a digest of its data and times
 // (ReadingFingerprint::identity) and of every signature it lists (signer, full name,
 // meaning, second; in any order, each text unit for unit).
-QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures);
+// `fingerprint`: ReadingFingerprint::of(reading), when already worked out.
+QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
+                       const QByteArray &fingerprint = {});
 
 // The id a file's reading takes of its own, from its binding: the same for the same file, so
 // that importing it again stores its signatures once; 32 lower-case hexadecimal digits, as

@@ -449,10 +449,10 @@ QByteArray of(const Device &reading)
     return hash.result();
 }
 
-QByteArray identity(const Device &reading, Times times)
+QByteArray identity(const Device &reading, Times times, const QByteArray &fingerprint)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(of(reading));
+    hash.addData(fingerprint.isEmpty() ? of(reading) : fingerprint);
     const TimeForms forms = timeForms(reading);
     addTimes(hash, times == Times::AsWritten ? forms.walls : forms.instants);
     return hash.result();
@@ -468,9 +468,24 @@ QByteArray signedDigest(const Device &reading)
     return hash.result();
 }
 
-Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file, Times times)
+QByteArray signedDigestOn(const Device &file, const RecordingClock &clock, const QByteArray &fingerprint)
 {
-    if (of(stored) != of(file))
+    QList<std::optional<qint64>> instants = timeForms(file).walls;
+    for (std::optional<qint64> &time : instants) {
+        if (time)
+            *time -= clock.offsetSeconds();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("signed reading 1");
+    hash.addData(fingerprint.isEmpty() ? of(file) : fingerprint);
+    addTimes(hash, instants);
+    return hash.result();
+}
+
+Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file, Times times,
+              const QByteArray &fileFingerprint)
+{
+    if (of(stored) != (fileFingerprint.isEmpty() ? of(file) : fileFingerprint))
         return Match::Other;
     const QList<std::optional<qint64>> instants = instantsOf(stored);
     if (times == Times::AsInstants && instants != instantsOf(file))

@@ -38,13 +38,16 @@ QByteArray of(const Device &reading);
 enum class Times { AsWritten, AsInstants };
 
 // A SHA-256 digest of the data and where its times lie: the same for the same file whatever
-// zone it is read in.
-QByteArray identity(const Device &reading, Times times);
+// zone it is read in. `fingerprint`: of(reading), when already worked out.
+QByteArray identity(const Device &reading, Times times, const QByteArray &fingerprint = {});
 
 // The digest a signature made here keeps of the reading it signs: of() and the instants of
 // its times, to the whole second. The same for the reading as read from the logger, as
 // stored and as unarchived in any zone; another once a value or a time differs.
 QByteArray signedDigest(const Device &reading);
+// The digest signedDigest() gives a reading on `clock` whose wall clocks `file` shows: what
+// this program's file of a reading on that clock must give, without the reading.
+QByteArray signedDigestOn(const Device &file, const RecordingClock &clock, const QByteArray &fingerprint = {});
 
 // What a file is to a stored reading.
 enum class Match {
@@ -58,7 +61,7 @@ enum class Match {
 // reading only with its very instants, since this program writes them as the store keeps
 // them; one that keeps wall clocks (a CSF file) where its wall clocks lie as above.
 Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file,
-              Times times = Times::AsWritten);
+              Times times = Times::AsWritten, const QByteArray &fileFingerprint = {});
 
 // Whether `file` holds the readings of `stored`, a reading on the clock its times carry, or
 // in local time when they carry none.
