@@ -4,6 +4,7 @@
 // check which signatures are listed beside which reading (tst_signaturebinding,
 // tst_signaturesearch). The edits work on the files as their text and archive hold them.
 
+#include "devices/DataSetSummary.h"
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
@@ -106,6 +107,7 @@ inline QString storeSigned(const Device &reading, const QStringList &signers,
     log.logTime = QDateTime(QDate(2024, 5, 2), QTime(10, 0));
     log.data = Device::archivedData(reading);
     log.digest = ReadingFingerprint::signedDigest(reading);
+    DataSetSummary::describe(log, reading);
     if (!LocalStore::shared().save(log))
         qFatal("reading not stored");
     const QByteArray digest = ReadingFingerprint::signedDigest(*storedReading(logid));

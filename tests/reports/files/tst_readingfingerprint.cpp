@@ -241,6 +241,7 @@ private slots:
             back = importedFile(file);
         }
         QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
+        QCOMPARE(ReadingFingerprint::signedDigest(*source), ReadingFingerprint::signedDigest(*stored));
     }
 
     // A reading on the logger's clock keeps its wall times in its file, so the file written
@@ -386,6 +387,9 @@ private slots:
         QVERIFY2(stored, qPrintable(why));
         const std::shared_ptr<Device> back = importedFile(fileOf(*asRead->copy()));
         QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
+        // A signature made on the reading as read keeps the digest of the reading as stored.
+        QCOMPARE(ReadingFingerprint::signedDigest(*asRead), ReadingFingerprint::signedDigest(*stored));
+        QCOMPARE(ReadingFingerprint::signedDigest(*asRead->copy()), ReadingFingerprint::signedDigest(*stored));
     }
 
     // What a user sees of the reading and its file changes it: the records, marks, figures,

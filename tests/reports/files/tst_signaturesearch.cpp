@@ -11,7 +11,8 @@
 // - none is listed twice, and every export lists what the window lists;
 // - a file's audit entries are of the data set its data settled on.
 // CORVANE_SIGNATURE_SEEDS sets how many seeds run (default 200), CORVANE_SIGNATURE_FIRST_SEED
-// the first; a failure names its kind, its seed and the step.
+// the first (thousands of seeds take longer than Qt Test's five minutes a function: raise
+// QTEST_FUNCTION_TIMEOUT); a failure names its kind, its seed and the step.
 
 #include "SignatureFiles.h"
 
