@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/DataSetSummary.h"
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/statistics/DeviceStatistics.h"
@@ -42,7 +43,9 @@ inline QByteArray store(const QString &logid, const Device &device, const QStrin
     DeviceLog log;
     log.logid = logid;
     log.logName = logName;
+    log.logTime = QDateTime::currentDateTime();
     log.data = Device::archivedData(device);
+    DataSetSummary::describe(log, device);
     log.digest = ReadingFingerprint::signedDigest(device);
     if (!LocalStore::shared().save(log))
         qFatal("the reading %s could not be stored", qPrintable(logid));
