@@ -20,17 +20,23 @@
 // session of its own; records whose numbers lie halfway between two doubles, written with
 // every digit the bounds allow; 100,000 signatures and audit entries listed before the
 // records) are imported beside the valid one, taking turns: each at most five times its time.
+// The largest data set's file in local time with one record moved, naming a reading stored
+// here, is imported beside the valid one by the wall clock: at most five times its time per
+// record.
 #include "BenchSupport.h"
 
+#include "devices/DataSetSummary.h"
 #include "devices/Device.h"
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/AcvnFile.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "reports/files/ReadingFingerprint.h"
+#include "support/ZoneScope.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -471,18 +477,22 @@ bool storedReadingComparison(const QString &folder)
         std::fprintf(stderr, "the largest reading's files were not written\n");
         return false;
     }
+    // Without the reading in the store a file naming it takes an id of its own; with it, the
+    // file is that reading.
     bool same = true;
+    bool stored = false;
     const auto importCsf = [&] {
         const std::shared_ptr<Device> imported =
             QVCommonFileCreator().convertToModelWithDictionary(QVCommonFileCreator::decodeCSFFile(csf), nullptr);
-        same = same && imported && imported->logid == reading->logid;
+        same = same && imported && (imported->logid == reading->logid) == stored;
     };
     const auto readAcvn = [&] {
         const std::shared_ptr<Device> read = AcvnFile::read(acvn);
-        same = same && read && read->logid == reading->logid;
+        same = same && read && (read->logid == reading->logid) == stored;
     };
     const Bench::Timing csfAlone = Bench::best(2, importCsf);
     const Bench::Timing acvnAlone = Bench::best(2, readAcvn);
+    stored = true;
 
     DeviceLog log;
     log.logid = *reading->logid;
@@ -497,7 +507,7 @@ bool storedReadingComparison(const QString &folder)
     const Bench::Timing csfCompared = Bench::best(2, importCsf);
     const Bench::Timing acvnCompared = Bench::best(2, readAcvn);
     if (!same)
-        std::fprintf(stderr, "the largest reading's file was not taken for the stored reading\n");
+        std::fprintf(stderr, "the largest reading's file was not taken for the stored reading, or without it for it\n");
 
     Bench::figure("reading_fingerprint_500k_records", fingerprintMs, "ms");
     Bench::figure("stored_reading_unarchive_500k_records", unarchiveMs, "ms");
@@ -511,6 +521,108 @@ bool storedReadingComparison(const QString &folder)
                  ComparisonToUnarchiveRatio)
            && pass;
     return same && pass;
+}
+
+// A file of the largest data set written per record in Berlin's local time, across both
+// changes of the year, with one record moved an hour near its end (an offset more zones
+// have had than a minute's), naming a reading stored here (on its logger's clock, or kept in
+// local time): another reading, told apart by the comparison of its wall clocks with the
+// stored instants, which asks the zone database only about the zones that had the offsets
+// the file shows (and, for a reading on its clock, by the digest kept beside it, without
+// reading its archive). An import linear in the file's
+// size: its time per record held to five times the valid import's of 100,000 records, both
+// by the wall clock, taking turns, best of three. Beside it the same file's import with
+// nothing stored under its id, and the time as it stands against the valid import.
+constexpr double MovedRecordPerRecordRatio = 5.0;
+
+bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &validPath)
+{
+    const ZoneScope berlin("Europe/Berlin");
+    const std::shared_ptr<Device> inLocalTime = makeReading(LargestRecordCount);
+    inLocalTime->logid = QStringLiteral("bench-berlin");
+    const QDateTime first(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (qsizetype i = 0; i < inLocalTime->RecordList.size(); ++i)
+        inLocalTime->RecordList[i].date = first.addSecs(60 * i);
+    inLocalTime->statistics->StartRecordTime = inLocalTime->RecordList.constFirst().date;
+    inLocalTime->statistics->StopRecordTime = inLocalTime->RecordList.constLast().date;
+    const std::shared_ptr<Device> onItsClock = inLocalTime->copy();
+    onItsClock->readTimesOn(RecordingClock(3600));
+
+    const std::shared_ptr<Device> moved = inLocalTime->copy();
+    moved->RecordList[moved->RecordList.size() - 100].date = moved->RecordList.at(moved->RecordList.size() - 100).date->addSecs(3600);
+    const QString file = QDir(folder).filePath(QStringLiteral("berlin-moved.csf"));
+    {
+        QTemporaryDir dir;
+        const bool written = LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))
+                             && QVCommonFileCreator().exportCommonFile(file, *moved);
+        LocalStore::shared().close();
+        if (!written) {
+            std::fprintf(stderr, "the file in local time was not written\n");
+            return false;
+        }
+    }
+    const auto wall = [](const std::function<void()> &work) {
+        const double start = Bench::wallMs();
+        work();
+        return Bench::wallMs() - start;
+    };
+    bool pass = true;
+    {
+        QTemporaryDir dir;
+        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+            std::fprintf(stderr, "cannot open a store\n");
+            return false;
+        }
+        double alone = 1e300;
+        for (int run = 0; run < 3; ++run)
+            alone = std::min(alone, wall([&] { QVCommonFileCreator().importFile(file, nullptr); }));
+        LocalStore::shared().close();
+        Bench::figure("csf_import_500k_berlin_local_time_one_moved_record_nothing_stored", alone, "ms");
+    }
+    for (const auto &[kept, stored] : {std::pair{"on_its_clock", onItsClock}, std::pair{"in_local_time", inLocalTime}}) {
+        QTemporaryDir dir;
+        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+            std::fprintf(stderr, "cannot open a store\n");
+            return false;
+        }
+        // As a reading saved here is stored: with the digest its signatures keep, and the
+        // clock its archive names beside it.
+        DeviceLog log;
+        log.logid = *inLocalTime->logid;
+        log.data = Device::archivedData(*stored);
+        log.digest = ReadingFingerprint::signedDigest(*stored);
+        DataSetSummary::describe(log, *stored);
+        if (!LocalStore::shared().save(log)) {
+            std::fprintf(stderr, "the reading was not stored\n");
+            return false;
+        }
+        double valid = 1e300;
+        double other = 1e300;
+        double peak = 0;
+        bool told = true;
+        for (int run = 0; run < 3; ++run) {
+            valid = std::min(valid, wall([&] { QVCommonFileCreator().importFile(validPath, nullptr); }));
+            Bench::resetPeakMemory();
+            const double before = Bench::residentMemoryMiB();
+            other = std::min(other, wall([&] {
+                const std::shared_ptr<Device> imported = QVCommonFileCreator().importFile(file, nullptr);
+                told = told && imported && imported->claimedLogid == inLocalTime->logid;
+            }));
+            peak = std::max(peak, Bench::peakMemoryMiB() - before);
+        }
+        LocalStore::shared().close();
+        if (!told)
+            std::fprintf(stderr, "the file with a moved record was taken for the stored reading\n");
+        const QByteArray name = QByteArray("csf_import_500k_berlin_local_time_one_moved_record_against_stored_") + kept;
+        Bench::figure("csf_import_100k_records_wall_beside_moved_record", valid, "ms");
+        Bench::figure(name.constData(), other, "ms");
+        Bench::figure((name + "_peak_memory").constData(), peak, "MiB");
+        Bench::figure((name + "_to_valid_import").constData(), other / valid, "ratio");
+        const double perRecord = (other / LargestRecordCount) / (valid / RecordCount);
+        pass = ratio((name + "_per_record_to_valid_import").constData(), perRecord, 1.0, MovedRecordPerRecordRatio)
+               && told && pass;
+    }
+    return pass;
 }
 
 } // namespace
@@ -592,6 +704,7 @@ int main(int argc, char **argv)
     std::printf("acvn_file_100k_records_size %.2f MB\n", double(QFileInfo(acvn).size()) / (1024.0 * 1024.0));
     pass = storedReadingComparison(dir.path()) && pass;
     LocalStore::shared().close();
+    pass = movedRecordAgainstTheStoredReading(dir.path(), path) && pass;
     pass = refusals(dir.path(), path) && pass;
     pass = costliestAccepted(dir.path(), path) && pass;
     if (!intact)

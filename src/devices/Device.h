@@ -7,6 +7,7 @@
 #include "foundation/archive/ArchiveValue.h"
 #include "foundation/dates/RecordingClock.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -196,6 +197,14 @@ public:
     // other data: the reading took an id of its own, and the import tells the user once.
     // Not archived.
     std::optional<QString> claimedLogid;
+    // The data file was the reading stored here but showed its times on another clock or in
+    // another zone: the stored reading is shown in its place, and the import tells the user
+    // once. Not archived.
+    bool fileOnAnotherClock = false;
+    // What the signatures of a reading from a data file under an id of its own are bound to
+    // (the digest of the file's reading and signature list its id is made from); empty for
+    // a stored reading. Not archived.
+    QByteArray signatureBinding;
 
     // ---- reading ------------------------------------------------------------------------
     std::atomic<bool> isReadShadowData{false};

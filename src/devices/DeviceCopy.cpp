@@ -55,6 +55,8 @@ std::shared_ptr<Device> Device::copy() const
     t.logName = logName;
     t.fromDataFile = fromDataFile;
     t.claimedLogid = claimedLogid;
+    t.fileOnAnotherClock = fileOnAnotherClock;
+    t.signatureBinding = signatureBinding;
     t.cancelReadData = cancelReadData.load();
     t.readExtent = readExtent;
     t.m_readError = m_readError;

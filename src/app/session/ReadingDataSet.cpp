@@ -6,6 +6,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/archive/KeyedArchiver.h"
+#include "reports/files/ReadingFingerprint.h"
 
 #include <cmath>
 
@@ -108,6 +109,9 @@ DeviceLog readingDataSet(Device &device, const ReadingFacts &facts)
     device.logName = log.logName;
     log.loginid = facts.loginid;
     log.partial = facts.partial;
+    // What the signatures made on it keep: a signature copied onto another reading is then
+    // no signature of that one.
+    log.digest = ReadingFingerprint::signedDigest(device);
     DataSetSummary::describe(log, device);
     return log;
 }

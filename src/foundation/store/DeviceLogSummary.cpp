@@ -3,6 +3,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/store/EntityTraits.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/store/StoreContext.h"
 #include "foundation/store/StoreErrorText.h"
 #include "foundation/store/StoreValue.h"
@@ -22,17 +23,18 @@ bool isArchive(const char *name)
 
 // The narrow mirror of the summary columns that the store keeps up to date: the wide table
 // holds them behind the archives' overflow pages. A data set counts as signed by the
-// signatures made here; one a data file brought is no signature of this store.
+// signatures made here on it (SignatureBinding); one a data file brought is no signature of
+// this store, and one copied onto it from another reading signs nothing.
 QString selectSql(const QString &where)
 {
     QStringList quoted;
     for (const QString &column : DeviceLogSummaries::columns())
         quoted.append(QStringLiteral("d.\"%1\"").arg(column));
     return QStringLiteral("SELECT d.id, %1, d.\"hasData\", "
-                          "EXISTS (SELECT 1 FROM \"DeviceLabel\" l WHERE l.\"logid\" = d.\"logid\" "
-                          "AND NOT COALESCE(l.\"imported\", 0)) "
+                          "EXISTS (SELECT 1 FROM \"DeviceLabel\" l WHERE l.\"logid\" = d.\"logid\" AND %3) "
                           "FROM \"DeviceLogSummary\" d%2 ORDER BY d.\"logTime\" DESC, d.id DESC")
-        .arg(quoted.join(QStringLiteral(", ")), where);
+        .arg(quoted.join(QStringLiteral(", ")), where,
+             SignatureBinding::signedHereSql(QStringLiteral("l"), QStringLiteral("d")));
 }
 
 QList<DeviceLogSummary> run(StoreContext &ctx, const QString &where, const QVariantList &values)

@@ -39,6 +39,7 @@ struct EntityTraits<DeviceLog>
         CORVANE_FIELD(minValue4); CORVANE_FIELD(loginid); CORVANE_FIELD(partial);
         CORVANE_FIELD(protolVer); CORVANE_FIELD(sensorType); CORVANE_FIELD(hasHumidity);
         CORVANE_FIELD(summaryVersion); CORVANE_FIELD(startClock);
+        CORVANE_FIELD(digest);
     }
 };
 
@@ -51,6 +52,7 @@ struct EntityTraits<DeviceLabel>
     {
         CORVANE_FIELD(logid); CORVANE_FIELD(label); CORVANE_FIELD(username);
         CORVANE_FIELD(name); CORVANE_FIELD(createTime); CORVANE_FIELD(imported);
+        CORVANE_FIELD(digest);
     }
 };
 

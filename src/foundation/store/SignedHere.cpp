@@ -1,23 +1,41 @@
 #include "foundation/store/SignedHere.h"
 
+#include "foundation/i18n/FormatText.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignatureBinding.h"
+#include "foundation/store/StoreErrorText.h"
+#include "foundation/store/StoreValue.h"
 
-#include <algorithm>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace SignedHere {
 
-bool any(const QList<DeviceLabel> &signatures)
-{
-    return std::any_of(signatures.cbegin(), signatures.cend(),
-                       [](const DeviceLabel &signature) { return !signature.imported.value_or(false); });
-}
-
 StoreFetch<bool> dataSet(LocalStore &store, const QString &logid)
 {
-    const StoreFetch<QList<DeviceLabel>> signatures = store.findAll<DeviceLabel>(QStringLiteral("logid"), logid);
-    if (!signatures)
-        return StoreFetch<bool>::failed(signatures);
-    return StoreFetch<bool>::found(any(signatures.value));
+    bool isSigned = false;
+    const StoreResult read = store.read([&](StoreContext &ctx) {
+        QSqlQuery q(ctx.database());
+        q.setForwardOnly(true);
+        // The data set's digest is read from the summary mirror, not from behind its archives.
+        const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"DeviceLabel\" l "
+                                           "JOIN \"DeviceLogSummary\" d ON d.\"logid\" = l.\"logid\" "
+                                           "WHERE l.\"logid\" = ? AND %1)")
+                                .arg(SignatureBinding::signedHereSql(QStringLiteral("l"), QStringLiteral("d")));
+        if (!q.prepare(sql)) {
+            ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
+            return;
+        }
+        q.addBindValue(StoreValue::toSql(logid));
+        if (!q.exec() || !q.next()) {
+            ctx.fail(localizedFormat(QStringLiteral("读取已保存的数据集失败：%@"), {storeErrorText(q.lastError())}));
+            return;
+        }
+        isSigned = q.value(0).toBool();
+    });
+    if (!read)
+        return StoreFetch<bool>::failed(read);
+    return StoreFetch<bool>::found(isSigned);
 }
 
 } // namespace SignedHere

@@ -8,6 +8,85 @@
 
 namespace {
 
+// The summary mirror's columns from step 8 on, in order: every "DeviceLog" column but the
+// archives, then whether a recording is stored.
+const QStringList &summaryColumnsFromStep8()
+{
+    static const QStringList columns{
+        QStringLiteral("logid"), QStringLiteral("logName"), QStringLiteral("logTime"), QStringLiteral("startTime"),
+        QStringLiteral("maxTemp"), QStringLiteral("minTemp"), QStringLiteral("maxHumi"), QStringLiteral("minHumi"),
+        QStringLiteral("tempUnit"), QStringLiteral("recordCount"), QStringLiteral("readCount"),
+        QStringLiteral("alarmState"), QStringLiteral("signDisabled"), QStringLiteral("comment"), QStringLiteral("cId"),
+        QStringLiteral("sn"), QStringLiteral("deviceType1"), QStringLiteral("travelNumber"),
+        QStringLiteral("travelDesc"), QStringLiteral("pdfUrl"), QStringLiteral("pdfFileName"),
+        QStringLiteral("createTime"), QStringLiteral("uploadTime"), QStringLiteral("startAt"), QStringLiteral("stopAt"),
+        QStringLiteral("updateTime"), QStringLiteral("expiredTime"), QStringLiteral("useFlag"),
+        QStringLiteral("warning"), QStringLiteral("signed1"), QStringLiteral("stars"),
+        QStringLiteral("sensor2Available"), QStringLiteral("sensor1Type"), QStringLiteral("sensor2Type"),
+        QStringLiteral("tempUnits"), QStringLiteral("maxValue1"), QStringLiteral("minValue1"),
+        QStringLiteral("maxValue2"), QStringLiteral("minValue2"), QStringLiteral("deviceType"), QStringLiteral("pid"),
+        QStringLiteral("vid"), QStringLiteral("excelFileName"), QStringLiteral("excelUrl"),
+        QStringLiteral("txtFileName"), QStringLiteral("txtUrl"), QStringLiteral("generalFileName"),
+        QStringLiteral("generalUrl"), QStringLiteral("maxValue3"), QStringLiteral("minValue3"),
+        QStringLiteral("maxValue4"), QStringLiteral("minValue4"), QStringLiteral("loginid"), QStringLiteral("partial"),
+        QStringLiteral("protolVer"), QStringLiteral("sensorType"), QStringLiteral("hasHumidity"),
+        QStringLiteral("summaryVersion"), QStringLiteral("startClock"), QStringLiteral("digest")};
+    return columns;
+}
+
+// The triggers that keep the summary mirror equal to "DeviceLog" for `columns`.
+QStringList summaryTriggers(const QStringList &columns)
+{
+    QStringList quoted;
+    QStringList fromNew;
+    for (const QString &column : columns) {
+        quoted.append(QStringLiteral("\"%1\"").arg(column));
+        fromNew.append(QStringLiteral("NEW.\"%1\"").arg(column));
+    }
+    const QString insert = QStringLiteral(R"(INSERT INTO "DeviceLogSummary" (id, %1, "hasData")
+                VALUES (NEW.id, %2, length(NEW."data") > 0);)")
+                               .arg(quoted.join(QStringLiteral(", ")), fromNew.join(QStringLiteral(", ")));
+    return {
+        QStringLiteral(R"(CREATE TRIGGER "DeviceLogSummary_insert" AFTER INSERT ON "DeviceLog" BEGIN %1 END)")
+            .arg(insert),
+        QStringLiteral(R"(CREATE TRIGGER "DeviceLogSummary_update" AFTER UPDATE ON "DeviceLog" BEGIN
+                DELETE FROM "DeviceLogSummary" WHERE id = OLD.id; %1 END)")
+            .arg(insert),
+    };
+}
+
+// Step 8: every signature keeps what it is bound to, and every reading the digest its
+// signatures are made on (SignatureBinding). Rows written before it are bound as far as the
+// store can tell: one made here to the reading stored under its id (the digest pending
+// until that reading is first shown); one an earlier build took over from a file to the
+// reading stored under its id only where it is a signature made here on that reading, come
+// back in a file; any other such row (its file's reading unknown, or not the stored
+// reading's) is kept apart and shown with no reading.
+QStringList stepEight()
+{
+    QStringList statements{
+        QStringLiteral(R"(ALTER TABLE "DeviceLabel" ADD COLUMN "digest" BLOB)"),
+        QStringLiteral(R"(ALTER TABLE "DeviceLog" ADD COLUMN "digest" BLOB)"),
+        QStringLiteral(R"(ALTER TABLE "DeviceLogSummary" ADD COLUMN "digest")"),
+        QStringLiteral(R"(DROP TRIGGER "DeviceLogSummary_insert")"),
+        QStringLiteral(R"(DROP TRIGGER "DeviceLogSummary_update")"),
+    };
+    statements += summaryTriggers(summaryColumnsFromStep8());
+    statements += {
+        QStringLiteral(R"(UPDATE "DeviceLabel" SET "digest" = CAST('~' || "logid" AS BLOB)
+                WHERE NOT COALESCE("imported", 0) AND length("logid") > 0)"),
+        QStringLiteral(R"(UPDATE "DeviceLabel" SET "digest" = CAST('~' || "logid" AS BLOB)
+                WHERE COALESCE("imported", 0) AND length("logid") > 0
+                AND EXISTS (SELECT 1 FROM "DeviceLogSummary" g WHERE g."logid" = "DeviceLabel"."logid" AND g."hasData")
+                AND EXISTS (SELECT 1 FROM "DeviceLabel" m WHERE m."logid" = "DeviceLabel"."logid"
+                    AND NOT COALESCE(m."imported", 0) AND m."username" IS "DeviceLabel"."username"
+                    AND m."label" IS "DeviceLabel"."label"
+                    AND m."createTime" / 1000 IS "DeviceLabel"."createTime" / 1000))"),
+        QStringLiteral(R"(UPDATE "DeviceLabel" SET "digest" = CAST('apart' AS BLOB) WHERE "digest" IS NULL)"),
+    };
+    return statements;
+}
+
 // Step N turns a file of version N-1 into version N. Steps are never edited once released;
 // a change to the tables is a new step.
 const QList<QStringList> &migrationSteps()
@@ -303,6 +382,8 @@ const QList<QStringList> &migrationSteps()
             QStringLiteral(R"(UPDATE "DeviceLog" SET "summaryVersion" = 0
                 WHERE "summaryVersion" IS NOT NULL AND "startClock" IS NULL AND length("data") > 0)"),
         },
+        // 8: signatures bound to what they were made on or came with (stepEight)
+        stepEight(),
     };
     return steps;
 }

@@ -7,6 +7,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "reports/files/DataSetEntries.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -29,11 +30,22 @@ StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid)
     return LocalStore::shared().findAll<DeviceLabel>(u"logid"_s, logid, u"createTime"_s, true);
 }
 
-StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning, const QDateTime &now)
+StoreResult sign(const SystemUser &signer, const QString &logid, const QByteArray &shownDigest, const QString &meaning,
+                 const QDateTime &now)
 {
     if (logid.isEmpty())
         return StoreResult::failure(localizedString(QStringLiteral("数据集没有标识符")));
+    // The signature keeps the digest of the reading as the store keeps it: the reading it is
+    // made on, whatever is later copied or changed.
+    const StoreFetch<QByteArray> stored = DataSetEntries::storedReadingDigest(logid);
+    if (!stored)
+        return stored;
+    if (stored.value.isEmpty())
+        return StoreResult::failure(localizedString(u"此数据没有保存在本机,不能签名"_s));
+    if (stored.value != shownDigest)
+        return StoreResult::failure(localizedString(u"显示的数据与本机保存的数据不同,不能签名"_s));
     DeviceLabel signature;
+    signature.digest = stored.value;
     signature.logid = logid;
     signature.label = meaning;
     signature.username = signer.username;

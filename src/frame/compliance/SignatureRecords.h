@@ -3,6 +3,7 @@
 #include "foundation/store/StoreEntities.h"
 #include "foundation/store/StoreResult.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -14,11 +15,14 @@ namespace SignatureRecords {
 // The signatures of the data set `logid`, oldest first.
 StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid);
 
-// Signs the data set: the signature (meaning's text, signer's user name and full name,
-// `now`) is committed first, and only then audited, in entries that name the data set and
-// carry its `logid`. A failure leaves no signature and no audit entry of success, and says
-// why.
-StoreResult sign(const SystemUser &signer, const QString &logid, const QString &meaning,
+// Signs the reading stored under `logid`, shown as `shownDigest` (ReadingFingerprint::
+// signedDigest of what the signer sees): the signature (meaning's text, signer's user name
+// and full name, `now`, and the digest of the reading it is made on) is committed first, and
+// only then audited, in entries that name the data set and carry its `logid`. Only a
+// reading stored here is signed, and only as the store keeps it: one shown otherwise (other
+// limits, other times) is refused. A failure leaves no signature and no audit entry of
+// success, and says why.
+StoreResult sign(const SystemUser &signer, const QString &logid, const QByteArray &shownDigest, const QString &meaning,
                  const QDateTime &now = QDateTime::currentDateTime());
 
 // Tells the signature lists and the history list that `logid` has a new signature.

@@ -2,6 +2,7 @@
 
 #include "foundation/store/StoreEntities.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -22,8 +23,9 @@ public:
 
     // Runs the authorisation modally.
     virtual void showGrant(GrantCallback callback) = 0;
-    // Runs the signing of the stored data set `logid` by `user` modally.
-    virtual void showSignSelect(const SystemUser &user, const QString &logid) = 0;
+    // Runs the signing of the stored data set `logid` by `user` modally; `readingDigest` is
+    // the reading as the page shows it (ReadingFingerprint::signedDigest).
+    virtual void showSignSelect(const SystemUser &user, const QString &logid, const QByteArray &readingDigest) = 0;
     // A new signatures tab for the device page, owned by `parent`; it is handed the data set
     // shown through setDevice and setDeviceList.
     virtual QVBaseViewController *makeSignList(QWidget *parent) = 0;

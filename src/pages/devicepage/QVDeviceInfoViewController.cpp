@@ -20,6 +20,7 @@
 #include "pages/devicepage/parameter/QVDeviceInfoRightViewController.h"
 #include "pages/devicepage/table/QVDeviceInfoDataTableViewController.h"
 #include "pages/devicepage/table/QVDeviceListInfoDataTableViewController.h"
+#include "reports/files/ReadingFingerprint.h"
 #include "toolkit/ButtonColor.h"
 #include "toolkit/ColorConvert.h"
 #include "toolkit/OMBFontManeger.h"
@@ -464,8 +465,10 @@ void QVDeviceInfoViewController::signData()
         const DevicePtr shown = weak->device();
         if (success) {
             const std::optional<SystemUser> user = Constants::getInstance()->signUser();
+            // The signature is made on the reading as the page shows it.
             if (shown && shown->logid)
-                dialogs->showSignSelect(user.value_or(signer), *shown->logid);
+                dialogs->showSignSelect(user.value_or(signer), *shown->logid,
+                                        ReadingFingerprint::signedDigest(*shown));
         } else if (triesExceeded) {
             weak->signingTriesExceeded(signer);
         }

@@ -147,27 +147,38 @@ std::shared_ptr<Device> read(const QString &path, QString *error)
     if (!device->logid || device->logid->isEmpty())
         device->logid = dataSetNamedBy(*device);
     // An archive that names a reading stored here is that reading only when it holds its
-    // data; otherwise it takes an id of its own and its signatures are its own, so the
-    // stored reading's signatures are never shown for other data.
+    // data, its times where this program writes them: then the stored reading is shown in its
+    // place. Otherwise it takes an id of its own, made from its data and its signatures,
+    // and so do its signatures, so the stored reading's signatures are never shown for other
+    // data, nor one file's for another's.
     if (device->logid && !device->logid->isEmpty()) {
         const QString claimed = *device->logid;
-        const StoreFetch<ClaimedDataSet::Settled> settled =
-            ClaimedDataSet::settle(*device, claimed, ReadingFingerprint::Times::AsInstants);
+        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(
+            *device, claimed, ReadingFingerprint::Times::AsInstants, DataSetEntries::carriedSignatures(*device));
         if (!settled) {
             reportFailure(error, localizedString(QStringLiteral("读取历史数据失败")) + QStringLiteral(": ") + settled.error);
             return nullptr;
         }
-        if (settled.value.logid != claimed) {
-            device->logid = settled.value.logid;
-            if (device->deviceLabel) {
-                for (const std::shared_ptr<DeviceLabelModel> &label : *device->deviceLabel) {
-                    if (label && label->logid == claimed)
-                        label->logid = settled.value.logid;
-                }
-            }
-            if (settled.value.notTheStoredReading)
-                device->claimedLogid = claimed;
+        if (settled.value.storedReading) {
+            // The stored reading as the store keeps it, with the audit entries the archive
+            // carries (which the store does not hold) and none of its signatures.
+            std::optional<QList<std::shared_ptr<UserLogModel>>> entries = std::move(device->userLog);
+            device = settled.value.storedReading;
+            device->fileOnAnotherClock = settled.value.onAnotherClock;
+            if (entries)
+                device->userLog = std::move(entries);
+            return device;
         }
+        device->logid = settled.value.logid;
+        device->signatureBinding = settled.value.binding;
+        if (device->deviceLabel) {
+            for (const std::shared_ptr<DeviceLabelModel> &label : *device->deviceLabel) {
+                if (label && label->logid == claimed)
+                    label->logid = settled.value.logid;
+            }
+        }
+        if (settled.value.notTheStoredReading)
+            device->claimedLogid = claimed;
     }
     return device;
 }

@@ -1,22 +1,25 @@
 #pragma once
 
+#include "foundation/store/StoreEntities.h"
 #include "foundation/store/StoreResult.h"
+#include "reports/files/ReadingFingerprint.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 class Device;
 
-#include "reports/files/ReadingFingerprint.h"
-
-// Which data set a reading from a data file is, when the file names one (a CSF file's
-// "logid", the one id an ACVN archive's signatures name). Signatures belong to the readings
-// they were made on, and every view and export shows the store's signatures of an id for a
-// reading of that id: a file is the reading it names only when a reading is stored here
-// under that id and holds the same readings (ReadingFingerprint::sameReading). Otherwise it
-// takes an id of its own, made from its data, so that no two files' signatures are pooled
-// under one id (a reading that was only imported keeps no data to tell it by), the same
-// file takes the same id at every import, and a file written from it names that id again.
+// Which data set a reading from a data file is. Signatures belong to what they were made on
+// or came with, and every view and export shows a reading's signatures by its id: a file is
+// the reading it names only when a reading is stored here under that id and the file holds
+// it, its times where this program writes them (ReadingFingerprint::compare). Otherwise it
+// takes an id of its own, made from its data and its signature list, so that no two files'
+// signatures are pooled under one id (a reading that was only imported keeps no data to
+// tell it by; two files of the same data may carry different signatures), the same file
+// takes the same id at every import, and a file written from it names that id again.
 //
 // Reads the store and never writes it. A stored reading is unarchived to be compared, which
 // takes a while for a long one: call it off the UI thread.
@@ -29,23 +32,40 @@ struct Settled
     // The file named a reading stored here but holds other data: the reading took an id of
     // its own, and its signatures count as the file's. The user is to be told.
     bool notTheStoredReading = false;
+    // The file is the reading stored under its id: that reading as the store keeps it, shown
+    // in the file's place with the store's signatures (the file's own are not its).
+    std::shared_ptr<Device> storedReading;
+    // ... whose times the file showed on another clock or in another zone. The user is told.
+    bool onAnotherClock = false;
+    // A reading under an id of its own (none for the stored reading): what its signatures
+    // are bound to, the digest its id is made from (fileBinding).
+    QByteArray binding;
 };
 
-// The id `reading` takes for the id `named` its file gives:
-// - a reading stored here under `named` holding the same readings: `named`, with the
-//   store's signatures;
-// - such a reading with other data, or one that cannot be read to tell: an id of its own
-//   (notTheStoredReading);
+// The id `reading` takes for the id `named` its file gives, `signatures` the file's own
+// (DataSetEntries::ownSignaturesOnce):
+// - a reading stored here under `named` whose data and times the file holds: `named`, with
+//   that reading (storedReading);
+// - such a reading with other data or other times, or one that cannot be read to tell: an
+//   id of its own (notTheStoredReading);
 // - no reading stored under `named` (nothing, a listed cloud record, signatures of an
-//   earlier import or left behind by a deletion): an id of its own, unless `named` is that
-//   id already.
-// `times` says how the file keeps its times (ReadingFingerprint::identity). A blank `named`
-// stays as it is. Fails only when the store cannot be read.
-StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingFingerprint::Times times);
+//   earlier import or left behind by a deletion), or none named: an id of its own, unless
+//   `named` is that id already.
+// `times` says how the file keeps its times (ReadingFingerprint::identity). Fails only when
+// the store cannot be read.
+StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingFingerprint::Times times,
+                           const QList<DeviceLabel> &signatures);
 
-// The id a file's reading takes of its own: the same for the same data
-// (ReadingFingerprint::identity), so that importing the file again stores its signatures
-// once; 32 lower-case hexadecimal digits, as every data set id.
-QString idOfItsOwn(const QByteArray &identity);
+// What a file's reading and its signatures are bound to: a digest of its data and times
+// (ReadingFingerprint::identity) and of every signature it lists (signer, full name,
+// meaning, second; in any order, each text unit for unit).
+// `fingerprint`: ReadingFingerprint::of(reading), when already worked out.
+QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
+                       const QByteArray &fingerprint = {});
+
+// The id a file's reading takes of its own, from its binding: the same for the same file, so
+// that importing it again stores its signatures once; 32 lower-case hexadecimal digits, as
+// every data set id.
+QString idOfItsOwn(const QByteArray &binding);
 
 } // namespace ClaimedDataSet

@@ -133,8 +133,7 @@ std::optional<qint16> categoryOf(int code)
     return std::nullopt;
 }
 
-UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, const std::optional<QString> &fileLogid,
-                       bool fromWindows)
+UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, bool fromWindows)
 {
     UserLog log;
     log.username = textOrNull(entry.value(QStringLiteral("Username")));
@@ -155,7 +154,6 @@ UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, const s
         log.type = shortInteger(entry.value(QStringLiteral("type")));
     }
     log.loginid = session;
-    log.logid = fileLogid.value_or(QString());
     return log;
 }
 
@@ -218,11 +216,10 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     const QJsonObject parameter = objectMember(top, QStringLiteral("Parameter"));
     const QJsonValue logidValue = parameter.value(QStringLiteral("logid"));
     const QJsonValue loginidValue = parameter.value(QStringLiteral("loginid"));
-    const std::optional<QString> fileLogid = text(logidValue);
-    device->logid = named(logidValue);
-    device->loginid = named(loginidValue);
+    // The file's session, under which its audit entries are (settled below where it names none).
+    std::optional<QString> session = named(loginidValue);
     // The data set the file says it is; settled once its data are read.
-    const std::optional<QString> claimed = device->logid;
+    const std::optional<QString> claimed = named(logidValue);
 
     // Each audit entry names its session; one that does not is in the file's.
     QList<UserLog> auditEntries;
@@ -234,57 +231,19 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         const std::optional<QString> session = named(entry.value(QStringLiteral("loginid")));
         if (!session)
             sessionless.append(auditEntries.size());
-        auditEntries.append(auditEntryFrom(entry, session.value_or(QString()), fileLogid, fromWindows));
+        auditEntries.append(auditEntryFrom(entry, session.value_or(QString()), fromWindows));
     }
-    if (!device->loginid) {
-        // A file that names no session is in the session an earlier import of it stored its
-        // entries under, so that they are not stored again under a new one at every import.
-        QList<UserLog> own;
-        for (const qsizetype at : std::as_const(sessionless))
-            own.append(auditEntries.at(at));
-        const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierSessionOf(own, m_cancel);
-        if (!earlier) {
-            if (errorString)
-                *errorString = earlier.cancelled ? importCancelled() : entriesUnreadable(earlier.error);
-            return nullptr;
-        }
-        device->loginid = earlier.value ? *earlier.value : GetUUID();
-    }
-    for (const qsizetype at : std::as_const(sessionless))
-        auditEntries[at].loginid = *device->loginid;
-
-    // Each signature names its data set; one that does not is the file's own.
+    // Each signature names its data set; one that does not is the file's own. A hand-edited
+    // file may name another data set, or list a signature twice: only this data set's are
+    // carried and stored, each once, oldest first.
     QList<DeviceLabel> signatures;
-    QList<qsizetype> unnamed;
     for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Signs"))) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
-        const std::optional<QString> dataSet = named(entry.value(QStringLiteral("logid")));
-        if (!dataSet)
-            unnamed.append(signatures.size());
-        signatures.append(signatureFrom(entry, dataSet.value_or(QString())));
+        signatures.append(signatureFrom(entry, named(entry.value(QStringLiteral("logid"))).value_or(QString())));
     }
-    if (!device->logid) {
-        // A file without the id (one written from an ACVN archive by earlier builds) is the
-        // data set an earlier import of it stored its signatures under, so that they are not
-        // stored again under a new id at every import.
-        QList<DeviceLabel> own;
-        for (const qsizetype at : std::as_const(unnamed))
-            own.append(signatures.at(at));
-        const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierImportOf(own, m_cancel);
-        if (!earlier) {
-            if (errorString)
-                *errorString = earlier.cancelled ? importCancelled() : entriesUnreadable(earlier.error);
-            return nullptr;
-        }
-        device->logid = earlier.value ? *earlier.value : GetUUID();
-    }
-    for (const qsizetype at : std::as_const(unnamed))
-        signatures[at].logid = *device->logid;
-    // A hand-edited file may name another data set, or list a signature twice: only this
-    // data set's are carried and stored, each once, oldest first.
-    signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), *device->logid);
+    signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), claimed.value_or(QString()));
 
     // The progress counts all the work: the records, then the entries stored behind them.
     const qint64 entries = signatures.size() + auditEntries.size();
@@ -329,27 +288,56 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     }
 
     // A file that names a reading stored here is that reading only when it holds its
-    // readings; otherwise it is a file from elsewhere under an id of its own, whose
-    // signatures are its own, so no other data's signatures are ever shown for it.
-    if (claimed) {
-        const StoreFetch<ClaimedDataSet::Settled> settled =
-            ClaimedDataSet::settle(*device, *claimed, ReadingFingerprint::Times::AsWritten);
-        if (!settled) {
-            if (errorString)
-                *errorString = storedReadingUnreadable(settled.error);
-            return nullptr;
-        }
-        if (settled.value.logid != *claimed) {
-            device->logid = settled.value.logid;
-            for (DeviceLabel &signature : signatures)
-                signature.logid = settled.value.logid;
-            if (settled.value.notTheStoredReading)
-                device->claimedLogid = claimed;
+    // readings, its times where this program writes them: then the stored reading is shown,
+    // with the store's signatures, and the file's own are not its. Any other file is a file
+    // from elsewhere under an id of its own, made from its data and its signature list, whose
+    // signatures are its own and bound to it, so no other data's or file's signatures are
+    // ever shown for it. A file that names none takes that id too: the same file, the same id.
+    const StoreFetch<ClaimedDataSet::Settled> settled =
+        ClaimedDataSet::settle(*device, claimed.value_or(QString()), ReadingFingerprint::Times::AsWritten, signatures);
+    if (!settled) {
+        if (errorString)
+            *errorString = storedReadingUnreadable(settled.error);
+        return nullptr;
+    }
+    if (settled.value.storedReading) {
+        // The stored reading as the store keeps it, its run's audit entries with it.
+        device = settled.value.storedReading;
+        device->fileOnAnotherClock = settled.value.onAnotherClock;
+        signatures.clear();
+    } else {
+        device->logid = settled.value.logid;
+        device->signatureBinding = settled.value.binding;
+        if (settled.value.notTheStoredReading)
+            device->claimedLogid = claimed;
+        for (DeviceLabel &signature : signatures) {
+            signature.logid = settled.value.logid;
+            signature.digest = settled.value.binding;
         }
     }
+    // The file's audit entries are of the data set its data settled on.
+    for (UserLog &entry : auditEntries)
+        entry.logid = *device->logid;
+    if (!session) {
+        // A file that names no session is in the session an earlier import of it stored its
+        // entries under, so that they are not stored again under a new one at every import.
+        QList<UserLog> own;
+        for (const qsizetype at : std::as_const(sessionless))
+            own.append(auditEntries.at(at));
+        const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierSessionOf(own, m_cancel);
+        if (!earlier) {
+            if (errorString)
+                *errorString = earlier.cancelled ? importCancelled() : entriesUnreadable(earlier.error);
+            return nullptr;
+        }
+        session = earlier.value ? *earlier.value : GetUUID();
+    }
+    for (const qsizetype at : std::as_const(sessionless))
+        auditEntries[at].loginid = *session;
+    if (!settled.value.storedReading)
+        device->loginid = session;
 
-    // The file's signatures travel with its data set: shown, marked imported, where the
-    // store holds none of its id (a reading stored here from a logger takes none of them).
+    // The file's signatures travel with its data set, shown marked imported.
     if (!signatures.isEmpty()) {
         QList<std::shared_ptr<DeviceLabelModel>> carried;
         for (const DeviceLabel &signature : std::as_const(signatures))

@@ -4,9 +4,12 @@
 #include "foundation/Constants.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignatureBinding.h"
+#include "reports/files/ReadingFingerprint.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QSet>
 #include <QStringList>
 #include <QStringView>
@@ -14,6 +17,8 @@
 
 #include <algorithm>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcDataSetEntries, "corvane.files.entries")
 
 namespace {
 
@@ -90,6 +95,7 @@ struct SignatureKey
         , second(wholeSecond(s.createTime))
     {
     }
+    static SignatureKey ownForm(const DeviceLabel &s) { return SignatureKey(s); }
     bool operator==(const SignatureKey &) const = default;
 };
 
@@ -101,7 +107,9 @@ size_t qHash(const SignatureKey &key, size_t seed = 0)
     return qHashMulti(seed, key.second.has_value(), key.second.value_or(0));
 }
 
-// What makes a stored audit entry the same as a file's.
+// What makes a stored audit entry the same as a file's. An entry taken over from a file is
+// that file's data set's (`fromFileOf`); one this installation wrote is the same as a file's
+// whatever data set the file names.
 struct AuditKey
 {
     std::optional<QString> loginid;
@@ -109,6 +117,7 @@ struct AuditKey
     std::optional<qint16> opttype;
     std::optional<QString> detail;
     std::optional<qint64> second;
+    std::optional<QString> fromFileOf;
 
     explicit AuditKey(const UserLog &e)
         : loginid(present(e.loginid))
@@ -116,13 +125,22 @@ struct AuditKey
         , opttype(e.opttype)
         , detail(present(e.detail))
         , second(wholeSecond(e.createTime))
+        , fromFileOf(e.imported.value_or(false) ? std::optional<QString>(e.logid) : std::nullopt)
     {
+    }
+    // The same entry as this installation would have written it.
+    static AuditKey ownForm(const UserLog &e)
+    {
+        AuditKey key(e);
+        key.fromFileOf.reset();
+        return key;
     }
     bool operator==(const AuditKey &) const = default;
 };
 
 size_t qHash(const AuditKey &key, size_t seed = 0)
 {
+    seed = hashText(key.fromFileOf, seed);
     seed = hashText(key.loginid, seed);
     seed = hashText(key.username, seed);
     seed = hashText(key.detail, seed);
@@ -174,7 +192,7 @@ public:
             m_fetched.insert(group);
             fetchGroup(ctx, group);
         }
-        return m_known.contains(Key(entry));
+        return m_known.contains(Key(entry)) || m_known.contains(Key::ownForm(entry));
     }
 
     // Remembers what the store now holds for a stored entry.
@@ -389,15 +407,134 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     return own;
 }
 
+StoreFetch<SignatureRows> signatureRows(const Device &device)
+{
+    SignatureRows rows;
+    const QString logid = device.logid.value_or(QString());
+    if (logid.isEmpty()) {
+        rows.shown = carriedSignatures(device);
+        return StoreFetch<SignatureRows>::found(std::move(rows));
+    }
+    QList<DeviceLabel> stored;
+    SignatureBinding::StoredReading reading;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        stored = ctx.findAll<DeviceLabel>(QStringLiteral("logid"), logid, QStringLiteral("createTime"), true);
+        if (!ctx.failed() && !stored.isEmpty())
+            reading = SignatureBinding::storedReading(ctx, logid);
+    });
+    if (!read)
+        return StoreFetch<SignatureRows>::failed(read);
+    stored.removeIf([](const DeviceLabel &row) { return SignatureBinding::isKeptApart(row.digest); });
+
+    if (!reading.recorded || !device.signatureBinding.isEmpty()) {
+        // A reading from a file: what the file carries, bound to it. Rows under its id bound
+        // to anything else are not its.
+        rows.shown = carriedSignatures(device);
+        for (const DeviceLabel &row : std::as_const(stored)) {
+            if (device.signatureBinding.isEmpty() || row.digest != device.signatureBinding)
+                rows.notItsOwn.append(row);
+        }
+        return StoreFetch<SignatureRows>::found(std::move(rows));
+    }
+
+    // The reading stored under its id: its signatures are bound to its data and times. An
+    // earlier build's row pending under its id is bound to it now, once, as the store keeps
+    // it (whatever copy of it is shown).
+    const bool pending = std::any_of(stored.cbegin(), stored.cend(), [&logid](const DeviceLabel &row) {
+        return SignatureBinding::isPendingFor(row.digest, logid);
+    });
+    if (pending || reading.digest.isEmpty()) {
+        const StoreFetch<QByteArray> kept = storedReadingDigest(logid);
+        if (!kept)
+            return StoreFetch<SignatureRows>::failed(kept);
+        QList<qint64> bound;
+        for (DeviceLabel &row : stored) {
+            if (SignatureBinding::isPendingFor(row.digest, logid) && row.rowId && !kept.value.isEmpty()) {
+                bound.append(*row.rowId);
+                row.digest = kept.value;
+            }
+        }
+        if (!bound.isEmpty()) {
+            const StoreResult saved = LocalStore::shared().saveAndWait(
+                [&](StoreContext &ctx) { return SignatureBinding::bindRows(ctx, bound, kept.value); });
+            if (!saved)
+                qCWarning(lcDataSetEntries).noquote() << "the earlier signatures of data set" << logid
+                                                      << "could not be bound to it:" << saved.error;
+        }
+    }
+    const QByteArray digest = ReadingFingerprint::signedDigest(device);
+    QSet<SignatureTwin> madeHere;
+    for (const DeviceLabel &row : std::as_const(stored)) {
+        if (row.digest != digest) {
+            rows.notItsOwn.append(row);
+            continue;
+        }
+        if (!row.imported.value_or(false))
+            madeHere.insert(SignatureTwin{row.username, row.name, row.label, wholeSecond(row.createTime)});
+        rows.shown.append(row);
+    }
+    // A signature made here that came back in a file an earlier build took over is listed once.
+    rows.shown.removeIf([&madeHere](const DeviceLabel &row) {
+        return row.imported.value_or(false)
+               && madeHere.contains(SignatureTwin{row.username, row.name, row.label, wholeSecond(row.createTime)});
+    });
+    return StoreFetch<SignatureRows>::found(std::move(rows));
+}
+
+StoreFetch<QByteArray> storedReadingDigest(const QString &logid)
+{
+    SignatureBinding::StoredReading reading;
+    QByteArray archive;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        reading = SignatureBinding::storedReading(ctx, logid);
+        if (ctx.failed() || !reading.recorded || !reading.digest.isEmpty())
+            return;
+        StoreQuery recorded = StoreQuery::byAttribute(QStringLiteral("logid"), logid);
+        recorded.where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant());
+        if (const std::optional<DeviceLog> log = ctx.findFirst<DeviceLog>(recorded))
+            archive = log->data;
+    });
+    if (!read)
+        return StoreFetch<QByteArray>::failed(read);
+    if (!reading.recorded || !reading.digest.isEmpty())
+        return StoreFetch<QByteArray>::found(reading.digest);
+    QString why;
+    const std::shared_ptr<Device> stored = Device::unarchive(archive, &why);
+    if (!stored) {
+        // Nothing is bound to a reading that cannot be read.
+        qCWarning(lcDataSetEntries).noquote() << "stored data set" << logid << "does not unarchive:" << why;
+        return StoreFetch<QByteArray>::found(QByteArray());
+    }
+    const QByteArray digest = ReadingFingerprint::signedDigest(*stored);
+    const StoreResult kept = LocalStore::shared().saveAndWait(
+        [&](StoreContext &ctx) { return SignatureBinding::keepDigest(ctx, logid, digest); });
+    if (!kept)
+        return StoreFetch<QByteArray>::failed(kept);
+    return StoreFetch<QByteArray>::found(digest);
+}
+
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device)
 {
-    if (device.logid && !device.logid->isEmpty()) {
-        StoreFetch<QList<DeviceLabel>> stored = LocalStore::shared().findAll<DeviceLabel>(
-            QStringLiteral("logid"), *device.logid, QStringLiteral("createTime"), true);
-        if (!stored || !stored.value.isEmpty())
-            return stored;
+    StoreFetch<SignatureRows> rows = signatureRows(device);
+    if (!rows)
+        return StoreFetch<QList<DeviceLabel>>::failed(rows);
+    return StoreFetch<QList<DeviceLabel>>::found(std::move(rows.value.shown));
+}
+
+StoreFetch<QList<UserLog>> auditEntriesOf(const Device &device)
+{
+    // A reading of this run has no run of its own yet: it lists this run's entries.
+    const QString loginid = device.loginid && !device.loginid->isEmpty() ? *device.loginid
+                                                                          : Constants::getInstance()->loginid();
+    StoreFetch<QList<UserLog>> entries = LocalStore::shared().findAll<UserLog>(
+        QStringLiteral("loginid"), loginid, QStringLiteral("createTime"), true);
+    if (entries) {
+        const QString logid = device.logid.value_or(QString());
+        entries.value.removeIf([&logid](const UserLog &entry) {
+            return entry.imported.value_or(false) && !entry.logid.isEmpty() && entry.logid != logid;
+        });
     }
-    return StoreFetch<QList<DeviceLabel>>::found(carriedSignatures(device));
+    return entries;
 }
 
 EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel)

@@ -15,12 +15,36 @@ class Device;
 // What the data files take from the local store besides the reading itself.
 namespace DataSetEntries {
 
-// The signatures shown with a data set, oldest first: those the store holds for its id, as
-// they are stored (made here, or taken over from a file and marked imported); only when the
-// store holds none, those a data set from a file carries (carriedSignatures()). The one
-// answer for every view and export of a reading: the signature list, the PDF, the workbook,
-// the CSF and the ACVN file list these.
+// The signature rows of a data set, as every view and export takes them.
+struct SignatureRows
+{
+    // The data set's signatures, oldest first, each once: the one answer for every view,
+    // export and count of a reading (the signature list, the PDF, the workbook, the CSF and
+    // the ACVN file). A reading stored here: the rows stored under its id that are bound to
+    // it, made here on it (SignatureBinding; an earlier build's row pending under its id is
+    // bound to it here, once). A reading from a data file (under an id of its own, or
+    // without an id): the signatures the file carries (carriedSignatures()), bound to it.
+    QList<DeviceLabel> shown;
+    // Rows stored under its id that are bound to something else: made on another reading and
+    // copied under this id, written without what they are bound to, or for a reading from a
+    // file rows that came with another file. Never its signatures; the signature list shows
+    // them apart, with a notice. Rows an earlier build took over from a file that is not the
+    // reading's are kept apart and in neither list.
+    QList<DeviceLabel> notItsOwn;
+};
+StoreFetch<SignatureRows> signatureRows(const Device &device);
+// signatureRows().shown.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
+
+// The digest of the reading stored under `logid` (ReadingFingerprint::signedDigest), which
+// the signatures made on it keep: as the store keeps it, else worked out from its archive
+// once and kept. Empty when no reading is stored there or it does not unarchive.
+StoreFetch<QByteArray> storedReadingDigest(const QString &logid);
+
+// The audit entries listed with a reading in its reports, oldest first: those of the run it
+// was read in (a reading of this run, or one without a run: this run's), but entries taken
+// over from a data file of another data set.
+StoreFetch<QList<UserLog>> auditEntriesOf(const Device &device);
 
 // The signatures a data set from a file carries, as they are shown: its own, each once,
 // oldest first (ownSignaturesOnce()), all marked imported and naming its id. None when it
@@ -79,8 +103,9 @@ struct ImportStored : StoreResult
 // Stores signatures and audit entries of an imported file in one transaction, each marked
 // as imported. An entry is left out when the store already holds it: a signature with the
 // same data set, user, meaning and time; an audit entry with the same session, user,
-// operation, detail and time (so an entry this installation wrote itself is not doubled
-// either). Texts compare unit for unit, as the store keeps them (a surrogate standing alone,
+// operation, detail and time that this installation wrote itself (so such an entry is not
+// doubled), or that a file of the same data set brought. Signatures keep what they are
+// bound to (`digest`, as given), audit entries the data set they name. Texts compare unit for unit, as the store keeps them (a surrogate standing alone,
 // a noncharacter or a leading byte-order mark included; an absent text matches only an absent
 // one); times compare at the file's precision, the whole second. A signature for a reading
 // stored here from a logger is never stored: such a reading is signed here only. What the

@@ -8,6 +8,8 @@
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -266,11 +268,6 @@ TimeForms timeForms(const Device &reading)
     return forms;
 }
 
-// The offsets zones are known to have had: a time read on any clock or in any zone lies
-// this far from its instant.
-constexpr qint64 kWestmost = -12 * 3600;
-constexpr qint64 kEastmost = 14 * 3600;
-
 // Offsets that hold from an instant on, until the next.
 struct OffsetRun
 {
@@ -293,55 +290,115 @@ bool zoneKeeps(const QTimeZone &zone, const OffsetRun &run)
                        [&run](const QTimeZone::OffsetData &change) { return change.offsetFromUtc == run.offset; });
 }
 
-// Whether walls lie from their instants as one clock or one zone of the zone database
-// shows them: the same offset throughout, or each where some zone had it.
-bool oneClockOrZone(const QList<std::optional<qint64>> &instants, const QList<std::optional<qint64>> &walls)
+// The zones of the zone database by every offset each has had, read once per process: a
+// comparison asks about a zone only when it had every offset the file shows.
+class ZonesByOffset
 {
+public:
+    static const ZonesByOffset &shared()
+    {
+        static const ZonesByOffset index;
+        return index;
+    }
+
+    // The zones that have had each of `offsets` at some time.
+    QList<QByteArray> having(const QList<qint64> &offsets) const
+    {
+        QList<QByteArray> zones;
+        if (offsets.isEmpty())
+            return zones;
+        const QList<int> first = m_byOffset.value(offsets.constFirst());
+        for (const int zone : first) {
+            const bool hasAll = std::all_of(offsets.cbegin() + 1, offsets.cend(), [&](qint64 offset) {
+                return m_offsetsOf.at(zone).contains(offset);
+            });
+            if (hasAll)
+                zones.append(m_ids.at(zone));
+        }
+        return zones;
+    }
+
+private:
+    ZonesByOffset()
+    {
+        // Offsets before the first change a zone records are its first; the rule it follows
+        // today repeats its last two for good, so a few centuries cover every offset it has.
+        const QDateTime earliest(QDate(1800, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime latest(QDate(2200, 1, 1), QTime(0, 0), Qt::UTC);
+        for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+            const QTimeZone zone(id);
+            if (!zone.isValid())
+                continue;
+            QSet<qint64> offsets{zone.offsetFromUtc(earliest), zone.offsetFromUtc(latest)};
+            for (const QTimeZone::OffsetData &change : zone.transitions(earliest, latest))
+                offsets.insert(change.offsetFromUtc);
+            const int index = int(m_ids.size());
+            m_ids.append(id);
+            for (const qint64 offset : std::as_const(offsets))
+                m_byOffset[offset].append(index);
+            m_offsetsOf.append(std::move(offsets));
+        }
+    }
+
+    QList<QByteArray> m_ids;
+    QList<QSet<qint64>> m_offsetsOf;
+    QHash<qint64, QList<int>> m_byOffset;
+};
+
+// The runs of one offset between the file's walls and the stored instants, in the order of
+// the instants; none when a time is present on one side only.
+std::optional<QList<OffsetRun>> offsetRuns(const QList<std::optional<qint64>> &instants,
+                                           const QList<std::optional<qint64>> &walls)
+{
+    if (instants.size() != walls.size())
+        return std::nullopt;
     QList<std::pair<qint64, qint64>> offsets; // instant, wall - instant
     offsets.reserve(instants.size());
     for (qsizetype i = 0; i < instants.size(); ++i) {
-        if (instants.at(i) && walls.at(i))
+        if (instants.at(i).has_value() != walls.at(i).has_value())
+            return std::nullopt;
+        if (instants.at(i))
             offsets.append({*instants.at(i), *walls.at(i) - *instants.at(i)});
     }
-    if (offsets.isEmpty())
-        return true;
     std::sort(offsets.begin(), offsets.end());
     QList<OffsetRun> runs;
     for (const auto &[instant, offset] : std::as_const(offsets)) {
-        if (offset < kWestmost || offset > kEastmost)
-            return false;
         if (!runs.isEmpty() && runs.last().offset == offset)
             runs.last().to = instant;
         else
             runs.append({instant, instant, offset});
     }
-    // One clock: a logger's, or one zone's offset before and after, never changed between.
-    if (runs.size() == 1)
+    return runs;
+}
+
+// Whether walls lie from their instants as this program writes a recording whose archive
+// names no clock: in the local time of one zone of the zone database (each run at the
+// offset that zone had throughout it), or on the clock that zone gives the first time (one
+// offset throughout, the one it had then).
+bool oneZone(const QList<OffsetRun> &runs)
+{
+    if (runs.isEmpty())
         return true;
     // Two readings of one instant on two offsets are no zone's.
     for (qsizetype i = 1; i < runs.size(); ++i) {
         if (runs.at(i).from == runs.at(i - 1).to)
             return false;
     }
-    const auto keepsAll = [&runs](const QTimeZone &zone) {
-        return zone.isValid() && std::all_of(runs.cbegin(), runs.cend(), [&zone](const OffsetRun &run) {
+    QList<qint64> offsets;
+    for (const OffsetRun &run : runs) {
+        if (!offsets.contains(run.offset))
+            offsets.append(run.offset);
+    }
+    const QDateTime first = QDateTime::fromSecsSinceEpoch(runs.constFirst().from, Qt::UTC);
+    const QList<QByteArray> zones = ZonesByOffset::shared().having(offsets);
+    return std::any_of(zones.cbegin(), zones.cend(), [&](const QByteArray &id) {
+        const QTimeZone zone(id);
+        if (!zone.isValid() || zone.offsetFromUtc(first) != runs.constFirst().offset)
+            return false;
+        return runs.size() == 1 || std::all_of(runs.cbegin(), runs.cend(), [&zone](const OffsetRun &run) {
                    return zoneKeeps(zone, run);
                });
-    };
-    if (keepsAll(QTimeZone::systemTimeZone()))
-        return true;
-    const QDateTime first = QDateTime::fromSecsSinceEpoch(runs.constFirst().from, Qt::UTC);
-    const QList<QByteArray> zones = QTimeZone::availableTimeZoneIds(int(runs.constFirst().offset));
-    const auto fits = [&](const QByteArray &id) {
-        const QTimeZone zone(id);
-        return zone.isValid() && zone.offsetFromUtc(first) == runs.constFirst().offset && keepsAll(zone);
-    };
-    if (std::any_of(zones.cbegin(), zones.cend(), fits))
-        return true;
-    // availableTimeZoneIds(offset) names the zones by their standard offset: a run may begin
-    // in summer time.
-    const QList<QByteArray> all = QTimeZone::availableTimeZoneIds();
-    return std::any_of(all.cbegin(), all.cend(), fits);
+    });
 }
 
 void addTimes(QCryptographicHash &hash, const QList<std::optional<qint64>> &times)
@@ -392,29 +449,70 @@ QByteArray of(const Device &reading)
     return hash.result();
 }
 
-QByteArray identity(const Device &reading, Times times)
+QByteArray identity(const Device &reading, Times times, const QByteArray &fingerprint)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(of(reading));
+    hash.addData(fingerprint.isEmpty() ? of(reading) : fingerprint);
     const TimeForms forms = timeForms(reading);
     addTimes(hash, times == Times::AsWritten ? forms.walls : forms.instants);
     return hash.result();
 }
 
+QByteArray signedDigest(const Device &reading)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The form of this digest: a change to what it covers is a new one, and a store step.
+    hash.addData("signed reading 1");
+    hash.addData(of(reading));
+    addTimes(hash, instantsOf(reading));
+    return hash.result();
+}
+
+QByteArray signedDigestOn(const Device &file, const RecordingClock &clock, const QByteArray &fingerprint)
+{
+    QList<std::optional<qint64>> instants = timeForms(file).walls;
+    for (std::optional<qint64> &time : instants) {
+        if (time)
+            *time -= clock.offsetSeconds();
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData("signed reading 1");
+    hash.addData(fingerprint.isEmpty() ? of(file) : fingerprint);
+    addTimes(hash, instants);
+    return hash.result();
+}
+
+Match compare(const Device &stored, const std::optional<RecordingClock> &namedClock, const Device &file, Times times,
+              const QByteArray &fileFingerprint)
+{
+    if (of(stored) != (fileFingerprint.isEmpty() ? of(file) : fileFingerprint))
+        return Match::Other;
+    const QList<std::optional<qint64>> instants = instantsOf(stored);
+    if (times == Times::AsInstants && instants != instantsOf(file))
+        return Match::Other;
+    const TimeForms theirs = timeForms(file);
+    if (namedClock) {
+        // A recording on the clock its archive names is written on that clock alone.
+        const qint64 offset = namedClock->offsetSeconds();
+        if (instants.size() != theirs.walls.size())
+            return Match::Other;
+        for (qsizetype i = 0; i < instants.size(); ++i) {
+            if (instants.at(i).has_value() != theirs.walls.at(i).has_value()
+                || (instants.at(i) && *theirs.walls.at(i) - *instants.at(i) != offset))
+                return Match::Other;
+        }
+        // Shown here on the clock its archive names: as the file shows it.
+        return Match::Same;
+    }
+    const std::optional<QList<OffsetRun>> runs = offsetRuns(instants, theirs.walls);
+    if (!runs || !oneZone(*runs))
+        return Match::Other;
+    return timeForms(stored).walls == theirs.walls ? Match::Same : Match::SameOnAnotherClock;
+}
+
 bool sameReading(const Device &stored, const Device &file)
 {
-    if (of(stored) != of(file))
-        return false;
-    // The same instants are the same reading whatever clock either is shown on; only where
-    // they differ are the clocks worked out (a file written in local time, say).
-    if (instantsOf(stored) == instantsOf(file))
-        return true;
-    const TimeForms ours = timeForms(stored);
-    const TimeForms theirs = timeForms(file);
-    // The file's times as it shows them against the stored instants (a file written on a
-    // clock, or in its computer's local time); or the stored reading's against the file's
-    // instants (a stored reading on a logger's clock, its file read in local time).
-    return oneClockOrZone(ours.instants, theirs.walls) || oneClockOrZone(theirs.instants, ours.walls);
+    return compare(stored, stored.recordingClock(), file) != Match::Other;
 }
 
 } // namespace ReadingFingerprint

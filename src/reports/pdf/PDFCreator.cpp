@@ -38,15 +38,11 @@ StoreFetch<ComplianceEntries> fetchComplianceEntries(const Device &device)
     if (!ComplianceMode::isOn())
         return StoreFetch<ComplianceEntries>::found(entries);
 
-    LocalStore &store = LocalStore::shared();
     auto signatures = DataSetEntries::signaturesShown(device);
     if (!signatures)
         return StoreFetch<ComplianceEntries>::failed(signatures);
     entries.signatures = std::move(signatures.value);
-    // A data set read in this run has no run identifier of its own: it lists this run's entries.
-    const QString loginid = device.loginid && !device.loginid->isEmpty() ? *device.loginid
-                                                                          : Constants::getInstance()->loginid();
-    auto audit = store.findAll<UserLog>(QStringLiteral("loginid"), loginid, QStringLiteral("createTime"), true);
+    auto audit = DataSetEntries::auditEntriesOf(device);
     if (!audit)
         return StoreFetch<ComplianceEntries>::failed(audit);
     entries.auditEntries = std::move(audit.value);

@@ -24,7 +24,6 @@ QString storeFailure(const StoreResult &result)
 
 bool StoredTrail::fetch(const Device &device, QString *error)
 {
-    LocalStore &store = LocalStore::shared();
     signatures.clear();
     auditEntries.clear();
     // A reading that was never saved has no data set to be signed.
@@ -36,9 +35,7 @@ bool StoredTrail::fetch(const Device &device, QString *error)
     }
     signatures = found.value;
     // Entries of the run the reading came from; a live reading belongs to this run.
-    const QString loginid = (device.loginid && !device.loginid->isEmpty()) ? *device.loginid
-                                                                          : Constants::getInstance()->loginid();
-    const auto entries = store.findAll<UserLog>(StoreQuery::byAttribute(u"loginid"_s, loginid).orderBy(u"createTime"_s));
+    const auto entries = DataSetEntries::auditEntriesOf(device);
     if (!entries) {
         if (error)
             *error = storeFailure(entries);

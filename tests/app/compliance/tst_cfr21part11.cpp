@@ -53,10 +53,13 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/StoredReadings.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QSqlQuery>
+#include <QLabel>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -139,7 +142,7 @@ void signWithFirstMeaning(const SystemUser &signer, const QString &logid)
         dialog.signTableView()->selectRow(0);
         dialog.defineButtonClick();
     };
-    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid));
+    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid, StoredReadings::shownDigest(logid)));
 }
 
 // operator1 holds the right to sign and chose a password, with the meaning "批准".
@@ -179,7 +182,10 @@ DevicePtr storeSignedReading(const QString &logid, const QDateTime &signedAt)
     log.data = Device::archivedData(*device);
     log.logTime = signedAt.addSecs(-60);
     [&] { QVERIFY(LocalStore::shared().save(log)); }();
-    [&] { QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, u"批准"_s, signedAt)); }();
+    [&] {
+        QVERIFY(SignatureRecords::sign(storedUser(u"operator1"_s), logid, StoredReadings::shownDigest(logid), u"批准"_s,
+                                       signedAt));
+    }();
     return device;
 }
 
@@ -318,12 +324,14 @@ private slots:
         makeOperatorASigner();
         const std::optional<SystemUser> signer = authoriseSigner(u"operator1"_s, u"abc123"_s);
         QVERIFY(signer);
+        const std::shared_ptr<Device> signedSet = StoredReadings::reading(1);
+        signedSet->logid = u"LOG-A"_s;
+        StoredReadings::store(*signedSet->logid, *signedSet);
+        const std::shared_ptr<Device> otherSet = StoredReadings::reading(2);
+        otherSet->logid = u"LOG-B"_s;
+        StoredReadings::store(*otherSet->logid, *otherSet);
         signWithFirstMeaning(*signer, u"LOG-A"_s);
 
-        auto signedSet = std::make_shared<UsbDevice>();
-        signedSet->logid = u"LOG-A"_s;
-        auto otherSet = std::make_shared<UsbDevice>();
-        otherSet->logid = u"LOG-B"_s;
         QVSignListViewController list;
         list.setDevice(signedSet);
         QCOMPARE(list.model()->rowCount(), 1);
@@ -335,7 +343,30 @@ private slots:
             QVERIFY(!(list.model()->flags(list.model()->index(0, column)) & Qt::ItemIsEditable));
         list.setDevice(otherSet);
         QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.notice()->isHidden());
         QVERIFY(auditTrail().contains(u"admin001 | 19 | 用户operator1签名了数据: LOG-A"_s));
+
+        // 11.70: copied onto the other reading (by a program sharing the store, or by hand),
+        // the row is no signature of it: listed apart, marked and numbered nowhere, under a
+        // notice, and the history does not mark that reading signed.
+        QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            return q.exec(u"INSERT INTO \"DeviceLabel\" (\"logid\", \"label\", \"username\", \"name\", \"createTime\", "
+                          "\"imported\", \"digest\") SELECT 'LOG-B', \"label\", \"username\", \"name\", \"createTime\", "
+                          "\"imported\", \"digest\" FROM \"DeviceLabel\" WHERE \"logid\" = 'LOG-A'"_s);
+        }));
+        list.setDevice(otherSet);
+        QCOMPARE(list.model()->rowCount(), 1);
+        QCOMPARE(list.model()->index(0, SignatureListModel::Number).data().toString(), QString());
+        QCOMPARE(list.model()->index(0, SignatureListModel::Username).data().toString(), u"operator1 [非此数据的签名]"_s);
+        QVERIFY(!list.notice()->isHidden());
+        QCOMPARE(list.notice()->text(),
+                 u"此数据的签名记录中有1个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s);
+        QVERIFY(!historyMarksSigned(u"LOG-B"_s));
+        QVERIFY(historyMarksSigned(u"LOG-A"_s));
+        list.setDevice(signedSet);
+        QCOMPARE(list.model()->rowCount(), 1);
+        QVERIFY(list.notice()->isHidden());
     }
 
     // 11.100(a) and 11.300(a): each combination of identification code and password is

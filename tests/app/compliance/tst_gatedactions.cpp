@@ -65,6 +65,7 @@
 #include "support/Waits.h"
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "support/StoredReadings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -452,7 +453,9 @@ GatedAction signing()
     const SystemUser signer = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"admin001"_s).value;
     Constants::getInstance()->setSignUser(signer);
     GatedAction action;
-    action.run = [signer, logid] { QVSignListSelectWndController::showWithUser(signer, logid); };
+    action.run = [signer, logid] {
+        QVSignListSelectWndController::showWithUser(signer, logid, StoredReadings::shownDigest(logid));
+    };
     action.answer = [](QVBaseWindowController &window) {
         auto &dialog = static_cast<QVSignListSelectWndController &>(window);
         dialog.signTableView()->selectRow(0);

@@ -1,6 +1,7 @@
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/SignedHere.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/store/StoreSchema.h"
 #include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
@@ -226,36 +227,68 @@ private slots:
         QCOMPARE(LocalStore::shared().findFirst<DeviceLabel>(QStringLiteral("imported"), true).value->imported, true);
     }
 
-    // Only a signature made here makes a data set signed; one an imported file brought
-    // along (made elsewhere) does not, whatever else the data set carries.
+    // Only a signature made here on the data set makes it signed: not one an imported file
+    // brought along (made elsewhere), nor one made on another reading and copied under its
+    // id, nor one bound to nothing; an earlier build's row pending under its own id does.
     void signedHereCountsOnlySignaturesMadeHere_data()
     {
         QTest::addColumn<QList<std::optional<bool>>>("imported"); // one signature each
+        QTest::addColumn<QStringList>("bound");                   // what each is bound to
         QTest::addColumn<bool>("signedHere");
-        QTest::newRow("none") << QList<std::optional<bool>>{} << false;
-        QTest::newRow("imported only") << QList<std::optional<bool>>{true, true} << false;
-        QTest::newRow("made here") << QList<std::optional<bool>>{false} << true;
-        QTest::newRow("older row, unmarked") << QList<std::optional<bool>>{std::nullopt} << true;
-        QTest::newRow("both") << QList<std::optional<bool>>{true, false} << true;
+        const QList<std::optional<bool>> madeHere{false};
+        QTest::newRow("none") << QList<std::optional<bool>>{} << QStringList{} << false;
+        QTest::newRow("imported only") << QList<std::optional<bool>>{true, true} << QStringList{"it", "it"} << false;
+        QTest::newRow("made here") << madeHere << QStringList{"it"} << true;
+        QTest::newRow("older row, unmarked") << QList<std::optional<bool>>{std::nullopt} << QStringList{"it"} << true;
+        QTest::newRow("both") << QList<std::optional<bool>>{true, false} << QStringList{"it", "it"} << true;
+        QTest::newRow("made on another reading, copied") << madeHere << QStringList{"other"} << false;
+        QTest::newRow("bound to nothing") << madeHere << QStringList{"nothing"} << false;
+        QTest::newRow("earlier build's, pending under its id") << madeHere << QStringList{"pending"} << true;
+        QTest::newRow("earlier build's, copied from another id") << madeHere << QStringList{"pending elsewhere"} << false;
+        QTest::newRow("earlier build's, kept apart") << madeHere << QStringList{"apart"} << false;
     }
     void signedHereCountsOnlySignaturesMadeHere()
     {
         QFETCH(QList<std::optional<bool>>, imported);
+        QFETCH(QStringList, bound);
         QFETCH(bool, signedHere);
         StoreTestProfile profile;
-        for (const std::optional<bool> &mark : imported) {
+        const QByteArray itsDigest(32, 'a');
+        const QByteArray otherDigest(32, 'b');
+        for (const auto &[logid, digest] : {std::pair{QStringLiteral("log-1"), itsDigest},
+                                            std::pair{QStringLiteral("log-2"), otherDigest}}) {
+            DeviceLog reading;
+            reading.logid = logid;
+            reading.data = QByteArrayLiteral("archive");
+            reading.digest = digest;
+            QVERIFY(LocalStore::shared().save(reading));
+        }
+        for (qsizetype i = 0; i < imported.size(); ++i) {
             DeviceLabel signature;
             signature.logid = QStringLiteral("log-1");
             signature.username = QStringLiteral("qa1");
-            signature.imported = mark;
+            signature.imported = imported.at(i);
+            const QString to = bound.at(i);
+            signature.digest = to == u"it"                  ? itsDigest
+                               : to == u"other"             ? otherDigest
+                               : to == u"pending"           ? SignatureBinding::pendingFor(QStringLiteral("log-1"))
+                               : to == u"pending elsewhere" ? SignatureBinding::pendingFor(QStringLiteral("log-2"))
+                               : to == u"apart"             ? SignatureBinding::keptApart()
+                                                            : QByteArray();
             QVERIFY(LocalStore::shared().save(signature));
         }
         DeviceLabel other; // another data set's signature counts for that one alone
         other.logid = QStringLiteral("log-2");
+        other.digest = otherDigest;
         QVERIFY(LocalStore::shared().save(other));
         const StoreFetch<bool> found = SignedHere::dataSet(LocalStore::shared(), QStringLiteral("log-1"));
         QVERIFY(found);
         QCOMPARE(found.value, signedHere);
+        QVERIFY(SignedHere::dataSet(LocalStore::shared(), QStringLiteral("log-2")).value);
+        const StoreFetch<QList<DeviceLogSummary>> rows = DeviceLogSummaries::fetchAll(LocalStore::shared());
+        QVERIFY(rows);
+        for (const DeviceLogSummary &row : rows.value)
+            QCOMPARE(row.isSigned, row.log.logid == u"log-2" || signedHere);
     }
 
     void emptyTextStaysSetAndSurvivesReopen()

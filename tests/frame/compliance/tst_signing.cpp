@@ -1,3 +1,4 @@
+#include "devices/DeviceConfig.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -7,6 +8,7 @@
 #include "frame/compliance/SignerAuthorisation.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
+#include "support/StoredReadings.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
@@ -224,19 +226,17 @@ private slots:
 
     void signingStoresThenAudits()
     {
-        DeviceLog reading;
-        reading.logid = u"LOG-1"_s;
-        reading.logName = u"R_Frozen peas"_s;
-        QVERIFY(LocalStore::shared().save(reading));
+        const QByteArray first = StoredReadings::store(u"LOG-1"_s, 0, u"R_Frozen peas"_s);
+        const QByteArray second = StoredReadings::store(u"LOG-2"_s, 1);
         SystemUser signer = storedUser(u"operator1"_s);
         QStringList heard;
         QObject receiver;
         NotificationCenter::sharedInstance().observe(QString(NotificationName::SignData), &receiver,
                                                      [&](const Notification &n) { heard.append(n.object.toString()); });
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"批准"_s, signingStart.addSecs(3600)));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"审核"_s, signingStart));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, u"无效"_s, signingStart.addSecs(7200)));
-        QVERIFY(SignatureRecords::sign(signer, u"LOG-2"_s, u"批准"_s, signingStart.addSecs(60)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, first, u"批准"_s, signingStart.addSecs(3600)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, first, u"审核"_s, signingStart));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-1"_s, first, u"无效"_s, signingStart.addSecs(7200)));
+        QVERIFY(SignatureRecords::sign(signer, u"LOG-2"_s, second, u"批准"_s, signingStart.addSecs(60)));
         QVERIFY(heard.isEmpty()); // told only when the caller announces it
         SignatureRecords::announceSignature(u"LOG-1"_s);
         QCOMPARE(heard, QStringList{u"LOG-1"_s});
@@ -247,13 +247,16 @@ private slots:
         QCOMPARE(signatures.value.at(0).label, u"审核"_s);
         QCOMPARE(signatures.value.at(1).label, u"批准"_s);
         QCOMPARE(signatures.value.at(2).label, u"无效"_s);
-        const DeviceLabel &first = signatures.value.at(0);
-        QCOMPARE(first.username, u"operator1"_s);
-        QCOMPARE(first.name, u"Bo"_s);
-        QCOMPARE(first.createTime, std::optional<QDateTime>(signingStart));
-        QCOMPARE(first.imported, std::optional<bool>(false));
+        const DeviceLabel &oldest = signatures.value.at(0);
+        QCOMPARE(oldest.username, u"operator1"_s);
+        QCOMPARE(oldest.name, u"Bo"_s);
+        QCOMPARE(oldest.createTime, std::optional<QDateTime>(signingStart));
+        QCOMPARE(oldest.imported, std::optional<bool>(false));
+        // Each keeps the digest of the reading it was made on.
+        QCOMPARE(oldest.digest, first);
+        QCOMPARE(SignatureRecords::ofDataSet(u"LOG-2"_s).value.constFirst().digest, second);
         QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
-        // The entries name the data set signed and carry its id; one not stored here is named by its id.
+        // The entries name the data set signed and carry its id; one stored without a name is named by its id.
         QCOMPARE(auditTrail().mid(0, 2),
                  (QStringList{u"clerk | 19 | 签名成功"_s, u"clerk | 19 | 用户operator1签名了数据: R_Frozen peas (LOG-1)"_s}));
         QCOMPARE(auditTrail().constLast(), u"clerk | 19 | 用户operator1签名了数据: LOG-2"_s);
@@ -265,15 +268,27 @@ private slots:
                                    u"LOG-2"_s, u"LOG-2"_s}));
     }
 
-    // A signature that could not be stored is not audited as made.
+    // A signature that could not be stored is not audited as made; nor is one refused for
+    // a reading not stored here, or shown otherwise than the store keeps it.
     void failedSigningLeavesNoTrace()
     {
+        const QByteArray digest = StoredReadings::store(u"LOG-1"_s);
         LocalStore::shared().close();
-        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-1"_s, u"批准"_s, signingStart));
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-1"_s, digest, u"批准"_s, signingStart));
         QVERIFY(LocalStore::shared().open(m_profile->storePath()));
         QVERIFY(SignatureRecords::ofDataSet(u"LOG-1"_s).value.isEmpty());
         QVERIFY(auditTrail().isEmpty());
-        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), QString(), u"批准"_s, signingStart));
+        QVERIFY(!SignatureRecords::sign(storedUser(u"operator1"_s), QString(), digest, u"批准"_s, signingStart));
+        const StoreResult notStored = SignatureRecords::sign(storedUser(u"operator1"_s), u"LOG-9"_s, digest, u"批准"_s,
+                                                             signingStart);
+        QCOMPARE(notStored.error, u"此数据没有保存在本机,不能签名"_s);
+        std::shared_ptr<Device> otherLimits = StoredReadings::reading();
+        otherLimits->config->TempAlarmHigh1 = 30.0;
+        const StoreResult shownOtherwise = SignatureRecords::sign(
+            storedUser(u"operator1"_s), u"LOG-1"_s, ReadingFingerprint::signedDigest(*otherLimits), u"批准"_s, signingStart);
+        QCOMPARE(shownOtherwise.error, u"显示的数据与本机保存的数据不同,不能签名"_s);
+        QVERIFY(SignatureRecords::ofDataSet(u"LOG-1"_s).value.isEmpty());
+        QVERIFY(auditTrail().isEmpty());
     }
 
     void endingTheSignersAuthorisation_data()

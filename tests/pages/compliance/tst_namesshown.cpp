@@ -52,6 +52,8 @@
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
+#include "support/StoredReadings.h"
+#include "foundation/store/SignatureBinding.h"
 
 #include <QListWidget>
 #include <QRegularExpression>
@@ -107,6 +109,7 @@ void storedNames()
 // What an earlier build could hold: besides admin001 and operator1, a user whose user name,
 // full name and position are `name`, a sign meaning `name` assigned to that user, a
 // signature of the data set kLogid and an audit entry of the run kRun, both by that user.
+DevicePtr signedReading(const QString &name);
 void storeAsEarlierBuildsDid(const QString &name)
 {
     storeComplianceUsers();
@@ -125,7 +128,12 @@ void storeAsEarlierBuildsDid(const QString &name)
         user.updatePassTime = now;
         SignLabel meaning{{}, name, kMeaningId};
         UserSign assignment{{}, name, kMeaningId, {}, {}};
-        DeviceLabel signature{{}, kLogid, name, name, name, now.addSecs(-60), false};
+        // Stored as an earlier build did, and bound by the store step to the reading stored
+        // under its id (a reading of the logger, stored beside it).
+        DeviceLabel signature{{}, kLogid, name, name, name, now.addSecs(-60), false, SignatureBinding::pendingFor(kLogid)};
+        DeviceLog log;
+        log.logid = kLogid;
+        log.data = Device::archivedData(*signedReading(name));
         UserLog entry;
         entry.username = name;
         entry.opttype = 2;
@@ -133,7 +141,8 @@ void storeAsEarlierBuildsDid(const QString &name)
         entry.detail = u"添加用户"_s + name + u"成功"_s;
         entry.createTime = now.addSecs(-30);
         entry.loginid = kRun;
-        return ctx.save(user) && ctx.save(meaning) && ctx.save(assignment) && ctx.save(signature) && ctx.save(entry);
+        return ctx.save(user) && ctx.save(meaning) && ctx.save(assignment) && ctx.save(signature) && ctx.save(entry)
+               && ctx.save(log);
     }));
 }
 
@@ -297,7 +306,7 @@ private slots:
 
         // The signing dialog, and the signature list before and after.
         QVSignListViewController list;
-        auto device = std::make_shared<UsbDevice>();
+        DevicePtr device = Device::unarchive(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, kLogid).value->data);
         device->logid = kLogid;
         list.setDevice(device);
         QCOMPARE(list.model()->rowCount(), 1);
@@ -314,7 +323,7 @@ private slots:
                 dialog.signTableView()->selectRow(0);
                 dialog.defineButtonClick();
             };
-            QVERIFY(QVSignListSelectWndController::showWithUser(signer, kLogid));
+            QVERIFY(QVSignListSelectWndController::showWithUser(signer, kLogid, StoredReadings::shownDigest(kLogid)));
         }
         QTRY_COMPARE_WITH_TIMEOUT(list.model()->rowCount(), 2, TestSupport::kPatienceMs);
         QCOMPARE(cells(*list.model(), SignatureListModel::Label), (QStringList{shown, shown}));

@@ -25,6 +25,7 @@
 
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
+#include "support/StoredReadings.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -59,7 +60,7 @@ void signThroughTheDialog(const QString &logid)
         dialog.signTableView()->selectRow(0);
         dialog.defineButtonClick();
     };
-    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid));
+    QVERIFY(QVSignListSelectWndController::showWithUser(signer, logid, StoredReadings::shownDigest(logid)));
 }
 
 } // namespace
@@ -80,6 +81,7 @@ private slots:
         prepareSigner();
         const DevicePtr device = ReportFixtures::usbReading(10);
         device->logid = u"LOG-SIGNED"_s;
+        StoredReadings::store(*device->logid, *device);
         signThroughTheDialog(*device->logid);
 
         const QList<DeviceLabel> stored = LocalStore::shared().findAll<DeviceLabel>().value;
@@ -202,6 +204,7 @@ private slots:
         later.label = u"审核"_s;
         later.createTime = QDateTime::currentDateTime().addSecs(60);
         later.imported = false;
+        later.digest = StoredReadings::shownDigest(*device->logid);
         QVERIFY(LocalStore::shared().save(later));
 
         const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(*csf), &error);

@@ -17,6 +17,7 @@
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
+#include "support/StoredReadings.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -94,16 +95,25 @@ void makeOperatorASigner()
     }));
 }
 
+// The reading stored under `logid` as the history opens it (stored first when it is not);
+// one without an id is no stored reading.
 DevicePtr signingDataSet(const QString &logid)
 {
-    auto device = std::make_shared<UsbDevice>();
+    if (logid.isEmpty())
+        return std::make_shared<UsbDevice>();
+    if (StoredReadings::shownDigest(logid).isEmpty())
+        StoredReadings::store(logid, int(qHash(logid) % 50));
+    const DeviceLog log = *LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value;
+    DevicePtr device = Device::unarchive(log.data);
     device->logid = logid;
     return device;
 }
 
+// A signature made here on the reading stored under `logid`.
 void storeSignature(const QString &logid, const QString &label, const QDateTime &when)
 {
-    DeviceLabel signature{{}, logid, label, u"admin001"_s, u"Ada"_s, when, false};
+    signingDataSet(logid);
+    DeviceLabel signature{{}, logid, label, u"admin001"_s, u"Ada"_s, when, false, StoredReadings::shownDigest(logid)};
     QVERIFY(LocalStore::shared().save(signature));
 }
 
@@ -187,7 +197,7 @@ private slots:
             QVERIFY(dialog->defineButton()->isEnabled());
             dialog->defineButtonClick();
         };
-        QVERIFY(QVSignListSelectWndController::showWithUser(signer, u"LOG-1"_s));
+        QVERIFY(QVSignListSelectWndController::showWithUser(signer, u"LOG-1"_s, StoredReadings::shownDigest(u"LOG-1"_s)));
         QCOMPARE(script.alerts, (QStringList{u"请选择一个签名"_s, u"签名成功"_s}));
         QCOMPARE(auditTrail(), (QStringList{u"admin001 | 19 | 签名成功"_s, u"admin001 | 19 | 用户operator1签名了数据: LOG-1"_s,
                                             u"admin001 | 8 | 签名用户operator1退出登录"_s}));
@@ -225,7 +235,7 @@ private slots:
             QVERIFY(dialog.labelList().isEmpty()); // nothing assigned: only cancel is left
             dialog.closeWindowClick();
         };
-        QVERIFY(!QVSignListSelectWndController::showWithUser(user, u"LOG-1"_s));
+        QVERIFY(!QVSignListSelectWndController::showWithUser(user, u"LOG-1"_s, StoredReadings::shownDigest(u"LOG-1"_s)));
         QVERIFY(script.alerts.isEmpty());
         QCOMPARE(auditTrail(), audit);
         QVERIFY(LocalStore::shared().findAll<DeviceLabel>().value.isEmpty());

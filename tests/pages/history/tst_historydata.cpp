@@ -83,8 +83,9 @@ private slots:
             for (const char *trigger : {"insert", "update", "delete"})
                 QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
             QVERIFY(q.exec(u"DROP TABLE \"DeviceLogSummary\""_s));
-            for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion", "startClock"})
+            for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion", "startClock", "digest"})
                 QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
+            QVERIFY(q.exec(u"ALTER TABLE \"DeviceLabel\" DROP COLUMN \"digest\""_s));
             QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
             QVERIFY(q.exec(u"PRAGMA user_version = 4"_s));
             q.finish();
@@ -260,6 +261,18 @@ private slots:
                 QVERIFY(db.open());
                 QSqlQuery q(db);
                 QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"startClock\" = NULL"_s));
+                // Before step 8: no digests, and triggers that mirror every column but them.
+                QStringList triggers;
+                QVERIFY(q.exec(u"SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name != 'DeviceLogSummary_delete'"_s));
+                while (q.next())
+                    triggers << q.value(0).toString().remove(u", \"digest\""_s).remove(u", NEW.\"digest\""_s);
+                QCOMPARE(triggers.size(), 2);
+                for (const char *trigger : {"insert", "update"})
+                    QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
+                for (const char *table : {"DeviceLog", "DeviceLogSummary", "DeviceLabel"})
+                    QVERIFY(q.exec(u"ALTER TABLE \"%1\" DROP COLUMN \"digest\""_s.arg(QLatin1String(table))));
+                for (const QString &trigger : std::as_const(triggers))
+                    QVERIFY(q.exec(trigger));
                 QVERIFY(q.exec(u"PRAGMA user_version = 6"_s));
                 q.finish();
                 db.close();

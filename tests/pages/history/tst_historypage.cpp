@@ -11,7 +11,9 @@
 #include "pages/history/list/QVHistoryCenterViewController.h"
 #include "pages/history/panel/QVHistoryRightViewController.h"
 #include "pages/history/remark/QVCmmtVC.h"
+#include "foundation/model/DeviceLabelModel.h"
 #include "reports/files/AcvnFile.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
@@ -390,9 +392,17 @@ private slots:
         signature.name = u"QA"_s;
         signature.label = u"批准"_s;
         signature.createTime = QDateTime::currentDateTime().addSecs(-60);
+        signature.digest = DataSetEntries::storedReadingDigest(logid).value;
         QVERIFY(LocalStore::shared().save(signature));
-        if (forged)
+        if (forged) {
+            // Another writer's file: the reading's id and signature on other data.
             source->RecordList[3].Temperature = 5.0f;
+            if (kind == u"acvn") {
+                source->logid.reset();
+                source->deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{
+                    std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature))};
+            }
+        }
         const QString path = dir.filePath(u"reading."_s + kind);
         if (kind == u"acvn")
             QVERIFY(AcvnFile::exportAcvn(path, *source, source->RecordList));

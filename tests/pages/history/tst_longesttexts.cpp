@@ -26,6 +26,7 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/StoredReadings.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVTableView.h"
 #include "toolkit/QVTextField.h"
@@ -190,7 +191,7 @@ private slots:
             remarkThroughThePage(remark);
             QTRY_COMPARE_WITH_TIMEOUT(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, logid).value->comment,
                                       remark, TestSupport::kPatienceMs);
-            const StoreResult signedNow = SignatureRecords::sign(signer, logid, meaning);
+            const StoreResult signedNow = SignatureRecords::sign(signer, logid, StoredReadings::shownDigest(logid), meaning);
             QVERIFY2(signedNow, qPrintable(signedNow.error));
             // The user name typed at a failed login goes into its entry whole.
             QVERIFY(Constants::addLog(u"System"_s, AuditOperation::Login, AuditCategory::Administration,

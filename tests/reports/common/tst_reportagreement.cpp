@@ -163,6 +163,7 @@ void signTheLocalReading()
     here.name = QStringLiteral("HereSigner");
     here.label = QStringLiteral("批准");
     here.createTime = QDateTime(QDate(2024, 5, 2), QTime(8, 0));
+    here.digest = DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value;
     if (!LocalStore::shared().save(here))
         qFatal("the signature was not stored");
 }
@@ -198,6 +199,7 @@ void signTheLocalReadingAgain()
     later.label = QStringLiteral("审核");
     later.createTime = QDateTime(QDate(2024, 5, 3), QTime(9, 30));
     later.imported = false;
+    later.digest = DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value;
     if (!LocalStore::shared().save(later))
         qFatal("the later signature was not stored");
 }
@@ -252,7 +254,12 @@ SignatureList acvnSignatures(Device &reading, const QString &folder)
     QString error;
     if (!AcvnFile::exportAcvn(path, reading, reading.RecordList, &error))
         return {QStringLiteral("no ACVN file: ") + error};
-    const std::shared_ptr<Device> read = AcvnFile::read(path, &error);
+    // What the file lists, as the archive holds it (read back against the store, a file of
+    // the stored reading gives that reading, with the store's signatures).
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("ACVN file unreadable")};
+    const std::shared_ptr<Device> read = Device::unarchive(file.readAll(), &error);
     if (!read)
         return {QStringLiteral("ACVN file unreadable: ") + error};
     SignatureList list;

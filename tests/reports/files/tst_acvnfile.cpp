@@ -6,6 +6,7 @@
 #include "foundation/model/UserLogModel.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/AcvnFile.h"
+#include "reports/files/ReadingFingerprint.h"
 #include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -60,6 +61,24 @@ std::shared_ptr<Device> writtenAndRead(Device &device, const DeviceDataRecordLis
     if (!AcvnFile::exportAcvn(path, device, records, &error))
         qFatal("export failed: %s", qPrintable(error));
     const std::shared_ptr<Device> read = AcvnFile::read(path, &error);
+    if (!read)
+        qFatal("read failed: %s", qPrintable(error));
+    return read;
+}
+
+// What an export wrote, as the archive holds it: read as it stands, not settled against the
+// store (where a file of the stored reading gives that reading as the store keeps it).
+std::shared_ptr<Device> writtenArchive(Device &device, const DeviceDataRecordList &records)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("written.acvn"));
+    QString error;
+    if (!AcvnFile::exportAcvn(path, device, records, &error))
+        qFatal("export failed: %s", qPrintable(error));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("not written");
+    const std::shared_ptr<Device> read = Device::unarchive(file.readAll(), &error);
     if (!read)
         qFatal("read failed: %s", qPrintable(error));
     return read;
@@ -298,6 +317,9 @@ private slots:
         QList<DeviceLabel> labels{acvnSignature(QStringLiteral("log-golden"), QStringLiteral("first"), local(5, 1, 10, 0)),
                                   acvnSignature(QStringLiteral("log-golden"), QStringLiteral("second"), local(5, 1, 11, 0)),
                                   acvnSignature(QStringLiteral("log-other"), QStringLiteral("other"), local(5, 1, 12, 0))};
+        // Made here on the reading stored under its id.
+        for (DeviceLabel &s : labels)
+            s.digest = ReadingFingerprint::signedDigest(*ReadingFixture::reading());
         for (UserLog &e : entries)
             QVERIFY(LocalStore::shared().save(e));
         for (DeviceLabel &s : labels)
@@ -307,7 +329,7 @@ private slots:
         storedHere(*device, QStringLiteral("log-golden"));
         addEntries(*device);
         device->deviceLabel.reset();
-        const std::shared_ptr<Device> read = writtenAndRead(*device, device->RecordList);
+        const std::shared_ptr<Device> read = writtenArchive(*device, device->RecordList);
         QCOMPARE(read->userLog->size(), 2);
         QCOMPARE(read->userLog->at(0)->detail, QStringLiteral("newer"));
         QCOMPARE(read->userLog->at(1)->createTime, local(5, 1, 10, 0));
@@ -319,7 +341,7 @@ private slots:
         // carries only when the store holds none, each then naming the data set.
         const std::shared_ptr<Device> fromFile = ReadingFixture::reading();
         addEntries(*fromFile);
-        const std::shared_ptr<Device> readFromFile = writtenAndRead(*fromFile, fromFile->RecordList);
+        const std::shared_ptr<Device> readFromFile = writtenArchive(*fromFile, fromFile->RecordList);
         QCOMPARE(readFromFile->deviceLabel->size(), 2);
         QCOMPARE(readFromFile->deviceLabel->at(0)->name, QStringLiteral("second"));
         fromFile->logid = QStringLiteral("log-carried");

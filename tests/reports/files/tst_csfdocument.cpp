@@ -3,6 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "reports/files/ReadingFingerprint.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 
@@ -84,6 +85,12 @@ private slots:
                                       QStringLiteral("审核"), local(5, 1, 9, 0));
         DeviceLabel otherSet = signature(QStringLiteral("log-other"), QStringLiteral("qa"), QStringLiteral("QA Manager"),
                                          QStringLiteral("审核"), local(5, 1, 9, 30));
+        // Made here on the reading stored under its id.
+        DeviceLog stored;
+        stored.logid = QStringLiteral("log-golden");
+        stored.data = Device::archivedData(*ReadingFixture::reading());
+        QVERIFY(LocalStore::shared().save(stored));
+        older.digest = newer.digest = ReadingFingerprint::signedDigest(*ReadingFixture::reading());
         QVERIFY(LocalStore::shared().save(older));
         QVERIFY(LocalStore::shared().save(newer));
         QVERIFY(LocalStore::shared().save(otherSet));

@@ -3,6 +3,7 @@
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/ClaimedDataSet.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/files/QVCommonFileCreator.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -94,8 +95,10 @@ private slots:
         QVERIFY2(device, qPrintable(error));
         QCOMPARE(device->className(), QStringLiteral("KQ5"));
         // Nothing is stored here under the id it names: it takes one of its own.
-        QCOMPARE(device->logid,
-                 ClaimedDataSet::idOfItsOwn(ReadingFingerprint::identity(*device, ReadingFingerprint::Times::AsWritten)));
+        QCOMPARE(device->logid, ClaimedDataSet::idOfItsOwn(device->signatureBinding));
+        QCOMPARE(device->signatureBinding,
+                 ClaimedDataSet::fileBinding(*device, ReadingFingerprint::Times::AsWritten,
+                                             DataSetEntries::carriedSignatures(*device)));
         QCOMPARE(device->loginid, QStringLiteral("session-golden"));
 
         const DeviceConfig &c = *device->config;
@@ -175,7 +178,8 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.at(0).createTime, QDateTime(QDate(2024, 5, 1), QTime(0, 30), Qt::UTC));
         QCOMPARE(entries.at(0).loginid, QStringLiteral("session-golden"));
-        QCOMPARE(entries.at(0).logid, QStringLiteral("log-golden"));
+        // The data set its data settled on, not the one the file names (stored nowhere here).
+        QCOMPARE(entries.at(0).logid, *device->logid);
         QCOMPARE(entries.at(0).opttype, qint16(25));
         QCOMPARE(entries.at(0).type, qint16(1));
         QCOMPARE(entries.at(0).detail, QStringLiteral("KQ- 5导出数据"));
@@ -490,8 +494,8 @@ private slots:
         QCOMPARE(signatures().size(), 1);
         QCOMPARE(signatures().at(0).logid, *device->logid);
         QCOMPARE(auditEntries().size(), 1);
-        // The entry keeps the data set the file named, not the fresh one.
-        QCOMPARE(auditEntries().at(0).logid, logid.isString() ? logid.toString() : QString());
+        // The entry is of the data set the file's data settled on.
+        QCOMPARE(auditEntries().at(0).logid, *device->logid);
         QCOMPARE(auditEntries().at(0).loginid, *device->loginid);
 
         const std::shared_ptr<Device> again = import(document, &error);

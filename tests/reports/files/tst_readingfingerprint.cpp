@@ -241,6 +241,7 @@ private slots:
             back = importedFile(file);
         }
         QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
+        QCOMPARE(ReadingFingerprint::signedDigest(*source), ReadingFingerprint::signedDigest(*stored));
     }
 
     // A reading on the logger's clock keeps its wall times in its file, so the file written
@@ -386,6 +387,9 @@ private slots:
         QVERIFY2(stored, qPrintable(why));
         const std::shared_ptr<Device> back = importedFile(fileOf(*asRead->copy()));
         QVERIFY(ReadingFingerprint::sameReading(*stored, *back));
+        // A signature made on the reading as read keeps the digest of the reading as stored.
+        QCOMPARE(ReadingFingerprint::signedDigest(*asRead), ReadingFingerprint::signedDigest(*stored));
+        QCOMPARE(ReadingFingerprint::signedDigest(*asRead->copy()), ReadingFingerprint::signedDigest(*stored));
     }
 
     // What a user sees of the reading and its file changes it: the records, marks, figures,
@@ -484,21 +488,22 @@ private slots:
         if (stored == u"broken")
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("does not unarchive")));
         const auto times = ReadingFingerprint::Times::AsWritten;
-        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*fromFile, id, times);
+        const StoreFetch<ClaimedDataSet::Settled> settled = ClaimedDataSet::settle(*fromFile, id, times, {});
         QVERIFY2(settled, qPrintable(settled.error));
         QCOMPARE(settled.value.logid == id, keepsTheId);
         QCOMPARE(settled.value.notTheStoredReading, told);
         if (!keepsTheId) {
             QCOMPARE(settled.value.logid.size(), 32);
-            QCOMPARE(settled.value.logid, ClaimedDataSet::idOfItsOwn(ReadingFingerprint::identity(*fromFile, times)));
+            QCOMPARE(settled.value.logid, ClaimedDataSet::idOfItsOwn(ClaimedDataSet::fileBinding(*fromFile, times, {})));
             // A file written from it names that id, and keeps it.
             const StoreFetch<ClaimedDataSet::Settled> again =
-                ClaimedDataSet::settle(*fromFile, settled.value.logid, times);
+                ClaimedDataSet::settle(*fromFile, settled.value.logid, times, {});
             QCOMPARE(again.value.logid, settled.value.logid);
             QVERIFY(!again.value.notTheStoredReading);
         }
-        // A file that names no data set is settled by its signatures elsewhere.
-        QCOMPARE(ClaimedDataSet::settle(*fromFile, QString(), times).value.logid, QString());
+        // A file that names no data set takes the id of its own.
+        QCOMPARE(ClaimedDataSet::settle(*fromFile, QString(), times, {}).value.logid,
+                 ClaimedDataSet::idOfItsOwn(ClaimedDataSet::fileBinding(*fromFile, times, {})));
     }
 };
 

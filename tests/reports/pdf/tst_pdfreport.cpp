@@ -9,6 +9,7 @@
 #include "foundation/store/LocalStore.h"
 #include "reports/pdf/PDFCreator.h"
 #include "reports/pdf/PdfPagePlan.h"
+#include "reports/files/ReadingFingerprint.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 
@@ -39,11 +40,24 @@ QList<UserLog> pdfAuditEntries(int count, const QString &loginid, int opttype = 
     return list;
 }
 
-void storeSignatures(int count, const QString &logid)
+// `count` signatures made here on `reading`, stored under its id (it is stored there first,
+// once), or under `logid` on a reading not stored here.
+void storeSignatures(int count, const QString &logid, const Device *reading = nullptr)
 {
+    QByteArray digest;
+    if (reading) {
+        if (!LocalStore::shared().count<DeviceLog>(StoreQuery::byAttribute(QStringLiteral("logid"), logid)).value) {
+            DeviceLog stored;
+            stored.logid = logid;
+            stored.data = Device::archivedData(*reading);
+            QVERIFY(LocalStore::shared().save(stored));
+        }
+        digest = ReadingFingerprint::signedDigest(*reading);
+    }
     for (int i = 0; i < count; ++i) {
         DeviceLabel s;
         s.logid = logid;
+        s.digest = digest;
         s.label = QStringLiteral("审核");
         s.username = QStringLiteral("signer%1").arg(i + 1);
         s.name = QStringLiteral("Signer %1").arg(i + 1);
@@ -185,7 +199,7 @@ private slots:
             QVERIFY(ComplianceMode::switchOn());
         const DevicePtr device = usbReading(records);
         device->logid = QStringLiteral("log-1");
-        storeSignatures(signatures, *device->logid);
+        storeSignatures(signatures, *device->logid, device.get());
         storeSignatures(2, QStringLiteral("another data set"));
         // A reading of this run lists this run's audit entries.
         storeAuditEntries(audit, Constants::getInstance()->loginid());
@@ -227,7 +241,7 @@ private slots:
         QVERIFY(ComplianceMode::switchOn());
         const DevicePtr device = usbReading(10);
         device->logid = QStringLiteral("log-1");
-        storeSignatures(1, *device->logid);
+        storeSignatures(1, *device->logid, device.get());
         storeAuditEntries(1, Constants::getInstance()->loginid());
         QTemporaryDir dir;
         const QString report = dir.filePath(QStringLiteral("report.pdf"));
@@ -325,7 +339,7 @@ private slots:
         QVERIFY(ComplianceMode::switchOn());
         const DevicePtr device = usbReading(10);
         device->logid = QStringLiteral("log-1");
-        storeSignatures(1, *device->logid);
+        storeSignatures(1, *device->logid, device.get());
         QTemporaryDir dir;
         const QString report = dir.filePath(QStringLiteral("report.pdf"));
         const QString trail = dir.filePath(QStringLiteral("trail.pdf"));

@@ -16,6 +16,8 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/StoredReadings.h"
+#include "foundation/model/DeviceLabelModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,8 +177,10 @@ private slots:
         QVERIFY(QFile::copy(TestSupport::testDataPath(u"data/graph.png"_s), m_picture));
 
         LocalStore &store = LocalStore::shared();
-        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, reportAt(9, 0, 2), {}};
-        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, reportAt(18, 0, 1), {}};
+        // Made here on the reading the report is written of, stored under its id.
+        const QByteArray signedOn = StoredReadings::store(u"LOG-SIGNED"_s, *reportReading(u"PRal10H"_s));
+        DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, reportAt(9, 0, 2), {}, signedOn};
+        DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, reportAt(18, 0, 1), {}, signedOn};
         QVERIFY(store.save(newer));
         QVERIFY(store.save(older));
         UserLog exported{{}, u"alice"_s, 25, 1, u"export"_s, reportAt(10, 0, 2), u"RUN-OLD"_s, {}, {}, {}};
@@ -577,11 +581,17 @@ private slots:
     // is not seen shows as its code.
     void importedNamesArePlain()
     {
-        DeviceLabel imported{{}, u"LOG-RLO"_s, u"审\u2067核"_s, u"qa\u202E"_s, u"\u202EQA Manager"_s,
-                             reportAt(9, 0, 3), true};
-        QVERIFY(LocalStore::shared().save(imported));
+        // Carried by a reading from a data file.
+        auto imported = std::make_shared<DeviceLabelModel>();
+        imported->logid = u"LOG-RLO"_s;
+        imported->label = u"审\u2067核"_s;
+        imported->username = u"qa\u202E"_s;
+        imported->name = u"\u202EQA Manager"_s;
+        imported->createTime = reportAt(9, 0, 3);
         const DevicePtr d = reportReading(u"PRal10H"_s);
         d->logid = u"LOG-RLO"_s;
+        d->deviceLabel = QList<std::shared_ptr<DeviceLabelModel>>{imported};
+        d->fromDataFile = true;
         XlsxReader::Workbook book;
         QVERIFY(write(*d, d->RecordList, book));
         const XlsxReader::Sheet *signatures = book.sheet(u"签名信息"_s);

@@ -35,10 +35,11 @@ constexpr int kMeaningIndent = 4;
 } // namespace
 
 QVSignListSelectWndController::QVSignListSelectWndController(const SystemUser &user, const QString &logid,
-                                                             QWidget *parent)
+                                                             const QByteArray &readingDigest, QWidget *parent)
     : QVDialogWindowController(parent)
     , m_user(user)
     , m_logid(logid)
+    , m_readingDigest(readingDigest)
 {
     if (const std::optional<SystemUser> current = Constants::getInstance()->currentUser())
         m_sessionUser = current->username;
@@ -53,9 +54,10 @@ QVSignListSelectWndController::QVSignListSelectWndController(const SystemUser &u
     setCancelClickCallback([this] { cancelSign(); });
 }
 
-bool QVSignListSelectWndController::showWithUser(const SystemUser &user, const QString &logid)
+bool QVSignListSelectWndController::showWithUser(const SystemUser &user, const QString &logid,
+                                                 const QByteArray &readingDigest)
 {
-    QVSignListSelectWndController dialog(user, logid);
+    QVSignListSelectWndController dialog(user, logid, readingDigest);
     dialog.showDialogWindow();
     if (!dialog.m_signed)
         return false;
@@ -132,7 +134,7 @@ void QVSignListSelectWndController::signData()
         return;
     }
     const SignLabel &meaning = m_labelList.at(rows.first().row());
-    const StoreResult signedNow = SignatureRecords::sign(m_user, m_logid, meaning.label);
+    const StoreResult signedNow = SignatureRecords::sign(m_user, m_logid, m_readingDigest, meaning.label);
     if (!signedNow) {
         // Nothing was stored: the signer may try again or cancel.
         qCWarning(lcSigning).noquote() << "data set" << m_logid << "was not signed:" << signedNow.error;

@@ -17,11 +17,14 @@ class QVSignListSelectWndController : public QVDialogWindowController
 {
     Q_OBJECT
 public:
-    QVSignListSelectWndController(const SystemUser &user, const QString &logid, QWidget *parent = nullptr);
+    // `readingDigest`: the reading as the signer sees it (ReadingFingerprint::signedDigest),
+    // which must be the stored reading's.
+    QVSignListSelectWndController(const SystemUser &user, const QString &logid, const QByteArray &readingDigest,
+                                  QWidget *parent = nullptr);
 
     // Runs the dialog modally; once it has closed after signing, says so and tells the
     // signature lists. Answers whether the data set was signed.
-    static bool showWithUser(const SystemUser &user, const QString &logid);
+    static bool showWithUser(const SystemUser &user, const QString &logid, const QByteArray &readingDigest);
 
     QVTableView *signTableView() const { return m_signTableView; }
     QLabel *userNameLabel() const { return m_userNameLabel; }
@@ -40,6 +43,7 @@ private:
 
     SystemUser m_user;
     QString m_logid;
+    QByteArray m_readingDigest;
     QString m_sessionUser; // logged in when the signer was authorised
     QList<SignLabel> m_labelList;
     QVTableView *m_signTableView = nullptr;

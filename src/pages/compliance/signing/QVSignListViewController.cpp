@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/FormatText.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "pages/compliance/signing/SignatureListModel.h"
 #include "reports/files/DataSetEntries.h"
@@ -12,11 +13,14 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcSignList, "corvane.compliance.signlist")
 
@@ -41,6 +45,11 @@ QVSignListViewController::QVSignListViewController(QWidget *parent)
 {
     m_model = new SignatureListModel(this);
     m_tableView = new QVTableView(this);
+    m_notice = new QLabel(this);
+    m_notice->setWordWrap(true);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setStyleSheet(QStringLiteral("color: #b03030;"));
+    m_notice->hide();
     // Made before the tab is first shown: a header made while it shows would stay hidden.
     auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
     header->setFixedHeight(kSignListHeaderHeight);
@@ -81,8 +90,10 @@ void QVSignListViewController::viewDidLoad()
     m_tableView->setPalette(palette);
     // Names and meanings are the signers' own words, not texts of the program.
     setViewTag(m_tableView->viewport(), kLocalizationSkipTag);
+    setViewTag(m_notice, kLocalizationSkipTag);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(m_notice);
     column->addWidget(m_tableView);
 }
 
@@ -121,17 +132,25 @@ void QVSignListViewController::loadData()
     // as it was.
     if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
         return;
-    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signaturesShown(*shown);
+    const StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
     if (!signatures) {
         qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
         return;
     }
     QList<SignatureListModel::Row> rows;
-    for (const DeviceLabel &signature : signatures.value)
+    for (const DeviceLabel &signature : signatures.value.shown)
         rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                     signature.imported.value_or(false)});
+                     signature.imported.value_or(false), false});
+    for (const DeviceLabel &signature : signatures.value.notItsOwn)
+        rows.append({signature.username, signature.name, signature.createTime, signature.label,
+                     signature.imported.value_or(false), true});
     m_model->setRows(std::move(rows));
+    const qsizetype apart = signatures.value.notItsOwn.size();
+    m_notice->setText(apart ? localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
+                                              {apart})
+                            : QString());
+    m_notice->setVisible(apart > 0);
     applyColumnWidths();
 }
 

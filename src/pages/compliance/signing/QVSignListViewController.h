@@ -2,12 +2,15 @@
 
 #include "toolkit/QVBaseViewController.h"
 
+class QLabel;
 class QVTableView;
 class SignatureListModel;
 
 // The device page's tab of the electronic signatures of the data set it shows, oldest
-// first: those the store holds for it, and only when it holds none, those a data set from a
-// file carries (DataSetEntries::signaturesShown(), as every export lists them). Read-only:
+// first (DataSetEntries::signatureRows(), as every export lists them): a stored reading's
+// signatures made here on it, a data set from a file the ones the file carries. Rows stored
+// under its id that are bound to something else (a signature made on other data and copied
+// here) follow, marked, under a notice saying so: they are never its signatures. Read-only:
 // nothing here changes or removes a signature.
 class QVSignListViewController : public QVBaseViewController
 {
@@ -19,6 +22,8 @@ public:
     void setDevice(DevicePtr device) override;
 
     QVTableView *tableView() const { return m_tableView; }
+    // The notice above the list, shown while rows that are not the data set's are listed.
+    QLabel *notice() const { return m_notice; }
     SignatureListModel *model() const { return m_model; }
 
     void loadData();
@@ -32,5 +37,6 @@ private:
     void applyColumnWidths();
 
     QVTableView *m_tableView = nullptr;
+    QLabel *m_notice = nullptr;
     SignatureListModel *m_model = nullptr;
 };

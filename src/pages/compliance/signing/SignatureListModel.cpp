@@ -5,6 +5,8 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QColor>
+
 using namespace Qt::StringLiterals;
 
 void SignatureListModel::setRows(QList<Row> rows)
@@ -32,15 +34,23 @@ int SignatureListModel::columnCount(const QModelIndex &parent) const
 
 QVariant SignatureListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const Row &row = m_rows.at(index.row());
+    if (role == Qt::ForegroundRole)
+        return row.notItsOwn ? QVariant(QColor(0xB0, 0x30, 0x30)) : QVariant();
+    if (role != Qt::DisplayRole)
+        return {};
     switch (index.column()) {
     case Number:
-        return QString::number(index.row() + 1);
-    case Username:
-        // The first thing read of a signature: who made it, and that it came from a file.
-        return ImportedMark::markedName(row.username, row.imported);
+        // Only the data set's own signatures are numbered.
+        return row.notItsOwn ? QString() : QString::number(index.row() + 1);
+    case Username: {
+        // The first thing read of a signature: who made it, that it came from a file, and
+        // whether it is this data set's at all.
+        const QString name = ImportedMark::markedName(row.username, row.imported);
+        return row.notItsOwn ? name + u' ' + localizedString(u"[非此数据的签名]"_s) : name;
+    }
     case Name:
         return PlainText::shownName(row.name);
     case CreateTime:

@@ -8,7 +8,7 @@
 #include <optional>
 
 // The rows of a data set's signature list: number, user name, full name, time of signing
-// and meaning.
+// and meaning. Rows that are not the data set's signatures come last, marked as such.
 class SignatureListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -22,6 +22,9 @@ public:
         std::optional<QDateTime> createTime;
         QString label;
         bool imported = false; // taken over from a data file, not made here
+        // Stored under the data set's id but bound to something else (made on other data
+        // and copied here): listed apart, never as its signature.
+        bool notItsOwn = false;
     };
 
     using QAbstractTableModel::QAbstractTableModel;

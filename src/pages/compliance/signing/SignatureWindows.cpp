@@ -9,9 +9,9 @@ void SignatureWindows::showGrant(GrantCallback callback)
     QVGrantWndController::showWithDefineCallback(std::move(callback));
 }
 
-void SignatureWindows::showSignSelect(const SystemUser &user, const QString &logid)
+void SignatureWindows::showSignSelect(const SystemUser &user, const QString &logid, const QByteArray &readingDigest)
 {
-    QVSignListSelectWndController::showWithUser(user, logid);
+    QVSignListSelectWndController::showWithUser(user, logid, readingDigest);
 }
 
 QVBaseViewController *SignatureWindows::makeSignList(QWidget *parent)

@@ -7,6 +7,6 @@ class SignatureWindows : public SignatureDialogs
 {
 public:
     void showGrant(GrantCallback callback) override;
-    void showSignSelect(const SystemUser &user, const QString &logid) override;
+    void showSignSelect(const SystemUser &user, const QString &logid, const QByteArray &readingDigest) override;
     QVBaseViewController *makeSignList(QWidget *parent) override;
 };

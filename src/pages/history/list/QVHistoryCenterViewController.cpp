@@ -467,6 +467,10 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                 }
             }
             const std::optional<QString> claimed = outcome.device->claimedLogid;
+            // The file was the reading stored here, but showed its times on another clock or
+            // in another zone: the stored reading is shown as the store keeps it.
+            const std::optional<QString> onAnotherClock =
+                outcome.device->fileOnAnotherClock ? outcome.device->logid : std::nullopt;
             if (m_selectCallback)
                 m_selectCallback({outcome.device}, toast);
             // Once, here: the file named a reading stored here but holds other data, so the
@@ -479,6 +483,14 @@ void QVHistoryCenterViewController::openDataFile(const QString &path, bool isImp
                     localizedString(QStringLiteral("提示")),
                     localizedFormat(QStringLiteral("文件声称是本机保存的数据%@,但其数据与之不同,文件中的签名作为文件自带的签名显示"),
                                     {named.isEmpty() ? *claimed : named}));
+            }
+            if (onAnotherClock) {
+                const StoreFetch<std::optional<HistoryRow>> row = HistoryData::loadRow(LocalStore::shared(), *onAnotherClock);
+                const QString named = row && row.value ? HistoryCells::readingNamed(*row.value) : QString();
+                QVAlertWndController::showInfoWithTitle(
+                    localizedString(QStringLiteral("提示")),
+                    localizedFormat(QStringLiteral("文件以另一时钟或时区显示本机保存的数据%@的时间,这里按本机保存的时间显示此数据"),
+                                    {named.isEmpty() ? *onAnotherClock : named}));
             }
         });
     if (run->window)

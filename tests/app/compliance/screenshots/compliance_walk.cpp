@@ -6,7 +6,9 @@
 // made here and so unmarked, and not the file's; the store takes none of the file's. Signed
 // once more, the reading's own file imported again lists both signatures, unmarked. The same
 // file with one value changed is not the reading: the user is told, and it lists only its own
-// signature, marked imported.
+// signature, marked imported; so is the file with every time moved an hour. A signature row
+// copied onto another stored reading is no signature of it: the history does not mark it
+// signed, and its signature list shows the row apart under a notice.
 //
 // A hand-edited file: its signatures listed newest first, one of them twice, one naming
 // another data set. Its signature list shows the data set's own, once each, oldest first.
@@ -35,6 +37,7 @@
 #include "app/startup/InstalledServices.h"
 #include "app/toolbar/QVTopContainerViewController.h"
 #include "devices/DeviceLayer.h"
+#include "devices/statistics/DeviceStatistics.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
@@ -77,6 +80,8 @@
 #include "support/simulator/HidLoggerSimulator.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "support/WalkArguments.h"
+#include "support/StoredReadings.h"
+#include "support/ZoneScope.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,6 +91,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSettings>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -229,7 +235,7 @@ int main(int argc, char *argv[])
     QVMainViewController *main = shown.main;
     const DeviceLog stored = *LocalStore::shared().findFirst<DeviceLog>(StoreQuery()).value;
     const SystemUser operator1 = *LocalStore::shared().findFirst<SystemUser>(u"username"_s, u"operator1"_s).value;
-    if (!SignatureRecords::sign(operator1, stored.logid, u"批准"_s)) {
+    if (!SignatureRecords::sign(operator1, stored.logid, StoredReadings::shownDigest(stored.logid), u"批准"_s)) {
         qWarning("the reading could not be signed");
         return 1;
     }
@@ -301,7 +307,7 @@ int main(int argc, char *argv[])
 
     // The reading's own file, imported again after the reading was signed once more here:
     // it lists both signatures, made here and so unmarked.
-    if (!SignatureRecords::sign(operator1, stored.logid, u"审核"_s, QDateTime::currentDateTime().addSecs(60))) {
+    if (!SignatureRecords::sign(operator1, stored.logid, StoredReadings::shownDigest(stored.logid), u"审核"_s, QDateTime::currentDateTime().addSecs(60))) {
         qWarning("the reading could not be signed again");
         return 1;
     }
@@ -402,6 +408,175 @@ int main(int argc, char *argv[])
     }
     NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
     QTest::qWait(200);
+
+    // The reading's own file with every time moved an hour, as another writer could: not
+    // the stored reading, which its logger's clock shows otherwise. The user is told; it
+    // lists only what the file carries, marked, never the signatures made here.
+    QJsonObject moved = exported;
+    const auto movedText = [](const QJsonValue &text) {
+        QDateTime wall = QDateTime::fromString(text.toString(), u"yyyy-MM-dd'T'HH:mm:ss"_s);
+        wall.setTimeSpec(Qt::UTC);
+        return QJsonValue(wall.addSecs(3600).toString(u"yyyy-MM-dd'T'HH:mm:ss"_s));
+    };
+    QJsonArray movedRecords = moved.value(u"Records"_s).toArray();
+    for (qsizetype i = 0; i < movedRecords.size(); ++i) {
+        QJsonObject record = movedRecords.at(i).toObject();
+        record.insert(u"Time"_s, movedText(record.value(u"Time"_s)));
+        movedRecords.replace(i, record);
+    }
+    moved.insert(u"Records"_s, movedRecords);
+    for (const auto &[section, keys] : {std::pair{u"Device"_s, QStringList{u"StartTime"_s, u"StopTime"_s}},
+                                        std::pair{u"Statistics"_s, QStringList{u"FirstRecordTime"_s, u"LastRecordTime"_s}}}) {
+        QJsonObject object = moved.value(section).toObject();
+        for (const QString &key : keys) {
+            if (object.value(key).isString())
+                object.insert(key, movedText(object.value(key)));
+        }
+        if (section == u"Statistics"_s) {
+            QJsonArray marks = object.value(u"MarkRecords"_s).toArray();
+            for (qsizetype i = 0; i < marks.size(); ++i) {
+                QJsonObject mark = marks.at(i).toObject();
+                mark.insert(u"Time"_s, movedText(mark.value(u"Time"_s)));
+                marks.replace(i, mark);
+            }
+            object.insert(u"MarkRecords"_s, marks);
+        }
+        moved.insert(section, object);
+    }
+    const QString movedPath = files.filePath(u"moved.csf"_s);
+    const std::optional<QByteArray> movedBytes = QVCommonFileCreator::encodeCSF(QJsonValue(moved), &error);
+    QFile movedOut(movedPath);
+    if (!movedBytes || !movedOut.open(QIODevice::WriteOnly) || movedOut.write(*movedBytes) != movedBytes->size()) {
+        qWarning("the moved file could not be written");
+        return 1;
+    }
+    movedOut.close();
+    alerts.clear();
+    picture = u"moved-import-notice"_s;
+    list->setFileChooser([movedPath] { return movedPath; });
+    list->importCommonFiles();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr && !alerts.isEmpty(); }, 10000)) {
+        qWarning("the moved file did not open with its notice");
+        return 1;
+    }
+    picture.clear();
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"moved-import-signatures"_s);
+    QStringList movedListed;
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        for (int row = 0; row < signatures->model()->rowCount(); ++row)
+            movedListed << signatures->model()->index(row, SignatureListModel::Username).data().toString();
+    }
+    if (movedListed != QStringList{u"operator1 "_s + ImportedMark::mark()} || page->device()->logid == stored.logid) {
+        qWarning("the moved file lists: %s", qPrintable(movedListed.join(u", "_s)));
+        ok = false;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+
+    // A signature row copied onto another stored reading, as a program sharing the store or
+    // a hand edit would: that reading is not signed, and its signature list shows the row
+    // apart, marked, under a notice.
+    const QString other = u"walk-other-reading"_s;
+    StoredReadings::store(other, 7, u"EF_other"_s);
+    if (!LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.prepare(u"INSERT INTO \"DeviceLabel\" (\"logid\", \"label\", \"username\", \"name\", \"createTime\", "
+                      "\"imported\", \"digest\") SELECT ?, \"label\", \"username\", \"name\", \"createTime\", "
+                      "\"imported\", \"digest\" FROM \"DeviceLabel\" WHERE \"logid\" = ? LIMIT 1"_s);
+            q.addBindValue(other);
+            q.addBindValue(stored.logid);
+            return q.exec();
+        })) {
+        qWarning("the signature row could not be copied");
+        return 1;
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::HistoryReload));
+    if (!QTest::qWaitFor([&] { return list->datas().size() == 2; }, 10000)) {
+        qWarning("the other reading is not listed");
+        return 1;
+    }
+    shoot(u"copied-row-history"_s);
+    for (int row = 0; row < list->datas().size(); ++row) {
+        if (list->datas().at(row).logid == other)
+            list->tableView()->selectRow(row);
+    }
+    list->showDetails();
+    if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 10000))
+        return 1;
+    page = history->deviceInfoVC();
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"copied-row-signatures"_s);
+    if (auto *signatures = page->findChild<QVSignListViewController *>()) {
+        if (signatures->model()->rowCount() != 1 || signatures->notice()->isHidden()
+            || !signatures->model()->index(0, SignatureListModel::Username).data().toString().contains(u'['))
+            ok = false;
+    } else {
+        ok = false;
+    }
+    for (const HistoryRow &row : list->datas()) {
+        if (row.isSigned != (row.logid == stored.logid)) {
+            qWarning("the history marks %s %s", qPrintable(row.logid), row.isSigned ? "signed" : "unsigned");
+            ok = false;
+        }
+    }
+    NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+    QTest::qWait(200);
+
+    // A reading kept in local time, stored here and signed; its file written on a computer
+    // in Tokyo shows its times there. That file is the stored reading: it is shown as the
+    // store keeps it, with its signature, and the user is told the file showed it in another
+    // zone.
+    {
+        const QString local = u"walk-local-reading"_s;
+        std::shared_ptr<Device> kept = StoredReadings::reading(9, 12);
+        for (DeviceDataRecord &record : kept->RecordList)
+            record.date = record.date->toUTC();
+        kept->statistics->StartRecordTime = kept->RecordList.constFirst().date;
+        kept->statistics->StopRecordTime = kept->RecordList.constLast().date;
+        kept->logid = local;
+        StoredReadings::store(local, *kept, u"EF_local"_s);
+        if (!SignatureRecords::sign(operator1, local, StoredReadings::shownDigest(local), u"批准"_s)) {
+            qWarning("the reading kept in local time could not be signed");
+            return 1;
+        }
+        QJsonObject inTokyo;
+        {
+            const ZoneScope tokyo("Asia/Tokyo");
+            std::shared_ptr<Device> opened = Device::unarchive(LocalStore::shared().findFirst<DeviceLog>(u"logid"_s, local).value->data);
+            opened->logid = local;
+            inTokyo = *QVCommonFileCreator().exportDocument(*opened, &error);
+        }
+        const QString tokyoPath = files.filePath(u"tokyo.csf"_s);
+        const std::optional<QByteArray> tokyoBytes = QVCommonFileCreator::encodeCSF(QJsonValue(inTokyo), &error);
+        QFile tokyoOut(tokyoPath);
+        if (!tokyoBytes || !tokyoOut.open(QIODevice::WriteOnly) || tokyoOut.write(*tokyoBytes) != tokyoBytes->size()) {
+            qWarning("the file written in Tokyo could not be written");
+            return 1;
+        }
+        tokyoOut.close();
+        alerts.clear();
+        picture = u"another-zone-import-notice"_s;
+        list->setFileChooser([tokyoPath] { return tokyoPath; });
+        list->importCommonFiles();
+        if (!QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr && !alerts.isEmpty(); }, 10000)) {
+            qWarning("the file written in Tokyo did not open with its notice");
+            return 1;
+        }
+        picture.clear();
+        page = history->deviceInfoVC();
+        page->centerContainerVC()->pzTabView()->selectAtIndex(1, true);
+        shoot(u"another-zone-import-table"_s);
+        page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+        shoot(u"another-zone-import-signatures"_s);
+        if (page->device()->logid != local || !page->device()->fileOnAnotherClock) {
+            qWarning("the file written in Tokyo was not shown as the stored reading");
+            ok = false;
+        }
+        NotificationCenter::sharedInstance().post(QString(NotificationName::GoBackHistory));
+        QTest::qWait(200);
+    }
 
     // The hand-edited file, of a data set of its own.
     const auto signature = [](const QString &user, const QString &name, const QString &time, const QString &logid) {

@@ -74,7 +74,7 @@ public:
         calls << u"grant"_s;
         callback(signer, success, exceeded);
     }
-    void showSignSelect(const SystemUser &user, const QString &logid) override
+    void showSignSelect(const SystemUser &user, const QString &logid, const QByteArray &) override
     {
         calls << u"sign %1 %2"_s.arg(user.username, logid);
     }

@@ -1,0 +1,339 @@
+// A signature is listed only beside what it was made on or came with: a signature made here
+// beside the stored reading it signed, with that reading's times; one that came in a file
+// beside that file's reading alone; none twice. Files whose times this program does not
+// write for the stored reading, copies that add or rewrite signatures, signature rows copied
+// onto another reading, files' audit entries, and the stores an earlier build wrote.
+
+#include "ReportFixtures.h"
+#include "SignatureFiles.h"
+
+#include "foundation/store/DeviceLogSummary.h"
+#include "foundation/store/SignatureBinding.h"
+#include "reports/files/ClaimedDataSet.h"
+#include "support/EarlierBuilds.h"
+#include "support/SuiteMain.h"
+#include "support/ZoneScope.h"
+
+#include <QTimeZone>
+
+using namespace SignatureFiles;
+
+namespace {
+
+enum class Taken { AsTheStoredReading, OnAnotherClock, AsAnotherReading };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Taken)
+
+namespace {
+
+// What the import of `file` (a CSF document or an ACVN archive) showed, against the reading
+// `stored` under `logid` signed here by `signers`.
+void checkTaken(const std::shared_ptr<Device> &imported, Taken expected, const QString &logid, const Device &stored,
+                const QStringList &signers)
+{
+    QVERIFY(imported);
+    if (expected == Taken::AsAnotherReading) {
+        QVERIFY(imported->logid != logid);
+        QCOMPARE(imported->claimedLogid, std::optional<QString>(logid));
+        // The file's own signatures, none of the store's.
+        for (const QString &line : listed(*imported))
+            QVERIFY2(line.endsWith(u"|imported"_s), qPrintable(line));
+        return;
+    }
+    QCOMPARE(imported->logid, std::optional<QString>(logid));
+    QVERIFY(!imported->claimedLogid);
+    QCOMPARE(imported->fileOnAnotherClock, expected == Taken::OnAnotherClock);
+    // The stored reading as the store keeps it, its times too, with the signatures made here.
+    QCOMPARE(dataOf(*imported), dataOf(stored));
+    QCOMPARE(listed(*imported), signers);
+}
+
+} // namespace
+
+class tst_SignatureBinding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    // Every time of the signed reading's file moved by the same amount, imported where the
+    // reading is stored: another reading, unless this program writes those times for it (a
+    // reading kept in local time, shown in another zone: the stored reading is shown, with
+    // its own times, and the user told). An archive keeps instants: moved, it is another.
+    void timesMovedAlike_data()
+    {
+        QTest::addColumn<bool>("onItsClock"); // else kept in local time
+        QTest::addColumn<bool>("archive");    // ACVN, every date but the signatures'
+        QTest::addColumn<qint64>("shift");
+        QTest::addColumn<Taken>("taken");
+        const QList<std::pair<const char *, qint64>> shifts{
+            {"1 s", 1},           {"1 min", 60},         {"7 min", 420},       {"15 min", 900},
+            {"30 min", 1800},     {"1 h", 3600},         {"5 h", 5 * 3600},    {"13 h", 13 * 3600},
+            {"13 h 59 min", 13 * 3600 + 59 * 60},        {"14 h", 14 * 3600},  {"15 h", 15 * 3600},
+            {"-1 h", -3600},      {"-12 h", -12 * 3600}, {"-13 h", -13 * 3600}, {"-1 s", -1}};
+        for (const bool onItsClock : {true, false}) {
+            for (const bool archive : {false, true}) {
+                const char *kept = onItsClock ? "on its clock" : "kept in local time";
+                const char *route = archive ? "ACVN" : "CSF";
+                QTest::addRow("%s, %s, not moved", kept, route) << onItsClock << archive << qint64(0)
+                                                                << Taken::AsTheStoredReading;
+                for (const auto &[name, shift] : shifts) {
+                    // Kept in local time (Berlin's summer, UTC+2), a whole hour more or less is
+                    // the local time of zones from UTC-11 to UTC+14: this program writes that
+                    // file on a computer there.
+                    const qint64 offset = 2 * 3600 + shift;
+                    const bool someZones = !onItsClock && !archive && shift % 3600 == 0 && offset >= -11 * 3600
+                                           && offset <= 14 * 3600;
+                    QTest::addRow("%s, %s, moved %s", kept, route, name)
+                        << onItsClock << archive << shift << (someZones ? Taken::OnAnotherClock : Taken::AsAnotherReading);
+                }
+            }
+        }
+    }
+    void timesMovedAlike()
+    {
+        QFETCH(bool, onItsClock);
+        QFETCH(bool, archive);
+        QFETCH(qint64, shift);
+        QFETCH(Taken, taken);
+        const ZoneScope berlin("Europe/Berlin");
+        StoreTestProfile profile;
+        const std::shared_ptr<Device> reading = onItsClock ? clockReading(3, 20) : localReading(3, 20);
+        const QString logid = storeSigned(*reading, {u"admin01"_s, u"qa02"_s});
+        const QStringList signers = listed(*storedReading(logid));
+        QCOMPARE(signers.size(), 2);
+        std::shared_ptr<Device> imported;
+        if (archive)
+            imported = readAcvn(acvnWithTimesMoved(acvnOf(*storedReading(logid)), shift));
+        else
+            imported = importCsf(csfWithTimesMoved(csfOf(*storedReading(logid)), shift));
+        checkTaken(imported, taken, logid, *storedReading(logid), signers);
+    }
+
+    // The files this program writes of a stored reading on every computer: exported in every
+    // zone of the zone database, each is that reading wherever it is imported.
+    void everyZonesFileIsTheReading_data()
+    {
+        QTest::addColumn<bool>("onItsClock");
+        QTest::newRow("on its clock") << true;
+        QTest::newRow("kept in local time, through Berlin's spring night") << false;
+    }
+    void everyZonesFileIsTheReading()
+    {
+        QFETCH(bool, onItsClock);
+        std::unique_ptr<StoreTestProfile> profile;
+        QString logid;
+        {
+            const ZoneScope berlin("Europe/Berlin");
+            profile = std::make_unique<StoreTestProfile>();
+            const std::shared_ptr<Device> reading = onItsClock ? clockReading(4, 30) : localReading(4, 30, true);
+            logid = storeSigned(*reading, {u"admin01"_s});
+        }
+        QList<QJsonObject> files;
+        QList<QByteArray> zones;
+        for (const QByteArray &zone : QTimeZone::availableTimeZoneIds()) {
+            // The zones of the database, as a computer's zone is set (not Qt's own names of
+            // offsets, which the C library reads otherwise).
+            if (zone.startsWith("UTC") && zone.size() > 3)
+                continue;
+            const ZoneScope there(zone);
+            files.append(csfOf(*storedReading(logid)));
+            zones.append(zone);
+        }
+        // A reading on its clock shows the same file everywhere; one kept in local time is
+        // read on the clock of its first record here.
+        const QList<QByteArray> importedIn = onItsClock ? QList<QByteArray>{"America/New_York"}
+                                                        : QList<QByteArray>{"Europe/Berlin", "Pacific/Kiritimati"};
+        for (const QByteArray &zone : importedIn) {
+            const ZoneScope here(zone);
+            const QJsonObject stored = dataOf(*storedReading(logid));
+            int another = 0;
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                const std::shared_ptr<Device> imported = importCsf(files.at(i));
+                if (imported->logid != logid) {
+                    qWarning("the file written in %s was another reading", zones.at(i).constData());
+                    ++another;
+                    continue;
+                }
+                if (onItsClock)
+                    QVERIFY(!imported->fileOnAnotherClock);
+                QCOMPARE(dataOf(*imported), stored);
+            }
+            QCOMPARE(another, 0);
+        }
+    }
+
+    // The faults of the signature checks, each as it was found.
+    void issueCases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("every time moved by an hour, the reading stored here") << u"moved"_s;
+        QTest::newRow("a copy adding a signature, fresh profile, genuine first") << u"added, genuine first"_s;
+        QTest::newRow("a copy adding a signature, fresh profile, copy first") << u"added, copy first"_s;
+        QTest::newRow("a copy rewriting a signature, fresh profile") << u"rewritten"_s;
+        QTest::newRow("92f3f08 store holding a forged copy's signatures under the genuine id") << u"earlier forged"_s;
+        QTest::newRow("92f3f08 store holding odd texts, the file imported again") << u"earlier odd texts"_s;
+        QTest::newRow("a signature row copied onto another reading") << u"copied row"_s;
+        QTest::newRow("an altered file's audit entries") << u"audit entries"_s;
+    }
+    void issueCases()
+    {
+        QFETCH(QString, kind);
+        const ZoneScope berlin("Europe/Berlin");
+        if (kind == u"moved") {
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*clockReading(5, 20), {u"admin01"_s});
+            const QJsonObject moved = csfWithTimesMoved(csfOf(*storedReading(logid)), 3600);
+            // Made after the file was written: carried by no file.
+            storeSignature(logid, u"later"_s);
+            const std::shared_ptr<Device> imported = importCsf(moved);
+            QVERIFY(imported->logid != logid);
+            QCOMPARE(imported->claimedLogid, std::optional<QString>(logid));
+            // Only what the file carries, as the file's, beside its moved times.
+            QCOMPARE(listed(*imported), signaturesOfFile(moved));
+            QCOMPARE(csfSigners(*imported).size(), signaturesOfFile(moved).size());
+            QVERIFY(!csfSigners(*imported).join(u' ').contains(u"later"_s));
+            QVERIFY(dataOf(*imported) != dataOf(*storedReading(logid)));
+        } else if (kind.startsWith(u"added") || kind == u"rewritten") {
+            QJsonObject genuine;
+            QString logid;
+            {
+                StoreTestProfile holding;
+                logid = storeSigned(*clockReading(6, 20), {u"admin01"_s, u"qa02"_s});
+                genuine = csfOf(*storedReading(logid));
+            }
+            const QJsonObject copy = kind == u"rewritten"
+                                         ? csfWithSignatures(genuine, [](QJsonArray &signs) {
+                                               QJsonObject first = signs.at(0).toObject();
+                                               first.insert(u"Meaning"_s, u"Released"_s);
+                                               signs.replace(0, first);
+                                           })
+                                         : csfWithSignatures(genuine, [&logid](QJsonArray &signs) {
+                                               signs.prepend(csfSignature(logid, u"forger"_s, u"Forger"_s, u"Released"_s,
+                                                                          u"2024-05-03T09:00:00"_s));
+                                           });
+            StoreTestProfile fresh;
+            QList<QJsonObject> order{genuine, copy};
+            if (kind == u"added, copy first")
+                std::swap(order[0], order[1]);
+            const std::shared_ptr<Device> first = importCsf(order.at(0));
+            const std::shared_ptr<Device> second = importCsf(order.at(1));
+            QVERIFY(first->logid != second->logid);
+            const std::shared_ptr<Device> ofGenuine = kind == u"added, copy first" ? second : first;
+            const std::shared_ptr<Device> ofCopy = kind == u"added, copy first" ? first : second;
+            QCOMPARE(listed(*ofGenuine), signaturesOfFile(genuine));
+            QCOMPARE(listed(*ofCopy), signaturesOfFile(copy));
+            QCOMPARE(csfSigners(*ofGenuine).size(), signaturesOfFile(genuine).size());
+            QVERIFY(!csfSigners(*ofGenuine).join(u' ').contains(u"forger"_s));
+            QVERIFY(!csfSigners(*ofGenuine).join(u' ').contains(u"Released"_s));
+            // Imported again, in either order, nothing changes.
+            QCOMPARE(importCsf(genuine)->logid, ofGenuine->logid);
+            QCOMPARE(importCsf(copy)->logid, ofCopy->logid);
+            QCOMPARE(listed(*ofGenuine), signaturesOfFile(genuine));
+        } else if (kind == u"earlier forged") {
+            StoreTestProfile profile(false);
+            openEarlierStore(profile, u"store-imports.db"_s);
+            const std::shared_ptr<Device> genuine = importCsf(earlierCsf(u"genuine.csf"_s));
+            QCOMPARE(listed(*genuine), signaturesOfFile(earlierCsf(u"genuine.csf"_s)));
+            QVERIFY(!csfSigners(*genuine).join(u' ').contains(u"forger"_s));
+            const std::shared_ptr<Device> forged = importCsf(earlierCsf(u"forged.csf"_s));
+            QVERIFY(forged->logid != genuine->logid);
+            QCOMPARE(listed(*forged), signaturesOfFile(earlierCsf(u"forged.csf"_s)));
+        } else if (kind == u"earlier odd texts") {
+            StoreTestProfile profile(false);
+            openEarlierStore(profile, u"store-imports.db"_s);
+            const QJsonObject file = earlierCsf(u"odd-texts.csf"_s);
+            for (int time = 0; time < 2; ++time) {
+                const std::shared_ptr<Device> imported = importCsf(file);
+                QCOMPARE(listed(*imported), signaturesOfFile(file));
+                QCOMPARE(listed(*imported).size(), 4);
+            }
+        } else if (kind == u"copied row") {
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*clockReading(7, 20), {u"admin01"_s});
+            const QString other = storeSigned(*clockReading(8, 20), {});
+            copySignatureRow(logid, other);
+            const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*storedReading(other));
+            QVERIFY(rows);
+            QVERIFY(rows.value.shown.isEmpty());
+            QCOMPARE(rows.value.notItsOwn.size(), 1);
+            QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), other).value->isSigned);
+            QVERIFY(DeviceLogSummaries::fetchOne(LocalStore::shared(), logid).value->isSigned);
+            QVERIFY(csfSigners(*storedReading(other)).isEmpty());
+        } else if (kind == u"audit entries") {
+            QJsonObject genuine;
+            QString logid;
+            {
+                StoreTestProfile holding;
+                logid = storeSigned(*clockReading(9, 20), {u"admin01"_s});
+                genuine = csfOf(*storedReading(logid));
+            }
+            QJsonObject altered = csfWithValue(genuine, 4, 9.9);
+            altered = csfWithAuditEntry(altered, u"opall1"_s, u"Delete records: records 10–20 removed"_s);
+            StoreTestProfile fresh;
+            const std::shared_ptr<Device> ofGenuine = importCsf(genuine);
+            const std::shared_ptr<Device> ofAltered = importCsf(altered);
+            QVERIFY(ofGenuine->logid != ofAltered->logid);
+            const QList<UserLog> deletions = LocalStore::shared().findAll<UserLog>(u"username"_s, u"opall1"_s).value;
+            QCOMPARE(deletions.size(), 1);
+            QCOMPARE(deletions.first().logid, *ofAltered->logid);
+            // The genuine reading's reports list no deletion; the altered file's do.
+            QVERIFY(!auditDetails(*ofGenuine).join(u' ').contains(u"records 10–20"_s));
+            QVERIFY(auditDetails(*ofAltered).join(u' ').contains(u"records 10–20"_s));
+        } else {
+            QFAIL("no such case");
+        }
+    }
+
+    // The stores 92f3f08 wrote gain what their signatures are bound to: those made here the
+    // reading they are stored with, those it took over from files under an id naming no
+    // reading stored here kept apart. The history lists the signed reading as signed.
+    void earlierStoresBindTheirSignatures()
+    {
+        const ZoneScope berlin("Europe/Berlin");
+        {
+            StoreTestProfile profile(false);
+            openEarlierStore(profile, u"store-holding.db"_s);
+            const QString genuine = u"9a2f3b4c5d6e7f8091a2b3c4d5e6f701"_s;
+            const QString other = u"9a2f3b4c5d6e7f8091a2b3c4d5e6f702"_s;
+            QVERIFY(DeviceLogSummaries::fetchOne(LocalStore::shared(), genuine).value->isSigned);
+            QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), other).value->isSigned);
+            for (const DeviceLabel &row : LocalStore::shared().findAll<DeviceLabel>().value)
+                QCOMPARE(row.digest, SignatureBinding::pendingFor(genuine));
+            const QStringList signers{u"admin01|Alice Admin|审核|2024-05-02T11:00:05Z|made here"_s,
+                                      u"qa02|Quinn QA|批准|2024-05-02T11:30:09Z|made here"_s};
+            QCOMPARE(listed(*storedReading(genuine)), signers);
+            // Bound once shown: to the reading as the store keeps it.
+            const QByteArray digest = DataSetEntries::storedReadingDigest(genuine).value;
+            QCOMPARE(digest.size(), 32);
+            for (const DeviceLabel &row : LocalStore::shared().findAll<DeviceLabel>().value)
+                QCOMPARE(row.digest, digest);
+            // Its files, as 92f3f08 wrote them, are that reading; the copies are not.
+            checkTaken(importCsf(earlierCsf(u"genuine.csf"_s)), Taken::AsTheStoredReading, genuine,
+                       *storedReading(genuine), signers);
+            checkTaken(readAcvn(earlierFile(u"genuine.acvn"_s)), Taken::AsTheStoredReading, genuine,
+                       *storedReading(genuine), signers);
+            checkTaken(importCsf(earlierCsf(u"forged.csf"_s)), Taken::AsAnotherReading, genuine,
+                       *storedReading(genuine), signers);
+            // A row copied onto the other reading after the step is not its signature.
+            copySignatureRow(genuine, other);
+            QVERIFY(listed(*storedReading(other)).isEmpty());
+            QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), other).value->isSigned);
+        }
+        {
+            StoreTestProfile profile(false);
+            openEarlierStore(profile, u"store-imports.db"_s);
+            // Everything 92f3f08 took over from files is kept apart: no reading is stored here.
+            const QList<DeviceLabel> rows = LocalStore::shared().findAll<DeviceLabel>().value;
+            QCOMPARE(rows.size(), 7);
+            for (const DeviceLabel &row : rows)
+                QVERIFY(SignatureBinding::isKeptApart(row.digest));
+        }
+    }
+};
+
+CORVANE_TEST_MAIN(tst_SignatureBinding)
+#include "tst_signaturebinding.moc"
