@@ -661,6 +661,25 @@ qsizetype seenCharactersBefore(const QString &text, qsizetype codePoint)
     return begun;
 }
 
+QString wordAt(const QString &text, qsizetype codePoint)
+{
+    qsizetype unit = 0;
+    for (qsizetype k = 0; k < codePoint && unit < text.size(); ++k)
+        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    if (unit >= text.size())
+        return QString();
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    icu::BreakIterator &words = wordBoundaries();
+    words.setText(source);
+    const int32_t end = words.following(int32_t(unit));
+    const int32_t start = words.preceding(end);
+    static const icu::UnicodeString nothing;
+    words.setText(nothing);
+    if (start == icu::BreakIterator::DONE || end == icu::BreakIterator::DONE)
+        return QString();
+    return text.mid(start, end - start);
+}
+
 QString cutToUtf8(const QString &shownText, qsizetype maxUtf8Bytes)
 {
     if (shownText.toUtf8().size() <= maxUtf8Bytes)

@@ -153,6 +153,11 @@ qsizetype seenCharacterNumber(const QString &text, qsizetype codePoint);
 // a character that is not seen stands (after the third, or at the start when none).
 qsizetype seenCharactersBefore(const QString &text, qsizetype codePoint);
 
+// The word (Unicode's word boundaries, UAX #29, as the limit on mixed scripts finds them) of
+// `text` that holds its code point number `codePoint`: where a word of a full name or meaning
+// mixes scripts, the refusal names it.
+QString wordAt(const QString &text, qsizetype codePoint);
+
 // A shown text cut to at most `maxUtf8Bytes` bytes of UTF-8 (file names), between whole
 // characters as they are seen: never inside a code, a surrogate pair or an emoji sequence,
 // and without a joiner left at its end.

@@ -119,6 +119,13 @@ bool allowedIn(Precis::Profile profile, Precis::Property property)
     return false;
 }
 
+// Every code point whose decomposition is Wide or Narrow is the ideographic space or in the
+// Halfwidth and Fullwidth Forms block: the width mapping need not ask about any other.
+bool mayHaveWidth(char32_t c)
+{
+    return c == 0x3000 || inRange(c, 0xFF01, 0xFFEE);
+}
+
 // Fullwidth and halfwidth forms mapped to their decomposition (Decomposition_Type Wide or
 // Narrow): the width mapping rule of the user name profiles.
 char32_t widthMapped(char32_t c)
@@ -235,8 +242,10 @@ Points nicknameMapped(Points points)
 
 Points widthMappedPoints(Points points)
 {
-    for (Point &p : points)
-        p.c = widthMapped(p.c);
+    for (Point &p : points) {
+        if (mayHaveWidth(p.c))
+            p.c = widthMapped(p.c);
+    }
     return points;
 }
 
@@ -522,16 +531,31 @@ Taken take(Profile profile, const QString &typed)
 QString comparisonForm(Profile profile, const QString &text)
 {
     if (profile == Profile::UsernameCaseMapped) {
+        // Asked for every stored name at a login that matches none exactly or in letter case:
+        // one copy and ICU's case mapping, the normalisation only where it changes something.
         QString mapped = text;
         bool plain = true;
-        for (const QChar c : text)
-            plain = plain && c.unicode() < 0x80;
+        for (QChar &c : mapped) {
+            const char16_t unit = c.unicode();
+            if (unit < 0x80)
+                continue;
+            plain = false;
+            if (mayHaveWidth(unit)) {
+                const char32_t narrow = widthMapped(unit);
+                if (!QChar::requiresSurrogates(narrow))
+                    c = QChar(char16_t(narrow));
+            }
+        }
         if (plain)
             return mapped.toLower();
-        icu::UnicodeString lower = unicodeOf(textOf(widthMappedPoints(pointsOf(text))));
+        icu::UnicodeString lower = unicodeOf(mapped);
         lower.toLower(icu::Locale::getRoot());
         UErrorCode status = U_ZERO_ERROR;
-        const icu::UnicodeString out = normalizer(false).normalize(lower, status);
+        const icu::Normalizer2 &nfc = normalizer(false);
+        if (nfc.isNormalized(lower, status) || U_FAILURE(status))
+            return qtOf(lower);
+        status = U_ZERO_ERROR;
+        const icu::UnicodeString out = nfc.normalize(lower, status);
         return U_SUCCESS(status) ? qtOf(out) : qtOf(lower);
     }
     // The comparison of nicknames: on the enforced form, the lower case and the normalisation

@@ -163,17 +163,17 @@ QString hiddenMark(Field field, const QString &what)
     return localizedFormat(u"签注名称不能含有看不出的附加符号:%@"_s, {what});
 }
 
-QString mixedScripts(Field field, const QString &what)
+QString mixedScripts(Field field, const QString &what, const QString &word)
 {
     switch (field) {
     case Field::UserName:
         return localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {what});
     case Field::FullName:
-        return localizedFormat(u"姓名的一个词不能混用多种文字:%@与这个词的其余字母不是同一种文字"_s, {what});
+        return localizedFormat(u"姓名中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s, {word, what});
     case Field::SignMeaning:
         break;
     }
-    return localizedFormat(u"签注名称的一个词不能混用多种文字:%@与这个词的其余字母不是同一种文字"_s, {what});
+    return localizedFormat(u"签注名称中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s, {word, what});
 }
 
 QString profileRefusal(Field field, const QString &typed, const Precis::Fault &fault)
@@ -213,7 +213,8 @@ QString problem(Field field, const QString &typed)
     const std::optional<PlainText::NameFault> fault = PlainText::nameFault(taken.text, scope);
     if (!fault)
         return QString();
-    const QString what = described(typed, taken.origin.value(fault->at, 0));
+    const qsizetype at = taken.origin.value(fault->at, 0);
+    const QString what = described(typed, at);
     switch (fault->kind) {
     case PlainText::NameFault::Kind::SpaceAtEdge:
         return spaceAtEdge(field);
@@ -224,7 +225,7 @@ QString problem(Field field, const QString &typed)
     case PlainText::NameFault::Kind::HiddenMark:
         return hiddenMark(field, what);
     case PlainText::NameFault::Kind::MixedScripts:
-        return mixedScripts(field, what);
+        return mixedScripts(field, what, PlainText::wordAt(typed, at));
     case PlainText::NameFault::Kind::SpaceRun:
         break;
     }

@@ -13,13 +13,18 @@
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/SignMeanings.h"
 #include "frame/compliance/UserChecks.h"
+#include "support/EarlierBuilds.h"
 #include "support/InterfaceLanguage.h"
 #include "support/NamesPeopleWrite.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -304,8 +309,8 @@ private slots:
             << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {seenCharacter(u"\u0418"_s, u"U+0418"_s, 6)});
         QTest::newRow("full: Latin letter in a Greek word")
             << Field::FullName << u"Dimitra \u0393\u03B5\u03C9\u03C1\u03B3i\u03BF\u03C5"_s
-            << localizedFormat(u"姓名的一个词不能混用多种文字:%@与这个词的其余字母不是同一种文字"_s,
-                               {seenCharacter(u"i"_s, u"U+0069"_s, 14)});
+            << localizedFormat(u"姓名中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0393\u03B5\u03C9\u03C1\u03B3i\u03BF\u03C5"_s, seenCharacter(u"i"_s, u"U+0069"_s, 14)});
         QTest::newRow("full: zero width after a fullwidth letter")
             << Field::FullName << u"\uFF21\u200B\uFF22"_s << fullContains(invisibleCharacter(u"U+200B"_s, 1));
         QTest::newRow("full: selector") << Field::FullName << u"\u845B\U000E0100"_s
@@ -325,8 +330,8 @@ private slots:
             << localizedFormat(u"签注名称中的%@不能用在这个位置"_s, {seenCharacter(u"\u0387"_s, u"U+0387"_s, 4)});
         QTest::newRow("meaning: Cyrillic A")
             << Field::SignMeaning << u"\u0410pprove"_s
-            << localizedFormat(u"签注名称的一个词不能混用多种文字:%@与这个词的其余字母不是同一种文字"_s,
-                               {seenCharacter(u"\u0410"_s, u"U+0410"_s, 1)});
+            << localizedFormat(u"签注名称中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0410pprove"_s, seenCharacter(u"\u0410"_s, u"U+0410"_s, 1)});
         QTest::newRow("meaning: emoji sequence")
             << Field::SignMeaning << u"QA \U0001F469\u200D\U0001F4BB"_s
             << localizedFormat(u"签注名称中的%@不能用在这个位置"_s, {invisibleCharacter(u"U+200D"_s, 4)});
@@ -349,8 +354,8 @@ private slots:
         QCOMPARE(NameRefusals::problem(Field::FullName, u"Bo\u200B"_s),
                  u"The full name cannot contain the invisible character U+200B (after character 2)"_s);
         QCOMPARE(NameRefusals::problem(Field::SignMeaning, u"\u0410pprove"_s),
-                 u"A word of a sign meaning cannot mix scripts: the character “А” (U+0410, character 1) is not of "
-                 "the script of the word's other letters"_s);
+                 u"The word “Аpprove” of the sign meaning mixes scripts: the character “А” (U+0410, character 1) is "
+                 "not of the script of the word's other letters"_s);
     }
 
     // What is stored is the profile's form: a user name's width mapped and composed, its case
@@ -533,6 +538,62 @@ private slots:
         const ComplianceAccounts::LoginResult login = ComplianceAccounts::attemptLogin(typed, u"abc123"_s, 3, kNamesCreated);
         QCOMPARE(login.outcome, ComplianceAccounts::LoginOutcome::Success);
         QCOMPARE(login.user->username, found);
+    }
+
+    // The store of users and meanings the build 92f3f08 made (tests/data/earlier-builds): every
+    // name shows as that build showed it; every account that build found for a typed name is
+    // found the same, and those it found for nobody are found only where the profile's form
+    // names one (the .now file); new names that would pass for its names are refused.
+    void namesAnEarlierBuildStored()
+    {
+        const QString folder = EarlierBuilds::folder() + u"/92f3f08/"_s;
+        const auto json = [&folder](const QString &file) {
+            QFile text(folder + file);
+            return text.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(text.readAll()).object() : QJsonObject();
+        };
+        const QJsonObject shown = json(u"names-store.shown.json"_s);
+        const QJsonObject now = json(u"names-store.now.json"_s);
+        QVERIFY(!shown.isEmpty() && !now.isEmpty());
+        StoreTestProfile profile(false);
+        QVERIFY(QFile::copy(folder + u"names-store.sqlite"_s, profile.storePath()));
+        QFile::setPermissions(profile.storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const StoreResult opened = LocalStore::shared().open(profile.storePath());
+        QVERIFY2(opened, qPrintable(opened.error));
+
+        const QList<SystemUser> users = LocalStore::shared().findAll<SystemUser>().value;
+        QCOMPARE(users.size(), shown.value(u"users"_s).toArray().size());
+        for (const QJsonValue &value : shown.value(u"users"_s).toArray()) {
+            const QJsonObject user = value.toObject();
+            QCOMPARE(PlainText::shownName(user.value(u"username"_s).toString()), user.value(u"shownUsername"_s).toString());
+            QCOMPARE(PlainText::shownName(user.value(u"name"_s).toString()), user.value(u"shownName"_s).toString());
+        }
+        for (const QJsonValue &value : shown.value(u"meanings"_s).toArray()) {
+            const QJsonObject meaning = value.toObject();
+            QCOMPARE(PlainText::shownName(meaning.value(u"label"_s).toString()), meaning.value(u"shown"_s).toString());
+        }
+        QHash<QString, QString> foundNow;
+        for (const QJsonValue &value : now.value(u"logins"_s).toArray())
+            foundNow.insert(value[u"typed"_s].toString(), value[u"found"_s].toString());
+        for (const QJsonValue &value : shown.value(u"logins"_s).toArray()) {
+            const QString typed = value[u"typed"_s].toString();
+            const auto account = ComplianceAccounts::findAccount(typed);
+            QVERIFY(account);
+            QCOMPARE(account.value ? account.value->username : QString(),
+                     foundNow.value(typed, value[u"found"_s].toString()));
+        }
+        const ComplianceAccounts::LoginResult login =
+            ComplianceAccounts::attemptLogin(u"opall1"_s, u"abc123"_s, 3, kNamesCreated);
+        QCOMPARE(login.outcome, ComplianceAccounts::LoginOutcome::Success);
+        QCOMPARE(login.user->username, u"ｏｐａｌｌ１"_s);
+
+        for (const QString &typed : {u"opall1"_s, u"OPALL1"_s, u"admin1"_s, u"finance1"_s, u"operator1"_s, u"D\u017Eemal01"_s,
+                                     u"coco12"_s, u"COCO12"_s, u"\u0441\u043E\u0441\u043E12"_s, u"dimitral"_s})
+            QVERIFY2(!dialogTakes(typed), qPrintable(typed));
+        QVERIFY(dialogTakes(u"newuser1"_s));
+        const QList<SignLabel> meanings = SignMeanings::all().value;
+        for (const QString &typed : {u"APPROVE"_s, u"approved \u2714"_s, u"QA review"_s, u"\u24B6pprove"_s})
+            QVERIFY2(!SignMeanings::textProblem(typed, meanings).isEmpty(), qPrintable(typed));
+        QCOMPARE(SignMeanings::textProblem(u"Verified"_s, meanings), QString());
     }
 };
 

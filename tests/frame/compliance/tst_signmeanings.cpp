@@ -115,8 +115,9 @@ private slots:
             << localizedFormat(u"签注名称不能含有%@"_s, {localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {u"U+FE00"_s, 2})});
         QTest::newRow("Cyrillic A beside Approve")
             << u"\u0410pprove"_s << QString()
-            << localizedFormat(u"签注名称的一个词不能混用多种文字:%@与这个词的其余字母不是同一种文字"_s,
-                               {localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {u"\u0410"_s, u"U+0410"_s, 1})});
+            << localizedFormat(u"签注名称中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0410pprove"_s,
+                                localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {u"\u0410"_s, u"U+0410"_s, 1})});
         QTest::newRow("i with a dot, counted after blanks around")
             << u"\n Si\u0307gn"_s << QString()
             << localizedFormat(u"签注名称不能含有看不出的附加符号:%@"_s,

@@ -123,7 +123,7 @@ void QVUserInfoDialogWndController::addUser()
     if (taken.value && *taken.value != entry.username) {
         // Would log in as the other account: the login finds names in any letter case and width.
         QVAlertWndController::showInfoWithTitle(
-            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写"_s,
+            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写和全角半角"_s,
                                        {PlainText::shownName(m_username->text()), PlainText::shownName(*taken.value)}));
         return;
     }
