@@ -604,18 +604,6 @@ std::optional<NameFault> nameFault(const QString &name, ScriptScope scope)
     return std::nullopt;
 }
 
-QString composed(const QString &text)
-{
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < kFirstCombining; }))
-        return text;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    const icu::UnicodeString out = composition().normalize(source, status);
-    if (U_FAILURE(status))
-        return text;
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
-}
-
 QString skeleton(const QString &name)
 {
     // Compared on the form names are compared in, case-folded: the compatibility and width

@@ -130,10 +130,6 @@ struct NameFault
 // Nothing when shownName(name) is `name` (with `scope` Words).
 std::optional<NameFault> nameFault(const QString &name, ScriptScope scope = ScriptScope::Words);
 
-// `text` in its composed form (NFC), as names are taken at entry: the same name typed
-// composed or decomposed is then stored alike.
-QString composed(const QString &text);
-
 // What `name` looks like: the confusable skeleton (Unicode TS #39) of its comparison form
 // (Precis: spaces mapped, compatibility forms, NFKC) case-folded. Two names of one skeleton
 // pass for each other ("admin1" and "adminl", "Approve" and "Аpprove", "José" composed and

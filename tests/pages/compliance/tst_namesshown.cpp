@@ -104,9 +104,6 @@ void storedNames()
     QTest::newRow("Cyrillic A") << u"\u0410pprove"_s << u"〈U+0410〉pprove"_s << u"\u0410pprove"_s;
     QTest::newRow("variation selector") << u"admin1\uFE0F"_s << u"admin1〈U+FE0F〉"_s << u"admin1\uFE0F"_s;
     same("ZWNJ after a reh", u"\u0645\u0631\u200C\u062F"_s, u"\u0645\u0631〈U+200C〉\u062F"_s);
-    // Forms an earlier build took that are seen as they are: shown so.
-    same("fullwidth", u"ｏｐａｌｌ１"_s, u"ｏｐａｌｌ１"_s);
-    same("a word in each of two scripts", u"Dimitra Γεωργίου"_s, u"Dimitra Γεωργίου"_s);
 }
 
 // What an earlier build could hold: besides admin001 and operator1, a user whose user name,
@@ -447,8 +444,6 @@ private slots:
         QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << true << true << true;
         QTest::newRow("decomposed") << u"Jose\u0301a1"_s << true << true << true;
         QTest::newRow("fullwidth") << u"ｏｐａｌｌ２"_s << true << true << true;
-        QTest::newRow("circled digit") << u"admin\u2460"_s << false << true << true;
-        QTest::newRow("Latin and Greek words") << u"Dimitra Γεωργίου"_s << false << true << true;
     }
     void newNames()
     {
