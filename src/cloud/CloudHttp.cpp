@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QIODevice>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -144,17 +145,65 @@ bool closedBeforeReply(const QNetworkReply &reply)
 }
 
 namespace {
+
 const char *const kRequestSentProperty = "corvaneRequestSent";
+const char *const kWatchedProperty = "corvaneRequestWatched";
+
+// The connection Qt keeps for an address: one server, as its requests share connections.
+QString serverOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme + u'/' + url.host().toLower() + u'/' + QString::number(url.port(scheme == QLatin1String("https") ? 443 : 80));
+}
+
+// For each server, how often a request to it left or a request that had left ended: what
+// shows that the server takes this client's requests. Main thread only, as the replies are.
+QHash<QString, quint64> &serverActivity()
+{
+    static QHash<QString, quint64> activity;
+    return activity;
+}
+
+void noteActivity(const QNetworkReply &reply)
+{
+    ++serverActivity()[serverOf(reply.url())];
+}
+
+// A request that left counts again when it ends, answered or not: a connection closed under
+// it fails the requests waiting, and that cut is what their unsent failure owes to. The
+// callers connect their own handlers after this one, so the count has moved before any of
+// them reads it.
+void countEnd(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        if (EarlyCloseResend::wasSent(*reply))
+            noteActivity(*reply);
+    });
+}
+
 } // namespace
+
+EarlyCloseResend::EarlyCloseResend(int silentLimitMs)
+    : m_silentLimitMs(silentLimitMs)
+{
+}
 
 void EarlyCloseResend::watch(QNetworkReply *reply)
 {
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(kRequestSentProperty, true); });
+    m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
+    reply->setProperty(kWatchedProperty, true);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] {
+        reply->setProperty(kRequestSentProperty, true);
+        noteActivity(*reply);
+    });
+    countEnd(reply);
 }
 
 void EarlyCloseResend::takeAsSent(QNetworkReply *reply)
 {
+    m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
     reply->setProperty(kRequestSentProperty, true);
+    countEnd(reply);
 }
 
 bool EarlyCloseResend::wasSent(const QNetworkReply &reply)
@@ -167,15 +216,41 @@ bool EarlyCloseResend::allows(const QNetworkReply &reply)
     if (!closedBeforeReply(reply))
         return false;
     if (!wasSent(reply)) {
-        if (m_unsentResends >= kMaxUnsentResends)
+        if (serverActivity().value(serverOf(reply.url())) != m_serverActivityAtAttempt) {
+            m_silentFailures = 0;
+            return true;
+        }
+        if (m_silentFailures == 0)
+            m_silentUntil = QDeadlineTimer(cappedCloudTimeLimit(m_silentLimitMs));
+        else if (m_silentUntil.hasExpired())
             return false;
-        ++m_unsentResends;
+        ++m_silentFailures;
         return true;
     }
     if (m_resentAfterSending)
         return false;
     m_resentAfterSending = true;
     return true;
+}
+
+int EarlyCloseResend::pauseMs() const
+{
+    if (m_silentFailures <= kImmediateSilentResends)
+        return 0;
+    return std::min((m_silentFailures - kImmediateSilentResends) * kSilentPauseStepMs, kMostSilentPauseMs);
+}
+
+std::optional<QString> EarlyCloseResend::neverLeftText(const QNetworkReply &reply)
+{
+    if (!reply.property(kWatchedProperty).toBool() || !closedBeforeReply(reply) || wasSent(reply))
+        return std::nullopt;
+    return neverLeftText(reply.url());
+}
+
+QString EarlyCloseResend::neverLeftText(const QUrl &url)
+{
+    return localizedFormat(QStringLiteral("%@：请求没能发出：服务器一再在请求发出之前关闭连接，其间也没有接受本机的其他请求"),
+                           {url.toDisplayString(kShownUrlParts)});
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -319,6 +394,8 @@ CloudError errorOf(QNetworkReply *reply, bool timedOut)
                                 localizedFormat(QStringLiteral("%@：在规定时间内没有应答"),
                                                 {reply->url().toDisplayString(kShownUrlParts)}));
     const QNetworkReply::NetworkError code = reply->error();
+    if (const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*reply))
+        return CloudError::make(CloudError::Kind::Transport, code, *neverLeft);
     if (code == QNetworkReply::ContentReSendError)
         return CloudError::make(CloudError::Kind::Transport, code,
                                 localizedFormat(QStringLiteral("%@：服务器没有应答就关闭了连接；请求没有重发，因为服务器可能已经收到"), {reply->url().toDisplayString(kShownUrlParts)}));
@@ -380,14 +457,14 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         // says that it was sent (requestSent), which EarlyCloseResend needs.
         if (spec.method == "GET" && spec.body.isEmpty()) {
             reply = manager->get(request);
-            EarlyCloseResend::watch(reply);
+            resend.watch(reply);
         } else if (spec.method == "HEAD" && spec.body.isEmpty()) {
             reply = manager->head(request);
-            EarlyCloseResend::watch(reply);
+            resend.watch(reply);
         } else {
             reply = manager->sendCustomRequest(request, spec.method, spec.body);
             // Nothing will say whether it left: it is taken to have left, and goes out once more at most.
-            EarlyCloseResend::takeAsSent(reply);
+            resend.takeAsSent(reply);
         }
     }
 
@@ -446,7 +523,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend());
+                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend(int(deadline.remainingTime())));
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -460,7 +537,22 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         if (transportFailed && !*timedOut && !sendsOnce(spec.method) && resend.allows(*reply)) {
             qCDebug(lcCloud) << "sent again, closed before any reply" << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)")
                              << reply->url().toDisplayString(kShownUrlParts);
-            sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+            const int pause = resend.pauseMs();
+            if (pause == 0) {
+                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+                return;
+            }
+            QTimer::singleShot(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+                // The time limit ran out while it could not leave: that is what the user hears.
+                if (deadline.hasExpired()) {
+                    const CloudError error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,
+                                                              EarlyCloseResend::neverLeftText(spec.url));
+                    qCDebug(lcCloud) << "request failed:" << error.message;
+                    done({std::nullopt, error});
+                    return;
+                }
+                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+            });
             return;
         }
         if (!*tooLarge && !transportFailed) {
@@ -490,5 +582,5 @@ void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome 
 {
     // The limit covers the whole exchange, redirects included.
     sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects,
-                 EarlyCloseResend());
+                 EarlyCloseResend(spec.timeoutMs));
 }

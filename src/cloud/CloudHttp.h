@@ -3,8 +3,10 @@
 #include "cloud/CloudError.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QUrl>
 
 #include <functional>
@@ -65,33 +67,60 @@ bool closedBeforeReply(const QNetworkReply &reply);
 
 // Whether a GET that ended closed before any byte of its reply (closedBeforeReply) goes out
 // again. Qt fails every request waiting for a connection to a server when one connection to
-// it is closed under a reply (a file cut short); those never left, so they go out again each
-// time that happens, as often as it happens: a sync with many cut files would otherwise
-// fail records, and pages of its list, whose requests never reached the server. A request
-// that left and was closed unanswered goes out once more: it changes nothing at the server,
-// and a server closing at its idle time-out meets requests by chance. A request with a body
-// never uses this: it may have been received.
+// it is closed under a reply (a file cut short, a request closed unanswered), and over HTTPS
+// also the request of a connection closed during its handshake; none of those left, so they
+// go out again each time, as often as it happens, and are not counted against anything: at
+// a high rate of cuts a request waiting behind many files meets dozens of them, and a sync
+// would otherwise fail records, and pages of its list, whose requests never reached the
+// server. A failure after which some request to that server left or ended since this one
+// last went out (the server is taking requests; a cut request pays with its own single
+// resend) starts the count afresh. Failures with nothing of the server's in between (a
+// server that closes every connection before a request can leave, or nearly every one) go
+// out again at once kImmediateSilentResends times in a row, then after a pause that grows
+// with each (pauseMs), and once they have gone on for the request's time limit it fails,
+// saying so (neverLeftText). A request that
+// left and was closed unanswered goes out once more: it changes nothing at the server, and a
+// server closing at its idle time-out meets requests by chance. A request with a body never
+// uses this: it may have been received.
 class EarlyCloseResend
 {
 public:
-    // Against a server that closes every connection before it takes a request, the requests
-    // that never left stop going out after this many times.
-    static constexpr int kMaxUnsentResends = 50;
+    // A request that failed unsent with nothing of its server's in between goes out again at
+    // once this many times in a row (at seven cuts in eight it takes eight tries on average),
+    // then after a pause this much longer for each further one, up to the most.
+    static constexpr int kImmediateSilentResends = 8;
+    static constexpr int kSilentPauseStepMs = 20;
+    static constexpr int kMostSilentPauseMs = 500;
 
-    // Notes when the reply's request leaves (QNetworkReply::requestSent). Called on each reply
-    // as it is made, before the event loop runs again.
-    static void watch(QNetworkReply *reply);
+    // `silentLimitMs`: how long unsent failures with nothing of the server's in between may go
+    // on before the request fails (shortened by the time-limit cap, setCloudTimeLimitCap).
+    explicit EarlyCloseResend(int silentLimitMs);
+
+    // Notes when the reply's request leaves (QNetworkReply::requestSent), and what its server
+    // has taken from this client so far. Called on each reply as it is made, before the event
+    // loop runs again.
+    void watch(QNetworkReply *reply);
     // For a reply Qt never reports as sent (a custom request, which goes with an upload
     // device): taken to have left.
-    static void takeAsSent(QNetworkReply *reply);
+    void takeAsSent(QNetworkReply *reply);
     // Whether the request had left when `reply` ended (only for watched replies).
     static bool wasSent(const QNetworkReply &reply);
 
     // Whether the ended `reply` of this request is sent again; counts it when it is.
     bool allows(const QNetworkReply &reply);
+    // After allows(): how long to wait before sending it again (0: at once).
+    int pauseMs() const;
+
+    // For a watched reply that ended closed before it left: what the user is told (the
+    // address without query or user part, and why).
+    static std::optional<QString> neverLeftText(const QNetworkReply &reply);
+    static QString neverLeftText(const QUrl &url);
 
 private:
-    int m_unsentResends = 0;
+    int m_silentLimitMs;
+    quint64 m_serverActivityAtAttempt = 0;
+    int m_silentFailures = 0; // in a row
+    QDeadlineTimer m_silentUntil;
     bool m_resentAfterSending = false;
 };
 

@@ -52,6 +52,7 @@ FileDownload::FileDownload(const QUrl &url, Rules rules, QObject *parent)
     : QObject(parent)
     , m_url(url)
     , m_rules(std::move(rules))
+    , m_resend(m_rules.idleTimeoutMs)
 {
 }
 
@@ -122,7 +123,7 @@ void FileDownload::sendRequest()
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
-    EarlyCloseResend::watch(m_reply);
+    m_resend.watch(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);
@@ -134,6 +135,14 @@ void FileDownload::sendRequest()
 
 void FileDownload::cancel()
 {
+    if (m_pausedBeforeResend && !m_result) {
+        m_pausedBeforeResend = false;
+        m_cancelled = true;
+        finish({QString(), CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                                            localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)})),
+                true});
+        return;
+    }
     if (!m_reply || m_result)
         return;
     m_cancelled = true;
@@ -208,7 +217,19 @@ void FileDownload::onFinished()
                          << (EarlyCloseResend::wasSent(*m_reply) ? "" : "(never sent)")
                          << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         m_reply->deleteLater();
-        sendRequest();
+        const int pause = m_resend.pauseMs();
+        if (pause == 0) {
+            sendRequest();
+            return;
+        }
+        m_reply = nullptr;
+        m_pausedBeforeResend = true;
+        QTimer::singleShot(pause, this, [this] {
+            if (!m_pausedBeforeResend)
+                return;
+            m_pausedBeforeResend = false;
+            sendRequest();
+        });
         return;
     }
     if (m_reply->bytesAvailable() > 0)
@@ -217,6 +238,7 @@ void FileDownload::onFinished()
         onMetaData();
     const QNetworkReply::NetworkError networkError = m_reply->error();
     const QString errorString = networkErrorText(m_reply->error(), m_reply->errorString());
+    const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*m_reply);
     // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
     const std::optional<CloudError> redirectRefusal = RedirectRefusal::ofReply(*m_reply, m_url);
     m_reply->deleteLater();
@@ -238,6 +260,8 @@ void FileDownload::onFinished()
     } else if (networkError == QNetworkReply::OperationCanceledError) {
         result.error = CloudError::make(CloudError::Kind::Timeout, networkError,
                                         localizedFormat(QStringLiteral("%@：在规定时间内没有收到数据"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)}));
+    } else if (neverLeft) {
+        result.error = CloudError::make(CloudError::Kind::Transport, networkError, *neverLeft);
     } else if (networkError != QNetworkReply::NoError || m_status == 0) {
         result.error = CloudError::make(networkError == QNetworkReply::SslHandshakeFailedError ? CloudError::Kind::Tls
                                                                                                : CloudError::Kind::Transport,

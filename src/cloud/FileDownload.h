@@ -69,7 +69,7 @@ public:
     // Ends a running download without storing anything; the result says cancelled. A
     // finished or never started download is left alone.
     void cancel();
-    bool isRunning() const { return m_reply != nullptr; }
+    bool isRunning() const { return m_reply != nullptr || m_pausedBeforeResend; }
     bool isFinished() const { return m_result.has_value(); }
     const std::optional<Result> &result() const { return m_result; }
 
@@ -100,6 +100,9 @@ private:
     std::optional<CloudError> m_failure;
     bool m_started = false;
     bool m_cancelled = false;
-    EarlyCloseResend m_resend; // sent again after its connection closed before any reply
+    // Sent again after its connection closed before any reply; one that cannot leave fails
+    // once that has gone on for the idle time-out.
+    EarlyCloseResend m_resend;
+    bool m_pausedBeforeResend = false; // waiting to send again (pauseMs); no reply meanwhile
     std::optional<Result> m_result;
 };

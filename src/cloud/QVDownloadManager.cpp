@@ -164,7 +164,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
         qCWarning(lcCloud) << "record sync: no cloud platform address is configured";
         emit message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
         emit syncFinished(false);
-        listingStopped(page);
+        listingStopped(page, localizedString(QStringLiteral("没有配置云平台地址")));
         return;
     }
     QJsonObject parameters;
@@ -183,7 +183,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
                 qCWarning(lcCloud) << "record sync: the platform refused page" << page << "with code" << *code;
                 emit self->message(localizedString(QStringLiteral("操作失败,请重试")), 2.0);
                 emit self->syncFinished(false);
-                self->listingStopped(page);
+                self->listingStopped(page, localizedFormat(QStringLiteral("被拒绝，代码为%@"), {*code}));
                 return;
             }
             const QJsonObject data = reply.toObject().value(QStringLiteral("data")).toObject();
@@ -224,7 +224,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
             qCWarning(lcCloud) << "record sync: page" << page << "failed:" << error.message;
             emit self->message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
             emit self->syncFinished(false);
-            self->listingStopped(page);
+            self->listingStopped(page, error.message);
         });
 }
 
@@ -330,8 +330,11 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
             finishDownload(record, DownloadOutcome::CompleteNotStored);
             return;
         }
-        if (result.error)
+        if (result.error) {
             qCWarning(lcCloud) << "--下载失败:" << result.error->message;
+            if (m_sync.open.contains(record.get()))
+                m_sync.reasons.insert(record.get(), result.error->message);
+        }
         record->cloundStatus = CloudTransferDownloadFailed;
         changed();
         finishDownload(record, result.cancelled ? DownloadOutcome::Cancelled : DownloadOutcome::Failed);
@@ -432,10 +435,11 @@ void QVDownloadManager::reportFinished(const TransferRecord &record, DownloadOut
         endSyncWhenDone();
 }
 
-void QVDownloadManager::listingStopped(std::optional<qint64> unlistedFromPage)
+void QVDownloadManager::listingStopped(std::optional<qint64> unlistedFromPage, const QString &reason)
 {
     m_sync.listing = false;
     m_sync.unlistedFromPage = unlistedFromPage;
+    m_sync.unlistedReason = reason;
     endSyncWhenDone();
 }
 
@@ -446,9 +450,12 @@ void QVDownloadManager::endSyncWhenDone()
     SyncEnd end;
     end.listed = int(m_sync.listed.size());
     end.unlistedFromPage = m_sync.unlistedFromPage;
+    end.unlistedReason = m_sync.unlistedReason;
     for (const TransferRecord &record : std::as_const(m_sync.listed)) {
-        if (record->cloundStatus == CloudTransferDownloadFailed)
+        if (record->cloundStatus == CloudTransferDownloadFailed) {
             end.remaining.append(record);
+            end.reasons.append(m_sync.reasons.value(record.get(), localizedString(QStringLiteral("下载失败"))));
+        }
     }
     m_sync = Sync();
     // A sync that listed nothing said why when its list stopped.
@@ -459,22 +466,29 @@ void QVDownloadManager::endSyncWhenDone()
     if (!end.remaining.isEmpty()) {
         QStringList names;
         QStringList logged;
-        for (const TransferRecord &record : std::as_const(end.remaining)) {
+        for (qsizetype i = 0; i < end.remaining.size(); ++i) {
+            const TransferRecord &record = end.remaining.at(i);
             if (names.size() < kNamesInSyncMessage)
                 names << record->dataName;
-            logged << QStringLiteral("%1 (%2)").arg(record->dataName, record->ID);
+            logged << QStringLiteral("%1 (%2): %3").arg(record->dataName, record->ID, end.reasons.at(i));
         }
         if (end.remaining.size() > kNamesInSyncMessage)
             names << QStringLiteral("…");
         qCWarning(lcCloud).noquote() << "record sync ended:" << end.remaining.size() << "of" << end.listed
-                                     << "records were not downloaded:" << logged.join(QStringLiteral(", "));
-        emit message(localizedFormat(QStringLiteral("同步结束：%1$@条云端记录没有下载（%2$@）"),
-                                     {end.remaining.size(), names.join(localizedString(QStringLiteral("、")))}),
+                                     << "records were not downloaded:" << logged.join(QStringLiteral("; "));
+        // The count stands where no word has to agree with it, in every language; the first
+        // record's failure says why.
+        emit message(localizedFormat(QStringLiteral("同步结束：%1$@条云端记录没有下载（%2$@）。%3$@：%4$@"),
+                                     {end.remaining.size(), names.join(localizedString(QStringLiteral("、"))),
+                                      end.remaining.first()->dataName, end.reasons.first()}),
                      2.0);
     }
     if (end.unlistedFromPage) {
-        qCWarning(lcCloud) << "record sync ended: the records from page" << *end.unlistedFromPage << "on were not listed";
-        emit message(localizedFormat(QStringLiteral("同步结束：第%@页起的云端记录没有列出"), {*end.unlistedFromPage}), 2.0);
+        qCWarning(lcCloud) << "record sync ended: the records from page" << *end.unlistedFromPage << "on were not listed:"
+                           << end.unlistedReason;
+        emit message(localizedFormat(QStringLiteral("同步结束：第%1$@页起的云端记录没有列出（%2$@）"),
+                                     {*end.unlistedFromPage, end.unlistedReason}),
+                     2.0);
     }
     emit syncEnded(end);
 }

@@ -2,10 +2,12 @@
 
 #include "cloud/ApiPRalFileVo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -50,13 +52,15 @@ public:
     enum class DownloadOutcome { Stored, CompleteNotStored, Failed, Cancelled };
 
     // How a sync ended, once every record it listed has ended: what it listed, the records
-    // whose download failed (in list order), and the page from which the list could not be
-    // read (nothing when every page was).
+    // whose download failed (in list order) and why each did, and the page from which the
+    // list could not be read (nothing when every page was) and why.
     struct SyncEnd
     {
         int listed = 0;
         TransferRecordList remaining;
+        QStringList reasons; // one for each of remaining
         std::optional<qint64> unlistedFromPage;
+        QString unlistedReason;
     };
     // The most record names the closing message lists; the log lists them all.
     static constexpr int kNamesInSyncMessage = 10;
@@ -154,13 +158,16 @@ private:
         bool listing = false;
         TransferRecordList listed;
         QSet<const ApiPRalFileVo *> open;
+        QHash<const ApiPRalFileVo *, QString> reasons; // of the records that failed
         std::optional<qint64> unlistedFromPage;
+        QString unlistedReason;
     };
 
     void changed();
     // Every end of a record download goes out here.
     void reportFinished(const TransferRecord &record, DownloadOutcome outcome);
-    void listingStopped(std::optional<qint64> unlistedFromPage);
+    // The list ended: after its last page, or (unlistedFromPage) at a page that failed, why.
+    void listingStopped(std::optional<qint64> unlistedFromPage, const QString &reason = QString());
     void endSyncWhenDone();
     void queueDownload(const TransferRecord &record);
     void startQueued();

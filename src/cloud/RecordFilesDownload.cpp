@@ -61,7 +61,9 @@ struct RecordFilesDownload::Transfer
     QString address; // for messages: without query or user part
     QByteArray head;
     qint64 received = 0;
-    EarlyCloseResend resend; // sent again after its connection closed before any reply
+    // Sent again after its connection closed before any reply; one that cannot leave fails
+    // once that has gone on for as long as a transfer may receive nothing.
+    EarlyCloseResend resend{kIdleTimeoutMs};
     bool tooLarge = false;
     std::optional<QString> refusal;
 };
@@ -139,7 +141,7 @@ void RecordFilesDownload::sendRequest(qsizetype index)
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
-    EarlyCloseResend::watch(reply);
+    transfer.resend.watch(reply);
     transfer.reply = reply;
     // Qt stops fetching while this much waits in the reply, so a disk slower than the network
     // holds the rest back at the server rather than in memory. A file that fits in it whole
@@ -222,7 +224,16 @@ void RecordFilesDownload::received(qsizetype index)
     if (transfer.received == 0 && transfer.resend.allows(*reply)) {
         qCDebug(lcCloud) << "record file sent again, closed before any reply"
                          << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)") << address;
-        sendRequest(index);
+        const int pause = transfer.resend.pauseMs();
+        if (pause == 0) {
+            sendRequest(index);
+            return;
+        }
+        // A cancel meanwhile reports at once; nothing goes out after it.
+        QTimer::singleShot(pause, this, [this, index] {
+            if (!m_reported)
+                sendRequest(index);
+        });
         return;
     }
     const auto fail = [this, &transfer](const CloudError &error) {
@@ -239,6 +250,8 @@ void RecordFilesDownload::received(qsizetype index)
     // Every abort of this object's own is told apart above or ends nothing (stopAll): a
     // cancelled reply here is one whose transfer time-out struck.
     const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;
+    if (const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*reply))
+        return fail(CloudError::make(kind, reply->error(), *neverLeft));
     if (reply->error() != QNetworkReply::NoError && status == 0)
         return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))));
     if (status < 200 || status > 299)

@@ -9,11 +9,12 @@
 
 // The state of a compliance account (SystemUser::status). The store may be shared with
 // another program that writes states this one does not know, in any form SQLite keeps: an
-// integer of any size, a real, a text, or nothing. An account is normal only when its state
-// is exactly the integer 0; 1 is locked; everything else, absent states included, is
-// disabled. Only a normal account may log in, sign or act: every other state is refused, the
-// same way at every gate, and no write of this program changes it except a lock (0 to 1) and
-// an unlock (1 to 0).
+// integer of any size, a real, a text, or nothing. An account is normal when its state is
+// exactly the integer 0 or absent (NULL: the account model's default, which a program that
+// leaves the column unwritten stores); 1 is locked; everything else is disabled. Only a
+// normal account may log in, sign or act: every other state is refused, the same way at every
+// gate, and no write of this program changes it except a lock (normal to 1) and an unlock
+// (1 to 0).
 namespace AccountStatus {
 
 inline constexpr int kNormal = 0;
@@ -51,6 +52,11 @@ inline std::optional<qint64> integerState(const QVariant &status)
 
 inline State stateOf(const QVariant &status)
 {
+    // Absent is the model's default, not a state somebody gave the account: were it read as
+    // disabled, a store whose accounts were added by a program that leaves the column unset
+    // would let nobody in, its administrators included, and nothing here could lift it.
+    if (status.isNull())
+        return State::Normal;
     const std::optional<qint64> state = integerState(status);
     if (state == kNormal)
         return State::Normal;

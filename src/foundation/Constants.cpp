@@ -88,6 +88,12 @@ QList<LogOperation> buildOperationTable()
     return table;
 }
 
+std::function<QDateTime()> &auditClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
 } // namespace
 
 Constants::Constants()
@@ -114,8 +120,10 @@ void Constants::setCurrentUser(std::optional<SystemUser> user)
     if (user)
         LogSecrets::keep(user->password);
     std::lock_guard lock(m_mutex);
-    if (!user)
+    if (!user) {
         m_sessionEnded = false;
+        m_sessionLeftAt.reset();
+    }
     m_currentUser = std::move(user);
 }
 
@@ -125,6 +133,35 @@ void Constants::startSession(SystemUser user)
     std::lock_guard lock(m_mutex);
     m_currentUser = std::move(user);
     m_sessionEnded = false;
+    m_sessionLeftAt.reset();
+}
+
+void Constants::markSessionLeft(const QDateTime &at)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_currentUser)
+        m_sessionLeftAt = at;
+}
+
+QDateTime Constants::sessionEndTime() const
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_sessionLeftAt)
+            return *m_sessionLeftAt;
+    }
+    return now();
+}
+
+QDateTime Constants::now()
+{
+    const std::function<QDateTime()> &clock = auditClock();
+    return clock ? clock() : QDateTime::currentDateTime();
+}
+
+void Constants::setClock(std::function<QDateTime()> clock)
+{
+    auditClock() = std::move(clock);
 }
 
 void Constants::markSessionEnded()
@@ -155,17 +192,23 @@ void Constants::setSignUser(std::optional<SystemUser> user)
 
 bool Constants::addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail)
 {
-    return writeLog(username, opttype, type, detail, QString());
+    return writeLog(username, opttype, type, detail, QString(), now());
+}
+
+bool Constants::addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
+                       const QDateTime &at)
+{
+    return writeLog(username, opttype, type, detail, QString(), at);
 }
 
 bool Constants::addDataSetLog(const QString &logid, qint32 opttype, qint32 type, const QString &detail)
 {
     const std::optional<SystemUser> user = getInstance()->currentUser();
-    return writeLog(user ? user->username : QString(), opttype, type, detail, logid);
+    return writeLog(user ? user->username : QString(), opttype, type, detail, logid, now());
 }
 
 bool Constants::writeLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
-                         const QString &logid)
+                         const QString &logid, const QDateTime &at)
 {
     if (!ComplianceMode::isOn())
         return true;
@@ -175,7 +218,7 @@ bool Constants::writeLog(const QString &username, qint32 opttype, qint32 type, c
     entry.opttype = static_cast<qint16>(opttype);
     entry.type = static_cast<qint16>(type);
     entry.detail = detail;
-    entry.createTime = QDateTime::currentDateTime();
+    entry.createTime = at;
     entry.loginid = getInstance()->loginid();
     // An account that may not act any more (locked or disabled, by this program or another,
     // or its session ended) is named only by the entries of its refusal and of its session's

@@ -2,9 +2,11 @@
 
 #include "foundation/store/StoreEntities.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -46,6 +48,12 @@ public:
     // again. The user stays named meanwhile, so that what refers to the session still can.
     void markSessionEnded();
     bool sessionEnded() const;
+    // The login came up over the session of currentUser() at `at`, its idle time being over:
+    // the session ended then, whoever logs in next, and its logout (written at the next login
+    // or at the program's end, whichever comes) carries that time. Cleared by the next login.
+    void markSessionLeft(const QDateTime &at);
+    // When the session of currentUser() ended: the time marked, else now().
+    QDateTime sessionEndTime() const;
     // The user who authorised the signature in progress; empty outside a signature.
     std::optional<SystemUser> signUser() const;
     void setSignUser(std::optional<SystemUser> user);
@@ -56,11 +64,19 @@ public:
 
     // Writes one audit entry under `username` (a null string is stored as absent).
     static bool addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail);
+    // The same for what happened at `at` rather than now (a session's end).
+    static bool addLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
+                       const QDateTime &at);
     // The same, acting as currentUser() (absent when nobody is logged in).
     static bool addLog(qint32 opttype, qint32 type, const QString &detail);
     // An entry about one stored data set, acting as currentUser(): it carries the data
     // set's `logid`, so the trail can be searched by data set.
     static bool addDataSetLog(const QString &logid, qint32 opttype, qint32 type, const QString &detail);
+
+    // The time every entry is stamped with: the system clock, or the one tests give
+    // (setClock; an empty function restores the system's).
+    static QDateTime now();
+    static void setClock(std::function<QDateTime()> clock);
 
     // The fixed English key stored in data files: "" for 0, 23 and codes outside the table.
     static QString logOpt2Action(qint64 code);
@@ -70,12 +86,13 @@ public:
 private:
     Constants();
     static bool writeLog(const QString &username, qint32 opttype, qint32 type, const QString &detail,
-                         const QString &logid);
+                         const QString &logid, const QDateTime &at);
 
     const QString m_loginid;
     const QList<LogOperation> m_userLogOpt;
     mutable std::mutex m_mutex; // the users are read by reader threads while they write entries
     std::optional<SystemUser> m_currentUser;
     bool m_sessionEnded = false;
+    std::optional<QDateTime> m_sessionLeftAt;
     std::optional<SystemUser> m_signUser;
 };

@@ -584,7 +584,10 @@ private slots:
         QVERIFY(failure);
         QCOMPARE(int(failure->kind), int(CloudError::Kind::Redirected));
         QVERIFY2(failure->message.contains(toPlainHttp ? u"不安全的重定向"_s : u"重定向过多"_s), qPrintable(failure->message));
-        QVERIFY2(!failure->message.contains(u"302"_s), qPrintable(failure->message));
+        // The status is not named; the addresses are, and their ports may hold any digits.
+        QString withoutAddresses = failure->message;
+        withoutAddresses.remove(m_server->baseUrl()).remove(plain.baseUrl());
+        QVERIFY2(!withoutAddresses.contains(u"302"_s), qPrintable(failure->message));
         if (toPlainHttp)
             QVERIFY2(failure->message.contains(target), qPrintable(failure->message));
         QVERIFY(plain.requests().isEmpty());
@@ -674,6 +677,158 @@ private slots:
             arrived += request.path == u"/api/wanted";
         QCOMPARE(arrived, qsizetype(1));
         QTRY_COMPARE_WITH_TIMEOUT(ended, 5, TestSupport::kPatienceMs);
+    }
+
+    // Sixty cuts in a row while the request under test waits for a connection: thirty GETs
+    // ahead of it, each closed unanswered every time it goes out (twice: Qt's own tries, then
+    // the client's one resend), while five held replies keep the other connections. Each cut
+    // fails it inside Qt, unsent; it goes out again every time, and arrives once the
+    // connections are free.
+    void queuedRequestOutlivesManyCuts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("platform GET") << u"get"_s;
+        QTest::newRow("file download") << u"file"_s;
+        QTest::newRow("record file") << u"record"_s;
+    }
+    void queuedRequestOutlivesManyCuts()
+    {
+        QFETCH(QString, kind);
+        constexpr int kCutRequests = 30;
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        held.held = true;
+        plain.setResponse(u"/api/held"_s, held);
+        CloudServerResponse wanted = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        wanted.contentType = "application/octet-stream";
+        wanted.body = "%PDF-1.4 wanted";
+        if (kind == u"get")
+            wanted = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        plain.setResponse(u"/api/wanted"_s, wanted);
+        plain.setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (!request.path.startsWith(u"/api/cut/"_s))
+                return std::nullopt;
+            CloudServerResponse cut;
+            cut.hangUp = request.path.section(u'/', 3, 3).toInt() % 2 == 0;
+            cut.closeWithoutReply = !cut.hangUp;
+            return cut;
+        });
+        const auto restore = qScopeGuard([&plain] { plain.releaseHeld(); });
+        int heldEnded = 0;
+        for (int i = 0; i < 5; ++i) {
+            HttpRequestSpec spec;
+            spec.url = QUrl(plain.url(u"/api/held"_s));
+            sendHttp(spec, [&](const HttpOutcome &) { ++heldEnded; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(plain.heldCount(), 5, TestSupport::kPatienceMs);
+        int cutEnded = 0;
+        for (int i = 0; i < kCutRequests; ++i) {
+            HttpRequestSpec spec;
+            spec.url = QUrl(plain.url(u"/api/cut/%1"_s.arg(i)));
+            sendHttp(spec, [&](const HttpOutcome &) { ++cutEnded; });
+        }
+        std::optional<QString> failure; // empty when the request under test succeeded
+        const QString url = plain.url(u"/api/wanted"_s);
+        QTemporaryDir folder;
+        std::unique_ptr<FileDownload> download;
+        std::unique_ptr<RecordFilesDownload> record;
+        if (kind == u"get") {
+            QVNet::Get(url, {}, false, [&](const QJsonValue &) { failure = QString(); },
+                       [&](const CloudError &error) { failure = error.message; });
+        } else if (kind == u"file") {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            download = std::make_unique<FileDownload>(QUrl(url), rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        } else {
+            FileListItem item;
+            item.fileUrl = url;
+            item.fileName = u"wanted.pdf"_s;
+            record = std::make_unique<RecordFilesDownload>(QList<FileListItem>{item}, u"many cuts"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                failure = result.error ? result.error->message : QString();
+            });
+            record->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(cutEnded, kCutRequests, TestSupport::kPatienceMs);
+        plain.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(failure->isEmpty(), qPrintable(*failure));
+        qsizetype arrived = 0;
+        for (const CloudServerRequest &request : plain.requests())
+            arrived += request.path == u"/api/wanted";
+        QCOMPARE(arrived, qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(heldEnded, 5, TestSupport::kPatienceMs);
+        if (record)
+            QFile::remove(RecordFilesDownload::folderFor(u"many cuts"_s) + u"/wanted.pdf"_s);
+    }
+
+    // A server that closes every connection before a request can go out on it (here over
+    // HTTPS, the handshake cut): nothing leaves, so nothing pays for going out again. The
+    // request goes out again a few times at once, then after growing pauses, stops at its time
+    // limit (here capped at 1.5 s) and says why, naming the address.
+    void serverTakingNoRequestEnds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("platform GET") << u"get"_s;
+        QTest::newRow("file download") << u"file"_s;
+        QTest::newRow("record file") << u"record"_s;
+    }
+    void serverTakingNoRequestEnds()
+    {
+        QFETCH(QString, kind);
+        QTcpServer closing;
+        QVERIFY(closing.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
+            while (QTcpSocket *socket = closing.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        const QString url = u"https://127.0.0.1:%1/api/nothing.pdf"_s.arg(closing.serverPort());
+        constexpr int kLimitMs = 1500;
+        setCloudTimeLimitCap(kLimitMs);
+        const auto restore = qScopeGuard([] { setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs); });
+        std::optional<QString> failure;
+        QTemporaryDir folder;
+        std::unique_ptr<FileDownload> download;
+        std::unique_ptr<RecordFilesDownload> record;
+        if (kind == u"get") {
+            QVNet::Get(url, {}, false, [&](const QJsonValue &) { failure = QString(); },
+                       [&](const CloudError &error) { failure = error.message; });
+        } else if (kind == u"file") {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            download = std::make_unique<FileDownload>(QUrl(url), rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        } else {
+            FileListItem item;
+            item.fileUrl = url;
+            item.fileName = u"nothing.pdf"_s;
+            record = std::make_unique<RecordFilesDownload>(QList<FileListItem>{item}, u"taken nowhere"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                failure = result.error ? result.error->message : QString();
+            });
+            record->start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(failure->contains(u"请求没能发出"_s), qPrintable(*failure));
+        QVERIFY2(failure->startsWith(url), qPrintable(*failure));
+        // The pauses add up to the limit after this many tries, and more go out only as fast
+        // as the longest pause allows.
+        int tries = 1 + EarlyCloseResend::kImmediateSilentResends;
+        for (int pauses = 0, paused = 1; pauses < kLimitMs; ++tries, ++paused)
+            pauses += std::min(paused * EarlyCloseResend::kSilentPauseStepMs, EarlyCloseResend::kMostSilentPauseMs);
+        QVERIFY2(connections >= 2 && connections <= tries + 1, qPrintable(u"%1 connections, at most %2"_s.arg(connections).arg(tries + 1)));
     }
 
     // A GET that reached the server and was closed unanswered goes out once more, not as

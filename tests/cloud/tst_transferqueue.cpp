@@ -1,11 +1,13 @@
 #include "cloud/CloudHosts.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
+#include "cloud/QVNet.h"
 #include "cloud/RecordFolder.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "support/InterfaceLanguage.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -19,10 +21,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +45,17 @@ QJsonObject cloudEntry(int i, const QJsonArray &files)
                        {u"deviceTypeName"_s, u"KQ5"_s},
                        {u"userDesc"_s, u""_s},
                        {u"fileList"_s, files}};
+}
+
+// Files /files/<i>/a, /b, … of record i: its report, its CSF file, and more as a record may have.
+QJsonArray recordFiles(const QString &base, int i, int count)
+{
+    static const QStringList kinds{u"pdf"_s, u"csf"_s, u"xlsx"_s, u"txt"_s, u"jpg"_s, u"acvn"_s, u"png"_s, u"zip"_s};
+    QJsonArray files;
+    for (int f = 0; f < count; ++f)
+        files.append(QJsonObject{{u"fileUrl"_s, base + u"/files/%1/%2"_s.arg(i).arg(QChar(u'a' + f))},
+                                 {u"fileName"_s, u"R%1.%2"_s.arg(i).arg(kinds.at(f % kinds.size()))}});
+    return files;
 }
 
 QJsonArray twoFiles(const QString &base, int i)
@@ -273,43 +288,65 @@ private slots:
         }
     }
 
-    // A sync of 200 records of two files each, one file request in five cut at the server by a
-    // seeded schedule: after a part of its body, or closed unanswered (in order or reset).
+    // A sync of 200 records, file requests cut at the server by a seeded schedule: of two files
+    // each, one in five after a part of its body or closed unanswered (in order or reset); of
+    // four files each, seven in eight closed before any byte of a reply.
     // Each cut also fails, inside Qt, the requests waiting for a connection (files and list
-    // pages), which never reached the server. Every page is listed; a record fails only when
-    // the last request of one of its own files was cut; every file of every record reached
-    // the server; and the end names the records that remain.
+    // pages), which never reached the server; at the high rates, with many files waiting, a
+    // request meets many such cuts before a connection is free for it. Every
+    // page is listed; a record fails only when the last request of one of its own files was
+    // cut (every record the server would serve is downloaded); every file of every record
+    // reached the server, none more often than Qt's and the client's own resends allow; the
+    // requests with a body sent alongside, cut the same way, each reached the server once;
+    // and the end names the records that remain.
     void cutFilesFailOnlyTheirRecords_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("cuts");
+        QTest::addColumn<int>("outOf");
+        QTest::addColumn<bool>("beforeAnyByte");
+        QTest::addColumn<int>("files"); // of each record
         for (quint32 seed = 1; seed <= 12; ++seed)
-            QTest::newRow(qPrintable(u"seed %1"_s.arg(seed))) << seed;
+            QTest::addRow("1 in 5, seed %u", seed) << seed << 1 << 5 << false << 2;
+        for (quint32 seed = 1; seed <= 1; ++seed)
+            QTest::addRow("7 in 8 before any byte, seed %u", seed) << seed << 7 << 8 << true << 4;
     }
     void cutFilesFailOnlyTheirRecords()
     {
         QFETCH(quint32, seed);
+        QFETCH(int, cuts);
+        QFETCH(int, outOf);
+        QFETCH(bool, beforeAnyByte);
+        QFETCH(int, files);
         constexpr int kRecords = 200;
+        constexpr int kPosts = 12;
         QRandomGenerator random(seed);
         QList<QJsonObject> entries;
         for (int i = 0; i < kRecords; ++i)
-            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+            entries.append(cloudEntry(i, recordFiles(m_server->baseUrl(), i, files)));
         QList<int> pages;
         QHash<QString, bool> lastWasCut; // by file path, as the server last answered it
+        QHash<QString, int> arrivals;    // by path
         m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            ++arrivals[request.path];
             if (request.path == kListPath) {
                 pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
                 return listPage(entries, pages.last());
             }
-            CloudServerResponse file;
-            file.contentType = "application/octet-stream";
-            file.body = "%PDF-1.4 " + request.path.toUtf8() + QByteArray(3000, 'x');
-            file.delayMs = int(random.bounded(6));
-            const bool cut = random.bounded(5) == 0;
+            CloudServerResponse file = request.path.startsWith(u"/api/"_s) ? CloudServerResponse::json(R"({"code":0})") : CloudServerResponse();
+            if (!request.path.startsWith(u"/api/"_s)) {
+                file.contentType = "application/octet-stream";
+                file.body = "%PDF-1.4 " + request.path.toUtf8() + QByteArray(3000, 'x');
+            }
+            // At the high rates a request the server serves takes a while, as over a real
+            // network, while the cuts come at once: the requests waiting meanwhile meet many.
+            file.delayMs = int(beforeAnyByte ? random.bounded(20, 60) : random.bounded(6));
+            const bool cut = int(random.bounded(outOf)) < cuts;
             lastWasCut[request.path] = cut;
             if (cut) {
-                // Half of the cuts come in the body: those are the ones after which Qt fails
-                // the requests waiting for a connection.
-                switch (random.bounded(4)) {
+                // Half of the cuts at the low rate come in the body: those are the ones after
+                // which Qt fails the requests waiting for a connection.
+                switch (beforeAnyByte ? random.bounded(2) : random.bounded(4)) {
                 case 0: file.hangUp = true; break;
                 case 1: file.closeWithoutReply = true; break;
                 default: file.truncateTo = int(random.bounded(1, 2000)); break;
@@ -323,21 +360,36 @@ private slots:
         QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
         QSignalSpy messages(&manager, &QVDownloadManager::message);
         manager.downloadCloundFiles();
+        // Requests with a body, to the same server while the sync runs: never sent twice.
+        int postsEnded = 0;
+        for (int k = 0; k < kPosts; ++k) {
+            QTimer::singleShot(k * 5, &manager, [&, k] {
+                QVNet::POST(m_server->url(u"/api/post/%1"_s.arg(k)), QJsonObject{{u"k"_s, k}}, true,
+                            [&](const QJsonValue &) { ++postsEnded; }, [&](const CloudError &) { ++postsEnded; });
+            });
+        }
         QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(postsEnded, kPosts, TestSupport::kPatienceMs);
         const QString said = messages.isEmpty() ? QString() : messages.last().first().toString();
         QCOMPARE(synced.size(), 1);
         QVERIFY2(synced.first().first().toBool(), qPrintable(said));
         QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(finished.size(), kRecords);
+        for (int k = 0; k < kPosts; ++k)
+            QCOMPARE(arrivals.value(u"/api/post/%1"_s.arg(k)), 1);
 
         QStringList expectedRemaining;
         for (const QVariantList &args : std::as_const(finished)) {
             const TransferRecord record = args.at(0).value<TransferRecord>();
             const int i = record->ID.toInt() - 1000;
-            const QString a = u"/files/%1/a"_s.arg(i);
-            const QString b = u"/files/%1/b"_s.arg(i);
-            QVERIFY2(lastWasCut.contains(a) && lastWasCut.contains(b), qPrintable(record->dataName + u" never asked for"_s));
-            const bool cut = lastWasCut.value(a) || lastWasCut.value(b);
+            bool cut = false;
+            for (int f = 0; f < files; ++f) {
+                const QString path = u"/files/%1/%2"_s.arg(i).arg(QChar(u'a' + f));
+                QVERIFY2(lastWasCut.contains(path), qPrintable(path + u" never asked for"_s));
+                // Qt sends a GET closed unanswered up to three times, the client once more.
+                QVERIFY2(arrivals.value(path) <= 6, qPrintable(u"%1 asked for %2 times"_s.arg(path).arg(arrivals.value(path))));
+                cut = cut || lastWasCut.value(path);
+            }
             QVERIFY2(args.at(1).value<QVDownloadManager::DownloadOutcome>()
                          == (cut ? QVDownloadManager::DownloadOutcome::Failed : QVDownloadManager::DownloadOutcome::Stored),
                      qPrintable(record->dataName + (cut ? u" was cut and did not fail"_s : u" failed without a cut"_s)));
@@ -354,11 +406,93 @@ private slots:
         expectedRemaining.sort();
         QCOMPARE(remaining, expectedRemaining);
         QCOMPARE(manager.downloadingArray().size(), expectedRemaining.size());
-        if (!expectedRemaining.isEmpty()) {
-            QVERIFY2(said.contains(localizedFormat(u"同步结束：%1$@条云端记录没有下载（%2$@）"_s, {expectedRemaining.size(), u""_s}).chopped(1)),
-                     qPrintable(said));
-            QVERIFY2(said.contains(end.remaining.first()->dataName), qPrintable(said));
+        // Each remaining record says why, naming the file of its own that failed; the message
+        // counts them, names the first and gives its reason.
+        QCOMPARE(end.reasons.size(), end.remaining.size());
+        for (qsizetype r = 0; r < end.remaining.size(); ++r) {
+            const QString files = u"/files/%1/"_s.arg(end.remaining.at(r)->ID.toInt() - 1000);
+            QVERIFY2(end.reasons.at(r).contains(files), qPrintable(end.reasons.at(r)));
         }
+        if (!expectedRemaining.isEmpty()) {
+            QVERIFY2(said.contains(QString::number(expectedRemaining.size())), qPrintable(said));
+            QVERIFY2(said.contains(end.remaining.first()->dataName), qPrintable(said));
+            QVERIFY2(said.endsWith(end.reasons.first()), qPrintable(said));
+        }
+    }
+
+    // The platform over HTTPS with its connections cut before the handshake, seven in eight
+    // and fifteen in sixteen, list pages and files alike: no request on a cut connection
+    // ever left, and Qt fails the requests waiting with each cut. Every page is listed and
+    // every record downloaded; requests with a body sent alongside reach the server once at
+    // most.
+    void syncThroughCutHandshakes_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("cuts");
+        QTest::addColumn<int>("outOf");
+        for (quint32 seed = 1; seed <= 2; ++seed)
+            QTest::addRow("7 in 8, seed %u", seed) << seed << 7 << 8;
+        QTest::addRow("15 in 16, seed 1") << 1u << 15 << 16;
+    }
+    void syncThroughCutHandshakes()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, cuts);
+        QFETCH(int, outOf);
+        constexpr int kRecords = 200;
+        constexpr int kPosts = 12;
+        QString error;
+        const std::unique_ptr<LocalCloudServer> https = LocalCloudServer::startTrustedHttps(&error);
+        QVERIFY2(https, qPrintable(error));
+        CloudHosts::shared().setPlatformSource([&https] { return https->baseUrl(); });
+        const auto restore = qScopeGuard([this] { CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); }); });
+        QRandomGenerator random(seed);
+        QList<QJsonObject> entries;
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(https->baseUrl(), i)));
+        QList<int> pages;
+        QHash<QString, int> arrivals; // by path
+        https->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            ++arrivals[request.path];
+            if (request.path == kListPath) {
+                pages.append(request.query.queryItemValue(u"pageNum"_s).toInt());
+                return listPage(entries, pages.last());
+            }
+            if (request.path.startsWith(u"/api/"_s))
+                return CloudServerResponse::json(R"({"code":0})");
+            CloudServerResponse file;
+            file.contentType = "application/octet-stream";
+            file.body = "%PDF-1.4 " + request.path.toUtf8() + QByteArray(3000, 'x');
+            file.delayMs = int(random.bounded(6));
+            return file;
+        });
+        https->setConnectionCutter([&] { return int(random.bounded(outOf)) < cuts; });
+        QVDownloadManager manager;
+        QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
+        QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        int postsEnded = 0;
+        for (int k = 0; k < kPosts; ++k) {
+            QTimer::singleShot(k * 5, &manager, [&, k] {
+                QVNet::POST(https->url(u"/api/post/%1"_s.arg(k)), QJsonObject{{u"k"_s, k}}, true,
+                            [&](const QJsonValue &) { ++postsEnded; }, [&](const CloudError &) { ++postsEnded; });
+            });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(postsEnded, kPosts, TestSupport::kPatienceMs);
+        const QString said = messages.isEmpty() ? QString() : messages.last().first().toString();
+        QVERIFY2(synced.first().first().toBool(), qPrintable(said));
+        QCOMPARE(pages, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(finished.size(), kRecords);
+        for (int k = 0; k < kPosts; ++k)
+            QVERIFY(arrivals.value(u"/api/post/%1"_s.arg(k)) <= 1);
+        for (const QVariantList &args : std::as_const(finished)) {
+            QVERIFY2(args.at(1).value<QVDownloadManager::DownloadOutcome>() == QVDownloadManager::DownloadOutcome::Stored,
+                     qPrintable(args.at(0).value<TransferRecord>()->dataName + u": "_s + said));
+        }
+        QVERIFY(https->connectionsCut() > 0);
     }
 
     // A list that stops at a page the platform cannot give says, once the listed records
@@ -387,7 +521,50 @@ private slots:
         QCOMPARE(end.listed, QVDownloadManager::kPageSize);
         QVERIFY(end.remaining.isEmpty());
         QCOMPARE(end.unlistedFromPage, std::optional<qint64>(2));
-        QCOMPARE(messages.last().first().toString(), localizedFormat(u"同步结束：第%@页起的云端记录没有列出"_s, {2}));
+        QVERIFY2(end.unlistedReason.contains(u"503"_s), qPrintable(end.unlistedReason));
+        QCOMPARE(messages.last().first().toString(),
+                 localizedFormat(u"同步结束：第%1$@页起的云端记录没有列出（%2$@）"_s, {2, end.unlistedReason}));
+    }
+
+    // The closing message of a sync whose records failed reads right for one record and for
+    // several, in every language: the count stands where no word agrees with it.
+    void syncEndReadsForAnyCount_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("zh, 1") << u"zh"_s << 1 << u"同步结束：1条云端记录没有下载（R0）。R0："_s;
+        QTest::newRow("zh, 3") << u"zh"_s << 3 << u"同步结束：3条云端记录没有下载（R0、R1、R2）。R0："_s;
+        QTest::newRow("en, 1") << u"en-US"_s << 1 << u"Sync ended. Cloud records not downloaded: 1 (R0). R0: "_s;
+        QTest::newRow("en, 3") << u"en-US"_s << 3 << u"Sync ended. Cloud records not downloaded: 3 (R0, R1, R2). R0: "_s;
+        QTest::newRow("es, 1") << u"es-ES"_s << 1 << u"Sincronización terminada. Registros de la nube sin descargar: 1 (R0). R0: "_s;
+        QTest::newRow("es, 3") << u"es-ES"_s << 3 << u"Sincronización terminada. Registros de la nube sin descargar: 3 (R0, R1, R2). R0: "_s;
+        QTest::newRow("pt, 1") << u"pt-BR"_s << 1 << u"Sincronização encerrada. Registros da nuvem não baixados: 1 (R0). R0: "_s;
+        QTest::newRow("pt, 3") << u"pt-BR"_s << 3 << u"Sincronização encerrada. Registros da nuvem não baixados: 3 (R0, R1, R2). R0: "_s;
+    }
+    void syncEndReadsForAnyCount()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, records);
+        QFETCH(QString, opening);
+        std::optional<ScopedInterfaceLanguage> interface;
+        useInterfaceLanguage(interface, language);
+        QList<QJsonObject> entries;
+        for (int i = 0; i < records; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath)
+                return listPage(entries, 1);
+            return CloudServerResponse::json("gone", 404);
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, TestSupport::kPatienceMs);
+        const QString said = messages.last().first().toString();
+        QVERIFY2(said.startsWith(opening), qPrintable(said));
+        QVERIFY2(said.endsWith(u"404"_s), qPrintable(said));
     }
 
     // A record without files fails; a hostile file name stays inside the record's folder;

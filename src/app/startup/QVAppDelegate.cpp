@@ -123,11 +123,13 @@ void QVAppDelegate::startEngin()
 void QVAppDelegate::applicationWillTerminate()
 {
     // Closing the window ends the compliance session as much as the login's exit does; the
-    // entry goes in before the store closes. A session the program ended has its logout.
+    // entry goes in before the store closes. A session the program ended has its logout; one
+    // left idle ended when the re-login came up (the exit is that window's).
     Constants *constants = Constants::getInstance();
     if (const std::optional<SystemUser> user = constants->currentUser(); user && !constants->sessionEnded()) {
         Constants::addLog(user->username, AuditOperation::Logout, AuditCategory::Administration,
-                          localizedFormat(QStringLiteral("用户%@退出登录"), {user->username}));
+                          localizedFormat(QStringLiteral("用户%@退出登录"), {user->username}),
+                          constants->sessionEndTime());
         constants->setCurrentUser(std::nullopt);
     }
     m_hooks.closeStore();

@@ -1,98 +1,221 @@
 #include "foundation/logging/SecretForms.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QRegularExpression>
-#include <QStringList>
-#include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace {
 
-// The base64 text of an encoded secret: at least this many characters that depend on its
-// bytes alone, or it is not looked for (a short one would match by chance).
-constexpr qsizetype kMinimumEncodedLength = 8;
-
-// One hex digit, in either case.
-QString hexDigit(int nibble)
+int hexValue(uchar byte)
 {
-    const QChar digit = QChar(u"0123456789abcdef"[nibble]);
-    if (nibble < 10)
-        return QString(digit);
-    return QStringLiteral("[%1%2]").arg(digit, digit.toUpper());
+    if (byte >= '0' && byte <= '9')
+        return byte - '0';
+    if (byte >= 'a' && byte <= 'f')
+        return byte - 'a' + 10;
+    if (byte >= 'A' && byte <= 'F')
+        return byte - 'A' + 10;
+    return -1;
 }
 
-QString hexDigits(uint value, int count)
+// The code point of `count` hex digits at units[at], or -1.
+qint64 hexAt(const SecretForms::Units &units, size_t at, size_t count)
 {
-    QString digits;
-    for (int shift = 4 * (count - 1); shift >= 0; shift -= 4)
-        digits += hexDigit(int((value >> shift) & 0xF));
-    return digits;
+    if (at + count > units.size())
+        return -1;
+    qint64 value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int digit = hexValue(units[at + i].byte);
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
-bool isHexOnly(const QString &text)
+// UTF-8 of a code point; a surrogate gets its own three bytes (as a lone one in a QString does
+// in unitsOf), which valid text never holds.
+int utf8Of(char32_t codePoint, std::array<uchar, 4> &bytes)
 {
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c.toLower() >= u'a' && c.toLower() <= u'f'))
+    if (codePoint < 0x80) {
+        bytes[0] = uchar(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        bytes[0] = uchar(0xC0 | (codePoint >> 6));
+        bytes[1] = uchar(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        bytes[0] = uchar(0xE0 | (codePoint >> 12));
+        bytes[1] = uchar(0x80 | ((codePoint >> 6) & 0x3F));
+        bytes[2] = uchar(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    bytes[0] = uchar(0xF0 | (codePoint >> 18));
+    bytes[1] = uchar(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = uchar(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = uchar(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
+void appendCodePoint(SecretForms::Units &out, char32_t codePoint, qsizetype from, qsizetype to)
+{
+    std::array<uchar, 4> bytes{};
+    const int count = utf8Of(codePoint, bytes);
+    for (int i = 0; i < count; ++i)
+        out.push_back({bytes[size_t(i)], from, to});
+}
+
+bool isAsciiLetterOrDigit(uchar byte)
+{
+    return (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+bool startsWith(const SecretForms::Units &units, size_t at, const char *text)
+{
+    const size_t length = std::strlen(text);
+    if (at + length > units.size())
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        if (units[at + i].byte != uchar(text[i]))
             return false;
     }
     return true;
 }
 
-// Every way one character (one code point, one or two UTF-16 units) is written. The ASCII
-// letters and digits stand as they are: no encoder changes them (encoding them would be
-// hiding them on purpose), and their alternatives would make the pattern of a long token
-// larger than a pattern may be.
-QString characterForms(const QString &character, bool anyCase)
+// "&#…;" or "&#x…;" at units[at]: the code point and the units it takes, or nothing.
+bool numericReference(const SecretForms::Units &units, size_t at, char32_t *codePoint, size_t *length)
 {
-    QStringList forms;
-    const QChar first = character.at(0);
-    if (anyCase && first.isLetter())
-        forms << QStringLiteral("[%1%2]").arg(first.toLower(), first.toUpper());
-    else
-        forms << QRegularExpression::escape(character);
-    if (first.unicode() < 0x80 && first.isLetterOrNumber())
-        return forms.first();
-
-    QString percent;
-    for (const char byte : character.toUtf8())
-        percent += QStringLiteral("%(?:25)?") + hexDigits(uchar(byte), 2);
-    forms << percent;
-
-    QString unicodeEscape;
-    for (const QChar unit : character)
-        unicodeEscape += QStringLiteral("\\\\u") + hexDigits(unit.unicode(), 4);
-    forms << unicodeEscape;
-
-    const uint codePoint = character.toUcs4().value(0);
-    if (codePoint < 0x100)
-        forms << QStringLiteral("\\\\x") + hexDigits(codePoint, 2);
-    if (!first.isLetterOrNumber())
-        forms << QStringLiteral("\\\\") + QRegularExpression::escape(character);
-    int hexCount = 1;
-    while (hexCount < 8 && (codePoint >> (4 * hexCount)) != 0)
-        ++hexCount;
-    forms << QStringLiteral("&#0*%1;").arg(codePoint) << QStringLiteral("&#[xX]0*") + hexDigits(codePoint, hexCount) + u';';
-    if (first == u' ')
-        forms << QStringLiteral("\\+");
-    static const QHash<QChar, QString> named{{u'&', QStringLiteral("&amp;")}, {u'<', QStringLiteral("&lt;")},
-                                             {u'>', QStringLiteral("&gt;")}, {u'"', QStringLiteral("&quot;")},
-                                             {u'\'', QStringLiteral("&apos;")}};
-    if (const auto it = named.constFind(first); it != named.constEnd() && character.size() == 1)
-        forms << *it;
-    return QStringLiteral("(?:") + forms.join(u'|') + u')';
+    size_t i = at + 2;
+    const bool hex = i < units.size() && (units[i].byte == 'x' || units[i].byte == 'X');
+    if (hex)
+        ++i;
+    const size_t digitsFrom = i;
+    qint64 value = 0;
+    int significant = 0;
+    for (; i < units.size(); ++i) {
+        const int digit = hexValue(units[i].byte);
+        if (digit < 0 || (!hex && digit > 9))
+            break;
+        if (value != 0 || digit != 0)
+            ++significant;
+        // Leading zeros are allowed in any number; past eight digits it is no character.
+        if (significant > 8)
+            return false;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    if (i == digitsFrom || i >= units.size() || units[i].byte != ';' || value > 0x10FFFF)
+        return false;
+    *codePoint = char32_t(value);
+    *length = i + 1 - at;
+    return true;
 }
 
-QString textForms(const QString &text, bool anyCase)
+struct NamedReference
 {
-    QString pattern;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        pattern += characterForms(text.mid(i, length), anyCase);
-        i += length - 1;
+    const char *text;
+    uchar character;
+};
+constexpr std::array<NamedReference, 5> kNamedReferences{
+    {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}}};
+
+// One pass over the units; true when something was decoded.
+bool decodeOnce(const SecretForms::Units &in, SecretForms::Units &out)
+{
+    out.clear();
+    out.reserve(in.size());
+    bool changed = false;
+    size_t i = 0;
+    while (i < in.size()) {
+        const uchar byte = in[i].byte;
+        if (byte == '%') {
+            const qint64 value = hexAt(in, i + 1, 2);
+            if (value >= 0) {
+                out.push_back({uchar(value), in[i].from, in[i + 2].to});
+                i += 3;
+                changed = true;
+                continue;
+            }
+        } else if (byte == '\\' && i + 1 < in.size()) {
+            const uchar next = in[i + 1].byte;
+            if (next == 'u') {
+                const qint64 unit = hexAt(in, i + 2, 4);
+                if (unit >= 0) {
+                    // A pair of escaped surrogates is one character, as the JSON reader takes it.
+                    const qint64 low = unit >= 0xD800 && unit < 0xDC00 && startsWith(in, i + 6, "\\u") ? hexAt(in, i + 8, 4) : -1;
+                    if (low >= 0xDC00 && low < 0xE000) {
+                        appendCodePoint(out, char32_t(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)), in[i].from, in[i + 11].to);
+                        i += 12;
+                    } else {
+                        appendCodePoint(out, char32_t(unit), in[i].from, in[i + 5].to);
+                        i += 6;
+                    }
+                    changed = true;
+                    continue;
+                }
+            } else if (next == 'x') {
+                const qint64 value = hexAt(in, i + 2, 2);
+                if (value >= 0) {
+                    appendCodePoint(out, char32_t(value), in[i].from, in[i + 3].to);
+                    i += 4;
+                    changed = true;
+                    continue;
+                }
+            } else if (!isAsciiLetterOrDigit(next)) {
+                // A backslash before any other character (punctuation, or a character beyond
+                // ASCII) stands for that character.
+                out.push_back({next, in[i].from, in[i + 1].to});
+                i += 2;
+                changed = true;
+                continue;
+            }
+        } else if (byte == '&' && i + 1 < in.size()) {
+            char32_t codePoint = 0;
+            size_t length = 0;
+            if (in[i + 1].byte == '#' && numericReference(in, i, &codePoint, &length)) {
+                appendCodePoint(out, codePoint, in[i].from, in[i + length - 1].to);
+                i += length;
+                changed = true;
+                continue;
+            }
+            const auto named = std::find_if(kNamedReferences.cbegin(), kNamedReferences.cend(),
+                                            [&](const NamedReference &reference) { return startsWith(in, i, reference.text); });
+            if (named != kNamedReferences.cend()) {
+                const size_t nameLength = std::strlen(named->text);
+                out.push_back({named->character, in[i].from, in[i + nameLength - 1].to});
+                i += nameLength;
+                changed = true;
+                continue;
+            }
+        }
+        out.push_back(in[i]);
+        ++i;
     }
-    return pattern;
+    return changed;
+}
+
+bool mayHoldEscapes(const SecretForms::Units &units)
+{
+    return std::any_of(units.cbegin(), units.cend(),
+                       [](const SecretForms::Unit &unit) { return unit.byte == '%' || unit.byte == '\\' || unit.byte == '&'; });
+}
+
+QByteArray bytesOf(const SecretForms::Units &units)
+{
+    QByteArray bytes;
+    bytes.reserve(qsizetype(units.size()));
+    for (const SecretForms::Unit &unit : units)
+        bytes.append(char(unit.byte));
+    return bytes;
+}
+
+bool isHexOnly(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && hexValue(uchar(c.unicode())) >= 0;
+    });
 }
 
 // The base64 characters that depend on the secret's bytes alone, when it starts `offset`
@@ -109,38 +232,72 @@ QByteArray base64Core(const QByteArray &bytes, int offset, QByteArray::Base64Opt
 
 namespace SecretForms {
 
-QString patternFor(const QString &secret)
+Units unitsOf(const QString &text)
 {
+    Units units;
+    units.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            appendCodePoint(units, QChar::surrogateToUcs4(unit, text.at(i + 1).unicode()), i, i + 2);
+            ++i;
+        } else {
+            appendCodePoint(units, unit, i, i + 1);
+        }
+    }
+    return units;
+}
+
+bool decode(Units &units)
+{
+    if (!mayHoldEscapes(units))
+        return false;
+    Units next;
+    bool changed = false;
+    for (int pass = 0; pass < kMaxDecodings; ++pass) {
+        if (!decodeOnce(units, next))
+            break;
+        units.swap(next);
+        changed = true;
+        if (!mayHoldEscapes(units))
+            break;
+    }
+    return changed;
+}
+
+Forms formsOf(const QString &secret)
+{
+    Forms forms;
     if (secret.size() < kMinimumLength)
-        return {};
-    QStringList alternatives{textForms(secret, isHexOnly(secret))};
+        return forms;
+    Units units = unitsOf(secret);
+    const QByteArray asItStands = bytesOf(units);
+    QList<QByteArray> plain{asItStands};
+    if (isHexOnly(secret)) {
+        plain << asItStands.toLower() << asItStands.toUpper();
+    } else if (decode(units)) {
+        // A line is decoded before it is searched: a secret holding what reads as an escape
+        // is found in the line by what it decodes to.
+        plain << bytesOf(units);
+    }
+    for (const QByteArray &form : std::as_const(plain)) {
+        if (!forms.plain.contains(form))
+            forms.plain << form;
+    }
     const QByteArray bytes = secret.toUtf8();
-    const QString edge = QStringLiteral("[A-Za-z0-9+/_-]{0,3}");
     for (const QByteArray::Base64Options options : {QByteArray::Base64Encoding, QByteArray::Base64UrlEncoding}) {
         for (int offset = 0; offset < 3; ++offset) {
             const QByteArray core = base64Core(bytes, offset, options);
-            if (core.size() >= kMinimumEncodedLength)
-                alternatives << edge + textForms(QString::fromLatin1(core), false) + edge + QStringLiteral("={0,2}");
+            if (!core.isEmpty() && !forms.base64.contains(core))
+                forms.base64 << core;
         }
     }
-    alternatives.removeDuplicates();
-    return QStringLiteral("(?:") + alternatives.join(u'|') + u')';
+    return forms;
 }
 
-QStringList plainFormsOf(const QString &secret)
+bool isBase64Character(uchar byte)
 {
-    if (secret.size() < kMinimumLength)
-        return {};
-    const QByteArray percent = QUrl::toPercentEncoding(secret);
-    QStringList forms{secret, QString::fromLatin1(percent), QString::fromLatin1(QByteArray(percent).replace("%20", "+")),
-                      QString(secret).replace(u'/', QStringLiteral("\\/")),
-                      QString::fromLatin1(secret.toUtf8().toBase64()),
-                      QString::fromLatin1(secret.toUtf8().toBase64(QByteArray::OmitTrailingEquals)),
-                      QString::fromLatin1(secret.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))};
-    forms.removeDuplicates();
-    // Longer first: a form inside another must not leave the rest of it behind.
-    std::sort(forms.begin(), forms.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    return forms;
+    return isAsciiLetterOrDigit(byte) || byte == '+' || byte == '/' || byte == '-' || byte == '_';
 }
 
 } // namespace SecretForms

@@ -183,6 +183,42 @@ StoreContext::Change StoreContext::changeRow(const char *table, qint64 id, const
     return query->numRowsAffected() == 1 ? Change::Written : Change::RowChanged;
 }
 
+StoreContext::Change StoreContext::changeReadRow(const char *table, qint64 id, const QStringList &columns,
+                                                 const QVariantList &before, const QVariantList &after,
+                                                 const QStringList &decidedOn, const QVariantList &storedAsRead)
+{
+    QStringList assignments;
+    QVariantList bound;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const bool changes = !sameValue(before.at(i), after.at(i));
+        if ((changes || decidedOn.contains(columns.at(i))) && !sameValue(storedAsRead.at(i), before.at(i)))
+            return Change::RowChanged; // changed indeed, as this program reads it
+        if (changes) {
+            assignments.append(quoted(columns.at(i)) + QStringLiteral(" = ?"));
+            bound.append(after.at(i));
+        }
+    }
+    if (assignments.isEmpty())
+        return Change::Written;
+    // The row was read inside this unit of work after its UPDATE had begun to write, so
+    // nobody else has changed it since: the row itself is the condition.
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
+                            .arg(quoted(QLatin1String(table)), assignments.join(QLatin1Char(',')));
+    QSqlQuery *query = run(sql, bound + QVariantList{id});
+    if (!query)
+        return Change::Failed;
+    return query->numRowsAffected() == 1 ? Change::Written : Change::RowChanged;
+}
+
+QSqlQuery *StoreContext::selectById(const char *table, const QStringList &attributes, qint64 id)
+{
+    QStringList columns{QStringLiteral("id")};
+    for (const QString &a : attributes)
+        columns.append(quoted(a));
+    return run(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(columns.join(QLatin1Char(',')), quoted(QLatin1String(table))),
+               {id});
+}
+
 bool StoreContext::deleteRow(const char *table, qint64 id)
 {
     return run(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))), {id}) != nullptr;

@@ -67,6 +67,11 @@ public:
     // program or unit of work changed meanwhile is never overwritten: the caller reads it again
     // and decides anew. Every other column stays exactly as stored, in any form another
     // program may have given it.
+    //
+    // A column may hold a value in a form that reads as what `read` holds without being it (a
+    // text where a number is kept reads as 0, a text SQLite cannot give back exactly): the
+    // row is then read again here, and when it reads as `read` in every attribute the change
+    // rests on, it did not change, and is written.
     template<class E>
         requires(!AppendOnlyEntity<E>)
     Change saveChanges(const E &read, const E &changed, const QStringList &decidedOn = {})
@@ -79,7 +84,21 @@ public:
         QVariantList after;
         EntityTraits<E>::fields(read, [&](const char *, const auto &member) { before.append(StoreValue::toSql(member)); });
         EntityTraits<E>::fields(changed, [&](const char *, const auto &member) { after.append(StoreValue::toSql(member)); });
-        return changeRow(EntityTraits<E>::entityName, *read.rowId, attributeNames<E>(), before, after, decidedOn);
+        const Change change =
+            changeRow(EntityTraits<E>::entityName, *read.rowId, attributeNames<E>(), before, after, decidedOn);
+        if (change != Change::RowChanged)
+            return change;
+        const std::optional<E> stored = findById<E>(*read.rowId);
+        if (failed())
+            return Change::Failed;
+        if (!stored)
+            return Change::RowChanged;
+        QVariantList storedAsRead;
+        EntityTraits<E>::fields(*stored, [&](const char *, const auto &member) {
+            storedAsRead.append(StoreValue::toSql(member));
+        });
+        return changeReadRow(EntityTraits<E>::entityName, *read.rowId, attributeNames<E>(), before, after, decidedOn,
+                             storedAsRead);
     }
 
     // Deleting an entity that is already gone succeeds: what was asked for holds.
@@ -129,6 +148,21 @@ public:
         if (!orderBy.isEmpty())
             query.orderBy(orderBy, ascending);
         return findAll<E>(query);
+    }
+
+    // The entity stored under `rowId`, if any.
+    template<class E>
+    std::optional<E> findById(qint64 rowId)
+    {
+        QSqlQuery *q = selectById(EntityTraits<E>::entityName, attributeNames<E>(), rowId);
+        if (!q || !q->next())
+            return std::nullopt;
+        E entity;
+        entity.rowId = q->value(0).toLongLong();
+        int column = 1;
+        EntityTraits<E>::fields(entity, [&](const char *, auto &member) { StoreValue::fromSql(q->value(column++), member); });
+        q->finish();
+        return entity;
     }
 
     template<class E>
@@ -183,6 +217,12 @@ private:
     bool deleteRow(const char *table, qint64 id);
     Change changeRow(const char *table, qint64 id, const QStringList &columns, const QVariantList &before,
                      const QVariantList &after, const QStringList &decidedOn);
+    // changeRow() for a row read again inside this unit of work (`storedAsRead`, in the form
+    // the program reads it), after the unit of work's own UPDATE found it not holding
+    // `before`: written when it reads as `before` where the change rests on it.
+    Change changeReadRow(const char *table, qint64 id, const QStringList &columns, const QVariantList &before,
+                         const QVariantList &after, const QStringList &decidedOn, const QVariantList &storedAsRead);
+    QSqlQuery *selectById(const char *table, const QStringList &attributes, qint64 id);
     qint64 deleteWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     qint64 countWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     QSqlQuery *select(const char *table, const QStringList &attributes, const StoreQuery &query);

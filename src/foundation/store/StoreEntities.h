@@ -160,9 +160,11 @@ struct SystemUser
     std::optional<QDateTime> updatePassTime;
     std::optional<QDateTime> loginTime;
     // Wrong passwords given for this user since its last successful login, and when the
-    // last one was given: kept in the store so that a restart does not reset them.
-    std::optional<qint32> failedLogins;
-    std::optional<QDateTime> lastFailedLogin;
+    // last one was given (milliseconds since the epoch): kept in the store so that a restart
+    // does not reset them. Kept as stored, like the state: a count or time in a form this
+    // program cannot read is the limit reached, never 0 (FailedLogins).
+    QVariant failedLogins;
+    QVariant lastFailedLogin;
 
     friend bool operator==(const SystemUser &, const SystemUser &) = default;
 };

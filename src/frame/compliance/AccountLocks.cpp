@@ -17,8 +17,8 @@ void auditLockout(const QString &auditUser, const QString &username)
 
 StoreResult lockAfterFailedTries(const QString &auditUser, const QString &username)
 {
-    const StoreFetch<bool> locked = ComplianceAccounts::lockOrdinaryUser(username);
-    if (locked && locked.value)
+    const StoreFetch<ComplianceAccounts::StateChange> locked = ComplianceAccounts::lockOrdinaryUser(username);
+    if (locked && locked.value == ComplianceAccounts::StateChange::Done)
         auditLockout(auditUser, username);
     return locked;
 }

@@ -8,6 +8,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/FailedLogins.h"
 #include "frame/compliance/NameRefusals.h"
 #include "frame/compliance/PasswordDigest.h"
 #include "frame/compliance/UserChecks.h"
@@ -180,9 +181,13 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
         return result;
     }
     SystemUser user = *found.value;
-    const int failures = user.failedLogins.value_or(0);
-    if (isAdministrator(user) && user.lastFailedLogin) {
-        const QDateTime allowed = user.lastFailedLogin->addSecs(adminDelaySeconds(failures, limit));
+    const FailedLogins::Reading counted = FailedLogins::read(user);
+    // The wait runs from the last wrong password. A time that cannot be read, or that lies
+    // ahead (the clock was set back, or another program wrote it), sets no wait: waiting for
+    // it could keep the last administrator out for good. The next wrong password then writes
+    // a time that can be read, and counts as the limit reached when the row's could not.
+    if (isAdministrator(user) && counted.readable() && counted.last && *counted.last <= now) {
+        const QDateTime allowed = counted.last->addSecs(adminDelaySeconds(int(counted.failures), limit));
         if (now < allowed) {
             result.outcome = LoginOutcome::Waiting;
             result.waitSeconds = int(qMax<qint64>(1, now.secsTo(allowed)));
@@ -212,15 +217,16 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
         SystemUser after = stored;
         *lockedNow = false;
         if (!success) {
-            after.failedLogins = stored.failedLogins.value_or(0) + 1;
-            after.lastFailedLogin = now;
-            *lockedNow = !isAdministrator(stored) && *after.failedLogins >= limit && AccountStatus::isNormal(stored);
+            const qint64 failures = FailedLogins::afterWrongPassword(FailedLogins::read(stored), limit);
+            after.failedLogins = FailedLogins::countValue(failures);
+            after.lastFailedLogin = FailedLogins::timeValue(now);
+            *lockedNow = !isAdministrator(stored) && failures >= limit && AccountStatus::isNormal(stored);
             if (*lockedNow)
                 after.status = kLocked;
             return after;
         }
-        after.failedLogins = 0;
-        after.lastFailedLogin.reset();
+        after.failedLogins = FailedLogins::countValue(0);
+        after.lastFailedLogin = QVariant();
         if (logsIn)
             after.loginTime = now;
         if (!rehashed.isEmpty())
@@ -261,8 +267,7 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
                 return ctx.fail(changedMeanwhile(read.username)); // checked against another password
             base = *stored;
         }
-        // The row read inside this transaction does not match itself: it holds a value in a
-        // form this program cannot write back unchanged. It is left as it is.
+        // Changed again after it was read inside this transaction: not decided a third time.
         return ctx.fail(changedMeanwhile(read.username));
     });
     if (!saved) {
@@ -291,42 +296,78 @@ LoginResult checkSignerPassword(const QString &username, const QString &password
     return checkAccountPassword(username, password, limit, now, false);
 }
 
-StoreFetch<bool> lockOrdinaryUser(const QString &username)
+StoreFetch<StateChange> lockOrdinaryUser(const QString &username)
 {
-    bool lockedNow = false;
-    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &lockedNow](StoreContext &ctx) {
-        lockedNow = false;
+    StateChange outcome = StateChange::NoSuchUser;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &outcome](StoreContext &ctx) {
         const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
         if (ctx.failed())
             return false;
-        if (!user || isAdministrator(*user) || !AccountStatus::isNormal(*user))
+        if (!user) {
+            outcome = StateChange::NoSuchUser;
             return true;
-        lockedNow = changeAccount(ctx, username, [](SystemUser &after) {
+        }
+        if (isAdministrator(*user)) {
+            outcome = StateChange::Administrator;
+            return true;
+        }
+        switch (AccountStatus::stateOf(*user)) {
+        case AccountStatus::State::Locked:
+            outcome = StateChange::Unchanged;
+            return true;
+        case AccountStatus::State::Disabled:
+            outcome = StateChange::Disabled;
+            return true;
+        case AccountStatus::State::Normal:
+            break;
+        }
+        outcome = StateChange::Done;
+        return changeAccount(ctx, username, [](SystemUser &after) {
             after.status = kLocked;
             return true;
         });
-        return lockedNow;
     });
     if (!saved)
-        return StoreFetch<bool>::failed(saved);
-    return StoreFetch<bool>::found(lockedNow);
+        return StoreFetch<StateChange>::failed(saved);
+    return StoreFetch<StateChange>::found(outcome);
 }
 
-StoreResult unlockUser(const QString &username)
+StoreFetch<StateChange> unlockUser(const QString &username)
 {
-    return LocalStore::shared().saveAndWait([&username](StoreContext &ctx) {
-        return changeAccount(ctx, username, [&ctx, &username](SystemUser &user) {
+    StateChange outcome = StateChange::NoSuchUser;
+    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &outcome](StoreContext &ctx) {
+        const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
+        if (ctx.failed())
+            return false;
+        if (!user) {
+            outcome = StateChange::NoSuchUser;
+            return true;
+        }
+        switch (AccountStatus::stateOf(*user)) {
+        case AccountStatus::State::Normal:
+            // Unlocked meanwhile: its password stays its own.
+            outcome = StateChange::Unchanged;
+            return true;
+        case AccountStatus::State::Disabled:
             // Only a lock is lifted here: a state another program gave the account is its to
             // change, and an unlock must never make such an account normal.
-            if (AccountStatus::stateOf(user) == AccountStatus::State::Disabled)
-                return ctx.fail(localizedFormat(QStringLiteral("用户%@已被停用,不能解锁"), {username}));
-            user.status = kNormal;
-            user.initFlag = 0;
-            user.failedLogins = 0;
-            user.lastFailedLogin.reset();
+            outcome = StateChange::Disabled;
+            return true;
+        case AccountStatus::State::Locked:
+            break;
+        }
+        outcome = StateChange::Done;
+        return changeAccount(ctx, username, [](SystemUser &after) {
+            after.status = kNormal;
+            after.initFlag = 0;
+            after.failedLogins = FailedLogins::countValue(0);
+            after.lastFailedLogin = QVariant();
             return true;
         });
     });
+    if (!saved)
+        return StoreFetch<StateChange>::failed(saved);
+    return StoreFetch<StateChange>::found(outcome);
 }
 
 StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
@@ -347,8 +388,8 @@ StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
             user.password = digest;
             user.initFlag = 0;
             user.updatePassTime = now;
-            user.failedLogins = 0;
-            user.lastFailedLogin.reset();
+            user.failedLogins = FailedLogins::countValue(0);
+            user.lastFailedLogin = QVariant();
             return true;
         });
     });
@@ -475,8 +516,8 @@ StoreFetch<SystemUser> updateUser(const QString &username, const QString &positi
                     user.password = digest;
                     user.updatePassTime = now;
                     user.initFlag = byOwner ? 1 : 0;
-                    user.failedLogins = 0;
-                    user.lastFailedLogin.reset();
+                    user.failedLogins = FailedLogins::countValue(0);
+                    user.lastFailedLogin = QVariant();
                 }
                 return true;
             },

@@ -19,7 +19,9 @@
 // restarting the program does not reset them; a successful login resets them. An ordinary
 // user is locked once the count reaches the policy's limit. Administrators are never
 // locked (the last one could not be unlocked by anybody); instead, once their count reaches
-// the limit, each further attempt has to wait a growing time (adminDelaySeconds).
+// the limit, each further attempt has to wait a growing time (adminDelaySeconds). Counters
+// in a form this program cannot read are the limit reached (FailedLogins): every wrong
+// password is counted and written, whatever the row held.
 namespace ComplianceAccounts {
 
 enum class LoginOutcome {
@@ -58,17 +60,26 @@ LoginResult attemptLogin(const QString &username, const QString &password, int l
 LoginResult checkSignerPassword(const QString &username, const QString &password, int limit,
                                 const QDateTime &now = QDateTime::currentDateTime());
 
-// Locks an ordinary user; an administrator, an unknown name or a user that is not normal
-// (locked already, or disabled by another program) is left alone (success). The value says
-// whether this call locked the user, so that each lock is audited once, by the caller that
-// made it.
-StoreFetch<bool> lockOrdinaryUser(const QString &username);
+// What a lock or an unlock by an administrator found, as stored when it was made.
+enum class StateChange {
+    Done,          // this call locked (unlocked) the account
+    Unchanged,     // it was locked (not locked) already: nothing written
+    Disabled,      // a state another program gave it, which only that program lifts: left alone
+    Administrator, // a lock of an administrator: administrators are never locked
+    NoSuchUser,
+};
 
-// Lets a locked user log in again: status 0 and the wrong-password count cleared. The
-// password must then be changed at the next login, since whoever caused the lock may know
-// it. Fails for an unknown name and for a disabled account (a state another program gave
-// it, which only that program lifts).
-StoreResult unlockUser(const QString &username);
+// Locks an ordinary user that is normal as stored now; any other account is left alone, and
+// the outcome says why. Only Done changed anything, so that each lock is audited once, by the
+// caller that made it.
+StoreFetch<StateChange> lockOrdinaryUser(const QString &username);
+
+// Lets a locked user log in again: status 0 and the failure counters written anew (a count
+// or time another program left in a form this program cannot read included). The password
+// must then be changed at the next login, since whoever caused the lock may know it. Any
+// account that is not locked as stored now is left alone (a disabled one is not this
+// program's to lift); the outcome says why.
+StoreFetch<StateChange> unlockUser(const QString &username);
 
 // Gives the user a new random password of 6 letters and digits that has to be changed at the
 // next login, and answers it in clear (to be shown once; only its digest is stored).

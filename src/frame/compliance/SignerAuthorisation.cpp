@@ -9,6 +9,7 @@
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/AccountLocks.h"
 #include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/FailedLogins.h"
 #include "frame/rights/RightGate.h"
 
 using namespace Qt::StringLiterals;
@@ -17,9 +18,13 @@ namespace SignerAuthorisation {
 
 namespace {
 
-void auditSignRefusal(const QString &detail)
+// Every refusal of a signer is the action refused (its own operation, so that the signing
+// operation lists only what was signed), naming the account typed and why. It is written in
+// the name of the user logged in, who is at the keyboard.
+void auditSignRefusal(const QString &account, const QString &reason)
 {
-    Constants::addLog(AuditOperation::SignData, AuditCategory::Data, detail);
+    Constants::addLog(AuditOperation::RefusedAction, AuditCategory::Administration,
+                      RightGate::refusalDetail(account, localizedString(u"签名数据"_s), reason));
 }
 
 Result signerRefusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
@@ -38,10 +43,10 @@ std::optional<Result> refusedState(const SystemUser &signer, const QString &type
     case AccountStatus::State::Normal:
         return std::nullopt;
     case AccountStatus::State::Locked:
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已锁定%@"_s, {typed}));
+        auditSignRefusal(typed, localizedString(u"账户已被锁定"_s));
         return signerRefusal(localizedString(u"用户被锁定"_s), signer);
     case AccountStatus::State::Disabled:
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户已停用%@"_s, {typed}));
+        auditSignRefusal(typed, localizedString(u"账户已被停用"_s));
         return signerRefusal(localizedString(u"用户已被停用"_s), signer);
     }
     return std::nullopt;
@@ -65,24 +70,26 @@ Result authorise(const QString &username, const QString &password, int limit, co
 {
     if (username.isEmpty())
         return signerRefusal(localizedString(u"请输入用户名"_s));
-    if (password.isEmpty())
-        return signerRefusal(localizedString(u"请输入密码"_s));
 
     const StoreFetch<std::optional<SystemUser>> found = LocalStore::shared().findFirst<SystemUser>(u"username"_s, username);
     if (!found)
         return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {found.error}));
     if (!found.value) {
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
+        auditSignRefusal(username, localizedString(u"用户不存在"_s));
         return signerRefusal(localizedString(u"用户不存在"_s));
     }
     const SystemUser stored = *found.value;
-    if (stored.initFlag.value_or(0) == 0) {
-        // Not a lock: the user only has to log in once and choose a password of their own.
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户需要修改密码%@"_s, {username}));
-        return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
-    }
+    // The account's state before anything about its password: a locked or disabled signer is
+    // told so, not asked for a password or to change it.
     if (std::optional<Result> refused = refusedState(stored, username))
         return *refused;
+    if (password.isEmpty())
+        return signerRefusal(localizedString(u"请输入密码"_s), stored);
+    if (stored.initFlag.value_or(0) == 0) {
+        // Not a lock: the user only has to log in once and choose a password of their own.
+        auditSignRefusal(username, localizedString(u"用户需要登录修改密码方可使用"_s));
+        return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
+    }
 
     limit = ComplianceAccounts::loginLimit(limit);
     const ComplianceAccounts::LoginResult checked = ComplianceAccounts::checkSignerPassword(username, password, limit, now);
@@ -91,27 +98,28 @@ Result authorise(const QString &username, const QString &password, int limit, co
     case LoginOutcome::StoreFailure:
         return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {checked.error}), stored);
     case LoginOutcome::NoSuchUser: // deleted since it was read
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,用户不存在%@"_s, {username}));
+        auditSignRefusal(username, localizedString(u"用户不存在"_s));
         return signerRefusal(localizedString(u"用户不存在"_s));
     case LoginOutcome::Locked: // locked or disabled since it was read
     case LoginOutcome::Disabled:
         // The outcome comes with the account as stored, which is not normal.
         return refusedState(checked.user.value_or(stored), username)
             .value_or(signerRefusal(localizedString(u"用户被锁定"_s), checked.user));
-    case LoginOutcome::Waiting:
+    case LoginOutcome::Waiting: {
         // The password was not looked at, so this is no guess and is not counted.
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,需等待后再试%@"_s, {username}));
-        return signerRefusal(localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds), checked.user);
+        const QString wait = localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds);
+        auditSignRefusal(username, wait);
+        return signerRefusal(wait, checked.user);
+    }
     case LoginOutcome::WrongPassword: {
-        auditSignRefusal(localizedFormat(u"签名数据时,用户授权失败,密码错误%@"_s, {username}));
+        auditSignRefusal(username, localizedString(u"密码错误"_s));
         if (checked.lockedNow) {
             const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
             AccountLocks::auditLockout(current ? current->username : QString(), username);
         }
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
-        const int failures = result.user->failedLogins.value_or(0);
-        if (failures < limit) {
+        if (FailedLogins::read(*result.user).failures < limit) {
             result.outcome = Outcome::WrongPassword;
             result.message = localizedString(u"密码错误"_s);
         } else {
@@ -127,7 +135,7 @@ Result authorise(const QString &username, const QString &password, int limit, co
     const SystemUser signer = checked.user.value_or(stored);
     if (!UserRights::allows(signer, UserRights::AuthoritySignData)) {
         const QString message = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
-        auditSignRefusal(message);
+        auditSignRefusal(username, message);
         return signerRefusal(message, signer);
     }
     Constants::getInstance()->setSignUser(signer);

@@ -9,7 +9,10 @@
 
 // The signer's proof of identity before a stored data set is signed: user name and
 // password typed again, whoever is logged in. The checks run in a fixed order and the first
-// that fails decides; each refusal is audited. Wrong passwords count in the store like
+// that fails decides: the name, the account's state (a locked or disabled signer is told so
+// before anything about the password), the password given, one chosen by its owner, the
+// password itself, the right. Each refusal is audited as the action refused
+// (AuditOperation::RefusedAction), naming the account and why. Wrong passwords count in the store like
 // wrong logins (see ComplianceAccounts): the same limit ("trylogincount"), the same lock of
 // an ordinary user and the same wait for an administrator.
 namespace SignerAuthorisation {

@@ -47,14 +47,26 @@ StoreFetch<SystemUser> change(const QString &username, qint16 rights, bool grant
     qint16 before = 0;
     SystemUser stored;
     const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
-        std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(u"username"_s, username);
+        if (ctx.failed())
+            return false;
         if (!user)
             return ctx.fail(localizedFormat(QStringLiteral("用户%@已不存在"), {username}));
         before = user->authority.value_or(0);
-        if (!ComplianceAccounts::isAdministrator(*user))
-            user->authority = qint16(grant ? before | rights : before & ~rights);
         stored = *user;
-        return ctx.save(*user);
+        if (!ComplianceAccounts::isAdministrator(*user))
+            stored.authority = qint16(grant ? before | rights : before & ~rights);
+        // Only the rights are written: the row's other columns stay as stored, in whatever
+        // form another program sharing the store gave them.
+        switch (ctx.saveChanges(*user, stored, {u"authority"_s})) {
+        case StoreContext::Change::Written:
+            return true;
+        case StoreContext::Change::Failed:
+            return false;
+        case StoreContext::Change::RowChanged:
+            break;
+        }
+        return ctx.fail(localizedFormat(QStringLiteral("用户%@的账户刚被其他程序更改,没有写入任何内容,请重试"), {username}));
     });
     if (!saved)
         return StoreFetch<SystemUser>::failed(saved);

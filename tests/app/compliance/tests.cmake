@@ -18,3 +18,8 @@ if(CORVANE_BUILD_APP)
   add_executable(names_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/names_walk.cpp)
   target_link_libraries(names_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+# Accounts another program changed, walked in the real window under Xvfb (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(accounts_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/accounts_walk.cpp)
+  target_link_libraries(accounts_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()

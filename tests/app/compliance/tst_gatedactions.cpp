@@ -89,12 +89,12 @@ enum class Meanwhile {
     Disabled, // the acting account is disabled (state 2) by another program
     Unknown,  // the acting account is put in a state nobody here knows
     // The state written by another program in forms this one never writes: wider than 16
-    // bits (65536 is 0 there, 65537 is 1), a text, a real, nothing.
+    // bits (65536 is 0 there, 65537 is 1), a text, a real. (No state at all is the account
+    // model's default, normal: it refuses nothing.)
     Wide0,
     Wide1,
     Text,
     Real,
-    Null,
 };
 
 QVariant statusOf(Meanwhile meanwhile)
@@ -114,8 +114,6 @@ QVariant statusOf(Meanwhile meanwhile)
         return u"disabled"_s;
     case Meanwhile::Real:
         return 0.25;
-    case Meanwhile::Null:
-        return QVariant();
     case Meanwhile::ReLogin:
         break;
     }
@@ -913,7 +911,6 @@ private slots:
             QTest::addRow("%s, 65537 in between", name.constData()) << action << Meanwhile::Wide1;
             QTest::addRow("%s, a text state in between", name.constData()) << action << Meanwhile::Text;
             QTest::addRow("%s, a real state in between", name.constData()) << action << Meanwhile::Real;
-            QTest::addRow("%s, no state in between", name.constData()) << action << Meanwhile::Null;
         }
     }
 
@@ -947,7 +944,7 @@ private slots:
                                 u"%1 | 29 | 用户%1被强制退出登录,原因:%2"_s.arg(session.actor, reason)};
             if (action == u"signing")
                 trail += u" | 8 | 签名用户admin001退出登录"_s;
-            trail += QStringList{u"System | 7 | 用户不存在或账户%1异常,请与管理员联系"_s.arg(session.actor),
+            trail += QStringList{u"System | 28 | 用户%1的操作被拒绝:登录,原因:%2"_s.arg(session.actor, reason),
                                  u"operator1 | 7 | 用户operator1登录成功"_s};
         }
         QString before = gated.state();

@@ -1,5 +1,10 @@
 #include "app/compliance/IdleWatch.h"
+#include "app/startup/QVAppDelegate.h"
 #include "foundation/Constants.h"
+#include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "toolkit/QVComboBox.h"
+#include "toolkit/QVVerticalSecureTextField.h"
+#include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -49,7 +54,11 @@ private slots:
         Constants::getInstance()->setCurrentUser(user);
     }
 
-    void cleanup() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+    void cleanup()
+    {
+        Constants::getInstance()->setCurrentUser(std::nullopt);
+        Constants::setClock({});
+    }
 
     // With 1 minute: input after exactly 60 s of rest does not ask, after 61 s it does; the
     // idle time then counts from the end of the re-login.
@@ -121,6 +130,61 @@ private slots:
         w.after(301);
         QTest::keyClick(&widget, Qt::Key_A);
         QCOMPARE(w.reLogins, 1);
+    }
+
+    // The session left idle ends when the login comes up over it, not when somebody logs in
+    // again or the program is left from that login: its logout carries that time, on the
+    // audit trail's own clock (moved by hand here).
+    void idleSessionEndsWhenTheLoginComesUp_data()
+    {
+        QTest::addColumn<bool>("exits");
+        QTest::newRow("another user logs in") << false;
+        QTest::newRow("the program is left at the login") << true;
+    }
+    void idleSessionEndsWhenTheLoginComesUp()
+    {
+        QFETCH(bool, exits);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QDateTime auditNow(QDate(2026, 3, 1), QTime(20, 40, 0));
+        Constants::setClock([&auditNow] { return auditNow; });
+        Constants::getInstance()->startSession(storedUser(u"operator1"_s));
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            // Whoever comes back does so some time after the login came up.
+            auditNow = QDateTime(QDate(2026, 3, 1), QTime(20, 52, 52));
+            if (exits) {
+                login.exitProgram();
+                return;
+            }
+            login.userCombo()->setEditText(u"admin001"_s);
+            login.pwdTF()->setText(u"abc123"_s);
+            login.login();
+        };
+        qint64 restMs = 0;
+        IdleWatch watch([&restMs] { return restMs; }, [] { return 5; }, [](std::function<void()> success) {
+            if (QVLocalLoginWndController::showLoginWithType(1, [] {}) == QVLocalLoginWndController::Result::LoggedIn)
+                success();
+        });
+        watch.arm();
+        restMs += 12 * 60 * 1000;
+        auditNow = QDateTime(QDate(2026, 3, 1), QTime(20, 52, 26)); // the input that brings up the login
+        QVERIFY(watch.userActivity());
+        if (exits) {
+            auditNow = QDateTime(QDate(2026, 3, 1), QTime(20, 53, 0));
+            QVAppDelegate::Hooks hooks;
+            hooks.closeStore = [] {};
+            QVAppDelegate(hooks).applicationWillTerminate();
+        }
+        QStringList stamped;
+        for (const UserLog &entry : LocalStore::shared().findAll<UserLog>().value)
+            stamped.append(u"%1 %2 | %3"_s.arg(entry.createTime->time().toString(u"HH:mm:ss"_s), entry.username, entry.detail));
+        const QStringList expected = exits ? QStringList{u"20:52:52 System | 退出系统"_s,
+                                                         u"20:52:26 operator1 | 用户operator1退出登录"_s}
+                                           : QStringList{u"20:52:26 operator1 | 用户operator1退出登录"_s,
+                                                         u"20:52:52 admin001 | 用户admin001登录成功"_s};
+        QCOMPARE(stamped, expected);
     }
 
     // Not armed without a logged-in user or with the mode off.

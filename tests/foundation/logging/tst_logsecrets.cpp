@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("HTML references") << u"<p>tok&#47;Cons&#x2B;ole&#61;77Ab&#63;&gt;</p>"_s << u"<p>…</p>"_s;
         QTest::newRow("base64") << u"b=dG9rL0NvbnMrb2xlPTc3QWI/Pg== end"_s << u"b=… end"_s;
         QTest::newRow("base64url") << u"b=dG9rL0NvbnMrb2xlPTc3QWI_Pg end"_s << u"b=… end"_s;
-        QTest::newRow("base64, percent-encoded") << u"b=dG9rL0NvbnMrb2xlPTc3QWI%2FPg%3D%3D"_s << u"b=…%3D%3D"_s;
+        QTest::newRow("base64, percent-encoded") << u"b=dG9rL0NvbnMrb2xlPTc3QWI%2FPg%3D%3D"_s << u"b=…"_s; // the padding goes with it
         QTest::newRow("base64, one byte in") << u"eHRvay9Db25zK29sZT03N0FiPz4="_s << u"…"_s;
         QTest::newRow("basic authorisation") << u"Basic dXNlcjp0b2svQ29ucytvbGU9NzdBYj8+"_s << u"Basic dXNl…"_s; // "use" stays
         QTest::newRow("digest in capitals") << u"hash FAB2D67A06B015B561D0334115192DB3."_s << u"hash …."_s;
@@ -115,6 +115,81 @@ private slots:
         const QString base64 = QString::fromLatin1(token.toUtf8().toBase64());
         for (const QString &form : {token, percent, json, base64})
             QCOMPARE(LogSecrets::masked(u"<"_s + form + u">"_s), u"<…>"_s);
+    }
+
+    // A secret of 4 to 8 bytes in base64 and base64url, at each of the three places it can
+    // start in a 3-byte group, plain and percent-encoded, inside a longer encoded value: every
+    // character that holds a bit of it is masked, and the characters of the bytes around it
+    // (beyond the three that the mask may take at either end) are left.
+    void shortSecretsInBase64_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("url");
+        QTest::addColumn<bool>("percent");
+        // Characters that come out as "+" and "/" (or "-" and "_") at one alignment or another.
+        const QString full = u"w?>~x?>~"_s;
+        for (int length = 4; length <= 8; ++length) {
+            for (int offset = 0; offset < 3; ++offset) {
+                for (const bool url : {false, true}) {
+                    for (const bool percent : {false, true}) {
+                        QTest::addRow("%d bytes, %d in, %s%s", length, offset, url ? "base64url" : "base64",
+                                      percent ? ", percent-encoded" : "")
+                            << full.left(length) << offset << url << percent;
+                    }
+                }
+            }
+        }
+    }
+    void shortSecretsInBase64()
+    {
+        QFETCH(QString, secret);
+        QFETCH(int, offset);
+        QFETCH(bool, url);
+        QFETCH(bool, percent);
+        LogSecrets::keep(secret);
+        // Six bytes before the secret's group and six after it, none of them the secret's.
+        const QByteArray before = QByteArray("ABCDEF") + QByteArray("GH").left(offset);
+        const QByteArray after = "IJKLMNOP";
+        const QByteArray bytes = before + secret.toUtf8() + after;
+        const QByteArray::Base64Options options = url ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding;
+        const QString encoded = QString::fromLatin1(bytes.toBase64(options));
+        // The characters that hold a bit of the secret: [first, end).
+        const qsizetype first = 8 * before.size() / 6;
+        const qsizetype end = (8 * (before.size() + secret.toUtf8().size()) + 5) / 6;
+        QString line = encoded;
+        if (percent)
+            line = QString::fromLatin1(QUrl::toPercentEncoding(encoded));
+        const QString logged = LogSecrets::masked(u"v="_s + line + u";"_s);
+        // The percent-encoded line keeps its characters one for one up to the first "%".
+        const QString kept = logged.mid(2, logged.indexOf(u'…') - 2);
+        QVERIFY2(logged.count(u'…') == 1, qPrintable(logged));
+        QVERIFY2(kept.size() <= first && kept.size() >= first - 3, qPrintable(u"%1 kept before: %2"_s.arg(logged).arg(kept.size())));
+        QVERIFY2(encoded.startsWith(kept), qPrintable(logged));
+        const QString rest = QString::fromLatin1(QByteArray::fromPercentEncoding(logged.mid(logged.indexOf(u'…') + 1).toLatin1()));
+        QVERIFY2(rest.endsWith(u';') && encoded.endsWith(rest.chopped(1)), qPrintable(logged));
+        const qsizetype keptAfter = rest.size() - 1;
+        QVERIFY2(keptAfter <= encoded.size() - end, qPrintable(logged));
+        QVERIFY2(keptAfter >= encoded.size() - end - 3 - 2, qPrintable(logged)); // three edge characters, the padding
+    }
+
+    // A secret that itself holds what reads as an escape is found as it stands and in the
+    // forms encoders make of it; so is one written beside text that ends like an escape.
+    void secretsWithEscapeCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("as it stands") << u"pw p%41ss&lt;w\\d!"_s << u"pw …!"_s;
+        QTest::newRow("percent-encoded") << u"pw=p%2541ss%26lt%3Bw%5Cd&x"_s << u"pw=…&x"_s;
+        QTest::newRow("JSON") << uR"({"pw":"p%41ss&lt;w\\d"})"_s << uR"({"pw":"…"})"_s;
+        QTest::newRow("digest after a per cent sign") << u"load 100%fab2d67a06b015b561d0334115192db3"_s << u"load 100%…"_s;
+    }
+    void secretsWithEscapeCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, logged);
+        LogSecrets::keep(u"p%41ss&lt;w\\d"_s);
+        QCOMPARE(LogSecrets::masked(text), logged);
     }
 
     // A new secret adds to the earlier ones; too short a value is not looked for (it would

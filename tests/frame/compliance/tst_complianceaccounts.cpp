@@ -131,13 +131,13 @@ private slots:
         storeLegacyUser(u"operator1"_s, u"abc123"_s, 1);
         QCOMPARE(attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
         QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(0));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant(0));
 
         QCOMPARE(attemptLogin(u"operator1"_s, u"wrong1"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
         QCOMPARE(attemptLogin(u"operator1"_s, u"wrong2"_s, 3, t0).outcome, LoginOutcome::WrongPassword);
         LocalStore::shared().close();
         QVERIFY(LocalStore::shared().open(profile.storePath()));
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(2));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant(2));
         const LoginResult third = attemptLogin(u"operator1"_s, u"wrong3"_s, 3, t0);
         QCOMPARE(third.outcome, LoginOutcome::WrongPassword);
         QVERIFY(third.lockedNow);
@@ -166,7 +166,6 @@ private slots:
         QTest::newRow("the largest state") << QVariant(std::numeric_limits<qlonglong>::max()) << LoginOutcome::Disabled;
         QTest::newRow("a text") << QVariant(u"disabled"_s) << LoginOutcome::Disabled;
         QTest::newRow("a real") << QVariant(0.5) << LoginOutcome::Disabled;
-        QTest::newRow("NULL") << QVariant() << LoginOutcome::Disabled;
     }
     void statesOtherThanNormal()
     {
@@ -191,18 +190,18 @@ private slots:
             QCOMPARE(wrong.outcome, LoginOutcome::WrongPassword);
             QCOMPARE(wrong.lockedNow, false);
         }
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
-        const StoreFetch<bool> locked = lockOrdinaryUser(u"operator1"_s);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant(3));
+        const StoreFetch<StateChange> locked = lockOrdinaryUser(u"operator1"_s);
         QVERIFY(locked);
-        QVERIFY(!locked.value);
+        QCOMPARE(locked.value, outcome == LoginOutcome::Locked ? StateChange::Unchanged : StateChange::Disabled);
         QCOMPARE(without(rawRow(u"operator1"_s), kAttemptFields), without(stored, kAttemptFields));
         if (outcome == LoginOutcome::Locked) {
-            QVERIFY(unlockUser(u"operator1"_s));
+            QCOMPARE(unlockUser(u"operator1"_s).value, StateChange::Done);
             QCOMPARE(storedUser(u"operator1"_s).status, QVariant(0));
         } else {
-            const StoreResult unlocked = unlockUser(u"operator1"_s);
-            QVERIFY(!unlocked);
-            QCOMPARE(unlocked.error, u"用户operator1已被停用,不能解锁"_s);
+            const StoreFetch<StateChange> unlocked = unlockUser(u"operator1"_s);
+            QVERIFY(unlocked);
+            QCOMPARE(unlocked.value, StateChange::Disabled);
             QCOMPARE(without(rawRow(u"operator1"_s), kAttemptFields), without(stored, kAttemptFields));
         }
     }
@@ -229,9 +228,9 @@ private slots:
         QVERIFY(changeOwnPassword(u"operator1"_s, u"def456"_s, t0));
         QCOMPARE(without(rawRow(u"operator1"_s), passwordChange), without(loggedIn, passwordChange));
         const QMap<QString, QString> changed = rawRow(u"operator1"_s);
-        QVERIFY(lockOrdinaryUser(u"operator1"_s).value);
+        QCOMPARE(lockOrdinaryUser(u"operator1"_s).value, StateChange::Done);
         QCOMPARE(without(rawRow(u"operator1"_s), {u"status"_s}), without(changed, {u"status"_s}));
-        QVERIFY(unlockUser(u"operator1"_s));
+        QCOMPARE(unlockUser(u"operator1"_s).value, StateChange::Done);
         const QStringList unlock{u"status"_s, u"initFlag"_s, u"failedLogins"_s, u"lastFailedLogin"_s};
         QCOMPARE(without(rawRow(u"operator1"_s), unlock), without(changed, unlock));
         QCOMPARE(rawRow(u"operator1"_s).value(u"status"_s), u"integer:0"_s);
@@ -253,7 +252,7 @@ private slots:
             return true;
         }));
         QCOMPARE(int(outcome), int(StoreContext::Change::RowChanged));
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::nullopt);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant());
         QCOMPARE(storedUser(u"operator1"_s).status, QVariant(2));
     }
 
@@ -275,7 +274,7 @@ private slots:
         QCOMPARE(attemptLogin(u"admin001"_s, u"wrong1"_s, 3, now).outcome, LoginOutcome::WrongPassword);
         QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(59)).outcome, LoginOutcome::Waiting);
         QCOMPARE(attemptLogin(u"admin001"_s, u"abc123"_s, 3, now.addSecs(60)).outcome, LoginOutcome::Success);
-        QCOMPARE(storedUser(u"admin001"_s).failedLogins, std::optional<qint32>(0));
+        QCOMPARE(storedUser(u"admin001"_s).failedLogins, QVariant(0));
         QCOMPARE(storedUser(u"admin001"_s).status, QVariant(0));
     }
 
@@ -316,7 +315,7 @@ private slots:
         QCOMPARE(attemptLogin(u"operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::NoSuchUser);
         QCOMPARE(attemptLogin(u"OPERATOR1"_s, u"def456"_s, 3, t0).outcome, LoginOutcome::Success);
         QCOMPARE(attemptLogin(u"Operator1"_s, u"abc123"_s, 3, t0).outcome, LoginOutcome::Success);
-        QCOMPARE(lockOrdinaryUser(u"nobody99"_s).ok, true);
+        QCOMPARE(lockOrdinaryUser(u"nobody99"_s).value, StateChange::NoSuchUser);
     }
 
     void expiry_data()

@@ -95,75 +95,96 @@ private slots:
 
     void authorisation_data()
     {
-        QTest::addColumn<QList<qint16>>("operatorSetup"); // initFlag, authority, status; empty: as added
+        QTest::addColumn<QVariantList>("operatorSetup"); // initFlag, authority, status; empty: as added
         QTest::addColumn<Attempts>("attempts");
         QTest::addColumn<QStringList>("outcomes");
         QTest::addColumn<QStringList>("audit");
         QTest::addColumn<bool>("operatorLocked");
 
-        const QString refusedAs = u"clerk | 19 | 签名数据时,用户授权失败,"_s;
+        // Every refusal is the action refused, written by the user logged in and naming the
+        // account typed and why.
+        const auto refused = [](const QString &account, const QString &why) {
+            return u"clerk | 28 | 用户%1的操作被拒绝:签名数据,原因:%2"_s.arg(account, why);
+        };
         const QString exceeded = u"exceeded: 登录失败,超出尝试次数,禁止签名"_s;
         QTest::newRow("empty entries are refused unaudited")
-            << QList<qint16>{} << Attempts{{u""_s, u"abc123"_s}, {u"admin001"_s, u""_s}}
+            << QVariantList{} << Attempts{{u""_s, u"abc123"_s}, {u"admin001"_s, u""_s}}
             << QStringList{u"refused: 请输入用户名"_s, u"refused: 请输入密码"_s} << QStringList{} << false;
-        QTest::newRow("unknown user") << QList<qint16>{} << Attempts{{u"nobody"_s, u"abc123"_s}}
+        QTest::newRow("unknown user") << QVariantList{} << Attempts{{u"nobody"_s, u"abc123"_s}}
                                       << QStringList{u"refused: 用户不存在"_s}
-                                      << QStringList{refusedAs + u"用户不存在nobody"_s} << false;
+                                      << QStringList{refused(u"nobody"_s, u"用户不存在"_s)} << false;
         QTest::newRow("initial password not changed: audited as such, not as locked")
-            << QList<qint16>{} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QVariantList{} << Attempts{{u"operator1"_s, u"abc123"_s}}
             << QStringList{u"refused: 用户需要登录修改密码方可使用"_s}
-            << QStringList{refusedAs + u"用户需要修改密码operator1"_s} << false;
+            << QStringList{refused(u"operator1"_s, u"用户需要登录修改密码方可使用"_s)} << false;
         QTest::newRow("locked user with the right password")
-            << QList<qint16>{1, 2, 1} << Attempts{{u"operator1"_s, u"abc123"_s}}
-            << QStringList{u"refused: 用户被锁定"_s} << QStringList{refusedAs + u"用户已锁定operator1"_s} << true;
+            << QVariantList{1, 2, 1} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户被锁定"_s} << QStringList{refused(u"operator1"_s, u"账户已被锁定"_s)} << true;
         // Only a normal account signs: a state another program gave it refuses it too.
         QTest::newRow("disabled user with the right password")
-            << QList<qint16>{1, 2, 2} << Attempts{{u"operator1"_s, u"abc123"_s}}
-            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refusedAs + u"用户已停用operator1"_s} << false;
+            << QVariantList{1, 2, 2} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refused(u"operator1"_s, u"账户已被停用"_s)} << false;
         QTest::newRow("a state nobody here knows, with the right password")
-            << QList<qint16>{1, 2, -7} << Attempts{{u"operator1"_s, u"abc123"_s}}
-            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refusedAs + u"用户已停用operator1"_s} << false;
+            << QVariantList{1, 2, -7} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refused(u"operator1"_s, u"账户已被停用"_s)} << false;
+        // The state comes before anything about the password: a disabled signer is told so,
+        // neither asked for the password nor to change it, and no password is counted.
+        QTest::newRow("disabled signer whose password must change")
+            << QVariantList{0, 2, 2} << Attempts{{u"operator1"_s, u"abc123"_s}, {u"operator1"_s, u"x1"_s}}
+            << QStringList(2, u"refused: 用户已被停用"_s) << QStringList(2, refused(u"operator1"_s, u"账户已被停用"_s))
+            << false;
+        QTest::newRow("disabled signer without a password")
+            << QVariantList{1, 2, 65536} << Attempts{{u"operator1"_s, u""_s}}
+            << QStringList{u"refused: 用户已被停用"_s} << QStringList{refused(u"operator1"_s, u"账户已被停用"_s)} << false;
+        QTest::newRow("locked signer whose password must change")
+            << QVariantList{0, 2, 1} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户被锁定"_s} << QStringList{refused(u"operator1"_s, u"账户已被锁定"_s)} << true;
+        // No state at all is the account model's default: normal.
+        QTest::newRow("no state, with the right password")
+            << QVariantList{1, 2, QVariant()} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QStringList{u"authorised operator1"_s} << QStringList{u"operator1 | 7 | 签名用户operator1登录成功"_s}
+            << false;
         QTest::newRow("ordinary user without the right: the password is counted first")
-            << QList<qint16>{1, 0, 0} << Attempts{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}}
+            << QVariantList{1, 0, 0} << Attempts{{u"operator1"_s, u"x"_s}, {u"operator1"_s, u"abc123"_s}}
             << QStringList{u"wrong: 密码错误"_s, u"refused: 用户operator1没有签名数据权限"_s}
-            << QStringList{refusedAs + u"密码错误operator1"_s, u"clerk | 19 | 用户operator1没有签名数据权限"_s}
+            << QStringList{refused(u"operator1"_s, u"密码错误"_s), refused(u"operator1"_s, u"用户operator1没有签名数据权限"_s)}
             << false;
         QTest::newRow("ordinary user with the right")
-            << QList<qint16>{1, 2, 0} << Attempts{{u"operator1"_s, u"abc123"_s}}
+            << QVariantList{1, 2, 0} << Attempts{{u"operator1"_s, u"abc123"_s}}
             << QStringList{u"authorised operator1"_s} << QStringList{u"operator1 | 7 | 签名用户operator1登录成功"_s}
             << false;
         QTest::newRow("user names are matched exactly")
-            << QList<qint16>{1, 2, 0} << Attempts{{u"Operator1"_s, u"abc123"_s}}
-            << QStringList{u"refused: 用户不存在"_s} << QStringList{refusedAs + u"用户不存在Operator1"_s} << false;
+            << QVariantList{1, 2, 0} << Attempts{{u"Operator1"_s, u"abc123"_s}}
+            << QStringList{u"refused: 用户不存在"_s} << QStringList{refused(u"Operator1"_s, u"用户不存在"_s)} << false;
         QTest::newRow("three wrong passwords lock an ordinary signer")
-            << QList<qint16>{1, 2, 0}
+            << QVariantList{1, 2, 0}
             << Attempts{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
                         {u"operator1"_s, u"abc123"_s}}
             << QStringList{u"wrong: 密码错误"_s, u"wrong: 密码错误"_s, exceeded, u"refused: 用户被锁定"_s}
-            << QStringList{refusedAs + u"密码错误operator1"_s, refusedAs + u"密码错误operator1"_s,
-                           refusedAs + u"密码错误operator1"_s, u"clerk | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
-                           refusedAs + u"用户已锁定operator1"_s}
+            << QStringList{refused(u"operator1"_s, u"密码错误"_s), refused(u"operator1"_s, u"密码错误"_s),
+                           refused(u"operator1"_s, u"密码错误"_s), u"clerk | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
+                           refused(u"operator1"_s, u"账户已被锁定"_s)}
             << true;
         QTest::newRow("an administrator past the limit waits; one more wrong password ends at once")
-            << QList<qint16>{}
+            << QVariantList{}
             << Attempts{{u"admin001"_s, u"x1"_s},       {u"admin001"_s, u"x2"_s},       {u"admin001"_s, u"x3"_s},
                         {u"admin001"_s, u"abc123"_s, 1}, {u"admin001"_s, u"x4"_s, 31}, {u"admin001"_s, u"abc123"_s, 100}}
             << QStringList{u"wrong: 密码错误"_s, u"wrong: 密码错误"_s, exceeded, u"refused: 请29秒后再试"_s, exceeded,
                            u"authorised admin001"_s}
-            << QStringList{refusedAs + u"密码错误admin001"_s,      refusedAs + u"密码错误admin001"_s,
-                           refusedAs + u"密码错误admin001"_s,      refusedAs + u"需等待后再试admin001"_s,
-                           refusedAs + u"密码错误admin001"_s,      u"admin001 | 7 | 签名用户admin001登录成功"_s}
+            << QStringList{refused(u"admin001"_s, u"密码错误"_s),     refused(u"admin001"_s, u"密码错误"_s),
+                           refused(u"admin001"_s, u"密码错误"_s),     refused(u"admin001"_s, u"请29秒后再试"_s),
+                           refused(u"admin001"_s, u"密码错误"_s),     u"admin001 | 7 | 签名用户admin001登录成功"_s}
             << false;
     }
     void authorisation()
     {
-        QFETCH(QList<qint16>, operatorSetup);
+        QFETCH(QVariantList, operatorSetup);
         QFETCH(Attempts, attempts);
         QFETCH(QStringList, outcomes);
         QFETCH(QStringList, audit);
         QFETCH(bool, operatorLocked);
         if (!operatorSetup.isEmpty())
-            setOperator(operatorSetup.at(0), operatorSetup.at(1), operatorSetup.at(2));
+            setOperator(qint16(operatorSetup.at(0).toInt()), qint16(operatorSetup.at(1).toInt()), operatorSetup.at(2));
 
         QStringList seen;
         for (const Attempt &attempt : attempts) {
@@ -193,13 +214,12 @@ private slots:
                  u"exceeded: 登录失败,超出尝试次数,禁止签名"_s);
         QCOMPARE(storedUser(u"operator1"_s).status, QVariant(1));
         // A signer's proof is no login: the login time stays as it was.
-        setOperator(1, 2, 0);
-        QVERIFY(ComplianceAccounts::unlockUser(u"operator1"_s));
+        QCOMPARE(ComplianceAccounts::unlockUser(u"operator1"_s).value, ComplianceAccounts::StateChange::Done);
         setOperator(1, 2, 0);
         QCOMPARE(outcomeText(SignerAuthorisation::authorise(u"operator1"_s, u"abc123"_s, 3, signingStart)),
                  u"authorised operator1"_s);
         QVERIFY(!storedUser(u"operator1"_s).loginTime);
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins.value_or(0), 0);
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant(0));
     }
 
     void signingStoresThenAudits()
@@ -313,7 +333,8 @@ private slots:
         stateRow("the signer in state 65537", qlonglong(65537), u"用户已被停用"_s);
         stateRow("the signer in a state written as text", u"0 disabled"_s, u"用户已被停用"_s);
         stateRow("the signer in a state written as a real", 0.5, u"用户已被停用"_s);
-        stateRow("the signer without a state", QVariant(), u"用户已被停用"_s);
+        // No state is the account model's default: normal.
+        stateRow("the signer without a state", QVariant(), QString());
     }
     void authorisationAtTheMomentOfSigning()
     {

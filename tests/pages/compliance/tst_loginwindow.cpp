@@ -6,6 +6,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
+#include "support/AccountRows.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
@@ -76,6 +77,7 @@ class TestLoginWindow : public QObject
 private slots:
     void initTestCase() { TestSupport::initTestApplication(); }
     void init() { Constants::getInstance()->setCurrentUser(std::nullopt); }
+    void cleanup() { Constants::setClock({}); }
 
     void attempts_data()
     {
@@ -146,20 +148,24 @@ private slots:
     }
 
     // Only a normal account logs in: locked, disabled or in a state nobody here knows, the
-    // right password is refused, uses a try and leaves one entry, and the state stays.
+    // right password is refused, uses a try and leaves one entry, the action refused, naming
+    // the account and why; and the state stays.
     void refusedStates_data()
     {
         QTest::addColumn<qint16>("status");
         QTest::addColumn<QString>("alert");
-        QTest::newRow("locked") << qint16(1) << u"用户被锁定,不能登录,请与管理员联系"_s;
-        QTest::newRow("disabled") << qint16(2) << u"用户已被停用,不能登录,请与管理员联系"_s;
-        QTest::newRow("a state nobody here knows") << qint16(-7) << u"用户已被停用,不能登录,请与管理员联系"_s;
-        QTest::newRow("another") << qint16(9) << u"用户已被停用,不能登录,请与管理员联系"_s;
+        QTest::addColumn<QString>("why");
+        QTest::newRow("locked") << qint16(1) << u"用户被锁定,不能登录,请与管理员联系"_s << u"账户已被锁定"_s;
+        QTest::newRow("disabled") << qint16(2) << u"用户已被停用,不能登录,请与管理员联系"_s << u"账户已被停用"_s;
+        QTest::newRow("a state nobody here knows") << qint16(-7) << u"用户已被停用,不能登录,请与管理员联系"_s
+                                                   << u"账户已被停用"_s;
+        QTest::newRow("another") << qint16(9) << u"用户已被停用,不能登录,请与管理员联系"_s << u"账户已被停用"_s;
     }
     void refusedStates()
     {
         QFETCH(qint16, status);
         QFETCH(QString, alert);
+        QFETCH(QString, why);
         StoreTestProfile profile;
         storeComplianceUsers();
         setOperatorStatus(status);
@@ -168,7 +174,110 @@ private slots:
         QVERIFY(!run.loggedIn);
         QVERIFY(!Constants::getInstance()->currentUser());
         QCOMPARE(storedUser(u"operator1"_s).status, QVariant(status));
-        QCOMPARE(auditTrail(), QStringList{u"System | 7 | 用户不存在或账户operator1异常,请与管理员联系"_s});
+        QCOMPARE(auditTrail(), QStringList{u"System | 28 | 用户operator1的操作被拒绝:登录,原因:%1"_s.arg(why)});
+    }
+
+    // No state at all is the account model's default (a program sharing the store may leave
+    // it unwritten): the only administrator, or an ordinary user, logs in.
+    void accountsWithoutState_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::newRow("the only administrator") << u"admin001"_s;
+        QTest::newRow("an ordinary user") << u"operator1"_s;
+    }
+    void accountsWithoutState()
+    {
+        QFETCH(QString, account);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(u"admin001"_s, u"status"_s, QVariant());
+        AccountRows::write(u"operator1"_s, u"status"_s, QVariant());
+        const LoginRun run = runLogin({{account, u"abc123"_s}});
+        QCOMPARE(run.alerts, QStringList{});
+        QVERIFY(run.loggedIn);
+        QCOMPARE(auditTrail(), QStringList{u"%1 | 7 | 用户%1登录成功"_s.arg(account)});
+        QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"null:NULL"_s);
+    }
+
+    // Counters another program left in a form this one cannot read are the limit reached:
+    // every wrong password is counted and audited, an ordinary user is locked at the first,
+    // the last administrator waits (never locked), and the window's own three tries hold.
+    void oddCountersInTheWindow_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        for (const auto &[name, column, value] :
+             {std::tuple{"count 'zz'", u"failedLogins"_s, QVariant(u"zz"_s)},
+              std::tuple{"count ''", u"failedLogins"_s, QVariant(u""_s)},
+              std::tuple{"count 2.5", u"failedLogins"_s, QVariant(2.5)},
+              std::tuple{"time 'x'", u"lastFailedLogin"_s, QVariant(u"x"_s)}}) {
+            QTest::addRow("ordinary user, %s", name) << u"operator1"_s << column << value;
+            QTest::addRow("the only administrator, %s", name) << u"admin001"_s << column << value;
+        }
+    }
+    void oddCountersInTheWindow()
+    {
+        QFETCH(QString, account);
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(account, column, value);
+        const QDateTime now(QDate(2026, 3, 1), QTime(20, 52, 0));
+        Constants::setClock([now] { return now; });
+        QList<Attempt> attempts;
+        for (int i = 1; i <= 8; ++i)
+            attempts.append({account, u"wrong%1"_s.arg(i)});
+        attempts.append({account, u"abc123"_s});
+        const LoginRun run = runLogin(attempts);
+        QVERIFY(!run.loggedIn);
+        const QString failed = u"System | 7 | 用户%1登录失败,用户名或密码不正确"_s.arg(account);
+        if (account == u"operator1") {
+            // Locked at the first; the window stops after its third try.
+            QCOMPARE(run.alerts, (QStringList{u"密码错误次数过多,用户已被锁定,请与管理员联系"_s,
+                                              u"密码错误,您还可以尝试1次"_s, u"密码错误,超出尝试次数,禁止登录"_s}));
+            QVERIFY(run.buttonInactive);
+            QCOMPARE(auditTrail(), (QStringList{failed, u"System | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
+                                                failed, failed}));
+            QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"integer:1"_s);
+            QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), u"integer:5"_s);
+            return;
+        }
+        // The first wrong password is counted at the limit: each attempt after it waits, the
+        // right password too, and each is refused and audited without using a try.
+        QCOMPARE(run.alerts, QStringList{u"密码错误,您还可以尝试2次"_s} + QStringList(8, u"请30秒后再试"_s));
+        QVERIFY(!run.buttonInactive);
+        QCOMPARE(auditTrail(), QStringList{failed} + QStringList(8, u"System | 28 | 用户admin001的操作被拒绝:登录,原因:请30秒后再试"_s));
+        QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"integer:0"_s);
+        QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), u"integer:3"_s);
+    }
+
+    // An attempt the store could not record still uses one of the window's tries: a failing
+    // store gives whoever guesses no more than the window allows.
+    void storeFailureUsesATry()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        LoginRun run;
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            LocalStore::shared().close();
+            for (int i = 0; i < 5; ++i) {
+                login.userCombo()->setEditText(u"operator1"_s);
+                login.pwdTF()->setText(u"abc123"_s);
+                login.login();
+            }
+            run.buttonInactive = login.defineButton()->customState() == QVCustomButton::kInactive;
+            run.loggedIn = login.loggedIn();
+        };
+        QVLocalLoginWndController::showLoginWithType(0, [] {});
+        QCOMPARE(script.alerts.size(), 3);
+        for (const QString &alert : std::as_const(script.alerts))
+            QVERIFY2(alert.startsWith(u"无法读取用户:"_s), qPrintable(alert));
+        QVERIFY(run.buttonInactive);
+        QVERIFY(!run.loggedIn);
     }
 
     // The tries left read right for one and for many, in every language.
@@ -249,6 +358,8 @@ private slots:
         QVERIFY2(next.alerts.first().startsWith(u"请"_s) && next.alerts.first().endsWith(u"秒后再试"_s),
                  qPrintable(next.alerts.first()));
         QVERIFY(!next.loggedIn);
+        // Refused, not failed: the action refused, naming the account and the wait.
+        QCOMPARE(auditTrail().constLast(), u"System | 28 | 用户admin001的操作被拒绝:登录,原因:"_s + next.alerts.first());
     }
 
     // The audit trail: failures and the exit by "System", the success by the user; the

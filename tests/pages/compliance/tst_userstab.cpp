@@ -10,6 +10,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/TestSupport.h"
 
+#include "support/AccountRows.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
@@ -31,6 +32,13 @@ struct UsersTab
     {
         tab.setRightVC(&right);
         tab.loadViewIfNeeded();
+    }
+
+    // As a tab switch shows it again.
+    void showAgain()
+    {
+        tab.hide();
+        tab.show();
     }
 
     void select(const QString &username)
@@ -85,11 +93,14 @@ private slots:
         QTest::newRow("administrator") << u"admin001"_s << normal << u"2200"_s << u"正常"_s;
         QTest::newRow("ordinary") << u"operator1"_s << normal << u"0200"_s << u"正常"_s;
         QTest::newRow("ordinary, locked") << u"operator1"_s << QVariant(1) << u"2000"_s << u"锁定"_s;
+        // No state at all is the account model's default, which a program sharing the store
+        // may leave unwritten: normal, and shown so.
+        QTest::newRow("ordinary, no state") << u"operator1"_s << QVariant() << u"0200"_s << u"正常"_s;
         // Disabled by another program, whatever form its state takes: neither locked (nor
         // unlocked) here.
         for (const auto &[name, state] : {std::pair{"2", QVariant(2)}, {"65537", QVariant(qlonglong(65537))},
                                           {"65536", QVariant(qlonglong(65536))}, {"a text", QVariant(u"off"_s)},
-                                          {"a real", QVariant(1.5)}, {"NULL", QVariant()}})
+                                          {"a real", QVariant(1.5)}, {"an empty text", QVariant(u""_s)}})
             QTest::addRow("ordinary, disabled: %s", name) << u"operator1"_s << state << u"2200"_s << u"停用"_s;
     }
 
@@ -146,7 +157,7 @@ private slots:
 
         for (int i = 0; i < 3; ++i)
             ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
-        QCOMPARE(storedUser(u"operator1"_s).failedLogins, std::optional<qint32>(3));
+        QCOMPARE(storedUser(u"operator1"_s).failedLogins, QVariant(3));
         // A password of the user's own (a locked account cannot change it itself).
         QVERIFY(ComplianceAccounts::updateUser(u"operator1"_s, storedUser(u"operator1"_s).position, u"own123"_s, true));
         users.select(u"operator1"_s);
@@ -154,7 +165,7 @@ private slots:
         const SystemUser unlocked = storedUser(u"operator1"_s);
         QCOMPARE(unlocked.status, QVariant(0));
         QCOMPARE(unlocked.initFlag, std::optional<qint16>(0));
-        QCOMPARE(unlocked.failedLogins.value_or(0), 0);
+        QCOMPARE(unlocked.failedLogins, QVariant(0));
         QCOMPARE(users.cell(u"operator1"_s, 4), u"正常"_s);
         QCOMPARE(script.alerts, (QStringList{u"锁定用户成功"_s, u"解锁用户成功"_s}));
         QCOMPARE(auditTrail(), (QStringList{u"admin001 | 4 | 锁定用户operator1成功"_s,
@@ -162,6 +173,93 @@ private slots:
         // One wrong password after the unlock does not lock the user again.
         ComplianceAccounts::attemptLogin(u"operator1"_s, u"wrong1"_s, 3);
         QCOMPARE(storedUser(u"operator1"_s).status, QVariant(0));
+    }
+
+    // Another program sharing the store changes the account while the tab shows it: Lock and
+    // Unlock act on the account as stored then, say what they found, write and audit only
+    // what they did, and the table shows the state as stored afterwards.
+    void changedElsewhere_data()
+    {
+        QTest::addColumn<QVariant>("shownState");  // operator1's state when the tab read it
+        QTest::addColumn<QVariant>("storedState"); // what the other program wrote since
+        QTest::addColumn<bool>("lock");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stateAfter");
+        QTest::addColumn<QStringList>("trail");
+        QTest::newRow("lock, disabled meanwhile") << QVariant(0) << QVariant(2) << true
+                                                  << u"用户operator1已被停用,不能锁定"_s << u"停用"_s << u"integer:2"_s
+                                                  << QStringList{};
+        QTest::newRow("lock, disabled as text meanwhile")
+            << QVariant(0) << QVariant(u"off"_s) << true << u"用户operator1已被停用,不能锁定"_s << u"停用"_s
+            << u"text:'off'"_s << QStringList{};
+        QTest::newRow("lock, locked meanwhile") << QVariant(0) << QVariant(1) << true
+                                                << u"用户operator1已处于锁定状态,未做任何更改"_s << u"锁定"_s
+                                                << u"integer:1"_s << QStringList{};
+        QTest::newRow("lock, its state removed meanwhile")
+            << QVariant(0) << QVariant() << true << u"锁定用户成功"_s << u"锁定"_s << u"integer:1"_s
+            << QStringList{u"admin001 | 4 | 锁定用户operator1成功"_s};
+        QTest::newRow("unlock, unlocked meanwhile") << QVariant(1) << QVariant(0) << false
+                                                    << u"用户operator1未被锁定,未做任何更改"_s << u"正常"_s
+                                                    << u"integer:0"_s << QStringList{};
+        QTest::newRow("unlock, disabled meanwhile") << QVariant(1) << QVariant(qlonglong(65537)) << false
+                                                    << u"用户operator1已被停用,不能解锁"_s << u"停用"_s
+                                                    << u"integer:65537"_s << QStringList{};
+    }
+    void changedElsewhere()
+    {
+        QFETCH(QVariant, shownState);
+        QFETCH(QVariant, storedState);
+        QFETCH(bool, lock);
+        QFETCH(QString, alert);
+        QFETCH(QString, shown);
+        QFETCH(QString, stateAfter);
+        QFETCH(QStringList, trail);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(u"operator1"_s, u"status"_s, shownState);
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        UsersTab users;
+        users.select(u"operator1"_s);
+        QCOMPARE(users.states(), lock ? u"0200"_s : u"2000"_s);
+        AccountRows::write(u"operator1"_s, u"status"_s, storedState);
+        const QMap<QString, QString> row = AccountRows::raw(u"operator1"_s);
+        ModalScript script;
+        (lock ? users.right.lockUserButton() : users.right.unlockUserButton())->click();
+        QCOMPARE(script.alerts, QStringList{alert});
+        QCOMPARE(AccountRows::rawColumn(u"operator1"_s, u"status"_s), stateAfter);
+        if (trail.isEmpty())
+            QCOMPARE(AccountRows::raw(u"operator1"_s), row);
+        QCOMPARE(auditTrail(), trail);
+        QCOMPARE(users.cell(u"operator1"_s, 4), shown);
+    }
+
+    // The tab shows the states as stored whenever it is shown again and whenever a user is
+    // selected: the buttons follow what another program wrote meanwhile.
+    void showsTheStoredState()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        UsersTab users;
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"正常"_s);
+        AccountRows::write(u"operator1"_s, u"status"_s, 2);
+        users.showAgain();
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"停用"_s);
+        users.select(u"operator1"_s);
+        QCOMPARE(users.states(), u"2200"_s);
+        // Selected, then locked elsewhere: shown again, it stays selected and reads "locked".
+        AccountRows::write(u"operator1"_s, u"status"_s, 1);
+        users.showAgain();
+        QCOMPARE(users.tab.tableView()->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"锁定"_s);
+        QCOMPARE(users.states(), u"2000"_s);
+        // Selecting the row again reads it again.
+        AccountRows::write(u"operator1"_s, u"status"_s, QVariant());
+        users.tab.tableView()->clearSelection();
+        users.select(u"operator1"_s);
+        QCOMPARE(users.cell(u"operator1"_s, 4), u"正常"_s);
+        QCOMPARE(users.states(), u"0200"_s);
     }
 
     // A reset asks first; confirmed, it shows the new password once and stores only its

@@ -102,6 +102,12 @@ LocalCloudServer::LocalCloudServer(const TestCertificate &certificate)
     connect(server, &QSslServer::errorOccurred, server, [](QSslSocket *socket, QAbstractSocket::SocketError) {
         socket->abort();
     });
+    connect(server, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket *socket) {
+        if (m_cutter && m_cutter()) {
+            ++m_connectionsCut;
+            socket->abort();
+        }
+    });
     m_server = server;
 }
 
@@ -109,7 +115,14 @@ LocalCloudServer::~LocalCloudServer() = default;
 
 bool LocalCloudServer::start()
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
+    // CORVANE_TEST_SERVER_PORTS=<first port>: the servers of the run take the ports from there
+    // on, one after another, instead of ones the system picks; a run over chosen ports shows
+    // whether a suite assumes anything of its servers' addresses.
+    static quint16 nextChosen = quint16(qEnvironmentVariableIntValue("CORVANE_TEST_SERVER_PORTS"));
+    bool listening = false;
+    while (nextChosen != 0 && nextChosen < 65535 && !listening)
+        listening = m_server->listen(QHostAddress::LocalHost, nextChosen++);
+    if (!listening && !m_server->listen(QHostAddress::LocalHost, 0))
         return false;
     // QSslServer hands over a socket only once its handshake is done.
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
@@ -148,6 +161,14 @@ void LocalCloudServer::setResponse(const QString &path, const CloudServerRespons
     m_responses.insert(path, response);
 }
 
+void LocalCloudServer::setConnectionCutter(std::function<bool()> cutter)
+{
+    m_cutter = std::move(cutter);
+    // A connection cut during its handshake is still counted as pending until the handshake's
+    // time-out: with the default bound the server would stop accepting for seconds.
+    m_server->setMaxPendingConnections(1 << 20);
+}
+
 void LocalCloudServer::setHandler(std::function<std::optional<CloudServerResponse>(const CloudServerRequest &)> handler)
 {
     m_handler = std::move(handler);
@@ -166,6 +187,13 @@ void LocalCloudServer::accept(QTcpSocket *socket)
 {
     socket->setParent(this);
     ++m_connectionsAccepted;
+    // Over HTTPS the cut came before the handshake.
+    if (!m_certificate && m_cutter && m_cutter()) {
+        ++m_connectionsCut;
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
     m_buffers.insert(socket, QByteArray());
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

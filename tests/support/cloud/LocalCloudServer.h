@@ -127,6 +127,12 @@ public:
     // Connections kept open after a cut answer went out (holdOpen), and closing them in order.
     int heldOpenCount() const { return int(m_heldOpen.size()); }
     void closeHeldOpen();
+    // A connection closed the moment it is accepted, before a byte of it is read (over HTTPS
+    // before the handshake): the cut an overloaded server or a middlebox makes, whatever
+    // request the connection would have carried. Asked once for each connection; nothing set:
+    // none is cut.
+    void setConnectionCutter(std::function<bool()> cutter);
+    int connectionsCut() const { return m_connectionsCut; }
     // Called as each request arrives, before it is answered.
     void setArrivalObserver(std::function<void(const CloudServerRequest &)> observer) { m_arrival = std::move(observer); }
     // Called as each answer goes out (also for a request whose client went away).
@@ -152,6 +158,8 @@ private:
     QHash<QTcpSocket *, bool> m_answeredBefore;
     int m_connectionsAccepted = 0;
     int m_droppedAtIdleClose = 0;
+    std::function<bool()> m_cutter;
+    int m_connectionsCut = 0;
     std::function<void(const CloudServerRequest &)> m_arrival;
     std::function<void(const CloudServerRequest &)> m_answered;
     struct Held;

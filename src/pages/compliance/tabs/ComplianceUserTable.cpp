@@ -54,6 +54,33 @@ StoreResult ComplianceUserTable::reloadUsers()
     return users;
 }
 
+StoreResult ComplianceUserTable::refreshUsers()
+{
+    const std::optional<SystemUser> selected = selectedUser();
+    const StoreResult read = reloadUsers();
+    if (selected)
+        selectUser(selected->username);
+    return read;
+}
+
+std::optional<SystemUser> ComplianceUserTable::refreshSelectedUser()
+{
+    const std::optional<SystemUser> shown = selectedUser();
+    if (!shown)
+        return shown;
+    const StoreFetch<std::optional<SystemUser>> stored =
+        LocalStore::shared().findFirst<SystemUser>(QStringLiteral("username"), shown->username);
+    if (!stored)
+        return shown;
+    if (!stored.value) {
+        reloadUsers();
+        return std::nullopt;
+    }
+    if (*stored.value != *shown)
+        replaceUser(*stored.value);
+    return stored.value;
+}
+
 const QList<SystemUser> &ComplianceUserTable::users() const
 {
     return static_cast<const UserListModel *>(model())->users();

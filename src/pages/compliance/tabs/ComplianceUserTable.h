@@ -20,6 +20,13 @@ public:
     // Reads every user again and clears the selection. A failed read empties the list and
     // says why.
     StoreResult reloadUsers();
+    // Reads every user again, the selected one staying selected while it is stored: whenever
+    // the tab is shown, it shows the accounts as stored then, another program's changes too.
+    StoreResult refreshUsers();
+    // The selected user as stored now, its row brought up to date; empty when none is
+    // selected or it is stored no more (the list is then read again). A store that cannot be
+    // read leaves the row as it was shown.
+    std::optional<SystemUser> refreshSelectedUser();
     const QList<SystemUser> &users() const;
     std::optional<SystemUser> selectedUser() const;
     void selectUser(const QString &username);

@@ -233,6 +233,11 @@ void QVCFRLimitViewController::viewDidLoad()
 void QVCFRLimitViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
+    // The accounts as stored now, as on the users tab.
+    if (m_actions) {
+        m_actions->refreshUsers();
+        rebuildRights(m_tableView->selectedUser());
+    }
     m_tableView->applyColumnWidths();
     m_tableView->viewport()->update();
 }
@@ -253,7 +258,7 @@ void QVCFRLimitViewController::reloadUsersNow()
 
 void QVCFRLimitViewController::userSelectionChanged()
 {
-    const std::optional<SystemUser> user = m_tableView->selectedUser();
+    const std::optional<SystemUser> user = m_tableView->refreshSelectedUser();
     m_actions->updateButtonStatusWithUser(user);
     rebuildRights(user);
 }

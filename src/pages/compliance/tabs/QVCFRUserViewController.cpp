@@ -50,7 +50,7 @@ void QVCFRUserViewController::viewDidLoad()
 
     m_actions = new UserAdministrationActions(m_tableView, m_rightVC, ComplianceTabGate::Users, this);
     connect(m_tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { m_actions->updateButtonStatusWithUser(m_tableView->selectedUser()); });
+            [this] { m_actions->updateButtonStatusWithUser(m_tableView->refreshSelectedUser()); });
     QPointer<QVCFRUserViewController> page(this);
     NotificationCenter::sharedInstance().observe(u"user_added"_s, this, [page](const Notification &) {
         if (page)
@@ -63,6 +63,10 @@ void QVCFRUserViewController::viewDidLoad()
 void QVCFRUserViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
+    // The states as stored now: another program sharing the store may have changed them
+    // while another tab was shown.
+    if (m_actions)
+        m_actions->refreshUsers();
     m_tableView->applyColumnWidths();
     m_tableView->viewport()->update();
 }

@@ -23,6 +23,12 @@ void showUserAdministrationDone(const QString &message)
                                         QVAlertWndController::kInformation);
 }
 
+// An action this account's state does not allow: nothing was written.
+void showUserRefusal(const QString &message)
+{
+    QVAlertWndController::showWarningWithTitle(u"提示"_s, message, {});
+}
+
 void showUserStoreFailure(const QString &error)
 {
     QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法保存用户:%@"_s, {error}), {});
@@ -70,10 +76,11 @@ void UserAdministrationActions::updateButtonStatusWithUser(const std::optional<S
     constexpr quint64 on = QVCustomButton::kSecondary;
     constexpr quint64 off = QVCustomButton::kInactive;
     const bool ordinary = user && !ComplianceAccounts::isAdministrator(*user);
-    // Lock takes a normal account, Unlock a locked one; a disabled account is neither's.
+    // Lock takes a normal ordinary account, Unlock a locked one (an administrator too, whom
+    // only another program sharing the store can have locked); a disabled account is neither's.
     const AccountStatus::State state = user ? AccountStatus::stateOf(*user) : AccountStatus::State::Normal;
     m_panel->lockUserButton()->setCustomState(ordinary && state == AccountStatus::State::Normal ? on : off);
-    m_panel->unlockUserButton()->setCustomState(ordinary && state == AccountStatus::State::Locked ? on : off);
+    m_panel->unlockUserButton()->setCustomState(user && state == AccountStatus::State::Locked ? on : off);
     m_panel->alterUserButton()->setCustomState(user ? on : off);
     m_panel->resetPwdButton()->setCustomState(user ? on : off);
 }
@@ -82,6 +89,14 @@ void UserAdministrationActions::reloadUsers()
 {
     const StoreResult read = m_table->reloadUsers();
     updateButtonStatusWithUser(std::nullopt);
+    if (!read)
+        QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {read.error}), {});
+}
+
+void UserAdministrationActions::refreshUsers()
+{
+    const StoreResult read = m_table->refreshUsers();
+    updateButtonStatusWithUser(m_table->selectedUser());
     if (!read)
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {read.error}), {});
 }
@@ -111,26 +126,41 @@ void UserAdministrationActions::setLocked(bool locked)
         || !ComplianceActionGate::allows(
             m_tab, {locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration}))
         return;
-    // Unlocking also makes the user choose a new password at the next login: whoever caused
-    // the lock may know the old one.
-    bool changed = true;
-    StoreResult saved;
-    if (locked) {
-        const StoreFetch<bool> lock = ComplianceAccounts::lockOrdinaryUser(user->username);
-        saved = lock;
-        changed = lock.value; // a lock made meanwhile has its entry already
-    } else {
-        saved = ComplianceAccounts::unlockUser(user->username);
-    }
-    if (!saved) {
-        showUserStoreFailure(saved.error);
+    // Decided on the account as stored when the change is made, not as the table showed it:
+    // another program sharing the store may have changed it since. Unlocking also makes the
+    // user choose a new password at the next login: whoever caused the lock may know the old one.
+    const QString username = user->username;
+    const StoreFetch<ComplianceAccounts::StateChange> change =
+        locked ? ComplianceAccounts::lockOrdinaryUser(username) : ComplianceAccounts::unlockUser(username);
+    if (!change) {
+        showUserStoreFailure(change.error);
         return;
     }
+    // The table shows what is stored now, whatever the outcome.
     reloadUsers();
-    if (changed)
+    using ComplianceAccounts::StateChange;
+    switch (change.value) {
+    case StateChange::Done:
         Constants::addLog(locked ? AuditOperation::LockUser : AuditOperation::UnlockUser, AuditCategory::Administration,
-                          localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {user->username}));
-    showUserAdministrationDone(localizedFormat(locked ? u"锁定用户成功"_s : u"解锁用户成功"_s, {}));
+                          localizedFormat(locked ? u"锁定用户%@成功"_s : u"解锁用户%@成功"_s, {username}));
+        showUserAdministrationDone(localizedFormat(locked ? u"锁定用户成功"_s : u"解锁用户成功"_s, {}));
+        return;
+    case StateChange::Unchanged:
+        // Nothing was written: the message says what the account is, not that this did it.
+        showUserAdministrationDone(localizedFormat(locked ? u"用户%@已处于锁定状态,未做任何更改"_s
+                                                          : u"用户%@未被锁定,未做任何更改"_s,
+                                                   {username}));
+        return;
+    case StateChange::Disabled:
+        showUserRefusal(localizedFormat(locked ? u"用户%@已被停用,不能锁定"_s : u"用户%@已被停用,不能解锁"_s, {username}));
+        return;
+    case StateChange::Administrator:
+        showUserRefusal(localizedFormat(u"用户%@是管理员,不能锁定"_s, {username}));
+        return;
+    case StateChange::NoSuchUser:
+        showUserRefusal(localizedFormat(u"用户%@已不存在"_s, {username}));
+        return;
+    }
 }
 
 void UserAdministrationActions::lockUser()

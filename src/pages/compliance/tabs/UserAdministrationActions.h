@@ -16,8 +16,10 @@ class QVUserAndLimitRightVC;
 // panel's button states for the selected user. Both tabs behave alike because both run this.
 //
 // Each change is committed before it is audited and announced; a change the store refused is
-// reported and neither audited nor announced. After a lock or unlock the table is read again
-// and has no selection.
+// reported and neither audited nor announced. A lock or unlock is decided on the account as
+// stored when it is made: one another program changed meanwhile (disabled, locked or unlocked
+// already, gone) is told as it is, and nothing is audited. After a lock or unlock the table
+// is read again and has no selection.
 class UserAdministrationActions : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     void updateButtonStatusWithUser(const std::optional<SystemUser> &user);
     // Reads the users again; a failed read is reported.
     void reloadUsers();
+    // The same, keeping the selection (the tab shown again).
+    void refreshUsers();
 
     void alterUserInfoWithType(int type);
     void lockUser();

@@ -12,6 +12,7 @@
 #include "frame/compliance/AccountLocks.h"
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/UserChecks.h"
+#include "frame/rights/RightGate.h"
 #include "toolkit/ColorConvert.h"
 #include "toolkit/OMBFontManeger.h"
 #include "toolkit/PZView.h"
@@ -126,6 +127,10 @@ void QVLocalLoginWndController::windowDidLoad()
         m_userCombo->addItem(PlainText::shownName(user.username), user.username);
 
     m_loginCount = ComplianceAccounts::loginLimit(QSettings().value(u"trylogincount"_s).toInt());
+    // A re-login over a session whose idle time is over: that session ends now, whenever
+    // somebody logs in (a session the program ended has its logout already).
+    if (m_type == 1 && Constants::getInstance()->currentUser() && !Constants::getInstance()->sessionEnded())
+        Constants::getInstance()->markSessionLeft(Constants::now());
     const QSettings settings;
     m_userCombo->setEditText(settings.contains(lastUserNameKey) ? PlainText::shownName(settings.value(lastUserNameKey).toString())
                                                                 : QString());
@@ -191,20 +196,18 @@ void QVLocalLoginWndController::login()
     }
 
     const ComplianceAccounts::LoginResult result =
-        ComplianceAccounts::attemptLogin(name, password, QSettings().value(u"trylogincount"_s).toInt());
+        ComplianceAccounts::attemptLogin(name, password, QSettings().value(u"trylogincount"_s).toInt(), Constants::now());
     using ComplianceAccounts::LoginOutcome;
-    switch (result.outcome) {
-    case LoginOutcome::StoreFailure:
-        refuse(localizedFormat(u"无法读取用户:%@"_s, {result.error}));
-        return;
-    case LoginOutcome::Waiting:
+    if (result.outcome == LoginOutcome::Waiting) {
         // Not a guess: the password was not looked at, so no try is used.
-        refuse(localizedString(u"请%1秒后再试"_s).arg(result.waitSeconds));
+        const QString wait = localizedString(u"请%1秒后再试"_s).arg(result.waitSeconds);
+        auditRefusal(account(result, name), wait);
+        refuse(wait);
         return;
-    default:
-        break;
     }
 
+    // Every other attempt uses one of the window's tries, one that could not be recorded too:
+    // a store that fails must not give whoever guesses more tries than the window allows.
     --m_loginCount;
     const bool last = m_loginCount == 0;
     // One try left reads as such in every language: its text is a source text of its own.
@@ -213,6 +216,11 @@ void QVLocalLoginWndController::login()
     // The attempt is recorded (audit entry, lock) before its message shows: a program ended
     // while the message is up must not lose it.
     switch (result.outcome) {
+    case LoginOutcome::StoreFailure:
+        auditRefusal(name, localizedFormat(u"无法读取用户:%@"_s, {result.error}));
+        exhaustedTries(QString(), false);
+        refuse(localizedFormat(u"无法读取用户:%@"_s, {result.error}));
+        return;
     case LoginOutcome::NoSuchUser:
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
@@ -237,8 +245,8 @@ void QVLocalLoginWndController::login()
         return;
     case LoginOutcome::Locked:
     case LoginOutcome::Disabled:
-        Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
-                          localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+        auditRefusal(account(result, name), result.outcome == LoginOutcome::Locked ? localizedString(u"账户已被锁定"_s)
+                                                                                 : localizedString(u"账户已被停用"_s));
         exhaustedTries(account(result, name), ordinary);
         refuse(result.outcome == LoginOutcome::Locked ? localizedString(u"用户被锁定,不能登录,请与管理员联系"_s)
                                                       : localizedString(u"用户已被停用,不能登录,请与管理员联系"_s));
@@ -251,9 +259,10 @@ void QVLocalLoginWndController::login()
     const std::optional<SystemUser> previous = constants->currentUser();
     // A session the program ended has its logout already. Any other ends here, also when the
     // same user logs in again after the idle time: each login has its logout.
+    // It ended when this window came up, not now.
     if (m_type == 1 && previous && !constants->sessionEnded()) {
         Constants::addLog(previous->username, AuditOperation::Logout, AuditCategory::Administration,
-                          localizedFormat(u"用户%@退出登录"_s, {previous->username}));
+                          localizedFormat(u"用户%@退出登录"_s, {previous->username}), constants->sessionEndTime());
     }
     constants->startSession(*result.user);
     QSettings settings;
@@ -267,6 +276,13 @@ void QVLocalLoginWndController::login()
         NotificationCenter::sharedInstance().post(QString(NotificationName::CurrentUserChanged));
     m_loggedIn = true;
     windowModelClose();
+}
+
+void QVLocalLoginWndController::auditRefusal(const QString &username, const QString &reason)
+{
+    // Written by "System": nobody is logged in by this window yet.
+    Constants::addLog(systemUser(), AuditOperation::RefusedAction, AuditCategory::Administration,
+                      RightGate::refusalDetail(username, localizedString(u"登录"_s), reason));
 }
 
 void QVLocalLoginWndController::exhaustedTries(const QString &username, bool ordinaryUser)

@@ -51,6 +51,9 @@ protected:
 
 private:
     void refuse(const QString &message);
+    // The trail's entry of a login refused for `username`'s account (locked, disabled,
+    // waiting) or because the attempt could not be recorded: the action refused.
+    void auditRefusal(const QString &username, const QString &reason);
     // Applied after a failed attempt: with no tries left the login stops and an ordinary
     // user given is locked.
     void exhaustedTries(const QString &username, bool ordinaryUser);

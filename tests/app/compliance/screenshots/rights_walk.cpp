@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
                 // The question waits while another program's administrator locks opall1.
                 questionAnswered = true;
                 camera.shoot(u"delete-question"_s);
-                if (!ComplianceAccounts::lockOrdinaryUser(u"opall1"_s).value)
+                if (ComplianceAccounts::lockOrdinaryUser(u"opall1"_s).value != ComplianceAccounts::StateChange::Done)
                     qWarning("opall1 could not be locked");
             } else if (deleting && !questionAnswered) {
                 // The question waits while the session goes idle; the key that answers it
