@@ -1,8 +1,11 @@
 #include "foundation/PlainText.h"
 
+#include "foundation/Precis.h"
+
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -21,23 +25,7 @@ constexpr char32_t kZeroWidthJoiner = 0x200D;
 constexpr char16_t kCodeOpen = u'\u3008';
 constexpr char16_t kCodeClose = u'\u3009';
 
-// The text as code points; a surrogate without its partner stands for itself.
-QList<char32_t> codePoints(const QString &text)
-{
-    QList<char32_t> points;
-    points.reserve(text.size());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate()) {
-            points.append(QChar::surrogateToUcs4(c, text.at(i + 1)));
-            ++i;
-        } else {
-            points.append(char32_t(c.unicode()));
-        }
-    }
-    return points;
-}
+using Precis::codePoints;
 
 void append(QString &out, char32_t code)
 {
@@ -298,21 +286,26 @@ void markHiddenMarks(const QList<char32_t> &points, QList<Reason> &why)
     }
 }
 
-// A name whose scripts do not go together (see spoofChecker) shows the letters of the
-// scripts it has fewest letters of as their code, one script after another until the rest
-// goes together: "Аpprove" with a Cyrillic "А" shows as "〈U+0410〉pprove".
-void markMixedScripts(const QList<char32_t> &points, QList<Reason> &why)
+UScriptCode letterScript(char32_t c)
 {
-    const qsizetype n = points.size();
-    QList<UScriptCode> scripts(n, USCRIPT_COMMON);
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode script = uscript_getScript(UChar32(c), &status);
+    if (script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+        return USCRIPT_COMMON;
+    return script;
+}
+
+// In the stretch [from, to) of a name whose scripts do not go together (see spoofChecker), the
+// letters of the scripts it has fewest letters of, one script after another until the rest
+// goes together: "Аpprove" with a Cyrillic "А" shows as "〈U+0410〉pprove".
+void markMixedIn(const QList<char32_t> &points, qsizetype from, qsizetype to, QList<Reason> &why)
+{
     QList<UScriptCode> order; // by letters, fewest first; of equal ones, the later first
     QList<int> counts;
-    for (qsizetype i = 0; i < n; ++i) {
-        UErrorCode status = U_ZERO_ERROR;
-        const UScriptCode script = uscript_getScript(UChar32(points.at(i)), &status);
-        if (script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+    for (qsizetype i = from; i < to; ++i) {
+        const UScriptCode script = letterScript(points.at(i));
+        if (script == USCRIPT_COMMON)
             continue;
-        scripts[i] = script;
         const qsizetype at = order.indexOf(script);
         if (at < 0) {
             order.append(script);
@@ -321,32 +314,86 @@ void markMixedScripts(const QList<char32_t> &points, QList<Reason> &why)
             ++counts[at];
         }
     }
-    if (order.size() < 2 || scriptsGoTogether(unicodeOf(points, 0, n)))
+    if (order.size() < 2 || scriptsGoTogether(unicodeOf(points, from, to)))
         return;
     QList<qsizetype> byCount;
     for (qsizetype k = order.size() - 1; k >= 0; --k)
         byCount.append(k);
     std::stable_sort(byCount.begin(), byCount.end(), [&](qsizetype a, qsizetype b) { return counts.at(a) < counts.at(b); });
-    QList<bool> dropped(n, false);
+    QList<bool> dropped(to - from, false);
     for (qsizetype k = 0; k + 1 < byCount.size(); ++k) {
         const UScriptCode script = order.at(byCount.at(k));
         icu::UnicodeString rest;
-        for (qsizetype i = 0; i < n; ++i) {
-            dropped[i] = dropped.at(i) || scripts.at(i) == script;
-            if (!dropped.at(i))
+        for (qsizetype i = from; i < to; ++i) {
+            dropped[i - from] = dropped.at(i - from) || letterScript(points.at(i)) == script;
+            if (!dropped.at(i - from))
                 rest.append(UChar32(points.at(i)));
         }
         if (scriptsGoTogether(rest))
             break;
     }
-    for (qsizetype i = 0; i < n; ++i) {
-        if (dropped.at(i) && why.at(i) == Reason::None)
+    for (qsizetype i = from; i < to; ++i) {
+        if (dropped.at(i - from) && why.at(i) == Reason::None)
             why[i] = Reason::Script;
     }
 }
 
+// The word boundaries of Unicode's text segmentation (UAX #29) as ICU finds them, one
+// iterator per thread (an iterator holds the text it walks).
+icu::BreakIterator &wordBoundaries()
+{
+    static const std::unique_ptr<icu::BreakIterator> made = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+        Q_ASSERT(U_SUCCESS(status) && iterator);
+        return iterator;
+    }();
+    thread_local const std::unique_ptr<icu::BreakIterator> own(made->clone());
+    return *own;
+}
+
+// Where a name mixes scripts beyond what goes together, in the whole name (a user name) or in
+// each of its words (a full name or a meaning, which may be written in two languages:
+// "Dimitra Γεωργίου", "Approved / Одобрено", "Anna Smith-Иванова"): see markMixedIn.
+void markMixedScripts(const QList<char32_t> &points, QList<Reason> &why, PlainText::ScriptScope scope)
+{
+    const qsizetype n = points.size();
+    UScriptCode seen = USCRIPT_COMMON;
+    bool several = false;
+    for (qsizetype i = 0; i < n && !several; ++i) {
+        const UScriptCode script = letterScript(points.at(i));
+        if (script == USCRIPT_COMMON)
+            continue;
+        several = seen != USCRIPT_COMMON && script != seen;
+        seen = script;
+    }
+    if (!several || scriptsGoTogether(unicodeOf(points, 0, n)))
+        return;
+    if (scope == PlainText::ScriptScope::WholeName) {
+        markMixedIn(points, 0, n, why);
+        return;
+    }
+    const icu::UnicodeString text = unicodeOf(points, 0, n);
+    icu::BreakIterator &words = wordBoundaries();
+    words.setText(text);
+    // The code point index of each UTF-16 boundary the iterator answers.
+    qsizetype point = 0;
+    int32_t unit = 0;
+    qsizetype wordStart = 0;
+    for (int32_t end = words.next(); end != icu::BreakIterator::DONE; end = words.next()) {
+        while (unit < end && point < n) {
+            unit += U16_LENGTH(text.char32At(unit));
+            ++point;
+        }
+        markMixedIn(points, wordStart, point, why);
+        wordStart = point;
+    }
+    static const icu::UnicodeString nothing;
+    words.setText(nothing); // holds no reference to the name past this call
+}
+
 // Why each character of a name is shown as its code (see PlainText::shownName).
-QList<Reason> codedInName(const QList<char32_t> &points)
+QList<Reason> codedInName(const QList<char32_t> &points, PlainText::ScriptScope scope)
 {
     const qsizetype n = points.size();
     QList<Reason> why(n, Reason::None);
@@ -361,7 +408,7 @@ QList<Reason> codedInName(const QList<char32_t> &points)
     }
     markUncomposed(points, why);
     markHiddenMarks(points, why);
-    markMixedScripts(points, why);
+    markMixedScripts(points, why, scope);
     const auto seenBeside = [&](qsizetype j) {
         return j >= 0 && j < n && points.at(j) != kBlank && why.at(j) == Reason::None;
     };
@@ -509,7 +556,7 @@ QString shownName(const QString &name)
     if (plainNameUnits(name))
         return name;
     const QList<char32_t> points = codePoints(name);
-    const QList<Reason> why = codedInName(points);
+    const QList<Reason> why = codedInName(points, ScriptScope::Words);
     QString out;
     out.reserve(name.size());
     for (qsizetype i = 0; i < points.size(); ++i) {
@@ -521,61 +568,56 @@ QString shownName(const QString &name)
     return out;
 }
 
-std::optional<NameFault> nameFault(const QString &name)
+std::optional<NameFault> nameFault(const QString &name, ScriptScope scope)
 {
     if (plainNameUnits(name))
         return std::nullopt;
     const QList<char32_t> points = codePoints(name);
-    for (const char32_t edge : {points.first(), points.last()}) {
-        if (isSpace(edge))
-            return NameFault{NameFault::Kind::SpaceAtEdge, edge};
+    for (const qsizetype edge : {qsizetype(0), points.size() - 1}) {
+        if (isSpace(points.at(edge)))
+            return NameFault{NameFault::Kind::SpaceAtEdge, points.at(edge), edge};
     }
-    const QList<Reason> why = codedInName(points);
-    bool blankRun = false;
+    const QList<Reason> why = codedInName(points, scope);
+    std::optional<qsizetype> blankRun;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const char32_t c = points.at(i);
         switch (why.at(i)) {
         case Reason::None:
             break;
         case Reason::Code:
-            return NameFault{NameFault::Kind::Character, c};
+            return NameFault{NameFault::Kind::Character, c, i};
         case Reason::OtherSpace:
-            return NameFault{NameFault::Kind::OtherSpace, c};
+            return NameFault{NameFault::Kind::OtherSpace, c, i};
         case Reason::HiddenMark:
-            return NameFault{NameFault::Kind::HiddenMark, c};
+            return NameFault{NameFault::Kind::HiddenMark, c, i};
         case Reason::Script:
-            return NameFault{NameFault::Kind::MixedScripts, c};
+            return NameFault{NameFault::Kind::MixedScripts, c, i};
         case Reason::Blank:
-            blankRun = true;
+            if (!blankRun)
+                blankRun = i;
             break;
         }
     }
     // What is left is a blank between characters that are seen: beside another blank.
     if (blankRun)
-        return NameFault{NameFault::Kind::SpaceRun, kBlank};
+        return NameFault{NameFault::Kind::SpaceRun, kBlank, *blankRun + 1};
     return std::nullopt;
-}
-
-QString composed(const QString &text)
-{
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < kFirstCombining; }))
-        return text;
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
-    const icu::UnicodeString out = composition().normalize(source, status);
-    if (U_FAILURE(status))
-        return text;
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 
 QString skeleton(const QString &name)
 {
+    // Compared on the form names are compared in, case-folded: the compatibility and width
+    // forms ("ａｄｍｉｎ１", "ªdmin1"), the letter case ("СОСО12" beside "coco12", a name
+    // found in any case at the login) and the spaces a name holds are no difference either.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(name.utf16()), int32_t(name.size()));
+    const icu::Normalizer2 *folded = icu::Normalizer2::getNFKCCasefoldInstance(status);
+    const QString form = Precis::comparisonForm(Precis::Profile::Nickname, name);
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(form.utf16()), int32_t(form.size()));
     icu::UnicodeString out;
-    uspoof_getSkeletonUnicodeString(spoofChecker(), 0, source, out, &status);
+    if (U_SUCCESS(status))
+        uspoof_getSkeletonUnicodeString(spoofChecker(), 0, folded->normalize(source, status), out, &status);
     if (U_FAILURE(status))
-        return name;
+        return form;
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 
@@ -587,6 +629,43 @@ std::optional<QString> lookAlike(const QString &name, const QStringList &others)
             return other;
     }
     return std::nullopt;
+}
+
+qsizetype seenCharacterNumber(const QString &text, qsizetype codePoint)
+{
+    return qMax<qsizetype>(1, seenCharactersBefore(text, codePoint + 1));
+}
+
+qsizetype seenCharactersBefore(const QString &text, qsizetype codePoint)
+{
+    // The UTF-16 index of the code point.
+    qsizetype unit = 0;
+    for (qsizetype k = 0; k < codePoint && unit < text.size(); ++k)
+        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype begun = 0;
+    for (qsizetype at = 0; at >= 0 && at < unit; at = characters.toNextBoundary())
+        ++begun;
+    return begun;
+}
+
+QString wordAt(const QString &text, qsizetype codePoint)
+{
+    qsizetype unit = 0;
+    for (qsizetype k = 0; k < codePoint && unit < text.size(); ++k)
+        unit += text.at(unit).isHighSurrogate() && unit + 1 < text.size() && text.at(unit + 1).isLowSurrogate() ? 2 : 1;
+    if (unit >= text.size())
+        return QString();
+    const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+    icu::BreakIterator &words = wordBoundaries();
+    words.setText(source);
+    const int32_t end = words.following(int32_t(unit));
+    const int32_t start = words.preceding(end);
+    static const icu::UnicodeString nothing;
+    words.setText(nothing);
+    if (start == icu::BreakIterator::DONE || end == icu::BreakIterator::DONE)
+        return QString();
+    return text.mid(start, end - start);
 }
 
 QString cutToUtf8(const QString &shownText, qsizetype maxUtf8Bytes)

@@ -80,10 +80,11 @@ std::optional<char32_t> firstShownAsCode(const QString &text);
 //   the composed "José";
 // - a mark that does not show on its letter: a dot above a Soft_Dotted letter ("i" + U+0307),
 //   or a nonspacing mark repeated on one letter;
-// - where the name mixes scripts beyond what the moderately restrictive level of Unicode
-//   TS #39 allows (Latin with Cyrillic or Greek, or with two other scripts), the letters of
-//   the scripts it has fewest letters of: "Аpprove" with a Cyrillic "А" shows as
-//   "〈U+0410〉pprove";
+// - where a word of the name mixes scripts beyond what the moderately restrictive level of
+//   Unicode TS #39 allows (Latin with Cyrillic or Greek, or with two other scripts), the
+//   letters of the scripts the word has fewest letters of: "Аpprove" with a Cyrillic "А"
+//   shows as "〈U+0410〉pprove". Words are Unicode's (UAX #29): a name written in two
+//   languages, "Dimitra Γεωργίου" or "Approved / Одобрено", shows as it is;
 // - a space where it would not be told apart from another one or from none: every space
 //   other than U+0020 (the no-break, fixed-width and ideographic spaces of category Zs look
 //   like a blank, some like nothing), and a U+0020 at either end of the name, beside another
@@ -92,12 +93,21 @@ std::optional<char32_t> firstShownAsCode(const QString &text);
 //   wide bracket hardly at all). A single blank between two characters shown as they are
 //   stays a blank.
 // Names that look alike although every character is seen as it is ("рое" in Cyrillic and
-// "poe" in Latin, "rn" and "m") are kept apart at entry by their skeleton (lookAlike).
+// "poe" in Latin, "rn" and "m", "ａｄｍｉｎ１" and "admin1") are kept apart at entry by their
+// skeleton (lookAlike), and new names are taken as their profile takes them (Precis).
 //
 // Running text (descriptions, positions, messages, audit details) is shown with shown() and
 // keeps its spaces: there a no-break space is ordinary typography, and the numbers some locales
 // write hold narrow ones (French "1\u202F234").
 QString shownName(const QString &name);
+
+// Where the limit on mixed scripts applies: in each word of the name (as shownName shows it:
+// full names and meanings), or across the whole name (a user name, one identifier).
+enum class ScriptScope
+{
+    Words,
+    WholeName,
+};
 
 // What keeps a typed name from being shown as it was typed (shownName), told the way a
 // refusal tells it: a space at either end first, then the first character shown as its code
@@ -115,21 +125,34 @@ struct NameFault
     };
     Kind kind;
     char32_t character; // the space at the edge, the character shown as its code, or U+0020
+    qsizetype at;       // its index among the code points of the name
 };
-// Nothing when shownName(name) is `name`.
-std::optional<NameFault> nameFault(const QString &name);
+// Nothing when shownName(name) is `name` (with `scope` Words).
+std::optional<NameFault> nameFault(const QString &name, ScriptScope scope = ScriptScope::Words);
 
-// `text` in its composed form (NFC), as names are taken at entry: the same name typed
-// composed or decomposed is then stored alike.
-QString composed(const QString &text);
-
-// What `name` looks like: its confusable skeleton (Unicode TS #39). Two names of one skeleton
+// What `name` looks like: the confusable skeleton (Unicode TS #39) of its comparison form
+// (Precis: spaces mapped, compatibility forms, NFKC) case-folded. Two names of one skeleton
 // pass for each other ("admin1" and "adminl", "Approve" and "Аpprove", "José" composed and
-// decomposed).
+// decomposed, "ｏｐａｌｌ１" and "opall1", "СОСО12" and "coco12", "ªdmin1" and "admin1").
+// Letters that ICU's confusable data keeps apart although a font draws them alike (U+04CF
+// beside "l") are the standard's own limit.
 QString skeleton(const QString &name);
 
 // The first of `others` that has the skeleton of `name` without being `name`.
 std::optional<QString> lookAlike(const QString &name, const QStringList &others);
+
+// The number, from 1, of the character as it is seen (a grapheme cluster, UAX #29) of `text`
+// that holds its code point number `codePoint` (from 0): where a refusal says the character
+// stands.
+qsizetype seenCharacterNumber(const QString &text, qsizetype codePoint);
+// How many characters as they are seen begin before the code point number `codePoint`: where
+// a character that is not seen stands (after the third, or at the start when none).
+qsizetype seenCharactersBefore(const QString &text, qsizetype codePoint);
+
+// The word (Unicode's word boundaries, UAX #29, as the limit on mixed scripts finds them) of
+// `text` that holds its code point number `codePoint`: where a word of a full name or meaning
+// mixes scripts, the refusal names it.
+QString wordAt(const QString &text, qsizetype codePoint);
 
 // A shown text cut to at most `maxUtf8Bytes` bytes of UTF-8 (file names), between whole
 // characters as they are seen: never inside a code, a surrogate pair or an emoji sequence,

@@ -1,5 +1,6 @@
 #include "foundation/ImportedMark.h"
 #include "foundation/PlainText.h"
+#include "foundation/Precis.h"
 #include "support/OddTexts.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
@@ -23,6 +24,7 @@ const QString kFamilyEmoji = u"\U0001F468\u200D\U0001F469\u200D\U0001F467"_s;
 } // namespace
 
 Q_DECLARE_METATYPE(PlainText::NameFault::Kind)
+Q_DECLARE_METATYPE(PlainText::ScriptScope)
 
 class tst_PlainText : public QObject
 {
@@ -178,7 +180,15 @@ private slots:
         QTest::newRow("a mark twice") << u"Jos\u00E9\u0301"_s << u"Jos\u00E9〈U+0301〉"_s;
         QTest::newRow("Cyrillic o in a Latin name") << u"\u043Epall1"_s << u"〈U+043E〉pall1"_s;
         QTest::newRow("Cyrillic A in a Latin meaning") << u"\u0410pprove"_s << u"〈U+0410〉pprove"_s;
-        QTest::newRow("Greek in Chinese and Latin") << u"QA 批准 \u03BF"_s << u"QA 批准〈U+0020〉〈U+03BF〉"_s;
+        // The limit on scripts holds in each word: a name written in two languages shows as it
+        // is, a word mixing scripts does not.
+        QTest::newRow("Greek word beside Chinese and Latin") << u"QA 批准 \u03BF"_s << u"QA 批准 \u03BF"_s;
+        QTest::newRow("Latin and Greek words") << u"Dimitra Γεωργίου"_s << u"Dimitra Γεωργίου"_s;
+        QTest::newRow("Latin and Cyrillic with a hyphen") << u"Anna Smith-Иванова"_s << u"Anna Smith-Иванова"_s;
+        QTest::newRow("meaning in two scripts") << u"Approved / Одобрено"_s << u"Approved / Одобрено"_s;
+        QTest::newRow("Greek letter in brackets") << u"Approved (α-test)"_s << u"Approved (α-test)"_s;
+        QTest::newRow("Latin letter in a Greek word") << u"Dimitra Γεωργiου"_s << u"Dimitra Γεωργ〈U+0069〉ου"_s;
+        QTest::newRow("Cyrillic letter in the second word") << u"Anna Sm\u0456th"_s << u"Anna Sm〈U+0456〉th"_s;
         QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F"_s << u"\u0645\u0631〈U+200C〉\u062F"_s;
         QTest::newRow("emoji selector") << u"admin1\uFE0F"_s << u"admin1〈U+FE0F〉"_s;
         QTest::newRow("ideographic variation selector") << u"\u845B\U000E0100西"_s << u"\u845B〈U+E0100〉西"_s;
@@ -248,21 +258,34 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<uint>("character");
-        QTest::newRow("blank at the end") << u"opall1 "_s << Kind::SpaceAtEdge << 0x20u;
-        QTest::newRow("no-break space at the start") << u"\u00A0opall1"_s << Kind::SpaceAtEdge << 0xA0u;
-        QTest::newRow("edge before a code") << u"op\u202Eall1\u3000"_s << Kind::SpaceAtEdge << 0x3000u;
-        QTest::newRow("no-break space inside") << u"opa\u00A0ll1"_s << Kind::OtherSpace << 0xA0u;
-        QTest::newRow("override before a thin space") << u"o\u202Epa\u2009ll1"_s << Kind::Character << 0x202Eu;
-        QTest::newRow("thin space before a tab") << u"o\u2009pa\tll1"_s << Kind::OtherSpace << 0x2009u;
-        QTest::newRow("two blanks") << u"opa  ll1"_s << Kind::SpaceRun << 0x20u;
-        QTest::newRow("two blanks after a zero width") << u"\u200Bopa  ll1"_s << Kind::Character << 0x200Bu;
-        QTest::newRow("blank before a zero width") << u"opa \u200Bll1"_s << Kind::Character << 0x200Bu;
-        QTest::newRow("braille blank") << u"批准\u2800二"_s << Kind::Character << 0x2800u;
-        QTest::newRow("variation selector") << u"Approve\uFE00"_s << Kind::Character << 0xFE00u;
-        QTest::newRow("decomposed") << u"Jose\u0301"_s << Kind::Character << 0x0301u;
-        QTest::newRow("dot on an i") << u"admi\u0307n1"_s << Kind::HiddenMark << 0x0307u;
-        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << Kind::MixedScripts << 0x043Eu;
-        QTest::newRow("Cyrillic A after a thin space") << u"\u0410pp\u2009rove"_s << Kind::MixedScripts << 0x0410u;
+        QTest::addColumn<int>("at");
+        QTest::addColumn<PlainText::ScriptScope>("scope");
+        const auto words = PlainText::ScriptScope::Words;
+        const auto whole = PlainText::ScriptScope::WholeName;
+        QTest::newRow("blank at the end") << u"opall1 "_s << Kind::SpaceAtEdge << 0x20u << 6 << words;
+        QTest::newRow("no-break space at the start") << u"\u00A0opall1"_s << Kind::SpaceAtEdge << 0xA0u << 0 << words;
+        QTest::newRow("edge before a code") << u"op\u202Eall1\u3000"_s << Kind::SpaceAtEdge << 0x3000u << 7 << words;
+        QTest::newRow("no-break space inside") << u"opa\u00A0ll1"_s << Kind::OtherSpace << 0xA0u << 3 << words;
+        QTest::newRow("override before a thin space") << u"o\u202Epa\u2009ll1"_s << Kind::Character << 0x202Eu << 1 << words;
+        QTest::newRow("thin space before a tab") << u"o\u2009pa\tll1"_s << Kind::OtherSpace << 0x2009u << 1 << words;
+        QTest::newRow("two blanks") << u"opa  ll1"_s << Kind::SpaceRun << 0x20u << 4 << words;
+        QTest::newRow("two blanks after a zero width") << u"\u200Bopa  ll1"_s << Kind::Character << 0x200Bu << 0 << words;
+        QTest::newRow("blank before a zero width") << u"opa \u200Bll1"_s << Kind::Character << 0x200Bu << 4 << words;
+        QTest::newRow("braille blank") << u"批准\u2800二"_s << Kind::Character << 0x2800u << 2 << words;
+        QTest::newRow("variation selector") << u"Approve\uFE00"_s << Kind::Character << 0xFE00u << 7 << words;
+        QTest::newRow("decomposed") << u"Jose\u0301"_s << Kind::Character << 0x0301u << 4 << words;
+        QTest::newRow("dot on an i") << u"admi\u0307n1"_s << Kind::HiddenMark << 0x0307u << 4 << words;
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << Kind::MixedScripts << 0x043Eu << 0 << words;
+        QTest::newRow("Cyrillic A after a thin space") << u"\u0410pp\u2009rove"_s << Kind::MixedScripts << 0x0410u << 0
+                                                       << words;
+        QTest::newRow("beyond the first word") << u"Bo \u0410pprove"_s << Kind::MixedScripts << 0x0410u << 3 << words;
+        QTest::newRow("outside the basic plane") << u"\U0001D400\u0410pprove"_s << Kind::MixedScripts << 0x0410u << 1
+                                                 << words;
+        // One identifier: its words together.
+        QTest::newRow("user name of two scripts") << u"ivan \u0418\u0432\u0430\u043D"_s << Kind::MixedScripts << 0x418u
+                                                  << 5 << whole;
+        QTest::newRow("the same as a full name") << u"ivan \u0418\u0432\u0430\u043D \u0456van"_s << Kind::MixedScripts
+                                                 << 0x456u << 10 << words;
     }
 
     // Names whose every character is seen still pass for each other when they look alike
@@ -278,9 +301,29 @@ private slots:
         QTest::newRow("composed and decomposed") << u"Jos\u00E9"_s << u"Jose\u0301"_s << true;
         QTest::newRow("digit one and letter l") << u"admin1"_s << u"adminl"_s << true;
         QTest::newRow("rn and m") << u"adrnin1"_s << u"admin1"_s << true;
-        QTest::newRow("letter case") << u"Admin1"_s << u"admin1"_s << false;
+        // Names are found in any letter case at the login: a case is no difference.
+        QTest::newRow("letter case") << u"Admin1"_s << u"admin1"_s << true;
+        QTest::newRow("Cyrillic capitals beside small Latin") << u"\u0421\u041E\u0421\u041E12"_s << u"coco12"_s << true;
+        // Compatibility and width forms are their letters.
+        QTest::newRow("fullwidth") << u"ｏｐａｌｌ１"_s << u"opall1"_s << true;
+        QTest::newRow("one fullwidth digit") << u"admin１"_s << u"admin1"_s << true;
+        QTest::newRow("fullwidth capitals") << u"Ａｐｐｒｏｖｅ"_s << u"Approve"_s << true;
+        QTest::newRow("feminine ordinal") << u"\u00AAdmin1"_s << u"admin1"_s << true;
+        QTest::newRow("masculine ordinal") << u"c\u00BAc\u00BA12"_s << u"coco12"_s << true;
+        QTest::newRow("superscript one") << u"admin\u00B9"_s << u"admin1"_s << true;
+        QTest::newRow("superscript i") << u"adm\u2071n1"_s << u"admin1"_s << true;
+        QTest::newRow("circled one") << u"admin\u2460"_s << u"admin1"_s << true;
+        QTest::newRow("circled a") << u"\u24D0pprove"_s << u"Approve"_s << true;
+        QTest::newRow("modifier a") << u"\u1D43pprove"_s << u"Approve"_s << true;
+        QTest::newRow("square in") << u"\u33CCfo01"_s << u"info01"_s << true;
+        QTest::newRow("spaces") << u"QA\u00A0 review "_s << u"QA review"_s << true;
+        QTest::newRow("zero width") << u"opall1\u200B"_s << u"opall1"_s << true;
         QTest::newRow("two Chinese names") << u"张三"_s << u"张山"_s << false;
         QTest::newRow("the same name") << u"admin1"_s << u"admin1"_s << false;
+        QTest::newRow("a blank between") << u"opa ll1"_s << u"opall1"_s << false;
+        // The standard's own limit: ICU's confusable data keeps the Cyrillic palochka apart from
+        // "l" although many fonts draw the two alike.
+        QTest::newRow("palochka beside l") << u"admin\u04CF"_s << u"adminl"_s << false;
     }
     void namesThatLookAlike()
     {
@@ -340,10 +383,36 @@ private slots:
         QFETCH(QString, text);
         QFETCH(PlainText::NameFault::Kind, kind);
         QFETCH(uint, character);
-        const std::optional<PlainText::NameFault> fault = PlainText::nameFault(text);
+        QFETCH(int, at);
+        QFETCH(PlainText::ScriptScope, scope);
+        const std::optional<PlainText::NameFault> fault = PlainText::nameFault(text, scope);
         QVERIFY(fault);
         QCOMPARE(fault->kind, kind);
         QCOMPARE(uint(fault->character), character);
+        QCOMPARE(fault->at, qsizetype(at));
+        QCOMPARE(Precis::codePoints(text).at(at), char32_t(character));
+    }
+
+    // Where a refusal says a character stands: by the characters as they are seen.
+    void seenCharacterNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("codePoint");
+        QTest::addColumn<int>("number");
+        QTest::newRow("first") << u"opall1"_s << 0 << 1;
+        QTest::newRow("last") << u"opall1"_s << 5 << 6;
+        QTest::newRow("a mark is its letter's") << u"Jose\u0301x"_s << 4 << 4;
+        QTest::newRow("after a mark") << u"Jose\u0301x"_s << 5 << 5;
+        QTest::newRow("after a pair of surrogates") << u"\U0001F600ab"_s << 1 << 2;
+        QTest::newRow("inside an emoji sequence") << (u"a"_s + kFamilyEmoji + u"b"_s) << 3 << 2;
+        QTest::newRow("after an emoji sequence") << (u"a"_s + kFamilyEmoji + u"b"_s) << 6 << 3;
+    }
+    void seenCharacterNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, codePoint);
+        QFETCH(int, number);
+        QCOMPARE(PlainText::seenCharacterNumber(text, codePoint), qsizetype(number));
     }
 
     void shownOverSeveralLines_data()

@@ -2,6 +2,8 @@
 
 #include "devices/MyTool.h"
 #include "foundation/AccountStatus.h"
+#include "foundation/PlainText.h"
+#include "foundation/Precis.h"
 #include "foundation/UserRights.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -30,15 +32,28 @@ constexpr int kNormal = AccountStatus::kNormal;
 
 const QString usernameKey = u"username"_s;
 
+// Letter case apart, as every build compared names.
 bool sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// One name by the user name profile's comparison (width, lower case, NFC), or letter case apart
+// as earlier builds compared them: "ｏｐａｌｌ１" is "opall1", and a name stored by an earlier
+// build that the profile would map otherwise is still found as it was.
+bool oneName(const QString &a, const QString &b)
+{
+    return sameName(a, b)
+           || Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, a)
+                  == Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, b);
+}
+
 // The account a typed name stands for: the user of exactly that name, else the one user
-// whose name differs only in letter case. Stores made before names were unique regardless of
-// case may hold several such users; a name that matches none of them exactly then stands for
-// none, rather than for whichever comes first.
+// whose name differs only in letter case, else the one user whose name is the typed one by
+// the profile's comparison. Stores made before names were unique regardless of case may hold
+// several such users; a name that matches none of them exactly then stands for none, rather
+// than for whichever comes first. Each step only finds what the one before found nothing
+// for, so that every name an earlier build found is found as it was.
 std::optional<SystemUser> accountIn(const QList<SystemUser> &users, const QString &name)
 {
     std::optional<SystemUser> only;
@@ -47,6 +62,15 @@ std::optional<SystemUser> accountIn(const QList<SystemUser> &users, const QStrin
         if (user.username == name)
             return user;
         if (sameName(user.username, name)) {
+            only = user;
+            ++matches;
+        }
+    }
+    if (matches > 0)
+        return matches == 1 ? only : std::nullopt;
+    const QString form = Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, name);
+    for (const SystemUser &user : users) {
+        if (Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, user.username) == form) {
             only = user;
             ++matches;
         }
@@ -401,7 +425,7 @@ StoreFetch<std::optional<QString>> userNameTakenBy(const QString &username)
     if (!users)
         return StoreFetch<std::optional<QString>>::failed(users);
     for (const SystemUser &user : users.value) {
-        if (sameName(user.username, username))
+        if (oneName(user.username, username))
             return StoreFetch<std::optional<QString>>::found(user.username);
     }
     return StoreFetch<std::optional<QString>>::found(std::nullopt);
@@ -430,10 +454,10 @@ StoreFetch<QString> userNameLookAlike(const QString &username)
 
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now)
 {
-    const QString username = NameRefusals::entered(data.username);
-    const QString name = NameRefusals::entered(data.name);
-    if (const QString problem = UserChecks::nameCharacterProblem(username, name); !problem.isEmpty())
+    if (const QString problem = UserChecks::nameCharacterProblem(data.username, data.name); !problem.isEmpty())
         return StoreFetch<SystemUser>::failed(StoreResult::failure(problem));
+    const QString username = NameRefusals::entered(NameRefusals::Field::UserName, data.username);
+    const QString name = NameRefusals::entered(NameRefusals::Field::FullName, data.name);
     QString error;
     SystemUser user;
     user.username = username;
@@ -455,11 +479,13 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
         user.initFlag = 0;
     }
     const StoreResult saved = LocalStore::shared().saveAndWait([&user](StoreContext &ctx) {
-        // Checked again inside the transaction, in any letter case: one name, one account.
+        // Checked again inside the transaction, in any letter case and width: one name, one
+        // account.
         const QList<SystemUser> others = ctx.findAll<SystemUser>();
         for (const SystemUser &other : others) {
-            if (sameName(other.username, user.username)) {
-                ctx.fail(localizedFormat(QStringLiteral("用户名%1$@已被%2$@使用"), {user.username, other.username}));
+            if (oneName(other.username, user.username)) {
+                ctx.fail(localizedFormat(QStringLiteral("用户名%1$@已被%2$@使用"),
+                                         {PlainText::shownName(user.username), PlainText::shownName(other.username)}));
                 return false;
             }
         }

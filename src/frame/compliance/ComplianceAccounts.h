@@ -94,13 +94,17 @@ bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &
 // else (initFlag 0) or has expired.
 bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime &now = QDateTime::currentDateTime());
 
-// User names are unique regardless of letter case, and a typed name finds its account the
-// same way: "QAUSER1" is the account "qauser1".
+// User names are unique regardless of letter case and width, and a typed name finds its
+// account the same way: "QAUSER1" and "ｑａｕｓｅｒ１" are the account "qauser1".
 //
 // The account a typed name stands for: the user of exactly that name, else the only user
-// whose name differs from it in letter case alone.
+// whose name differs from it in letter case alone, else the only user whose name is the typed
+// one by the user name profile's comparison (Precis::comparisonForm: width, lower case, NFC),
+// so that a name an earlier build stored in full width is found typed plainly, and every name
+// found before is found as it was.
 StoreFetch<std::optional<SystemUser>> findAccount(const QString &username);
-// The stored name that this name would repeat (in any letter case), if any.
+// The stored name that this name would repeat (in any letter case, or by the profile's
+// comparison), if any.
 StoreFetch<std::optional<QString>> userNameTakenBy(const QString &username);
 StoreFetch<bool> userNameTaken(const QString &username);
 // The translated refusal of `username` as a new user name because it looks like a stored one
@@ -118,9 +122,10 @@ struct NewUserData
 };
 // Type 0 (the first administrator, with every right) or 1 (an ordinary user without
 // rights, who must change the password at the first login). Fails when the name is taken,
-// in any letter case, when it looks like a stored name (userNameLookAlike), or when the user
-// name or full name holds a character that would not be seen as it is
-// (UserChecks::nameCharacterProblem). Both names are stored composed (NameRefusals::entered).
+// in any letter case or width, when it looks like a stored name (userNameLookAlike), or when
+// the user name or full name is not taken by its profile or would not be seen as it is
+// (UserChecks::nameCharacterProblem). Both names are stored as their profiles take them
+// (NameRefusals::entered).
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
 
 // Sets the position and, when `password` is given, the password. A password set by someone

@@ -3,14 +3,19 @@
 #include <QString>
 #include <QStringList>
 
-// Names typed for a new user or sign meaning are taken in their composed form (NFC) and kept
-// only when they will be shown as typed (PlainText::shownName) and look like no name of their
-// kind already stored: a character that is not seen or draws nothing, a mark that does not show
-// on its letter, a letter of a script the rest of the name is not written in, a space other
-// than U+0020, a blank at either end or two blanks in a row, or a name whose confusable
-// skeleton is another's ("adminl" beside "admin1") would let the name pass for another one in
-// the lists, the audit trail, the signatures and the reports. Names stored by earlier builds
-// are not checked again: they keep working, shown with such characters as their code.
+// Names typed for a new user or sign meaning are taken as the PRECIS profiles take them
+// (foundation/Precis): a user name by UsernameCaseMapped (fullwidth and halfwidth forms mapped,
+// composed, letter case kept for showing; compatibility characters, symbols and spaces other
+// than one blank between parts refused), a full name or sign meaning by Nickname (spaces
+// mapped to one blank and trimmed, NFKC). What is taken is then kept only when it will be
+// shown as it stands (PlainText::shownName) and looks like no name of its kind already stored:
+// a character that is not seen or draws nothing, a mark that does not show on its letter, a
+// word mixing scripts (the whole user name), or a name whose skeleton is another's
+// ("adminl" beside "admin1", "ａｄｍｉｎ１" beside "admin1") would let the name pass for
+// another one in the lists, the audit trail, the signatures and the reports. A refusal names
+// the character as it was typed and as it is seen, with its code and its place. Names stored
+// by earlier builds are not checked again: they keep working, shown with such characters as
+// their code.
 namespace NameRefusals {
 
 enum class Field
@@ -20,16 +25,18 @@ enum class Field
     SignMeaning,
 };
 
-// The translated message refusing `text` as the name `field` holds, naming the character or
-// the space at fault; empty when the name is shown as typed.
-QString problem(Field field, const QString &text);
+// The translated message refusing `typed` as the name `field` holds, naming the character or
+// the space at fault; empty when the field takes it (also when nothing is left of it: the
+// caller asks for the name).
+QString problem(Field field, const QString &typed);
 
-// The text as a name is taken: composed (NFC), so that "José" typed either way is one name.
-QString entered(const QString &text);
+// The text as the field takes and stores it (Precis::take of the field's profile).
+QString entered(Field field, const QString &typed);
 
-// The translated message refusing `text` as a new user name (`field` UserName) or sign meaning
-// (SignMeaning) because it looks like one of `existing` (the same skeleton, Unicode TS #39)
-// without being it, naming both as they are shown; empty when it looks like none.
-QString lookAlike(Field field, const QString &text, const QStringList &existing);
+// The translated message refusing `typed` as a new user name (`field` UserName) or sign
+// meaning (SignMeaning) because it looks like one of `existing` (the same skeleton, Unicode
+// TS #39, on the comparison forms, case-folded) without being it, naming both as they are
+// shown; empty when it looks like none.
+QString lookAlike(Field field, const QString &typed, const QStringList &existing);
 
 } // namespace NameRefusals

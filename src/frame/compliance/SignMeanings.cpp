@@ -56,9 +56,27 @@ StoreFetch<QList<SignLabel>> assignedTo(const QString &username)
     return read ? StoreFetch<QList<SignLabel>>::found(meanings) : StoreFetch<QList<SignLabel>>::failed(read);
 }
 
+namespace {
+
+// The text with the white space at its ends (line breaks and tabs too) made blanks, which the
+// profile trims: a meaning pasted with a line break after it is the meaning, and a refusal
+// still counts the characters where the user typed them.
+QString blankEnds(const QString &text)
+{
+    QString blanked = text;
+    qsizetype from = 0;
+    while (from < blanked.size() && blanked.at(from).isSpace())
+        blanked[from++] = u' ';
+    for (qsizetype to = blanked.size() - 1; to >= from && blanked.at(to).isSpace(); --to)
+        blanked[to] = u' ';
+    return blanked;
+}
+
+} // namespace
+
 QString normalized(const QString &text)
 {
-    return NameRefusals::entered(text.trimmed());
+    return NameRefusals::entered(NameRefusals::Field::SignMeaning, blankEnds(text));
 }
 
 QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId)
@@ -68,7 +86,7 @@ QString textProblem(const QString &text, const QList<SignLabel> &existing, const
         return localizedString(u"请输入签注名称"_s);
     // A meaning with a character or space that is not seen as it is could pass for another one
     // in the signing dialog and in every signature made with it.
-    if (QString problem = NameRefusals::problem(NameRefusals::Field::SignMeaning, meaning); !problem.isEmpty())
+    if (QString problem = NameRefusals::problem(NameRefusals::Field::SignMeaning, blankEnds(text)); !problem.isEmpty())
         return problem;
     if (meaning.size() > kMaxLength)
         return localizedString(u"签注名称长度不能大于20位"_s);
@@ -81,7 +99,7 @@ QString textProblem(const QString &text, const QList<SignLabel> &existing, const
         others.append(other.label);
     }
     // A meaning that looks like another one would let a signature pass for one made with it.
-    return NameRefusals::lookAlike(NameRefusals::Field::SignMeaning, meaning, others);
+    return NameRefusals::lookAlike(NameRefusals::Field::SignMeaning, text.trimmed(), others);
 }
 
 StoreFetch<SignLabel> add(const QString &text)

@@ -25,17 +25,18 @@ StoreFetch<QSet<QString>> assignedIds(const QString &username);
 // The meanings the user may sign with, in the order of all().
 StoreFetch<QList<SignLabel>> assignedTo(const QString &username);
 
-// The text as it is checked and stored: white space of every kind (no-break and ideographic
-// spaces too) and line breaks trimmed at both ends, in its composed form (NFC).
+// The text as it is checked and stored: white space at both ends (line breaks too) taken off,
+// then the Nickname profile (NameRefusals::entered): every space a single blank, the
+// compatibility composed form (NFKC), so that "Ａｐｐｒｏｖｅ" is "Approve".
 QString normalized(const QString &text);
 
 // The translated message of the first check the text fails, or an empty string. `existing`
 // are the stored meanings; `editedLabelId` names the meaning being edited, which may keep its
-// own text (empty when adding). Letter case counts: "OK" and "ok" are two meanings. A text
-// that would not be shown as typed (NameRefusals: a character that is not seen, a space other
-// than U+0020, two blanks in a row, a letter of another script) is refused, naming the
-// character by its code, and so is one that looks like another meaning (the same confusable
-// skeleton: "Аpprove" with a Cyrillic "А" beside "Approve").
+// own text (empty when adding). A text the profile does not take or that would not be shown as
+// it is taken (NameRefusals: a character that is not seen, a joiner that joins nothing, a word
+// mixing scripts) is refused, naming the character as typed, its code and its place, and so is
+// one that looks like another meaning: the same confusable skeleton on the comparison forms,
+// case-folded ("Аpprove" with a Cyrillic "А", "APPROVE" or "ⓐpprove" beside "Approve").
 QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId = {});
 
 // Adds a meaning under the normalized text with a new labelid; checks the text first and

@@ -1,5 +1,6 @@
 #include "frame/compliance/UserChecks.h"
 
+#include "foundation/Precis.h"
 #include "frame/compliance/NameRefusals.h"
 
 #include <QRegularExpression>
@@ -39,7 +40,10 @@ bool validatePassword(const QString &password)
 
 bool isReservedUserName(const QString &username)
 {
-    return username.compare(QLatin1String(kSystemUserName), Qt::CaseInsensitive) == 0;
+    // In any letter case and width: "ＳＹＳＴＥＭ" is taken as "SYSTEM".
+    return username.compare(QLatin1String(kSystemUserName), Qt::CaseInsensitive) == 0
+           || Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, username)
+                  == Precis::comparisonForm(Precis::Profile::UsernameCaseMapped, QLatin1String(kSystemUserName));
 }
 
 QString addUserProblem(const NewUser &user, bool nameTaken)

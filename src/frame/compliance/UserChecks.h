@@ -26,13 +26,14 @@ struct NewUser
 // `nameTaken`: a stored user has exactly this user name.
 QString addUserProblem(const NewUser &user, bool nameTaken);
 
-// The translated refusal of a user name or full name that would not be shown as typed
-// (NameRefusals: a direction override, a character that draws nothing, a joiner outside a
-// word, a mark that does not show, a letter of a script the rest is not written in, a space
-// other than U+0020, a blank at either end or two in a row), the user name's before the full
-// name's; empty when both names show as typed. Checked before every other check of a new user,
-// and again when the user is stored: two users must never look alike wherever their names are
-// shown.
+// The translated refusal of a user name or full name as typed that its profile does not take
+// or that would not be shown as it is taken (NameRefusals: a compatibility form, symbol or
+// space in a user name, a direction override, a character that draws nothing, a joiner
+// outside a word, a mark that does not show, a word mixing scripts, a blank at either end or
+// two in a row of a user name), the user name's before the full name's, naming the character
+// as typed, its code and its place; empty when both are taken. Checked before every other
+// check of a new user, and again when the user is stored: two users must never look alike
+// wherever their names are shown.
 QString nameCharacterProblem(const QString &username, const QString &name);
 
 struct EditedUser

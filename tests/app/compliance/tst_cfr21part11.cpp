@@ -745,7 +745,7 @@ private slots:
         QVERIFY(ComplianceAccounts::addUser({u"qauser1"_s, u"Qa"_s, u"QA"_s, u"abc123"_s}, 1));
         Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
         QCOMPARE(addThroughDialog(u"QAUSER1"_s, u"abc123"_s),
-                 QStringList{u"用户名QAUSER1已被用户qauser1使用,用户名不区分大小写"_s});
+                 QStringList{u"用户名QAUSER1已被用户qauser1使用,用户名不区分大小写和全角半角"_s});
         QCOMPARE(LocalStore::shared().count<SystemUser>().value, 3);
         Constants::getInstance()->setCurrentUser(std::nullopt);
         QVERIFY(logIn(u"OPERATOR1"_s, u"abc123"_s));

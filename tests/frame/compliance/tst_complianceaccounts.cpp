@@ -369,9 +369,10 @@ private slots:
         QVERIFY(!unseen);
         QVERIFY2(unseen.error.contains(u"U+202E"_s), qPrintable(unseen.error));
         QVERIFY(!addUser({u"operator2"_s, u"X\u2066"_s, u"Y"_s, u"abc123"_s}, 1, t0));
-        // Nor a space that would hide: at an end, other than a blank, or two blanks in a row.
+        // Nor a space that would hide in a user name: at an end, other than a blank, or two
+        // blanks in a row.
         QVERIFY(!addUser({u"operator1 "_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
-        QVERIFY(!addUser({u"operator2"_s, u"X\u00A0Y"_s, u"Y"_s, u"abc123"_s}, 1, t0));
+        QVERIFY(!addUser({u"opera\u00A0tor2"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
         QVERIFY(!addUser({u"opera  tor2"_s, u"X"_s, u"Y"_s, u"abc123"_s}, 1, t0));
         QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), 2);
 

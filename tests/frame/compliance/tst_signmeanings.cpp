@@ -90,28 +90,42 @@ private slots:
         QTest::newRow("outside the basic plane") << u"\U0001F600"_s.repeated(10) << QString() << QString();
         QTest::newRow("taken") << u"批准"_s << QString() << u"批准 已经存在"_s;
         QTest::newRow("taken, blanks around") << u" 批准 "_s << QString() << u"批准 已经存在"_s;
-        QTest::newRow("other case") << u"approve"_s << QString() << QString();
-        // Spaces around are taken off, whatever their kind; inside, one blank is all a meaning
-        // may hold between two characters.
+        // Letter case is no difference between two meanings a signer picks from.
+        QTest::newRow("other case") << u"approve"_s << QString()
+                                    << localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, {u"approve"_s, u"Approve"_s});
+        QTest::newRow("fullwidth") << u"Ａｐｐｒｏｖｅ"_s << QString() << u"Approve 已经存在"_s;
+        QTest::newRow("circled letter") << u"\u24D0pprove"_s << QString()
+                                        << localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s,
+                                                           {u"\u24D0pprove"_s, u"Approve"_s});
+        // Spaces around are taken off, whatever their kind; inside, any run of spaces is one
+        // blank.
         QTest::newRow("taken, other spaces around") << u"\u00A0批准\u3000"_s << QString() << u"批准 已经存在"_s;
         QTest::newRow("one blank inside") << u"QA review"_s << QString() << QString();
-        QTest::newRow("no-break space inside") << u"QA\u00A0review"_s << QString()
-                                               << localizedFormat(u"签注名称只能使用普通空格,不能使用%@"_s, {u"U+00A0"_s});
-        QTest::newRow("two blanks inside") << u"QA  review"_s << QString() << localizedString(u"签注名称不能含有连续的空格"_s);
+        QTest::newRow("no-break space inside is a blank") << u"批准\u00A0二"_s << QString() << u"批准 二 已经存在"_s;
+        QTest::newRow("two blanks inside are one") << u"批准  二"_s << QString() << u"批准 二 已经存在"_s;
+        QTest::newRow("two scripts, a word each") << u"Approved / Одобрено"_s << QString() << QString();
         QTest::newRow("edit keeps its own text") << u"批准"_s << u"ID-2"_s << QString();
         QTest::newRow("edit to another's text") << u"审核"_s << u"ID-2"_s << u"审核 已经存在"_s;
         // Meanings that would pass for another one.
-        QTest::newRow("braille blank for a blank") << u"批准\u2800二"_s << QString()
-                                                   << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+2800"_s});
-        QTest::newRow("variation selector") << u"批准\uFE00"_s << QString()
-                                            << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+FE00"_s});
+        QTest::newRow("braille blank for a blank")
+            << u"批准\u2800二"_s << QString()
+            << localizedFormat(u"签注名称不能含有%@"_s, {localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {u"U+2800"_s, 2})});
+        QTest::newRow("variation selector")
+            << u"批准\uFE00"_s << QString()
+            << localizedFormat(u"签注名称不能含有%@"_s, {localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {u"U+FE00"_s, 2})});
         QTest::newRow("Cyrillic A beside Approve")
             << u"\u0410pprove"_s << QString()
-            << localizedFormat(u"签注名称不能混用多种文字:%@与其余字符不是同一种文字"_s, {u"U+0410"_s});
-        QTest::newRow("i with a dot") << u"Si\u0307gn"_s << QString()
-                                      << localizedFormat(u"签注名称不能含有看不出的附加符号%@"_s, {u"U+0307"_s});
-        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F"_s << QString()
-                                          << localizedFormat(u"签注名称不能含有字符%@"_s, {u"U+200C"_s});
+            << localizedFormat(u"签注名称中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0410pprove"_s,
+                                localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {u"\u0410"_s, u"U+0410"_s, 1})});
+        QTest::newRow("i with a dot, counted after blanks around")
+            << u"\n Si\u0307gn"_s << QString()
+            << localizedFormat(u"签注名称不能含有看不出的附加符号:%@"_s,
+                               {localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {u"\u25CC\u0307"_s, u"U+0307"_s, 4})});
+        QTest::newRow("ZWNJ after a reh")
+            << u"\u0645\u0631\u200C\u062F"_s << QString()
+            << localizedFormat(u"签注名称中的%@不能用在这个位置"_s,
+                               {localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {u"U+200C"_s, 2})});
         QTest::newRow("decomposed taken as composed") << u"Revise\u0301"_s << QString() << u"Revis\u00E9 已经存在"_s;
         QTest::newRow("rn for m") << u"Confirrn"_s << QString()
                                   << localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, {u"Confirrn"_s, u"Confirm"_s});

@@ -55,6 +55,8 @@ private slots:
         QTest::newRow("name taken") << with([](NewUser &u) { u.password = u"x"_s; }) << true << u"该用户名已经存在"_s;
         QTest::newRow("reserved name") << with([](NewUser &u) { u.username = u"system"_s; }) << false
                                        << u"该用户名已经存在"_s;
+        QTest::newRow("reserved name in fullwidth") << with([](NewUser &u) { u.username = u"ＳＹＳＴＥＭ"_s; }) << false
+                                                    << u"该用户名已经存在"_s;
         QTest::newRow("password rule before name length")
             << with([](NewUser &u) { u.username = u"op1"_s; u.password = u"abcdef"_s; }) << false
             << u"密码不能是纯数字或者纯英文"_s;
@@ -80,49 +82,67 @@ private slots:
         QCOMPARE(addUserProblem(user, taken), message);
     }
 
-    // A character that would not be seen is named by its code, the user name's before the
-    // full name's; joiners inside a Persian word or an emoji are no such character.
+    // A character the profile does not take, or that would not be seen, is named as typed with
+    // its code and place, the user name's before the full name's; joiners inside a Persian
+    // word are no such character. A full name's spaces are mapped and trimmed, a user name's
+    // are not.
     void nameCharacters_data()
     {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
+        const auto invisibleAfter = [](const QString &code, int after) {
+            return after == 0 ? localizedFormat(u"看不见的字符%@(在开头)"_s, {code})
+                              : localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {code, after});
+        };
+        const auto seen = [](const QString &c, const QString &code, int number) {
+            return localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {c, code, number});
+        };
         QTest::newRow("plain") << u"operator1"_s << u"Bo Ma"_s << QString();
-        QTest::newRow("override in the user name") << u"\u202Eopall1"_s << u"\u200BBo"_s
-                                                   << localizedFormat(u"用户名不能含有字符%@"_s, {u"U+202E"_s});
-        QTest::newRow("zero width in the full name") << u"operator1"_s << u"Bo\u200B"_s
-                                                     << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+200B"_s});
+        QTest::newRow("override in the user name")
+            << u"\u202Eopall1"_s << u"\u200BBo"_s << localizedFormat(u"用户名不能含有%@"_s, {invisibleAfter(u"U+202E"_s, 0)});
+        QTest::newRow("zero width in the full name")
+            << u"operator1"_s << u"Bo\u200B"_s << localizedFormat(u"姓名不能含有%@"_s, {invisibleAfter(u"U+200B"_s, 2)});
         QTest::newRow("tag in the full name") << u"operator1"_s << u"Bo\U000E0041"_s
-                                              << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+E0041"_s});
-        QTest::newRow("Persian and emoji") << u"\u0645\u06CC\u200C\u062E\u0648\u0627"_s
-                                           << u"\U0001F469\u200D\U0001F52C Bo"_s << QString();
-        // Spaces that would let two names look alike: at the ends, other than U+0020, two in a row.
+                                              << localizedFormat(u"姓名不能含有%@"_s, {invisibleAfter(u"U+E0041"_s, 2)});
+        QTest::newRow("Persian") << u"\u0645\u06CC\u200C\u062E\u0648\u0627"_s << u"\u0645\u06CC\u200C\u062E Bo"_s
+                                 << QString();
+        // An emoji sequence's joiner joins nothing the standard's contextual rules know.
+        QTest::newRow("emoji sequence in the full name")
+            << u"operator1"_s << u"\U0001F469\u200D\U0001F52C Bo"_s
+            << localizedFormat(u"姓名中的%@不能用在这个位置"_s, {invisibleAfter(u"U+200D"_s, 1)});
+        QTest::newRow("symbol in the user name") << u"operator\u2714"_s << u"Bo"_s
+                                                 << localizedFormat(u"用户名不能含有%@"_s, {seen(u"\u2714"_s, u"U+2714"_s, 9)});
+        // Spaces: a user name's blank at the ends, other than U+0020, or two in a row; a full
+        // name's are mapped to one blank and trimmed.
         QTest::newRow("blank after the user name") << u"opall1 "_s << u"Bo  Ma"_s
                                                    << localizedString(u"用户名不能以空格开头或结尾"_s);
-        QTest::newRow("no-break space before the full name") << u"operator1"_s << u"\u00A0Bo Ma"_s
-                                                             << localizedString(u"姓名不能以空格开头或结尾"_s);
-        QTest::newRow("no-break space in the user name") << u"opa\u00A0ll1"_s << u"Bo Ma"_s
-                                                         << localizedFormat(u"用户名只能使用普通空格,不能使用%@"_s, {u"U+00A0"_s});
-        QTest::newRow("ideographic space in the full name") << u"operator1"_s << u"张\u3000三"_s
-                                                            << localizedFormat(u"姓名只能使用普通空格,不能使用%@"_s, {u"U+3000"_s});
+        QTest::newRow("no-break space before the full name") << u"operator1"_s << u"\u00A0Bo Ma"_s << QString();
+        QTest::newRow("no-break space in the user name")
+            << u"opa\u00A0ll1"_s << u"Bo Ma"_s
+            << localizedFormat(u"用户名只能使用普通空格,不能使用%@"_s, {localizedFormat(u"空格%1$@(第%2$d个字符)"_s, {u"U+00A0"_s, 4})});
+        QTest::newRow("ideographic space in the full name") << u"operator1"_s << u"张\u3000三"_s << QString();
         QTest::newRow("two blanks in the user name") << u"opa  ll1"_s << u"Bo Ma"_s
                                                      << localizedString(u"用户名不能含有连续的空格"_s);
-        QTest::newRow("two blanks in the full name") << u"operator1"_s << u"Bo  Ma"_s
-                                                     << localizedString(u"姓名不能含有连续的空格"_s);
+        QTest::newRow("two blanks in the full name") << u"operator1"_s << u"Bo  Ma"_s << QString();
         // Characters by which a name would pass for another, though Unicode gives some of them
         // no category of their own.
-        QTest::newRow("braille blank in the user name") << u"admin1\u2800"_s << u"Bo"_s
-                                                        << localizedFormat(u"用户名不能含有字符%@"_s, {u"U+2800"_s});
-        QTest::newRow("selector in the full name") << u"operator1"_s << u"\u845B\U000E0100"_s
-                                                   << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+E0100"_s});
+        QTest::newRow("braille blank in the user name")
+            << u"admin1\u2800"_s << u"Bo"_s << localizedFormat(u"用户名不能含有%@"_s, {invisibleAfter(u"U+2800"_s, 6)});
+        QTest::newRow("selector in the full name")
+            << u"operator1"_s << u"\u845B\U000E0100"_s << localizedFormat(u"姓名不能含有%@"_s, {invisibleAfter(u"U+E0100"_s, 1)});
         QTest::newRow("i with a dot") << u"admi\u0307n1"_s << u"Bo"_s
-                                      << localizedFormat(u"用户名不能含有看不出的附加符号%@"_s, {u"U+0307"_s});
+                                      << localizedFormat(u"用户名不能含有看不出的附加符号:%@"_s,
+                                                         {seen(u"\u25CC\u0307"_s, u"U+0307"_s, 4)});
         QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << u"Bo"_s
-                                    << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {u"U+043E"_s});
+                                    << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s,
+                                                       {seen(u"\u043E"_s, u"U+043E"_s, 1)});
         QTest::newRow("ZWNJ after a reh in the full name")
-            << u"operator1"_s << u"\u0645\u0631\u200C\u062F"_s << localizedFormat(u"姓名不能含有字符%@"_s, {u"U+200C"_s});
+            << u"operator1"_s << u"\u0645\u0631\u200C\u062F"_s
+            << localizedFormat(u"姓名中的%@不能用在这个位置"_s, {invisibleAfter(u"U+200C"_s, 2)});
         QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << u"张三"_s << QString();
         QTest::newRow("Latin and Devanagari full name") << u"ravi0001"_s << u"Ravi रवि"_s << QString();
+        QTest::newRow("Latin and Greek full name") << u"dimitra1"_s << u"Dimitra Γεωργίου"_s << QString();
     }
     void nameCharacters()
     {

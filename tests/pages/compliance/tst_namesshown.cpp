@@ -22,7 +22,9 @@
 #include "foundation/PlainText.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
+#include "frame/compliance/NameRefusals.h"
 #include "frame/compliance/PasswordDigest.h"
+#include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/audit/AuditTrailModel.h"
 #include "pages/compliance/audit/QVCFRLogViewController.h"
 #include "pages/compliance/audit/QVCRFLogRightVC.h"
@@ -165,58 +167,12 @@ QStringList cells(const QAbstractItemModel &model, int column)
     return texts;
 }
 
-enum class Fault
-{
-    None,
-    Character,
-    OtherSpace,
-    SpaceAtEdge,
-    SpaceRun,
-    HiddenMark,
-    MixedScripts,
-};
 enum class Field
 {
     UserName,
     FullName,
     Meaning,
 };
-
-// The message that refuses a new name typed into `field`; `code` names the character.
-QString refusal(Field field, Fault fault, const QString &code)
-{
-    switch (fault) {
-    case Fault::Character:
-        return localizedFormat(field == Field::UserName   ? u"用户名不能含有字符%@"_s
-                               : field == Field::FullName ? u"姓名不能含有字符%@"_s
-                                                          : u"签注名称不能含有字符%@"_s,
-                               {code});
-    case Fault::OtherSpace:
-        return localizedFormat(field == Field::UserName   ? u"用户名只能使用普通空格,不能使用%@"_s
-                               : field == Field::FullName ? u"姓名只能使用普通空格,不能使用%@"_s
-                                                          : u"签注名称只能使用普通空格,不能使用%@"_s,
-                               {code});
-    case Fault::HiddenMark:
-        return localizedFormat(field == Field::UserName   ? u"用户名不能含有看不出的附加符号%@"_s
-                               : field == Field::FullName ? u"姓名不能含有看不出的附加符号%@"_s
-                                                          : u"签注名称不能含有看不出的附加符号%@"_s,
-                               {code});
-    case Fault::MixedScripts:
-        return localizedFormat(field == Field::UserName   ? u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s
-                               : field == Field::FullName ? u"姓名不能混用多种文字:%@与其余字符不是同一种文字"_s
-                                                          : u"签注名称不能混用多种文字:%@与其余字符不是同一种文字"_s,
-                               {code});
-    case Fault::SpaceAtEdge:
-        return localizedString(field == Field::UserName ? u"用户名不能以空格开头或结尾"_s : u"姓名不能以空格开头或结尾"_s);
-    case Fault::SpaceRun:
-        return localizedString(field == Field::UserName   ? u"用户名不能含有连续的空格"_s
-                               : field == Field::FullName ? u"姓名不能含有连续的空格"_s
-                                                          : u"签注名称不能含有连续的空格"_s);
-    case Fault::None:
-        break;
-    }
-    return QString();
-}
 
 DevicePtr signedReading(const QString &name)
 {
@@ -230,7 +186,6 @@ DevicePtr signedReading(const QString &name)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Fault)
 
 class TestNamesShown : public QObject
 {
@@ -462,49 +417,56 @@ private slots:
     }
 
     // New names through the dialogs that make them: the first administrator, the users tab's
-    // add button and the sign-meaning dialog. A character that is not seen, a space other than
-    // U+0020, a blank at an end or two blanks in a row are refused, the characters named by
-    // their code; the joiners of a Persian word and of an emoji, and one blank between words,
-    // are taken. Spaces around a sign meaning are taken off, as the dialog always did.
+    // add button and the sign-meaning dialog. Each shows the refusal of the name's profile and
+    // stores nothing, or stores the name as its profile takes it: a user name refuses a
+    // character that is not seen, a compatibility form, a symbol and a space other than one
+    // blank between parts; a full name or meaning has its spaces mapped to one blank and
+    // trimmed, and refuses what is not seen. The joiners of a Persian word are taken.
     void newNames_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<Fault>("fault");
-        QTest::addColumn<QString>("code");
-        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << Fault::Character << u"U+202E"_s;
-        QTest::newRow("zero width at the end") << u"opall1\u200B"_s << Fault::Character << u"U+200B"_s;
-        QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << Fault::Character << u"U+200D"_s;
-        QTest::newRow("joiner at the start") << u"\u200Cop\u0645\u06CC1"_s << Fault::Character << u"U+200C"_s;
-        QTest::newRow("a code typed") << u"〈U+202E〉op"_s << Fault::Character << u"U+3008"_s;
-        QTest::newRow("tab") << u"opa\tll1"_s << Fault::Character << u"U+0009"_s;
-        QTest::newRow("blank at the end") << u"opall1 "_s << Fault::SpaceAtEdge << QString();
-        QTest::newRow("blank at the start") << u" opall1"_s << Fault::SpaceAtEdge << QString();
-        QTest::newRow("no-break space at the end") << u"opall1\u00A0"_s << Fault::SpaceAtEdge << QString();
-        QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << Fault::OtherSpace << u"U+00A0"_s;
-        QTest::newRow("narrow no-break space") << u"opa\u202Fll1"_s << Fault::OtherSpace << u"U+202F"_s;
-        QTest::newRow("ideographic space") << u"张三\u3000opall"_s << Fault::OtherSpace << u"U+3000"_s;
-        QTest::newRow("Ogham space") << u"opa\u1680ll1"_s << Fault::OtherSpace << u"U+1680"_s;
-        QTest::newRow("two blanks") << u"opa  ll1"_s << Fault::SpaceRun << QString();
-        QTest::newRow("one blank") << u"opa ll1"_s << Fault::None << QString();
-        QTest::newRow("Persian with ZWNJ") << kPersian << Fault::None << QString();
-        QTest::newRow("emoji with ZWJ") << kEmoji << Fault::None << QString();
-        QTest::newRow("braille blank") << u"admin1\u2800"_s << Fault::Character << u"U+2800"_s;
-        QTest::newRow("variation selector") << u"opall1\uFE0F"_s << Fault::Character << u"U+FE0F"_s;
-        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F12"_s << Fault::Character << u"U+200C"_s;
-        QTest::newRow("i with a dot") << u"admi\u0307n1"_s << Fault::HiddenMark << u"U+0307"_s;
-        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << Fault::MixedScripts << u"U+043E"_s;
-        QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << Fault::None << QString();
-        // Taken in its composed form, whichever way it was typed.
-        QTest::newRow("decomposed") << u"Jose\u0301a1"_s << Fault::None << QString();
+        QTest::addColumn<bool>("asUserName");
+        QTest::addColumn<bool>("asFullName");
+        QTest::addColumn<bool>("asMeaning");
+        QTest::newRow("right-to-left override") << u"\u202Eopall1"_s << false << false << false;
+        QTest::newRow("zero width at the end") << u"opall1\u200B"_s << false << false << false;
+        QTest::newRow("joiner between Latin letters") << u"opa\u200Dll1"_s << false << false << false;
+        QTest::newRow("joiner at the start") << u"\u200Cop\u0645\u06CC1"_s << false << false << false;
+        QTest::newRow("a code typed") << u"〈U+202E〉op"_s << false << false << false;
+        QTest::newRow("tab") << u"opa\tll1"_s << false << false << false;
+        QTest::newRow("blank at the end") << u"opall1 "_s << false << true << true;
+        QTest::newRow("blank at the start") << u" opall1"_s << false << true << true;
+        QTest::newRow("no-break space at the end") << u"opall1\u00A0"_s << false << true << true;
+        QTest::newRow("no-break space") << u"opa\u00A0ll1"_s << false << true << true;
+        QTest::newRow("narrow no-break space") << u"opa\u202Fll1"_s << false << true << true;
+        QTest::newRow("ideographic space, a blank of full width") << u"张三\u3000opall"_s << true << true << true;
+        QTest::newRow("Ogham space") << u"opa\u1680ll1"_s << false << true << true;
+        QTest::newRow("two blanks") << u"opa  ll1"_s << false << true << true;
+        QTest::newRow("one blank") << u"opa ll1"_s << true << true << true;
+        QTest::newRow("Persian with ZWNJ") << kPersian << true << true << true;
+        QTest::newRow("emoji with ZWJ") << kEmoji << false << false << false;
+        QTest::newRow("braille blank") << u"admin1\u2800"_s << false << false << false;
+        QTest::newRow("variation selector") << u"opall1\uFE0F"_s << false << false << false;
+        QTest::newRow("ZWNJ after a reh") << u"\u0645\u0631\u200C\u062F12"_s << false << false << false;
+        QTest::newRow("i with a dot") << u"admi\u0307n1"_s << false << false << false;
+        QTest::newRow("Cyrillic o") << u"\u043Epall1"_s << false << false << false;
+        QTest::newRow("Chinese with Latin digits") << u"张三2024"_s << true << true << true;
+        QTest::newRow("decomposed") << u"Jose\u0301a1"_s << true << true << true;
+        QTest::newRow("fullwidth") << u"ｏｐａｌｌ２"_s << true << true << true;
     }
     void newNames()
     {
         QFETCH(QString, text);
-        QFETCH(Fault, fault);
-        QFETCH(QString, code);
-        const bool taken = fault == Fault::None;
+        QFETCH(bool, asUserName);
+        QFETCH(bool, asFullName);
+        QFETCH(bool, asMeaning);
+        const auto refusalOf = [&text](NameRefusals::Field field) {
+            const QString problem = NameRefusals::problem(field, text);
+            [&] { QVERIFY2(!problem.isEmpty(), "a refusal expected"); }();
+            return problem;
+        };
 
-        // The first administrator: the name refused as user name, then as full name.
+        // The first administrator: the name as user name, then as full name.
         for (const Field field : {Field::UserName, Field::FullName}) {
             StoreTestProfile profile;
             QSettings().setValue(u"fda"_s, true);
@@ -522,14 +484,21 @@ private slots:
             dialog.setType(0);
             dialog.setRelaunch([] { return true; });
             dialog.showDialogWindow();
-            QCOMPARE(script.alerts, QStringList{taken ? u"管理员初始化成功"_s : refusal(field, fault, code)});
-            QCOMPARE(LocalStore::shared().findAll<SystemUser>().value.size(), taken ? 1 : 0);
+            const bool taken = field == Field::UserName ? asUserName : asFullName;
+            const auto refusalField = field == Field::UserName ? NameRefusals::Field::UserName : NameRefusals::Field::FullName;
+            QCOMPARE(script.alerts, QStringList{taken ? u"管理员初始化成功"_s : refusalOf(refusalField)});
+            const QList<SystemUser> users = LocalStore::shared().findAll<SystemUser>().value;
+            QCOMPARE(users.size(), taken ? 1 : 0);
+            if (taken) {
+                QCOMPARE(field == Field::UserName ? users.first().username : users.first().name,
+                         NameRefusals::entered(refusalField, text));
+            }
         }
 
         StoreTestProfile profile;
         storeComplianceUsers();
         Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
-        // An ordinary user added on the users tab.
+        // An ordinary user added on the users tab, the text as user name and full name.
         {
             ModalScript script;
             script.onWindow = [&](QVBaseWindowController &window) {
@@ -544,14 +513,16 @@ private slots:
             QVUserInfoDialogWndController dialog;
             dialog.setType(1);
             dialog.showDialogWindow();
-            QCOMPARE(script.alerts, QStringList{taken ? u"添加用户成功"_s : refusal(Field::UserName, fault, code)});
-            QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, PlainText::composed(text)).value.has_value(),
-                     taken);
+            const bool taken = asUserName && asFullName;
+            QCOMPARE(script.alerts, QStringList{taken        ? u"添加用户成功"_s
+                                                : !asUserName ? refusalOf(NameRefusals::Field::UserName)
+                                                              : refusalOf(NameRefusals::Field::FullName)});
+            const QString stored = NameRefusals::entered(NameRefusals::Field::UserName, text);
+            QCOMPARE(LocalStore::shared().findFirst<SystemUser>(u"username"_s, stored).value.has_value(), taken);
         }
         // A sign meaning, added and given as a new text to an existing one.
         {
-            const bool meaningTaken = taken || fault == Fault::SpaceAtEdge;
-            const QString meaning = PlainText::composed(text.trimmed());
+            const QString meaning = SignMeanings::normalized(text);
             SignLabel existing{{}, u"批准"_s, u"ID-APPROVE"_s};
             QVERIFY(LocalStore::shared().save(existing));
             for (const std::optional<SignLabel> &edited : {std::optional<SignLabel>(), std::optional(existing)}) {
@@ -565,10 +536,10 @@ private slots:
                 if (edited)
                     dialog.setLabel(*edited);
                 dialog.showDialogWindow();
-                if (!meaningTaken)
-                    QCOMPARE(script.alerts, QStringList{refusal(Field::Meaning, fault, code)});
-                QCOMPARE(LocalStore::shared().findFirst<SignLabel>(u"label"_s, meaning).value.has_value(), meaningTaken);
-                if (meaningTaken) // the one added is renamed to the same text: refused as existing
+                if (!asMeaning)
+                    QCOMPARE(script.alerts, QStringList{refusalOf(NameRefusals::Field::SignMeaning)});
+                QCOMPARE(LocalStore::shared().findFirst<SignLabel>(u"label"_s, meaning).value.has_value(), asMeaning);
+                if (asMeaning) // the one added is renamed to the same text: refused as existing
                     break;
             }
         }

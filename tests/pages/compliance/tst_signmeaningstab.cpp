@@ -1,4 +1,5 @@
 #include "foundation/Constants.h"
+#include "foundation/i18n/FormatText.h"
 #include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/tabs/QVAttachRightVC.h"
 #include "pages/compliance/tabs/QVCFRAttachViewController.h"
@@ -149,7 +150,12 @@ private slots:
         QTest::newRow("20 characters, trimmed")
             << u" "_s + QString(20, u'x') + u" "_s << u"签注添加成功"_s
             << u"admin001 | 9 | 新增签注%1成功"_s.arg(QString(20, u'x'));
-        QTest::newRow("other case") << u"Approve"_s << u"签注添加成功"_s << u"admin001 | 9 | 新增签注Approve成功"_s;
+        // Letter case is no difference between two meanings a signer picks from.
+        QTest::newRow("other case") << u"Approve"_s
+                                    << localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, {u"Approve"_s, u"approve"_s})
+                                    << QString();
+        QTest::newRow("fullwidth, taken as it is mapped")
+            << u"Ｒｅｖｉｅｗ"_s << u"签注添加成功"_s << u"admin001 | 9 | 新增签注Review成功"_s;
     }
 
     void addingThroughTheDialog()

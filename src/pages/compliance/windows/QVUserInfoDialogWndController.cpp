@@ -106,9 +106,12 @@ void QVUserInfoDialogWndController::addUser()
         && !ComplianceActionGate::allows(ComplianceTabGate::Users,
                                          {AuditOperation::AddUser, AuditCategory::Administration}))
         return;
-    const UserChecks::NewUser entry{NameRefusals::entered(m_username->text()), NameRefusals::entered(m_name->text()),
+    const UserChecks::NewUser entry{NameRefusals::entered(NameRefusals::Field::UserName, m_username->text()),
+                                    NameRefusals::entered(NameRefusals::Field::FullName, m_name->text()),
                                     m_position->text(), m_password->text(), m_passwordConfirm->text()};
-    if (const QString problem = UserChecks::nameCharacterProblem(entry.username, entry.name); !problem.isEmpty()) {
+    // Checked as typed, so that the refusal names the character where the user sees it.
+    if (const QString problem = UserChecks::nameCharacterProblem(m_username->text(), m_name->text());
+        !problem.isEmpty()) {
         QVAlertWndController::showInfoWithTitle(u"提示"_s, problem);
         return;
     }
@@ -118,9 +121,10 @@ void QVUserInfoDialogWndController::addUser()
         return;
     }
     if (taken.value && *taken.value != entry.username) {
-        // Would log in as the other account: the login finds names in any letter case.
+        // Would log in as the other account: the login finds names in any letter case and width.
         QVAlertWndController::showInfoWithTitle(
-            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写"_s, {entry.username, *taken.value}));
+            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写和全角半角"_s,
+                                       {PlainText::shownName(m_username->text()), PlainText::shownName(*taken.value)}));
         return;
     }
     const StoreFetch<QString> lookAlike = ComplianceAccounts::userNameLookAlike(entry.username);

@@ -1,0 +1,601 @@
+// New names by the PRECIS profiles: names people write are taken, what a name could pass for
+// another by is refused, naming the character as typed, its code and its place; look-alikes
+// of stored names drawn from every compatibility, width, case and confusable form of their
+// characters are refused; and a name stored by an earlier build is found at the login as it
+// was, and by its profile's form too.
+
+#include "foundation/PlainText.h"
+#include "foundation/Precis.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
+#include "frame/compliance/NameRefusals.h"
+#include "frame/compliance/PasswordDigest.h"
+#include "frame/compliance/SignMeanings.h"
+#include "frame/compliance/UserChecks.h"
+#include "support/EarlierBuilds.h"
+#include "support/InterfaceLanguage.h"
+#include "support/NamesPeopleWrite.h"
+#include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/uscript.h>
+#include <unicode/uspoof.h>
+
+using namespace Qt::StringLiterals;
+using Field = NameRefusals::Field;
+
+Q_DECLARE_METATYPE(NameRefusals::Field)
+
+namespace {
+
+const QDateTime kNamesCreated(QDate(2026, 3, 1), QTime(9, 0));
+
+QString seenCharacter(const QString &seen, const QString &code, int number)
+{
+    return localizedFormat(u"字符“%1$@”(%2$@,第%3$d个字符)"_s, {seen, code, number});
+}
+
+// A character that is not seen stands after the characters seen before it.
+QString invisibleCharacter(const QString &code, int after)
+{
+    if (after == 0)
+        return localizedFormat(u"看不见的字符%@(在开头)"_s, {code});
+    return localizedFormat(u"看不见的字符%1$@(在第%2$d个字符之后)"_s, {code, after});
+}
+
+QString spaceCharacter(const QString &code, int number)
+{
+    return localizedFormat(u"空格%1$@(第%2$d个字符)"_s, {code, number});
+}
+
+// A user as an earlier build stored it, with the password "abc123".
+void storeEarlierUser(const QString &username)
+{
+    SystemUser user;
+    user.username = username;
+    user.name = username;
+    static const QString digest = PasswordDigest::hash(u"abc123"_s); // slow on purpose: once
+    user.password = digest;
+    user.type = 1;
+    user.status = 0;
+    user.initFlag = 1;
+    user.createTime = kNamesCreated;
+    QVERIFY(LocalStore::shared().save(user));
+}
+
+// What a name looks like, letter case and compatibility forms aside, told by ICU itself: the
+// generator groups the characters by it.
+class Likeness
+{
+public:
+    Likeness()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_fold = icu::Normalizer2::getNFKCCasefoldInstance(status);
+        m_spoof = uspoof_open(&status);
+        Q_ASSERT(U_SUCCESS(status));
+    }
+    ~Likeness() { uspoof_close(m_spoof); }
+    Likeness(const Likeness &) = delete;
+    Likeness &operator=(const Likeness &) = delete;
+
+    // The compatibility, width and case form of one character (NFKC_Casefold).
+    icu::UnicodeString folded(char32_t c) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        return m_fold->normalize(icu::UnicodeString(UChar32(c)), status);
+    }
+    // Its confusable skeleton (UTS #39) on that form.
+    icu::UnicodeString looks(char32_t c) const
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString out;
+        uspoof_getSkeletonUnicodeString(m_spoof, 0, folded(c), out, &status);
+        return out;
+    }
+
+private:
+    const icu::Normalizer2 *m_fold = nullptr;
+    USpoofChecker *m_spoof = nullptr;
+};
+
+// Code points as a text, U+FEFF kept where a decoder of UTF-32 would drop it.
+QString textOfPoints(const QList<char32_t> &points)
+{
+    QString text;
+    for (const char32_t c : points)
+        text += QStringView(QChar::fromUcs4(c));
+    return text;
+}
+
+QString likenessText(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// Every assigned character that is another form of one of `letters` (the same NFKC_Casefold:
+// fullwidth, compatibility, letter case, ligature parts aside) or looks like it (the same
+// skeleton: "С" for "c", "1" for "l"), by the letter.
+QHash<char32_t, QList<char32_t>> variantsOf(const QList<char32_t> &letters)
+{
+    const Likeness likeness;
+    QHash<QString, char32_t> byForm;
+    QHash<QString, char32_t> byLook;
+    for (const char32_t letter : letters) {
+        byForm.insert(likenessText(likeness.folded(letter)), letter);
+        byLook.insert(likenessText(likeness.looks(letter)), letter);
+    }
+    QHash<char32_t, QList<char32_t>> variants;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (u_charType(UChar32(c)) == U_UNASSIGNED || letters.contains(c))
+            continue;
+        const icu::UnicodeString form = likeness.folded(c);
+        if (form.isEmpty())
+            continue;
+        std::optional<char32_t> of;
+        if (const auto it = byForm.constFind(likenessText(form)); it != byForm.constEnd())
+            of = *it;
+        else if (const auto look = byLook.constFind(likenessText(likeness.looks(c))); look != byLook.constEnd())
+            of = *look;
+        if (of)
+            variants[*of].append(c);
+    }
+    return variants;
+}
+
+struct Drawn
+{
+    QStringList names;
+    qsizetype singles = 0;
+};
+
+// The look-alikes of `stored`: each character replaced by each of its variants in turn, then
+// `mixed` names with every character that has variants replaced by one drawn at random.
+Drawn lookAlikesOf(const QStringList &stored, int mixed, quint32 seed)
+{
+    QList<char32_t> letters;
+    for (const QString &name : stored) {
+        for (const char32_t c : Precis::codePoints(name)) {
+            if (!letters.contains(c))
+                letters.append(c);
+        }
+    }
+    const QHash<char32_t, QList<char32_t>> variants = variantsOf(letters);
+    Drawn drawn;
+    for (const QString &name : stored) {
+        for (const char32_t c : Precis::codePoints(name))
+            drawn.singles += variants.value(c).size();
+    }
+    QRandomGenerator random(seed);
+    for (const QString &name : stored) {
+        const QList<char32_t> points = Precis::codePoints(name);
+        for (qsizetype i = 0; i < points.size(); ++i) {
+            for (const char32_t variant : variants.value(points.at(i))) {
+                QList<char32_t> changed = points;
+                changed[i] = variant;
+                drawn.names.append(textOfPoints(changed));
+            }
+        }
+        for (int k = 0; k < mixed; ++k) {
+            QList<char32_t> changed = points;
+            for (char32_t &c : changed) {
+                const QList<char32_t> options = variants.value(c);
+                if (!options.isEmpty())
+                    c = options.at(random.bounded(int(options.size())));
+            }
+            drawn.names.append(textOfPoints(changed));
+        }
+    }
+    return drawn;
+}
+
+// Whether the user dialog takes `typed` as a new user name beside the stored users: its
+// checks in their order (the characters, the name taken in any case or width, a look-alike).
+bool dialogTakes(const QString &typed)
+{
+    if (!UserChecks::nameCharacterProblem(typed, u"Bo"_s).isEmpty())
+        return false;
+    const QString username = NameRefusals::entered(Field::UserName, typed);
+    if (username.isEmpty() || UserChecks::isReservedUserName(username))
+        return false;
+    const auto taken = ComplianceAccounts::userNameTakenBy(username);
+    if (!taken || taken.value)
+        return false;
+    const auto lookAlike = ComplianceAccounts::userNameLookAlike(username);
+    return lookAlike && lookAlike.value.isEmpty();
+}
+
+} // namespace
+
+class TestNameRefusals : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::initTestApplication(); }
+
+    // Names people write, in every field they go in: taken, and stored as they show.
+    void namesPeopleWriteAreTaken_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("name");
+        for (const QString &name : NamesPeopleWrite::fullNames())
+            QTest::newRow(qPrintable(u"full name "_s + name)) << Field::FullName << name;
+        for (const QString &name : NamesPeopleWrite::meanings())
+            QTest::newRow(qPrintable(u"meaning "_s + name)) << Field::SignMeaning << name;
+        for (const QString &name : NamesPeopleWrite::userNames())
+            QTest::newRow(qPrintable(u"user name "_s + name)) << Field::UserName << name;
+    }
+    void namesPeopleWriteAreTaken()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, name);
+        QCOMPARE(NameRefusals::problem(field, name), QString());
+        const QString stored = NameRefusals::entered(field, name);
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(PlainText::shownName(stored), stored);
+        switch (field) {
+        case Field::UserName:
+            QCOMPARE(UserChecks::addUserProblem({stored, u"Bo"_s, u"QA"_s, u"abc123"_s, u"abc123"_s}, false), QString());
+            break;
+        case Field::FullName:
+            break;
+        case Field::SignMeaning:
+            QCOMPARE(SignMeanings::textProblem(name, {{std::nullopt, u"审核"_s, u"ID-1"_s}}), QString());
+            break;
+        }
+    }
+
+    // What each field refuses, naming the character as typed (a mark on a dotted circle, an
+    // invisible one by its code alone), its code and which character it is as the user
+    // counts them; the typed name's own characters even where the profile maps them.
+    void refusals_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        const auto userContains = [](const QString &what) { return localizedFormat(u"用户名不能含有%@"_s, {what}); };
+        const auto fullContains = [](const QString &what) { return localizedFormat(u"姓名不能含有%@"_s, {what}); };
+        const auto meaningContains = [](const QString &what) { return localizedFormat(u"签注名称不能含有%@"_s, {what}); };
+        QTest::newRow("user: feminine ordinal") << Field::UserName << u"\u00AAdmin1"_s
+                                                << userContains(seenCharacter(u"\u00AA"_s, u"U+00AA"_s, 1));
+        QTest::newRow("user: circled one") << Field::UserName << u"admin\u2460"_s
+                                           << userContains(seenCharacter(u"\u2460"_s, u"U+2460"_s, 6));
+        QTest::newRow("user: modifier letter a") << Field::UserName << u"\u1D43pprove"_s
+                                                 << userContains(seenCharacter(u"\u1D43"_s, u"U+1D43"_s, 1));
+        QTest::newRow("user: square in") << Field::UserName << u"\u33CCfo01"_s
+                                         << userContains(seenCharacter(u"\u33CC"_s, u"U+33CC"_s, 1));
+        QTest::newRow("user: titlecase dz") << Field::UserName << u"\u01C5emal1"_s
+                                            << userContains(seenCharacter(u"\u01C5"_s, u"U+01C5"_s, 1));
+        QTest::newRow("user: check mark") << Field::UserName << u"okay\u2714"_s
+                                          << userContains(seenCharacter(u"\u2714"_s, u"U+2714"_s, 5));
+        QTest::newRow("user: override") << Field::UserName << u"\u202Eopall1"_s
+                                        << userContains(invisibleCharacter(u"U+202E"_s, 0));
+        QTest::newRow("user: no-break space") << Field::UserName << u"opa\u00A0ll1"_s
+                                              << localizedFormat(u"用户名只能使用普通空格,不能使用%@"_s,
+                                                                 {spaceCharacter(u"U+00A0"_s, 4)});
+        QTest::newRow("user: two blanks") << Field::UserName << u"opa  ll1"_s
+                                          << localizedString(u"用户名不能含有连续的空格"_s);
+        QTest::newRow("user: blank at the end") << Field::UserName << u"opall1 "_s
+                                                << localizedString(u"用户名不能以空格开头或结尾"_s);
+        QTest::newRow("user: joiner between letters")
+            << Field::UserName << u"opa\u200Dll1"_s
+            << localizedFormat(u"用户名中的%@不能用在这个位置"_s, {invisibleCharacter(u"U+200D"_s, 3)});
+        QTest::newRow("user: digits before Hebrew")
+            << Field::UserName << u"123\u05D3\u05D5\u05D3"_s
+            << localizedFormat(u"含有从右向左书写的文字的用户名中,%@不能出现在这个位置"_s, {seenCharacter(u"1"_s, u"U+0031"_s, 1)});
+        QTest::newRow("user: a dot on an i") << Field::UserName << u"admi\u0307n1"_s
+                                             << localizedFormat(u"用户名不能含有看不出的附加符号:%@"_s,
+                                                                {seenCharacter(u"\u25CC\u0307"_s, u"U+0307"_s, 4)});
+        QTest::newRow("user: Cyrillic o")
+            << Field::UserName << u"\u043Epall1"_s
+            << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {seenCharacter(u"\u043E"_s, u"U+043E"_s, 1)});
+        QTest::newRow("user: two scripts in two parts")
+            << Field::UserName << u"ivan \u0418\u0432\u0430\u043D"_s
+            << localizedFormat(u"用户名不能混用多种文字:%@与其余字符不是同一种文字"_s, {seenCharacter(u"\u0418"_s, u"U+0418"_s, 6)});
+        QTest::newRow("full: Latin letter in a Greek word")
+            << Field::FullName << u"Dimitra \u0393\u03B5\u03C9\u03C1\u03B3i\u03BF\u03C5"_s
+            << localizedFormat(u"姓名中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0393\u03B5\u03C9\u03C1\u03B3i\u03BF\u03C5"_s, seenCharacter(u"i"_s, u"U+0069"_s, 14)});
+        QTest::newRow("full: zero width after a fullwidth letter")
+            << Field::FullName << u"\uFF21\u200B\uFF22"_s << fullContains(invisibleCharacter(u"U+200B"_s, 1));
+        QTest::newRow("full: selector") << Field::FullName << u"\u845B\U000E0100"_s
+                                        << fullContains(invisibleCharacter(u"U+E0100"_s, 1));
+        QTest::newRow("full: joiner after a reh")
+            << Field::FullName << u"\u0645\u0631\u200C\u062F"_s
+            << localizedFormat(u"姓名中的%@不能用在这个位置"_s, {invisibleCharacter(u"U+200C"_s, 2)});
+        QTest::newRow("full: code bracket") << Field::FullName << u"Bo 〈U+202E〉"_s
+                                            << fullContains(localizedFormat(u"字符%1$@(第%2$d个字符)"_s, {u"U+3008"_s, 4}));
+        QTest::newRow("meaning: braille blank") << Field::SignMeaning << u"批准\u2800二"_s
+                                                << meaningContains(invisibleCharacter(u"U+2800"_s, 2));
+        QTest::newRow("meaning: middle dot after a blank")
+            << Field::SignMeaning << u"QA \u00B7 OK"_s
+            << localizedFormat(u"签注名称中的%@不能用在这个位置"_s, {seenCharacter(u"\u00B7"_s, u"U+00B7"_s, 4)});
+        QTest::newRow("meaning: Greek ano teleia after a blank, as typed")
+            << Field::SignMeaning << u"QA \u0387 OK"_s
+            << localizedFormat(u"签注名称中的%@不能用在这个位置"_s, {seenCharacter(u"\u0387"_s, u"U+0387"_s, 4)});
+        QTest::newRow("meaning: Cyrillic A")
+            << Field::SignMeaning << u"\u0410pprove"_s
+            << localizedFormat(u"签注名称中的词“%1$@”混用了多种文字:%2$@与这个词的其余字母不是同一种文字"_s,
+                               {u"\u0410pprove"_s, seenCharacter(u"\u0410"_s, u"U+0410"_s, 1)});
+        QTest::newRow("meaning: emoji sequence")
+            << Field::SignMeaning << u"QA \U0001F469\u200D\U0001F4BB"_s
+            << localizedFormat(u"签注名称中的%@不能用在这个位置"_s, {invisibleCharacter(u"U+200D"_s, 4)});
+    }
+    void refusals()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QCOMPARE(NameRefusals::problem(field, typed), message);
+    }
+
+    // The refusal reads as a sentence in the other languages too.
+    void refusalTranslated()
+    {
+        std::optional<ScopedInterfaceLanguage> english;
+        useInterfaceLanguage(english, u"en"_s);
+        QCOMPARE(NameRefusals::problem(Field::UserName, u"\u00AAdmin1"_s),
+                 u"The user name cannot contain the character “ª” (U+00AA, character 1)"_s);
+        QCOMPARE(NameRefusals::problem(Field::FullName, u"Bo\u200B"_s),
+                 u"The full name cannot contain the invisible character U+200B (after character 2)"_s);
+        QCOMPARE(NameRefusals::problem(Field::SignMeaning, u"\u0410pprove"_s),
+                 u"The word “Аpprove” of the sign meaning mixes scripts: the character “А” (U+0410, character 1) is "
+                 "not of the script of the word's other letters"_s);
+    }
+
+    // What is stored is the profile's form: a user name's width mapped and composed, its case
+    // kept; a full name's or meaning's compatibility forms and spaces mapped.
+    void storedForms_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("user: fullwidth") << Field::UserName << u"Ｏｐａｌｌ１"_s << u"Opall1"_s;
+        QTest::newRow("user: decomposed") << Field::UserName << u"Rene\u0301e1"_s << u"Ren\u00E9e1"_s;
+        QTest::newRow("full: spaces") << Field::FullName << u" Ada\u00A0\u00A0Lovelace\u3000"_s << u"Ada Lovelace"_s;
+        QTest::newRow("full: titlecase dz") << Field::FullName << u"\u01C5emal Bijedi\u0107"_s << u"D\u017Eemal Bijedi\u0107"_s;
+        QTest::newRow("meaning: fullwidth") << Field::SignMeaning << u"Ａｐｐｒｏｖｅ"_s << u"Approve"_s;
+        QTest::newRow("meaning: number sign") << Field::SignMeaning << u"Approved \u21165"_s << u"Approved No5"_s;
+    }
+    void storedForms()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(NameRefusals::problem(field, typed), QString());
+        QCOMPARE(NameRefusals::entered(field, typed), stored);
+    }
+
+    // Every code point alone and between two letters, in each field: a name taken is shown as
+    // it is stored; nothing unseen, unassigned or private is taken; the letters of the scripts
+    // names are written in are, in every field.
+    void everyCodePointInEachField()
+    {
+        const QList<UScriptCode> writtenIn{USCRIPT_LATIN,    USCRIPT_GREEK,      USCRIPT_CYRILLIC, USCRIPT_ARMENIAN,
+                                           USCRIPT_HEBREW,   USCRIPT_ARABIC,     USCRIPT_DEVANAGARI, USCRIPT_BENGALI,
+                                           USCRIPT_TAMIL,    USCRIPT_THAI,       USCRIPT_GEORGIAN, USCRIPT_HANGUL,
+                                           USCRIPT_HIRAGANA, USCRIPT_KATAKANA,   USCRIPT_HAN,      USCRIPT_ETHIOPIC};
+        qsizetype taken = 0;
+        qsizetype refused = 0;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const UChar32 u = UChar32(c);
+            const int category = u_charType(u);
+            const QString point = QStringView(QChar::fromUcs4(c)).toString();
+            // Code points not assigned are the derived property's own case: asked once.
+            const bool assigned = category != U_UNASSIGNED || u_hasBinaryProperty(u, UCHAR_NONCHARACTER_CODE_POINT);
+            if (!assigned) {
+                if (NameRefusals::problem(Field::FullName, point).isEmpty())
+                    QFAIL(qPrintable(u"taken although not assigned: "_s + PlainText::codeName(c)));
+                ++refused;
+                continue;
+            }
+            // A space is mapped to a blank, which is seen between two characters.
+            const bool unseen = category != U_SPACE_SEPARATOR
+                                && (u_hasBinaryProperty(u, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || PlainText::drawsNothing(c)
+                                    || category == U_UNASSIGNED || category == U_PRIVATE_USE_CHAR
+                                    || category == U_SURROGATE || category == U_CONTROL_CHAR || category == U_FORMAT_CHAR);
+            UErrorCode status = U_ZERO_ERROR;
+            const bool letter = (U_GET_GC_MASK(u) & (U_GC_LU_MASK | U_GC_LL_MASK | U_GC_LO_MASK))
+                                && writtenIn.contains(uscript_getScript(u, &status))
+                                && u_getIntPropertyValue(u, UCHAR_NFKC_QUICK_CHECK) == UNORM_YES
+                                // Conjoining jamo spell a syllable; alone the standard refuses them.
+                                && u_getIntPropertyValue(u, UCHAR_HANGUL_SYLLABLE_TYPE) == U_HST_NOT_APPLICABLE;
+            for (const Field field : {Field::UserName, Field::FullName, Field::SignMeaning}) {
+                for (const QString &name : {point, u"ab"_s + point + u"cd"_s}) {
+                    const bool nameTaken = NameRefusals::problem(field, name).isEmpty();
+                    const QString stored = NameRefusals::entered(field, name);
+                    if (nameTaken && !stored.isEmpty() && PlainText::shownName(stored) != stored)
+                        QFAIL(qPrintable(u"taken but shown otherwise: "_s + PlainText::codeName(c)));
+                    if (unseen && nameTaken && stored.contains(point))
+                        QFAIL(qPrintable(u"taken although not seen: "_s + PlainText::codeName(c)));
+                    if (letter && name == point && !nameTaken)
+                        QFAIL(qPrintable(u"a letter refused: "_s + PlainText::codeName(c)));
+                    ++(nameTaken ? taken : refused);
+                }
+            }
+        }
+        qInfo("every code point in three fields: %lld names taken, %lld refused", qlonglong(taken), qlonglong(refused));
+        QVERIFY(taken > 0 && refused > 0);
+    }
+
+    // The look-alikes of stored user names and meanings, drawn from every other form of their
+    // characters that Unicode's compatibility, case and confusable data give (fullwidth,
+    // ª º ¹ ⁱ ① ⓐ ᵃ ㏌, mathematical letters, Cyrillic and Greek capitals ...), one
+    // character at a time and all at once: none is taken.
+    void lookAlikesOfStoredNamesRefused()
+    {
+        StoreTestProfile profile;
+        const QStringList users{u"opall1"_s, u"admin1"_s, u"coco12"_s, u"operator1"_s, u"qauser1"_s};
+        for (const QString &user : users)
+            storeEarlierUser(user);
+        const Drawn userNames = lookAlikesOf(users + QStringList{u"System"_s}, 200, 0x75A1u);
+        QStringList passed;
+        for (const QString &name : userNames.names) {
+            if (dialogTakes(name))
+                passed.append(PlainText::shownName(name));
+        }
+        qInfo("user names: %lld look-alikes tried (%lld one character changed), %lld taken", qlonglong(userNames.names.size()),
+              qlonglong(userNames.singles), qlonglong(passed.size()));
+        QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u" "_s)));
+
+        const QList<SignLabel> meanings{{std::nullopt, u"Approve"_s, u"ID-1"_s},
+                                        {std::nullopt, u"Review"_s, u"ID-2"_s},
+                                        {std::nullopt, u"Confirm"_s, u"ID-3"_s},
+                                        {std::nullopt, u"QA 1"_s, u"ID-4"_s}};
+        QStringList texts;
+        for (const SignLabel &meaning : meanings)
+            texts.append(meaning.label);
+        const Drawn meaningNames = lookAlikesOf(texts, 200, 0x75A2u);
+        passed.clear();
+        for (const QString &name : meaningNames.names) {
+            if (SignMeanings::textProblem(name, meanings).isEmpty())
+                passed.append(PlainText::shownName(name));
+        }
+        qInfo("meanings: %lld look-alikes tried (%lld one character changed), %lld taken", qlonglong(meaningNames.names.size()),
+              qlonglong(meaningNames.singles), qlonglong(passed.size()));
+        QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u" "_s)));
+    }
+
+    // The named look-alikes, through the same checks.
+    void namedLookAlikesRefused_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("fullwidth user name") << Field::UserName << u"ｏｐａｌｌ１"_s;
+        QTest::newRow("fullwidth digit") << Field::UserName << u"admin１"_s;
+        QTest::newRow("Cyrillic capitals") << Field::UserName << u"\u0421\u041E\u0421\u041E12"_s;
+        QTest::newRow("the program's own name in capitals") << Field::UserName << u"ＳＹＳＴＥＭ"_s;
+        QTest::newRow("fullwidth meaning") << Field::SignMeaning << u"Ａｐｐｒｏｖｅ"_s;
+        QTest::newRow("circled meaning") << Field::SignMeaning << u"\u24B6pprove"_s;
+        QTest::newRow("meaning in capitals") << Field::SignMeaning << u"APPROVE"_s;
+    }
+    void namedLookAlikesRefused()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, typed);
+        StoreTestProfile profile;
+        for (const QString &user : {u"opall1"_s, u"admin1"_s, u"coco12"_s})
+            storeEarlierUser(user);
+        if (field == Field::UserName)
+            QVERIFY(!dialogTakes(typed));
+        else
+            QVERIFY(!SignMeanings::textProblem(typed, {{std::nullopt, u"Approve"_s, u"ID-1"_s}}).isEmpty());
+    }
+
+    // A name an earlier build stored is found at the login as it was found (exactly, else in
+    // another letter case), and by the profile's form when nothing else finds it: the
+    // fullwidth name an earlier build took is found typed plainly too. A form that stands for
+    // several stored names stands for none.
+    void loginFindsStoredNames_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found"); // empty: nobody
+        const QStringList earlier{u"ｏｐａｌｌ１"_s, u"\u00AAdmin1"_s, u"Jose\u0301"_s, u"opall2 "_s, u"Operator1"_s};
+        QTest::newRow("fullwidth typed as stored") << earlier << u"ｏｐａｌｌ１"_s << u"ｏｐａｌｌ１"_s;
+        QTest::newRow("fullwidth typed plainly") << earlier << u"opall1"_s << u"ｏｐａｌｌ１"_s;
+        QTest::newRow("fullwidth typed in capitals") << earlier << u"OPALL1"_s << u"ｏｐａｌｌ１"_s;
+        QTest::newRow("compatibility letter typed as stored") << earlier << u"\u00AAdmin1"_s << u"\u00AAdmin1"_s;
+        QTest::newRow("compatibility letter is no other letter") << earlier << u"admin1"_s << QString();
+        QTest::newRow("decomposed typed composed") << earlier << u"Jos\u00E9"_s << u"Jose\u0301"_s;
+        QTest::newRow("blank at the end typed as stored") << earlier << u"opall2 "_s << u"opall2 "_s;
+        QTest::newRow("letter case") << earlier << u"OPERATOR1"_s << u"Operator1"_s;
+        QTest::newRow("the same name twice in width")
+            << QStringList{u"opall1"_s, u"ｏｐａｌｌ１"_s} << u"opall1"_s << u"opall1"_s;
+        QTest::newRow("a form of two names")
+            << QStringList{u"opall1"_s, u"ｏｐａｌｌ１"_s} << u"OPALL1"_s << u"opall1"_s;
+        QTest::newRow("a width form of two names")
+            << QStringList{u"ｏｐａｌｌ１"_s, u"ｏｐａｌｌ1"_s} << u"opall1"_s << QString();
+    }
+    void loginFindsStoredNames()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        StoreTestProfile profile;
+        for (const QString &name : stored)
+            storeEarlierUser(name);
+        const auto account = ComplianceAccounts::findAccount(typed);
+        QVERIFY(account);
+        QCOMPARE(account.value ? account.value->username : QString(), found);
+        if (found.isEmpty())
+            return;
+        const ComplianceAccounts::LoginResult login = ComplianceAccounts::attemptLogin(typed, u"abc123"_s, 3, kNamesCreated);
+        QCOMPARE(login.outcome, ComplianceAccounts::LoginOutcome::Success);
+        QCOMPARE(login.user->username, found);
+    }
+
+    // The store of users and meanings the build 92f3f08 made (tests/data/earlier-builds): every
+    // name shows as that build showed it; every account that build found for a typed name is
+    // found the same, and those it found for nobody are found only where the profile's form
+    // names one (the .now file); new names that would pass for its names are refused.
+    void namesAnEarlierBuildStored()
+    {
+        const QString folder = EarlierBuilds::folder() + u"/92f3f08/"_s;
+        const auto json = [&folder](const QString &file) {
+            QFile text(folder + file);
+            return text.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(text.readAll()).object() : QJsonObject();
+        };
+        const QJsonObject shown = json(u"names-store.shown.json"_s);
+        const QJsonObject now = json(u"names-store.now.json"_s);
+        QVERIFY(!shown.isEmpty() && !now.isEmpty());
+        StoreTestProfile profile(false);
+        QVERIFY(QFile::copy(folder + u"names-store.sqlite"_s, profile.storePath()));
+        QFile::setPermissions(profile.storePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const StoreResult opened = LocalStore::shared().open(profile.storePath());
+        QVERIFY2(opened, qPrintable(opened.error));
+
+        const QList<SystemUser> users = LocalStore::shared().findAll<SystemUser>().value;
+        QCOMPARE(users.size(), shown.value(u"users"_s).toArray().size());
+        for (const QJsonValue &value : shown.value(u"users"_s).toArray()) {
+            const QJsonObject user = value.toObject();
+            QCOMPARE(PlainText::shownName(user.value(u"username"_s).toString()), user.value(u"shownUsername"_s).toString());
+            QCOMPARE(PlainText::shownName(user.value(u"name"_s).toString()), user.value(u"shownName"_s).toString());
+        }
+        for (const QJsonValue &value : shown.value(u"meanings"_s).toArray()) {
+            const QJsonObject meaning = value.toObject();
+            QCOMPARE(PlainText::shownName(meaning.value(u"label"_s).toString()), meaning.value(u"shown"_s).toString());
+        }
+        QHash<QString, QString> foundNow;
+        for (const QJsonValue &value : now.value(u"logins"_s).toArray())
+            foundNow.insert(value[u"typed"_s].toString(), value[u"found"_s].toString());
+        for (const QJsonValue &value : shown.value(u"logins"_s).toArray()) {
+            const QString typed = value[u"typed"_s].toString();
+            const auto account = ComplianceAccounts::findAccount(typed);
+            QVERIFY(account);
+            QCOMPARE(account.value ? account.value->username : QString(),
+                     foundNow.value(typed, value[u"found"_s].toString()));
+        }
+        const ComplianceAccounts::LoginResult login =
+            ComplianceAccounts::attemptLogin(u"opall1"_s, u"abc123"_s, 3, kNamesCreated);
+        QCOMPARE(login.outcome, ComplianceAccounts::LoginOutcome::Success);
+        QCOMPARE(login.user->username, u"ｏｐａｌｌ１"_s);
+
+        for (const QString &typed : {u"opall1"_s, u"OPALL1"_s, u"admin1"_s, u"finance1"_s, u"operator1"_s, u"D\u017Eemal01"_s,
+                                     u"coco12"_s, u"COCO12"_s, u"\u0441\u043E\u0441\u043E12"_s, u"dimitral"_s})
+            QVERIFY2(!dialogTakes(typed), qPrintable(typed));
+        QVERIFY(dialogTakes(u"newuser1"_s));
+        const QList<SignLabel> meanings = SignMeanings::all().value;
+        for (const QString &typed : {u"APPROVE"_s, u"approved \u2714"_s, u"QA review"_s, u"\u24B6pprove"_s})
+            QVERIFY2(!SignMeanings::textProblem(typed, meanings).isEmpty(), qPrintable(typed));
+        QCOMPARE(SignMeanings::textProblem(u"Verified"_s, meanings), QString());
+    }
+};
+
+CORVANE_TEST_GUILESS_MAIN(TestNameRefusals)
+#include "tst_namerefusals.moc"
