@@ -7,6 +7,7 @@
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
+#include "foundation/dates/LocalOffsets.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
@@ -159,14 +160,14 @@ UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, const s
     return log;
 }
 
-DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet)
+DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet, LocalOffsets &offsets)
 {
     DeviceLabel signature;
     signature.username = textOrNull(entry.value(QStringLiteral("Username")));
     signature.name = textOrNull(entry.value(QStringLiteral("Fullname")));
     signature.label = textOrNull(entry.value(QStringLiteral("Meaning")));
     if (const std::optional<QString> created = text(entry.value(QStringLiteral("Time"))))
-        signature.createTime = formatToGeneralDate(*created);
+        signature.createTime = formatToGeneralDate(*created, offsets);
     signature.logid = dataSet;
     return signature;
 }
@@ -227,7 +228,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // Each audit entry names its session; one that does not is in the file's.
     QList<UserLog> auditEntries;
     QList<qsizetype> sessionless;
-    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Logs"))) {
+    const QJsonArray logs = arrayMember(parameter, QStringLiteral("Logs"));
+    auditEntries.reserve(logs.size());
+    for (const QJsonValue &value : logs) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
@@ -240,6 +243,7 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         // A file that names no session is in the session an earlier import of it stored its
         // entries under, so that they are not stored again under a new one at every import.
         QList<UserLog> own;
+        own.reserve(sessionless.size());
         for (const qsizetype at : std::as_const(sessionless))
             own.append(auditEntries.at(at));
         const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierSessionOf(own, m_cancel);
@@ -256,20 +260,24 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // Each signature names its data set; one that does not is the file's own.
     QList<DeviceLabel> signatures;
     QList<qsizetype> unnamed;
-    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Signs"))) {
+    LocalOffsets offsets;
+    const QJsonArray signs = arrayMember(parameter, QStringLiteral("Signs"));
+    signatures.reserve(signs.size());
+    for (const QJsonValue &value : signs) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
         const std::optional<QString> dataSet = named(entry.value(QStringLiteral("logid")));
         if (!dataSet)
             unnamed.append(signatures.size());
-        signatures.append(signatureFrom(entry, dataSet.value_or(QString())));
+        signatures.append(signatureFrom(entry, dataSet.value_or(QString()), offsets));
     }
     if (!device->logid) {
         // A file without the id (one written from an ACVN archive by earlier builds) is the
         // data set an earlier import of it stored its signatures under, so that they are not
         // stored again under a new id at every import.
         QList<DeviceLabel> own;
+        own.reserve(unnamed.size());
         for (const qsizetype at : std::as_const(unnamed))
             own.append(signatures.at(at));
         const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierImportOf(own, m_cancel);
