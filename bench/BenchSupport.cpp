@@ -36,11 +36,6 @@ double statusMiB(const char *field)
 
 } // namespace
 
-double threadCpuMs()
-{
-    return clockMs(CLOCK_THREAD_CPUTIME_ID);
-}
-
 double processCpuMs()
 {
     return clockMs(CLOCK_PROCESS_CPUTIME_ID);
@@ -53,11 +48,11 @@ double wallMs()
 
 void time(Timing &timing, const std::function<void()> &work)
 {
-    const double cpu = threadCpuMs();
+    const double cpu = processCpuMs();
     const double wall = wallMs();
     work();
-    timing.cpuMs = std::min(timing.cpuMs, threadCpuMs() - cpu);
     timing.wallMs = std::min(timing.wallMs, wallMs() - wall);
+    timing.cpuMs = std::min(timing.cpuMs, processCpuMs() - cpu);
 }
 
 void alternate(int rounds, const std::vector<Side> &sides, int runsInRow)
@@ -112,8 +107,8 @@ bool timeInFreshProcess(Timing &best, const QStringList &arguments, double *peak
                          line.constData());
             return false;
         }
-        best.cpuMs = std::min(best.cpuMs, parts[0].toDouble());
-        best.wallMs = std::min(best.wallMs, parts[1].toDouble());
+        best.wallMs = std::min(best.wallMs, parts[0].toDouble());
+        best.cpuMs = std::min(best.cpuMs, parts[1].toDouble());
         if (peak)
             *peak = std::max(*peak, parts[2].toDouble());
     }
@@ -122,7 +117,7 @@ bool timeInFreshProcess(Timing &best, const QStringList &arguments, double *peak
 
 void printRun(const Timing &timing, double peakMiB)
 {
-    std::printf("%.6f %.6f %.6f\n", timing.cpuMs, timing.wallMs, peakMiB);
+    std::printf("%.6f %.6f %.6f\n", timing.wallMs, timing.cpuMs, peakMiB);
     std::fflush(stdout);
 }
 
@@ -142,16 +137,15 @@ bool resetPeakMemory()
     return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-double plistFromBinMs(const QByteArray &bytes)
+Timing plistFromBin(const QByteArray &bytes)
 {
     plist_t root = nullptr;
-    const double start = threadCpuMs();
-    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    const double elapsed = threadCpuMs() - start;
+    Timing timing;
+    time(timing, [&] { plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root); });
     if (!root)
         std::fprintf(stderr, "libplist could not parse the archive\n");
     plist_free(root);
-    return elapsed;
+    return timing;
 }
 
 PlistBaseline::PlistBaseline(const QByteArray &bytes)
@@ -199,24 +193,13 @@ void PlistBaseline::release()
     m_written = nullptr;
 }
 
-double PlistBaseline::parseMs()
+Timing PlistBaseline::timedWrite()
 {
     release();
-    const double start = threadCpuMs();
-    parse();
-    const double elapsed = threadCpuMs() - start;
+    Timing timing;
+    time(timing, [this] { write(); });
     release();
-    return elapsed;
-}
-
-double PlistBaseline::writeMs()
-{
-    release();
-    const double start = threadCpuMs();
-    write();
-    const double elapsed = threadCpuMs() - start;
-    release();
-    return elapsed;
+    return timing;
 }
 
 } // namespace Bench

@@ -8,20 +8,25 @@
 
 // What every benchmark under bench/ shares: clocks, best-of-N timing, memory readings and
 // the output lines "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
+//
+// A figure is what the user waits for: wall time from the start of the work to its last
+// effect (the last store write, the last byte drawn), whichever threads do it. The CPU time
+// of one thread leaves out what the others do (the store's thread stores an import's entries),
+// so targets compare wall times, of sides taking turns, best of several: a load that comes
+// and goes on a shared machine slows every side alike, and the minimum of each is what the
+// code costs. CPU time is shown beside it as a second figure, never the one a target reads.
 namespace Bench {
 
-// CPU time of the calling thread: the work measured is single-threaded, and the figure
-// should not depend on what else the shared machine is doing. Wall time is shown beside it.
-double threadCpuMs();
-// CPU time of every thread of this process: for work spread over threads, what it costs
-// whatever else the shared machine is doing.
+// CPU time of every thread of this process.
 double processCpuMs();
 double wallMs();
 
 struct Timing
 {
-    double cpuMs = 1e300;
+    // Wall time: the figure.
     double wallMs = 1e300;
+    // CPU time of every thread of the process over the same run: a second figure.
+    double cpuMs = 1e300;
 };
 // The best (lowest) of `runs` runs of `work`.
 Timing best(int runs, const std::function<void()> &work);
@@ -52,7 +57,8 @@ bool target(const char *name, double value, double limit);
 // side of a comparison. The child prints one printRun() line per run; the lowest times go
 // into `best`, the highest peak into `peak`. False, with a message, when the child failed.
 bool timeInFreshProcess(Timing &best, const QStringList &arguments, double *peak = nullptr);
-// The line a child started by timeInFreshProcess() prints for one run.
+// The line a child started by timeInFreshProcess() prints for one run: "<wall ms> <cpu ms>
+// <peak MiB>".
 void printRun(const Timing &timing, double peakMiB = 0);
 
 // Resident memory of this process now, and its peak since start or since resetPeakMemory(),
@@ -62,9 +68,9 @@ double peakMemoryMiB();
 // Starts a new peak at the current resident size; false where the kernel does not allow it.
 bool resetPeakMemory();
 
-// libplist's plist_from_bin parse of `bytes` (its node tree freed outside the clock): the
-// baseline the archive figures are measured against.
-double plistFromBinMs(const QByteArray &bytes);
+// libplist's plist_from_bin parse of `bytes` (its node tree freed outside the clock), in
+// wall time: the baseline the archive figures are measured against.
+Timing plistFromBin(const QByteArray &bytes);
 
 // libplist on one binary property list, the baseline of the archive figures. The tree to
 // write is parsed once, outside any clock.
@@ -83,9 +89,8 @@ public:
     void parse();
     void write();
     void release();
-    // One timed run of each, on the calling thread's CPU clock, released after.
-    double parseMs();
-    double writeMs();
+    // One timed run of write(), released after.
+    Timing timedWrite();
 
 private:
     const QByteArray m_bytes;

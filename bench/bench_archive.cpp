@@ -97,9 +97,7 @@ int timeColdSide(const QString &side, const QString &path)
             if (!whole(decoded))
                 return 1;
         } else if (side == QLatin1StringView("parse")) {
-            const double start = Bench::wallMs();
-            timing.cpuMs = Bench::plistFromBinMs(bytes);
-            timing.wallMs = Bench::wallMs() - start;
+            timing = Bench::plistFromBin(bytes);
         } else {
             // libplist's writing needs its tree, parsed before the clock starts.
             Bench::PlistBaseline plist(bytes);
@@ -182,25 +180,25 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    // CPU time of the measuring thread; wall time is shown beside it.
+    // Wall time; the CPU time of the process beside it.
     Bench::figure("archive_100k_records_size", double(bytes.size()) / (1024.0 * 1024.0), "MB");
     Bench::figure("archive_bytes_per_record", double(bytes.size()) / RecordCount, "bytes");
-    Bench::figure("archive_100k_records_ms", write.cpuMs, "ms");
-    Bench::figure("archive_100k_records_wall_ms", write.wallMs, "ms");
-    Bench::figure("unarchive_100k_records_ms", read.cpuMs, "ms");
-    Bench::figure("unarchive_100k_records_wall_ms", read.wallMs, "ms");
-    Bench::figure("plist_from_bin_100k_records_ms", parse.cpuMs, "ms");
-    Bench::figure("plist_to_bin_100k_records_ms", plistWrite.cpuMs, "ms");
-    const double writeRatio = write.cpuMs / plistWrite.cpuMs;
-    const double readRatio = read.cpuMs / parse.cpuMs;
+    Bench::figure("archive_100k_records_ms", write.wallMs, "ms");
+    Bench::figure("archive_100k_records_cpu_ms", write.cpuMs, "ms");
+    Bench::figure("unarchive_100k_records_ms", read.wallMs, "ms");
+    Bench::figure("unarchive_100k_records_cpu_ms", read.cpuMs, "ms");
+    Bench::figure("plist_from_bin_100k_records_ms", parse.wallMs, "ms");
+    Bench::figure("plist_to_bin_100k_records_ms", plistWrite.wallMs, "ms");
+    const double writeRatio = write.wallMs / plistWrite.wallMs;
+    const double readRatio = read.wallMs / parse.wallMs;
     Bench::figure("archive_to_plist_to_bin", writeRatio, "ratio");
     Bench::figure("unarchive_to_plist_from_bin", readRatio, "ratio");
-    Bench::figure("archive_100k_records_cold_ms", coldWrite.cpuMs, "ms");
-    Bench::figure("unarchive_100k_records_cold_ms", coldRead.cpuMs, "ms");
-    Bench::figure("plist_from_bin_100k_records_cold_ms", coldParse.cpuMs, "ms");
-    Bench::figure("plist_to_bin_100k_records_cold_ms", coldPlistWrite.cpuMs, "ms");
-    Bench::figure("archive_to_plist_to_bin_cold", coldWrite.cpuMs / coldPlistWrite.cpuMs, "ratio");
-    Bench::figure("unarchive_to_plist_from_bin_cold", coldRead.cpuMs / coldParse.cpuMs, "ratio");
+    Bench::figure("archive_100k_records_cold_ms", coldWrite.wallMs, "ms");
+    Bench::figure("unarchive_100k_records_cold_ms", coldRead.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_records_cold_ms", coldParse.wallMs, "ms");
+    Bench::figure("plist_to_bin_100k_records_cold_ms", coldPlistWrite.wallMs, "ms");
+    Bench::figure("archive_to_plist_to_bin_cold", coldWrite.wallMs / coldPlistWrite.wallMs, "ratio");
+    Bench::figure("unarchive_to_plist_from_bin_cold", coldRead.wallMs / coldParse.wallMs, "ratio");
     bool pass = Bench::target("archive_to_plist_to_bin", writeRatio, 1.0);
     pass = Bench::target("unarchive_to_plist_from_bin", readRatio, 0.8) && pass;
     return pass ? 0 : 1;

@@ -122,7 +122,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
-// One cold run of one side in this fresh process; prints "<cpu ms> <wall ms> <peak MiB>",
+// One cold run of one side in this fresh process; prints "<wall ms> <cpu ms> <peak MiB>",
 // the peak being the memory taken above what was resident before the run. What a side
 // works on is made before the clock starts, and so are the interface language's tables: the
 // program loads them at start-up, long before it opens an archive, but in a fresh process
@@ -144,20 +144,12 @@ int timeColdSide(const QString &side, const QString &path)
         if (archive.isEmpty())
             return 1;
     } else if (side == QLatin1StringView("parse")) {
-        peak = peakAbove([&] {
-            const double start = Bench::wallMs();
-            timing.cpuMs = Bench::plistFromBinMs(data);
-            timing.wallMs = Bench::wallMs() - start;
-        });
+        peak = peakAbove([&] { timing = Bench::plistFromBin(data); });
     } else if (side == QLatin1StringView("write")) {
         Bench::PlistBaseline plist(data);
         if (!plist.isValid())
             return 1;
-        peak = peakAbove([&] {
-            const double start = Bench::wallMs();
-            timing.cpuMs = plist.writeMs();
-            timing.wallMs = Bench::wallMs() - start;
-        });
+        peak = peakAbove([&] { timing = plist.timedWrite(); });
     } else {
         const bool expectRefusal = side == QLatin1StringView("refuse");
         std::shared_ptr<Device> restored;
@@ -286,32 +278,32 @@ int main(int argc, char **argv)
     const double hostileMiB = double(hostile.size()) / (1024.0 * 1024.0);
     Bench::figure("device_archive_100k_size", sizeMiB, "MiB");
 
-    Bench::figure("plist_from_bin_100k_warm", parse.cpuMs, "ms");
-    Bench::figure("plist_to_bin_100k_warm", write.cpuMs, "ms");
-    Bench::figure("device_archive_100k_warm", archive.cpuMs, "ms");
-    Bench::figure("device_archive_100k_warm_wall", archive.wallMs, "ms");
-    Bench::figure("device_unarchive_100k_warm", unarchive.cpuMs, "ms");
-    Bench::figure("device_unarchive_100k_warm_wall", unarchive.wallMs, "ms");
-    const double archiveRatio = archive.cpuMs / write.cpuMs;
-    const double unarchiveRatio = unarchive.cpuMs / parse.cpuMs;
+    Bench::figure("plist_from_bin_100k_warm", parse.wallMs, "ms");
+    Bench::figure("plist_to_bin_100k_warm", write.wallMs, "ms");
+    Bench::figure("device_archive_100k_warm", archive.wallMs, "ms");
+    Bench::figure("device_archive_100k_warm_cpu", archive.cpuMs, "ms");
+    Bench::figure("device_unarchive_100k_warm", unarchive.wallMs, "ms");
+    Bench::figure("device_unarchive_100k_warm_cpu", unarchive.cpuMs, "ms");
+    const double archiveRatio = archive.wallMs / write.wallMs;
+    const double unarchiveRatio = unarchive.wallMs / parse.wallMs;
     Bench::figure("device_archive_to_plist_to_bin_warm", archiveRatio, "ratio");
     Bench::figure("device_unarchive_to_plist_from_bin_warm", unarchiveRatio, "ratio");
 
-    Bench::figure("device_unarchive_one_clock_100k_warm", keyed.cpuMs, "ms");
-    Bench::figure("device_unarchive_keyless_100k_warm", keyless.cpuMs, "ms");
-    const double keylessRatio = keyless.cpuMs / keyed.cpuMs;
+    Bench::figure("device_unarchive_one_clock_100k_warm", keyed.wallMs, "ms");
+    Bench::figure("device_unarchive_keyless_100k_warm", keyless.wallMs, "ms");
+    const double keylessRatio = keyless.wallMs / keyed.wallMs;
     Bench::figure("device_unarchive_keyless_to_keyed_warm", keylessRatio, "ratio");
 
-    Bench::figure("plist_from_bin_100k_cold", coldParse.cpuMs, "ms");
-    Bench::figure("plist_from_bin_100k_cold_wall", coldParse.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_cold", coldParse.wallMs, "ms");
+    Bench::figure("plist_from_bin_100k_cold_cpu", coldParse.cpuMs, "ms");
     Bench::figure("plist_from_bin_100k_peak_memory", parsePeak, "MiB");
-    Bench::figure("plist_to_bin_100k_cold", coldWrite.cpuMs, "ms");
-    Bench::figure("device_archive_100k_cold", coldArchive.cpuMs, "ms");
-    Bench::figure("device_archive_100k_cold_wall", coldArchive.wallMs, "ms");
-    Bench::figure("device_unarchive_100k_cold", coldUnarchive.cpuMs, "ms");
-    Bench::figure("device_unarchive_100k_cold_wall", coldUnarchive.wallMs, "ms");
-    Bench::figure("device_archive_to_plist_to_bin_cold", coldArchive.cpuMs / coldWrite.cpuMs, "ratio");
-    Bench::figure("device_unarchive_to_plist_from_bin_cold", coldUnarchive.cpuMs / coldParse.cpuMs, "ratio");
+    Bench::figure("plist_to_bin_100k_cold", coldWrite.wallMs, "ms");
+    Bench::figure("device_archive_100k_cold", coldArchive.wallMs, "ms");
+    Bench::figure("device_archive_100k_cold_cpu", coldArchive.cpuMs, "ms");
+    Bench::figure("device_unarchive_100k_cold", coldUnarchive.wallMs, "ms");
+    Bench::figure("device_unarchive_100k_cold_cpu", coldUnarchive.cpuMs, "ms");
+    Bench::figure("device_archive_to_plist_to_bin_cold", coldArchive.wallMs / coldWrite.wallMs, "ratio");
+    Bench::figure("device_unarchive_to_plist_from_bin_cold", coldUnarchive.wallMs / coldParse.wallMs, "ratio");
 
     Bench::figure("device_archive_peak_memory_over_reading", archivePeak, "MiB");
     Bench::figure("device_unarchive_peak_memory_over_reading", unarchivePeak, "MiB");
@@ -319,9 +311,9 @@ int main(int argc, char **argv)
     Bench::figure("device_unarchive_peak_memory_to_size", unarchivePeak / sizeMiB, "ratio");
     Bench::figure("amplifying_archive_size", hostileMiB, "MiB");
     Bench::figure("amplifying_archive_references", hostileReferences, "records");
-    Bench::figure("plist_from_bin_amplifying", hostileParse.cpuMs, "ms");
-    Bench::figure("device_refuse_amplifying", refusal.cpuMs, "ms");
-    Bench::figure("device_refuse_amplifying_to_plist_from_bin", refusal.cpuMs / hostileParse.cpuMs, "ratio");
+    Bench::figure("plist_from_bin_amplifying", hostileParse.wallMs, "ms");
+    Bench::figure("device_refuse_amplifying", refusal.wallMs, "ms");
+    Bench::figure("device_refuse_amplifying_to_plist_from_bin", refusal.wallMs / hostileParse.wallMs, "ratio");
     Bench::figure("device_refuse_amplifying_peak_memory", refusalPeak, "MiB");
     Bench::figure("device_refuse_amplifying_peak_memory_to_size", refusalPeak / hostileMiB, "ratio");
 
@@ -330,7 +322,8 @@ int main(int argc, char **argv)
     pass = Bench::target("device_unarchive_keyless_to_keyed_warm", keylessRatio, 1.2) && pass;
     pass = Bench::target("device_archive_peak_memory_to_size", archivePeak / sizeMiB, 2.0) && pass;
     pass = Bench::target("device_unarchive_peak_memory_to_size", unarchivePeak / sizeMiB, 2.0) && pass;
-    pass = Bench::target("device_refuse_amplifying_to_plist_from_bin", refusal.cpuMs / hostileParse.cpuMs, 0.1) && pass;
+    pass = Bench::target("device_refuse_amplifying_to_plist_from_bin", refusal.wallMs / hostileParse.wallMs, 0.1)
+           && pass;
     pass = Bench::target("device_refuse_amplifying_peak_memory_to_size", refusalPeak / hostileMiB, 1.0) && pass;
     return pass ? 0 : 1;
 }

@@ -23,6 +23,11 @@
 // The largest data set's file in local time with one record moved, naming a reading stored
 // here, is imported beside the valid one by the wall clock: at most five times its time per
 // record.
+//
+// Every time is wall time to the work's last effect (an import's is its own audit entry,
+// committed after its signatures and entries, which the store's thread writes), the best of
+// several runs taking turns with their baseline; the CPU time of the process is printed
+// beside the imports' as a second figure.
 #include "BenchSupport.h"
 
 #include "devices/DataSetSummary.h"
@@ -88,10 +93,10 @@ std::shared_ptr<Device> makeReading(int recordCount = RecordCount)
     return device;
 }
 
-// Best CPU time of `Runs` runs of `work`, for the figures without a baseline.
+// Best wall time of `Runs` runs of `work`, for the figures without a baseline.
 double bestMs(const std::function<void()> &work)
 {
-    return Bench::best(Runs, work).cpuMs;
+    return Bench::best(Runs, work).wallMs;
 }
 
 bool ratio(const char *figure, double value, double baseline, double limit = TargetRatio)
@@ -206,6 +211,7 @@ QByteArray largestAcceptedText()
 // carry, listed before the records. Each is held to five times the valid import's time,
 // measured beside it.
 constexpr double CostliestAcceptedRatio = 5.0;
+constexpr int CostliestRuns = 5;
 
 QByteArray someRecords(int count)
 {
@@ -277,6 +283,22 @@ QByteArray halfwayNumbersText()
     return text + "]}";
 }
 
+// As many records as a data set holds, each value halfway between two doubles with the fewest
+// digits that make it so: the most such numbers a file may carry.
+QByteArray halfwayRecordsText()
+{
+    const CsfLimits limits;
+    const QByteArray number = QByteArrayLiteral("5.500000000000000444089209850062616169452667236328125");
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-records", "Interval": 60}, "Records": [)";
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    for (qint64 i = 0; i < limits.maxRecords; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Time": ")")
+                + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + R"(", "P1": )"
+                + number + R"(, "P2": )" + number + "}";
+    }
+    return text + "]}";
+}
+
 QByteArray entriesBeforeRecordsText()
 {
     const CsfLimits limits;
@@ -295,7 +317,8 @@ double peakAboveMiB(const std::function<void()> &work)
 }
 
 // One import in this fresh process, as the history page imports a file: read, decoded,
-// turned into a reading. Prints "<cpu ms> <wall ms> <peak MiB>".
+// turned into a reading, its entries and its audit entry stored. Prints "<wall ms> <cpu ms>
+// <peak MiB>".
 int importInThisProcess(const QString &path, bool expectRefusal)
 {
     QTemporaryDir dir;
@@ -379,72 +402,88 @@ bool refusals(const QString &folder, const QString &validPath)
 
     bool pass = true;
     Bench::figure("csf_import_100k_records_file_size", double(valid.fileBytes) / 1024.0, "KiB");
-    Bench::figure("csf_import_100k_records_fresh", valid.timing.cpuMs, "ms");
+    Bench::figure("csf_import_100k_records_fresh", valid.timing.wallMs, "ms");
+    Bench::figure("csf_import_100k_records_fresh_cpu", valid.timing.cpuMs, "ms");
     Bench::figure("csf_import_100k_records_fresh_peak_memory", valid.peak, "MiB");
     for (const Side &side : std::as_const(hostile)) {
         const QByteArray name(side.figure);
         Bench::figure((name + "_file_size").constData(), double(side.fileBytes) / 1024.0, "KiB");
-        Bench::figure(name.constData(), side.timing.cpuMs, "ms");
+        Bench::figure(name.constData(), side.timing.wallMs, "ms");
         Bench::figure((name + "_peak_memory").constData(), side.peak, "MiB");
         const Side &baseline = side.atTotal ? accepted : valid;
         const QByteArray against = side.atTotal ? "_largest_accepted" : "_valid_import";
         const double timeLimit = side.atTotal ? TotalRefusalRatio : RefusalTimeRatio;
         const double memoryLimit = side.atTotal ? TotalRefusalRatio : RefusalMemoryRatio;
-        pass = ratio((name + "_to" + against).constData(), side.timing.cpuMs, baseline.timing.cpuMs, timeLimit) && pass;
+        pass = ratio((name + "_to" + against).constData(), side.timing.wallMs, baseline.timing.wallMs, timeLimit)
+               && pass;
         pass = ratio((name + "_peak_memory_to" + against).constData(), std::max(side.peak, 0.0), baseline.peak,
                      memoryLimit)
                && pass;
     }
     Bench::figure("csf_largest_accepted_file_size", double(accepted.fileBytes) / 1024.0, "KiB");
-    Bench::figure(accepted.figure, accepted.timing.cpuMs, "ms");
+    Bench::figure(accepted.figure, accepted.timing.wallMs, "ms");
     Bench::figure("csf_largest_accepted_peak_memory", accepted.peak, "MiB");
-    pass = ratio("csf_largest_accepted_to_valid_import", accepted.timing.cpuMs, valid.timing.cpuMs, LargestAcceptedRatio)
+    pass = ratio("csf_largest_accepted_to_valid_import", accepted.timing.wallMs, valid.timing.wallMs,
+                 LargestAcceptedRatio)
            && pass;
     pass = ratio("csf_largest_accepted_peak_memory_to_valid_import", accepted.peak, valid.peak, LargestAcceptedRatio)
            && pass;
     return pass;
 }
 
+// The costliest accepted files, written into `folder`: their figures and paths.
+struct Costly
+{
+    const char *figure;
+    QString path;
+    Bench::Timing timing;
+};
+
+std::optional<QList<Costly>> writeCostliest(const QString &folder)
+{
+    const QList<std::pair<const char *, QByteArray (*)()>> texts{
+        {"csf_accepted_100k_one_entry_sessions", oneEntrySessionsText},
+        {"csf_accepted_halfway_numbers", halfwayNumbersText},
+        {"csf_accepted_500k_halfway_records", halfwayRecordsText},
+        {"csf_accepted_entries_before_records", entriesBeforeRecordsText}};
+    QList<Costly> costly;
+    for (const auto &[figure, text] : texts) {
+        costly.append({figure, QDir(folder).filePath(QString::fromLatin1(figure) + QStringLiteral(".csf")), {}});
+        if (!writeCsf(costly.last().path, text())) {
+            std::fprintf(stderr, "cannot write %s\n", figure);
+            return std::nullopt;
+        }
+    }
+    return costly;
+}
+
 // The costliest accepted files against the valid one, each import in a fresh process, taking
-// turns, best of several.
+// turns, best of several, by the wall time to the import's last store write.
 bool costliestAccepted(const QString &folder, const QString &validPath)
 {
-    struct Costly
-    {
-        const char *figure;
-        QByteArray text;
-        QString path;
-        Bench::Timing timing;
-        double peak = 0;
-    };
-    QList<Costly> costly{{"csf_accepted_100k_one_entry_sessions", oneEntrySessionsText(), {}, {}},
-                         {"csf_accepted_halfway_numbers", halfwayNumbersText(), {}, {}},
-                         {"csf_accepted_entries_before_records", entriesBeforeRecordsText(), {}, {}}};
-    for (Costly &file : costly) {
-        file.path = QDir(folder).filePath(QString::fromLatin1(file.figure) + QStringLiteral(".csf"));
-        if (!writeCsf(file.path, file.text)) {
-            std::fprintf(stderr, "cannot write %s\n", file.figure);
-            return false;
-        }
-        file.text = QByteArray();
-    }
+    std::optional<QList<Costly>> costly = writeCostliest(folder);
+    if (!costly)
+        return false;
     Bench::Timing valid;
     double validPeak = 0;
-    for (int run = 0; run < ImportRuns; ++run) {
+    for (int run = 0; run < CostliestRuns; ++run) {
         if (!importInFreshProcess(valid, validPeak, validPath, false))
             return false;
-        for (Costly &file : costly) {
-            if (!importInFreshProcess(file.timing, file.peak, file.path, false))
+        for (Costly &file : *costly) {
+            double peak = 0;
+            if (!importInFreshProcess(file.timing, peak, file.path, false))
                 return false;
         }
     }
     bool pass = true;
-    Bench::figure("csf_import_100k_records_fresh_beside_costliest", valid.cpuMs, "ms");
-    for (const Costly &file : std::as_const(costly)) {
+    Bench::figure("csf_import_100k_records_fresh_beside_costliest", valid.wallMs, "ms");
+    Bench::figure("csf_import_100k_records_fresh_beside_costliest_cpu", valid.cpuMs, "ms");
+    for (const Costly &file : std::as_const(*costly)) {
         const QByteArray name(file.figure);
         Bench::figure((name + "_file_size").constData(), double(QFileInfo(file.path).size()) / 1024.0, "KiB");
-        Bench::figure(name.constData(), file.timing.cpuMs, "ms");
-        pass = ratio((name + "_to_valid_import").constData(), file.timing.cpuMs, valid.cpuMs, CostliestAcceptedRatio)
+        Bench::figure(name.constData(), file.timing.wallMs, "ms");
+        Bench::figure((name + "_cpu").constData(), file.timing.cpuMs, "ms");
+        pass = ratio((name + "_to_valid_import").constData(), file.timing.wallMs, valid.wallMs, CostliestAcceptedRatio)
                && pass;
     }
     return pass;
@@ -503,7 +542,7 @@ bool storedReadingComparison(const QString &folder)
     }
     QByteArray fingerprint;
     const double fingerprintMs = bestMs([&] { fingerprint = ReadingFingerprint::of(*reading); });
-    const double unarchiveMs = Bench::best(2, [&] { same = Device::unarchive(log.data) && same; }).cpuMs;
+    const double unarchiveMs = Bench::best(2, [&] { same = Device::unarchive(log.data) && same; }).wallMs;
     const Bench::Timing csfCompared = Bench::best(2, importCsf);
     const Bench::Timing acvnCompared = Bench::best(2, readAcvn);
     if (!same)
@@ -511,13 +550,13 @@ bool storedReadingComparison(const QString &folder)
 
     Bench::figure("reading_fingerprint_500k_records", fingerprintMs, "ms");
     Bench::figure("stored_reading_unarchive_500k_records", unarchiveMs, "ms");
-    Bench::figure("csf_import_500k_records", csfAlone.cpuMs, "ms");
-    Bench::figure("csf_import_500k_records_of_a_stored_reading", csfCompared.cpuMs, "ms");
-    Bench::figure("acvn_read_500k_records", acvnAlone.cpuMs, "ms");
-    Bench::figure("acvn_read_500k_records_of_a_stored_reading", acvnCompared.cpuMs, "ms");
-    bool pass = ratio("csf_comparison_to_unarchive", csfCompared.cpuMs - csfAlone.cpuMs, unarchiveMs,
+    Bench::figure("csf_import_500k_records", csfAlone.wallMs, "ms");
+    Bench::figure("csf_import_500k_records_of_a_stored_reading", csfCompared.wallMs, "ms");
+    Bench::figure("acvn_read_500k_records", acvnAlone.wallMs, "ms");
+    Bench::figure("acvn_read_500k_records_of_a_stored_reading", acvnCompared.wallMs, "ms");
+    bool pass = ratio("csf_comparison_to_unarchive", csfCompared.wallMs - csfAlone.wallMs, unarchiveMs,
                       ComparisonToUnarchiveRatio);
-    pass = ratio("acvn_comparison_to_unarchive", acvnCompared.cpuMs - acvnAlone.cpuMs, unarchiveMs,
+    pass = ratio("acvn_comparison_to_unarchive", acvnCompared.wallMs - acvnAlone.wallMs, unarchiveMs,
                  ComparisonToUnarchiveRatio)
            && pass;
     return same && pass;
@@ -633,6 +672,26 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1StringView("--import"))
         return importInThisProcess(args.at(2), args.at(3) == QLatin1StringView("refuse"));
+    // "costliest": only the costliest accepted files beside the valid one. "--write-costliest
+    // <folder>": those files and the valid one written there, to be imported by another build.
+    const bool costliestOnly = args.size() == 2 && args.at(1) == QLatin1StringView("costliest");
+    if ((args.size() == 3 && args.at(1) == QLatin1StringView("--write-costliest")) || costliestOnly) {
+        QTemporaryDir scratch;
+        const QString folder = costliestOnly ? scratch.path() : args.at(2);
+        if (!LocalStore::shared().open(scratch.filePath(QStringLiteral("database.db")))) {
+            std::fprintf(stderr, "cannot open a store\n");
+            return 1;
+        }
+        const QString valid = QDir(folder).filePath(QStringLiteral("reading.csf"));
+        if (!QVCommonFileCreator().exportCommonFile(valid, *makeReading())) {
+            std::fprintf(stderr, "cannot write the valid file\n");
+            return 1;
+        }
+        LocalStore::shared().close();
+        if (costliestOnly)
+            return costliestAccepted(folder, valid) ? 0 : 1;
+        return writeCostliest(folder) ? 0 : 1;
+    }
     QTemporaryDir dir;
     if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
         std::fprintf(stderr, "cannot open a store\n");
@@ -672,10 +731,10 @@ int main(int argc, char **argv)
     });
     intact = intact && inflated == text;
     bool pass = true;
-    const double deflateMs = deflating.cpuMs;
-    const double encodeMs = encoding.cpuMs;
-    const double inflateMs = inflating.cpuMs;
-    const double decodeMs = decoding.cpuMs;
+    const double deflateMs = deflating.wallMs;
+    const double encodeMs = encoding.wallMs;
+    const double inflateMs = inflating.wallMs;
+    const double decodeMs = decoding.wallMs;
 
     QString path = dir.filePath(QStringLiteral("reading.csf"));
     const double exportMs = bestMs([&] { intact = creator.exportCommonFile(path, *device) && intact; });

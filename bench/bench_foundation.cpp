@@ -62,10 +62,10 @@ int main(int argc, char **argv)
              }
          }},
     });
-    figure("dateformatter_lookup", lookup.cpuMs * 1e6 / records, "ns");
-    figure("bare_cache_lookup", bareLookup.cpuMs * 1e6 / records, "ns");
-    figure("dateformatter_lookup_to_bare", lookup.cpuMs / bareLookup.cpuMs, "ratio");
-    bool pass = target("dateformatter_lookup_to_bare", lookup.cpuMs / bareLookup.cpuMs, 2.0);
+    figure("dateformatter_lookup", lookup.wallMs * 1e6 / records, "ns");
+    figure("bare_cache_lookup", bareLookup.wallMs * 1e6 / records, "ns");
+    figure("dateformatter_lookup_to_bare", lookup.wallMs / bareLookup.wallMs, "ratio");
+    bool pass = target("dateformatter_lookup_to_bare", lookup.wallMs / bareLookup.wallMs, 2.0);
 
     // Decoding the record dates of one full read: formatter request, then parse.
     QList<QDateTime> dates;
@@ -88,10 +88,10 @@ int main(int argc, char **argv)
                  sink += QDateTime::fromString(text, recordPattern).isValid() ? 1 : 0;
          }},
     });
-    figure("record_dates_parse_100k", parse.cpuMs, "ms");
-    figure("qt_dates_parse_100k", qtParse.cpuMs, "ms");
-    figure("record_dates_parse_to_qt", parse.cpuMs / qtParse.cpuMs, "ratio");
-    pass = target("record_dates_parse_to_qt", parse.cpuMs / qtParse.cpuMs, 0.5) && pass;
+    figure("record_dates_parse_100k", parse.wallMs, "ms");
+    figure("qt_dates_parse_100k", qtParse.wallMs, "ms");
+    figure("record_dates_parse_to_qt", parse.wallMs / qtParse.wallMs, "ratio");
+    pass = target("record_dates_parse_to_qt", parse.wallMs / qtParse.wallMs, 0.5) && pass;
 
     // Showing the dates of one full read in a table or report, in the user's pattern.
     const QString shownPattern = userDatePattern() + QStringLiteral(" HH:mm:ss");
@@ -106,10 +106,10 @@ int main(int argc, char **argv)
                  sink += date.toString(shownPattern).size();
          }},
     });
-    figure("record_dates_format_100k", shown.cpuMs, "ms");
-    figure("qt_dates_format_100k", qtShown.cpuMs, "ms");
-    figure("record_dates_format_to_qt", shown.cpuMs / qtShown.cpuMs, "ratio");
-    pass = target("record_dates_format_to_qt", shown.cpuMs / qtShown.cpuMs, 1.25) && pass;
+    figure("record_dates_format_100k", shown.wallMs, "ms");
+    figure("qt_dates_format_100k", qtShown.wallMs, "ms");
+    figure("record_dates_format_to_qt", shown.wallMs / qtShown.wallMs, "ratio");
+    pass = target("record_dates_format_to_qt", shown.wallMs / qtShown.wallMs, 1.25) && pass;
 
     QByteArray block(1024 * 1024, 'x');
     QElapsedTimer timer;

@@ -131,9 +131,9 @@ struct PanZoomView
         });
     }
 
-    // Thread CPU time: the figures compare lengths, and must not follow the load that other
-    // work puts on the shared machine between them.
-    double frameMs() const { return std::max(pan.cpuMs, zoom.cpuMs); }
+    // Wall time to the last pixel drawn, the best of the rounds in which the views take
+    // turns: a load that comes and goes slows every length alike.
+    double frameMs() const { return std::max(pan.wallMs, zoom.wallMs); }
 };
 
 } // namespace
@@ -235,8 +235,8 @@ int main(int argc, char **argv)
             view.frames(image);
     }
     for (const PanZoomView &view : views) {
-        Bench::figure(("pan_frame_" + QByteArray(view.label)).constData(), view.pan.cpuMs, "ms");
-        Bench::figure(("zoom_frame_" + QByteArray(view.label)).constData(), view.zoom.cpuMs, "ms");
+        Bench::figure(("pan_frame_" + QByteArray(view.label)).constData(), view.pan.wallMs, "ms");
+        Bench::figure(("zoom_frame_" + QByteArray(view.label)).constData(), view.zoom.wallMs, "ms");
         figure(("pan_zoom_frame_" + QByteArray(view.label)).constData(), view.frameMs());
     }
     // What the same frame costs when every sample is read, for comparison.
@@ -252,7 +252,7 @@ int main(int argc, char **argv)
                 view.canvas.paint(p, QRectF(QPointF(0, 0), QSizeF(kSize)));
             });
         }
-        Bench::figure("pan_frame_100k_every_point", everyPoint.cpuMs, "ms");
+        Bench::figure("pan_frame_100k_every_point", everyPoint.wallMs, "ms");
     }
     const double dense = views[4].frameMs() / views[3].frameMs();
     Bench::figure("pan_zoom_frame_1m_over_10k_dense", dense, "ratio");

@@ -10,10 +10,12 @@
 // alone (which the store keeps in another form): at most 1.5 times the plain file's import.
 // "bench_history imports" runs only this.
 //
-// Then a file that names no session (one record, one audit entry, some 500 bytes) imported
-// into a store where 100,000 one-entry sessions taken over from an earlier file hold that
-// same entry, against the same file into an empty store: at most 1.5 times. Beside it, how
-// long after Cancel that import stops.
+// Then a file that names no session (one record, four audit entries, some 500 bytes) imported
+// into a store where 100,000 one-entry sessions taken over from an earlier file hold its first
+// entry and none of the others, so that the search for its earlier import looks at every one
+// of them: at most 1.5 times ten times the same after 10,000 sessions, and at most five times
+// the import of a valid 100,000-record file. Beside it, how long after Cancel that import
+// stops. "bench_history idless" runs only this.
 
 #include "BenchSupport.h"
 
@@ -23,10 +25,13 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "pages/history/QVHistoryViewController.h"
 #include "pages/history/jobs/HistoryData.h"
 #include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
 #include "reports/files/QVCommonFileCreator.h"
 
 #include <QApplication>
@@ -36,6 +41,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
@@ -185,10 +193,13 @@ bool importFigures()
 }
 
 constexpr int kSessions = 100000;
+constexpr int kFewerSessions = 10000;
+constexpr int kValidRecords = 100000;
 
-// A CSF file of one record and one audit entry that names neither its session nor its data
-// set, as an earlier build wrote a file from an archive.
-bool writeIdlessFile(const QString &path)
+// A CSF file of one record that names neither its session nor its data set, as an earlier
+// build wrote a file from an archive, with an audit entry of each of `details`, a second
+// apart.
+bool writeIdlessFile(const QString &path, const QStringList &details)
 {
     const DevicePtr d = DeviceClasses::create(QStringLiteral("KQ51H"));
     d->config->Serial = QStringLiteral("BENCH");
@@ -204,44 +215,43 @@ bool writeIdlessFile(const QString &path)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
+    QJsonArray logs;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        const QString created = QTime(8, 30).addSecs(int(i)).toString(u"2024-05-01THH:mm:ss");
+        logs.append(QJsonObject{{QStringLiteral("CreatedAt"), created},
+                                {QStringLiteral("TimeZone"), QStringLiteral("UTC +08:00")},
+                                {QStringLiteral("Details"), details.at(i)},
+                                {QStringLiteral("Username"), QStringLiteral("qa")},
+                                {QStringLiteral("opttype"), 18},
+                                {QStringLiteral("type"), 1}});
+    }
     QJsonObject document = *exported;
     QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
     parameter.remove(QStringLiteral("logid"));
     parameter.remove(QStringLiteral("loginid"));
-    parameter.insert(QStringLiteral("Logs"), QJsonArray{QJsonObject{{QStringLiteral("CreatedAt"), QStringLiteral("2024-05-01T08:30:00")},
-                                                                    {QStringLiteral("TimeZone"), QStringLiteral("UTC +08:00")},
-                                                                    {QStringLiteral("Details"), QStringLiteral("entry")},
-                                                                    {QStringLiteral("Username"), QStringLiteral("qa")},
-                                                                    {QStringLiteral("opttype"), 18},
-                                                                    {QStringLiteral("type"), 1}}});
+    parameter.insert(QStringLiteral("Logs"), logs);
     document.insert(QStringLiteral("Parameter"), parameter);
     const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSF(document);
     QFile out(path);
     return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size() && out.flush();
 }
 
-// The id-less file's import after 100,000 one-entry sessions, against an empty store; and
-// how soon a cancel is seen there.
-bool idlessFigures()
+// A closed store at `path` where `sessions` sessions taken over from earlier files each hold
+// the first entry of `file` (as an import of a file of that one entry stores it) and nothing
+// else: every one of them is a candidate the search must look at and turn down.
+bool writeCrowdedStore(const QString &path, const QString &oneEntryFile, int sessions)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("idless.csf"));
-    const QString crowded = dir.filePath(QStringLiteral("crowded.db"));
-    // The entry as an import of the file stores it, in sessions of their own.
     LocalStore::shared().close();
-    bool ready = bool(LocalStore::shared().open(crowded));
-    if (!ready || !writeIdlessFile(file)) {
-        std::fprintf(stderr, "cannot write the id-less file\n");
+    if (!LocalStore::shared().open(path))
         return false;
-    }
-    const HistoryImport::Outcome first = HistoryImport::read(file);
+    const HistoryImport::Outcome first = HistoryImport::read(oneEntryFile);
     const StoreFetch<QList<UserLog>> held =
         LocalStore::shared().findAll<UserLog>(StoreQuery::byAttribute(QStringLiteral("imported"), true));
-    ready = ready && first.device && held && held.value.size() == 1;
-    if (ready) {
+    bool ready = first.device && held && held.value.size() == 1;
+    for (int from = 1; ready && from < sessions; from += 10000) {
         const UserLog entry = held.value.first();
-        ready = bool(LocalStore::shared().saveAndWait([&entry](StoreContext &ctx) {
-            for (int i = 1; i < kSessions; ++i) {
+        ready = bool(LocalStore::shared().saveAndWait([&entry, from, sessions](StoreContext &ctx) {
+            for (int i = from; i < std::min(sessions, from + 10000); ++i) {
                 UserLog copy = entry;
                 copy.rowId.reset();
                 copy.loginid = QStringLiteral("session-%1").arg(i, 6, 10, QLatin1Char('0'));
@@ -251,42 +261,239 @@ bool idlessFigures()
             return true;
         }));
     }
-    if (!ready) {
-        std::fprintf(stderr, "cannot make the store of 100,000 sessions\n");
+    LocalStore::shared().close();
+    return ready;
+}
+
+// The id-less file of several entries, whose first entry 100,000 one-entry sessions hold,
+// imported after them (the search looks at every one of those sessions and finds none that
+// holds the others), after 10,000 of them and into an empty store, beside the import of a
+// valid 100,000-record file; the sides take turns, each into a fresh copy of its store. The
+// work must grow linearly with the sessions (100,000 at most 1.5 times ten times 10,000) and,
+// as every accepted file, stay within five times the valid import. Then how soon a cancel is
+// seen there.
+bool idlessFigures()
+{
+    QTemporaryDir dir;
+    const QString oneEntry = dir.filePath(QStringLiteral("idless-one.csf"));
+    const QString file = dir.filePath(QStringLiteral("idless.csf"));
+    const QString valid = dir.filePath(QStringLiteral("valid.csf"));
+    const QStringList details{QStringLiteral("entry"), QStringLiteral("entry 2"), QStringLiteral("entry 3"),
+                              QStringLiteral("entry 4")};
+    // Files are written from a reading as an export writes them, with the store it reads.
+    LocalStore::shared().close();
+    if (!LocalStore::shared().open(dir.filePath(QStringLiteral("export.db")))
+        || !writeIdlessFile(oneEntry, details.mid(0, 1)) || !writeIdlessFile(file, details)) {
+        std::fprintf(stderr, "cannot write the id-less files\n");
         return false;
     }
-    int stores = 0;
+    const QString crowded = dir.filePath(QStringLiteral("crowded.db"));
+    const QString fewer = dir.filePath(QStringLiteral("fewer.db"));
+    if (!writeCrowdedStore(crowded, oneEntry, kSessions) || !writeCrowdedStore(fewer, oneEntry, kFewerSessions)) {
+        std::fprintf(stderr, "cannot make the stores of one-entry sessions\n");
+        return false;
+    }
+    {
+        const DevicePtr reading = DeviceClasses::create(QStringLiteral("KQ51H"));
+        reading->config->Serial = QStringLiteral("BENCH");
+        reading->config->Interval = 60;
+        reading->logid = QStringLiteral("bench-valid");
+        const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
+        for (int i = 0; i < kValidRecords; ++i) {
+            DeviceDataRecord r;
+            r.date = start.addSecs(60LL * i);
+            r.Temperature = 2.0f + float(i % 61) / 10.0f;
+            r.Humidity = 40.0f + float(i % 200) / 10.0f;
+            reading->RecordList.append(r);
+        }
+        const bool opened = bool(LocalStore::shared().open(dir.filePath(QStringLiteral("export.db"))));
+        const bool written = opened && QVCommonFileCreator().exportCommonFile(valid, *reading);
+        LocalStore::shared().close();
+        if (!written) {
+            std::fprintf(stderr, "cannot write the valid file\n");
+            return false;
+        }
+    }
+    int runs = 0;
     bool whole = true;
-    const auto open = [&](const QString &path) { LocalStore::shared().close(); whole = LocalStore::shared().open(path) && whole; };
-    const auto import = [&whole, &file] { whole = HistoryImport::read(file).device && whole; };
-    Bench::Timing empty, afterSessions;
-    open(dir.filePath(QStringLiteral("empty-%1.db").arg(stores++)));
+    // Each run into a fresh copy of its store, made and opened outside the clock.
+    const auto storeFrom = [&](const QString &from) {
+        return [&, from] {
+            LocalStore::shared().close();
+            const QString run = dir.filePath(QStringLiteral("run-%1.db").arg(runs++));
+            whole = (from.isEmpty() || QFile::copy(from, run)) && LocalStore::shared().open(run) && whole;
+        };
+    };
+    const auto import = [&whole](const QString &path) {
+        return [&whole, path] { whole = HistoryImport::read(path).device && whole; };
+    };
+    Bench::Timing empty, afterFewer, afterSessions, validImport;
+    storeFrom(QString())();
     Bench::alternate(kImportRounds, {
-        {&empty, import, [&] { open(crowded); }},
-        {&afterSessions, import, [&] { open(dir.filePath(QStringLiteral("empty-%1.db").arg(stores++))); }},
+        {&empty, import(file), storeFrom(fewer)},
+        {&afterFewer, import(file), storeFrom(crowded)},
+        {&afterSessions, import(file), storeFrom(QString())},
+        {&validImport, import(valid), storeFrom(QString())},
     });
     // Cancel pressed while the import searches the crowded store: how long until it stops.
-    open(crowded);
     double cancelSeenMs = 1e300;
     for (int run = 0; run < kImportRounds; ++run) {
+        storeFrom(crowded)();
         std::atomic<bool> cancel{false};
         QElapsedTimer pressed;
-        std::thread worker([&] { HistoryImport::read(file, {}, &cancel); });
-        QThread::msleep(5);
+        HistoryImport::Outcome outcome;
+        std::thread worker([&] { outcome = HistoryImport::read(file, {}, &cancel); });
+        QThread::msleep(20);
         pressed.start();
         cancel = true;
         worker.join();
         cancelSeenMs = std::min(cancelSeenMs, double(pressed.nsecsElapsed()) / 1e6);
+        whole = outcome.cancelled && whole;
     }
     LocalStore::shared().close();
     if (!whole)
-        std::fprintf(stderr, "an import of the id-less file failed\n");
+        std::fprintf(stderr, "an import of the id-less or valid file failed, or a cancel was not seen\n");
+    Bench::figure("csf_file_idless_size", double(QFileInfo(file).size()), "bytes");
     Bench::figure("import_idless_file_empty_store", empty.wallMs, "ms");
+    Bench::figure("import_idless_file_after_10000_sessions", afterFewer.wallMs, "ms");
     Bench::figure("import_idless_file_after_100000_sessions", afterSessions.wallMs, "ms");
-    const double ratio = afterSessions.wallMs / empty.wallMs;
-    Bench::figure("import_idless_file_after_100000_sessions_to_empty", ratio, "x");
+    Bench::figure("import_idless_file_after_100000_sessions_cpu", afterSessions.cpuMs, "ms");
+    Bench::figure("import_100000_records", validImport.wallMs, "ms");
+    Bench::figure("import_idless_file_after_100000_sessions_to_empty", afterSessions.wallMs / empty.wallMs, "x");
+    const double growth = afterSessions.wallMs / (10.0 * afterFewer.wallMs);
+    Bench::figure("import_idless_file_100000_sessions_to_10x_10000", growth, "x");
+    const double toValid = afterSessions.wallMs / validImport.wallMs;
+    Bench::figure("import_idless_file_after_100000_sessions_to_valid_import", toValid, "x");
     Bench::figure("import_idless_file_cancel_seen_after", cancelSeenMs, "ms");
-    return Bench::target("import_idless_file_after_100000_sessions_to_empty", ratio, 1.5) && whole;
+    bool pass = Bench::target("import_idless_file_100000_sessions_to_10x_10000", growth, 1.5);
+    pass = Bench::target("import_idless_file_after_100000_sessions_to_valid_import", toValid, 5.0) && pass;
+    return pass && whole;
+}
+
+// A file of 200,000 records with 45,000 signatures and 45,000 audit entries imported through
+// the history page as a user does it, its progress window shown: how long the window stands
+// still (its percentage and count as last drawn) before it closes, against one frame. The
+// import's end used to come long after the last change the window showed: at "100 %" while
+// the entries were committed, the import's audit entry waited for the store to copy its log,
+// and the parsed text was freed, with nothing left that Cancel could stop.
+constexpr int kWindowRecords = 200000;
+constexpr int kWindowEntries = 45000;
+
+bool writeLargeSignedFile(const QString &path)
+{
+    const DevicePtr d = DeviceClasses::create(QStringLiteral("KQ51H"));
+    d->config->Serial = QStringLiteral("BENCH");
+    d->config->Interval = 60;
+    d->logid = QStringLiteral("bench-window");
+    const QDateTime start(QDate(2024, 5, 1), QTime(8, 0));
+    d->RecordList.reserve(kWindowRecords);
+    for (int i = 0; i < kWindowRecords; ++i) {
+        DeviceDataRecord r;
+        r.date = start.addSecs(60LL * i);
+        r.Temperature = 2.0f + float(i % 61) / 10.0f;
+        r.Humidity = 50.0f;
+        d->RecordList.append(r);
+    }
+    const std::optional<QJsonObject> exported = QVCommonFileCreator().exportDocument(*d);
+    if (!exported)
+        return false;
+    QJsonArray signs, logs;
+    for (int i = 0; i < kWindowEntries; ++i) {
+        const QString signedAt = start.addDays(200).addSecs(i).toString(u"yyyy-MM-ddTHH:mm:ss");
+        signs.append(QJsonObject{{QStringLiteral("Time"), signedAt},
+                                 {QStringLiteral("Meaning"), QStringLiteral("审核")},
+                                 {QStringLiteral("Username"), QStringLiteral("qa%1").arg(i % 50)},
+                                 {QStringLiteral("Fullname"), QStringLiteral("QA")},
+                                 {QStringLiteral("logid"), QStringLiteral("bench-window")}});
+        logs.append(QJsonObject{{QStringLiteral("CreatedAt"), start.addSecs(i).toString(u"yyyy-MM-ddTHH:mm:ss")},
+                                {QStringLiteral("TimeZone"), QStringLiteral("UTC +01:00")},
+                                {QStringLiteral("Details"), QStringLiteral("entry %1").arg(i)},
+                                {QStringLiteral("Username"), QStringLiteral("qa")},
+                                {QStringLiteral("loginid"), QStringLiteral("bench-session")},
+                                {QStringLiteral("opttype"), 18},
+                                {QStringLiteral("type"), 1}});
+    }
+    QJsonObject document = *exported;
+    QJsonObject parameter = document.value(QStringLiteral("Parameter")).toObject();
+    parameter.insert(QStringLiteral("Signs"), signs);
+    parameter.insert(QStringLiteral("Logs"), logs);
+    document.insert(QStringLiteral("Parameter"), parameter);
+    const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSF(document);
+    QFile out(path);
+    return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size() && out.flush();
+}
+
+// Watches the import's progress window: when its percentage or count was last drawn, and
+// when it is hidden.
+class WindowWatch : public QObject
+{
+public:
+    void watch(QVProgressWndController *window)
+    {
+        m_window = window;
+        window->installEventFilter(this);
+        window->progressLabel()->installEventFilter(this);
+        window->countLabel()->installEventFilter(this);
+    }
+    double lastDrawnMs = -1;
+    double hiddenMs = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_window && (watched == m_window->progressLabel() || watched == m_window->countLabel())
+            && event->type() == QEvent::Paint && hiddenMs < 0)
+            lastDrawnMs = Bench::wallMs();
+        if (watched == m_window && event->type() == QEvent::Hide && hiddenMs < 0)
+            hiddenMs = Bench::wallMs();
+        return false;
+    }
+
+private:
+    QPointer<QVProgressWndController> m_window;
+};
+
+bool windowFigures()
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    QSettings().setValue(QStringLiteral("fda"), true);
+    LocalStore::shared().close();
+    const QString file = dir.filePath(QStringLiteral("signed-200000.csf"));
+    if (!LocalStore::shared().open(dir.filePath(QStringLiteral("export.db"))) || !writeLargeSignedFile(file)) {
+        std::fprintf(stderr, "cannot write the signed file of 200,000 records\n");
+        return false;
+    }
+    double best = 1e300;
+    bool whole = true;
+    for (int run = 0; run < kImportRounds; ++run) {
+        LocalStore::shared().close();
+        whole = LocalStore::shared().open(dir.filePath(QStringLiteral("window-%1.db").arg(run))) && whole;
+        WindowWatch watch;
+        const ScopedModalRunner runner([&watch](QVBaseWindowController &window) {
+            if (auto *progress = qobject_cast<QVProgressWndController *>(&window))
+                watch.watch(progress);
+            // As the window runs itself: application-modal until it closes.
+            window.setWindowModality(Qt::ApplicationModal);
+            return window.exec();
+        });
+        QVHistoryViewController page;
+        page.resize(1200, 800);
+        page.show();
+        page.centerVC()->setFileChooser([file] { return file; });
+        page.centerVC()->importCommonFiles();
+        whole = watch.lastDrawnMs > 0 && watch.hiddenMs > 0 && whole;
+        if (watch.lastDrawnMs > 0 && watch.hiddenMs > 0)
+            best = std::min(best, watch.hiddenMs - watch.lastDrawnMs);
+    }
+    LocalStore::shared().close();
+    if (!whole) {
+        std::fprintf(stderr, "the import's window never showed its progress or never closed\n");
+        return false;
+    }
+    Bench::figure("import_window_still_before_closing", best, "ms");
+    Bench::figure("import_window_still_before_closing_frames", best / kFrameMs, "frames");
+    return Bench::target("import_window_still_before_closing_frames", best / kFrameMs, 3.0);
 }
 
 } // namespace
@@ -298,7 +505,9 @@ int main(int argc, char **argv)
     const bool idlessOnly = argc > 1 && QByteArray(argv[1]) == "idless";
     if (idlessOnly)
         return idlessFigures() ? 0 : 1;
-    const bool importsPass = importFigures() & idlessFigures();
+    if (argc > 1 && QByteArray(argv[1]) == "window")
+        return windowFigures() ? 0 : 1;
+    const bool importsPass = importFigures() & idlessFigures() & windowFigures();
     if (importsOnly)
         return importsPass ? 0 : 1;
     const int readings = argc > 1 ? std::max(30, QByteArray(argv[1]).toInt()) : 5000;

@@ -120,7 +120,6 @@ int main()
              }},
         });
 
-        // CPU time of this thread: preemption on a shared machine is no cost of the code.
         const Bench::Timing archive = Bench::best(1, [&] {
             qsizetype fields = 0;
             for (const DeviceDataRecord &r : records)
@@ -128,20 +127,20 @@ int main()
             sink = sink + double(fields);
         });
 
-        figure("bare_sum", size, bare.cpuMs, "ms");
-        figure("bare_statistics", size, floor.cpuMs, "ms");
-        figure("fromData", size, endOfRead.cpuMs, "ms");
-        figure("fromData_to_bare_sum", size, endOfRead.cpuMs / bare.cpuMs, "ratio");
-        figure("fromData_to_bare_statistics", size, endOfRead.cpuMs / floor.cpuMs, "ratio");
-        figure("parseShadowDataAgain", size, recompute.cpuMs, "ms");
-        figure("parseShadowDataAgain_to_bare_sum", size, recompute.cpuMs / bare.cpuMs, "ratio");
-        figure("parseShadowDataAgain_to_bare_statistics", size, recompute.cpuMs / floor.cpuMs, "ratio");
-        figure("record_archive_objects", size, archive.cpuMs, "ms");
+        figure("bare_sum", size, bare.wallMs, "ms");
+        figure("bare_statistics", size, floor.wallMs, "ms");
+        figure("fromData", size, endOfRead.wallMs, "ms");
+        figure("fromData_to_bare_sum", size, endOfRead.wallMs / bare.wallMs, "ratio");
+        figure("fromData_to_bare_statistics", size, endOfRead.wallMs / floor.wallMs, "ratio");
+        figure("parseShadowDataAgain", size, recompute.wallMs, "ms");
+        figure("parseShadowDataAgain_to_bare_sum", size, recompute.wallMs / bare.wallMs, "ratio");
+        figure("parseShadowDataAgain_to_bare_statistics", size, recompute.wallMs / floor.wallMs, "ratio");
+        figure("record_archive_objects", size, archive.wallMs, "ms");
         if (size == 100000) {
             allPass = Bench::target(sized("fromData_to_bare_statistics", size).constData(),
-                                    endOfRead.cpuMs / floor.cpuMs, kTargetRatio) && allPass;
+                                    endOfRead.wallMs / floor.wallMs, kTargetRatio) && allPass;
             allPass = Bench::target(sized("parseShadowDataAgain_to_bare_statistics", size).constData(),
-                                    recompute.cpuMs / floor.cpuMs, kTargetRatio) && allPass;
+                                    recompute.wallMs / floor.wallMs, kTargetRatio) && allPass;
         }
     }
     return allPass ? 0 : 1;

@@ -4,7 +4,6 @@
 #include "foundation/dates/RecordingClock.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace {
 
@@ -39,6 +38,14 @@ std::optional<QDateTime> formatToGeneralDate(const QString &text)
     return RecordingClock::forFirstReading(fields->date(), fields->time()).at(fields->date(), fields->time());
 }
 
+std::optional<QDateTime> formatToGeneralDate(const QString &text, LocalOffsets &offsets)
+{
+    const std::optional<QDateTime> fields = generalFormatter()->fieldsFromString(text);
+    if (!fields)
+        return std::nullopt;
+    return RecordingClock::forFirstReading(fields->date(), fields->time(), offsets).at(fields->date(), fields->time());
+}
+
 std::optional<QDateTime> formatToGeneralDate(const QString &text, const RecordingClock &clock)
 {
     return generalFormatter()->dateFromString(text, clock);
@@ -56,23 +63,34 @@ std::optional<QDateTime> formatType1ToGeneralDate(const QString &text)
 
 std::optional<QDateTime> formatCSFDate(const QString &text)
 {
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2})(?:([+-])(\\d{2}):?(\\d{2})|Z)$"));
-    const auto match = form.match(text);
-    if (!match.hasMatch())
+    // The wall clock's nineteen characters, then "Z" or a sign, two digits of hours, an
+    // optional colon and two digits of minutes: read digit by digit, as the clock's fields.
+    constexpr qsizetype kClock = 19;
+    if (text.size() < kClock + 1)
         return std::nullopt;
-    const auto reading = parseFields(match.captured(1), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
-    if (!reading)
-        return std::nullopt;
+    const auto digit = [&text](qsizetype at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
+    const auto number = [&text](qsizetype at) {
+        return (text.at(at).unicode() - '0') * 10 + (text.at(at + 1).unicode() - '0');
+    };
     int offset = 0;
-    if (!match.captured(2).isEmpty()) {
-        const int hours = match.captured(3).toInt();
-        const int minutes = match.captured(4).toInt();
+    const QStringView zone = QStringView(text).mid(kClock);
+    if (zone != u"Z") {
+        const bool colon = zone.size() == 6 && zone.at(3) == u':';
+        if ((zone.size() != 5 && !colon) || (zone.at(0) != u'+' && zone.at(0) != u'-'))
+            return std::nullopt;
+        const qsizetype minutesAt = kClock + (colon ? 4 : 3);
+        if (!digit(kClock + 1) || !digit(kClock + 2) || !digit(minutesAt) || !digit(minutesAt + 1))
+            return std::nullopt;
+        const int hours = number(kClock + 1);
+        const int minutes = number(minutesAt);
         if (hours > 18 || minutes > 59)
             return std::nullopt;
-        offset = (hours * 3600 + minutes * 60) * (match.captured(2) == u'-' ? -1 : 1);
+        offset = (hours * 3600 + minutes * 60) * (zone.at(0) == u'-' ? -1 : 1);
     }
-    return reading->addSecs(-offset).toLocalTime();
+    const auto reading = parseFields(text.left(kClock), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+    if (!reading)
+        return std::nullopt;
+    return reading->addSecs(-offset);
 }
 
 // The server writes these in UTC. (Adding eight hours to a local reading gave the same

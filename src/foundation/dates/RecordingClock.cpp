@@ -1,5 +1,7 @@
 #include "foundation/dates/RecordingClock.h"
 
+#include "foundation/dates/LocalOffsets.h"
+
 #include <QTimeZone>
 
 namespace {
@@ -26,30 +28,40 @@ bool isOnZeroOffsetClock(const QDateTime &date)
 // first pass's instant.
 int localOffsetAt(const QDateTime &instant)
 {
-    const QDateTime local = instant.toLocalTime();
-    return int(QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch() - instant.toSecsSinceEpoch());
+    return LocalOffsets::exactAt(instant);
+}
+
+template<class OffsetAt>
+RecordingClock clockForFirstReading(const QDate &date, const QTime &time, OffsetAt offsetAt)
+{
+    const QDateTime reading(date, time, Qt::UTC);
+    if (!reading.isValid())
+        return RecordingClock(offsetAt(QDateTime::currentDateTime()));
+    // The offsets around the reading (a change of offset lies at most on one side of a day),
+    // each tried at its own instant: in a repeated hour both hold, and the larger gives the
+    // earlier instant; in a skipped hour neither does. Worked out from instants, which the C
+    // library converts alike every time (a reading in a repeated hour it resolves by its
+    // last guess).
+    const int before = offsetAt(reading.addSecs(-86400));
+    const int after = offsetAt(reading.addSecs(86400));
+    std::optional<int> first;
+    for (const int offset : {before, after}) {
+        if (offsetAt(reading.addSecs(-offset)) == offset && (!first || offset > *first))
+            first = offset;
+    }
+    return RecordingClock(first.value_or(before));
 }
 
 } // namespace
 
 RecordingClock RecordingClock::forFirstReading(const QDate &date, const QTime &time)
 {
-    const QDateTime reading(date, time, Qt::UTC);
-    if (!reading.isValid())
-        return RecordingClock(localOffsetAt(QDateTime::currentDateTime()));
-    // The offsets around the reading (a change of offset lies at most on one side of a day),
-    // each tried at its own instant: in a repeated hour both hold, and the larger gives the
-    // earlier instant; in a skipped hour neither does. Worked out from instants, which the C
-    // library converts alike every time (a reading in a repeated hour it resolves by its
-    // last guess).
-    const int before = localOffsetAt(reading.addSecs(-86400));
-    const int after = localOffsetAt(reading.addSecs(86400));
-    std::optional<int> first;
-    for (const int offset : {before, after}) {
-        if (localOffsetAt(reading.addSecs(-offset)) == offset && (!first || offset > *first))
-            first = offset;
-    }
-    return RecordingClock(first.value_or(before));
+    return clockForFirstReading(date, time, localOffsetAt);
+}
+
+RecordingClock RecordingClock::forFirstReading(const QDate &date, const QTime &time, LocalOffsets &offsets)
+{
+    return clockForFirstReading(date, time, [&offsets](const QDateTime &instant) { return offsets.at(instant); });
 }
 
 std::optional<RecordingClock> RecordingClock::ofKeptOffset(qint64 seconds)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class LocalOffsets;
+
 // The clock a recording's times were read on. A logger's clock is set from this computer's
 // local time when the logger is configured and does not change with summer time after that:
 // all of a recording's wall-clock times run at one offset from UTC. Read one by one with the
@@ -31,6 +33,8 @@ public:
     // zone's offset there. In the hour skipped when summer time begins the clock had not
     // changed yet: the offset before the change; in the hour that repeats, the first pass.
     static RecordingClock forFirstReading(const QDate &date, const QTime &time);
+    // The same, the zone's offsets taken from `offsets` (for many readings in a row).
+    static RecordingClock forFirstReading(const QDate &date, const QTime &time, LocalOffsets &offsets);
     // The clock a date is on: its own when it carries one, else the computer zone's offset
     // at that instant (how a recording whose times were kept as instants is read again).
     static RecordingClock of(const QDateTime &date);

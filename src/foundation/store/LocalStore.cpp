@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -91,6 +92,11 @@ public:
     }
 
     bool isCurrent() const { return QThread::currentThread() == this; }
+    void setIdleBeforeCheckpoint(std::chrono::milliseconds idle)
+    {
+        std::lock_guard lock(m_mutex);
+        m_idleBeforeCheckpoint = idle;
+    }
     QSqlDatabase &database() { return m_db; }
 
 protected:
@@ -118,13 +124,16 @@ protected:
                 m_jobs.pop_front();
             }
             job();
-            bool idle = false;
-            {
-                std::lock_guard lock(m_mutex);
-                idle = m_jobs.empty() && !m_stopping;
-            }
-            if (idle)
+            // Copying the log is left until nothing has been asked for a while: begun the
+            // moment a job ends, it held the job that followed (an import's own audit entry
+            // after its entries) for as long as it took to copy and sync a large save, while the
+            // import's window stood at its end with nothing left to cancel.
+            std::unique_lock lock(m_mutex);
+            if (m_jobs.empty() && !m_stopping
+                && !m_wake.wait_for(lock, m_idleBeforeCheckpoint, [this] { return m_stopping || !m_jobs.empty(); })) {
+                lock.unlock();
                 checkpointWhileIdle();
+            }
         }
         closeDatabase();
     }
@@ -179,6 +188,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
+    std::chrono::milliseconds m_idleBeforeCheckpoint{LocalStore::kIdleBeforeCheckpoint};
 };
 
 LocalStore::LocalStore() = default;
@@ -224,6 +234,7 @@ StoreResult LocalStore::open(const QString &filePath)
         return failed(why);
 
     auto worker = std::make_shared<StoreWorker>(absolute);
+    worker->setIdleBeforeCheckpoint(m_idleBeforeCheckpoint);
     const StoreResult opened = worker->startAndOpen();
     if (!opened)
         return failed(opened.error);
@@ -255,6 +266,14 @@ void LocalStore::close()
     }
     if (worker)
         worker->stop();
+}
+
+void LocalStore::setIdleBeforeCheckpoint(std::chrono::milliseconds idle)
+{
+    std::lock_guard lock(m_mutex);
+    m_idleBeforeCheckpoint = idle;
+    if (m_worker)
+        m_worker->setIdleBeforeCheckpoint(idle);
 }
 
 bool LocalStore::isOpen() const

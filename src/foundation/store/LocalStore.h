@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,12 @@ public:
     void saveInBackground(Block block, Completion completion = {});
     // Waits until every save queued before this call has finished.
     void flush();
+
+    // The write-ahead log is copied into the file once the store has had nothing to do for
+    // this long (and when it closes), never between two jobs that follow each other closely.
+    static constexpr std::chrono::milliseconds kIdleBeforeCheckpoint{1000};
+    // For tests: another wait, for this store and the ones it opens later.
+    void setIdleBeforeCheckpoint(std::chrono::milliseconds idle);
     // Runs `block` against one consistent snapshot of the file and waits.
     StoreResult read(const ReadBlock &block);
 
@@ -120,4 +127,5 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<StoreWorker> m_worker;
     QString m_filePath;
+    std::chrono::milliseconds m_idleBeforeCheckpoint{kIdleBeforeCheckpoint};
 };

@@ -69,15 +69,18 @@ QSqlQuery *StoreContext::run(const QString &sql, const QVariantList &values)
     return &query;
 }
 
-std::optional<qint64> StoreContext::insertRow(const char *table, const QStringList &columns,
-                                              const QVariantList &values)
+QString StoreContext::insertStatement(const char *table, const QStringList &columns)
 {
     QStringList names;
     for (const QString &c : columns)
         names.append(quoted(c));
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(quoted(QLatin1String(table)), names.join(QLatin1Char(',')),
-                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoted(QLatin1String(table)), names.join(QLatin1Char(',')),
+             QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+}
+
+std::optional<qint64> StoreContext::insertRow(const char *table, const QString &sql, const QVariantList &values)
+{
     QSqlQuery *query = run(sql, values);
     if (!query)
         return std::nullopt;
@@ -224,36 +227,86 @@ bool StoreContext::deleteRow(const char *table, qint64 id)
     return run(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(QLatin1String(table))), {id}) != nullptr;
 }
 
+bool StoreContext::conditionTerm(const char *table, const QStringList &attributes, const StoreQuery::Condition &c,
+                                 QString *term, QVariantList *values)
+{
+    if (!attributes.contains(c.attribute))
+        return fail(
+            localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), c.attribute}));
+    const QString column = quoted(c.attribute);
+    const QVariant value = StoreValue::queryValue(c.value);
+    if (value.isNull() && (c.op == StoreQuery::Op::Equal || c.op == StoreQuery::Op::NotEqual)) {
+        *term = column + (c.op == StoreQuery::Op::Equal ? QStringLiteral(" IS NULL") : QStringLiteral(" IS NOT NULL"));
+        return true;
+    }
+    if (c.op == StoreQuery::Op::Contains)
+        *term = QStringLiteral("instr(%1, ?) > 0").arg(column);
+    else
+        *term = column + operatorSql(c.op);
+    values->append(value);
+    return true;
+}
+
 bool StoreContext::whereClause(const char *table, const QStringList &attributes,
                                const StoreQuery &query, QString *sql, QVariantList *values)
 {
     QStringList terms;
+    QString term;
     for (const StoreQuery::Condition &c : query.conditions()) {
-        if (!attributes.contains(c.attribute))
+        if (!conditionTerm(table, attributes, c, &term, values))
+            return false;
+        terms.append(term);
+    }
+    for (const StoreQuery::Set &set : query.sets()) {
+        if (!attributes.contains(set.attribute))
             return fail(
-                localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), c.attribute}));
-        const QString column = quoted(c.attribute);
-        const QVariant value = StoreValue::queryValue(c.value);
-        if (value.isNull() && (c.op == StoreQuery::Op::Equal || c.op == StoreQuery::Op::NotEqual)) {
-            terms.append(column + (c.op == StoreQuery::Op::Equal ? QStringLiteral(" IS NULL")
-                                                                 : QStringLiteral(" IS NOT NULL")));
+                localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"), {QString(QLatin1String(table)), set.attribute}));
+        if (set.values.isEmpty()) {
+            terms.append(QStringLiteral("0"));
             continue;
         }
-        if (c.op == StoreQuery::Op::Contains)
-            terms.append(QStringLiteral("instr(%1, ?) > 0").arg(column));
-        else
-            terms.append(column + operatorSql(c.op));
-        values->append(value);
+        for (const QVariant &value : set.values)
+            values->append(StoreValue::queryValue(value));
+        terms.append(quoted(set.attribute) + QStringLiteral(" IN (")
+                     + QStringList(set.values.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+    }
+    for (const QList<QList<StoreQuery::Condition>> &any : query.alternatives()) {
+        QStringList choices;
+        for (const QList<StoreQuery::Condition> &alternative : any) {
+            QStringList all;
+            for (const StoreQuery::Condition &c : alternative) {
+                if (!conditionTerm(table, attributes, c, &term, values))
+                    return false;
+                all.append(term);
+            }
+            choices.append(all.isEmpty() ? QStringLiteral("1")
+                                         : QLatin1Char('(') + all.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        }
+        terms.append(choices.isEmpty() ? QStringLiteral("0")
+                                       : QLatin1Char('(') + choices.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
+    }
+    if (const std::optional<qint64> after = query.rowsAfter()) {
+        terms.append(QStringLiteral("id > ?"));
+        values->append(*after);
     }
     if (!terms.isEmpty())
         *sql = QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
     return true;
 }
 
-QSqlQuery *StoreContext::select(const char *table, const QStringList &attributes, const StoreQuery &query)
+QString StoreContext::source(const char *table, const StoreQuery &query)
+{
+    QString from = quoted(QLatin1String(table));
+    if (!query.index().isEmpty())
+        from += QStringLiteral(" INDEXED BY ") + quoted(query.index());
+    return from;
+}
+
+QSqlQuery *StoreContext::select(const char *table, const QStringList &attributes, const StoreQuery &query,
+                                const QStringList &only)
 {
     QStringList columns{QStringLiteral("id")};
-    for (const QString &a : attributes)
+    for (const QString &a : only.isEmpty() ? attributes : only)
         columns.append(quoted(a));
     QString where;
     QVariantList values;
@@ -269,8 +322,7 @@ QSqlQuery *StoreContext::select(const char *table, const QStringList &attributes
     }
     orders.append(QStringLiteral("id ASC")); // a stable order among equal keys
     QString sql = QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(columns.join(QLatin1Char(',')), quoted(QLatin1String(table)), where,
-                           orders.join(QLatin1Char(',')));
+                      .arg(columns.join(QLatin1Char(',')), source(table, query), where, orders.join(QLatin1Char(',')));
     if (query.limitCount() || query.offsetCount() > 0)
         sql += QStringLiteral(" LIMIT %1").arg(query.limitCount().value_or(-1));
     if (query.offsetCount() > 0)
@@ -285,7 +337,7 @@ qint64 StoreContext::deleteWhere(const char *table, const QStringList &attribute
     QVariantList values;
     if (!whereClause(table, attributes, query, &where, &values))
         return -1;
-    QSqlQuery *q = run(QStringLiteral("DELETE FROM %1%2").arg(quoted(QLatin1String(table)), where), values);
+    QSqlQuery *q = run(QStringLiteral("DELETE FROM %1%2").arg(source(table, query), where), values);
     return q ? q->numRowsAffected() : -1;
 }
 
@@ -296,7 +348,7 @@ qint64 StoreContext::countWhere(const char *table, const QStringList &attributes
     QVariantList values;
     if (!whereClause(table, attributes, query, &where, &values))
         return -1;
-    QSqlQuery *q = run(QStringLiteral("SELECT count(*) FROM %1%2").arg(quoted(QLatin1String(table)), where), values);
+    QSqlQuery *q = run(QStringLiteral("SELECT count(*) FROM %1%2").arg(source(table, query), where), values);
     if (!q)
         return -1;
     const qint64 count = q->next() ? q->value(0).toLongLong() : -1;

@@ -48,7 +48,9 @@ public:
         }
         if (entity.rowId)
             return updateRow(table, *entity.rowId, attributeNames<E>(), values);
-        const std::optional<qint64> id = insertRow(table, attributeNames<E>(), values);
+        // Made once: an import inserts entries by the hundred thousand.
+        static const QString insert = insertStatement(table, attributeNames<E>());
+        const std::optional<qint64> id = insertRow(table, insert, values);
         if (id)
             entity.rowId = id;
         return id.has_value();
@@ -140,6 +142,30 @@ public:
         return rows;
     }
 
+    // The row number and one attribute of each entity the query matches, in its order: for
+    // look-ups by the thousand that need no more of a row (reading a whole row makes every
+    // one of its texts and dates, a date in local time costing a zone look-up).
+    template<class E, class V>
+    QList<std::pair<qint64, V>> attributeOf(const QString &attribute, const StoreQuery &query = {})
+    {
+        QList<std::pair<qint64, V>> rows;
+        if (!attributeNames<E>().contains(attribute)) {
+            fail(localizedFormat(QStringLiteral("%1$@没有属性“%2$@”"),
+                                 {QString(QLatin1String(EntityTraits<E>::entityName)), attribute}));
+            return rows;
+        }
+        QSqlQuery *q = select(EntityTraits<E>::entityName, attributeNames<E>(), query, {attribute});
+        if (!q)
+            return rows;
+        while (q->next()) {
+            V value{};
+            StoreValue::fromSql(q->value(1), value);
+            rows.append({q->value(0).toLongLong(), std::move(value)});
+        }
+        q->finish();
+        return rows;
+    }
+
     template<class E>
     QList<E> findAll(const QString &attribute, const QVariant &value, const QString &orderBy = {},
                      bool ascending = true)
@@ -210,8 +236,8 @@ public:
     QSqlDatabase &database() { return m_db; }
 
 private:
-    std::optional<qint64> insertRow(const char *table, const QStringList &columns,
-                                    const QVariantList &values);
+    static QString insertStatement(const char *table, const QStringList &columns);
+    std::optional<qint64> insertRow(const char *table, const QString &sql, const QVariantList &values);
     bool updateRow(const char *table, qint64 id, const QStringList &columns,
                    const QVariantList &values);
     bool deleteRow(const char *table, qint64 id);
@@ -225,10 +251,16 @@ private:
     QSqlQuery *selectById(const char *table, const QStringList &attributes, qint64 id);
     qint64 deleteWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
     qint64 countWhere(const char *table, const QStringList &attributes, const StoreQuery &query);
-    QSqlQuery *select(const char *table, const QStringList &attributes, const StoreQuery &query);
+    // The row number, then `columns` (every attribute when empty).
+    QSqlQuery *select(const char *table, const QStringList &attributes, const StoreQuery &query,
+                      const QStringList &columns = {});
     // " WHERE …" (possibly empty) with its bound values; false for an unknown attribute.
     bool whereClause(const char *table, const QStringList &attributes, const StoreQuery &query,
                      QString *sql, QVariantList *values);
+    bool conditionTerm(const char *table, const QStringList &attributes, const StoreQuery::Condition &condition,
+                       QString *term, QVariantList *values);
+    // The table, with the index the query reads through.
+    static QString source(const char *table, const StoreQuery &query);
     // The query of `sql` run with `values`; nothing, with the context failed, when it fails.
     // Each statement is prepared once per unit of work and kept: an import stores and looks
     // up entries by the hundred thousand, and preparing a statement costs more than running it.

@@ -7,6 +7,7 @@
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/DateParsing.h"
+#include "foundation/dates/LocalOffsets.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
@@ -157,14 +158,14 @@ UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, bool fr
     return log;
 }
 
-DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet)
+DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet, LocalOffsets &offsets)
 {
     DeviceLabel signature;
     signature.username = textOrNull(entry.value(QStringLiteral("Username")));
     signature.name = textOrNull(entry.value(QStringLiteral("Fullname")));
     signature.label = textOrNull(entry.value(QStringLiteral("Meaning")));
     if (const std::optional<QString> created = text(entry.value(QStringLiteral("Time"))))
-        signature.createTime = formatToGeneralDate(*created);
+        signature.createTime = formatToGeneralDate(*created, offsets);
     signature.logid = dataSet;
     return signature;
 }
@@ -224,7 +225,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // Each audit entry names its session; one that does not is in the file's.
     QList<UserLog> auditEntries;
     QList<qsizetype> sessionless;
-    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Logs"))) {
+    const QJsonArray logs = arrayMember(parameter, QStringLiteral("Logs"));
+    auditEntries.reserve(logs.size());
+    for (const QJsonValue &value : logs) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
@@ -237,11 +240,14 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // file may name another data set, or list a signature twice: only this data set's are
     // carried and stored, each once, oldest first.
     QList<DeviceLabel> signatures;
-    for (const QJsonValue &value : arrayMember(parameter, QStringLiteral("Signs"))) {
+    LocalOffsets offsets;
+    const QJsonArray signs = arrayMember(parameter, QStringLiteral("Signs"));
+    signatures.reserve(signs.size());
+    for (const QJsonValue &value : signs) {
         if (!value.isObject())
             continue;
         const QJsonObject entry = value.toObject();
-        signatures.append(signatureFrom(entry, named(entry.value(QStringLiteral("logid"))).value_or(QString())));
+        signatures.append(signatureFrom(entry, named(entry.value(QStringLiteral("logid"))).value_or(QString()), offsets));
     }
     signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), claimed.value_or(QString()));
 
@@ -322,6 +328,7 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         // A file that names no session is in the session an earlier import of it stored its
         // entries under, so that they are not stored again under a new one at every import.
         QList<UserLog> own;
+        own.reserve(sessionless.size());
         for (const qsizetype at : std::as_const(sessionless))
             own.append(auditEntries.at(at));
         const DataSetEntries::EarlierImport earlier = DataSetEntries::earlierSessionOf(own, m_cancel);

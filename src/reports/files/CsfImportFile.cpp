@@ -6,6 +6,8 @@
 #include "reports/files/CsfDecoder.h"
 #include "reports/files/CsfDocumentParse.h"
 
+#include <QThreadPool>
+
 std::shared_ptr<Device> QVCommonFileCreator::importFile(const QString &path, QString *errorString) const
 {
     ImportSteps steps(m_importProgress);
@@ -34,7 +36,7 @@ std::shared_ptr<Device> QVCommonFileCreator::importFile(const QString &path, QSt
     CsfDocumentParse::Control control;
     control.cancel = m_cancel;
     control.progress = [&steps](qint64 parsed, qint64 total) { steps.parsing(parsed, total); };
-    const CsfDocumentParse::Result parsed = CsfDocumentParse::parse(*decoded.text, decoded.records, control);
+    CsfDocumentParse::Result parsed = CsfDocumentParse::parse(*decoded.text, decoded.records, control);
     decoded.text.reset();
     if (parsed.outcome == CsfDocumentParse::Outcome::Cancelled)
         return stopped();
@@ -45,5 +47,14 @@ std::shared_ptr<Device> QVCommonFileCreator::importFile(const QString &path, QSt
 
     QVCommonFileCreator converter(*this);
     converter.setRecordProgress([&steps](qint64 done, qint64 total) { steps.converting(done, total); });
-    return converter.convertToModelWithDictionary(parsed.document, errorString);
+    std::shared_ptr<Device> device = converter.convertToModelWithDictionary(parsed.document, errorString);
+    // Whole now: the data set settled, its entries committed, the import's own audit entry
+    // written; a window showing it may close as soon as it hears. The parsed text is let go
+    // on another thread: a file of many records and entries takes a tenth of a second to
+    // free, which would hold the end the user waits for.
+    if (device)
+        steps.finished();
+    QThreadPool::globalInstance()->start(
+        [document = std::move(parsed.document)]() mutable { document = QJsonValue(); });
+    return device;
 }

@@ -166,9 +166,14 @@ struct SecondsSpan
     }
 };
 
+// Groups whose stored entries one statement fetches: each is one look-up of the group's
+// index within its seconds, and a statement per group cost more in binding and stepping
+// through Qt than the look-up itself (100,000 one-entry sessions took seconds).
+constexpr qsizetype kGroupsPerFetch = 100;
+
 // The entries of one kind (signatures by data set, audit entries by session) that the store
-// already holds, looked up once per group within the seconds the file's entries of that
-// group cover, and the file's own as they are stored.
+// already holds, looked up per group within the seconds the file's entries of that group
+// cover, many groups to a statement, and the file's own as they are stored.
 template<class Entry, class Key>
 class KnownEntries
 {
@@ -183,15 +188,44 @@ public:
             m_spans[m_groupOf(entry)].add(wholeSecond(entry.createTime));
     }
 
-    // Whether the store holds `entry` already; false with the context failed when it cannot
-    // be read.
-    bool holds(StoreContext &ctx, const Entry &entry)
+    // Fetches what the store holds for the groups of entries[from, to) not fetched yet; the
+    // context is failed when the store cannot be read.
+    void fetchGroupsOf(StoreContext &ctx, const QList<Entry> &entries, qsizetype from, qsizetype to)
     {
-        const GroupKey group = m_groupOf(entry);
-        if (!m_fetched.contains(group)) {
-            m_fetched.insert(group);
-            fetchGroup(ctx, group);
+        QList<GroupKey> wanted;
+        for (qsizetype i = from; i < std::min(to, entries.size()); ++i) {
+            const GroupKey group = m_groupOf(entries.at(i));
+            if (!m_fetched.contains(group)) {
+                m_fetched.insert(group);
+                wanted.append(group);
+            }
         }
+        for (qsizetype first = 0; first < wanted.size() && !ctx.failed(); first += kGroupsPerFetch) {
+            QList<StoreQuery> alternatives;
+            for (qsizetype i = first; i < std::min(first + kGroupsPerFetch, wanted.size()); ++i) {
+                const SecondsSpan span = m_spans.value(wanted.at(i));
+                const QVariant groupValue = textValue(wanted.at(i).second);
+                if (span.first) {
+                    StoreQuery timed;
+                    timed.where(m_group, groupValue)
+                        .where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *span.first * 1000)
+                        .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*span.last + 1) * 1000);
+                    alternatives.append(timed);
+                }
+                if (span.untimed) {
+                    StoreQuery untimed;
+                    untimed.where(m_group, groupValue).where(QStringLiteral("createTime"), QVariant());
+                    alternatives.append(untimed);
+                }
+            }
+            for (const Entry &row : ctx.findAll<Entry>(StoreQuery().whereAny(alternatives)))
+                m_known.insert(Key(row));
+        }
+    }
+
+    // Whether the store holds `entry` already; its group fetched before.
+    bool holds(const Entry &entry) const
+    {
         return m_known.contains(Key(entry)) || m_known.contains(Key::ownForm(entry));
     }
 
@@ -199,26 +233,6 @@ public:
     void stored(const Entry &entry) { m_known.insert(Key(entry)); }
 
 private:
-    void fetchGroup(StoreContext &ctx, const GroupKey &group)
-    {
-        const SecondsSpan span = m_spans.value(group);
-        const QVariant groupValue = textValue(group.second);
-        if (span.first) {
-            StoreQuery query;
-            query.where(m_group, groupValue)
-                .where(QStringLiteral("createTime"), StoreQuery::Op::GreaterOrEqual, *span.first * 1000)
-                .where(QStringLiteral("createTime"), StoreQuery::Op::Less, (*span.last + 1) * 1000);
-            for (const Entry &row : ctx.findAll<Entry>(query))
-                m_known.insert(Key(row));
-        }
-        if (span.untimed) {
-            StoreQuery query;
-            query.where(m_group, groupValue).where(QStringLiteral("createTime"), QVariant());
-            for (const Entry &row : ctx.findAll<Entry>(query))
-                m_known.insert(Key(row));
-        }
-    }
-
     QString m_group;
     std::function<GroupKey(const Entry &)> m_groupOf;
     QHash<GroupKey, SecondsSpan> m_spans;
@@ -269,24 +283,29 @@ bool cancelled(const DataSetEntries::ImportControl &control)
 // without a time comes last.
 QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 {
-    // A file gives whole seconds; a time that is absent sorts after every time.
-    const auto second = [](const DeviceLabel &s) {
-        return s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
-                                                       : std::nullopt;
-    };
-    std::stable_sort(signatures.begin(), signatures.end(), [&second](const DeviceLabel &a, const DeviceLabel &b) {
-        const std::optional<qint64> x = second(a);
-        const std::optional<qint64> y = second(b);
-        return x && (!y || *x < *y);
+    // A file gives whole seconds; a time that is absent sorts after every time. Each
+    // signature's second is worked out once, not at every comparison.
+    QList<std::pair<std::optional<qint64>, qsizetype>> order;
+    order.reserve(signatures.size());
+    for (qsizetype i = 0; i < signatures.size(); ++i) {
+        const DeviceLabel &s = signatures.at(i);
+        order.append({s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
+                                                               : std::nullopt,
+                      i});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
+        return a.first && (!b.first || *a.first < *b.first);
     });
     // One look-up each: twins by signer, full name, meaning and second.
     QSet<SignatureTwin> seen;
     seen.reserve(signatures.size());
     QList<DeviceLabel> once;
-    for (const DeviceLabel &signature : std::as_const(signatures)) {
-        const std::optional<qint64> at = second(signature);
-        if (!seen.contains(SignatureTwin{signature.username, signature.name, signature.label, at})) {
-            seen.insert(SignatureTwin{signature.username, signature.name, signature.label, at});
+    once.reserve(signatures.size());
+    for (const auto &[at, index] : std::as_const(order)) {
+        const DeviceLabel &signature = signatures.at(index);
+        const SignatureTwin twin{signature.username, signature.name, signature.label, at};
+        if (!seen.contains(twin)) {
+            seen.insert(twin);
             once.append(signature);
         }
     }
@@ -295,20 +314,27 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 
 // Candidates the search for an earlier import reads at a time: each page is a read of its
 // own, so other work on the store goes on between pages, and a cancel is seen between them.
-// Small, since the first candidate usually holds every entry.
-constexpr int kSearchPage = 64;
+// A page's candidates are asked about each other entry together, one look-up of the group's
+// index each within one statement.
+constexpr int kSearchPage = 1000;
+// Groups asked about in one statement: SQLite's parser takes time that grows with the square
+// of a statement's parameters, and a page's statements are prepared anew in each read.
+constexpr qsizetype kAskedAtOnce = 100;
 
 // The group (data set or session) an earlier import of a file stored `entries` under, when
 // the file names none: one that holds every entry, found among the groups that hold the
-// first timed entry as taken over from a file, the earliest stored first. Each candidate is
-// asked once whether it holds each other distinct entry (an indexed look-up by group and
-// second), and the search stops at the first that holds them all: the work grows with the
-// candidates looked at, and the first one that is an earlier import of the file ends it.
-// `sameFields` is the condition on an entry's fields but its group and time. None without a
-// timed entry to find it by.
+// first timed entry as taken over from a file, the earliest stored first. The groups holding
+// that entry are read a page at a time in saving order, each page reading on after the last
+// row of the one before (an offset would read every earlier page again); the page's groups
+// are asked at once whether they hold the next distinct entry (by group and second, through
+// the group's index), those that do about the one after, until none is left or one holds
+// them all. The work grows with the groups holding the first entry and with what they hold
+// of the others, never with their product; a page that no group survives costs one look-up
+// per group. `sameFields` is the condition on an entry's fields but its group and time;
+// `groupIndex` the store's index by group and time. None without a timed entry to find it by.
 template<class Entry, class Key>
-DataSetEntries::EarlierImport earlierGroupOf(const QList<Entry> &entries, QString Entry::*group,
-                                             const QString &groupAttribute, const std::atomic<bool> *cancel,
+DataSetEntries::EarlierImport earlierGroupOf(const QList<Entry> &entries, const QString &groupAttribute,
+                                             const QString &groupIndex, const std::atomic<bool> *cancel,
                                              const std::function<StoreQuery(const Entry &)> &sameFields)
 {
     DataSetEntries::EarlierImport outcome;
@@ -316,50 +342,86 @@ DataSetEntries::EarlierImport earlierGroupOf(const QList<Entry> &entries, QStrin
                                     [](const Entry &e) { return wholeSecond(e.createTime).has_value(); });
     if (timed == entries.cend())
         return outcome;
-    // The other entries, each once: twins in the file ask the store nothing more.
-    QList<StoreQuery> others;
-    {
-        QSet<Key> asked{Key(*timed)};
-        for (const Entry &entry : entries) {
-            if (asked.contains(Key(entry)))
-                continue;
-            asked.insert(Key(entry));
-            StoreQuery query = sameFields(entry);
-            sameSecond(query, entry.createTime);
-            others.append(query);
+    const auto cancelled = [cancel, &outcome] {
+        if (!cancel || !cancel->load())
+            return false;
+        outcome.ok = false;
+        outcome.cancelled = true;
+        return true;
+    };
+    // The other entries, each once, asked only when a group holds the first: twins in the
+    // file ask the store nothing more.
+    std::optional<QList<StoreQuery>> others;
+    const auto otherEntries = [&]() -> const QList<StoreQuery> & {
+        if (!others) {
+            others.emplace();
+            QSet<Key> asked{Key(*timed)};
+            for (const Entry &entry : entries) {
+                if (asked.contains(Key(entry)))
+                    continue;
+                asked.insert(Key(entry));
+                StoreQuery query = sameFields(entry);
+                sameSecond(query, entry.createTime);
+                others->append(query.throughIndex(groupIndex));
+            }
         }
-    }
+        return *others;
+    };
     StoreQuery candidates = sameFields(*timed);
     candidates.where(QStringLiteral("imported"), true);
     sameSecond(candidates, timed->createTime);
     QSet<QString> seen;
-    for (int offset = 0;; offset += kSearchPage) {
-        if (cancel && cancel->load()) {
-            outcome.ok = false;
-            outcome.cancelled = true;
+    std::optional<qint64> lastRow;
+    for (;;) {
+        if (cancelled())
             return outcome;
-        }
         bool lastPage = false;
         const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
             StoreQuery page = candidates;
-            const QList<Entry> found = ctx.findAll<Entry>(page.limit(kSearchPage).offset(offset));
+            if (lastRow)
+                page.afterRow(*lastRow);
+            const QList<std::pair<qint64, QString>> found =
+                ctx.attributeOf<Entry, QString>(groupAttribute, page.limit(kSearchPage));
             lastPage = found.size() < kSearchPage;
-            for (const Entry &row : found) {
-                const QString candidate = row.*group;
+            if (!found.isEmpty())
+                lastRow = found.constLast().first;
+            // The page's new groups in saving order, and those still holding everything.
+            QStringList order;
+            for (const auto &[row, candidate] : found) {
                 if (candidate.isEmpty() || seen.contains(candidate))
                     continue;
                 seen.insert(candidate);
-                const bool holdsAll = std::all_of(others.cbegin(), others.cend(), [&](StoreQuery query) {
-                    return ctx.count<Entry>(query.where(groupAttribute, textValue(candidate))) > 0;
-                });
-                if (ctx.failed())
+                order.append(candidate);
+            }
+            if (order.isEmpty())
+                return;
+            QSet<QString> holding(order.cbegin(), order.cend());
+            for (const StoreQuery &other : otherEntries()) {
+                if (holding.isEmpty() || cancelled())
                     return;
-                if (holdsAll) {
+                const QStringList asking(holding.cbegin(), holding.cend());
+                QSet<QString> held;
+                for (qsizetype first = 0; first < asking.size(); first += kAskedAtOnce) {
+                    QVariantList asked;
+                    for (const QString &candidate : asking.mid(first, kAskedAtOnce))
+                        asked.append(candidate);
+                    for (const auto &[row, candidate] : ctx.attributeOf<Entry, QString>(
+                             groupAttribute, StoreQuery(other).whereIn(groupAttribute, asked)))
+                        held.insert(candidate);
+                    if (ctx.failed())
+                        return;
+                }
+                holding.intersect(held);
+            }
+            for (const QString &candidate : std::as_const(order)) {
+                if (holding.contains(candidate)) {
                     outcome.value = candidate;
                     return;
                 }
             }
         });
+        if (outcome.cancelled)
+            return outcome;
         if (!read) {
             static_cast<StoreResult &>(outcome) = read;
             return outcome;
@@ -540,7 +602,8 @@ StoreFetch<QList<UserLog>> auditEntriesOf(const Device &device)
 EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<DeviceLabel, SignatureKey>(
-        signatures, &DeviceLabel::logid, QStringLiteral("logid"), cancel, [](const DeviceLabel &s) {
+        signatures, QStringLiteral("logid"), QStringLiteral("DeviceLabel_logid"), cancel,
+        [](const DeviceLabel &s) {
             StoreQuery query;
             query.where(QStringLiteral("username"), textValue(s.username))
                 .where(QStringLiteral("label"), textValue(s.label));
@@ -551,7 +614,8 @@ EarlierImport earlierImportOf(const QList<DeviceLabel> &signatures, const std::a
 EarlierImport earlierSessionOf(const QList<UserLog> &entries, const std::atomic<bool> *cancel)
 {
     return earlierGroupOf<UserLog, AuditKey>(
-        entries, &UserLog::loginid, QStringLiteral("loginid"), cancel, [](const UserLog &e) {
+        entries, QStringLiteral("loginid"), QStringLiteral("UserLog_loginid"), cancel,
+        [](const UserLog &e) {
             StoreQuery query;
             query.where(QStringLiteral("logid"), textValue(e.logid))
                 .where(QStringLiteral("username"), textValue(e.username))
@@ -610,27 +674,37 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
         KnownEntries<DeviceLabel, SignatureKey> knownSignatures(
             QStringLiteral("logid"), [](const DeviceLabel &s) { return groupKey(s.logid); }, signatures);
         QHash<QString, bool> localReadings;
-        for (DeviceLabel &signature : signatures) {
+        for (qsizetype i = 0; i < signatures.size(); ++i) {
             if (!mayGoOn())
                 return false;
+            if (i % kImportBatch == 0)
+                knownSignatures.fetchGroupsOf(ctx, signatures, i, i + kImportBatch);
             ++done;
+            DeviceLabel &signature = signatures[i];
             signature.imported = true;
             auto local = localReadings.constFind(signature.logid);
             if (local == localReadings.cend())
                 local = localReadings.insert(signature.logid, isLocalReading(ctx, signature.logid));
-            if (*local || knownSignatures.holds(ctx, signature) || ctx.failed())
+            if (ctx.failed())
+                return false;
+            if (*local || knownSignatures.holds(signature))
                 continue;
             if (ctx.save(signature))
                 knownSignatures.stored(signature);
         }
         KnownEntries<UserLog, AuditKey> knownEntries(
             QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries);
-        for (UserLog &entry : auditEntries) {
+        for (qsizetype i = 0; i < auditEntries.size(); ++i) {
             if (!mayGoOn())
                 return false;
+            if (i % kImportBatch == 0)
+                knownEntries.fetchGroupsOf(ctx, auditEntries, i, i + kImportBatch);
+            if (ctx.failed())
+                return false;
             ++done;
+            UserLog &entry = auditEntries[i];
             entry.imported = true;
-            if (knownEntries.holds(ctx, entry) || ctx.failed())
+            if (knownEntries.holds(entry))
                 continue;
             if (ctx.save(entry))
                 knownEntries.stored(entry);

@@ -11,6 +11,8 @@ constexpr double kConvertPerRecord = 1500;
 constexpr double kStorePerEntry = 30000;
 // A record takes some 250 bytes of text: reading is about a thirteenth of a file of records.
 constexpr double kReadingShare = 1.0 / (1 + kParsePerByte + kConvertPerRecord / 250);
+// Where the count leaves the share until the import has ended.
+constexpr double kBeforeTheEnd = 0.999;
 
 double fraction(qint64 done, qint64 total)
 {
@@ -55,15 +57,18 @@ void ImportSteps::parsing(qint64 parsed, qint64 total)
 
 void ImportSteps::converting(qint64 done, qint64 total)
 {
-    // Whole once everything is stored, whatever the counts of the text foretold.
-    if (total > 0 && done >= total) {
-        report(1, done, total);
-        return;
-    }
-    // Records come first, then the entries: told apart by the count the text gave.
+    m_done = done;
+    m_total = total;
+    // Records come first, then the entries: told apart by the count the text gave. Every
+    // record and entry counted is not the end yet (finished() is).
     const qint64 records = std::min(m_records, total);
     const double storeShare = 1 - m_parseShare - m_convertShare;
     const double rest = m_parseShare + m_convertShare * fraction(std::min(done, records), records)
                         + storeShare * fraction(done - records, total - records);
-    report(kReadingShare + (1 - kReadingShare) * rest, done, total);
+    report(std::min(kReadingShare + (1 - kReadingShare) * rest, kBeforeTheEnd), done, total);
+}
+
+void ImportSteps::finished()
+{
+    report(1, m_done, m_total);
 }

@@ -34,8 +34,12 @@ public:
     void read(qint64 textBytes, qint64 records, qint64 entries);
     // `parsed` bytes of the text of `total` parsed.
     void parsing(qint64 parsed, qint64 total);
-    // `done` of `total`: the records converted, then the entries stored.
+    // `done` of `total`: the records converted, then the entries stored. Never whole: what
+    // follows the last of them (settling the data set's id, the commit, the import's own
+    // audit entry) is still the import's.
     void converting(qint64 done, qint64 total);
+    // Everything is done and stored: the import is whole.
+    void finished();
 
 private:
     void report(double share, qint64 done = 0, qint64 total = 0);
@@ -46,4 +50,6 @@ private:
     double m_parseShare = 0;
     double m_convertShare = 0;
     qint64 m_records = 0;
+    qint64 m_done = 0;
+    qint64 m_total = 0;
 };

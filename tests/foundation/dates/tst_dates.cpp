@@ -3,11 +3,13 @@
 #include "foundation/dates/DateDisplay.h"
 #include "foundation/dates/DateParsing.h"
 #include "foundation/dates/LocalEpoch.h"
+#include "foundation/dates/LocalOffsets.h"
 #include "foundation/dates/QVDateFormatManager.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/ZoneScope.h"
 
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTest>
 #include <QThread>
@@ -66,6 +68,7 @@ private slots:
     void localReadingsRoundTripInThisZone();
     void localEpochAgreesWithQt_data();
     void localEpochAgreesWithQt();
+    void localOffsetsAgreeWithTheCLibrary();
 };
 
 void TestDates::initTestCase()
@@ -345,6 +348,12 @@ void TestDates::parsers_data()
     QTest::newRow("CSF without offset") << int(Csf) << "2024-05-11T08:30:00" << none;
     QTest::newRow("CSF offset out of range") << int(Csf) << "2024-05-11T08:30:00+2500" << none;
     QTest::newRow("CSF with the UTC prefix left in") << int(Csf) << "2024-05-11T08:30:00UTC +0800" << none;
+    QTest::newRow("CSF minutes out of range") << int(Csf) << "2024-05-11T08:30:00+0860" << none;
+    QTest::newRow("CSF offset of other digits")
+        << int(Csf) << QStringLiteral("2024-05-11T08:30:00+\u0660\u0668\u0660\u0660") << none;
+    QTest::newRow("CSF offset cut short") << int(Csf) << "2024-05-11T08:30:00+08" << none;
+    QTest::newRow("CSF offset with a colon elsewhere") << int(Csf) << "2024-05-11T08:30:00+0:800" << none;
+    QTest::newRow("CSF -00:00") << int(Csf) << "2024-05-11T08:30:00-00:00" << utc(2024, 5, 11, 8, 30);
     QTest::newRow("USA T form is UTC") << int(GeneralUsa) << "2024-05-11T08:30:00" << utc(2024, 5, 11, 8, 30);
     QTest::newRow("USA blank form is UTC") << int(Type1Usa) << "2024-05-11 08:30:00" << utc(2024, 5, 11, 8, 30);
     QTest::newRow("USA blank form, T text") << int(Type1Usa) << "2024-05-11T08:30:00" << none;
@@ -468,6 +477,46 @@ void TestDates::localEpochAgreesWithQt()
         QVERIFY2(epoch.msecs(date) == date.toMSecsSinceEpoch() && epoch.secs(date) == date.toSecsSinceEpoch(),
                  qPrintable(date.toString(Qt::ISODateWithMs)));
     }
+}
+
+void TestDates::localOffsetsAgreeWithTheCLibrary()
+{
+    // Every zone of the zone database, and a rule text: the instants on either side of each
+    // of its changes from 1990 to 2040 and a seeded spread of others, asked out of order as
+    // a file's signatures come, and the wall-clock texts around each change read as a file's
+    // signature times. The offsets taken once per stretch are the C library's every time.
+    QList<QByteArray> zones = QTimeZone::availableTimeZoneIds();
+    zones.append(QByteArray("CET-1CEST,M3.5.0,M10.5.0/3"));
+    QRandomGenerator random(20260314);
+    const QDateTime from = utc(1990, 1, 1, 0, 0);
+    const QDateTime to = utc(2040, 1, 1, 0, 0);
+    qsizetype asked = 0;
+    for (const QByteArray &zone : std::as_const(zones)) {
+        const ZoneScope scope(zone);
+        QList<QDateTime> instants;
+        for (const QTimeZone::OffsetData &change : QTimeZone(zone).transitions(from, to)) {
+            for (const qint64 step : {-3601, -1, 0, 1, 3600})
+                instants.append(change.atUtc.addSecs(step));
+        }
+        for (int i = 0; i < 40; ++i)
+            instants.append(from.addSecs(qint64(random.bounded(quint32(from.secsTo(to) / 60))) * 60));
+        std::shuffle(instants.begin(), instants.end(), random);
+        LocalOffsets offsets;
+        for (const QDateTime &instant : std::as_const(instants)) {
+            ++asked;
+            const int exact = LocalOffsets::exactAt(instant);
+            if (offsets.at(instant) != exact)
+                QFAIL(qPrintable(QStringLiteral("%1: %2 gives %3, the C library %4")
+                                     .arg(QString::fromLatin1(zone), instant.toString(Qt::ISODate))
+                                     .arg(offsets.at(instant))
+                                     .arg(exact)));
+            const QString wall = instant.toOffsetFromUtc(exact).toString(u"yyyy-MM-ddTHH:mm:ss");
+            if (formatToGeneralDate(wall, offsets) != formatToGeneralDate(wall))
+                QFAIL(qPrintable(
+                    QStringLiteral("%1: the text %2 reads otherwise").arg(QString::fromLatin1(zone), wall)));
+        }
+    }
+    QVERIFY(asked > 50000);
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestDates)

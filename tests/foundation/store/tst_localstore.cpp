@@ -466,6 +466,58 @@ private slots:
         QVERIFY(LocalStore::shared().isOpen());
     }
 
+    // Copying the log into the file waits until nothing has been asked for a while: started
+    // the moment a save ended, it held the save that followed (an import's own audit entry
+    // after its hundred thousand entries) until the copy and its sync were done. Two saves in a
+    // row, with a wait longer than any run, leave the file as it was: no copy came between.
+    void logIsNotCopiedBetweenSavesThatFollowEachOther()
+    {
+        StoreTestProfile profile;
+        struct Restore
+        {
+            ~Restore() { LocalStore::shared().setIdleBeforeCheckpoint(LocalStore::kIdleBeforeCheckpoint); }
+        } restore;
+        LocalStore::shared().setIdleBeforeCheckpoint(std::chrono::hours(1));
+        const auto rowsInFileAlone = [&] {
+            QTemporaryDir copy;
+            const QString path = copy.filePath(QStringLiteral("alone.db"));
+            qint64 rows = -1;
+            if (QFile::copy(profile.storePath(), path)) {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("alone"));
+                db.setDatabaseName(path);
+                QSqlQuery query(db);
+                if (db.open() && query.exec(QStringLiteral(R"(SELECT count(*) FROM "UserLog")")) && query.next())
+                    rows = query.value(0).toLongLong();
+                query = QSqlQuery();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("alone"));
+            return rows;
+        };
+        // What the opening wrote has reached the file: nothing of the saves below is there yet.
+        LocalStore::shared().setIdleBeforeCheckpoint(std::chrono::milliseconds(0));
+        LocalStore::shared().flush();
+        QTRY_COMPARE_WITH_TIMEOUT(rowsInFileAlone(), qint64(0), TestSupport::kPatienceMs);
+        LocalStore::shared().setIdleBeforeCheckpoint(std::chrono::hours(1));
+        QVERIFY(LocalStore::shared().saveAndWait([](StoreContext &ctx) {
+            for (int i = 0; i < 2000; ++i) {
+                UserLog entry;
+                entry.detail = QStringLiteral("entry %1").arg(i);
+                if (!ctx.save(entry))
+                    return false;
+            }
+            return true;
+        }));
+        UserLog last;
+        last.detail = QStringLiteral("the save that follows");
+        QVERIFY(LocalStore::shared().save(last));
+        QCOMPARE(rowsInFileAlone(), qint64(0));
+        // Once the store has nothing to do, both reach the file.
+        LocalStore::shared().setIdleBeforeCheckpoint(std::chrono::milliseconds(0));
+        LocalStore::shared().flush();
+        QTRY_COMPARE_WITH_TIMEOUT(rowsInFileAlone(), qint64(2001), TestSupport::kPatienceMs);
+    }
+
     void findsByAttributeInOrder()
     {
         StoreTestProfile profile;

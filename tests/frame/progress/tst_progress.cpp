@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("37 of 120") << qint64(120) << qint64(37) << 30.833 << u"31 %"_s << u"37/120"_s;
         QTest::newRow("none done") << qint64(120) << qint64(0) << 0.0 << u"0 %"_s << u"0/120"_s;
         QTest::newRow("all done") << qint64(32000) << qint64(32000) << 100.0 << u"100 %"_s << u"32000/32000"_s;
+        // Not whole, however near: never "100 %".
+        QTest::newRow("one short") << qint64(32000) << qint64(31999) << 99.997 << u"99 %"_s << u"31999/32000"_s;
+        QTest::newRow("99.5 %") << qint64(200) << qint64(199) << 99.5 << u"99 %"_s << u"199/200"_s;
         QTest::newRow("half rounds to even") << qint64(200) << qint64(1) << 0.5 << u"0 %"_s << u"1/200"_s;
         QTest::newRow("more than the total") << qint64(100) << qint64(150) << 150.0 << u"150 %"_s << u"150/100"_s;
         QTest::newRow("total of 0") << qint64(0) << qint64(0) << 0.0 << u"0 %"_s << u"0/0"_s;
@@ -103,6 +106,9 @@ private slots:
         QTest::newRow("before the count is known") << 0.074 << qint64(0) << qint64(0) << u"7 %"_s << QString();
         QTest::newRow("counted") << 0.5 << qint64(200000) << qint64(1500) << u"50 %"_s << u"1500/200000"_s;
         QTest::newRow("whole") << 1.0 << qint64(200020) << qint64(200020) << u"100 %"_s << u"200020/200020"_s;
+        QTest::newRow("nearly whole") << 0.996 << qint64(290000) << qint64(289000) << u"99 %"_s << u"289000/290000"_s;
+        QTest::newRow("counted, not yet whole") << 0.9999 << qint64(290000) << qint64(290000) << u"99 %"_s
+                                                << u"290000/290000"_s;
     }
     void shareTexts()
     {

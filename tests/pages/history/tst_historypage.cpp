@@ -440,39 +440,68 @@ private slots:
 
     // A long import shows how far it is from its start: its share of the work grows while
     // the file is read and parsed, then the count of records taken into the reading joins
-    // it, and both are whole at the end.
+    // it, then the signatures and audit entries stored. It is whole once, at its end, when
+    // everything it writes is stored, its own audit entry included (a window showing it then
+    // closes): not when the last record or entry is counted, while the commit and the audit
+    // entry still follow.
+    void importShowsItsProgress_data()
+    {
+        QTest::addColumn<int>("entries");           // signatures, and as many audit entries
+        QTest::addColumn<double>("countedFrom"); // the least share the first count shows
+        QTest::newRow("records") << 0 << 0.3;
+        QTest::newRow("records, signatures and audit entries") << 2000 << 0.1;
+    }
     void importShowsItsProgress()
     {
+        QFETCH(int, entries);
+        QFETCH(double, countedFrom);
         StoreTestProfile profile;
+        QSettings().setValue(u"fda"_s, true);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"long.csf"_s);
-        const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, kLongImport);
-        QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        QString path = dir.filePath(u"long.csf"_s);
+        if (entries > 0) {
+            path = signedCsf(dir, kLongImport, entries);
+        } else {
+            const DevicePtr source = HistoryFixtures::reading(u"KQ51H"_s, u"IMP-2"_s, 0, kLongImport);
+            QVERIFY(QVCommonFileCreator().exportCommonFile(path, *source));
+        }
+        const qint64 labels = rowsOf("DeviceLabel");
         QList<ImportProgress> reports;
-        const HistoryImport::Outcome outcome =
-            HistoryImport::read(path, [&reports](const ImportProgress &p) { reports.append(p); });
+        qint64 auditedWhenWhole = -1, signaturesWhenWhole = -1;
+        const HistoryImport::Outcome outcome = HistoryImport::read(path, [&](const ImportProgress &p) {
+            reports.append(p);
+            // Whole is told on the importing thread, which may ask the store.
+            if (p.share >= 1.0 && auditedWhenWhole < 0) {
+                auditedWhenWhole = auditCount(20);
+                signaturesWhenWhole = rowsOf("DeviceLabel") - labels;
+            }
+        });
         QVERIFY2(outcome.device, qPrintable(outcome.error));
         QCOMPARE(outcome.device->RecordList.size(), kLongImport);
         // Several reports before any record is counted: reading and parsing the file.
         const auto firstCounted = std::find_if(reports.cbegin(), reports.cend(),
                                                [](const ImportProgress &p) { return p.total > 0; });
         QVERIFY2(firstCounted - reports.cbegin() >= 6, qPrintable(QString::number(firstCounted - reports.cbegin())));
-        QVERIFY(firstCounted->share > 0.3);
+        QVERIFY(firstCounted->share > countedFrom);
+        const qint64 total = kLongImport + 2 * entries;
         double share = 0;
         qint64 done = 0;
         for (auto it = reports.cbegin(); it != reports.cend(); ++it) {
             QVERIFY(it->share >= share && it->share <= 1.0);
+            QVERIFY2(it->share < 1.0 || it + 1 == reports.cend(), "whole before the import ended");
             share = it->share;
             if (it < firstCounted) {
                 QCOMPARE(it->total, qint64(0));
                 continue;
             }
-            QCOMPARE(it->total, qint64(kLongImport));
+            QCOMPARE(it->total, total);
             QVERIFY(it->done >= done);
             done = it->done;
         }
         QCOMPARE(reports.last().share, 1.0);
-        QCOMPARE(reports.last().done, qint64(kLongImport));
+        QCOMPARE(reports.last().done, total);
+        QCOMPARE(auditedWhenWhole, 1);
+        QCOMPARE(signaturesWhenWhole, entries);
     }
 
     // The cancel is seen in every step of an import, and nothing comes after it: no further
@@ -548,15 +577,17 @@ private slots:
                 reports.append({p.done, p.total});
                 if (cancelAt >= 0 && p.done >= cancelAt)
                     cancel = true;
-                if (p.done == p.total)
+                if (p.done == p.total && storedWhenWhole < 0)
                     storedWhenWhole = rowsOf("DeviceLabel");
             },
             &cancel);
         QVERIFY(!reports.isEmpty());
+        // Once whole, the count stays whole (the import's end tells it once more).
+        bool whole = false;
         for (qsizetype i = 0; i < reports.size(); ++i) {
             QCOMPARE(reports.at(i).second, qint64(20 + 4000));
-            if (i + 1 < reports.size())
-                QVERIFY2(reports.at(i).first < reports.at(i).second, "whole before the last entry was stored");
+            QVERIFY2(!whole || reports.at(i).first == reports.at(i).second, "counted back after the last entry");
+            whole = reports.at(i).first == reports.at(i).second;
         }
         if (cancelAt < 0) {
             QVERIFY2(outcome.device, qPrintable(outcome.error));

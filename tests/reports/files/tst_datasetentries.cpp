@@ -224,6 +224,13 @@ private slots:
         // both: found whatever the pages.
         QTest::newRow("audit: 5,000 sessions hold the first entry") << "audit many sessions" << "session-1";
         QTest::newRow("signatures: 5,000 sets hold the first") << "signatures many sets" << "set-1";
+        // The one that holds them all saved after them: found on a later page.
+        QTest::newRow("audit: found after 5,000 that hold the first") << "audit many sessions first" << "session-1";
+        QTest::newRow("signatures: found after 5,000 that hold the first") << "signatures many sets first"
+                                                                           << "set-1";
+        QTest::newRow("audit: 5,000 hold the first, none the other") << "audit many sessions partly" << "";
+        QTest::newRow("audit: held in a session named with a lone surrogate")
+            << "audit odd session" << QStringLiteral("session-") + QChar(0xd800);
         QTest::newRow("audit: cancelled") << "audit cancelled" << "";
     }
     void earlierImportFound()
@@ -242,6 +249,12 @@ private slots:
         QList<UserLog> heldEntries = entries;
         if (stored == u"signatures partly")
             held.removeLast();
+        if (stored == u"audit many sessions partly")
+            heldEntries.removeLast();
+        if (stored == u"audit odd session") {
+            for (UserLog &e : heldEntries)
+                e.loginid = QStringLiteral("session-") + QChar(0xd800);
+        }
         if (stored == u"signatures two sets") {
             DeviceLabel other = signatures.first();
             other.logid = QStringLiteral("set-0");
@@ -250,15 +263,20 @@ private slots:
         if (stored == u"audit other data set")
             for (UserLog &e : heldEntries)
                 e.logid = QStringLiteral("set-2");
-        for (DeviceLabel &s : held) {
-            s.imported = stored != u"signatures made here";
-            QVERIFY(LocalStore::shared().save(s));
-        }
-        for (UserLog &e : heldEntries) {
-            e.imported = true;
-            QVERIFY(LocalStore::shared().save(e));
-        }
-        if (stored.endsWith(u"many sessions") || stored.endsWith(u"many sets")) {
+        const auto saveHeld = [&] {
+            for (DeviceLabel &s : held) {
+                s.imported = stored != u"signatures made here";
+                QVERIFY(LocalStore::shared().save(s));
+            }
+            for (UserLog &e : heldEntries) {
+                e.imported = true;
+                QVERIFY(LocalStore::shared().save(e));
+            }
+        };
+        const bool manyFirst = stored.endsWith(u"first");
+        if (!manyFirst)
+            saveHeld();
+        if (stored.contains(u"many")) {
             QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
                 for (int i = 0; i < 5000; ++i) {
                     UserLog e = entries.first();
@@ -273,6 +291,8 @@ private slots:
                 return true;
             }));
         }
+        if (manyFirst)
+            saveHeld();
         // The file names neither.
         for (DeviceLabel &s : signatures)
             s.logid = QString();
