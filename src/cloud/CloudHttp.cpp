@@ -565,6 +565,10 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                                              localizedFormat(QStringLiteral("%1$@：应答大于允许的%2$@字节"),
                                                              {reply->url().toDisplayString(kShownUrlParts), limit}));
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
+        } else if (transportFailed && *timedOut && resend.failingUnsent() && !EarlyCloseResend::wasSent(*reply)) {
+            outcome.error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,
+                                             EarlyCloseResend::neverLeftText(spec.url));
+            qCDebug(lcCloud) << "request failed:" << outcome.error->message;
         } else if (transportFailed) {
             outcome.error = errorOf(reply, *timedOut);
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;

@@ -110,6 +110,10 @@ public:
     bool allows(const QNetworkReply &reply);
     // After allows(): how long to wait before sending it again (0: at once).
     int pauseMs() const;
+    // Whether the tries before the current one failed unsent, the server taking nothing of
+    // this client's in between: a time limit that then ends a try still unsent ends a request
+    // that never left.
+    bool failingUnsent() const { return m_silentFailures > 0; }
 
     // For a watched reply that ended closed before it left: what the user is told (the
     // address without query or user part, and why).

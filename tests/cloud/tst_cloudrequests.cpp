@@ -18,10 +18,12 @@
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -829,6 +831,37 @@ private slots:
         for (int pauses = 0, paused = 1; pauses < kLimitMs; ++tries, ++paused)
             pauses += std::min(paused * EarlyCloseResend::kSilentPauseStepMs, EarlyCloseResend::kMostSilentPauseMs);
         QVERIFY2(connections >= 2 && connections <= tries + 1, qPrintable(u"%1 connections, at most %2"_s.arg(connections).arg(tries + 1)));
+    }
+
+    // Where the time limit ends a try still in its handshake after tries the server closed
+    // before they left, the request never left: that is what the user hears, not that the
+    // server did not answer, however the tries and the limit fall on a slow machine.
+    void requestHeldUnsentAfterCutsEndsUnsent()
+    {
+        QTcpServer cutting;
+        QVERIFY(cutting.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        int connections = 0;
+        connect(&cutting, &QTcpServer::newConnection, &cutting, [&] {
+            while (QTcpSocket *socket = cutting.nextPendingConnection()) {
+                if (++connections <= 3) {
+                    socket->abort();
+                    socket->deleteLater();
+                } else {
+                    held.emplace_back(socket); // never read: its handshake does not end
+                }
+            }
+        });
+        const QString url = u"https://127.0.0.1:%1/api/held"_s.arg(cutting.serverPort());
+        setCloudTimeLimitCap(1500);
+        const auto restore = qScopeGuard([] { setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs); });
+        std::optional<QString> failure;
+        QVNet::Get(url, {}, false, [&](const QJsonValue &) { failure = QString(); },
+                   [&](const CloudError &error) { failure = error.message; });
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(connections >= 4, qPrintable(u"%1 connections"_s.arg(connections)));
+        QVERIFY2(failure->contains(u"请求没能发出"_s), qPrintable(*failure));
+        QVERIFY2(failure->startsWith(url), qPrintable(*failure));
     }
 
     // A GET that reached the server and was closed unanswered goes out once more, not as

@@ -323,7 +323,9 @@ private slots:
             archives.insert(log.logid, log.data);
         const auto rows = HistoryData::loadRows(LocalStore::shared());
         QVERIFY(rows);
-        QVERIFY(!rows.value.isEmpty());
+        // Every reading the store holds is listed (a store may hold none: only the entries
+        // of files it imported).
+        QCOMPARE(rows.value.size(), archives.size());
         for (const HistoryRow &row : rows.value) {
             const std::optional<EarlierBuilds::Shown> shown = EarlierBuilds::expectedOf(folder.filePath(row.logid + u".acvn"_s));
             QVERIFY2(shown, qPrintable(u"no .shown for the data set "_s + row.logid));
@@ -346,6 +348,10 @@ private slots:
             const auto again = HistoryData::loadRows(LocalStore::shared());
             QVERIFY(again);
             for (const HistoryRow &row : again.value) {
+                // A row stored without its start (as another writer may leave it) lists none,
+                // as the build that wrote it listed none: checked above.
+                if (!row.startTime)
+                    continue;
                 const auto recordings = HistoryData::openRecordings(LocalStore::shared(), {row.logid});
                 QVERIFY(recordings);
                 QCOMPARE(recordings.value.devices.size(), 1);
