@@ -493,10 +493,11 @@ bool costliestAccepted(const QString &folder, const QString &validPath)
 // stored here: such a file is told apart from another file claiming that id by fetching and
 // unarchiving the stored reading and comparing the two readings' fingerprints, on the
 // importing thread. What that adds to the import (against the same import while the store
-// holds nothing under the id) is held to two and a half times unarchiving the stored
-// reading alone: the fetch, the unarchiving and two fingerprints, nothing more.
+// holds nothing under the id) is held to twice what opening the stored reading takes by the
+// wall clock (its archive, some 118 MiB, fetched from the store and unarchived): the fetch,
+// the unarchiving and two fingerprints, nothing more. The sides take turns, best of three.
 constexpr int LargestRecordCount = 500'000;
-constexpr double ComparisonToUnarchiveRatio = 2.5;
+constexpr double ComparisonToOpeningRatio = 2.0;
 
 bool storedReadingComparison(const QString &folder)
 {
@@ -529,8 +530,8 @@ bool storedReadingComparison(const QString &folder)
         const std::shared_ptr<Device> read = AcvnFile::read(acvn);
         same = same && read && (read->logid == reading->logid) == stored;
     };
-    const Bench::Timing csfAlone = Bench::best(2, importCsf);
-    const Bench::Timing acvnAlone = Bench::best(2, readAcvn);
+    const Bench::Timing csfAlone = Bench::best(3, importCsf);
+    const Bench::Timing acvnAlone = Bench::best(3, readAcvn);
     stored = true;
 
     DeviceLog log;
@@ -542,22 +543,31 @@ bool storedReadingComparison(const QString &folder)
     }
     QByteArray fingerprint;
     const double fingerprintMs = bestMs([&] { fingerprint = ReadingFingerprint::of(*reading); });
-    const double unarchiveMs = Bench::best(2, [&] { same = Device::unarchive(log.data) && same; }).wallMs;
-    const Bench::Timing csfCompared = Bench::best(2, importCsf);
-    const Bench::Timing acvnCompared = Bench::best(2, readAcvn);
+    // Reading the stored reading as opening it does: its archive fetched from the store, then
+    // unarchived. The comparison cannot do with less where no digest is kept beside it.
+    qsizetype archiveBytes = 0;
+    const auto openStored = [&] {
+        const StoreFetch<std::optional<DeviceLog>> fetched =
+            LocalStore::shared().findFirst<DeviceLog>(QStringLiteral("logid"), *reading->logid);
+        same = fetched && fetched.value && Device::unarchive(fetched.value->data) && same;
+        archiveBytes = fetched && fetched.value ? fetched.value->data.size() : 0;
+    };
+    Bench::Timing opening, csfCompared, acvnCompared;
+    Bench::alternate(3, {{&opening, openStored}, {&csfCompared, importCsf}, {&acvnCompared, readAcvn}});
     if (!same)
         std::fprintf(stderr, "the largest reading's file was not taken for the stored reading, or without it for it\n");
 
     Bench::figure("reading_fingerprint_500k_records", fingerprintMs, "ms");
-    Bench::figure("stored_reading_unarchive_500k_records", unarchiveMs, "ms");
+    Bench::figure("stored_reading_archive_size", double(archiveBytes) / 1048576.0, "MiB");
+    Bench::figure("stored_reading_fetch_and_unarchive_500k_records", opening.wallMs, "ms");
     Bench::figure("csf_import_500k_records", csfAlone.wallMs, "ms");
     Bench::figure("csf_import_500k_records_of_a_stored_reading", csfCompared.wallMs, "ms");
     Bench::figure("acvn_read_500k_records", acvnAlone.wallMs, "ms");
     Bench::figure("acvn_read_500k_records_of_a_stored_reading", acvnCompared.wallMs, "ms");
-    bool pass = ratio("csf_comparison_to_unarchive", csfCompared.wallMs - csfAlone.wallMs, unarchiveMs,
-                      ComparisonToUnarchiveRatio);
-    pass = ratio("acvn_comparison_to_unarchive", acvnCompared.wallMs - acvnAlone.wallMs, unarchiveMs,
-                 ComparisonToUnarchiveRatio)
+    bool pass = ratio("csf_comparison_to_opening_stored", csfCompared.wallMs - csfAlone.wallMs, opening.wallMs,
+                      ComparisonToOpeningRatio);
+    pass = ratio("acvn_comparison_to_opening_stored", acvnCompared.wallMs - acvnAlone.wallMs, opening.wallMs,
+                 ComparisonToOpeningRatio)
            && pass;
     return same && pass;
 }
@@ -697,6 +707,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open a store\n");
         return 1;
     }
+    // "comparison": only the largest files compared with the reading stored under their id.
+    if (args.size() == 2 && args.at(1) == QLatin1StringView("comparison"))
+        return storedReadingComparison(dir.path()) ? 0 : 1;
     const std::shared_ptr<Device> device = makeReading();
     const QVCommonFileCreator creator;
     const QByteArray text = QJsonDocument(*creator.exportDocument(*device)).toJson(QJsonDocument::Indented);
