@@ -255,8 +255,9 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken_data()
     QTest::addColumn<int>("fault");   // met by the settings read; the type query before it passes
     QTest::addColumn<QString>("reason");
     QTest::newRow("no settings reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
+    // What arrived is named, its kind and length, and what the format asks of it.
     QTest::newRow("settings reply cut to one byte") << int(SerialFault::ShortReply)
-                                                    << QStringLiteral("159字节中的1字节");
+                                                    << QStringLiteral("参数应答只有1字节，少于其格式读取的153字节");
 }
 
 void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
@@ -281,6 +282,8 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
     QVERIFY2(problem.contains(QStringLiteral("读取%1的参数").arg(ports.dir.filePath(QStringLiteral("ttyUSB0"))))
                  && problem.contains(reason),
              qPrintable(problem));
+    // A logger answered there: the user is told what came, not left with an empty window.
+    QCOMPARE(result.unreadable, QStringList{problem});
     // Identified no further, and let go.
     QCOMPARE(broken.framesWithCode(0x01).size(), 0);
     SerialTransport again;
