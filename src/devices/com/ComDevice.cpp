@@ -214,8 +214,10 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     // logger gave another request lately may be that reply sent again, with this one's
     // behind it or lost: it too is taken only when the next reply agrees. A next reply that
     // differs and repeats nothing is this request's, come behind the one sent again: the
-    // replies to the requests asked meanwhile are still to come, and are owed.
+    // replies to the requests asked meanwhile are still to come, and are owed. While replies
+    // are suspect, two replies that agree and equal another request's prove nothing.
     std::optional<QByteArray> unconfirmed;
+    bool unconfirmedRepeats = false;
     int confirmations = 0;
     // The flag is looked at before every try and while a reply is awaited: a silent logger
     // would otherwise hold a cancelled read through all its retries.
@@ -227,8 +229,13 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         }
         if (cancelReadData)
             break;
-        if (!reply->isEmpty() && unconfirmed != reply) {
+        // On a suspect line a reply equal to another request's may be a lost one come after
+        // all, with its copy right behind it: two of those agreeing prove nothing.
+        const bool agreementCounts = !(suspicious() && (m_tookRepeat || unconfirmedRepeats));
+        if (!reply->isEmpty() && (unconfirmed != reply || !agreementCounts)) {
             if (suspicious() || m_tookRepeat) {
+                if (unconfirmed != reply)
+                    unconfirmedRepeats = m_tookRepeat;
                 unconfirmed = reply;
                 if (++confirmations <= kGroupRetries + 1)
                     continue;

@@ -169,10 +169,12 @@ private:
                        std::chrono::milliseconds pause);
     // Counts off what lies in front of this request's reply: owed and lost replies, and
     // replies sent again with another frame behind them. A reply of `frame` itself with
-    // nothing behind it stays. True when something was taken off.
-    bool stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame);
+    // nothing behind it stays, and so does a lost one alone that is whole as `expected`.
+    // True when something was taken off.
+    bool stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
+                    const ComFrames::ReplyShape *expected = nullptr);
     bool stripOwed(LoggerTransport &port, QList<LoggerTransport::OwedSerialReply> &list, QByteArray &bytes,
-                   QByteArrayView frame, bool lost);
+                   QByteArrayView frame, bool lost, const ComFrames::ReplyShape *expected);
     // A reply sent again, bytes, then a whole reply of `shape`: the first two counted off.
     void stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
                          const ComFrames::ReplyShape &shape);
@@ -262,5 +264,7 @@ private:
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).
     bool m_frameSent = false;
+    // The line was not quiet before the last request: stray bytes may fall into its reply.
+    bool m_lineNoisy = false;
 };
 

@@ -139,7 +139,7 @@ bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByt
 }
 
 bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteArray &bytes, QByteArrayView frame,
-                          bool lost)
+                          bool lost, const ComFrames::ReplyShape *expected)
 {
     // The logger answers in turn: the first whole owed reply at the front is the oldest still
     // to come, and those owed before it will not come any more. A lost one may come any time.
@@ -167,6 +167,10 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // own, byte for byte, and is left to be taken.
         if (!frame.isEmpty() && list[i].request == frame && length == bytes.size())
             return false;
+        // A lost one that would alone be this request's reply is taken for it: whether it is
+        // the lost one coming after all is for the confirmations of a suspect line to tell.
+        if (lost && expected && length == bytes.size() && expected->isWhole(bytes))
+            continue;
         const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
@@ -187,7 +191,8 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
     return false;
 }
 
-bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame)
+bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
+                           const ComFrames::ReplyShape *expected)
 {
     LoggerTransport::SerialNotes &notes = port.serialNotes();
     bool stripped = false;
@@ -208,7 +213,8 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
                 continue;
             }
         }
-        if (stripOwed(port, notes.owed, bytes, frame, false) || stripOwed(port, notes.lost, bytes, frame, true)) {
+        if (stripOwed(port, notes.owed, bytes, frame, false, expected)
+            || stripOwed(port, notes.lost, bytes, frame, true, expected)) {
             stripped = again = true;
             continue;
         }
@@ -324,6 +330,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
                            [&](const OwedReply &entry) { return ambiguous(entry) && now > entry.dueBy; });
     };
     const bool unsettled = std::exchange(m_unsettled, false);
+    m_lineNoisy = false;
     if (owed.isEmpty() && !unsettled && heard.isEmpty()) {
         if (const TransportStatus drained = port.drain(); !drained) {
             noteTransportStatus(drained);
@@ -385,6 +392,8 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
         ++m_droppedReplies;
         ++m_extraFrames;
     }
+    // Bytes nobody asked for went on to the end of the wait.
+    m_lineNoisy = !heard.isEmpty() && m_sleeper->steadyNow() - m_lastByteAt < settleTime();
     if (!ok)
         return false;
     // What was waited for and did not come is taken as lost.
@@ -460,12 +469,13 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono:
 std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const ComFrames::ReplyShape &shape)
 {
     // A late or lost reply may still come in place of this one, of a length this kind takes
-    // too: while replies are suspect, the reply is the one that comes twice in a row.
+    // too, and on a line that was not quiet before the request a stray byte may have fallen
+    // into a reply that has no sum: then the reply is the one that comes twice in a row.
     constexpr int kMostAsks = 4;
     std::optional<QByteArray> previous;
     for (int ask = 0; ask < kMostAsks; ++ask) {
         const std::optional<QByteArray> reply = exchange(frame, shape, kReplyPause);
-        if (!reply || reply->isEmpty() || reply == previous || (!previous && !suspicious()))
+        if (!reply || reply->isEmpty() || reply == previous || (!previous && !suspicious() && !m_lineNoisy))
             return reply;
         previous = reply;
     }
@@ -504,6 +514,8 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     QByteArray dropped;
     QString droppedProblem;
     bool onlyCopies = true;
+    // Where a frame that stopped ends, should another begin behind it.
+    qsizetype endedFrame = 0;
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
@@ -540,19 +552,26 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     break;
                 }
             }
-            stripFront(port, bytes, frame);
+            stripFront(port, bytes, frame, &shape);
             if (!shape.isWhole(bytes))
                 m_unsettled = true;
             cancelled();
             return {};
         }
         const Clock::time_point now = m_sleeper->steadyNow();
+        if (endedFrame > 0 && bytes.size() > endedFrame) {
+            const QByteArray rest = bytes.mid(endedFrame);
+            bytes.truncate(endedFrame);
+            passOver(shape.problem(bytes).value_or(QString()), false);
+            bytes = rest;
+        }
+        endedFrame = 0;
         if (!bytes.isEmpty()) {
             if (!begun) {
                 begun = true;
                 m_slowestAnswer = std::max(m_slowestAnswer, inMs(m_lastByteAt - m_requestAt));
             }
-            stripFront(port, bytes, frame);
+            stripFront(port, bytes, frame, &shape);
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
             // reply's marker, is counted off with them.
@@ -629,12 +648,18 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         // A frame that has ended without being a reply of this kind: a stale or broken one,
         // or another reply sent again. This request's may still come behind it.
         if (!bytes.isEmpty() && quietFor >= kFrameGap) {
-            const bool copy = repeatsAnother(port, frame, bytes, false);
-            passOver(copy ? localizedFormat(QStringLiteral("%1$@（%2$@字节）与记录仪刚才对另一请求的应答相同，是那个应答的重发"),
-                                            {shape.kindText(), bytes.size()})
-                          : shape.problem(bytes).value_or(QString()),
-                     copy);
-            continue;
+            if (repeatsAnother(port, frame, bytes, false)) {
+                passOver(localizedFormat(QStringLiteral("%1$@（%2$@字节）与记录仪刚才对另一请求的应答相同，是那个应答的重发"),
+                                         {shape.kindText(), bytes.size()}),
+                         true);
+                continue;
+            }
+            // A broken frame may be this request's own, cut short or spoilt: once it has
+            // stopped for good nothing more is expected; should another begin after the gap,
+            // this one was a stale frame of its own.
+            if (quietFor >= kCancelPoll)
+                break;
+            endedFrame = bytes.size();
         }
         if (bytes.isEmpty() && now >= firstBy) {
             if (!dropped.isEmpty() && !onlyCopies)

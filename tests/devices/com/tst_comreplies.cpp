@@ -368,8 +368,8 @@ void TestComReplies::lostAdditionalBeforeWrite()
 void TestComReplies::lateThreeByteAcknowledgement()
 {
     VirtualSerialRig rig(u"HDQ6"_s);
-    rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
     QVERIFY(rig.connectAndIdentify());
+    rig.simulator.setReplyLength(0x05, 3);
     ReplyFate late;
     late.late = 3000ms;
     rig.plan(0x05, 0, late);
