@@ -35,14 +35,20 @@ constexpr std::chrono::milliseconds kFrameGap{20};
 constexpr qsizetype kUnmistakable = 8;
 
 // Where `bytes` begin again, a piece of a frame sent twice: the first position from which
-// at least four bytes (up to sixteen) repeat the frame's own start; 0 when none does.
-qsizetype repeatsItselfAt(QByteArrayView bytes)
+// at least four bytes (up to sixteen) repeat the frame's own start, or, beyond the `layout`
+// bytes a reply of its kind needs (where only its sum or padding may follow), four bytes
+// that do: a copy whose start a stray byte spoilt; 0 when none does.
+qsizetype repeatsItselfAt(QByteArrayView bytes, qsizetype layout)
 {
     constexpr qsizetype kLeast = 4;
     constexpr qsizetype kMost = 16;
     for (qsizetype at = 2; at + kLeast <= bytes.size(); ++at) {
         const qsizetype length = std::min(kMost, bytes.size() - at);
         if (bytes.sliced(at, length) == bytes.first(length))
+            return at;
+    }
+    for (qsizetype at = std::max<qsizetype>(layout, 2); layout >= kLeast && at + kLeast <= bytes.size(); ++at) {
+        if (bytes.sliced(at, kLeast) == bytes.first(kLeast))
             return at;
     }
     return 0;
@@ -587,12 +593,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 continue;
             }
             if (shape.kind != ComFrames::ReplyKind::RecordGroup) {
-                if (const qsizetype again = repeatsItselfAt(bytes); again > 0) {
+                if (const qsizetype again = repeatsItselfAt(bytes, shape.least); again > 0) {
                     // The reply, or a piece of it, sent twice back to back: only what came
-                    // first can be its, and it must be whole without what repeats.
+                    // first can be its, and it must be whole without what repeats. Copies
+                    // that differ where both have come were garbled on the way (a stray
+                    // byte fell into one): a reply without a sum cannot tell which is whole.
+                    const qsizetype common = std::min(again, bytes.size() - again);
+                    const bool copiesAgree = QByteArrayView(bytes).sliced(again, common) == QByteArrayView(bytes).first(common);
                     bytes.truncate(again);
                     ++m_extraFrames;
-                    if (!shape.isWhole(bytes)) {
+                    if (!copiesAgree || !shape.isWhole(bytes)) {
                         passOver(shape.problem(bytes).value_or(QString()), false);
                         continue;
                     }

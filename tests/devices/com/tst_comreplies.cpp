@@ -87,6 +87,8 @@ private slots:
     void lostAdditionalBeforeWrite_data();
     void lostAdditionalBeforeWrite();
     void lateThreeByteAcknowledgement();
+    void garbledCopiesAreNoReply_data();
+    void garbledCopiesAreNoReply();
     void talkingLineIsNoLateReply();
     void replyBeyondTheOwedWait();
     void lateReplyIsNotTheNextAnswer_data();
@@ -389,6 +391,43 @@ void TestComReplies::lateThreeByteAcknowledgement()
     QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
     QVERIFY(rig.device->readSetting());
     QCOMPARE(rig.device->config->Interval, std::optional<qint64>(900));
+}
+
+void TestComReplies::garbledCopiesAreNoReply_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("at"); // where a stray byte falls into the first copy
+    QTest::newRow("settings, a byte in the middle") << 0x06 << 69;
+    QTest::newRow("settings, a byte behind the type") << 0x06 << 4;
+    QTest::newRow("statistics, a byte in the count") << 0x01 << 2;
+}
+
+// A reply without a sum sent twice back to back, a stray byte fallen into the first copy:
+// the two copies differ, so neither can be taken for the logger's reply; the read is
+// exact or fails naming what came.
+void TestComReplies::garbledCopiesAreNoReply()
+{
+    QFETCH(int, code);
+    QFETCH(int, at);
+    VirtualSerialRig rig(u"KQ4HA"_s);
+    rig.simulator.setSamples(distinctSamples(77));
+    QVERIFY(rig.connectAndIdentify());
+    const QByteArray reply = rig.simulator.formedReply(quint8(code));
+    QByteArray garbled = reply;
+    garbled.insert(at, char(0xEE));
+    ReplyFate twice;
+    twice.replacedBy = garbled + reply;
+    rig.plan(quint8(code), 0, twice);
+    const bool ok = code == 0x06 ? rig.device->readSetting() : rig.device->readStatistics();
+    if (!ok) {
+        QVERIFY(!rig.device->lastError().isEmpty());
+        return;
+    }
+    if (code == 0x06)
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
+                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+    else
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
 }
 
 // A line that talks without end, though nothing is late: the wait before a request says the
