@@ -697,8 +697,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     }
     m_dropped = dropped;
     m_replyProblem = droppedProblem;
-    // Less than a reply of the kind: the logger may be answering yet.
-    if (dropped.size() < shape.least)
+    // Less than a reply of the kind: the logger may be answering yet. So may it after bytes
+    // that are no reply in front of a whole one: that one may be a stale frame sent again,
+    // and this request's reply still to come.
+    const qsizetype marker = dropped.indexOf(char(ComFrames::kReadReplyMarker));
+    if (dropped.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(dropped).sliced(marker))))
         oweReply(port, frame, shape);
     return {};
 }

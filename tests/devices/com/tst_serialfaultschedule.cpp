@@ -471,7 +471,9 @@ void TestSerialFaultSchedule::seededSchedules()
 void TestSerialFaultSchedule::replayedSeeds_data()
 {
     QTest::addColumn<unsigned>("seed");
-    for (const unsigned seed : {1u})
+    // 29875: a talking line's byte inside a settings reply sent twice; 29422, 35981: a stale
+    // group sent again with bytes in front of it, this request's reply coming late behind it.
+    for (const unsigned seed : {1u, 29422u, 29875u, 35981u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
