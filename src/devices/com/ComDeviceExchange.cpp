@@ -608,7 +608,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     }
                 }
             }
-            if (!checkedRepeat && repeatsAnother(port, frame, bytes, mayRepeat)) {
+            // On a suspect line a late group may come long after the group it belongs to:
+            // a group equal to any other taken lately is looked at, not only a recent one.
+            const bool recentOnly = mayRepeat && !(shape.kind == ComFrames::ReplyKind::RecordGroup && suspect);
+            if (!checkedRepeat && repeatsAnother(port, frame, bytes, recentOnly)) {
                 // The reply the logger gave another request lately, byte for byte.
                 if (!mayRepeat) {
                     // No reply of this kind repeats another's: it is that one sent again,
