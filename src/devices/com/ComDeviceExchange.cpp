@@ -520,8 +520,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     QByteArray dropped;
     QString droppedProblem;
     bool onlyCopies = true;
-    // Where a frame that stopped ends, should another begin behind it.
+    // Where a frame that stopped ends, should another begin behind it; the first such frame
+    // (what came for this request before a talking line's bytes behind it).
     qsizetype endedFrame = 0;
+    QByteArray firstEnded;
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
@@ -568,6 +570,8 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (endedFrame > 0 && bytes.size() > endedFrame) {
             const QByteArray rest = bytes.mid(endedFrame);
             bytes.truncate(endedFrame);
+            if (firstEnded.isEmpty())
+                firstEnded = bytes;
             passOver(shape.problem(bytes).value_or(QString()), false);
             bytes = rest;
         }
@@ -685,8 +689,17 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (now >= bound)
             break;
         const auto left = inMs((bytes.isEmpty() ? firstBy : bound) - now);
+        const qsizetype had = bytes.size();
+        const Clock::time_point lastBefore = m_lastByteAt;
         if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kCancelPoll)))
             return {};
+        // Bytes that come after the line was quiet for a frame's gap begin another frame: they
+        // never complete a record group that had stopped short (a talking line's bytes behind
+        // a spoilt group could end in a matching sum). A reply without a sum is judged whole
+        // or not with them, as they came.
+        if (shape.summed && had > 0 && bytes.size() > had && m_lastByteAt - lastBefore >= kFrameGap
+            && !shape.isWhole(QByteArrayView(bytes).first(had)))
+            endedFrame = had;
     }
     // No reply of the kind: dropped and counted; what is still arriving of it must not run
     // into the next request's reply. Something did arrive: no slice's timeout is the reason.
@@ -703,8 +716,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     // Less than a reply of the kind: the logger may be answering yet. So may it after bytes
     // that are no reply in front of a whole one: that one may be a stale frame sent again,
     // and this request's reply still to come.
-    const qsizetype marker = dropped.indexOf(char(ComFrames::kReadReplyMarker));
-    if (dropped.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(dropped).sliced(marker))))
+    const QByteArray &answered = firstEnded.isEmpty() ? dropped : firstEnded;
+    const qsizetype marker = answered.indexOf(char(ComFrames::kReadReplyMarker));
+    if (answered.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(answered).sliced(marker))))
         oweReply(port, frame, shape);
     return {};
 }

@@ -473,8 +473,10 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     QTest::addColumn<unsigned>("seed");
     // 29875: a talking line's byte inside a settings reply sent twice; 29422, 35981: a stale
     // group sent again with bytes in front of it, this request's reply coming late behind it;
-    // 45309: a group's late reply and its copy taken for the next group's, 7 s after it.
-    for (const unsigned seed : {1u, 29422u, 29875u, 35981u, 45309u})
+    // 45309: a group's late reply and its copy taken for the next group's, 7 s after it;
+    // 39464: a talking line's bytes behind a spoilt last group ending in a matching sum;
+    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by.
+    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
