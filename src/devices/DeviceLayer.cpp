@@ -32,6 +32,10 @@ void installDeviceLayerHooks()
                 held.append(logger ? QStringLiteral("%1 (%2)").arg(*logger, port) : port);
             }
             identified.refusal = heldElsewhereRefusal(QString(), held.join(QStringLiteral(", ")));
+        } else if (!found.device && !found.unreadable.isEmpty()) {
+            // A logger answered but could not be read: the user is told what came and why
+            // it was refused, not left with an empty window.
+            identified.refusal = unreadableLoggerRefusal(found.unreadable.join(QLatin1Char('\n')));
         }
         return identified;
     });

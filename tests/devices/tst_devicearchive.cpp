@@ -83,9 +83,9 @@ void replaceListMember(const ArchiveObjectPtr &root, const QString &key, int ind
 }
 
 // A recording archived by hand, with one fault put in by `fault`.
-enum class Fault { None, RecordContainsItself, ListRefersBeyond, ListHoldsAPlainValue, RecordHasReservedKey, StatisticsRecordContainsItself };
+enum class ArchiveFault { None, RecordContainsItself, ListRefersBeyond, ListHoldsAPlainValue, RecordHasReservedKey, StatisticsRecordContainsItself };
 
-QByteArray handMadeRecording(Fault fault)
+QByteArray handMadeRecording(ArchiveFault fault)
 {
     HandArchive h;
     const int root = h.add(plist_new_dict()); // filled last, as the platform numbers the root 1
@@ -97,20 +97,20 @@ QByteArray handMadeRecording(Fault fault)
     const int temperature = h.add(plist_new_real(4.5));
     plist_dict_set_item(h.entry(record), "Temperature", plist_new_uid(uint64_t(temperature)));
     plist_dict_set_item(h.entry(record), "deviceType", plist_new_uint(2));
-    if (fault == Fault::RecordContainsItself)
+    if (fault == ArchiveFault::RecordContainsItself)
         plist_dict_set_item(h.entry(record), "Humidity", plist_new_uid(uint64_t(record)));
-    if (fault == Fault::RecordHasReservedKey)
+    if (fault == ArchiveFault::RecordHasReservedKey)
         plist_dict_set_item(h.entry(record), "$version", plist_new_uint(1));
     const int list = h.add(HandArchive::instance(h.addClass({QStringLiteral("NSArray"), QStringLiteral("NSObject")})));
     plist_t members = HandArchive::uidArray({record});
-    if (fault == Fault::ListRefersBeyond)
+    if (fault == ArchiveFault::ListRefersBeyond)
         plist_array_append_item(members, plist_new_uid(999));
-    if (fault == Fault::ListHoldsAPlainValue)
+    if (fault == ArchiveFault::ListHoldsAPlainValue)
         plist_array_append_item(members, plist_new_uint(7));
     plist_dict_set_item(h.entry(list), "NS.objects", members);
     const int statistics = h.add(HandArchive::instance(h.addClass({QStringLiteral("DeviceStatistics"), QStringLiteral("NSObject")})));
     plist_dict_set_item(h.entry(statistics), "RecordCount", plist_new_uid(uint64_t(h.add(plist_new_uint(1)))));
-    if (fault == Fault::StatisticsRecordContainsItself) {
+    if (fault == ArchiveFault::StatisticsRecordContainsItself) {
         const int first = h.add(HandArchive::instance(recordClass));
         plist_dict_set_item(h.entry(first), "date", plist_new_uid(uint64_t(first)));
         plist_dict_set_item(h.entry(statistics), "Record1", plist_new_uid(uint64_t(first)));
@@ -236,11 +236,11 @@ private slots:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("record contains itself") << int(Fault::RecordContainsItself) << u"包含自身"_s;
-        QTest::newRow("statistics record contains itself") << int(Fault::StatisticsRecordContainsItself) << u"包含自身"_s;
-        QTest::newRow("list refers beyond the objects") << int(Fault::ListRefersBeyond) << u"的引用超出了存档的"_s;
-        QTest::newRow("list holds a plain value") << int(Fault::ListHoldsAPlainValue) << u"不是引用的值"_s;
-        QTest::newRow("record with a reserved key") << int(Fault::RecordHasReservedKey) << u"保留键"_s;
+        QTest::newRow("record contains itself") << int(ArchiveFault::RecordContainsItself) << u"包含自身"_s;
+        QTest::newRow("statistics record contains itself") << int(ArchiveFault::StatisticsRecordContainsItself) << u"包含自身"_s;
+        QTest::newRow("list refers beyond the objects") << int(ArchiveFault::ListRefersBeyond) << u"的引用超出了存档的"_s;
+        QTest::newRow("list holds a plain value") << int(ArchiveFault::ListHoldsAPlainValue) << u"不是引用的值"_s;
+        QTest::newRow("record with a reserved key") << int(ArchiveFault::RecordHasReservedKey) << u"保留键"_s;
     }
 
     // Tolerance covers values, not the archive's structure.
@@ -249,7 +249,7 @@ private slots:
         QFETCH(int, fault);
         QFETCH(QString, reason);
         QString error;
-        const std::shared_ptr<Device> intact = Device::unarchive(handMadeRecording(Fault::None), &error);
+        const std::shared_ptr<Device> intact = Device::unarchive(handMadeRecording(ArchiveFault::None), &error);
         QVERIFY2(intact, qPrintable(error));
         QCOMPARE(intact->className(), QStringLiteral("KQ5"));
         QCOMPARE(intact->RecordList.size(), 1);
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(intact->RecordList.first().deviceType, 2);
         QCOMPARE(intact->statistics->RecordCount, std::optional<qint64>(1));
 
-        QVERIFY(!Device::unarchive(handMadeRecording(Fault(fault)), &error));
+        QVERIFY(!Device::unarchive(handMadeRecording(ArchiveFault(fault)), &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
     }
 

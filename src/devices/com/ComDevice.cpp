@@ -6,6 +6,7 @@
 #include "devices/codecs/NumberBytes.h"
 #include "devices/codecs/SerialUnusedFields.h"
 #include "devices/com/ComFrames.h"
+#include "devices/com/SerialModelTypes.h"
 #include "devices/com/SerialRecords.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "devices/transport/HolderNote.h"
@@ -19,8 +20,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kSettingsRoom = 512;
 
 // A record group reply may fail this often in one read (empty replies while the count is
 // below it, bad ones while it is at most it).
@@ -82,304 +81,7 @@ bool ComDevice::close()
     return true;
 }
 
-std::chrono::milliseconds ComDevice::lateness() const
-{
-    // A longer read timeout is patience with a slow first byte, not a reason to hold every
-    // request for an owed reply longer.
-    return std::min<std::chrono::milliseconds>(readTimeout(), std::chrono::milliseconds(2000));
-}
-
-std::chrono::milliseconds ComDevice::owedPatience() const
-{
-    return 3 * lateness();
-}
-
-void ComDevice::suspectFromNow()
-{
-    m_suspectUntil = std::max(m_suspectUntil, m_sleeper->steadyNow() + 15 * lateness());
-}
-
-bool ComDevice::suspicious() const
-{
-    return m_sleeper->steadyNow() < m_suspectUntil;
-}
-
-std::chrono::milliseconds ComDevice::settleTime() const
-{
-    return std::max<std::chrono::milliseconds>(kCancelPoll, lateness() * 3 / 5);
-}
-
-bool ComDevice::cancelled()
-{
-    if (!cancelReadData)
-        return false;
-    noteTransportStatus(TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
-    return true;
-}
-
-void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape)
-{
-    port.owedSerialReplies().append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow()});
-}
-
-bool ComDevice::stripOwed(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame)
-{
-    QList<LoggerTransport::OwedSerialReply> &owed = port.owedSerialReplies();
-    bool stripped = false;
-    // The logger answers in turn: the first whole owed reply at the front is the oldest
-    // still to come, and those owed before it will not come any more.
-    for (qsizetype i = 0; i < owed.size() && !bytes.isEmpty(); ++i) {
-        const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(owed[i].request);
-        if (!kind)
-            continue;
-        ComFrames::ReplyShape shape = ComFrames::ReplyShape::of(*kind);
-        shape.least = owed[i].least;
-        shape.most = owed[i].most;
-        for (qsizetype length = shape.least; length <= std::min(shape.most, bytes.size()); ++length) {
-            if (!shape.isWhole(QByteArrayView(bytes).first(length)))
-                continue;
-            // A reply of the same request, and nothing behind it: it reads as this request's
-            // own, byte for byte, and is left to be taken.
-            if (!frame.isEmpty() && owed[i].request == frame && length == bytes.size())
-                return stripped;
-            bytes.remove(0, length);
-            owed.remove(0, i + 1);
-            ++m_droppedReplies;
-            // A logger that answers late may answer later still, and which owed reply this
-            // was is a guess where several looked alike.
-            suspectFromNow();
-            stripped = true;
-            i = -1;
-            break;
-        }
-    }
-    return stripped;
-}
-
-bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
-{
-    unsigned char chunk[1024];
-    const int got = readWithin(chunk, int(sizeof chunk), std::max(slice, std::chrono::milliseconds(1)));
-    if (got < 0)
-        return lastTransportStatus().code() == TransportStatus::Code::Timeout;
-    // A line that never stops sending is listened to for a bounded time, not kept.
-    if (bytes.size() < kMostHeld)
-        bytes.append(reinterpret_cast<const char *>(chunk), got);
-    m_lastByteAt = m_sleeper->steadyNow();
-    return true;
-}
-
-void ComDevice::noteWait(bool waiting)
-{
-    DeviceDelegate *receiver = delegate();
-    if (!receiver)
-        return;
-    receiver->readDataNote(waiting ? localizedFormat(QStringLiteral("正在等待%@发完迟到的应答"), {nodeText()})
-                                   : m_retryNote);
-}
-
-bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape)
-{
-    QList<LoggerTransport::OwedSerialReply> &owed = port.owedSerialReplies();
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point start = m_sleeper->steadyNow();
-    // A reply owed for longer than the logger could still be busy with it is taken as lost
-    // (the logger never answered); should it come all the same, the replies after it are
-    // taken only once the line has settled behind them.
-    const auto staleOwed = [&](const LoggerTransport::OwedSerialReply &entry) { return start >= entry.since + owedPatience(); };
-    if (owed.removeIf(staleOwed) > 0)
-        suspectFromNow();
-    // An owed reply of another request that may be taken for this one, whole or by its
-    // first bytes (it may be cut short, or still arriving), is waited for before the request
-    // goes out; a shorter one is counted off when it comes; one of the same request is this
-    // one's twin.
-    const auto ambiguous = [&](const LoggerTransport::OwedSerialReply &entry) {
-        return entry.request != frame && entry.most >= shape.least;
-    };
-    const auto waitingFor = [&] { return std::any_of(owed.cbegin(), owed.cend(), ambiguous); };
-    if (!waitingFor() && !std::exchange(m_unsettled, false)) {
-        if (const TransportStatus drained = port.drain(); !drained) {
-            noteTransportStatus(drained);
-            return false;
-        }
-        return true;
-    }
-
-    Clock::time_point until = start + settleTime();
-    for (const LoggerTransport::OwedSerialReply &entry : std::as_const(owed)) {
-        if (ambiguous(entry))
-            until = std::max(until, entry.since + owedPatience());
-    }
-    // However the line behaves, the wait ends: a line that never goes quiet is given the
-    // owed wait and a settling time, no more.
-    const Clock::time_point bound = std::max(until, start + settleTime()) + settleTime();
-    noteWait(true);
-    QByteArray heard;
-    m_lastByteAt = start;
-    bool ok = true;
-    for (;;) {
-        if (cancelled()) {
-            ok = false;
-            break;
-        }
-        const Clock::time_point now = m_sleeper->steadyNow();
-        const bool quiet = now - m_lastByteAt >= settleTime();
-        if (now >= bound || (quiet && (!waitingFor() || now >= until)))
-            break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(bound - now);
-        if (!readSlice(heard, std::min<std::chrono::milliseconds>(kCancelPoll, left))) {
-            ok = false;
-            break;
-        }
-        stripOwed(port, heard, {});
-    }
-    noteWait(false);
-    if (!heard.isEmpty())
-        ++m_droppedReplies;
-    if (!ok)
-        return false;
-    // What was waited for and did not come is taken as lost; should it still come, the
-    // replies after it are taken only once the line has settled behind them.
-    const Clock::time_point now = m_sleeper->steadyNow();
-    const auto before = owed.size();
-    owed.removeIf([&](const LoggerTransport::OwedSerialReply &entry) { return ambiguous(entry) && now >= entry.since + owedPatience(); });
-    if (owed.size() != before)
-        suspectFromNow();
-    if (waitingFor()) {
-        // The line never went quiet for long enough to hear it out.
-        noteTransportStatus(TransportStatus::timeout(
-            localizedFormat(QStringLiteral("%@的线路一直没有安静下来"), {nodeText()})));
-        m_replyProblem = lastTransportStatus().message();
-        m_unsettled = true;
-        return false;
-    }
-    if (const TransportStatus drained = port.drain(); !drained) {
-        noteTransportStatus(drained);
-        return false;
-    }
-    return true;
-}
-
-std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFrames::ReplyShape &shape,
-                                              std::chrono::milliseconds pause)
-{
-    const auto exchangeLock = lockExchange();
-    m_replyProblem.clear();
-    m_dropped.clear();
-    m_outcome = ReplyOutcome::Silent;
-    LoggerTransport *port = transport();
-    if (port && !settleLine(*port, frame, shape)) {
-        if (cancelReadData) {
-            m_outcome = ReplyOutcome::Cancelled;
-            return QByteArray();
-        }
-        if (!m_replyProblem.isEmpty()) {
-            m_outcome = ReplyOutcome::Dropped;
-            return QByteArray();
-        }
-        return std::nullopt;
-    }
-    const int length = int(frame.size());
-    if (write(reinterpret_cast<const unsigned char *>(frame.data()), length) != length)
-        return std::nullopt;
-    if (!m_sleeper->sleepUnlessCancelled(pause, cancelReadData)) {
-        cancelled();
-        oweReply(*port, frame, shape);
-        m_outcome = ReplyOutcome::Cancelled;
-        return QByteArray();
-    }
-    return receive(*port, frame, shape);
-}
-
-QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape)
-{
-    using Clock = std::chrono::steady_clock;
-    QList<LoggerTransport::OwedSerialReply> &owed = port.owedSerialReplies();
-    const auto twin = [&] {
-        return std::find_if(owed.begin(), owed.end(),
-                            [&](const LoggerTransport::OwedSerialReply &entry) { return entry.request == frame; });
-    };
-    const Clock::time_point start = m_sleeper->steadyNow();
-    // The first byte comes within the read timeout; a reply that has begun ends within as
-    // long again, and behind a reply that may have been a stale one the line settles.
-    const Clock::time_point firstBy = start + readTimeout();
-    const Clock::time_point bound = firstBy + readTimeout() + settleTime();
-    // While replies are owed, or one was given up as lost not long ago, a whole reply is
-    // taken only once the line has settled behind it: it may be the front of another.
-    const bool suspect = !owed.isEmpty() || suspicious();
-    QByteArray bytes;
-    m_lastByteAt = start;
-    for (;;) {
-        if (cancelled()) {
-            oweReply(port, frame, shape);
-            m_outcome = ReplyOutcome::Cancelled;
-            return {};
-        }
-        const Clock::time_point now = m_sleeper->steadyNow();
-        if (!bytes.isEmpty()) {
-            stripOwed(port, bytes, frame);
-            if (shape.isWhole(bytes)) {
-                // A reply sent twice, or another right behind this one, follows within a
-                // byte's time or two: nothing may come straight after a reply.
-                if (!suspect && now - m_lastByteAt < kJoinedGap) {
-                    if (!readSlice(bytes, kJoinedGap))
-                        return {};
-                    continue;
-                }
-                if (!suspect || now - m_lastByteAt >= settleTime()) {
-                    // Two replies of the same request were owed here: the one not yet come
-                    // is still owed, as of now.
-                    if (const auto it = twin(); it != owed.end())
-                        it->since = start;
-                    return bytes;
-                }
-            } else if (!bytes.isEmpty() && now - m_lastByteAt >= kCancelPoll && (!suspect || now - m_lastByteAt >= settleTime())) {
-                break;
-            }
-        }
-        if (bytes.isEmpty() && now >= firstBy) {
-            oweReply(port, frame, shape);
-            noteTransportStatus(TransportStatus::timeout(
-                localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count())})));
-            return {};
-        }
-        if (now >= bound)
-            break;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>((bytes.isEmpty() ? firstBy : bound) - now);
-        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kCancelPoll)))
-            return {};
-    }
-    // No whole reply of the kind: dropped and counted; what is still arriving of it must not
-    // run into the next request's reply.
-    ++m_droppedReplies;
-    m_dropped = bytes;
-    m_replyProblem = shape.problem(bytes).value_or(QString());
-    m_outcome = ReplyOutcome::Dropped;
-    m_unsettled = true;
-    // Less than a reply of the kind: the logger may be answering yet.
-    if (bytes.size() < shape.least)
-        oweReply(port, frame, shape);
-    return {};
-}
-
 // ---- identification -----------------------------------------------------------------------
-
-std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause)
-{
-    const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(frame);
-    Q_ASSERT(kind);
-    return exchange(frame, ComFrames::ReplyShape::of(kind.value_or(ComFrames::ReplyKind::Handshake)), pause);
-}
-
-QString ComDevice::replyProblem(const std::optional<QByteArray> &reply) const
-{
-    if (!reply)
-        return lastTransportStatus() ? localizedString(QStringLiteral("数据帧未能完整发出"))
-                                     : lastTransportStatus().message();
-    if (m_outcome == ReplyOutcome::Dropped && !m_replyProblem.isEmpty())
-        return m_replyProblem;
-    return lastTransportStatus() ? localizedString(QStringLiteral("没有应答")) : lastTransportStatus().message();
-}
 
 bool ComDevice::handShark()
 {
@@ -389,10 +91,15 @@ bool ComDevice::handShark()
 
 int ComDevice::getDeviceType()
 {
-    const auto reply = exchange(ComFrames::comRequest(ComFrames::SettingsRequest), kReplyPause);
-    // The type is the low byte of the big-endian word at bytes 2 and 3.
-    if (!reply || reply->isEmpty())
+    // The type is the low byte of the big-endian word at bytes 2 and 3: the settings reply
+    // serves, whichever form the logger sends it in.
+    clearError();
+    const auto reply = exchange(ComFrames::comRequest(ComFrames::SettingsRequest),
+                                ComFrames::ReplyShape::of(ComFrames::ReplyKind::Type), kReplyPause);
+    if (!reply || reply->isEmpty()) {
+        fail(localizedFormat(QStringLiteral("查询%@的型号"), {nodeText()}), replyProblem(reply));
         return -1;
+    }
     return quint8(reply->at(3));
 }
 
@@ -401,36 +108,68 @@ int ComDevice::getDeviceType()
 bool ComDevice::readSetting()
 {
     clearError();
+    m_settingsNotice.clear();
+    m_slowestAnswer = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的参数"), {nodeText()});
-    const auto reply = exchange(ComFrames::comRequest(ComFrames::SettingsRequest), kReplyPause);
+    const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::SettingsRequest),
+                                     ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity()));
     std::optional<QString> problem;
     if (!reply || reply->isEmpty())
         problem = replyProblem(reply);
+    else if (const SerialModelType *type = SerialModelTypes::forClass(className());
+             type && quint8(reply->at(3)) != type->typeByte)
+        // Another model's settings, or no settings reply at all: a record group of a length
+        // the settings reply may have too.
+        problem = localizedFormat(QStringLiteral("参数应答（%1$@字节）报告的型号为0x%2$@，而不是本记录仪的0x%3$@"),
+                                  {reply->size(), QStringLiteral("%1").arg(quint8(reply->at(3)), 2, 16, QLatin1Char('0')),
+                                   QStringLiteral("%1").arg(type->typeByte, 2, 16, QLatin1Char('0'))});
     else
-        problem = ComFrames::settingsReplyProblem(*reply);
+        problem = ComFrames::settingsIntervalProblem(*reply);
     if (problem) {
         fail(step, *problem);
+        qWarning().noquote() << lastError();
         return false;
     }
     // Bytes the logger did not send read as 0xFF, as the loggers' own software expects.
-    QByteArray area(kSettingsRoom, char(0xFF));
+    QByteArray area(ComFrames::kSettingsArea, char(0xFF));
     area.replace(0, reply->size(), *reply);
     config->fromComBuf(area, hasHumidity());
-    if (isSupportAdditional())
-        readAddition();
+    if (LoggerTransport *port = transport()) {
+        port->serialNotes().additionalSettings.reset();
+        port->serialNotes().settingsInDoubt = false;
+    }
+    if (isSupportAdditional() && !readAddition()) {
+        // The settings stand; the fields of the additional settings are not the logger's.
+        m_settingsNotice = lastError();
+        qWarning().noquote() << m_settingsNotice;
+    }
     setUnuseProperty();
     return true;
 }
 
-void ComDevice::readAddition()
+std::optional<QByteArray> ComDevice::readAdditionInto(DeviceConfig &into)
 {
-    const auto reply = exchange(ComFrames::comRequest(ComFrames::AdditionalSettingsRequest), kReplyPause);
-    // Without a whole reply the settings reply's values stay.
-    if (!reply || reply->isEmpty())
-        return;
-    config->fromComAdditionalBuf(*reply);
+    const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::AdditionalSettingsRequest),
+                                     ComFrames::ReplyShape::of(ComFrames::ReplyKind::Additional));
+    if (!reply || reply->isEmpty()) {
+        fail(localizedFormat(QStringLiteral("读取%@的附加参数"), {nodeText()}), replyProblem(reply));
+        return std::nullopt;
+    }
+    into.fromComAdditionalBuf(*reply);
+    return *reply;
+}
+
+bool ComDevice::readAddition()
+{
+    const std::optional<QByteArray> reply = readAdditionInto(*config);
+    if (!reply)
+        return false;
     // The logger keeps Celsius; its figures are shown in the unit of its samples.
     statistics->fromComBuf(*reply, config->TempUnits == DeviceConfig::SerialFahrenheit, isDoubleTemp());
+    // The settings shown hold them now.
+    if (LoggerTransport *port = transport())
+        port->serialNotes().additionalSettings = *reply;
+    return true;
 }
 
 void ComDevice::setUnuseProperty()
@@ -441,8 +180,10 @@ void ComDevice::setUnuseProperty()
 bool ComDevice::readStatistics()
 {
     clearError();
+    m_slowestAnswer = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的统计数据"), {nodeText()});
-    const auto reply = exchange(ComFrames::comRequest(ComFrames::StatisticsRequest), kReplyPause);
+    const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::StatisticsRequest),
+                                     ComFrames::ReplyShape::of(ComFrames::ReplyKind::Statistics));
     if (!reply || reply->isEmpty()) {
         fail(step, replyProblem(reply));
         noteStatisticsRead(false);
@@ -469,8 +210,14 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     bool retried = false;
     // After a reply was given up as lost, it may still come in place of another group's,
     // whole and summed alike: for a while a group is taken only when two replies in a row
-    // agree (a stale group that equals this one's is this one's).
+    // agree (a stale group that equals this one's is this one's). A group equal to one the
+    // logger gave another request lately may be that reply sent again, with this one's
+    // behind it or lost: it too is taken only when the next reply agrees. A next reply that
+    // differs and repeats nothing is this request's, come behind the one sent again: the
+    // replies to the requests asked meanwhile are still to come, and are owed. While replies
+    // are suspect, two replies that agree and equal another request's prove nothing.
     std::optional<QByteArray> unconfirmed;
+    bool unconfirmedRepeats = false;
     int confirmations = 0;
     // The flag is looked at before every try and while a reply is awaited: a silent logger
     // would otherwise hold a cancelled read through all its retries.
@@ -482,12 +229,25 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         }
         if (cancelReadData)
             break;
-        if (!reply->isEmpty() && suspicious() && unconfirmed != reply) {
-            unconfirmed = reply;
-            if (++confirmations <= kGroupRetries + 1)
-                continue;
-            why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));
-            return std::nullopt;
+        // On a suspect line a reply equal to another request's may be a lost one come after
+        // all, with its copy right behind it: two of those agreeing prove nothing.
+        const bool agreementCounts = !(suspicious() && (m_tookRepeat || unconfirmedRepeats));
+        if (!reply->isEmpty() && (unconfirmed != reply || !agreementCounts)) {
+            if (suspicious() || m_tookRepeat) {
+                if (unconfirmed != reply)
+                    unconfirmedRepeats = m_tookRepeat;
+                unconfirmed = reply;
+                if (++confirmations <= kGroupRetries + 1)
+                    continue;
+                why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));
+                return std::nullopt;
+            }
+            if (unconfirmed) {
+                if (LoggerTransport *port = transport()) {
+                    for (int i = m_repliesTaken; i <= confirmations; ++i)
+                        oweReply(*port, ComFrames::recordGroupRequest(group), shape);
+                }
+            }
         }
         if (!reply->isEmpty()) {
             if (retried)
@@ -554,9 +314,21 @@ bool ComDevice::readData()
     clearError();
     beginRead();
     RecordList.clear();
+    m_slowestAnswer = {};
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;
+    // The sample times of a logger that shortens its interval after an alarm follow that
+    // switch, one of the additional settings: without it they are not known.
+    if (isSupportAdditional() && config->Interval.value_or(0) > 60 && !transport()->serialNotes().additionalSettings
+        && !readAdditionInto(*config)) {
+        const QString why = lastError();
+        clearError();
+        fail(localizedFormat(QStringLiteral("读取%@的记录"), {nodeText()}),
+             localizedFormat(QStringLiteral("采样时间取决于附加参数中的报警后缩短间隔，而附加参数没有读到：%@"), {why}));
+        endReadEarly(ReadExtent::Failed, lastError());
+        return false;
+    }
     statistics->config = config;
     const qint64 perGroup = getCountPerGroup();
     // Beyond 256 groups the one-byte group index would wrap and read the first groups again.
@@ -637,15 +409,61 @@ bool ComDevice::syncDeviceClock()
 bool ComDevice::writeSetting()
 {
     clearError();
-    if (!writeUserinfo() && !writeUserinfo())
+    m_settingsNotice.clear();
+    m_slowestAnswer = {};
+    LoggerTransport *port = transport();
+    std::optional<QByteArray> additional;
+    if (port && port->serialNotes().settingsInDoubt) {
+        // The settings shown may not be the logger's: written back, they would undo what it
+        // took, fields the user never touched among them.
+        fail(localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}),
+             localizedString(QStringLiteral("上一次写入参数后没有收到记录仪的确认，不知道它是否接受了那些参数，"
+                                            "因此没有写入任何内容；请重新读取记录仪后再写入")));
+        return false;
+    }
+    if (isSupportAdditional() && port && !port->serialNotes().additionalSettings) {
+        // The additional settings did not come with the settings, so the window could not
+        // show them: the frame must not carry guesses for them. They are read now, before
+        // anything is written, and go back as the logger holds them.
+        const QString step = localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()});
+        DeviceConfig logger = config->copy();
+        additional = readAdditionInto(logger);
+        if (!additional) {
+            const QString why = lastError();
+            clearError();
+            fail(step, localizedFormat(QStringLiteral("记录仪的附加参数（探头类型、存储方式、报警间隔、时间显示、每日极值）没有读到，"
+                                                      "因此没有写入任何内容：%@"),
+                                       {why}));
+            return false;
+        }
+        config->StorageMode = logger.StorageMode;
+        config->sensorType = logger.sensorType;
+        config->IntervalShortened = logger.IntervalShortened;
+        config->TimeShow = logger.TimeShow;
+        config->WarningInterval = logger.WarningInterval;
+        config->dailyExtremum = logger.dailyExtremum;
+        m_settingsNotice = localizedFormat(QStringLiteral("%@的附加参数（探头类型、存储方式、报警间隔、时间显示、每日极值）在读取参数时没有读到，"
+                                                          "已保留记录仪中的值"),
+                                           {nodeText()});
+        qWarning().noquote() << m_settingsNotice;
+    }
+    // Each is tried once more, unless the user cancelled.
+    if (!writeUserinfo() && (cancelReadData || !writeUserinfo()))
         return false;
     m_sleeper->sleep(kReplyPause);
-    if (!syncDeviceClock() && !syncDeviceClock())
+    if (!syncDeviceClock() && (cancelReadData || !syncDeviceClock()))
         return false;
     m_sleeper->sleep(kReplyPause);
     const auto reply = exchange(ComFrames::settingsWrite(*config, isSupportAdditional()), kReplyPause);
-    if (!acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()})))
+    const bool taken = acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}));
+    // A frame that went out unacknowledged may have been taken or not.
+    if (port && m_frameSent)
+        port->serialNotes().settingsInDoubt = !taken;
+    if (!taken)
         return false;
+    // The settings written become the ones shown, with the additional settings read for them.
+    if (port && additional)
+        port->serialNotes().additionalSettings = additional;
     m_sleeper->sleep(kReplyPause);
     return true;
 }

@@ -37,6 +37,9 @@ struct ComScanResult
     QStringList problems;
     // The ports another program holds: a logger may sit behind them.
     QStringList heldElsewhere;
+    // Loggers that answered but could not be read: the port, what arrived and why it was
+    // refused, for the user.
+    QStringList unreadable;
 };
 
 // The serial transport of loggers behind a USB-to-serial bridge. Every exchange is one
@@ -79,20 +82,23 @@ public:
 
     // True when the logger acknowledges the handshake.
     bool handShark();
-    // The model type the logger reports (0 to 255), or -1 without a valid reply.
+    // The model type the logger reports (0 to 255), or -1 without a valid reply (lastError()
+    // says what came).
     int getDeviceType();
 
     // ---- operations --------------------------------------------------------------------
     // Every operation answers false on failure with lastError() naming the node and why
     // (a silent logger with the time waited, a bad checksum, an unplugged port, the
     // system's reason).
-    // The settings reply is taken only whole, with a recording interval; see ComFrames.
-    // Every exchange, the settings, statistics and additional reads and the writes too,
-    // ends when cancelReadData is set.
+    // The settings reply is taken in every form the format allows (ComFrames), with this
+    // model's type and a recording interval. Every exchange, the settings, statistics and
+    // additional reads and the writes too, ends when cancelReadData is set.
     bool readSetting() override;
-    // The additional settings and the logger's statistics of the models that have them;
-    // without a valid reply the values of the settings reply stay.
-    void readAddition();
+    // The additional settings and the logger's statistics of the models that have them,
+    // read with the settings. False without a whole reply: the values of the settings reply
+    // stay, the stream notes that these fields were not read (a settings write reads them
+    // again first) and lastError() says why.
+    bool readAddition();
     // Marks the limits, delays and zone types these loggers do not have as not in use.
     void setUnuseProperty();
     bool readStatistics() override;
@@ -104,69 +110,103 @@ public:
     bool readData() override;
     bool writeUserinfo();
     bool syncDeviceClock() override;
+    // The trip description, the clock and the settings. On a model with additional
+    // settings these go out only over the additional settings read from the logger: when
+    // they did not come with the settings, they are read first, the logger's own values
+    // are written back in place of fields the window could not show, and when they cannot
+    // be read nothing is written.
     bool writeSetting() override;
     bool stopLogging() override;
     // Closes the port; always true.
     bool close() override;
+    // What the last settings read could not read (the additional settings), for the user;
+    // empty when it read everything.
+    const QString &settingsNotice() const { return m_settingsNotice; }
 
 protected:
     std::shared_ptr<Device> makeEmpty() const override { return std::make_shared<ComDevice>(); }
 
-    // Replies that were no whole frame of the kind their request expects, and late replies
-    // counted off as they came, since the object was made.
+    // Replies that were no reply of the kind their request expects, and late replies counted
+    // off as they came, since the object was made.
     qint64 droppedReplies() const { return m_droppedReplies; }
 
 private:
     // The outcome of an exchange that brought no reply.
     enum class ReplyOutcome { Silent, Dropped, Cancelled };
-
     // One exchange: the line is settled, the frame goes out whole, the pause passes, then
-    // the reply is taken only as a whole frame of `shape` (ComFrames::ReplyShape, the one
-    // table of what each request expects). Nothing when the frame did not go out whole or
-    // the port failed; empty when no whole reply came (m_outcome says whether nothing came,
-    // something was dropped, or cancelReadData was set, which every wait looks at).
+    // the reply is taken as a reply of `shape` (ComFrames::ReplyShape, the one table of what
+    // each request expects). Nothing when the frame did not go out whole or the port failed;
+    // empty when no reply came (m_outcome says whether nothing came, something was dropped,
+    // or cancelReadData was set, which every wait looks at).
     //
-    // Replies carry nothing that ties them to their request (a group reply holds only
-    // samples, every read reply starts alike), so every reply given up (a cancel, a
-    // timeout, a reply begun and cut short) is owed on the stream, one entry each, in
-    // order. A logger answers in turn: an owed reply that comes is counted off the front of
-    // what arrives; one that could be taken for this one (the same shape, another request)
-    // is waited for before the request goes out, no longer than owedPatience() after its
-    // own request, and is then taken as lost: for a while after that, a reply is taken only
-    // once the line has settled behind it, so that a lost one coming after all is seen
-    // joined to the next.
+    // Replies carry nothing that ties them to their request and take several lengths, so
+    // the exchange goes by what it knows of the stream. A logger answers in turn: every reply
+    // given up (a cancel, a timeout, a reply begun and cut short) is owed, one entry each,
+    // and counted off the front of what arrives; one that could be taken for this one is
+    // waited for before the request goes out. A reply that was only left unread by a cancel
+    // comes in its time and costs nothing more; one that comes late, or never within
+    // owedPatience(), makes replies suspect for a while (suspicious()): each is taken only
+    // once the line has settled behind it, and a read's only when two in a row agree. A
+    // reply the logger sends again is an extra frame: in front of another it is counted
+    // off; alone, a read's reply equal to another request's is that one sent again, an
+    // acknowledgement is taken once no other follows it within the logger's time, and a
+    // record group (they repeat with the samples) is taken once two in a row agree
+    // (readRecordGroup).
     std::optional<QByteArray> exchange(QByteArrayView frame, const ComFrames::ReplyShape &shape,
                                        std::chrono::milliseconds pause);
-    // The same with the shape the frame's request expects.
+    // The same with the shape the frame's request expects for this model.
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause);
+    // A read request of a model's own kind; after a late or lost reply, asked until two
+    // replies in a row agree (at most a few times): one may be the late one.
+    std::optional<QByteArray> confirmedRead(QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // Before a request: waits for the owed replies this one could be taken for and, after a
     // dropped reply, for the line to settle; bounded in time, named in the progress, ended
     // by a cancel. False when the port failed, the wait was cancelled, or the line never
     // settled (m_replyProblem says so).
     bool settleLine(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // After the pause: the reply, or empty (see exchange).
-    QByteArray receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
-    // Removes whole owed replies from the front of `bytes`, counting them; a reply of the
-    // request `frame` itself with nothing behind it stays.
-    bool stripOwed(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame);
+    QByteArray receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape,
+                       std::chrono::milliseconds pause);
+    // Counts off what lies in front of this request's reply: owed and lost replies, and
+    // replies sent again with another frame behind them. A reply of `frame` itself with
+    // nothing behind it stays, and so does a lost one alone that is whole as `expected`.
+    // True when something was taken off.
+    bool stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
+                    const ComFrames::ReplyShape *expected = nullptr);
+    bool stripOwed(LoggerTransport &port, QList<LoggerTransport::OwedSerialReply> &list, QByteArray &bytes,
+                   QByteArrayView frame, bool lost, const ComFrames::ReplyShape *expected);
+    // A reply sent again, bytes, then a whole reply of `shape`: the first two counted off.
+    void stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
+                         const ComFrames::ReplyShape &shape);
     void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
-    // One slice of a wait: appends what came. False when the port failed.
+    // The reply a request whose reply was taken: remembered a while, for a copy of it.
+    void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
+    // Whether `bytes` equal the reply the logger gave another request lately (or, with
+    // `recentOnly` false, the last one it gave any other request).
+    bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const;
+    // One slice of a wait: appends what came. False when the port failed. A slice of zero
+    // takes only what is there.
     bool readSlice(QByteArray &bytes, std::chrono::milliseconds slice);
     // True (and the transport status says so) when the user cancelled.
     bool cancelled();
-    // Names the wait before a request in the progress, and takes the name away again.
-    void noteWait(bool waiting);
+    // Names the wait before a request in the progress (a late reply, or a line that has not
+    // gone quiet), and takes the name away again.
+    void noteWait(bool waiting, bool forLateReply);
     // Why the exchange that answered `reply` brought no reply.
     QString replyProblem(const std::optional<QByteArray> &reply) const;
-    // How long an owed reply may still come; how long the line must stay quiet to have
-    // settled (longer than a logger leaves between two replies).
     // The read timeout, at most 2 s: the measure of the logger's lateness.
     std::chrono::milliseconds lateness() const;
+    // How long an owed reply may still come; how long the line must stay quiet to have
+    // settled (longer than a logger leaves between two replies).
     std::chrono::milliseconds owedPatience() const;
     std::chrono::milliseconds settleTime() const;
-    // A reply was given up as lost not long ago: it may still come.
+    // How long after a reply another one it displaced would come: the pause, or the slowest
+    // answer of the operation, and the reply's own bytes.
+    std::chrono::milliseconds displacedReplyWait(std::chrono::milliseconds pause,
+                                                 const ComFrames::ReplyShape &shape) const;
+    // A reply was given up as lost, or came late, not long ago: it may still come.
     bool suspicious() const;
-    // Replies are suspect for a while from now: one was given up as lost, or a late one came.
+    // Replies are suspect for a while from now.
     void suspectFromNow();
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
@@ -180,12 +220,16 @@ private:
     // has for the kind: nothing came, or what came was unusable), or, with retry 0, that a
     // group arrived after retries.
     void noteRetry(bool silent, int retry, int allowed);
+    // The additional settings read into `into`, and the reply; nothing without a whole reply
+    // (the values in `into` stay, lastError() says why).
+    std::optional<QByteArray> readAdditionInto(DeviceConfig &into);
     SerialRecordRules recordRules() const;
     quint8 oldStationByte() const;
 
     // A listener to a line that never stops keeps no more than this.
     static constexpr qsizetype kMostHeld = 4 * 10000;
-    // What comes within this of a reply's last byte is joined to it.
+    // What comes within this of a reply's last byte belongs to it: a sum, padding, or another
+    // frame right behind.
     static constexpr std::chrono::milliseconds kJoinedGap{1};
 
     // Shared only so that the class needs no complete type here.
@@ -197,9 +241,30 @@ private:
     // Until then replies are taken only once the line has settled behind them.
     std::chrono::steady_clock::time_point m_suspectUntil;
     std::chrono::steady_clock::time_point m_lastByteAt;
+    // When the last request went out, and its pause.
+    std::chrono::steady_clock::time_point m_requestAt;
+    std::chrono::milliseconds m_pause{0};
+    // The longest a reply took to begin, request to first byte, in the current operation.
+    std::chrono::milliseconds m_slowestAnswer{0};
+    // The bytes after a reply counted off at the end of what had come that may still belong
+    // to it (its sum, padding): taken off when they come before the next reply's marker.
+    qsizetype m_owedTail = 0;
     ReplyOutcome m_outcome = ReplyOutcome::Silent;
     QString m_replyProblem;
     QByteArray m_dropped;
     QString m_retryNote;
+    QString m_settingsNotice;
     qint64 m_droppedReplies = 0;
+    // Frames that came though nothing was asked: replies sent again, bytes before a request.
+    qint64 m_extraFrames = 0;
+    // The last reply taken equals a recent reply of another request: it may be that one sent
+    // again, and the reply to this request still to come.
+    bool m_tookRepeat = false;
+    // How many replies of its request the last exchange took in: two when the reply came twice.
+    int m_repliesTaken = 1;
+    // The last exchange's frame went out (whatever became of its reply).
+    bool m_frameSent = false;
+    // The line was not quiet before the last request: stray bytes may fall into its reply.
+    bool m_lineNoisy = false;
 };
+

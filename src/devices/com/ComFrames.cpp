@@ -131,29 +131,32 @@ QString GroupLength::text() const
     return least == most ? QString::number(least) : QStringLiteral("%1-%2").arg(least).arg(most);
 }
 
-ReplyShape ReplyShape::of(ReplyKind kind)
+ReplyShape ReplyShape::of(ReplyKind kind, bool hasHumidity)
 {
-    const auto ack = [kind](quint8 status) { return ReplyShape{kind, kAckLeast, kAckMost, 1, status, false}; };
+    const auto ack = [kind](quint8 status, qsizetype area) { return ReplyShape{kind, kAckLayout, area, 1, status, false}; };
+    const auto read = [kind](qsizetype layout, qsizetype area) { return ReplyShape{kind, layout, area, 1, std::nullopt, false}; };
     switch (kind) {
     case ReplyKind::Handshake:
-        return ack(kHandshakeAccepted);
+        return ack(kHandshakeAccepted, kShortAckArea);
+    case ReplyKind::Type:
+        return read(kTypeLayout, kSettingsArea);
     case ReplyKind::Settings:
-        return {kind, kSettingsReplySize, kSettingsReplySize, 1, std::nullopt, false};
+        return read(hasHumidity ? kSettingsLayout : kSettingsLayoutWithoutHumidity, kSettingsArea);
     case ReplyKind::Additional:
-        return {kind, kAdditionalReplySize, kAdditionalReplySize, 1, std::nullopt, false};
+        return read(kAdditionalLayout, kAdditionalArea);
     case ReplyKind::Statistics:
-        return {kind, kStatisticsReplySize, kStatisticsReplySize, 1, std::nullopt, false};
+        return read(kStatisticsLayout, kStatisticsArea);
     case ReplyKind::RecordGroup:
         // A group of no records: the marker and the sum.
         return {kind, 2, 2, 1, std::nullopt, true};
     case ReplyKind::UserInfoAck:
-        return ack(kUserInfoWritten);
+        return ack(kUserInfoWritten, kLongAckArea);
     case ReplyKind::ClockAck:
-        return ack(kClockWritten);
+        return ack(kClockWritten, kShortAckArea);
     case ReplyKind::SettingsAck:
-        return ack(kSettingsWritten);
+        return ack(kSettingsWritten, kLongAckArea);
     case ReplyKind::StopAck:
-        return ack(kStopped);
+        return ack(kStopped, kShortAckArea);
     }
     return {};
 }
@@ -173,19 +176,46 @@ bool ReplyShape::isWhole(QByteArrayView bytes) const
     return !problem(bytes);
 }
 
+QString ReplyShape::kindText() const
+{
+    switch (kind) {
+    case ReplyKind::Handshake:
+        return localizedString(QStringLiteral("握手应答"));
+    case ReplyKind::Type:
+    case ReplyKind::Settings:
+        return localizedString(QStringLiteral("参数应答"));
+    case ReplyKind::Additional:
+        return localizedString(QStringLiteral("附加参数应答"));
+    case ReplyKind::Statistics:
+        return localizedString(QStringLiteral("统计数据应答"));
+    case ReplyKind::RecordGroup:
+        return localizedString(QStringLiteral("记录组应答"));
+    case ReplyKind::UserInfoAck:
+    case ReplyKind::ClockAck:
+    case ReplyKind::SettingsAck:
+    case ReplyKind::StopAck:
+        return localizedString(QStringLiteral("写入确认"));
+    }
+    return {};
+}
+
 std::optional<QString> ReplyShape::problem(QByteArrayView bytes) const
 {
     if (bytes.isEmpty())
         return localizedString(QStringLiteral("没有应答"));
+    const QString hex = QStringLiteral("%1").arg(quint8(bytes[0]), 2, 16, QLatin1Char('0'));
     if (!isReadReply(bytes))
-        return localizedFormat(QStringLiteral("应答以0x%@开头，而不是0x55"),
-                               {QStringLiteral("%1").arg(quint8(bytes[0]), 2, 16, QLatin1Char('0'))});
-    if (bytes.size() < least)
-        return localizedFormat(QStringLiteral("应答只有%2$@字节中的%1$@字节"), {bytes.size(), least});
-    if (!fitsLength(bytes.size()))
-        return localizedFormat(QStringLiteral("应答有%1$@字节，而不是一个应答的%2$@字节"),
-                               {bytes.size(), least == most ? QString::number(least)
-                                                            : QStringLiteral("%1-%2").arg(least).arg(most)});
+        return localizedFormat(QStringLiteral("%1$@（%2$@字节）以0x%3$@开头，而不是0x55"), {kindText(), bytes.size(), hex});
+    if (kind == ReplyKind::RecordGroup) {
+        if (!fitsLength(bytes.size()))
+            return localizedFormat(QStringLiteral("应答有%1$@字节，而不是一组记录的%2$@字节"),
+                                   {bytes.size(), least == most ? QString::number(least)
+                                                                : QStringLiteral("%1-%2").arg(least).arg(most)});
+    } else if (bytes.size() < least) {
+        return localizedFormat(QStringLiteral("%1$@只有%2$@字节，少于其格式读取的%3$@字节"), {kindText(), bytes.size(), least});
+    } else if (bytes.size() > most) {
+        return localizedFormat(QStringLiteral("%1$@有%2$@字节，多于格式读取的%3$@字节"), {kindText(), bytes.size(), most});
+    }
     if (status && quint8(bytes[1]) != *status)
         return localizedFormat(QStringLiteral("记录仪应答的状态为0x%1$@，而不是0x%2$@"),
                                {QStringLiteral("%1").arg(quint8(bytes[1]), 2, 16, QLatin1Char('0')),
@@ -233,22 +263,10 @@ std::optional<ReplyKind> replyKindOf(QByteArrayView request)
     return std::nullopt;
 }
 
-std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size)
+std::optional<QString> settingsIntervalProblem(QByteArrayView reply)
 {
-    if (reply.isEmpty())
+    if (reply.size() < 8)
         return localizedString(QStringLiteral("没有应答"));
-    if (!isReadReply(reply))
-        return localizedFormat(QStringLiteral("应答以0x%@开头，而不是0x55"),
-                               {QStringLiteral("%1").arg(quint8(reply[0]), 2, 16, QLatin1Char('0'))});
-    if (reply.size() < size)
-        return localizedFormat(QStringLiteral("应答只有%2$@字节中的%1$@字节"), {reply.size(), size});
-    return std::nullopt;
-}
-
-std::optional<QString> settingsReplyProblem(QByteArrayView reply)
-{
-    if (auto problem = readReplyProblem(reply, kSettingsReplySize))
-        return problem;
     const int hours = qint8(reply[5]);
     const int minutes = qint8(reply[6]);
     const int seconds = qint8(reply[7]);

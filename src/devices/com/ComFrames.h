@@ -87,22 +87,44 @@ struct GroupLength
 };
 
 // ---- the reply each request expects ---------------------------------------------------
-// Every serial exchange takes its reply through this one table: a reply is a whole frame of
-// the kind its request expects (the marker 0x55, the kind's exact length, its status byte
-// or its sum), with nothing before or after it. Replies carry no length, command or group,
-// so the length is what tells a reply from a stale one joined to it; what is no whole frame
-// of the kind is dropped, never read on into.
+// Every serial exchange takes its reply through this one table. Replies carry no length,
+// command or group; what the format tests is the marker 0x55 in byte 0, the status byte of a
+// write's reply and the sum of a record group, and it reads each reply into an area of a
+// given size. So a reply is taken in every form that allows: from the bytes its layout reads
+// for the model (a model without humidity needs none of the humidity bytes) up to the
+// area's size, the bytes beyond the layout ignored (a trailing sum, a zero, padding); a
+// record group is its whole records and their sum over every byte before it. Which reply is
+// whose is the exchange's business (ComDevice): the bytes alone cannot tell a reply from a
+// stale one joined to it.
 enum class ReplyKind : quint8 {
     Handshake,    // 55 A5
-    Settings,     // the settings block, 159 bytes (also answers the type)
-    Additional,   // the additional settings, 31 bytes
-    Statistics,   // the record count and the start, 10 bytes
+    Type,         // the settings reply, of which the type query needs bytes 0-3
+    Settings,     // the settings block (also answers the type)
+    Additional,   // the additional settings
+    Statistics,   // the record count and the start
     RecordGroup,  // 55, the group's records, their sum
     UserInfoAck,  // 55 AB
     ClockAck,     // 55 A3
     SettingsAck,  // 55 A0
     StopAck,      // 55 AA
 };
+
+// The bytes the layouts read: the settings block to the humidity calibration (bytes 157-158),
+// without humidity to the temperature calibration (byte 152); the additional settings to the
+// daily extremes switch (byte 30); the statistics to the start of the recording (bytes 3-9);
+// an acknowledgement to its status (byte 1); the type query to the type (byte 3).
+constexpr qsizetype kSettingsLayout = 159;
+constexpr qsizetype kSettingsLayoutWithoutHumidity = 153;
+constexpr qsizetype kAdditionalLayout = 31;
+constexpr qsizetype kStatisticsLayout = 10;
+constexpr qsizetype kAckLayout = 2;
+constexpr qsizetype kTypeLayout = 4;
+// The areas the format reads each reply into.
+constexpr qsizetype kSettingsArea = 512;
+constexpr qsizetype kAdditionalArea = 512;
+constexpr qsizetype kStatisticsArea = 20;
+constexpr qsizetype kShortAckArea = 10; // handshake, clock, stop
+constexpr qsizetype kLongAckArea = 50;  // trip description, settings
 
 struct ReplyShape
 {
@@ -116,35 +138,26 @@ struct ReplyShape
     // The last byte is the sum of the bytes before it.
     bool summed = false;
 
-    // The shape of `kind`; a record group's lengths are the group's (GroupLength).
-    static ReplyShape of(ReplyKind kind);
+    // The shape of `kind`; the settings layout depends on whether the model has humidity; a
+    // record group's lengths are the group's (ofGroup).
+    static ReplyShape of(ReplyKind kind, bool hasHumidity = true);
     static ReplyShape ofGroup(const GroupLength &length);
     bool fitsLength(qsizetype length) const;
-    // Exactly one whole reply of this shape.
+    // One reply of this shape, in any of its forms.
     bool isWhole(QByteArrayView bytes) const;
-    // Why `bytes` is no whole reply of this shape (nothing when it is one).
+    // Why `bytes` is no reply of this shape (nothing when it is one), naming the kind, what
+    // arrived and what the format asks.
     std::optional<QString> problem(QByteArrayView bytes) const;
+    // "the settings reply", for messages.
+    QString kindText() const;
 };
 
 // The reply `request` (a ComRequest or a ComWritePacket) expects; nothing for a frame of
 // no known request.
 std::optional<ReplyKind> replyKindOf(QByteArrayView request);
 
-// Replies without a sum are trusted only whole: a reply cut short would otherwise be read
-// on into the filler behind it (a settings reply cut to its first byte gives an interval
-// of -3661 s). Their lengths up to the last field read:
-constexpr qsizetype kSettingsReplySize = 159;   // to the humidity calibration, bytes 157-158
-constexpr qsizetype kAdditionalReplySize = 31;  // to the daily extremes switch, byte 30
-constexpr qsizetype kStatisticsReplySize = 10;  // to the start of the recording, bytes 3-9
-// An acknowledgement: the marker and the status; some loggers send one byte more.
-constexpr qsizetype kAckLeast = 2;
-constexpr qsizetype kAckMost = 3;
-
-// Why a reply to a read request cannot be used, or nothing when it can: it must be a read
-// reply of at least `size` bytes.
-std::optional<QString> readReplyProblem(QByteArrayView reply, qsizetype size);
-// The same for the settings reply, whose recording interval must also be one (hours,
-// minutes 0-59 and seconds 0-59, above 0 s): every sample time is counted from it.
-std::optional<QString> settingsReplyProblem(QByteArrayView reply);
+// Why a settings reply that is whole cannot be used: its recording interval must be one
+// (hours, minutes 0-59 and seconds 0-59, above 0 s), for every sample time is counted from it.
+std::optional<QString> settingsIntervalProblem(QByteArrayView reply);
 
 } // namespace ComFrames

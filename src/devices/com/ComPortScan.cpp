@@ -8,6 +8,7 @@
 #include "devices/transport/NodeLock.h"
 #include "devices/transport/SerialPortCandidates.h"
 #include "devices/transport/SerialTransport.h"
+#include "foundation/i18n/FormatText.h"
 
 namespace {
 
@@ -97,9 +98,15 @@ ComScanResult ComDevice::initWithCom(const ComScanSettings &settings)
             result.problems.append(problem(QStringLiteral("%1 does not answer as a logger").arg(path), probe));
             continue;
         }
+        // What the probe gave up or saw is the stream's, whoever speaks on it next.
+        port->serialNotes() = probe.transport()->serialNotes();
         const int type = probe.getDeviceType();
+        port->serialNotes() = probe.transport()->serialNotes();
         if (type <= 0) {
-            result.problems.append(problem(QStringLiteral("%1 does not report its logger type").arg(path), probe));
+            // A logger answered the handshake: what it sent for its type is worth telling.
+            const QString why = probe.lastError();
+            result.problems.append(problem(QStringLiteral("%1 does not report its logger type: %2").arg(path, why), probe));
+            result.unreadable.append(why);
             continue;
         }
         // A logger of a type we do not know must not hide one we know on another port.
@@ -107,14 +114,18 @@ ComScanResult ComDevice::initWithCom(const ComScanSettings &settings)
         if (!device) {
             result.problems.append(
                 QStringLiteral("%1 reports the unknown logger type 0x%2").arg(path).arg(type, 2, 16, QLatin1Char('0')));
+            result.unreadable.append(localizedFormat(QStringLiteral("%1$@上的记录仪报告了未知的型号0x%2$@"),
+                                                     {path, QStringLiteral("%1").arg(type, 2, 16, QLatin1Char('0'))}));
             continue;
         }
         device->setSleeper(sleeper);
         device->setReadTimeout(settings.readTimeout);
         // Settings that did not arrive whole would give every sample a wrong time, and a
-        // write would send them back to the logger: such a logger is not taken.
+        // write would send them back to the logger: such a logger is not taken, and the user
+        // is told what came and why it was refused.
         if (!device->readSetting()) {
             result.problems.append(device->lastError());
+            result.unreadable.append(device->lastError());
             continue;
         }
         // Without its statistics the logger can still be shown and configured; its record

@@ -160,6 +160,11 @@ QString heldElsewhereRefusal(const QString &model, const QString &node)
         .arg(logger);
 }
 
+QString unreadableLoggerRefusal(const QString &why)
+{
+    return localizedString(QStringLiteral("记录仪有应答，但无法读取：%1")).arg(why);
+}
+
 Identification identifyHidDevice(qint32 pid, qint32 vid, quint32 location, const QString &path)
 {
     const HidClassEntry *entry = findHidClass(vid, pid);

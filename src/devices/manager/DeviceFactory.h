@@ -16,8 +16,8 @@
 // the model that code names. Serial loggers behind a bridge are found by the serial scan.
 
 // What identification made of a plug-in: the opened logger, or none. With none, `refusal`
-// is what the user must be told when it is not the logger's fault (another program holds
-// it); empty when nothing needs saying.
+// is what the user must be told: another program holds the logger, or a logger answered but
+// could not be read; empty when nothing needs saying.
 struct Identification
 {
     Identification() = default;
@@ -34,6 +34,9 @@ struct Identification
 // The refusal of a logger that another program holds: `model` (empty when not yet known)
 // and the node name it.
 QString heldElsewhereRefusal(const QString &model, const QString &node);
+// The refusal of a logger that answered but could not be read: `why` names the node, what
+// arrived and why it was refused.
+QString unreadableLoggerRefusal(const QString &why);
 
 // Opens `device` on the HID node and reads its settings and statistics; false when opening
 // or the settings read fails (lastTransportStatus() says when the node was refused).

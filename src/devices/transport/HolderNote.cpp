@@ -14,7 +14,9 @@
 
 namespace {
 
-const QByteArray kMagic = QByteArrayLiteral("corvanelog holder note 1");
+// Notes of earlier builds carry no start time.
+const QByteArray kMagic = QByteArrayLiteral("corvanelog holder note 2");
+const QByteArray kMagicWithoutStart = QByteArrayLiteral("corvanelog holder note 1");
 // A note is a handful of lines; anything longer is no note of ours.
 constexpr qint64 kLargestNote = 4096;
 
@@ -39,8 +41,38 @@ QString noteFileOf(const QString &node)
 struct Note
 {
     qint64 pid = 0;
+    // When that process started, in the system's clock ticks since boot: a PID with its
+    // start time names one process, where a PID alone may have been taken over since.
+    std::optional<qint64> started;
     QString logger;
 };
+
+// The fields of /proc/<pid>/stat from the third on (after the name, which may hold spaces
+// and parentheses); empty for a process that does not exist or cannot be read.
+QList<QByteArray> statFields(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
+}
+
+std::optional<qint64> startTimeOf(qint64 pid)
+{
+    // Field 22, the 20th after the name.
+    const QList<QByteArray> fields = statFields(pid);
+    bool ok = false;
+    const qint64 started = fields.size() > 19 ? fields.at(19).toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(started) : std::nullopt;
+}
+
+QByteArray nameOf(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
 
 std::optional<Note> readNote(const QString &file)
 {
@@ -48,20 +80,37 @@ std::optional<Note> readNote(const QString &file)
     if (!in.open(QIODevice::ReadOnly) || in.size() > kLargestNote)
         return std::nullopt;
     const QList<QByteArray> lines = in.readAll().split('\n');
-    if (lines.size() < 3 || lines.at(0) != kMagic)
+    const bool withStart = !lines.isEmpty() && lines.at(0) == kMagic;
+    if (lines.size() < (withStart ? 4 : 3) || (!withStart && lines.at(0) != kMagicWithoutStart))
         return std::nullopt;
     bool ok = false;
-    const qint64 pid = lines.at(1).toLongLong(&ok);
-    const QString logger = QString::fromUtf8(lines.at(2)).trimmed();
-    if (!ok || pid <= 0 || logger.isEmpty())
+    Note note;
+    note.pid = lines.at(1).toLongLong(&ok);
+    if (!ok || note.pid <= 0)
         return std::nullopt;
-    return Note{pid, logger};
+    if (withStart) {
+        note.started = lines.at(2).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    note.logger = QString::fromUtf8(lines.at(withStart ? 3 : 2)).trimmed();
+    if (note.logger.isEmpty())
+        return std::nullopt;
+    return note;
 }
 
-bool isAlive(qint64 pid)
+// The process that wrote the note still lives: the one with its PID started when it did;
+// for a note without a start time (or whose writer could not read its own), a process with
+// its PID that runs this same program.
+bool writerLives(const Note &note)
 {
     // EPERM: the process exists but belongs to someone else.
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(note.pid), 0) != 0 && errno != EPERM)
+        return false;
+    if (note.started && *note.started > 0)
+        return startTimeOf(note.pid) == note.started;
+    const QByteArray name = nameOf(note.pid);
+    return !name.isEmpty() && name == nameOf(qint64(::getpid()));
 }
 
 } // namespace
@@ -73,8 +122,10 @@ HolderNote::HolderNote(const QString &node, const QString &logger)
     QSaveFile out(m_file);
     QString oneLine = logger;
     oneLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const qint64 pid = qint64(::getpid());
+    const QByteArray started = QByteArray::number(startTimeOf(pid).value_or(0));
     if (!out.open(QIODevice::WriteOnly) ||
-        out.write(kMagic + '\n' + QByteArray::number(qint64(::getpid())) + '\n' + oneLine.toUtf8() + '\n') < 0 ||
+        out.write(kMagic + '\n' + QByteArray::number(pid) + '\n' + started + '\n' + oneLine.toUtf8() + '\n') < 0 ||
         !out.commit()) {
         qWarning().noquote() << "cannot note which logger" << node << "holds:" << out.errorString();
         m_file.clear();
@@ -90,10 +141,15 @@ HolderNote::~HolderNote()
         QFile::remove(m_file);
 }
 
+QString HolderNote::fileFor(const QString &node)
+{
+    return noteFileOf(node);
+}
+
 std::optional<QString> HolderNote::loggerAt(const QString &node)
 {
     const std::optional<Note> note = readNote(noteFileOf(node));
-    if (!note || !isAlive(note->pid))
+    if (!note || !writerLives(*note))
         return std::nullopt;
     return note->logger;
 }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,20 +63,46 @@ public:
     };
     std::vector<OwedReply> &owedReplies() { return m_owedReplies; }
 
-    // The same note for a protocol whose replies cannot be told from each other by their
-    // bytes alone (the serial loggers'): one entry per reply given up, in the order their
-    // requests went out, so that each that still comes is counted off, not taken.
+    // The same notes for a protocol whose replies cannot be told from each other by their
+    // bytes alone (the serial loggers'), on the protocol's clock.
     struct OwedSerialReply
     {
-        QByteArray request;   // the frame whose reply was given up
-        qsizetype least = 0;  // the lengths that reply may have
+        QByteArray request;  // the frame whose reply was given up
+        qsizetype least = 0; // the lengths that reply may have
         qsizetype most = 0;
-        std::chrono::steady_clock::time_point since; // on the protocol's clock
+        std::chrono::steady_clock::time_point since; // when it was given up
+        // By when a logger answering in its own time has sent it: a reply given up only
+        // because the user cancelled before then is no late one, unless the line was heard
+        // without it after that.
+        std::chrono::steady_clock::time_point dueBy;
+        bool missedDue = false;
     };
-    QList<OwedSerialReply> &owedSerialReplies() { return m_owedSerialReplies; }
+    struct SeenSerialReply
+    {
+        QByteArray request;
+        QByteArray reply;
+        std::chrono::steady_clock::time_point at;
+    };
+    struct SerialNotes
+    {
+        // Each reply given up, in the order their requests went out, so that each that still
+        // comes is counted off, not taken.
+        QList<OwedSerialReply> owed;
+        // Those waited for in vain: should one come after all, it is counted off too.
+        QList<OwedSerialReply> lost;
+        // The replies the logger sent lately: one sent again is no answer to another request.
+        QList<SeenSerialReply> seen;
+        // The additional settings as read whole with the settings last read; nothing when
+        // they did not come: a settings write must not go out over fields never read.
+        std::optional<QByteArray> additionalSettings;
+        // A settings frame went out and its acknowledgement never came whole: whether the
+        // logger took it is unknown until its settings are read again.
+        bool settingsInDoubt = false;
+    };
+    SerialNotes &serialNotes() { return m_serialNotes; }
 
 private:
     bool m_replyOwed = false;
     std::vector<OwedReply> m_owedReplies;
-    QList<OwedSerialReply> m_owedSerialReplies;
+    SerialNotes m_serialNotes;
 };

@@ -383,12 +383,12 @@ void QVDeviceSettingViewController::didSaveConfig()
     QPointer<QVDeviceSettingViewController> page(this);
     SettingsWriter::start(logger, settings, this, [page, logger, settings](const SettingsWriter::Outcome &outcome) {
         if (page)
-            page->writeFinished(logger, settings, outcome.ok, outcome.error);
+            page->writeFinished(logger, settings, outcome.ok, outcome.ok ? outcome.notice : outcome.error);
     });
 }
 
 void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const DeviceConfig &written, bool ok,
-                                                  const QString &error)
+                                                  const QString &message)
 {
     if (m_busy) {
         m_busy->hideOverlay();
@@ -396,8 +396,8 @@ void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const
     }
     m_saving = false;
     if (!ok) {
-        qCWarning(lcSettingsPage).noquote() << "the logger did not take the settings:" << error;
-        QVAlertWndController::showInfoMessage(withReason(localizedString(u"参数设置失败"_s), error));
+        qCWarning(lcSettingsPage).noquote() << "the logger did not take the settings:" << message;
+        QVAlertWndController::showInfoMessage(withReason(localizedString(u"参数设置失败"_s), message));
         emit saveFinished(false);
         return;
     }
@@ -409,7 +409,8 @@ void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const
                       localizedFormat(u"%@配置记录仪参数,序列号=%@,CT=%0.1f,CH=%0.1f"_s,
                                       {name, written.Serial.value_or(QString()), written.CalibrationTemp.value_or(0.0),
                                        written.CalibrationHumi.value_or(0.0)}));
-    QVAlertWndController::showInfoMessage(localizedString(u"参数设置成功"_s));
+    // A write that kept fields the page could not show says so.
+    QVAlertWndController::showInfoMessage(withReason(localizedString(u"参数设置成功"_s), message));
     QPointer<QVDeviceSettingViewController> page(this);
     QTimer::singleShot(m_refreshDelayMs, this, [page] {
         const DevicePtr shown = page && page->device() ? page->device() : std::make_shared<Device>();

@@ -110,7 +110,8 @@ protected:
 private:
     void addActions();
     void placeImageView();
-    void writeFinished(const DevicePtr &device, const DeviceConfig &written, bool ok, const QString &error);
+    // `message`: why the write failed, or what the user must know of one that succeeded.
+    void writeFinished(const DevicePtr &device, const DeviceConfig &written, bool ok, const QString &message);
     QString chooseSavePath(const QString &proposedName);
     QString chooseOpenPath();
 

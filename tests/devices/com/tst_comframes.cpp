@@ -21,9 +21,10 @@ private slots:
     void groupSum();
     void groupLength_data();
     void groupLength();
-    void settingsReplyMustHold_data();
-    void settingsReplyMustHold();
-    void statisticsReplyMustBeWhole();
+    void settingsIntervalMustHold_data();
+    void settingsIntervalMustHold();
+    void replyShapes_data();
+    void replyShapes();
 };
 
 void TestComFrames::userInfoFrame_data()
@@ -125,13 +126,21 @@ void TestComFrames::groupSum()
 
 namespace {
 
-// A settings reply of the full 159 bytes with the interval bytes (hours, minutes, seconds).
-QByteArray settingsReply(const char *intervalHex, qsizetype size = 159)
+// A settings reply of the layout's 159 bytes with the interval bytes (hours, minutes, seconds).
+QByteArray settingsReply(const char *intervalHex)
 {
     QByteArray reply(159, '\0');
     reply[0] = char(0x55);
     reply.replace(5, 3, QByteArray::fromHex(intervalHex));
-    reply.truncate(size);
+    return reply;
+}
+
+// A read reply of `size` bytes: the marker, then zeros.
+QByteArray readReply(qsizetype size)
+{
+    QByteArray reply(size, '\0');
+    if (size > 0)
+        reply[0] = char(0x55);
     return reply;
 }
 
@@ -169,17 +178,13 @@ void TestComFrames::groupLength()
     QCOMPARE(ComFrames::GroupLength::of(expected, perGroup, recordSize).fits(length), fits);
 }
 
-void TestComFrames::settingsReplyMustHold_data()
+void TestComFrames::settingsIntervalMustHold_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("problem"); // empty: the reply holds
     QTest::newRow("300 s") << settingsReply("000500") << QString();
     QTest::newRow("1 s") << settingsReply("000001") << QString();
     QTest::newRow("127 h 59 min 59 s") << settingsReply("7f3b3b") << QString();
-    QTest::newRow("nothing") << QByteArray() << QStringLiteral("没有应答");
-    QTest::newRow("cut to its marker") << settingsReply("000500", 1) << QStringLiteral("159字节中的1字节");
-    QTest::newRow("one byte short") << settingsReply("000500", 158) << QStringLiteral("159字节中的158字节");
-    QTest::newRow("not a read reply") << QByteArray::fromHex("00a5") << QStringLiteral("应答以0x00开头");
     QTest::newRow("interval 0") << settingsReply("000000") << QStringLiteral("没有有效的记录间隔（0小时0分0秒）");
     QTest::newRow("60 minutes") << settingsReply("003c00") << QStringLiteral("没有有效的记录间隔");
     QTest::newRow("60 seconds") << settingsReply("00003c") << QStringLiteral("没有有效的记录间隔");
@@ -187,11 +192,11 @@ void TestComFrames::settingsReplyMustHold_data()
                                                       << QStringLiteral("没有有效的记录间隔（-1小时-1分-1秒）");
 }
 
-void TestComFrames::settingsReplyMustHold()
+void TestComFrames::settingsIntervalMustHold()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, problem);
-    const std::optional<QString> found = ComFrames::settingsReplyProblem(reply);
+    const std::optional<QString> found = ComFrames::settingsIntervalProblem(reply);
     if (problem.isEmpty()) {
         QVERIFY2(!found, qPrintable(found.value_or(QString())));
         return;
@@ -200,12 +205,66 @@ void TestComFrames::settingsReplyMustHold()
     QVERIFY2(found->contains(problem), qPrintable(*found));
 }
 
-void TestComFrames::statisticsReplyMustBeWhole()
+// A reply is taken from the bytes its layout reads for the model up to the area the format
+// reads it into, with the marker, status or sum of its kind; what is refused says what came.
+void TestComFrames::replyShapes_data()
 {
-    const QByteArray whole = QByteArray::fromHex("5500fa07e8061e070f1e");
-    QVERIFY(!ComFrames::readReplyProblem(whole, ComFrames::kStatisticsReplySize));
-    QCOMPARE(ComFrames::readReplyProblem(whole.left(9), ComFrames::kStatisticsReplySize),
-             std::optional<QString>(QStringLiteral("应答只有10字节中的9字节")));
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("humidity");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("problem"); // empty: taken
+    using Kind = ComFrames::ReplyKind;
+    const int settings = int(Kind::Settings);
+    QTest::newRow("settings: the layout") << settings << true << readReply(159) << QString();
+    QTest::newRow("settings: a sum behind it") << settings << true << readReply(160) << QString();
+    QTest::newRow("settings: padded to 256") << settings << true << readReply(256) << QString();
+    QTest::newRow("settings: the whole area") << settings << true << readReply(512) << QString();
+    QTest::newRow("settings: beyond the area") << settings << true << readReply(513)
+                                               << QStringLiteral("参数应答有513字节，多于格式读取的512字节");
+    QTest::newRow("settings: one byte short") << settings << true << readReply(158)
+                                              << QStringLiteral("参数应答只有158字节，少于其格式读取的159字节");
+    QTest::newRow("settings without humidity: no humidity bytes") << settings << false << readReply(153) << QString();
+    QTest::newRow("settings without humidity: short of the calibration")
+        << settings << false << readReply(152) << QStringLiteral("参数应答只有152字节，少于其格式读取的153字节");
+    QTest::newRow("settings: not a read reply") << settings << true << QByteArray::fromHex("f555")
+                                                << QStringLiteral("参数应答（2字节）以0xf5开头，而不是0x55");
+    QTest::newRow("type: four bytes") << int(Kind::Type) << false << readReply(4) << QString();
+    QTest::newRow("type: three bytes") << int(Kind::Type) << false << readReply(3)
+                                       << QStringLiteral("参数应答只有3字节，少于其格式读取的4字节");
+    QTest::newRow("additional: the layout") << int(Kind::Additional) << true << readReply(31) << QString();
+    QTest::newRow("additional: a sum behind it") << int(Kind::Additional) << true << readReply(32) << QString();
+    QTest::newRow("additional: one byte short") << int(Kind::Additional) << true << readReply(30)
+                                                << QStringLiteral("附加参数应答只有30字节，少于其格式读取的31字节");
+    QTest::newRow("statistics: the layout") << int(Kind::Statistics) << true << readReply(10) << QString();
+    QTest::newRow("statistics: a sum behind it") << int(Kind::Statistics) << true << readReply(11) << QString();
+    QTest::newRow("statistics: the whole area") << int(Kind::Statistics) << true << readReply(20) << QString();
+    QTest::newRow("statistics: beyond the area") << int(Kind::Statistics) << true << readReply(21)
+                                                 << QStringLiteral("统计数据应答有21字节，多于格式读取的20字节");
+    QTest::newRow("statistics: cut to nine") << int(Kind::Statistics) << true << readReply(9)
+                                             << QStringLiteral("统计数据应答只有9字节，少于其格式读取的10字节");
+    QTest::newRow("acknowledgement: marker and status") << int(Kind::SettingsAck) << true
+                                                        << QByteArray::fromHex("55a0") << QString();
+    QTest::newRow("acknowledgement: with its sum") << int(Kind::SettingsAck) << true << QByteArray::fromHex("55a0f5")
+                                                   << QString();
+    QTest::newRow("acknowledgement: another status") << int(Kind::SettingsAck) << true << QByteArray::fromHex("55a3")
+                                                     << QStringLiteral("记录仪应答的状态为0xa3，而不是0xa0");
+    QTest::newRow("acknowledgement: one byte") << int(Kind::ClockAck) << true << QByteArray::fromHex("55")
+                                               << QStringLiteral("写入确认只有1字节，少于其格式读取的2字节");
+    QTest::newRow("acknowledgement: beyond a clock reply's area") << int(Kind::ClockAck) << true
+                                                                  << QByteArray::fromHex("55a3000000000000000000")
+                                                                  << QStringLiteral("写入确认有11字节，多于格式读取的10字节");
+}
+
+void TestComFrames::replyShapes()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, humidity);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, problem);
+    const ComFrames::ReplyShape shape = ComFrames::ReplyShape::of(ComFrames::ReplyKind(kind), humidity);
+    const std::optional<QString> found = shape.problem(reply);
+    QCOMPARE(found.value_or(QString()), problem);
+    QCOMPARE(shape.isWhole(reply), problem.isEmpty());
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComFrames)

@@ -62,10 +62,21 @@ std::optional<float> tenths(qint16 raw)
     return raw == 8888 ? std::nullopt : std::optional<float>(float(raw) / 10.0f);
 }
 
+// `count` samples whose groups never repeat one another (a group equal to one before it is
+// asked for twice: it may be that one sent again).
+RawSamples unrepeatedSamples(int count)
+{
+    RawSamples samples;
+    for (int i = 0; i < count; ++i)
+        samples.append({qint16(i % 20000 - 9000), qint16(300 + i % 600)});
+    return samples;
+}
+
 } // namespace
 
 // The serial reads over a real pseudo-terminal: settings, statistics and the record groups
-// with their retries, the record rules and the sample times.
+// with their retries, the record rules and the sample times. Late and repeated replies, and
+// every form of reply, play on a virtual clock in tst_comreplies.
 class TestComRead : public QObject
 {
     Q_OBJECT
@@ -90,8 +101,6 @@ private slots:
     void cancelDuringRetriesReturnsPromptly();
     void groupIndexStaysWithinOneByte();
     void unpluggedMidRead();
-    void lateReplyIsNotTheNextAnswer_data();
-    void lateReplyIsNotTheNextAnswer();
     void storedDataSetKeepsItsSamples();
     void recordRules_data();
     void recordRules();
@@ -206,7 +215,8 @@ void TestComRead::unknownRecordCountFailsTheRead_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
-    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply) << QStringLiteral("应答只有10字节中的1字节");
+    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply)
+                                                << QStringLiteral("统计数据应答只有1字节，少于其格式读取的10字节");
 }
 
 void TestComRead::unknownRecordCountFailsTheRead()
@@ -246,13 +256,17 @@ void TestComRead::unknownRecordCountFailsTheRead()
 void TestComRead::readsGroupsUpToTheRecordCount_data()
 {
     QTest::addColumn<QString>("className");
-    QTest::newRow("4-byte records") << QStringLiteral("KQ4HC");
-    QTest::newRow("2-byte records") << QStringLiteral("KQ4");
+    QTest::addColumn<QList<int>>("groups"); // asked for, in order
+    QTest::newRow("4-byte records") << QStringLiteral("KQ4HC") << QList<int>{0, 1, 2};
+    // The ramp repeats every hundred samples: each 2-byte group after the first equals it,
+    // and is asked for again before it is taken (it may be the first sent again).
+    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 1, 2, 2};
 }
 
 void TestComRead::readsGroupsUpToTheRecordCount()
 {
     QFETCH(QString, className);
+    QFETCH(QList<int>, groups);
     SerialTestRig rig(className);
     // The logger holds more than it reports: the read stops at the count.
     const RawSamples samples = SerialLoggerSimulator::rampSamples(300);
@@ -265,10 +279,11 @@ void TestComRead::readsGroupsUpToTheRecordCount()
 
     QVERIFY(rig.device->readData());
 
-    QCOMPARE(rig.simulator.framesWithCode(kGroup),
-             (QList<QByteArray>{QByteArray::fromHex("cc000200ce"), QByteArray::fromHex("cc000201cf"),
-                                QByteArray::fromHex("cc000202d0")}));
-    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>(3, 600ms));
+    QList<QByteArray> requests;
+    for (const int group : std::as_const(groups))
+        requests.append(QByteArray::fromHex(group == 0 ? "cc000200ce" : group == 1 ? "cc000201cf" : "cc000202d0"));
+    QCOMPARE(rig.simulator.framesWithCode(kGroup), requests);
+    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>(groups.size(), 600ms));
     const DeviceDataRecordList &records = rig.device->RecordList;
     QCOMPARE(records.size(), 250);
     const bool humidity = rig.device->hasHumidity();
@@ -295,7 +310,7 @@ void TestComRead::readsGroupsUpToTheRecordCount()
 void TestComRead::requestsEveryGroupByItsIndex()
 {
     SerialTestRig rig(QStringLiteral("KQ4"));
-    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(6600));
+    rig.simulator.setSamples(unrepeatedSamples(6600));
     QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
 
@@ -388,12 +403,13 @@ void TestComRead::retryCounter()
     }
     if (succeeds || later)
         told.append(QString());
-    // The waits for the line to settle are named while they last, and the retry's note comes
-    // back after them.
+    // The waits for the line to settle are named while they last (for a late reply, or for
+    // the line to go quiet after a bad one), and the retry's note comes back after them.
     QStringList retryNotes;
-    const QString settling = QStringLiteral("正在等待%1发完迟到的应答").arg(rig.simulator.slavePath());
+    const QStringList settling = {QStringLiteral("正在等待%1发完迟到的应答").arg(rig.simulator.slavePath()),
+                                  QStringLiteral("正在等待%1的线路安静下来").arg(rig.simulator.slavePath())};
     for (const QString &note : std::as_const(progress.notes)) {
-        if (note != settling && (retryNotes.isEmpty() || retryNotes.last() != note))
+        if (!settling.contains(note) && (retryNotes.isEmpty() || retryNotes.last() != note))
             retryNotes.append(note);
     }
     QCOMPARE(retryNotes, told);
@@ -507,7 +523,7 @@ void TestComRead::groupIndexStaysWithinOneByte()
     // 300 groups of 100 would need group indexes beyond 255; the index would wrap and the
     // first groups' samples would be read again as later ones.
     SerialTestRig rig(QStringLiteral("KQ4"));
-    const RawSamples samples = SerialLoggerSimulator::rampSamples(30000);
+    const RawSamples samples = unrepeatedSamples(30000);
     rig.simulator.setSamples(samples);
     QVERIFY(rig.connectAndIdentify());
     QVERIFY(rig.device->readData());
@@ -546,221 +562,6 @@ void TestComRead::unpluggedMidRead()
     QVERIFY(!rig.device->stopLogging());
     QVERIFY2(rig.device->lastError().contains(QStringLiteral("%1已被拔出").arg(rig.simulator.slavePath())),
              qPrintable(rig.device->lastError()));
-}
-
-// How the wait for the late reply is given up.
-enum class GiveUp { Timeout, CancelInPause, CancelInWait, Nothing };
-
-void TestComRead::lateReplyIsNotTheNextAnswer_data()
-{
-    QTest::addColumn<int>("code");       // of the request answered late (0x05, 0x08: the writes)
-    QTest::addColumn<int>("occurrence"); // of its requests, from 0
-    QTest::addColumn<int>("lateMs");
-    QTest::addColumn<int>("thenMs"); // before the logger answers the requests that came meanwhile
-    QTest::addColumn<int>("timeoutMs");
-    QTest::addColumn<int>("giveUp");
-    QTest::addColumn<int>("held");
-    QTest::addColumn<int>("pacingMs");  // the logger's pause before every reply
-    QTest::addColumn<int>("againMs");   // before the user reads again
-    QTest::addColumn<int>("zerosFrom"); // groups from this one on come as zero bytes, once each; -1: none
-    QTest::addColumn<bool>("chatter");  // after the give-up the line never goes quiet
-    const int timeout = int(GiveUp::Timeout);
-    const int inPause = int(GiveUp::CancelInPause);
-    const int inWait = int(GiveUp::CancelInWait);
-    const int patience = TestSupport::kPatienceMs;
-    const int group = int(kGroup);
-    QTest::newRow("group late, cancelled in the wait") << group << 2 << 1500 << 300 << patience << inWait << 500 << 0 << 0 << -1 << false;
-    QTest::newRow("group late, cancelled in the pause") << group << 2 << 1500 << 300 << patience << inPause << 500 << 0 << 0 << -1 << false;
-    QTest::newRow("group later than the timeout") << group << 2 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
-    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
-    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 1500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
-    // Later than the read timeout after the cancel: the read at once has sent its first
-    // request long before the late reply comes, and alone it is a group of the same length.
-    QTest::newRow("group 3.5 s late, cancelled") << group << 1 << 3500 << 100 << 2000 << inPause << 500 << 0 << 0 << -1 << false;
-    // 324 samples: the last group holds 24, and its sum byte is 0x80, so that with group 0's
-    // reply right behind it the two read as one reply whose last byte is its sum.
-    QTest::newRow("short last group summing to 0x80, cancelled") << group << 3 << 2500 << 0 << 2000 << inPause << 324 << 0 << 0 << -1 << false;
-    QTest::newRow("short last group summing to 0x80, timed out") << group << 3 << 2500 << 0 << 2000 << timeout << 324 << 0 << 0 << -1 << false;
-    // An acknowledgement 3 s late, right in front of the next settings reply: the two start
-    // as a settings reply does and are longer than one; only the exact length tells them apart.
-    QTest::newRow("settings write acknowledged 3 s late") << 0x05 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
-    QTest::newRow("stop acknowledged 3 s late") << 0x08 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
-    QTest::newRow("statistics 3 s late, then settings") << 0x01 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
-    // Zero bytes are a group of the right length whose sum matches; no 0x55 in front.
-    QTest::newRow("zero bytes from the second group on") << group << 0 << 0 << 0 << 2000 << int(GiveUp::Nothing) << 350 << 0 << 0 << 1 << false;
-    // 0.7 s between replies: the late group's retry answers 0.7 s behind it.
-    QTest::newRow("slow logger after one group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << timeout << 350 << 700 << 0 << -1 << false;
-    QTest::newRow("line never quiet after a group given up") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 0 << -1 << true;
-    QTest::newRow("read again 1 s after a cancel, group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 1000 << -1 << false;
-}
-
-// The logger answers one request late: after the user cancelled the wait for it, or after the
-// whole wait; or it misbehaves otherwise (zero bytes, slowly, a line that never goes quiet).
-// What gave it up ends as before; a read at once, and the settings and statistics after it,
-// are the logger's memory, every record in its place, or fail saying so: never the late
-// answer taken for the next request's.
-void TestComRead::lateReplyIsNotTheNextAnswer()
-{
-    QFETCH(int, code);
-    QFETCH(int, occurrence);
-    QFETCH(int, lateMs);
-    QFETCH(int, thenMs);
-    QFETCH(int, timeoutMs);
-    QFETCH(int, giveUp);
-    QFETCH(int, held);
-    QFETCH(int, pacingMs);
-    QFETCH(int, againMs);
-    QFETCH(int, zerosFrom);
-    QFETCH(bool, chatter);
-    SerialTestRig rig(QStringLiteral("KQ4HC"));
-    // Every sample distinct, so that a group in another group's place shows.
-    RawSamples samples;
-    for (int i = 0; i < held; ++i)
-        samples.append({qint16(i - 100), qint16(300 + i * 7 % 600)});
-    if (held % 100 != 0) {
-        // The last group's bytes before its sum add up to 0x80: the sum byte is 0x80 too, and
-        // the whole group sums to 0.
-        const auto groupSum = [&] {
-            unsigned sum = 0x55;
-            for (qsizetype i = held - held % 100; i < held; ++i)
-                for (const qint16 value : {samples[i].temperature, samples[i].humidity})
-                    sum += quint8(value >> 8) + quint8(value);
-            return quint8(sum);
-        };
-        while (groupSum() != 0x80)
-            ++samples.last().humidity;
-    }
-    rig.simulator.setSamples(samples);
-    QVERIFY(rig.connectAndIdentify());
-    rig.device->setReadTimeout(std::chrono::milliseconds(timeoutMs));
-    if (lateMs > 0)
-        rig.simulator.answerLate(quint8(code), occurrence, std::chrono::milliseconds(lateMs),
-                                 std::chrono::milliseconds(thenMs));
-    rig.simulator.setPacing(std::chrono::milliseconds(pacingMs));
-    if (zerosFrom >= 0) {
-        rig.simulator.injectFault(kGroup, SerialFault::None, zerosFrom);
-        // As many as one read tries.
-        rig.simulator.injectFault(kGroup, SerialFault::Zeros, 7);
-    }
-    ComDevice &device = *rig.device;
-    const auto lateRequestSent = [&] { return rig.simulator.framesWithCode(kGroup).size() > occurrence; };
-    // Whatever a read brought is the logger's, every record in its place; whole only when all.
-    const auto exact = [&](bool returned) {
-        const bool whole = device.readExtent == Device::ReadExtent::Whole;
-        QVERIFY2(returned || !whole, qPrintable(device.readError()));
-        QVERIFY2(whole || !device.readError().isEmpty(), "a read cut short says why");
-        QCOMPARE(device.RecordList.size(), whole ? qsizetype(held) : device.RecordList.size());
-        for (qsizetype i = 0; i < device.RecordList.size(); ++i)
-            QVERIFY2(device.RecordList.at(i).Temperature == tenths(samples.at(i).temperature)
-                         && device.RecordList.at(i).Humidity == tenths(samples.at(i).humidity),
-                     qPrintable(QStringLiteral("record %1 of %2").arg(i).arg(device.RecordList.size())));
-    };
-
-    std::atomic<bool> done{false};
-    std::thread user;
-    if (GiveUp(giveUp) == GiveUp::CancelInPause) {
-        // The pauses were forgotten after identification: one per group request so far.
-        rig.sleeper.setOnPause([&](std::chrono::microseconds) {
-            if (rig.sleeper.pauses().size() > occurrence)
-                device.cancelReadData = true;
-        });
-    } else if (GiveUp(giveUp) == GiveUp::CancelInWait) {
-        user = std::thread([&] {
-            while (!done && !lateRequestSent())
-                std::this_thread::sleep_for(5ms);
-            device.cancelReadData = true;
-        });
-    }
-    switch (GiveUp(giveUp) == GiveUp::Nothing ? 0 : code) {
-    case 0:
-        break;
-    case kGroup: {
-        const bool whole = device.readData();
-        done = true;
-        if (user.joinable())
-            user.join();
-        if (GiveUp(giveUp) != GiveUp::Timeout) {
-            QCOMPARE(device.readExtent, Device::ReadExtent::Cancelled);
-            QCOMPARE(device.RecordList.size(), qsizetype(100 * occurrence));
-        }
-        exact(whole);
-        break;
-    }
-    case 0x01:
-        QVERIFY(!device.readStatistics());
-        break;
-    case 0x05:
-        QVERIFY(!device.writeSetting());
-        break;
-    case 0x08:
-        QVERIFY(!device.stopLogging());
-        break;
-    default:
-        QVERIFY(!device.readSetting());
-        break;
-    }
-    rig.sleeper.setOnPause({});
-    device.cancelReadData = false;
-
-    if (chatter) {
-        // Every wait ends on Cancel, and without one within its bound, however long the line
-        // goes on: the settings, statistics and record reads alike.
-        rig.simulator.setChatter(true);
-        const auto endsWithin = [&](const std::function<bool()> &operation, bool cancel) {
-            std::atomic<bool> finished{false};
-            std::thread runner([&] {
-                operation();
-                finished = true;
-            });
-            if (cancel) {
-                std::this_thread::sleep_for(300ms);
-                device.cancelReadData = true;
-            }
-            for (int waited = 0; !finished && waited < TestSupport::kPatienceMs; waited += 10)
-                std::this_thread::sleep_for(10ms);
-            const bool inTime = finished;
-            rig.simulator.setChatter(false);
-            runner.join();
-            device.cancelReadData = false;
-            rig.simulator.setChatter(true);
-            return inTime;
-        };
-        QVERIFY(endsWithin([&] { return device.readSetting(); }, true));
-        QVERIFY(endsWithin([&] { return device.readStatistics(); }, true));
-        QVERIFY(endsWithin([&] { return device.readData(); }, true));
-        QVERIFY(endsWithin([&] { return device.readSetting(); }, false));
-        QVERIFY(endsWithin([&] { return device.readStatistics(); }, false));
-        rig.simulator.setChatter(false);
-    }
-    if (againMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(againMs));
-
-    // The window's Read asks for the settings and the statistics first.
-    const bool settingsFirst = (code != kGroup && code != 0x06) || againMs > 0;
-    if (settingsFirst) {
-        QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
-        QCOMPARE(device.config->Interval, std::optional<qint64>(300));
-        QCOMPARE(device.config->station, std::optional<qint64>(7));
-        QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
-        QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
-        QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
-    }
-    // At once, as a user who reads again right after; then the blocks, as a refresh does. A
-    // read that met zero bytes fails; the next one reads whole.
-    exact(device.readData());
-    bool whole = device.readExtent == Device::ReadExtent::Whole;
-    if (zerosFrom >= 0) {
-        QVERIFY(!whole);
-        exact(device.readData());
-        whole = device.readExtent == Device::ReadExtent::Whole;
-    }
-    QVERIFY2(whole, qPrintable(device.readError()));
-    QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
-    QCOMPARE(device.config->Interval, std::optional<qint64>(300));
-    QCOMPARE(device.config->station, std::optional<qint64>(7));
-    QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
-    QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
-    QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
 }
 
 void TestComRead::storedDataSetKeepsItsSamples()

@@ -7,12 +7,15 @@
 #include "support/SuiteMain.h"
 #include "support/serial/SerialLoggerSimulator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using SerialFault = SerialLoggerSimulator::Fault;
 
 namespace {
@@ -81,6 +84,8 @@ private slots:
     void loggerWithoutStatisticsIsTakenButDoesNotReadEmpty();
     void portThatCannotBeOpenedIsReported();
     void portAnotherProgramHoldsIsNamed();
+    void holderNoteOfAnotherProcessIsNotBelieved_data();
+    void holderNoteOfAnotherProcessIsNotBelieved();
 };
 
 void TestComScan::candidatesAreUsbSerialNodesOfKnownBridges()
@@ -255,8 +260,9 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken_data()
     QTest::addColumn<int>("fault");   // met by the settings read; the type query before it passes
     QTest::addColumn<QString>("reason");
     QTest::newRow("no settings reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
+    // What arrived is named, its kind and length, and what the format asks of it.
     QTest::newRow("settings reply cut to one byte") << int(SerialFault::ShortReply)
-                                                    << QStringLiteral("159字节中的1字节");
+                                                    << QStringLiteral("参数应答只有1字节，少于其格式读取的153字节");
 }
 
 void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
@@ -281,6 +287,8 @@ void TestComScan::loggerWhoseSettingsDoNotHoldIsNotTaken()
     QVERIFY2(problem.contains(QStringLiteral("读取%1的参数").arg(ports.dir.filePath(QStringLiteral("ttyUSB0"))))
                  && problem.contains(reason),
              qPrintable(problem));
+    // A logger answered there: the user is told what came, not left with an empty window.
+    QCOMPARE(result.unreadable, QStringList{problem});
     // Identified no further, and let go.
     QCOMPARE(broken.framesWithCode(0x01).size(), 0);
     SerialTransport again;
@@ -365,6 +373,68 @@ void TestComScan::portAnotherProgramHoldsIsNamed()
     QCOMPARE(HolderNote::loggerAt(logger.slavePath()), std::optional<QString>(expected));
     free.device.reset();
     QVERIFY(!HolderNote::loggerAt(second.heldElsewhere.first()));
+}
+
+void TestComScan::holderNoteOfAnotherProcessIsNotBelieved_data()
+{
+    QTest::addColumn<QString>("holder"); // whose PID the note carries
+    QTest::addColumn<bool>("keepStart");  // the note keeps this process's start time
+    QTest::addColumn<bool>("believed");
+    QTest::newRow("this process") << u"self"_s << true << true;
+    QTest::newRow("a PID that now belongs to another process") << u"other"_s << true << false;
+    QTest::newRow("a note without a start time, of another process") << u"other"_s << false << false;
+    QTest::newRow("a note without a start time, of this process") << u"self"_s << false << true;
+    QTest::newRow("a PID no process has") << u"gone"_s << true << false;
+}
+
+// A note is believed only while the process that wrote it lives: a PID reused by an unrelated
+// process (after the holder ended without removing its note) names no holder.
+void TestComScan::holderNoteOfAnotherProcessIsNotBelieved()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, keepStart);
+    QFETCH(bool, believed);
+    QTemporaryDir dir;
+    const QString node = dir.filePath(u"ttyUSB7"_s);
+    QFile touched(node);
+    QVERIFY(touched.open(QIODevice::WriteOnly));
+    HolderNote note(node, u"KQ-4HC EFA1234"_s);
+    QCOMPARE(HolderNote::loggerAt(node), std::optional<QString>(u"KQ-4HC EFA1234"_s));
+
+    // The note as another process would find it after this one: its PID taken over by an
+    // unrelated program (a `sleep` started here), or by none.
+    QProcess other;
+    qint64 pid = QCoreApplication::applicationPid();
+    if (holder == u"other"_s) {
+        other.start(u"sleep"_s, {u"30"_s});
+        QVERIFY(other.waitForStarted());
+        pid = other.processId();
+    } else if (holder == u"gone"_s) {
+        QProcess ended;
+        ended.start(u"true"_s, {});
+        QVERIFY(ended.waitForFinished());
+        pid = ended.processId() > 0 ? ended.processId() : 999999999;
+    }
+    QFile file(HolderNote::fileFor(node));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QVERIFY(lines.size() >= 4);
+    lines[1] = QByteArray::number(pid);
+    if (!keepStart) {
+        // As an earlier build wrote it: no start time.
+        lines[0] = "corvanelog holder note 1";
+        lines.removeAt(2);
+    }
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(lines.join('\n'));
+    file.close();
+
+    QCOMPARE(HolderNote::loggerAt(node).has_value(), believed);
+    if (other.state() != QProcess::NotRunning) {
+        other.kill();
+        other.waitForFinished();
+    }
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComScan)

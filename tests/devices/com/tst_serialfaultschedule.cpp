@@ -1,15 +1,14 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/statistics/DeviceStatistics.h"
-#include "devices/transport/LoggerTransport.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/serial/SerialLoggerFields.h"
 #include "support/serial/SerialLoggerSimulator.h"
+#include "support/serial/VirtualSerialLine.h"
 
 #include <QTest>
 
-#include <deque>
-#include <functional>
 #include <random>
 
 using namespace std::chrono_literals;
@@ -19,56 +18,17 @@ namespace serialfaultschedule {
 
 using Clock = std::chrono::steady_clock;
 
-// The one clock of a run: the logger double's line and the program's pauses and waits pass
-// on it, so that hours of a misbehaving logger take milliseconds.
-struct VirtualClock
-{
-    Clock::time_point now{};
-    // Looked at whenever time passes (a cancel due at a moment).
-    std::function<void()> onAdvance;
-
-    void advanceTo(Clock::time_point to)
-    {
-        if (to > now)
-            now = to;
-        if (onAdvance)
-            onAdvance();
-    }
-};
-
-class ClockSleeper final : public Sleeper
-{
-public:
-    explicit ClockSleeper(VirtualClock &clock)
-        : m_clock(clock)
-    {
-    }
-    void sleep(std::chrono::microseconds duration) override { m_clock.advanceTo(m_clock.now + duration); }
-    Clock::time_point steadyNow() const override { return m_clock.now; }
-
-private:
-    VirtualClock &m_clock;
-};
-
-// What the logger does with each reply, drawn from the seed.
-struct ReplyFault
-{
-    bool dropped = false;
-    std::chrono::milliseconds late{0};
-    bool duplicated = false;
-    qsizetype cutTo = -1; // keep this many bytes
-    bool zeros = false;
-    bool otherKind = false;
-    QByteArray junkBefore;
-};
-
+// What the logger does, drawn from the seed: the form of its replies and its pace (both
+// within the format), and, unless the seed draws none, faults per reply.
 struct Schedule
 {
     std::mt19937 rng;
+    SerialLoggerSimulator::ReplyForm form = SerialLoggerSimulator::ReplyForm::Layout;
     std::chrono::milliseconds pacing{0};
+    bool faultless = false;
     // Per reply, in percent.
-    int dropPercent = 0, latePercent = 0, duplicatePercent = 0, cutPercent = 0, zerosPercent = 0, otherPercent = 0,
-        junkPercent = 0;
+    int dropPercent = 0, latePercent = 0, duplicatePercent = 0, againPercent = 0, cutPercent = 0, zerosPercent = 0,
+        otherPercent = 0, junkPercent = 0;
     // A stretch of the line that never goes quiet, from the start of the run.
     std::chrono::milliseconds chatterFrom{0}, chatterFor{0};
 
@@ -76,10 +36,16 @@ struct Schedule
         : rng(seed)
     {
         const auto pick = [&](int most) { return int(rng() % unsigned(most + 1)); };
+        form = SerialLoggerSimulator::kReplyForms[rng() % std::size(SerialLoggerSimulator::kReplyForms)];
         pacing = std::chrono::milliseconds(pick(1000));
+        // One seed in four draws no fault of the logger's at all.
+        faultless = rng() % 4 == 0;
+        if (faultless)
+            return;
         dropPercent = pick(8);
         latePercent = pick(20);
         duplicatePercent = pick(6);
+        againPercent = pick(8);
         cutPercent = pick(6);
         zerosPercent = pick(5);
         otherPercent = pick(5);
@@ -90,210 +56,42 @@ struct Schedule
         }
     }
     bool chance(int percent) { return int(rng() % 100) < percent; }
-    ReplyFault next()
+    ReplyFate next(const SerialLoggerSimulator &logger)
     {
-        ReplyFault fault;
-        fault.dropped = chance(dropPercent);
+        ReplyFate fate;
+        if (faultless)
+            return fate;
+        fate.dropped = chance(dropPercent);
         if (chance(latePercent))
             // Up to well past every wait: the read timeout, the wait for an owed reply.
-            fault.late = std::chrono::milliseconds(rng() % 15000);
-        fault.duplicated = chance(duplicatePercent);
+            fate.late = std::chrono::milliseconds(rng() % 15000);
+        fate.duplicated = chance(duplicatePercent);
+        // A logger answering in order that sends a reply once more, up to 3 s after it.
+        if (chance(againPercent))
+            fate.sentAgainAfter = std::chrono::milliseconds(rng() % 3001);
         // One change to a reply's bytes at most: a reply of another kind cut to the length
         // of a reply without a sum would be a well-formed frame of that kind.
-        if (chance(cutPercent))
-            fault.cutTo = qsizetype(rng() % 400);
-        else if (chance(zerosPercent))
-            fault.zeros = true;
-        else
-            fault.otherKind = chance(otherPercent);
+        if (chance(cutPercent)) {
+            fate.cutTo = qsizetype(rng() % 400);
+        } else if (chance(zerosPercent)) {
+            fate.zeros = true;
+        } else if (chance(otherPercent)) {
+            // Of another kind and another length: a reply of the same length and shape is
+            // that kind's, as far as any reader can tell.
+            const QByteArray others[] = {QByteArray::fromHex("55a0"), QByteArray::fromHex("55aa"),
+                                         QByteArray::fromHex("55ab00"), logger.formedReply(0x06),
+                                         logger.formedReply(0x0C)};
+            fate.replacedBy = others[rng() % 5];
+        }
         if (chance(junkPercent)) {
             const int count = 1 + int(rng() % 8);
             // Never the marker: a reply without a sum corrupted into a well-formed frame of
             // its kind is that kind's frame to any reader.
             for (int i = 0; i < count; ++i)
-                fault.junkBefore.append(char(0x56 + rng() % 200));
+                fate.junkBefore.append(char(0x56 + rng() % 200));
         }
-        return fault;
+        return fate;
     }
-};
-
-// The serial line on the virtual clock: what the program writes goes to the logger's own
-// answering code (SerialLoggerSimulator without its pseudo-terminal), and its replies come
-// back byte by byte at 115200 baud, in turn, as the schedule has them.
-class ScheduledLine final : public LoggerTransport
-{
-public:
-    ScheduledLine(SerialLoggerSimulator &logger, VirtualClock &clock, Schedule &schedule)
-        : m_logger(logger)
-        , m_clock(clock)
-        , m_schedule(schedule)
-    {
-    }
-
-    TransportStatus open(const QString &) override { return TransportStatus::ok(); }
-    void close() override { m_open = false; }
-    bool isOpen() const override { return m_open; }
-    QString path() const override { return QStringLiteral("/dev/ttyUSB-scheduled"); }
-
-    TransportStatus write(QByteArrayView bytes, qsizetype *written) override
-    {
-        if (written)
-            *written = bytes.size();
-        if (!m_open)
-            return TransportStatus::closed(QStringLiteral("closed"));
-        // Every write is one whole frame: nothing goes out half.
-        if (m_logger.frameLengthOf(bytes.toByteArray()) != bytes.size())
-            halfFrames.append(bytes.toByteArray());
-        m_pending.append(bytes);
-        for (;;) {
-            if (m_pending.isEmpty())
-                break;
-            const qsizetype length = m_logger.frameLengthOf(m_pending);
-            if (length < 0) {
-                m_pending.remove(0, 1);
-                continue;
-            }
-            if (length == 0 || m_pending.size() < length)
-                break;
-            const QByteArray frame = m_pending.left(length);
-            m_pending.remove(0, length);
-            answer(frame);
-        }
-        return TransportStatus::ok();
-    }
-
-    TransportStatus read(std::span<std::uint8_t> buffer, qsizetype &received, std::chrono::milliseconds timeout) override
-    {
-        received = 0;
-        if (!m_open)
-            return TransportStatus::closed(QStringLiteral("closed"));
-        const Clock::time_point until = m_clock.now + timeout;
-        const std::optional<Clock::time_point> next = nextByte();
-        if (!next || *next > until) {
-            m_clock.advanceTo(until);
-            return TransportStatus::timeout(QStringLiteral("no reply"));
-        }
-        m_clock.advanceTo(*next);
-        while (received < qsizetype(buffer.size())) {
-            const std::optional<std::uint8_t> byte = takeByte();
-            if (!byte)
-                break;
-            buffer[size_t(received++)] = *byte;
-        }
-        return TransportStatus::ok();
-    }
-
-    TransportStatus drain() override
-    {
-        while (takeByte()) {
-        }
-        return TransportStatus::ok();
-    }
-
-    QList<QByteArray> halfFrames;
-
-private:
-    static constexpr std::chrono::microseconds kByteTime{87};
-    static constexpr std::chrono::milliseconds kChatterPace{20};
-
-    void answer(const QByteArray &frame)
-    {
-        const ReplyFault fault = m_schedule.next();
-        QByteArray reply = m_logger.replyTo(frame);
-        if (fault.dropped || reply.isEmpty()) {
-            if (qEnvironmentVariableIsSet("CORVANE_SOAK_TRACE"))
-                printf("%8lld ms: frame %s -> dropped\n", msAt(m_clock.now), frame.left(5).toHex().constData());
-            return;
-        }
-        if (fault.otherKind) {
-            // Of another kind and another length: a reply of the same length and shape is that
-            // kind's, as far as any reader can tell.
-            const QByteArray others[] = {QByteArray::fromHex("55a0"), QByteArray::fromHex("55aa"),
-                                         QByteArray::fromHex("55ab00"), m_logger.settingsImage(),
-                                         m_logger.additionalImage()};
-            reply = others[m_schedule.rng() % 5];
-        }
-        if (fault.zeros)
-            reply.fill('\0');
-        if (fault.cutTo >= 0 && fault.cutTo < reply.size())
-            reply.truncate(fault.cutTo);
-        reply.prepend(fault.junkBefore);
-        if (fault.duplicated)
-            reply += reply;
-        // The logger takes up a request once it has answered the one before.
-        Clock::time_point at = std::max(m_clock.now, m_busyUntil) + m_schedule.pacing + fault.late;
-        for (const char byte : std::as_const(reply)) {
-            m_out.push_back({at, std::uint8_t(byte)});
-            at += kByteTime;
-        }
-        m_busyUntil = at;
-        if (qEnvironmentVariableIsSet("CORVANE_SOAK_TRACE"))
-            printf("%8lld ms: frame %s -> %lld bytes from %lld ms%s%s%s%s%s%s\n", msAt(m_clock.now),
-                   frame.left(5).toHex().constData(), qint64(reply.size()), msAt(at - reply.size() * kByteTime),
-                   fault.late.count() ? " late" : "", fault.cutTo >= 0 ? " cut" : "", fault.duplicated ? " twice" : "",
-                   fault.zeros ? " zeros" : "", fault.otherKind ? " other" : "", fault.junkBefore.isEmpty() ? "" : " junk");
-    }
-    static long long msAt(Clock::time_point at)
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
-    }
-
-    std::optional<Clock::time_point> chatterAfter(Clock::time_point from) const
-    {
-        const Clock::time_point start = Clock::time_point{} + m_schedule.chatterFrom;
-        const Clock::time_point end = start + m_schedule.chatterFor;
-        if (m_schedule.chatterFor.count() == 0 || from >= end)
-            return std::nullopt;
-        if (from <= start)
-            return start;
-        const auto since = from - start;
-        const auto steps = (since + kChatterPace - std::chrono::nanoseconds(1)) / kChatterPace;
-        const Clock::time_point at = start + steps * kChatterPace;
-        return at < end ? std::optional<Clock::time_point>(at) : std::nullopt;
-    }
-
-    std::optional<Clock::time_point> nextByte() const
-    {
-        std::optional<Clock::time_point> next;
-        if (!m_out.empty())
-            next = m_out.front().at;
-        if (const auto chatter = chatterAfter(m_chatterDone)) {
-            if (!next || *chatter < *next)
-                next = *chatter;
-        }
-        return next;
-    }
-
-    // One byte that has arrived by now.
-    std::optional<std::uint8_t> takeByte()
-    {
-        const auto chatter = chatterAfter(m_chatterDone);
-        const bool lineFirst = !m_out.empty() && (!chatter || m_out.front().at <= *chatter);
-        if (lineFirst && m_out.front().at <= m_clock.now) {
-            const std::uint8_t byte = m_out.front().byte;
-            m_out.pop_front();
-            return byte;
-        }
-        if (chatter && *chatter <= m_clock.now) {
-            m_chatterDone = *chatter + std::chrono::nanoseconds(1);
-            return std::uint8_t(0xEE);
-        }
-        return std::nullopt;
-    }
-
-    struct Timed
-    {
-        Clock::time_point at;
-        std::uint8_t byte;
-    };
-    SerialLoggerSimulator &m_logger;
-    VirtualClock &m_clock;
-    Schedule &m_schedule;
-    QByteArray m_pending;
-    std::deque<Timed> m_out;
-    Clock::time_point m_busyUntil{};
-    Clock::time_point m_chatterDone{};
-    bool m_open = true;
 };
 
 std::optional<float> tenths(qint16 raw)
@@ -308,7 +106,32 @@ int bigEndian16(const QByteArray &bytes, int at)
 
 enum class Operation { ReadSettings, ReadStatistics, ReadRecords, WriteSettings, Stop, SetClock };
 
-// One run: a logger of a model drawn from the seed, a schedule of faults, a sequence of
+// What the requests of an operation cost at the logger's own pace when nothing else is
+// waited for: each its pause, or the time until the logger's reply was on the line when that
+// was longer (a slow logger, or one still answering what was asked before), and how many
+// requests went out.
+struct Plain
+{
+    std::chrono::microseconds time{0};
+    int requests = 0;
+};
+
+Plain plainSince(const VirtualSerialLine &line, std::chrono::steady_clock::time_point began)
+{
+    Plain plain;
+    for (const VirtualSerialLine::Answer &answer : line.answers()) {
+        if (answer.asked < began)
+            continue;
+        const std::chrono::microseconds pause = quint8(answer.frame[2]) == 0x02 ? 600ms : 500ms;
+        plain.time += std::max<std::chrono::microseconds>(
+                          pause, std::chrono::duration_cast<std::chrono::microseconds>(answer.until - answer.asked))
+                      + 3ms;
+        ++plain.requests;
+    }
+    return plain;
+}
+
+// One run: a logger of a model drawn from the seed, its form and schedule, a sequence of
 // operations, each checked as it ends. Empty when every invariant held, else what broke.
 QString runSeed(unsigned seed)
 {
@@ -317,21 +140,33 @@ QString runSeed(unsigned seed)
     const QList<SerialLoggerSimulator::Model> &models = SerialLoggerSimulator::models();
     const SerialLoggerSimulator::Model model = models[qsizetype(rng() % unsigned(models.size()))];
     SerialLoggerSimulator logger(QLatin1StringView(model.className));
+    logger.setReplyForm(schedule.form);
     QList<SerialLoggerSimulator::RawSample> samples;
     const int held = int(rng() % 700);
     for (int i = 0; i < held; ++i)
         samples.append({qint16(int(rng() % 600) - 200), qint16(100 + int(rng() % 800))});
     logger.setSamples(samples);
+    // Half the loggers with additional settings shorten their interval to 1 min after a
+    // sample beyond a limit: their sample times need those settings.
+    if (model.additionalSettings && rng() % 2 == 0)
+        logger.setAdditionalBytes(7, QByteArray(1, char(19)));
     const QDateTime start(QDate(2024, 6, 1), QTime(8, 0));
+    const bool trace = qEnvironmentVariableIsSet("CORVANE_SOAK_TRACE");
 
     VirtualClock clock;
-    ClockSleeper sleeper(clock);
-    auto line = std::make_unique<ScheduledLine>(logger, clock, schedule);
-    ScheduledLine &wire = *line;
+    VirtualClockSleeper sleeper(clock);
+    auto line = std::make_unique<VirtualSerialLine>(logger, clock);
+    VirtualSerialLine &wire = *line;
+    wire.pacing = schedule.pacing;
+    wire.trace = trace;
+    wire.fate = [&](const QByteArray &, const QByteArray &) { return schedule.next(logger); };
+    if (schedule.chatterFor.count() > 0)
+        wire.chatter(Clock::time_point{} + schedule.chatterFrom, schedule.chatterFor);
     const std::shared_ptr<ComDevice> device = ComDevice::initWithHandle(model.typeByte, std::move(line));
     if (!device)
         return QStringLiteral("no model for type %1").arg(model.typeByte);
     device->setSleeper(sleeper);
+    const bool humidity = device->hasHumidity();
 
     std::optional<Clock::time_point> cancelAt;
     std::optional<Clock::time_point> cancelledAt;
@@ -344,6 +179,15 @@ QString runSeed(unsigned seed)
 
     bool countKnown = false;
     bool settingsKnown = false;
+    // The settings the program holds are the logger's: read since the last write, or
+    // written whole.
+    bool settingsCurrent = false;
+    // The additional settings came with the settings the program holds.
+    bool additionalRead = false;
+    // A settings write went out unacknowledged since the settings were last read: the next
+    // write is refused (saying so) until they are read again.
+    bool writeInDoubt = false;
+    bool writeExcused = false;
     QList<Operation> operations = {Operation::ReadSettings, Operation::ReadStatistics};
     const int more = 2 + int(rng() % 5);
     for (int i = 0; i < more; ++i)
@@ -351,34 +195,56 @@ QString runSeed(unsigned seed)
 
     for (qsizetype step = 0; step < operations.size(); ++step) {
         const Operation operation = operations[step];
-        if (qEnvironmentVariableIsSet("CORVANE_SOAK_TRACE"))
+        if (trace)
             printf("operation %lld: %d\n", qint64(step), int(operation));
-        const QString where = QStringLiteral("operation %1 (%2) of %3").arg(step).arg(int(operation)).arg(model.className);
+        const QString where = QStringLiteral("operation %1 (%2) of %3, %4 replies%5")
+                                  .arg(step)
+                                  .arg(int(operation))
+                                  .arg(model.className, SerialLoggerSimulator::formName(schedule.form),
+                                       schedule.faultless ? QStringLiteral(", no fault") : QString());
         cancelAt.reset();
         cancelledAt.reset();
         if (rng() % 5 == 0)
             cancelAt = clock.now + std::chrono::milliseconds(rng() % 20000);
         const Clock::time_point began = clock.now;
+        // A logger still sending what was asked before takes up this operation after it.
+        const Clock::time_point busyAtStart = std::max(began, wire.busyUntil());
         const qsizetype settingsWritesBefore = logger.framesWithCode(0x05).size();
         const qsizetype stopsBefore = logger.framesWithCode(0x08).size();
         bool ok = false;
         QString failure;
+        // How many requests the operation makes without faults, for a logger that drew none.
+        int requests = 0;
+        bool paced = true;
         switch (operation) {
         case Operation::ReadSettings: {
             ok = device->readSetting();
+            requests = model.additionalSettings ? 2 : 1;
+            if (ok)
+                additionalRead = device->settingsNotice().isEmpty();
             settingsKnown = settingsKnown || ok;
-            const QByteArray image = logger.settingsImage();
-            const qint64 interval = qint64(qint8(image[5])) * 3600 + qint8(image[6]) * 60 + qint8(image[7]);
-            if (ok && (device->config->Interval != std::optional<qint64>(interval)
-                       || device->config->station != std::optional<qint64>(quint8(image[1]))
-                       || device->config->TempAlarmHigh1 != std::optional<double>(bigEndian16(image, 8) / 10.0)))
-                failure = QStringLiteral("settings read whole but not the logger's (interval %1 for %2)")
-                              .arg(device->config->Interval.value_or(-1))
-                              .arg(interval);
+            writeInDoubt = writeInDoubt && !ok;
+            settingsCurrent = ok || settingsCurrent;
+            const DeviceConfig expected = SerialLoggerFields::loggerSettings(logger, humidity);
+            if (ok) {
+                const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::settingsFields(*device->config, humidity),
+                                                                          SerialLoggerFields::settingsFields(expected, humidity));
+                if (!wrong.isEmpty())
+                    failure = QStringLiteral("settings read whole but not the logger's: ") + wrong.join(u"; ");
+            }
+            if (ok && failure.isEmpty() && model.additionalSettings) {
+                const QStringList wrong = SerialLoggerFields::differences(
+                    SerialLoggerFields::additionalFields(*device->config), SerialLoggerFields::additionalFields(expected));
+                if (device->settingsNotice().isEmpty() && !wrong.isEmpty())
+                    failure = QStringLiteral("additional settings taken but not the logger's: ") + wrong.join(u"; ");
+                else if (!device->settingsNotice().isEmpty() && schedule.faultless && !cancelledAt)
+                    failure = QStringLiteral("the additional settings were not read: ") + device->settingsNotice();
+            }
             break;
         }
         case Operation::ReadStatistics:
             ok = device->readStatistics();
+            requests = 1;
             if (ok && (device->statistics->RecordCount != std::optional<qint64>(held)
                        || device->statistics->StartRecordTime != std::optional<QDateTime>(start)))
                 failure = QStringLiteral("statistics read whole but not the logger's (%1 records for %2)")
@@ -387,9 +253,31 @@ QString runSeed(unsigned seed)
             countKnown = countKnown || ok;
             break;
         case Operation::ReadRecords: {
+            // Sample times that follow the additional settings need them read first.
+            const bool readsAdditional = model.additionalSettings && !additionalRead
+                                         && device->config->Interval.value_or(0) > 60;
             ok = device->readData();
+            const qint64 perGroup = device->getCountPerGroup();
+            requests = int((held + perGroup - 1) / perGroup) + (readsAdditional ? 1 : 0);
             const bool whole = device->readExtent == Device::ReadExtent::Whole;
             const DeviceDataRecordList &records = device->RecordList;
+            // The times the logger's settings give: its interval, 1 min after a sample beyond a
+            // limit where it shortens it.
+            const DeviceConfig settings = SerialLoggerFields::loggerSettings(logger, humidity);
+            const qint64 interval = settings.Interval.value_or(0);
+            const bool shortens = settings.IntervalShortened == 19 && interval > 60;
+            QList<QDateTime> times;
+            QDateTime at = start;
+            for (const DeviceDataRecord &record : records) {
+                times.append(at);
+                const auto beyond = [](const std::optional<float> &value, const std::optional<double> &high,
+                                       const std::optional<double> &low) {
+                    return value && ((high && *value > float(*high)) || (low && *value < float(*low)));
+                };
+                const bool alarm = beyond(record.Temperature, settings.TempAlarmHigh1, settings.TempAlarmLow1)
+                                   || (humidity && beyond(record.Humidity, settings.HumiAlarmHigh, settings.HumiAlarmLow));
+                at = at.addSecs(shortens && alarm ? 60 : interval);
+            }
             if (whole && !ok)
                 failure = QStringLiteral("a failed read says it is whole");
             else if (whole && records.size() != held)
@@ -398,35 +286,86 @@ QString runSeed(unsigned seed)
                 failure = QStringLiteral("a read cut short does not say why");
             for (qsizetype i = 0; failure.isEmpty() && i < records.size(); ++i) {
                 if (i >= samples.size() || records[i].Temperature != tenths(samples[i].temperature)
-                    || (model.hasHumidity && !device->isDoubleTemp()
-                        && records[i].Humidity != tenths(samples[i].humidity)))
+                    || (humidity && !device->isDoubleTemp() && records[i].Humidity != tenths(samples[i].humidity)))
                     failure = QStringLiteral("record %1 of %2 is not the logger's (%3)")
                                   .arg(i)
                                   .arg(records.size())
                                   .arg(whole ? QStringLiteral("whole") : device->readError());
+                else if (settingsCurrent && records[i].date != std::optional<QDateTime>(times[i]))
+                    failure = QStringLiteral("record %1 of %2 is dated %3, not %4")
+                                  .arg(i)
+                                  .arg(records.size())
+                                  .arg(records[i].date ? records[i].date->toString(Qt::ISODate) : QStringLiteral("none"),
+                                       times[i].toString(Qt::ISODate));
             }
             if (ok && !countKnown && failure.isEmpty() && held > 0)
                 failure = QStringLiteral("a read without the record count succeeded");
+            if (failure.isEmpty() && schedule.faultless && !cancelledAt && countKnown && !whole)
+                failure = QStringLiteral("no fault, yet the read is not whole: ") + device->readError();
             break;
         }
         case Operation::WriteSettings: {
             // The window writes only settings it has read: the frame's length follows them.
             if (!settingsKnown)
                 continue;
+            paced = false;
+            const DeviceConfig before = SerialLoggerFields::loggerSettings(logger, humidity);
+            const DeviceConfig shown = *device->config;
+            // The user sets the interval, now and then a limit and an additional field.
+            DeviceConfig expected = before;
             const int minutes = 1 + int(rng() % 59);
             device->config->Interval = minutes * 60;
+            expected.Interval = minutes * 60;
+            if (rng() % 2 == 0) {
+                const double limit = double(int(rng() % 400) - 100) / 10.0;
+                device->config->TempAlarmHigh1 = limit;
+                expected.TempAlarmHigh1 = limit;
+            }
+            const bool additionalSet = model.additionalSettings && rng() % 2 == 0;
+            const qint64 warning = 1 + qint64(rng() % 10);
+            if (additionalSet)
+                device->config->WarningInterval = warning;
             ok = device->writeSetting();
-            const QByteArray image = logger.settingsImage();
-            if (ok && (qint8(image[5]) != 0 || qint8(image[6]) != minutes || qint8(image[7]) != 0))
-                failure = QStringLiteral("settings written but the logger holds others");
+            settingsCurrent = ok;
+            additionalRead = additionalRead || ok;
+            // A write that went out unacknowledged (cancelled) leaves the logger's settings
+            // unknown until they are read again.
+            writeExcused = writeInDoubt;
+            writeInDoubt = !ok && (writeInDoubt || logger.framesWithCode(0x05).size() > settingsWritesBefore);
+            // The fields the window could not show go back as the logger holds them, and the
+            // user is told; otherwise the user's choice is written.
+            if (additionalSet && device->settingsNotice().isEmpty())
+                expected.WarningInterval = warning;
+            const DeviceConfig after = SerialLoggerFields::loggerSettings(logger, humidity);
+            const QStringList fieldsAfter = SerialLoggerFields::settingsFields(after, humidity, false)
+                                            + SerialLoggerFields::additionalFields(after);
+            const QStringList fieldsExpected = SerialLoggerFields::settingsFields(expected, humidity, false)
+                                               + SerialLoggerFields::additionalFields(expected);
+            const QStringList fieldsBefore = SerialLoggerFields::settingsFields(before, humidity, false)
+                                             + SerialLoggerFields::additionalFields(before);
+            if (ok) {
+                const QStringList wrong = SerialLoggerFields::differences(fieldsAfter, fieldsExpected);
+                if (!wrong.isEmpty())
+                    failure = QStringLiteral("settings written, but the logger holds: ") + wrong.join(u"; ");
+            } else {
+                // A write that failed may have gone out or not, but never with other fields.
+                for (qsizetype i = 0; failure.isEmpty() && i < fieldsAfter.size(); ++i) {
+                    if (fieldsAfter[i] != fieldsBefore[i] && fieldsAfter[i] != fieldsExpected[i])
+                        failure = QStringLiteral("a failed write left %1 (was %2)").arg(fieldsAfter[i], fieldsBefore[i]);
+                }
+                // As the window does: a refused write leaves the settings shown.
+                *device->config = shown;
+            }
             break;
         }
         case Operation::Stop:
+            paced = false;
             ok = device->stopLogging();
             if (ok && !logger.isStopped())
                 failure = QStringLiteral("stop acknowledged but the logger records");
             break;
         case Operation::SetClock:
+            paced = false;
             ok = device->syncDeviceClock();
             if (ok && !logger.clock())
                 failure = QStringLiteral("clock acknowledged but never set");
@@ -435,6 +374,22 @@ QString runSeed(unsigned seed)
         const Clock::time_point ended = clock.now;
         if (failure.isEmpty() && !ok && operation != Operation::ReadRecords && device->lastError().isEmpty())
             failure = QStringLiteral("failed without a message");
+        // A logger that drew no fault is read and written whole; only a cancel, or a count
+        // the cancel left unknown, excuses a failure.
+        if (failure.isEmpty() && schedule.faultless && !cancelledAt && !ok
+            && !(operation == Operation::ReadRecords && !countKnown)
+            && !(operation == Operation::WriteSettings && writeExcused))
+            failure = QStringLiteral("no fault, yet it failed: ") + device->lastError();
+        if (failure.isEmpty() && schedule.faultless && !cancelledAt && paced && ok) {
+            const Plain plain = plainSince(wire, began);
+            const auto allowed = (plain.time * 6) / 5 + (busyAtStart - began) + 50ms;
+            if (ended - began > allowed)
+                failure = QStringLiteral("no fault, yet it took %1 ms, a plain one %2 ms")
+                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(ended - began).count())
+                              .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain.time).count());
+            else if (plain.requests > requests)
+                failure = QStringLiteral("no fault, yet it made %1 requests, a plain one %2").arg(plain.requests).arg(requests);
+        }
         if (failure.isEmpty() && logger.framesWithCode(0x05).size() - settingsWritesBefore > 1)
             failure = QStringLiteral("the settings were written twice");
         if (failure.isEmpty() && logger.framesWithCode(0x08).size() - stopsBefore > 1)
@@ -469,14 +424,19 @@ unsigned environmentNumber(const char *name, unsigned fallback)
 
 using namespace serialfaultschedule;
 
-// A search for the next misbehaving logger: every seed draws a logger, a schedule of faults
-// (replies late up to well past every wait, several owed at once, duplicated, dropped, cut
-// short, joined to the next, of another kind, junk and zero bytes, a line that never goes
-// quiet, 0 to 1 s between replies, a cancel at any point) and a sequence of operations,
-// played on one virtual clock. Every operation ends exact and whole, or failed with a
-// message; nothing is written twice or half; settings shown are the logger's; a cancel ends
-// it. CORVANE_SOAK_SEEDS and CORVANE_SOAK_FIRST_SEED choose the seeds (scripts run
-// thousands); each failing seed is printed so that it can be replayed as a row below.
+// A search for the next misbehaving logger: every seed draws a logger, the form of its
+// replies (the layout alone, with a sum or a zero behind it, padded to the format's area,
+// without the humidity bytes), its pace (0 to 1 s), and, in three seeds of four, a schedule
+// of faults (replies late up to well past every wait, several owed at once, sent twice,
+// sent again up to 3 s later by a logger answering in order, dropped, cut short, joined to
+// the next, of another kind, junk and zero bytes, a line that never goes quiet), with a
+// cancel at any point and a sequence of operations, played on one virtual clock. A logger
+// that drew no fault is read and written whole and exact (records, their times, settings
+// and additional settings) at the pace of a plain read; one that drew faults is read exact
+// or fails with a message, never whole with another's records; after a write the logger
+// holds what the user set and every other field as it was; nothing is written twice or
+// half; a cancel ends it. CORVANE_SOAK_SEEDS and CORVANE_SOAK_FIRST_SEED choose the seeds
+// (scripts run thousands); each failing seed is printed so that it can be replayed below.
 class TestSerialFaultSchedule : public QObject
 {
     Q_OBJECT
@@ -493,7 +453,9 @@ void TestSerialFaultSchedule::seededSchedules()
     const unsigned count = environmentNumber("CORVANE_SOAK_SEEDS", 300);
     const unsigned first = environmentNumber("CORVANE_SOAK_FIRST_SEED", 1);
     int failing = 0;
+    int faultless = 0;
     for (unsigned seed = first; seed < first + count; ++seed) {
+        faultless += Schedule(seed).faultless ? 1 : 0;
         const QString what = runSeed(seed);
         if (what.isEmpty())
             continue;
@@ -501,19 +463,20 @@ void TestSerialFaultSchedule::seededSchedules()
         printf("FAILING SEED %u: %s\n", seed, qPrintable(what));
         fflush(stdout);
     }
-    printf("serial fault schedule: %u seeds from %u, %d failing\n", count, first, failing);
+    printf("serial fault schedule: %u seeds from %u (%d without faults), %d failing\n", count, first, faultless,
+           failing);
     QCOMPARE(failing, 0);
 }
 
 void TestSerialFaultSchedule::replayedSeeds_data()
 {
     QTest::addColumn<unsigned>("seed");
-    // Seeds that found faults in earlier builds' serial transport: records, settings and
-    // statistics not the logger's (28, 57, 60, 65), a reply sent twice taken for the next
-    // group (181), a late group counted off for another (4437), a cut reply of another kind.
-    // 12, 28 and 60 also fail where a reply is taken at any length from its kind's least on
-    // (a statistics reply with a stale one joined to it reads as 1792 records).
-    for (const unsigned seed : {12u, 28u, 57u, 60u, 65u, 181u, 2911u, 4437u})
+    // 29875: a talking line's byte inside a settings reply sent twice; 29422, 35981: a stale
+    // group sent again with bytes in front of it, this request's reply coming late behind it;
+    // 45309: a group's late reply and its copy taken for the next group's, 7 s after it;
+    // 39464: a talking line's bytes behind a spoilt last group ending in a matching sum;
+    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by.
+    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 

@@ -23,6 +23,9 @@ constexpr int kClockAt = 31;
 constexpr int kTripAt = 38;
 constexpr int kTripBytes = 100;
 constexpr int kAdditionalSize = 31;
+constexpr int kStatisticsSize = 10;
+// A model without humidity needs no byte from the humidity limits on.
+constexpr int kSettingsWithoutHumidity = 153;
 
 // Serial device states: 1 recording, 2 stopped.
 constexpr char kStopped = 2;
@@ -230,6 +233,15 @@ void SerialLoggerSimulator::serve(QByteArray &pending)
         if (sum8(frame.left(length - 1)) != quint8(frame.back()))
             continue; // a logger ignores a frame whose sum is wrong
         const std::optional<LateReply> late = lateness(code);
+        std::optional<std::chrono::milliseconds> again;
+        {
+            std::lock_guard lock(m_mutex);
+            const int occurrence = m_requests.value(code) - 1;
+            for (const LateReply &planned : std::as_const(m_againReplies)) {
+                if (planned.code == code && planned.occurrence == occurrence)
+                    again = planned.delay;
+            }
+        }
         const QByteArray reply = answer(frame, code);
         if (reply.isEmpty())
             continue;
@@ -239,6 +251,12 @@ void SerialLoggerSimulator::serve(QByteArray &pending)
         if (m_stop)
             return;
         sendReply(reply);
+        if (again) {
+            hold(*again);
+            if (m_stop)
+                return;
+            sendReply(reply);
+        }
         if (late)
             hold(late->then);
 
@@ -293,7 +311,7 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
             reply = m_additional;
             break;
         case 0x01:
-            reply = QByteArray(10, '\0');
+            reply = QByteArray(kStatisticsSize, '\0');
             reply[0] = char(kReadReply);
             putBE16(reply, 1, m_reportedCount.value_or(qint16(m_samples.size())));
             putDate(reply, 3, m_start);
@@ -333,6 +351,7 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
         reply = recordGroup(quint8(frame[3]));
     if (reply.isEmpty())
         return {};
+    reply = inForm(reply, code);
 
     const bool group = request && code == 0x02;
     switch (fault.value_or(Fault::NoAnswer)) {
@@ -355,6 +374,81 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
         break;
     case Fault::None:
     case Fault::NoAnswer:
+        break;
+    }
+    return reply;
+}
+
+const char *SerialLoggerSimulator::formName(ReplyForm form)
+{
+    switch (form) {
+    case ReplyForm::Layout:
+        return "layout";
+    case ReplyForm::TrailingSum:
+        return "trailing sum";
+    case ReplyForm::TrailingZero:
+        return "trailing zero";
+    case ReplyForm::Padded:
+        return "padded";
+    case ReplyForm::WithoutHumidity:
+        return "without humidity";
+    }
+    return "";
+}
+
+qsizetype SerialLoggerSimulator::layoutLength(quint8 code) const
+{
+    switch (code) {
+    case 0x06:
+        return kSettingsSize;
+    case 0x0C:
+        return kAdditionalSize;
+    case 0x01:
+        return kStatisticsSize;
+    case 0x02:
+        return -1;
+    default:
+        return 2;
+    }
+}
+
+QByteArray SerialLoggerSimulator::inForm(QByteArray reply, quint8 code) const
+{
+    if (code == 0x02)
+        return reply;
+    reply.truncate(layoutLength(code));
+    qsizetype length = -1;
+    ReplyForm form = ReplyForm::Layout;
+    {
+        std::lock_guard lock(m_mutex);
+        length = m_lengths.value(code, -1);
+        form = m_form;
+    }
+    if (length >= 0) {
+        if (length > reply.size()) {
+            const quint8 sum = sum8(reply);
+            reply.append(char(sum));
+        }
+        reply.resize(length, '\0');
+        return reply;
+    }
+    switch (form) {
+    case ReplyForm::Layout:
+        break;
+    case ReplyForm::TrailingSum:
+        reply.append(char(sum8(reply)));
+        break;
+    case ReplyForm::TrailingZero:
+        reply.append('\0');
+        break;
+    case ReplyForm::Padded:
+        // The areas of the format: settings and additional settings 512, statistics 20,
+        // acknowledgements 10 at least.
+        reply.resize(code == 0x06 || code == 0x0C ? 512 : code == 0x01 ? 20 : 10, '\0');
+        break;
+    case ReplyForm::WithoutHumidity:
+        if (code == 0x06 && !m_model.hasHumidity)
+            reply.truncate(kSettingsWithoutHumidity);
         break;
     }
     return reply;
@@ -479,6 +573,25 @@ QByteArray SerialLoggerSimulator::additionalImage() const
     return m_additional;
 }
 
+QByteArray SerialLoggerSimulator::formedReply(quint8 code) const
+{
+    QByteArray reply;
+    {
+        std::lock_guard lock(m_mutex);
+        if (code == 0x06) {
+            reply = m_settings;
+        } else if (code == 0x0C) {
+            reply = m_additional;
+        } else if (code == 0x01) {
+            reply = QByteArray(kStatisticsSize, '\0');
+            reply[0] = char(kReadReply);
+            putBE16(reply, 1, m_reportedCount.value_or(qint16(m_samples.size())));
+            putDate(reply, 3, m_start);
+        }
+    }
+    return reply.isEmpty() ? reply : inForm(reply, code);
+}
+
 void SerialLoggerSimulator::setSamples(const QList<RawSample> &samples)
 {
     std::lock_guard lock(m_mutex);
@@ -524,6 +637,27 @@ void SerialLoggerSimulator::answerLate(quint8 code, int occurrence, std::chrono:
 {
     std::lock_guard lock(m_mutex);
     m_lateReplies.append({code, m_requests.value(code) + occurrence, delay, then});
+}
+
+void SerialLoggerSimulator::setReplyForm(ReplyForm form)
+{
+    std::lock_guard lock(m_mutex);
+    m_form = form;
+}
+
+void SerialLoggerSimulator::setReplyLength(quint8 code, qsizetype length)
+{
+    std::lock_guard lock(m_mutex);
+    if (length < 0)
+        m_lengths.remove(code);
+    else
+        m_lengths.insert(code, length);
+}
+
+void SerialLoggerSimulator::sendAgain(quint8 code, int occurrence, std::chrono::milliseconds after)
+{
+    std::lock_guard lock(m_mutex);
+    m_againReplies.append({code, m_requests.value(code) + occurrence, after, std::chrono::milliseconds(0)});
 }
 
 void SerialLoggerSimulator::setPacing(std::chrono::milliseconds pacing)

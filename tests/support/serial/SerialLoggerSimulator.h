@@ -46,6 +46,17 @@ public:
         Zeros,       // as many bytes as the reply, all 0x00
     };
 
+    // How the logger words its replies other than record groups, all within the format: the
+    // bytes of the layout alone (the settings up to the humidity calibration, 159 bytes; the
+    // additional settings 31; the statistics 10; an acknowledgement 2), followed by their
+    // sum, or by a zero byte, or padded with zeros to the area the format reads them into
+    // (512, 512, 20, 10), or, for a model without humidity, a settings reply without the
+    // humidity bytes (153).
+    enum class ReplyForm { Layout, TrailingSum, TrailingZero, Padded, WithoutHumidity };
+    static constexpr ReplyForm kReplyForms[] = {ReplyForm::Layout, ReplyForm::TrailingSum, ReplyForm::TrailingZero,
+                                                ReplyForm::Padded, ReplyForm::WithoutHumidity};
+    static const char *formName(ReplyForm form);
+
     struct RawSample
     {
         qint16 temperature; // tenths, 8888: no value
@@ -72,6 +83,9 @@ public:
     void setAdditionalBytes(int offset, const QByteArray &bytes);
     QByteArray settingsImage() const;
     QByteArray additionalImage() const;
+    // The reply to a settings (0x06), additional-settings (0x0C) or statistics (0x01) request
+    // as the logger words it now, its form applied; nothing is recorded or changed.
+    QByteArray formedReply(quint8 code) const;
     // The samples held, and the count and start the statistics reply reports (by default the
     // number of samples held).
     void setSamples(const QList<RawSample> &samples);
@@ -91,6 +105,18 @@ public:
     // replies run together on the line.
     void answerLate(quint8 code, int occurrence, std::chrono::milliseconds delay,
                     std::chrono::milliseconds then = std::chrono::milliseconds(0));
+
+    // The form of every reply but the record groups'.
+    void setReplyForm(ReplyForm form);
+    // Replies to requests with this code are exactly `length` bytes long: cut short, or
+    // longer with their sum and zero bytes behind the layout; -1: the form's length.
+    void setReplyLength(quint8 code, qsizetype length);
+    // The bytes of the layout of this code's reply for this model (the form's starting point).
+    qsizetype layoutLength(quint8 code) const;
+    // The `occurrence`-th request (from 0, counted from now) with this code is answered as
+    // usual and its reply sent once more `after` its end, before whatever was asked
+    // meanwhile: a logger answering in order that repeats itself.
+    void sendAgain(quint8 code, int occurrence, std::chrono::milliseconds after);
 
     // Every reply goes out this long after the logger took up its request (a slow logger).
     void setPacing(std::chrono::milliseconds pacing);
@@ -124,6 +150,8 @@ private:
     // The reply to one frame (empty: none), with the memory changed by a write.
     QByteArray answer(const QByteArray &frame, quint8 code);
     QByteArray recordGroup(int group) const;
+    // The reply of the layout in the form chosen.
+    QByteArray inForm(QByteArray reply, quint8 code) const;
     void applySettingsWrite(const QByteArray &frame);
     void applyClockWrite(const QByteArray &frame);
     std::optional<Fault> takeFault(quint8 code);
@@ -161,6 +189,9 @@ private:
     QHash<quint8, int> m_unplugAfter;
     QHash<quint8, int> m_replies;
     QList<LateReply> m_lateReplies;
+    QList<LateReply> m_againReplies;
+    ReplyForm m_form = ReplyForm::Layout;
+    QHash<quint8, qsizetype> m_lengths;
     QHash<quint8, int> m_requests;
     std::atomic<qint64> m_pacingMs{0};
     std::atomic<bool> m_chatter{false};

@@ -41,6 +41,8 @@ void SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings
     QThread *worker = QThread::create([device, writer, receiver, finished = std::move(finished)]() mutable {
         Outcome outcome;
         outcome.ok = writer->writeSetting();
+        if (const auto *serial = dynamic_cast<const ComDevice *>(writer.get()); serial && outcome.ok)
+            outcome.notice = serial->settingsNotice();
         if (!outcome.ok) {
             outcome.error = writer->lastError();
             if (outcome.error.isEmpty() && !writer->lastTransportStatus().isOk())

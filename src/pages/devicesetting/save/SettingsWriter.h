@@ -21,6 +21,9 @@ struct Outcome
     bool ok = false;
     // What failed, as the device layer words it; empty on success or when it said nothing.
     QString error;
+    // What the user must know of a write that succeeded (fields kept as the logger holds
+    // them because they could not be shown); empty when nothing.
+    QString notice;
 };
 
 using Finished = std::function<void(const Outcome &outcome)>;

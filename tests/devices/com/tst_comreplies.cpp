@@ -1,0 +1,663 @@
+#include "devices/DeviceConfig.h"
+#include "devices/com/ComDevice.h"
+#include "devices/statistics/DeviceStatistics.h"
+#include "support/StoreTestProfile.h"
+#include "support/SuiteMain.h"
+#include "support/TestSupport.h"
+#include "support/serial/SerialLoggerFields.h"
+#include "support/serial/VirtualSerialRig.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+using SerialFault = SerialLoggerSimulator::Fault;
+using RawSamples = QList<SerialLoggerSimulator::RawSample>;
+
+// Named: the suites of a folder may be compiled together.
+namespace comreplies {
+
+constexpr quint8 kGroupCode = 0x02;
+
+std::optional<float> sampleValue(qint16 raw)
+{
+    return raw == 8888 ? std::nullopt : std::optional<float>(float(raw) / 10.0f);
+}
+
+// `count` samples, every one distinct, so that a group in another group's place shows.
+RawSamples distinctSamples(int count)
+{
+    RawSamples samples;
+    for (int i = 0; i < count; ++i)
+        samples.append({qint16(i - 100), qint16(300 + i * 7 % 600)});
+    return samples;
+}
+
+// Collects the notes a read tells the progress window.
+class NoteLog : public DeviceDelegate
+{
+public:
+    void readDataProgress(qint64, qint64) override {}
+    void readDataNote(const QString &note) override { notes.append(note); }
+    QStringList notes;
+};
+
+// Whatever a read brought is the logger's, every record in its place; whole only when all.
+QString recordsAmiss(const ComDevice &device, const RawSamples &samples, bool humidity)
+{
+    const bool whole = device.readExtent == Device::ReadExtent::Whole;
+    if (!whole && device.readError().isEmpty())
+        return QStringLiteral("a read cut short does not say why");
+    if (whole && device.RecordList.size() != samples.size())
+        return QStringLiteral("whole with %1 of %2 records").arg(device.RecordList.size()).arg(samples.size());
+    for (qsizetype i = 0; i < device.RecordList.size(); ++i) {
+        if (i >= samples.size() || device.RecordList.at(i).Temperature != sampleValue(samples.at(i).temperature)
+            || (humidity && device.RecordList.at(i).Humidity != sampleValue(samples.at(i).humidity)))
+            return QStringLiteral("record %1 of %2 is not the logger's").arg(i).arg(device.RecordList.size());
+    }
+    return {};
+}
+
+// The window's Read: the settings, the statistics, then the records.
+bool readLikeTheWindow(ComDevice &device)
+{
+    return device.readSetting() && device.readStatistics() && device.readData();
+}
+
+} // namespace comreplies
+
+using namespace comreplies;
+
+// Serial replies of every form and time the format allows, and the faults around them, on a
+// virtual clock: a logger answering late, one that sends a reply again, one whose reply goes
+// lost, a read cancelled mid-way, each as it would play on the line, in milliseconds and the
+// same on any machine. The terminal path itself is tst_comread's and tst_serialtransport's.
+class TestComReplies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void replyLengthWalk_data();
+    void replyLengthWalk();
+    void cancelThenReadAgain_data();
+    void cancelThenReadAgain();
+    void groupSentAgain_data();
+    void groupSentAgain();
+    void lostAdditionalBeforeWrite_data();
+    void lostAdditionalBeforeWrite();
+    void lateThreeByteAcknowledgement();
+    void garbledCopiesAreNoReply_data();
+    void garbledCopiesAreNoReply();
+    void talkingLineIsNoLateReply();
+    void replyBeyondTheOwedWait();
+    void lateReplyIsNotTheNextAnswer_data();
+    void lateReplyIsNotTheNextAnswer();
+
+private:
+    std::unique_ptr<StoreTestProfile> m_profile;
+};
+
+void TestComReplies::initTestCase()
+{
+    TestSupport::initTestApplication();
+    m_profile = std::make_unique<StoreTestProfile>();
+}
+
+void TestComReplies::replyLengthWalk_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("layout"); // the bytes its layout reads for the model
+    QTest::addColumn<int>("area");   // what the format reads it into
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("kind");
+    struct Kind
+    {
+        const char *className;
+        int code;
+        int layout;
+        int area;
+        const char *kind;
+    };
+    const Kind kinds[] = {
+        {"HDQ8", 0x06, 159, 512, "参数应答"},   {"KQ4", 0x06, 153, 512, "参数应答"},
+        {"HDQ8", 0x0C, 31, 512, "附加参数应答"}, {"HDQ8", 0x01, 10, 20, "统计数据应答"},
+        {"KQ4", 0x01, 10, 20, "统计数据应答"},   {"HDQ8", 0x07, 2, 10, "写入确认"},
+        {"KQ4", 0x07, 2, 10, "写入确认"},
+    };
+    for (const Kind &kind : kinds) {
+        for (int delta = -9; delta <= 9; ++delta) {
+            const int length = kind.layout + delta;
+            if (length < 1)
+                continue;
+            QTest::addRow("%s 0x%02x, %d bytes", kind.className, kind.code, length)
+                << QString::fromLatin1(kind.className) << kind.code << kind.layout << kind.area << length
+                << QString::fromUtf8(kind.kind);
+        }
+    }
+    // The far end of the area, and one byte beyond it.
+    QTest::addRow("HDQ8 0x06, 512 bytes") << u"HDQ8"_s << 0x06 << 159 << 512 << 512 << u"参数应答"_s;
+    QTest::addRow("HDQ8 0x06, 513 bytes") << u"HDQ8"_s << 0x06 << 159 << 512 << 513 << u"参数应答"_s;
+    QTest::addRow("HDQ8 0x01, 20 bytes") << u"HDQ8"_s << 0x01 << 10 << 20 << 20 << u"统计数据应答"_s;
+    QTest::addRow("HDQ8 0x01, 21 bytes") << u"HDQ8"_s << 0x01 << 10 << 20 << 21 << u"统计数据应答"_s;
+}
+
+// A reply of any length from the bytes its layout reads up to the area the format reads it
+// into is taken, the extra bytes ignored, and gives what the logger holds; a shorter or
+// longer one is refused, naming its kind, its length and what the format asks.
+void TestComReplies::replyLengthWalk()
+{
+    QFETCH(QString, className);
+    QFETCH(int, code);
+    QFETCH(int, layout);
+    QFETCH(int, area);
+    QFETCH(int, length);
+    QFETCH(QString, kind);
+    VirtualSerialRig rig(className);
+    rig.simulator.setSamples(distinctSamples(77));
+    QVERIFY(rig.connectAndIdentify());
+    const bool humidity = rig.device->hasHumidity();
+    rig.simulator.setReplyLength(quint8(code), length);
+
+    bool ok = false;
+    switch (code) {
+    case 0x06:
+    case 0x0C:
+        ok = rig.device->readSetting() && (code != 0x0C || rig.device->settingsNotice().isEmpty());
+        break;
+    case 0x01:
+        ok = rig.device->readStatistics();
+        break;
+    default:
+        ok = rig.device->syncDeviceClock();
+        break;
+    }
+    const bool taken = length >= layout && length <= area;
+    const QString said = code == 0x0C ? rig.device->settingsNotice() : rig.device->lastError();
+    QVERIFY2(ok == taken, qPrintable(said));
+    if (taken) {
+        // The clock write moved the logger's clock; everything else is as read.
+        const bool clock = code == 0x07;
+        QVERIFY(!clock || rig.simulator.clock());
+        const DeviceConfig expected = SerialLoggerFields::loggerSettings(rig.simulator, humidity);
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, !clock),
+                 SerialLoggerFields::settingsFields(expected, humidity, !clock));
+        if (rig.simulator.loggerModel().additionalSettings)
+            QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config),
+                     SerialLoggerFields::additionalFields(expected));
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
+        // Nothing about a slice of a wait that did not happen is left behind.
+        QVERIFY2(rig.device->lastTransportStatus().isOk(), qPrintable(rig.device->lastTransportStatus().message()));
+        // And the records still read whole behind it.
+        QVERIFY(rig.device->readData());
+        QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+        QCOMPARE(recordsAmiss(*rig.device, distinctSamples(77), humidity), QString());
+    } else {
+        const QString expected = length < layout
+                                     ? u"%1只有%2字节，少于其格式读取的%3字节"_s.arg(kind).arg(length).arg(layout)
+                                     : u"%1有%2字节，多于格式读取的%3字节"_s.arg(kind).arg(length).arg(area);
+        QVERIFY2(said.contains(expected), qPrintable(said));
+        // What arrived is named; no wait that did not happen is blamed.
+        QVERIFY2(!said.contains(u"毫秒内没有应答"_s), qPrintable(said));
+    }
+}
+
+void TestComReplies::cancelThenReadAgain_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("cancelGroup"); // the Cancel lands in the pause before this group's reply
+    QTest::addColumn<int>("inWaitMs");    // or, when above 0, this long into the wait for it
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("againMs"); // before Read again
+    QTest::newRow("KQ-4HC 2000, Cancel in the pause of group 5") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 0;
+    QTest::newRow("KQ-4HC 2000, Read again 31 s later") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 31000;
+    QTest::newRow("KQ-4HC 2000, a logger 300 ms slow") << u"KQ4HC"_s << 2000 << 5 << 0 << 300 << 0;
+    QTest::newRow("KQ-4HC 2000, a logger slower than the pause") << u"KQ4HC"_s << 2000 << 5 << 0 << 800 << 0;
+    QTest::newRow("KQ-4HC 2000, Cancel while the reply arrives") << u"KQ4HC"_s << 2000 << 5 << 1 << 800 << 0;
+    QTest::newRow("KQ5Com 32000, Cancel in the pause of group 20") << u"KQ5Com"_s << 32000 << 20 << 0 << 0 << 0;
+    QTest::newRow("KQ61 1000, Cancel in the pause of the last group") << u"KQ61"_s << 1000 << 4 << 0 << 0 << 0;
+}
+
+// An ordinary Cancel: no fault, every reply on time, the Cancel lands while a group's reply is
+// due. Read again is whole and exact, and no slower than a plain read by more than a fifth:
+// the reply the Cancel left unread is counted off as it comes, and nothing is asked twice.
+void TestComReplies::cancelThenReadAgain()
+{
+    QFETCH(QString, className);
+    QFETCH(int, held);
+    QFETCH(int, cancelGroup);
+    QFETCH(int, inWaitMs);
+    QFETCH(int, pacingMs);
+    QFETCH(int, againMs);
+    VirtualSerialRig rig(className);
+    const RawSamples samples = distinctSamples(held);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connect());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    ComDevice &device = *rig.device;
+
+    const auto timed = [&](const std::function<bool()> &operation) {
+        const auto began = rig.clock.now;
+        const bool ok = operation();
+        return std::make_pair(ok, std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.now - began));
+    };
+    const auto [plainOk, plain] = timed([&] { return readLikeTheWindow(device); });
+    QVERIFY(plainOk);
+    QCOMPARE(device.readExtent, Device::ReadExtent::Whole);
+
+    // The Cancel: in the pause before group `cancelGroup`'s reply is read, or into its wait.
+    const int groupsBefore = int(rig.simulator.framesWithCode(kGroupCode).size());
+    rig.cancelWhen([&] {
+        if (rig.simulator.framesWithCode(kGroupCode).size() < groupsBefore + cancelGroup + 1)
+            return false;
+        const auto asked = *rig.lastAsked(kGroupCode);
+        return rig.clock.now >= asked + (inWaitMs > 0 ? 600ms + std::chrono::milliseconds(inWaitMs) : 100ms);
+    });
+    QVERIFY(readLikeTheWindow(device));
+    QCOMPARE(device.readExtent, Device::ReadExtent::Cancelled);
+    device.cancelReadData = false;
+    rig.sleeper.sleep(std::chrono::milliseconds(againMs));
+
+    const auto [againOk, again] = timed([&] { return readLikeTheWindow(device); });
+    QVERIFY2(againOk, qPrintable(device.lastError()));
+    QCOMPARE(device.readExtent, Device::ReadExtent::Whole);
+    QCOMPARE(recordsAmiss(device, samples, device.hasHumidity()), QString());
+    // Every group once: nothing asked twice to make sure.
+    QCOMPARE(rig.simulator.framesWithCode(kGroupCode).size() - groupsBefore - (cancelGroup + 1),
+             qsizetype((held + device.getCountPerGroup() - 1) / device.getCountPerGroup()));
+    QVERIFY2(again <= plain * 6 / 5, qPrintable(u"Read again %1 ms, a plain read %2 ms"_s.arg(again.count()).arg(plain.count())));
+}
+
+void TestComReplies::groupSentAgain_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("group");   // whose reply is sent again
+    QTest::addColumn<int>("afterMs"); // after it
+    QTest::addColumn<int>("pacingMs");
+    for (const char *model : {"KQ4HC", "KQ5Com", "KQ61"}) {
+        for (const int after : {0, 1200, 2000, 2800}) {
+            for (const int pacing : {0, 100, 700}) {
+                QTest::addRow("%s, again %d ms later, logger %d ms slow", model, after, pacing)
+                    << QString::fromLatin1(model) << (QLatin1StringView(model) == "KQ5Com" ? 3000 : 1000) << 1
+                    << after << pacing;
+            }
+        }
+    }
+}
+
+// A logger answering in order that sends one group's reply again a while later: the copy is
+// never taken for the next group's reply. The read is exact, whole at that.
+void TestComReplies::groupSentAgain()
+{
+    QFETCH(QString, className);
+    QFETCH(int, held);
+    QFETCH(int, group);
+    QFETCH(int, afterMs);
+    QFETCH(int, pacingMs);
+    VirtualSerialRig rig(className);
+    const RawSamples samples = distinctSamples(held);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    ReplyFate again;
+    again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+    rig.plan(kGroupCode, group, again);
+
+    const bool ok = rig.device->readData();
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+    QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
+    // What comes after is the logger's too.
+    QVERIFY(readLikeTheWindow(*rig.device));
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+}
+
+void TestComReplies::lostAdditionalBeforeWrite_data()
+{
+    QTest::addColumn<int>("lost");   // additional-settings replies lost from the opening on
+    QTest::addColumn<bool>("written");
+    QTest::newRow("lost once: read again before the write") << 1 << true;
+    QTest::newRow("lost again: nothing written") << 2 << false;
+}
+
+// The additional-settings reply is lost when the logger is opened; the user changes one alarm
+// limit and writes. The write goes out only over additional settings read from the logger:
+// every field the user did not change stays as it was, and the user is told.
+void TestComReplies::lostAdditionalBeforeWrite()
+{
+    QFETCH(int, lost);
+    QFETCH(bool, written);
+    VirtualSerialRig rig(u"KQ61"_s);
+    // A sensor, the daily extremes, a time display and a warning interval of its own.
+    rig.simulator.setAdditionalBytes(6, QByteArray(1, char(19)));
+    rig.simulator.setAdditionalBytes(28, QByteArray::fromHex("1303"));
+    rig.simulator.setAdditionalBytes(30, QByteArray(1, char(19)));
+    for (int i = 0; i < lost; ++i)
+        {
+        ReplyFate lostReply;
+        lostReply.dropped = true;
+        rig.plan(0x0C, i, lostReply);
+    }
+    QVERIFY(rig.connectAndIdentify());
+    QVERIFY2(!rig.device->settingsNotice().isEmpty(), "the settings read says the additional settings did not come");
+    const DeviceConfig before = SerialLoggerFields::loggerSettings(rig.simulator, true);
+
+    rig.device->config->TempAlarmHigh1 = 8.0;
+    const qsizetype writesBefore = rig.simulator.frames().size();
+    QCOMPARE(rig.device->writeSetting(), written);
+    DeviceConfig expected = before;
+    const DeviceConfig after = SerialLoggerFields::loggerSettings(rig.simulator, true);
+    if (written) {
+        expected.TempAlarmHigh1 = 8.0;
+        QVERIFY2(rig.device->settingsNotice().contains(u"已保留记录仪中的值"_s), qPrintable(rig.device->settingsNotice()));
+    } else {
+        // Nothing went out at all, and the user is told why.
+        QCOMPARE(rig.simulator.frames().size() - writesBefore, qsizetype(1));
+        QVERIFY2(rig.device->lastError().contains(u"没有写入任何内容"_s), qPrintable(rig.device->lastError()));
+    }
+    QCOMPARE(SerialLoggerFields::settingsFields(after, true, false), SerialLoggerFields::settingsFields(expected, true, false));
+    QCOMPARE(SerialLoggerFields::additionalFields(after), SerialLoggerFields::additionalFields(expected));
+    QCOMPARE(after.sensorType, std::optional<qint64>(19));
+    QCOMPARE(after.dailyExtremum, std::optional<qint64>(19));
+    QCOMPARE(after.TimeShow, std::optional<qint64>(19));
+    QCOMPARE(after.WarningInterval, std::optional<qint64>(3));
+}
+
+// A settings write acknowledged 3 s late, with the acknowledgement's sum (55 A0 F5): it is
+// counted off whole when it comes, and the settings read behind it is the logger's.
+void TestComReplies::lateThreeByteAcknowledgement()
+{
+    VirtualSerialRig rig(u"HDQ6"_s);
+    QVERIFY(rig.connectAndIdentify());
+    rig.simulator.setReplyLength(0x05, 3);
+    ReplyFate late;
+    late.late = 3000ms;
+    rig.plan(0x05, 0, late);
+    rig.device->config->Interval = 600;
+    QVERIFY(!rig.device->writeSetting());
+
+    QVERIFY2(rig.device->readSetting(), qPrintable(rig.device->lastError()));
+    QCOMPARE(rig.device->config->Interval, std::optional<qint64>(600));
+    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
+             SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+    // Whole reads leave no slice's timeout behind as the transport's word.
+    QVERIFY2(rig.device->lastTransportStatus().isOk(), qPrintable(rig.device->lastTransportStatus().message()));
+    QVERIFY(rig.device->readStatistics());
+    QVERIFY(rig.device->lastTransportStatus().isOk());
+    // Written again once read, the settings go out.
+    rig.device->config->Interval = 900;
+    QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
+    QVERIFY(rig.device->readSetting());
+    QCOMPARE(rig.device->config->Interval, std::optional<qint64>(900));
+}
+
+void TestComReplies::garbledCopiesAreNoReply_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("at"); // where a stray byte falls into the first copy
+    QTest::newRow("settings, a byte in the middle") << 0x06 << 69;
+    QTest::newRow("settings, a byte behind the type") << 0x06 << 4;
+    QTest::newRow("statistics, a byte in the count") << 0x01 << 2;
+}
+
+// A reply without a sum sent twice back to back, a stray byte fallen into the first copy:
+// the two copies differ, so neither can be taken for the logger's reply; the read is
+// exact or fails naming what came.
+void TestComReplies::garbledCopiesAreNoReply()
+{
+    QFETCH(int, code);
+    QFETCH(int, at);
+    VirtualSerialRig rig(u"KQ4HA"_s);
+    rig.simulator.setSamples(distinctSamples(77));
+    QVERIFY(rig.connectAndIdentify());
+    const QByteArray reply = rig.simulator.formedReply(quint8(code));
+    QByteArray garbled = reply;
+    garbled.insert(at, char(0xEE));
+    ReplyFate twice;
+    twice.replacedBy = garbled + reply;
+    rig.plan(quint8(code), 0, twice);
+    const bool ok = code == 0x06 ? rig.device->readSetting() : rig.device->readStatistics();
+    if (!ok) {
+        QVERIFY(!rig.device->lastError().isEmpty());
+        return;
+    }
+    if (code == 0x06)
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
+                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+    else
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
+}
+
+// A line that talks without end, though nothing is late: the wait before a request says the
+// line has not gone quiet, never that a late reply is being waited for, and ends within its
+// bound.
+void TestComReplies::talkingLineIsNoLateReply()
+{
+    VirtualSerialRig rig(u"KQ4HC"_s);
+    rig.simulator.setSamples(distinctSamples(300));
+    QVERIFY(rig.connectAndIdentify());
+    NoteLog notes;
+    rig.device->setDelegate(&notes);
+    rig.line->chatter(rig.clock.now, std::chrono::minutes(10));
+    const auto began = rig.clock.now;
+    rig.device->readData();
+    rig.device->readSetting();
+    QVERIFY(rig.clock.now - began < std::chrono::minutes(3));
+    const QString late = u"正在等待%1发完迟到的应答"_s.arg(rig.line->path());
+    const QString quiet = u"正在等待%1的线路安静下来"_s.arg(rig.line->path());
+    QVERIFY2(!notes.notes.contains(late), qPrintable(notes.notes.join(u'\n')));
+    QVERIFY2(notes.notes.contains(quiet), qPrintable(notes.notes.join(u'\n')));
+}
+
+// A reply later than every wait for it (beyond the 6 s the next request waits for an owed
+// reply): when it comes at last it is counted off, and the reads after it are the logger's.
+void TestComReplies::replyBeyondTheOwedWait()
+{
+    VirtualSerialRig rig(u"KQ4HC"_s);
+    const RawSamples samples = distinctSamples(350);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    ReplyFate late;
+    late.late = 9000ms;
+    rig.plan(kGroupCode, 1, late);
+    QVERIFY(!rig.device->readData() || rig.device->readExtent == Device::ReadExtent::Whole);
+    QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+    for (int read = 2; read <= 3; ++read) {
+        QVERIFY2(readLikeTheWindow(*rig.device), qPrintable(u"read %1: %2"_s.arg(read).arg(rig.device->lastError())));
+        QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+        QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+    }
+}
+
+// How the wait for the late reply is given up.
+enum class LateGiveUp { Timeout, CancelInPause, CancelInWait, Nothing };
+
+void TestComReplies::lateReplyIsNotTheNextAnswer_data()
+{
+    QTest::addColumn<int>("code");       // of the request answered late (0x05, 0x08: the writes)
+    QTest::addColumn<int>("occurrence"); // of its requests, from 0
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("thenMs"); // before the logger answers the requests that came meanwhile
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("giveUp");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("pacingMs");  // the logger's pause before every reply
+    QTest::addColumn<int>("againMs");   // before the user reads again
+    QTest::addColumn<int>("zerosFrom"); // groups from this one on come as zero bytes, once each; -1: none
+    QTest::addColumn<bool>("chatter");  // after the give-up the line never goes quiet
+    const int timeout = int(LateGiveUp::Timeout);
+    const int inPause = int(LateGiveUp::CancelInPause);
+    const int inWait = int(LateGiveUp::CancelInWait);
+    const int group = int(kGroupCode);
+    QTest::newRow("group late, cancelled in the wait") << group << 2 << 1500 << 300 << 30000 << inWait << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("group late, cancelled in the pause") << group << 2 << 1500 << 300 << 30000 << inPause << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("group later than the timeout") << group << 2 << 2500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("statistics later than the timeout") << 0x01 << 0 << 2500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
+    QTest::newRow("settings later than the timeout") << 0x06 << 0 << 2500 << 300 << 1000 << timeout << 500 << 0 << 0 << -1 << false;
+    // Later than the read timeout after the cancel: the read at once has sent its first
+    // request long before the late reply comes, and alone it is a group of the same length.
+    QTest::newRow("group 3.5 s late, cancelled") << group << 1 << 3500 << 100 << 2000 << inPause << 500 << 0 << 0 << -1 << false;
+    // 324 samples: the last group holds 24, and its sum byte is 0x80, so that with group 0's
+    // reply right behind it the two read as one reply whose last byte is its sum.
+    QTest::newRow("short last group summing to 0x80, cancelled") << group << 3 << 2500 << 0 << 2000 << inPause << 324 << 0 << 0 << -1 << false;
+    QTest::newRow("short last group summing to 0x80, timed out") << group << 3 << 2500 << 0 << 2000 << timeout << 324 << 0 << 0 << -1 << false;
+    // An acknowledgement 3 s late, right in front of the next settings reply: the two start
+    // as a settings reply does and are longer than one.
+    QTest::newRow("settings write acknowledged 3 s late") << 0x05 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    QTest::newRow("stop acknowledged 3 s late") << 0x08 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    QTest::newRow("statistics 3 s late, then settings") << 0x01 << 0 << 3000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    // Zero bytes are a group of the right length whose sum matches; no 0x55 in front.
+    QTest::newRow("zero bytes from the second group on") << group << 0 << 0 << 0 << 2000 << int(LateGiveUp::Nothing) << 350 << 0 << 0 << 1 << false;
+    // 0.7 s between replies: the late group's retry answers 0.7 s behind it.
+    QTest::newRow("slow logger after one group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << timeout << 350 << 700 << 0 << -1 << false;
+    QTest::newRow("line never quiet after a group given up") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 0 << -1 << true;
+    QTest::newRow("read again 1 s after a cancel, group 3.5 s late") << group << 1 << 3500 << 0 << 2000 << inWait << 350 << 0 << 1000 << -1 << false;
+    // Later than the 6 s the next request waits for an owed reply.
+    QTest::newRow("settings 8 s late") << 0x06 << 0 << 8000 << 0 << 2000 << timeout << 350 << 0 << 0 << -1 << false;
+    QTest::newRow("group 9 s late, cancelled in the wait") << group << 1 << 9000 << 0 << 2000 << inWait << 350 << 0 << 0 << -1 << false;
+}
+
+// The logger answers one request late: after the user cancelled the wait for it, or after the
+// whole wait; or it misbehaves otherwise (zero bytes, slowly, a line that never goes quiet).
+// What gave it up ends as before; a read at once, and the settings and statistics after it,
+// are the logger's memory, every record in its place, or fail saying so: never the late
+// answer taken for the next request's.
+void TestComReplies::lateReplyIsNotTheNextAnswer()
+{
+    QFETCH(int, code);
+    QFETCH(int, occurrence);
+    QFETCH(int, lateMs);
+    QFETCH(int, thenMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, giveUp);
+    QFETCH(int, held);
+    QFETCH(int, pacingMs);
+    QFETCH(int, againMs);
+    QFETCH(int, zerosFrom);
+    QFETCH(bool, chatter);
+    VirtualSerialRig rig(u"KQ4HC"_s);
+    RawSamples samples = distinctSamples(held);
+    if (held % 100 != 0) {
+        // The last group's bytes before its sum add up to 0x80: the sum byte is 0x80 too, and
+        // the whole group sums to 0.
+        const auto groupSum = [&] {
+            unsigned sum = 0x55;
+            for (qsizetype i = held - held % 100; i < held; ++i)
+                for (const qint16 value : {samples[i].temperature, samples[i].humidity})
+                    sum += quint8(value >> 8) + quint8(value);
+            return quint8(sum);
+        };
+        while (groupSum() != 0x80)
+            ++samples.last().humidity;
+    }
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    ComDevice &device = *rig.device;
+    device.setReadTimeout(std::chrono::milliseconds(timeoutMs));
+    if (lateMs > 0) {
+        ReplyFate late;
+        late.late = std::chrono::milliseconds(lateMs);
+        late.holdAfter = std::chrono::milliseconds(thenMs);
+        rig.plan(quint8(code), occurrence, late);
+    }
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    if (zerosFrom >= 0) {
+        rig.simulator.injectFault(kGroupCode, SerialFault::None, zerosFrom);
+        // As many as one read tries.
+        rig.simulator.injectFault(kGroupCode, SerialFault::Zeros, 7);
+    }
+    const auto exact = [&](bool returned) {
+        const bool whole = device.readExtent == Device::ReadExtent::Whole;
+        QVERIFY2(returned || !whole, qPrintable(device.readError()));
+        QCOMPARE(recordsAmiss(device, samples, true), QString());
+    };
+
+    const qsizetype asked = rig.simulator.framesWithCode(quint8(code)).size();
+    if (LateGiveUp(giveUp) == LateGiveUp::CancelInPause || LateGiveUp(giveUp) == LateGiveUp::CancelInWait) {
+        const auto into = LateGiveUp(giveUp) == LateGiveUp::CancelInPause ? 100ms : 900ms;
+        rig.cancelWhen([&, into] {
+            if (rig.simulator.framesWithCode(quint8(code)).size() <= asked + occurrence)
+                return false;
+            return rig.clock.now >= *rig.lastAsked(quint8(code)) + into;
+        });
+    }
+    switch (LateGiveUp(giveUp) == LateGiveUp::Nothing ? 0 : code) {
+    case 0:
+        break;
+    case kGroupCode: {
+        const bool whole = device.readData();
+        if (LateGiveUp(giveUp) != LateGiveUp::Timeout) {
+            QCOMPARE(device.readExtent, Device::ReadExtent::Cancelled);
+            QCOMPARE(device.RecordList.size(), qsizetype(100 * occurrence));
+        }
+        exact(whole);
+        break;
+    }
+    case 0x01:
+        QVERIFY(!device.readStatistics());
+        break;
+    case 0x05:
+        QVERIFY(!device.writeSetting());
+        break;
+    case 0x08:
+        QVERIFY(!device.stopLogging());
+        break;
+    default:
+        QVERIFY(!device.readSetting());
+        break;
+    }
+    device.cancelReadData = false;
+
+    if (chatter) {
+        // Every wait ends on Cancel, and without one within its bound, however long the line
+        // goes on: the settings, statistics and record reads alike.
+        rig.line->chatter(rig.clock.now, std::chrono::hours(1));
+        const auto endsWithin = [&](const std::function<bool()> &operation, bool cancel) {
+            const auto began = rig.clock.now;
+            if (cancel)
+                rig.cancelWhen([&, began] { return rig.clock.now >= began + 300ms; });
+            operation();
+            device.cancelReadData = false;
+            rig.cancelWhen({});
+            return rig.clock.now - began <= (cancel ? 300ms + 1500ms : std::chrono::milliseconds(3 * 60 * 1000));
+        };
+        QVERIFY(endsWithin([&] { return device.readSetting(); }, true));
+        QVERIFY(endsWithin([&] { return device.readStatistics(); }, true));
+        QVERIFY(endsWithin([&] { return device.readData(); }, true));
+        QVERIFY(endsWithin([&] { return device.readSetting(); }, false));
+        QVERIFY(endsWithin([&] { return device.readStatistics(); }, false));
+        rig.line->chatter(rig.clock.now, 0ms);
+    }
+    rig.sleeper.sleep(std::chrono::milliseconds(againMs));
+
+    // The window's Read asks for the settings and the statistics first.
+    const bool settingsFirst = (code != kGroupCode && code != 0x06) || againMs > 0;
+    if (settingsFirst) {
+        QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+        QCOMPARE(device.config->Interval, std::optional<qint64>(300));
+        QCOMPARE(device.config->station, std::optional<qint64>(7));
+        QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
+        QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
+        QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
+    }
+    // At once, as a user who reads again right after; then the blocks, as a refresh does. A
+    // read that met zero bytes fails; the next one reads whole.
+    exact(device.readData());
+    bool whole = device.readExtent == Device::ReadExtent::Whole;
+    if (zerosFrom >= 0) {
+        QVERIFY(!whole);
+        exact(device.readData());
+        whole = device.readExtent == Device::ReadExtent::Whole;
+    }
+    QVERIFY2(whole, qPrintable(device.readError()));
+    QVERIFY2(device.readSetting(), qPrintable(device.lastError()));
+    QCOMPARE(device.config->station, std::optional<qint64>(7));
+    QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
+    QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
+    QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
+}
+
+CORVANE_TEST_GUILESS_MAIN(TestComReplies)
+#include "tst_comreplies.moc"
