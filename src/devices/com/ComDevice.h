@@ -208,6 +208,10 @@ private:
     bool suspicious() const;
     // Replies are suspect for a while from now.
     void suspectFromNow();
+    // A frame came that nothing asked for (a reply sent again, bytes before a request): for a
+    // while the logger is taken to send copies (sendsCopies()).
+    void noteExtraFrame();
+    bool sendsCopies() const;
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
@@ -257,6 +261,7 @@ private:
     qint64 m_droppedReplies = 0;
     // Frames that came though nothing was asked: replies sent again, bytes before a request.
     qint64 m_extraFrames = 0;
+    std::chrono::steady_clock::time_point m_copiesUntil;
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;

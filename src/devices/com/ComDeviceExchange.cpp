@@ -85,6 +85,17 @@ void ComDevice::suspectFromNow()
     m_suspectUntil = std::max(m_suspectUntil, m_sleeper->steadyNow() + 15 * lateness());
 }
 
+void ComDevice::noteExtraFrame()
+{
+    ++m_extraFrames;
+    m_copiesUntil = std::max(m_copiesUntil, m_sleeper->steadyNow() + 15 * lateness());
+}
+
+bool ComDevice::sendsCopies() const
+{
+    return m_sleeper->steadyNow() < m_copiesUntil;
+}
+
 bool ComDevice::suspicious() const
 {
     return m_sleeper->steadyNow() < m_suspectUntil;
@@ -234,7 +245,7 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
             if (now - entry.at <= owedPatience() && bytes.size() > entry.reply.size() && bytes.startsWith(entry.reply)
                 && followed) {
                 bytes.remove(0, entry.reply.size());
-                ++m_extraFrames;
+                noteExtraFrame();
                 ++m_droppedReplies;
                 stripped = again = true;
                 break;
@@ -254,7 +265,7 @@ void ComDevice::stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteA
         const qsizetype marker = bytes.indexOf(char(ComFrames::kReadReplyMarker), entry.reply.size());
         if (marker > entry.reply.size() && shape.isWhole(QByteArrayView(bytes).sliced(marker))) {
             bytes.remove(0, marker);
-            ++m_extraFrames;
+            noteExtraFrame();
             ++m_droppedReplies;
             return;
         }
@@ -396,7 +407,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
         noteWait(false, false);
     if (!heard.isEmpty()) {
         ++m_droppedReplies;
-        ++m_extraFrames;
+        noteExtraFrame();
     }
     // Bytes nobody asked for went on to the end of the wait.
     m_lineNoisy = !heard.isEmpty() && m_sleeper->steadyNow() - m_lastByteAt < settleTime();
@@ -527,7 +538,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
-            ++m_extraFrames;
+            noteExtraFrame();
         onlyCopies = onlyCopies && copy;
         dropped = bytes;
         droppedProblem = problem;
@@ -605,7 +616,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     const qsizetype common = std::min(again, bytes.size() - again);
                     const bool copiesAgree = QByteArrayView(bytes).sliced(again, common) == QByteArrayView(bytes).first(common);
                     bytes.truncate(again);
-                    ++m_extraFrames;
+                    noteExtraFrame();
                     if (!copiesAgree || !shape.isWhole(bytes)) {
                         passOver(shape.problem(bytes).value_or(QString()), false);
                         continue;
@@ -638,7 +649,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     if (!readSlice(bytes, std::chrono::milliseconds(0)))
                         return {};
                     if (bytes.size() > had) {
-                        ++m_extraFrames;
+                        noteExtraFrame();
                         continue;
                     }
                 }
@@ -658,7 +669,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             && shape.isWhole(QByteArrayView(bytes).first(bytes.size() / 2))
             && QByteArrayView(bytes).first(bytes.size() / 2) == QByteArrayView(bytes).last(bytes.size() / 2)) {
             bytes.truncate(bytes.size() / 2);
-            ++m_extraFrames;
+            noteExtraFrame();
             ++m_repliesTaken;
             continue;
         }

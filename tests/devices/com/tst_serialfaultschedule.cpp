@@ -475,8 +475,9 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // group sent again with bytes in front of it, this request's reply coming late behind it;
     // 45309: a group's late reply and its copy taken for the next group's, 7 s after it;
     // 39464: a talking line's bytes behind a spoilt last group ending in a matching sum;
-    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by.
-    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u})
+    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by;
+    // 54984: a late group and that group sent again, agreeing, taken for the last group.
+    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u, 54984u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
