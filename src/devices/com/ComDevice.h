@@ -157,7 +157,9 @@ private:
     // The same with the shape the frame's request expects for this model.
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause);
     // A read request of a model's own kind; after a late or lost reply, asked until two
-    // replies in a row agree (at most a few times): one may be the late one.
+    // replies in a row agree (at most a few times): one may be the late one. Three must
+    // agree where a reply may be a lost one or the logger sends copies (the reply and its
+    // copy agree); a reply refused for a talking line around it is asked again.
     std::optional<QByteArray> confirmedRead(QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // Before a request: waits for the owed replies this one could be taken for and, after a
     // dropped reply, for the line to settle; bounded in time, named in the progress, ended
@@ -271,5 +273,11 @@ private:
     bool m_frameSent = false;
     // The line was not quiet before the last request: stray bytes may fall into its reply.
     bool m_lineNoisy = false;
+    // The last exchange's reply, one without a sum, was refused for the bytes behind it.
+    bool m_talkingLine = false;
+    // The last exchange's reply may be a reply given up as lost, come after all.
+    bool m_mayBeLost = false;
+    // The last exchange's reply came while replies were suspect or one owed was overdue.
+    bool m_replySuspect = false;
 };
 
