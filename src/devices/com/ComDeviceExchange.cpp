@@ -652,6 +652,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 const Clock::time_point lastOfReply = m_lastByteAt;
                 if (!readSlice(behind, 2 * kFrameGap - inMs(quietFor)))
                     return {};
+                // A frame that begins there is heard to its end: it may be an owed reply.
+                const Clock::time_point hearUntil = m_sleeper->steadyNow() + kCancelPoll;
+                while (!behind.isEmpty() && m_sleeper->steadyNow() < hearUntil) {
+                    const qsizetype had = behind.size();
+                    if (!readSlice(behind, kJoinedGap))
+                        return {};
+                    if (behind.size() == had)
+                        break;
+                }
                 if (!behind.isEmpty())
                     stripFront(port, behind, {});
                 if (!behind.isEmpty()) {

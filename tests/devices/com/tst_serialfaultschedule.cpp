@@ -481,9 +481,10 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // unanswered stop, taken for the settings; 64862, 80355, 93693: a talking line's byte
     // inside a reply without a sum, or its bytes behind an acknowledgement making up the
     // additional settings; 91311: the front of a reply a cancel left unheard taken for
-    // stray bytes, holding the next read for the owed wait.
+    // stray bytes, holding the next read for the owed wait; 134568: a reply a cancel left
+    // unread and this request's right behind it, taken for a talking line.
     for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u, 53908u, 54984u, 64862u, 80355u,
-                                91311u, 93693u, 98111u})
+                                91311u, 93693u, 98111u, 134568u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 
