@@ -230,8 +230,10 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         if (cancelReadData)
             break;
         // On a suspect line a reply equal to another request's may be a lost one come after
-        // all, with its copy right behind it: two of those agreeing prove nothing.
-        const bool agreementCounts = !(suspicious() && (m_tookRepeat || unconfirmedRepeats));
+        // all, with its copy right behind it, and on a line that sent copies lately it may be
+        // another request's late reply followed by that reply sent again: two of those
+        // agreeing prove nothing.
+        const bool agreementCounts = !((suspicious() || sendsCopies()) && (m_tookRepeat || unconfirmedRepeats));
         if (!reply->isEmpty() && (unconfirmed != reply || !agreementCounts)) {
             if (suspicious() || m_tookRepeat) {
                 if (unconfirmed != reply)

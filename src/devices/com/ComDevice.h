@@ -157,7 +157,9 @@ private:
     // The same with the shape the frame's request expects for this model.
     std::optional<QByteArray> exchange(QByteArrayView frame, std::chrono::milliseconds pause);
     // A read request of a model's own kind; after a late or lost reply, asked until two
-    // replies in a row agree (at most a few times): one may be the late one.
+    // replies in a row agree (at most a few times): one may be the late one. Three must
+    // agree where a reply may be a lost one or the logger sends copies (the reply and its
+    // copy agree); a reply refused for a talking line around it is asked again.
     std::optional<QByteArray> confirmedRead(QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // Before a request: waits for the owed replies this one could be taken for and, after a
     // dropped reply, for the line to settle; bounded in time, named in the progress, ended
@@ -208,6 +210,10 @@ private:
     bool suspicious() const;
     // Replies are suspect for a while from now.
     void suspectFromNow();
+    // A frame came that nothing asked for (a reply sent again, bytes before a request): for a
+    // while the logger is taken to send copies (sendsCopies()).
+    void noteExtraFrame();
+    bool sendsCopies() const;
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
@@ -257,6 +263,7 @@ private:
     qint64 m_droppedReplies = 0;
     // Frames that came though nothing was asked: replies sent again, bytes before a request.
     qint64 m_extraFrames = 0;
+    std::chrono::steady_clock::time_point m_copiesUntil;
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
@@ -266,5 +273,11 @@ private:
     bool m_frameSent = false;
     // The line was not quiet before the last request: stray bytes may fall into its reply.
     bool m_lineNoisy = false;
+    // The last exchange's reply, one without a sum, was refused for the bytes behind it.
+    bool m_talkingLine = false;
+    // The last exchange's reply may be a reply given up as lost, come after all.
+    bool m_mayBeLost = false;
+    // The last exchange's reply came while replies were suspect or one owed was overdue.
+    bool m_replySuspect = false;
 };
 

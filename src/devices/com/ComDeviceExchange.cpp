@@ -85,6 +85,17 @@ void ComDevice::suspectFromNow()
     m_suspectUntil = std::max(m_suspectUntil, m_sleeper->steadyNow() + 15 * lateness());
 }
 
+void ComDevice::noteExtraFrame()
+{
+    ++m_extraFrames;
+    m_copiesUntil = std::max(m_copiesUntil, m_sleeper->steadyNow() + 15 * lateness());
+}
+
+bool ComDevice::sendsCopies() const
+{
+    return m_sleeper->steadyNow() < m_copiesUntil;
+}
+
 bool ComDevice::suspicious() const
 {
     return m_sleeper->steadyNow() < m_suspectUntil;
@@ -171,12 +182,16 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
             continue;
         // A reply of the same request, and nothing behind it: it reads as this request's
         // own, byte for byte, and is left to be taken.
-        if (!frame.isEmpty() && list[i].request == frame && length == bytes.size())
+        if (!frame.isEmpty() && list[i].request == frame && length == bytes.size()) {
+            m_mayBeLost = m_mayBeLost || lost;
             return false;
+        }
         // A lost one that would alone be this request's reply is taken for it: whether it is
         // the lost one coming after all is for the confirmations of a suspect line to tell.
-        if (lost && expected && length == bytes.size() && expected->isWhole(bytes))
+        if (lost && expected && length == bytes.size() && expected->isWhole(bytes)) {
+            m_mayBeLost = true;
             continue;
+        }
         const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
@@ -234,7 +249,7 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
             if (now - entry.at <= owedPatience() && bytes.size() > entry.reply.size() && bytes.startsWith(entry.reply)
                 && followed) {
                 bytes.remove(0, entry.reply.size());
-                ++m_extraFrames;
+                noteExtraFrame();
                 ++m_droppedReplies;
                 stripped = again = true;
                 break;
@@ -254,7 +269,7 @@ void ComDevice::stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteA
         const qsizetype marker = bytes.indexOf(char(ComFrames::kReadReplyMarker), entry.reply.size());
         if (marker > entry.reply.size() && shape.isWhole(QByteArrayView(bytes).sliced(marker))) {
             bytes.remove(0, marker);
-            ++m_extraFrames;
+            noteExtraFrame();
             ++m_droppedReplies;
             return;
         }
@@ -314,9 +329,9 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     };
     // What has come meanwhile is heard first: a reply given up by a cancel came in its time,
     // however long before this request, and is counted off, not taken as lost.
-    QByteArray heard;
+    QByteArray heard = std::exchange(notes.heard, {});
     m_lastByteAt = start;
-    if (!owed.isEmpty() || !notes.lost.isEmpty()) {
+    if (!owed.isEmpty() || !notes.lost.isEmpty() || !heard.isEmpty()) {
         if (!readSlice(heard, std::chrono::milliseconds(0)))
             return false;
         stripFront(port, heard, {});
@@ -394,9 +409,15 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     }
     if (named)
         noteWait(false, false);
+    // A cancel ends the wait, not the reply arriving: its front is heard again next time,
+    // so that the rest is counted off with it instead of passing for stray bytes.
+    if (!ok && cancelReadData) {
+        notes.heard = heard;
+        heard.clear();
+    }
     if (!heard.isEmpty()) {
         ++m_droppedReplies;
-        ++m_extraFrames;
+        noteExtraFrame();
     }
     // Bytes nobody asked for went on to the end of the wait.
     m_lineNoisy = !heard.isEmpty() && m_sleeper->steadyNow() - m_lastByteAt < settleTime();
@@ -430,6 +451,9 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_dropped.clear();
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
+    m_talkingLine = false;
+    m_mayBeLost = false;
+    m_replySuspect = false;
     m_repliesTaken = 1;
     m_frameSent = false;
     LoggerTransport *port = transport();
@@ -477,11 +501,30 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
     // A late or lost reply may still come in place of this one, of a length this kind takes
     // too, and on a line that was not quiet before the request a stray byte may have fallen
     // into a reply that has no sum: then the reply is the one that comes twice in a row.
+    // A reply that may be a lost one come after all, or come on a line that sends replies
+    // again, may be followed by its own copy: then three in a row must agree.
     constexpr int kMostAsks = 4;
     std::optional<QByteArray> previous;
+    int agreeing = 0;
+    bool mayBeStale = false;
     for (int ask = 0; ask < kMostAsks; ++ask) {
         const std::optional<QByteArray> reply = exchange(frame, shape, kReplyPause);
-        if (!reply || reply->isEmpty() || reply == previous || (!previous && !suspicious() && !m_lineNoisy))
+        // A reply refused for the bytes a talking line sent around it is asked again.
+        if (reply && reply->isEmpty() && m_talkingLine && ask + 1 < kMostAsks) {
+            previous.reset();
+            continue;
+        }
+        if (!reply || reply->isEmpty())
+            return reply;
+        const bool stale = m_mayBeLost || sendsCopies();
+        if (reply == previous) {
+            ++agreeing;
+            mayBeStale = mayBeStale || stale;
+        } else {
+            agreeing = 1;
+            mayBeStale = stale;
+        }
+        if (agreeing >= (mayBeStale ? 3 : 2) || (ask == 0 && !m_replySuspect && !suspicious() && !m_lineNoisy && !mayBeStale))
             return reply;
         previous = reply;
     }
@@ -510,10 +553,12 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     const bool suspect = suspicious() || std::any_of(owed.cbegin(), owed.cend(), [&](const OwedReply &entry) {
                              return start > entry.dueBy;
                          });
+    m_replySuspect = suspect;
     QByteArray bytes;
     m_lastByteAt = start;
     bool begun = false;
     bool checkedRepeat = false;
+    bool listenedBehind = false;
     int passed = 0;
     // The frames that ended before this reply and were none of it: the last one's bytes and
     // what was wrong with it; whether every one was another reply sent again.
@@ -527,7 +572,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
-            ++m_extraFrames;
+            noteExtraFrame();
         onlyCopies = onlyCopies && copy;
         dropped = bytes;
         droppedProblem = problem;
@@ -596,6 +641,41 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     return {};
                 continue;
             }
+            // A reply without a sum cannot show a stray byte fallen into it, and two copies
+            // on a talking line may hold one at the same place; a line that talks on behind
+            // it shows it. What comes within two frames' gaps after it is none of it: an owed
+            // reply is counted off; anything else refuses the reply, and the read is asked
+            // again once the line has settled (confirmedRead).
+            if (!shape.summed && !shape.status && !listenedBehind) {
+                listenedBehind = true;
+                QByteArray behind;
+                const Clock::time_point lastOfReply = m_lastByteAt;
+                if (!readSlice(behind, 2 * kFrameGap - inMs(quietFor)))
+                    return {};
+                // A frame that begins there is heard to its end: it may be an owed reply.
+                const Clock::time_point hearUntil = m_sleeper->steadyNow() + kCancelPoll;
+                while (!behind.isEmpty() && m_sleeper->steadyNow() < hearUntil) {
+                    const qsizetype had = behind.size();
+                    if (!readSlice(behind, kJoinedGap))
+                        return {};
+                    if (behind.size() == had)
+                        break;
+                }
+                if (!behind.isEmpty())
+                    stripFront(port, behind, {});
+                if (!behind.isEmpty()) {
+                    noteTransportStatus(TransportStatus::ok());
+                    ++m_droppedReplies;
+                    m_outcome = ReplyOutcome::Dropped;
+                    m_unsettled = true;
+                    m_talkingLine = true;
+                    m_dropped = bytes;
+                    m_replyProblem = localizedFormat(QStringLiteral("%1$@（%2$@字节）前后%3$@的线路上一直有其他字节，没有校验和的应答无法确认完整"),
+                                                     {shape.kindText(), bytes.size(), nodeText()});
+                    return {};
+                }
+                m_lastByteAt = lastOfReply;
+            }
             if (shape.kind != ComFrames::ReplyKind::RecordGroup) {
                 if (const qsizetype again = repeatsItselfAt(bytes, shape.least); again > 0) {
                     // The reply, or a piece of it, sent twice back to back: only what came
@@ -605,7 +685,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     const qsizetype common = std::min(again, bytes.size() - again);
                     const bool copiesAgree = QByteArrayView(bytes).sliced(again, common) == QByteArrayView(bytes).first(common);
                     bytes.truncate(again);
-                    ++m_extraFrames;
+                    noteExtraFrame();
                     if (!copiesAgree || !shape.isWhole(bytes)) {
                         passOver(shape.problem(bytes).value_or(QString()), false);
                         continue;
@@ -638,7 +718,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     if (!readSlice(bytes, std::chrono::milliseconds(0)))
                         return {};
                     if (bytes.size() > had) {
-                        ++m_extraFrames;
+                        noteExtraFrame();
                         continue;
                     }
                 }
@@ -658,7 +738,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             && shape.isWhole(QByteArrayView(bytes).first(bytes.size() / 2))
             && QByteArrayView(bytes).first(bytes.size() / 2) == QByteArrayView(bytes).last(bytes.size() / 2)) {
             bytes.truncate(bytes.size() / 2);
-            ++m_extraFrames;
+            noteExtraFrame();
             ++m_repliesTaken;
             continue;
         }
@@ -694,10 +774,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kCancelPoll)))
             return {};
         // Bytes that come after the line was quiet for a frame's gap begin another frame: they
-        // never complete a record group that had stopped short (a talking line's bytes behind
-        // a spoilt group could end in a matching sum). A reply without a sum is judged whole
-        // or not with them, as they came.
-        if (shape.summed && had > 0 && bytes.size() > had && m_lastByteAt - lastBefore >= kFrameGap
+        // never complete a reply that had stopped short (a talking line's bytes behind a
+        // spoilt group could end in a matching sum, and behind an acknowledgement make up the
+        // length of a reply without one).
+        if (had > 0 && bytes.size() > had && m_lastByteAt - lastBefore >= kFrameGap
             && !shape.isWhole(QByteArrayView(bytes).first(had)))
             endedFrame = had;
     }

@@ -98,6 +98,9 @@ public:
         // A settings frame went out and its acknowledgement never came whole: whether the
         // logger took it is unknown until its settings are read again.
         bool settingsInDoubt = false;
+        // What was heard before a request whose wait was cancelled, not yet counted off (the
+        // front of an owed reply still arriving): the next wait hears it first.
+        QByteArray heard;
     };
     SerialNotes &serialNotes() { return m_serialNotes; }
 

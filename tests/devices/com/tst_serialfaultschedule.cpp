@@ -475,8 +475,16 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // group sent again with bytes in front of it, this request's reply coming late behind it;
     // 45309: a group's late reply and its copy taken for the next group's, 7 s after it;
     // 39464: a talking line's bytes behind a spoilt last group ending in a matching sum;
-    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by.
-    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u})
+    // 2729: a statistics reply on a talking line, which has no sum to part its bytes by;
+    // 54984: a late group and that group sent again, agreeing, taken for the last group;
+    // 53908, 98111: a settings reply given up and its copy, or a copy alone behind an
+    // unanswered stop, taken for the settings; 64862, 80355, 93693: a talking line's byte
+    // inside a reply without a sum, or its bytes behind an acknowledgement making up the
+    // additional settings; 91311: the front of a reply a cancel left unheard taken for
+    // stray bytes, holding the next read for the owed wait; 134568: a reply a cancel left
+    // unread and this request's right behind it, taken for a talking line.
+    for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u, 53908u, 54984u, 64862u, 80355u,
+                                91311u, 93693u, 98111u, 134568u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
 }
 

@@ -96,8 +96,11 @@ void VirtualSerialLine::answer(const QByteArray &frame)
     send(reply, at);
     const Clock::time_point answered = m_busyUntil;
     m_busyUntil += drawn.holdAfter;
-    if (drawn.sentAgainAfter)
+    if (drawn.sentAgainAfter) {
         send(reply, m_busyUntil + *drawn.sentAgainAfter);
+        if (trace)
+            std::printf("           (sent again from %lld ms)\n", msAt(m_busyUntil - kByteTime * reply.size()));
+    }
     m_answers.append({frame, m_clock.now, answered});
     if (trace)
         std::printf("%8lld ms: frame %s -> %lld bytes from %lld ms%s%s%s%s%s%s%s\n", msAt(m_clock.now),
@@ -126,6 +129,9 @@ TransportStatus VirtualSerialLine::read(std::span<std::uint8_t> buffer, qsizetyp
             break;
         buffer[size_t(received++)] = *byte;
     }
+    if (trace && received > 0)
+        std::printf("%8lld ms:   read %lld bytes %s\n", msAt(m_clock.now), qint64(received),
+                    QByteArray(reinterpret_cast<const char *>(buffer.data()), std::min<qsizetype>(received, 6)).toHex().constData());
     return TransportStatus::ok();
 }
 
