@@ -15,6 +15,9 @@
 
 #include <QLoggingCategory>
 
+#include <functional>
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 Q_LOGGING_CATEGORY(lcAccounts, "corvane.compliance.accounts")
@@ -296,10 +299,16 @@ LoginResult checkSignerPassword(const QString &username, const QString &password
     return checkAccountPassword(username, password, limit, now, false);
 }
 
-StoreFetch<StateChange> lockOrdinaryUser(const QString &username)
+namespace {
+
+// A change of an account's state in one transaction with the reading of its row: `refusal`
+// says why the row as it stands now takes no change (none: `apply` writes it).
+StoreFetch<StateChange> changeState(const QString &username,
+                                    const std::function<std::optional<StateChange>(const SystemUser &)> &refusal,
+                                    const std::function<void(SystemUser &)> &apply)
 {
     StateChange outcome = StateChange::NoSuchUser;
-    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &outcome](StoreContext &ctx) {
+    const StoreResult saved = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
         const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
         if (ctx.failed())
             return false;
@@ -307,23 +316,13 @@ StoreFetch<StateChange> lockOrdinaryUser(const QString &username)
             outcome = StateChange::NoSuchUser;
             return true;
         }
-        if (isAdministrator(*user)) {
-            outcome = StateChange::Administrator;
+        if (const std::optional<StateChange> refused = refusal(*user)) {
+            outcome = *refused;
             return true;
-        }
-        switch (AccountStatus::stateOf(*user)) {
-        case AccountStatus::State::Locked:
-            outcome = StateChange::Unchanged;
-            return true;
-        case AccountStatus::State::Disabled:
-            outcome = StateChange::Disabled;
-            return true;
-        case AccountStatus::State::Normal:
-            break;
         }
         outcome = StateChange::Done;
-        return changeAccount(ctx, username, [](SystemUser &after) {
-            after.status = kLocked;
+        return changeAccount(ctx, username, [&apply](SystemUser &after) {
+            apply(after);
             return true;
         });
     });
@@ -332,42 +331,52 @@ StoreFetch<StateChange> lockOrdinaryUser(const QString &username)
     return StoreFetch<StateChange>::found(outcome);
 }
 
+} // namespace
+
+StoreFetch<StateChange> lockOrdinaryUser(const QString &username)
+{
+    return changeState(
+        username,
+        [](const SystemUser &user) -> std::optional<StateChange> {
+            if (isAdministrator(user))
+                return StateChange::Administrator;
+            switch (AccountStatus::stateOf(user)) {
+            case AccountStatus::State::Locked:
+                return StateChange::Unchanged;
+            case AccountStatus::State::Disabled:
+                return StateChange::Disabled;
+            case AccountStatus::State::Normal:
+                break;
+            }
+            return std::nullopt;
+        },
+        [](SystemUser &after) { after.status = kLocked; });
+}
+
 StoreFetch<StateChange> unlockUser(const QString &username)
 {
-    StateChange outcome = StateChange::NoSuchUser;
-    const StoreResult saved = LocalStore::shared().saveAndWait([&username, &outcome](StoreContext &ctx) {
-        const std::optional<SystemUser> user = ctx.findFirst<SystemUser>(usernameKey, username);
-        if (ctx.failed())
-            return false;
-        if (!user) {
-            outcome = StateChange::NoSuchUser;
-            return true;
-        }
-        switch (AccountStatus::stateOf(*user)) {
-        case AccountStatus::State::Normal:
-            // Unlocked meanwhile: its password stays its own.
-            outcome = StateChange::Unchanged;
-            return true;
-        case AccountStatus::State::Disabled:
-            // Only a lock is lifted here: a state another program gave the account is its to
-            // change, and an unlock must never make such an account normal.
-            outcome = StateChange::Disabled;
-            return true;
-        case AccountStatus::State::Locked:
-            break;
-        }
-        outcome = StateChange::Done;
-        return changeAccount(ctx, username, [](SystemUser &after) {
+    return changeState(
+        username,
+        [](const SystemUser &user) -> std::optional<StateChange> {
+            switch (AccountStatus::stateOf(user)) {
+            case AccountStatus::State::Normal:
+                // Unlocked meanwhile: its password stays its own.
+                return StateChange::Unchanged;
+            case AccountStatus::State::Disabled:
+                // Only a lock is lifted here: a state another program gave the account is its
+                // to change, and an unlock must never make such an account normal.
+                return StateChange::Disabled;
+            case AccountStatus::State::Locked:
+                break;
+            }
+            return std::nullopt;
+        },
+        [](SystemUser &after) {
             after.status = kNormal;
             after.initFlag = 0;
             after.failedLogins = FailedLogins::countValue(0);
             after.lastFailedLogin = QVariant();
-            return true;
         });
-    });
-    if (!saved)
-        return StoreFetch<StateChange>::failed(saved);
-    return StoreFetch<StateChange>::found(outcome);
 }
 
 StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now)
