@@ -23,6 +23,13 @@ bool failed(StoreContext &ctx, const QSqlQuery &q)
 
 namespace SignatureBinding {
 
+QByteArray ofReading(const QByteArray &readingDigest, const QString &logid)
+{
+    if (readingDigest.isEmpty() || logid.isEmpty())
+        return QByteArray();
+    return readingDigest + logid.toUtf8();
+}
+
 QByteArray pendingFor(const QString &logid)
 {
     return kPendingMark + logid.toUtf8();
@@ -50,9 +57,12 @@ bool isKeptApart(const QByteArray &digest)
 
 QString signedHereSql(const QString &label, const QString &reading)
 {
+    // ofReading() in SQL: the reading's digest, then the row's own id, byte for byte.
     return QStringLiteral("(NOT COALESCE(%1.\"imported\", 0) AND length(%1.\"logid\") > 0 AND "
                           "(%1.\"digest\" = CAST('~' || %2.\"logid\" AS BLOB) "
-                          "OR (length(%2.\"digest\") > 0 AND %1.\"digest\" = %2.\"digest\")))")
+                          "OR (length(%2.\"digest\") > 0 "
+                          "AND substr(%1.\"digest\", 1, length(%2.\"digest\")) = %2.\"digest\" "
+                          "AND substr(%1.\"digest\", length(%2.\"digest\") + 1) = CAST(%2.\"logid\" AS BLOB))))")
         .arg(label, reading);
 }
 

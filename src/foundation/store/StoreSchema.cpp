@@ -384,6 +384,18 @@ const QList<QStringList> &migrationSteps()
         },
         // 8: signatures bound to what they were made on or came with (stepEight)
         stepEight(),
+        // 9: a signature made here is bound to the id of its reading as well as to its
+        // digest (SignatureBinding::ofReading), so that two readings of identical data do not
+        // share rows. A row bound to the digest its reading keeps takes the reading's id
+        // behind it; any other bare digest (a row copied from another reading, or made on
+        // other data) stays as it is and binds nothing. A file's rows are bound to a digest
+        // their id is made from and stay as they are.
+        {
+            QStringLiteral(R"(UPDATE "DeviceLabel" SET "digest" = CAST("digest" || CAST("logid" AS BLOB) AS BLOB)
+                WHERE length("logid") > 0 AND length("digest") > 0 AND substr("digest", 1, 1) <> CAST('~' AS BLOB)
+                AND EXISTS (SELECT 1 FROM "DeviceLog" g WHERE g."logid" = "DeviceLabel"."logid"
+                    AND length(g."data") > 0 AND length(g."digest") > 0 AND g."digest" = "DeviceLabel"."digest"))"),
+        },
     };
     return steps;
 }

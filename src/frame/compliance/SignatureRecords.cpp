@@ -7,6 +7,7 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignatureBinding.h"
 #include "reports/files/DataSetEntries.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,8 @@ StoreResult sign(const SystemUser &signer, const QString &logid, const QByteArra
 {
     if (logid.isEmpty())
         return StoreResult::failure(localizedString(QStringLiteral("数据集没有标识符")));
-    // The signature keeps the digest of the reading as the store keeps it: the reading it is
-    // made on, whatever is later copied or changed.
+    // The signature keeps the digest of the reading as the store keeps it and the id it is
+    // stored under: the reading it is made on, whatever is later copied or changed.
     const StoreFetch<QByteArray> stored = DataSetEntries::storedReadingDigest(logid);
     if (!stored)
         return stored;
@@ -45,7 +46,7 @@ StoreResult sign(const SystemUser &signer, const QString &logid, const QByteArra
     if (stored.value != shownDigest)
         return StoreResult::failure(localizedString(u"显示的数据与本机保存的数据不同,不能签名"_s));
     DeviceLabel signature;
-    signature.digest = stored.value;
+    signature.digest = SignatureBinding::ofReading(stored.value, logid);
     signature.logid = logid;
     signature.label = meaning;
     signature.username = signer.username;

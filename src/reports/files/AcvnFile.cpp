@@ -79,7 +79,7 @@ bool exportAcvn(const QString &path, Device &device, const DeviceDataRecordList 
     const StoreFetch<QList<UserLog>> entries = DataSetEntries::runAuditEntries();
     // The signatures every export of the reading lists alike.
     const StoreFetch<QList<DeviceLabel>> signatures =
-        entries ? DataSetEntries::signaturesShown(device) : StoreFetch<QList<DeviceLabel>>::failed(entries);
+        entries ? DataSetEntries::signaturesExported(device, &records) : StoreFetch<QList<DeviceLabel>>::failed(entries);
     if (!signatures)
         return reportFailure(error, localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + signatures.error);
 

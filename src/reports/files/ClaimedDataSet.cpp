@@ -116,6 +116,29 @@ struct ListedSignature
     }
 };
 
+// How a CSF file's signature times enter its binding: as the file writes them (this build),
+// or as the instants they were read as in the computer's zone (earlier builds, whose ids of
+// a CSF file's own differed from zone to zone).
+enum class SignatureTimes { AsTheFileKeepsThem, AsInstants };
+
+// Seconds since 1970-01-01 00:00 of the wall clock a time is shown on, no zone applied.
+qint64 wallSecond(const QDateTime &time)
+{
+    constexpr qint64 kEpochJulianDay = 2440588;
+    return (time.date().toJulianDay() - kEpochJulianDay) * 86400 + time.time().msecsSinceStartOfDay() / 1000;
+}
+
+QByteArray bindingOf(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
+                     const QByteArray &fingerprint, SignatureTimes signatureTimes);
+
+// How many signatures are stored under `logid` bound to `binding`.
+StoreFetch<qint64> rowsBoundUnder(const QString &logid, const QByteArray &binding)
+{
+    StoreQuery query = StoreQuery::byAttribute(QStringLiteral("logid"), logid);
+    query.where(QStringLiteral("digest"), binding);
+    return LocalStore::shared().count<DeviceLabel>(query);
+}
+
 } // namespace
 
 namespace ClaimedDataSet {
@@ -123,12 +146,31 @@ namespace ClaimedDataSet {
 QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
                        const QByteArray &fingerprint)
 {
+    return bindingOf(reading, times, signatures, fingerprint, SignatureTimes::AsTheFileKeepsThem);
+}
+
+QByteArray earlierFileBinding(const Device &reading, const QList<DeviceLabel> &signatures, const QByteArray &fingerprint)
+{
+    return bindingOf(reading, ReadingFingerprint::Times::AsWritten, signatures, fingerprint, SignatureTimes::AsInstants);
+}
+
+} // namespace ClaimedDataSet
+
+namespace {
+
+QByteArray bindingOf(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
+                     const QByteArray &fingerprint, SignatureTimes signatureTimes)
+{
+    // A CSF file's signature times are wall clocks without an offset: they count as written,
+    // so that the file's id is the same in every zone. An archive keeps instants.
+    const bool asWritten = times == ReadingFingerprint::Times::AsWritten
+                           && signatureTimes == SignatureTimes::AsTheFileKeepsThem;
     QList<ListedSignature> listed;
     listed.reserve(signatures.size());
     for (const DeviceLabel &signature : signatures) {
         std::optional<qint64> second;
         if (signature.createTime && signature.createTime->isValid())
-            second = signature.createTime->toSecsSinceEpoch();
+            second = asWritten ? wallSecond(*signature.createTime) : signature.createTime->toSecsSinceEpoch();
         listed.append({second, signature.username, signature.name, signature.label});
     }
     std::sort(listed.begin(), listed.end());
@@ -148,6 +190,10 @@ QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, c
     return hash.result();
 }
 
+} // namespace
+
+namespace ClaimedDataSet {
+
 QString idOfItsOwn(const QByteArray &binding)
 {
     return QUuid::createUuidV5(kOwnIds, binding).toString(QUuid::Id128);
@@ -164,8 +210,34 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
         settled.notTheStoredReading = told;
         return settled;
     };
+    // A CSF file an earlier build imported in this zone took the id its signature times gave
+    // as instants here: imported again, it keeps that id where its rows are stored under it
+    // and none under the id it takes now, so nothing of it is stored twice.
+    const auto asImportedBefore = [&](Settled own) -> StoreFetch<Settled> {
+        if (signatures.isEmpty())
+            return StoreFetch<Settled>::found(std::move(own));
+        const StoreFetch<qint64> now = rowsBoundUnder(own.logid, own.binding);
+        if (!now)
+            return StoreFetch<Settled>::failed(now);
+        own.signaturesStored = now.value > 0;
+        if (times != ReadingFingerprint::Times::AsWritten || own.signaturesStored)
+            return StoreFetch<Settled>::found(std::move(own));
+        const QByteArray earlier = earlierFileBinding(reading, signatures, fingerprint);
+        if (earlier == own.binding)
+            return StoreFetch<Settled>::found(std::move(own));
+        const QString earlierId = idOfItsOwn(earlier);
+        const StoreFetch<qint64> before = rowsBoundUnder(earlierId, earlier);
+        if (!before)
+            return StoreFetch<Settled>::failed(before);
+        if (before.value > 0) {
+            own.binding = earlier;
+            own.logid = earlierId;
+            own.signaturesStored = true;
+        }
+        return StoreFetch<Settled>::found(std::move(own));
+    };
     if (named.isEmpty())
-        return StoreFetch<Settled>::found(ofItsOwn(times));
+        return asImportedBefore(ofItsOwn(times));
     StoreFetch<QList<StoredUnder>> held = heldUnder(named);
     if (!held)
         return StoreFetch<Settled>::failed(held);
@@ -182,7 +254,7 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
             return StoreFetch<Settled>::found(other);
         // Nothing stored to compare with: an earlier import of another file under the same id
         // would otherwise lend it its signatures.
-        return StoreFetch<Settled>::found(own);
+        return asImportedBefore(own);
     }
     // One archive at a time, each let go before the next is read.
     while (!held.value.isEmpty()) {
@@ -218,7 +290,7 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
             return StoreFetch<Settled>::found(same);
         }
     }
-    return StoreFetch<Settled>::found(ofItsOwn(times, true));
+    return asImportedBefore(ofItsOwn(times, true));
 }
 
 } // namespace ClaimedDataSet

@@ -40,6 +40,10 @@ struct Settled
     // A reading under an id of its own (none for the stored reading): what its signatures
     // are bound to, the digest its id is made from (fileBinding).
     QByteArray binding;
+    // ... whose signatures an earlier import of the file stored already, bound to it: in
+    // another zone a CSF file's signature times, which carry no offset, read as other
+    // instants, and would be stored again.
+    bool signaturesStored = false;
 };
 
 // The id `reading` takes for the id `named` its file gives, `signatures` the file's own
@@ -58,10 +62,18 @@ StoreFetch<Settled> settle(const Device &reading, const QString &named, ReadingF
 
 // What a file's reading and its signatures are bound to: a digest of its data and times
 // (ReadingFingerprint::identity) and of every signature it lists (signer, full name,
-// meaning, second; in any order, each text unit for unit).
+// meaning, second; in any order, each text unit for unit). A CSF file's signature times
+// (`times` AsWritten) count as the wall clock the file writes, with no zone applied, so the
+// same file is bound alike in every zone.
 // `fingerprint`: ReadingFingerprint::of(reading), when already worked out.
 QByteArray fileBinding(const Device &reading, ReadingFingerprint::Times times, const QList<DeviceLabel> &signatures,
                        const QByteArray &fingerprint = {});
+
+// fileBinding() as builds before took it: a CSF file's signature times as the instants the
+// computer's zone reads them as. What an earlier import of the file in this zone stored its
+// signatures under (settle() keeps that id where they are).
+QByteArray earlierFileBinding(const Device &reading, const QList<DeviceLabel> &signatures,
+                              const QByteArray &fingerprint = {});
 
 // The id a file's reading takes of its own, from its binding: the same for the same file, so
 // that importing it again stores its signatures once; 32 lower-case hexadecimal digits, as

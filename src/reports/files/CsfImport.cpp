@@ -158,6 +158,56 @@ UserLog auditEntryFrom(const QJsonObject &entry, const QString &session, bool fr
     return log;
 }
 
+// The wall clocks of a record list's objects, in the order the list gives them (the records
+// read from it are its objects alone).
+QList<std::optional<QDateTime>> wallsOf(const QJsonValue &list)
+{
+    QList<std::optional<QDateTime>> walls;
+    if (!list.isArray())
+        return walls;
+    for (const QJsonValue &entry : list.toArray()) {
+        if (entry.isObject())
+            walls.append(wallTime(entry.toObject().value(QStringLiteral("Time"))));
+    }
+    return walls;
+}
+
+// Marks, read apart from the records, are read in a zone's local time on their own: across a
+// night the zone's offset changes, a sparse list of marks shows no change and keeps the
+// offset of the first. Each mark takes the instant of the record it marks: the next record,
+// in order, with its wall clock and its values, one that is marked first.
+void marksOnTheirRecords(Device &device, const QJsonValue &recordList, const QJsonValue &markList)
+{
+    const QList<std::optional<QDateTime>> recordWalls = wallsOf(recordList);
+    const QList<std::optional<QDateTime>> markWalls = wallsOf(markList);
+    if (recordWalls.size() != device.RecordList.size() || markWalls.size() != device.TagRecordList.size())
+        return;
+    const auto sameValues = [](const DeviceDataRecord &a, const DeviceDataRecord &b) {
+        return a.Temperature == b.Temperature && a.Humidity == b.Humidity;
+    };
+    qsizetype from = 0;
+    for (qsizetype m = 0; m < device.TagRecordList.size(); ++m) {
+        DeviceDataRecord &mark = device.TagRecordList[m];
+        if (!markWalls.at(m))
+            continue;
+        std::optional<qsizetype> found;
+        for (qsizetype r = from; r < recordWalls.size(); ++r) {
+            if (recordWalls.at(r) != markWalls.at(m) || !sameValues(device.RecordList.at(r), mark))
+                continue;
+            if (!found)
+                found = r;
+            if (device.RecordList.at(r).SignBit.value_or(0)) {
+                found = r;
+                break;
+            }
+        }
+        if (!found)
+            continue;
+        mark.date = device.RecordList.at(*found).date;
+        from = *found + 1;
+    }
+}
+
 DeviceLabel signatureFrom(const QJsonObject &entry, const QString &dataSet, LocalOffsets &offsets)
 {
     DeviceLabel signature;
@@ -283,6 +333,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
             if (time)
                 time = time->toUTC();
         });
+        // A mark is one of the records: it falls on its record's instant, as the records'
+        // order placed it, whatever offsets this zone has across the night.
+        marksOnTheirRecords(*device, recordList, markList);
     } else if (const std::optional<RecordingClock> clock = order.oneClock() ? order.oneClock() : device->recordingClock()) {
         // The statistics' and the marks' times are readings of the same logger clock as the
         // records' (a file without record times: the clock of its first time); a mark then
@@ -351,6 +404,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
             carried.append(std::make_shared<DeviceLabelModel>(DeviceLabelModel::fromDeviceLabel(signature)));
         device->deviceLabel = std::move(carried);
     }
+    // Stored by an earlier import of the file, in this zone or another.
+    if (settled.value.signaturesStored)
+        signatures.clear();
     if (cancelled())
         return nullptr;
     DataSetEntries::ImportControl control;

@@ -161,7 +161,7 @@ std::optional<QJsonObject> QVCommonFileCreator::exportConfigWithDevice(const Dev
     o.insert(QStringLiteral("loginid"), Constants::getInstance()->loginid());
 
     // The signatures every export of the reading lists alike.
-    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signaturesShown(device);
+    const StoreFetch<QList<DeviceLabel>> signatures = DataSetEntries::signaturesExported(device, nullptr);
     const StoreFetch<QList<UserLog>> entries = signatures ? DataSetEntries::runAuditEntries()
                                                           : StoreFetch<QList<UserLog>>::failed(signatures);
     if (!entries) {

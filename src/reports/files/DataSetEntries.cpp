@@ -2,6 +2,9 @@
 
 #include "devices/Device.h"
 #include "foundation/Constants.h"
+#include "foundation/dates/DateDisplay.h"
+#include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/SignatureBinding.h"
@@ -499,35 +502,43 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
         return StoreFetch<SignatureRows>::found(std::move(rows));
     }
 
-    // The reading stored under its id: its signatures are bound to its data and times. An
+    // The reading stored under its id: its signatures are bound to its digest and its id. An
     // earlier build's row pending under its id is bound to it now, once, as the store keeps
     // it (whatever copy of it is shown).
-    const bool pending = std::any_of(stored.cbegin(), stored.cend(), [&logid](const DeviceLabel &row) {
-        return SignatureBinding::isPendingFor(row.digest, logid);
-    });
-    if (pending || reading.digest.isEmpty()) {
-        const StoreFetch<QByteArray> kept = storedReadingDigest(logid);
-        if (!kept)
-            return StoreFetch<SignatureRows>::failed(kept);
-        QList<qint64> bound;
-        for (DeviceLabel &row : stored) {
-            if (SignatureBinding::isPendingFor(row.digest, logid) && row.rowId && !kept.value.isEmpty()) {
-                bound.append(*row.rowId);
-                row.digest = kept.value;
-            }
-        }
-        if (!bound.isEmpty()) {
-            const StoreResult saved = LocalStore::shared().saveAndWait(
-                [&](StoreContext &ctx) { return SignatureBinding::bindRows(ctx, bound, kept.value); });
-            if (!saved)
-                qCWarning(lcDataSetEntries).noquote() << "the earlier signatures of data set" << logid
-                                                      << "could not be bound to it:" << saved.error;
+    const StoreFetch<QByteArray> kept = storedReadingDigest(logid);
+    if (!kept)
+        return StoreFetch<SignatureRows>::failed(kept);
+    const QByteArray binding = SignatureBinding::ofReading(kept.value, logid);
+    QList<qint64> pending;
+    for (DeviceLabel &row : stored) {
+        if (SignatureBinding::isPendingFor(row.digest, logid) && row.rowId && !binding.isEmpty()) {
+            pending.append(*row.rowId);
+            row.digest = binding;
         }
     }
-    const QByteArray digest = ReadingFingerprint::signedDigest(device);
+    if (!pending.isEmpty()) {
+        const StoreResult saved = LocalStore::shared().saveAndWait(
+            [&](StoreContext &ctx) { return SignatureBinding::bindRows(ctx, pending, binding); });
+        if (!saved)
+            qCWarning(lcDataSetEntries).noquote() << "the earlier signatures of data set" << logid
+                                                  << "could not be bound to it:" << saved.error;
+    }
+    // The copy shown is the stored reading, or a view of it: its limits changed on screen,
+    // its statistics recomputed for a range. A view lists the reading's signatures, and says
+    // what it shows otherwise; anything else under the id is no view of it.
+    bool itsReading = !binding.isEmpty();
+    if (itsReading && ReadingFingerprint::signedDigest(device) != kept.value) {
+        const StoreFetch<std::shared_ptr<Device>> reading = storedReading(logid);
+        if (!reading)
+            return StoreFetch<SignatureRows>::failed(reading);
+        itsReading = reading.value
+                     && ReadingFingerprint::recordingDigest(*reading.value) == ReadingFingerprint::recordingDigest(device);
+        rows.limitsNotSigned = itsReading
+                               && ReadingFingerprint::limitsDigest(*reading.value) != ReadingFingerprint::limitsDigest(device);
+    }
     QSet<SignatureTwin> madeHere;
     for (const DeviceLabel &row : std::as_const(stored)) {
-        if (row.digest != digest) {
+        if (!itsReading || row.digest != binding) {
             rows.notItsOwn.append(row);
             continue;
         }
@@ -540,7 +551,64 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
         return row.imported.value_or(false)
                && madeHere.contains(SignatureTwin{row.username, row.name, row.label, wholeSecond(row.createTime)});
     });
+    if (rows.shown.isEmpty())
+        rows.limitsNotSigned = false;
     return StoreFetch<SignatureRows>::found(std::move(rows));
+}
+
+StoreFetch<std::shared_ptr<Device>> storedReading(const QString &logid)
+{
+    QByteArray archive;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        StoreQuery recorded = StoreQuery::byAttribute(QStringLiteral("logid"), logid);
+        recorded.where(QStringLiteral("data"), StoreQuery::Op::NotEqual, QVariant());
+        if (const std::optional<DeviceLog> log = ctx.findFirst<DeviceLog>(recorded))
+            archive = log->data;
+    });
+    if (!read)
+        return StoreFetch<std::shared_ptr<Device>>::failed(read);
+    if (archive.isEmpty())
+        return StoreFetch<std::shared_ptr<Device>>::found(nullptr);
+    QString why;
+    std::shared_ptr<Device> reading = Device::unarchive(archive, &why);
+    if (!reading)
+        qCWarning(lcDataSetEntries).noquote() << "stored data set" << logid << "does not unarchive:" << why;
+    return StoreFetch<std::shared_ptr<Device>>::found(std::move(reading));
+}
+
+QStringList signedOnNotes(const SignatureRows &rows, const Device &device, const DeviceDataRecordList *exported)
+{
+    QStringList notes;
+    if (rows.shown.isEmpty())
+        return notes;
+    if (rows.limitsNotSigned)
+        notes << localizedString(QStringLiteral("显示的阈值不是签名时的阈值"));
+    const DeviceDataRecordList &whole = device.RecordList;
+    if (exported && exported->size() != whole.size() && !whole.isEmpty()) {
+        const auto timeText = [](const std::optional<QDateTime> &time) {
+            return time && time->isValid() ? format(*time) : QString();
+        };
+        notes << localizedFormat(QStringLiteral("签名针对整份数据:从%1$@至%2$@,共%3$@条记录"),
+                                 {timeText(whole.constFirst().date), timeText(whole.constLast().date),
+                                  qint64(whole.size())});
+    }
+    return notes;
+}
+
+StoreFetch<QList<DeviceLabel>> signaturesExported(const Device &device, const DeviceDataRecordList *exported)
+{
+    StoreFetch<SignatureRows> rows = signatureRows(device);
+    if (!rows)
+        return StoreFetch<QList<DeviceLabel>>::failed(rows);
+    const QStringList notes = signedOnNotes(rows.value, device, exported);
+    QList<DeviceLabel> shown = std::move(rows.value.shown);
+    if (!notes.isEmpty()) {
+        // A file keeps no place for a note beside a signature but its meaning: the meaning
+        // says what the file shows otherwise than what was signed.
+        for (DeviceLabel &signature : shown)
+            signature.label = signature.label + QStringLiteral(" (") + notes.join(QStringLiteral("; ")) + u')';
+    }
+    return StoreFetch<QList<DeviceLabel>>::found(std::move(shown));
 }
 
 StoreFetch<QByteArray> storedReadingDigest(const QString &logid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "devices/records/DeviceDataRecord.h"
 #include "foundation/store/StoreEntities.h"
 #include "foundation/store/StoreResult.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Device;
@@ -31,10 +33,32 @@ struct SignatureRows
     // them apart, with a notice. Rows an earlier build took over from a file that is not the
     // reading's are kept apart and in neither list.
     QList<DeviceLabel> notItsOwn;
+    // The copy shown is a view of the stored reading whose alarm limits are not those the
+    // reading was signed with (the threshold editor changed them on screen); only while it
+    // lists signatures.
+    bool limitsNotSigned = false;
 };
+// A stored reading's signatures are listed with every view of it, as the same rows: the
+// reading as stored, or a copy of it whose limits were changed on screen or whose statistics
+// were recomputed for a range (ReadingFingerprint::recordingDigest); the view is told apart
+// (limitsNotSigned, signedOnNotes()). A copy under its id with other records, marks, times,
+// logger or settings is no view of it, and lists none.
 StoreFetch<SignatureRows> signatureRows(const Device &device);
 // signatureRows().shown.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
+
+// What a view or an export of `device` shows otherwise than the reading its signatures
+// were made on, translated, for the user to read beside them: the limits shown are not
+// those signed; the records exported (`exported`, none: all of them) are a range of the
+// reading, told by its first and last record and their count. None without signatures.
+QStringList signedOnNotes(const SignatureRows &rows, const Device &device, const DeviceDataRecordList *exported);
+// The signatures a data file written from `device` lists (signaturesShown()), each meaning
+// followed by signedOnNotes(), the one place a file keeps beside a signature.
+StoreFetch<QList<DeviceLabel>> signaturesExported(const Device &device, const DeviceDataRecordList *exported);
+
+// The reading stored under `logid`, unarchived; none when none is stored there or it does
+// not unarchive.
+StoreFetch<std::shared_ptr<Device>> storedReading(const QString &logid);
 
 // The digest of the reading stored under `logid` (ReadingFingerprint::signedDigest), which
 // the signatures made on it keep: as the store keeps it, else worked out from its archive

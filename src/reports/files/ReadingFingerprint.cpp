@@ -414,31 +414,66 @@ void addTimes(QCryptographicHash &hash, const QList<std::optional<qint64>> &time
     hash.addData(block);
 }
 
-} // namespace
+// Which parts of a reading a digest covers: all of them (of()); what a view of the reading
+// keeps whatever limits it shows and whatever statistics it recomputes (recordingDigest());
+// or the alarm limits alone (limitsDigest()).
+enum class Parts { All, Recording, Limits };
 
-namespace ReadingFingerprint {
+const QStringList &limitKeys()
+{
+    static const QStringList keys{QStringLiteral("UpperLimitTemp"), QStringLiteral("LowerLimitTemp"),
+                                  QStringLiteral("UpperLimitHumi"), QStringLiteral("LowerLimitHumi")};
+    return keys;
+}
 
-QByteArray of(const Device &reading)
+QByteArray digestOf(const Device &reading, Parts parts)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (parts != Parts::All)
+        hash.addData(parts == Parts::Recording ? QByteArrayView("recording 1") : QByteArrayView("limits 1"));
     if (reading.config && reading.statistics) {
         const QVCommonFileCreator writer;
-        addSection(hash, "Device", writer.exportDeviceInfoWithDevice(reading), deviceLeftOut());
         QJsonObject settings = writer.exportSettingsWithDevice(reading);
         limitsSwitchedOffAlike(settings);
+        if (parts == Parts::Limits) {
+            QJsonObject limits;
+            for (const QString &key : limitKeys())
+                limits.insert(key, settings.value(key));
+            addSection(hash, "Limits", limits, {});
+            return hash.result();
+        }
+        addSection(hash, "Device", writer.exportDeviceInfoWithDevice(reading), deviceLeftOut());
         // A humidity limit without an alarm type is one of loggers that know one type, and is
         // written so; a reading without any humidity limit comes back from its file with
         // them switched off, and so with that type.
         if (!settings.contains(QStringLiteral("AlarmModeHumi")))
             settings.insert(QStringLiteral("AlarmModeHumi"), 1);
-        addSection(hash, "Parameter", settings, settingsLeftOut());
-        addSection(hash, "Statistics", writer.exportStatisticsFiguresWithDevice(reading), statisticsLeftOut());
+        if (parts == Parts::Recording) {
+            // The limits and the switches the threshold editor sets; the statistics, which are
+            // recomputed for a range and follow the limits.
+            addSection(hash, "Parameter", settings, settingsLeftOut() + limitKeys());
+        } else {
+            addSection(hash, "Parameter", settings, settingsLeftOut());
+            addSection(hash, "Statistics", writer.exportStatisticsFiguresWithDevice(reading), statisticsLeftOut());
+        }
     } else {
         // Nothing a file could be written from: no file's reading is this one.
         hash.addData("incomplete");
     }
     addRecords(hash, "Records", reading.RecordList);
     addRecords(hash, "MarkRecords", reading.TagRecordList);
+    if (parts == Parts::Recording) {
+        // Where the records and marks lie, to the whole second.
+        QList<std::optional<qint64>> instants;
+        instants.reserve(reading.RecordList.size() + reading.TagRecordList.size());
+        for (const DeviceDataRecordList *list : {&reading.RecordList, &reading.TagRecordList}) {
+            for (const DeviceDataRecord &record : *list)
+                instants.append(isTime(&record.date) ? std::optional<qint64>(wholeSeconds(record.date->toMSecsSinceEpoch()))
+                                                     : std::nullopt);
+        }
+        addTimes(hash, instants);
+        return hash.result();
+    }
     // Which times there are; where they lie is compared apart (sameReading).
     const QList<const std::optional<QDateTime> *> times = recordingTimes(reading);
     QByteArray present(times.size(), '\0');
@@ -447,6 +482,25 @@ QByteArray of(const Device &reading)
     hash.addData("Timed");
     hash.addData(present);
     return hash.result();
+}
+
+} // namespace
+
+namespace ReadingFingerprint {
+
+QByteArray of(const Device &reading)
+{
+    return digestOf(reading, Parts::All);
+}
+
+QByteArray recordingDigest(const Device &reading)
+{
+    return digestOf(reading, Parts::Recording);
+}
+
+QByteArray limitsDigest(const Device &reading)
+{
+    return digestOf(reading, Parts::Limits);
 }
 
 QByteArray identity(const Device &reading, Times times, const QByteArray &fingerprint)

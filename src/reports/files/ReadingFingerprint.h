@@ -33,6 +33,15 @@ namespace ReadingFingerprint {
 // A SHA-256 digest of all but where the times lie: the same in every zone and on every clock.
 QByteArray of(const Device &reading);
 
+// What every view of a reading keeps of it: all that signedDigest() covers (the records and
+// marks with their instants, the logger, the settings) but the alarm limits, which the
+// threshold editor changes on screen, and the statistics, which are recomputed for a range
+// and follow the limits. A view whose signedDigest() is not its stored reading's but whose
+// recordingDigest() is, is that reading shown otherwise.
+QByteArray recordingDigest(const Device &reading);
+// The alarm limits alone, as of() takes them (switched off alike).
+QByteArray limitsDigest(const Device &reading);
+
 // How a file's times count in identity(): as the wall clock its text shows (a CSF file), or
 // as the instants it keeps (an archive, which may be read on more than one clock).
 enum class Times { AsWritten, AsInstants };

@@ -29,19 +29,22 @@ namespace {
 struct ComplianceEntries
 {
     QList<DeviceLabel> signatures;
+    // What the report shows otherwise than the reading they were made on.
+    QStringList signedOn;
     QList<UserLog> auditEntries;
 };
 
-StoreFetch<ComplianceEntries> fetchComplianceEntries(const Device &device)
+StoreFetch<ComplianceEntries> fetchComplianceEntries(const Device &device, const DeviceDataRecordList &list)
 {
     ComplianceEntries entries;
     if (!ComplianceMode::isOn())
         return StoreFetch<ComplianceEntries>::found(entries);
 
-    auto signatures = DataSetEntries::signaturesShown(device);
+    auto signatures = DataSetEntries::signatureRows(device);
     if (!signatures)
         return StoreFetch<ComplianceEntries>::failed(signatures);
-    entries.signatures = std::move(signatures.value);
+    entries.signedOn = DataSetEntries::signedOnNotes(signatures.value, device, &list);
+    entries.signatures = std::move(signatures.value.shown);
     auto audit = DataSetEntries::auditEntriesOf(device);
     if (!audit)
         return StoreFetch<ComplianceEntries>::failed(audit);
@@ -89,7 +92,7 @@ bool PDFCreator::exportPDF(const QString &destination, bool isCaculate, const De
     if (!device.config || !device.statistics)
         return fail(localizedString(QStringLiteral("数据缺少参数或统计信息")));
 
-    const StoreFetch<ComplianceEntries> compliance = fetchComplianceEntries(device);
+    const StoreFetch<ComplianceEntries> compliance = fetchComplianceEntries(device, list);
     if (!compliance)
         return fail(localizedString(QStringLiteral("读取签名和审计记录失败")) + QStringLiteral(": ") + compliance.error);
     const PdfPagePlan plan = PdfPagePlan::forCounts(list.size(), compliance.value.signatures.size(),
@@ -114,7 +117,8 @@ bool PDFCreator::exportPDF(const QString &destination, bool isCaculate, const De
         const qsizetype count = std::min(PdfPagePlan::kRecordsPerPage, list.size() - first);
         recordPage.draw(document, context, int(plan.firstRecordPage() + p), records.subspan(size_t(first), size_t(count)));
     }
-    PdfTablePages::drawSignaturePages(document, context, int(plan.firstSignaturePage()), compliance.value.signatures);
+    PdfTablePages::drawSignaturePages(document, context, int(plan.firstSignaturePage()), compliance.value.signatures,
+                                      compliance.value.signedOn);
     PdfTablePages::drawAuditPages(document, context, int(plan.firstAuditPage()), compliance.value.auditEntries);
 
     PdfProtection protection;

@@ -21,10 +21,11 @@ struct Column
     QString title;
 };
 
-// One page of a table: frame, title, column titles and the rows [first, first + 40).
+// One page of a table: frame, title, column titles and the rows [first, first + 40); a
+// note (one line each) in the title's band, the title then moved to its left.
 void drawTablePage(PdfDocument &document, const PdfPageContext &context, int pageNumber, const QString &title,
                    const QList<qreal> &separators, const QList<Column> &columns, qsizetype first, qsizetype count,
-                   const std::function<void(qsizetype index, qreal y)> &drawRow)
+                   const std::function<void(qsizetype index, qreal y)> &drawRow, const QStringList &notes = {})
 {
     document.beginPage();
     PdfCanvas &canvas = document.canvas();
@@ -32,7 +33,12 @@ void drawTablePage(PdfDocument &document, const PdfPageContext &context, int pag
     PdfPageFrame::drawCreationHeader(canvas, context);
 
     canvas.drawHLine(QPointF(65, 780), QPointF(535, 780), 18, Colors::lightGray());
-    canvas.drawText(title, black, 12, QPointF(270, 780));
+    if (notes.isEmpty()) {
+        canvas.drawText(title, black, 12, QPointF(270, 780));
+    } else {
+        canvas.drawText(title, black, 12, QPointF(70, 780));
+        canvas.drawTextUpwards(notes.join(u'\n'), black, 6, QPointF(175, 781), 355);
+    }
     for (qreal y : {798.0, 780.0, 762.0, 42.0})
         canvas.drawHLine(QPointF(65, y), QPointF(535, y), 0.5, black);
     for (qreal x : {65.0, 535.0})
@@ -58,14 +64,15 @@ void drawTablePage(PdfDocument &document, const PdfPageContext &context, int pag
 template<class Entry>
 void drawPages(PdfDocument &document, const PdfPageContext &context, int firstPage, const QList<Entry> &entries,
                const QString &title, const QList<qreal> &separators, const QList<Column> &columns,
-               const std::function<void(const Entry &, qsizetype index, qreal y)> &drawRow)
+               const std::function<void(const Entry &, qsizetype index, qreal y)> &drawRow,
+               const QStringList &notes = {})
 {
     const qsizetype n = entries.size();
     const qsizetype pages = (n + PdfTablePages::kEntriesPerPage - 1) / PdfTablePages::kEntriesPerPage;
     for (qsizetype p = 0; p < pages; ++p) {
         drawTablePage(document, context, int(firstPage + p), title, separators, columns,
                       p * PdfTablePages::kEntriesPerPage, n,
-                      [&](qsizetype index, qreal y) { drawRow(entries.at(index), index, y); });
+                      [&](qsizetype index, qreal y) { drawRow(entries.at(index), index, y); }, notes);
     }
 }
 
@@ -79,7 +86,7 @@ QString dateText(const std::optional<QDateTime> &date)
 namespace PdfTablePages {
 
 void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, int firstPage,
-                        const QList<DeviceLabel> &signatures)
+                        const QList<DeviceLabel> &signatures, const QStringList &signedOn)
 {
     const QList<Column> columns = {{68, localizedString(QStringLiteral("序号"))},
                                    {128, localizedString(QStringLiteral("用户名"))},
@@ -97,7 +104,8 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                                canvas.drawTextUpwards(PlainText::shownName(s.name), black, 6, QPointF(218, y), 80);
                                canvas.drawTextUpwards(PlainText::shownName(s.label), black, 6, QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
-                           });
+                           },
+                           signedOn);
 }
 
 void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int firstPage,

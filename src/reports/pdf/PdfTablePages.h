@@ -3,6 +3,7 @@
 #include "foundation/store/StoreEntities.h"
 
 #include <QList>
+#include <QStringList>
 
 class PdfDocument;
 struct PdfPageContext;
@@ -14,9 +15,11 @@ namespace PdfTablePages {
 
 constexpr int kEntriesPerPage = 40;
 
-// Number, user name, full name, sign meaning and time of each signature.
+// Number, user name, full name, sign meaning and time of each signature; `signedOn`, what the
+// report shows otherwise than the reading they were made on, one line each in every page's
+// title band (DataSetEntries::signedOnNotes).
 void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, int firstPage,
-                        const QList<DeviceLabel> &signatures);
+                        const QList<DeviceLabel> &signatures, const QStringList &signedOn = {});
 // Time, user name, operation and detail of each audit entry.
 void drawAuditPages(PdfDocument &document, const PdfPageContext &context, int firstPage,
                     const QList<UserLog> &entries);

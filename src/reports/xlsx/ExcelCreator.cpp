@@ -30,7 +30,7 @@ bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCacula
     if (list.isEmpty())
         return reportFailure(error, localizedString(u"没有数据"_s));
     StoredTrail trail;
-    if (!trail.fetch(device, error))
+    if (!trail.fetch(device, error, &list))
         return false;
 
     // The record sheet may hold a million rows: stream them to disk as they are written.
@@ -52,7 +52,7 @@ bool ExcelCreator::exportXls(const QString &path, bool encryption, bool isCacula
     writeRecordTable(data, formats, facts, dates, list, row);
 
     writePictureSheet(book, imgPath, encryption);
-    writeSignatureSheet(book, formats, dates, trail.signatures);
+    writeSignatureSheet(book, formats, dates, trail.signatures, trail.signedOn);
     writeAuditSheet(book, formats, dates, trail.auditEntries, encryption);
 
     if (!book.close())

@@ -22,18 +22,20 @@ QString storeFailure(const StoreResult &result)
 
 } // namespace
 
-bool StoredTrail::fetch(const Device &device, QString *error)
+bool StoredTrail::fetch(const Device &device, QString *error, const DeviceDataRecordList *exported)
 {
     signatures.clear();
+    signedOn.clear();
     auditEntries.clear();
     // A reading that was never saved has no data set to be signed.
-    const auto found = DataSetEntries::signaturesShown(device);
+    const auto found = DataSetEntries::signatureRows(device);
     if (!found) {
         if (error)
             *error = storeFailure(found);
         return false;
     }
-    signatures = found.value;
+    signatures = found.value.shown;
+    signedOn = DataSetEntries::signedOnNotes(found.value, device, exported);
     // Entries of the run the reading came from; a live reading belongs to this run.
     const auto entries = DataSetEntries::auditEntriesOf(device);
     if (!entries) {
@@ -54,7 +56,7 @@ void writePictureSheet(XlsxBook &book, const QString &imgPath, bool protect)
 }
 
 void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates &dates,
-                         const QList<DeviceLabel> &signatures)
+                         const QList<DeviceLabel> &signatures, const QStringList &signedOn)
 {
     if (signatures.isEmpty())
         return;
@@ -73,6 +75,10 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
         s.text(row, 3, PlainText::shownName(signature.label), f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
     }
+    // Below the list, a row apart: what the workbook shows otherwise than what was signed.
+    ++row;
+    for (const QString &note : signedOn)
+        s.text(++row, 0, note, f.body);
 }
 
 void writeAuditSheet(XlsxBook &book, const ReportFormats &f, const DisplayDates &dates, const QList<UserLog> &entries,

@@ -242,6 +242,8 @@ private slots:
         QTest::newRow("older row, unmarked") << QList<std::optional<bool>>{std::nullopt} << QStringList{"it"} << true;
         QTest::newRow("both") << QList<std::optional<bool>>{true, false} << QStringList{"it", "it"} << true;
         QTest::newRow("made on another reading, copied") << madeHere << QStringList{"other"} << false;
+        QTest::newRow("made on a reading of identical data, copied") << madeHere << QStringList{"identical"} << false;
+        QTest::newRow("its bare digest, as before store step 9") << madeHere << QStringList{"bare"} << false;
         QTest::newRow("bound to nothing") << madeHere << QStringList{"nothing"} << false;
         QTest::newRow("earlier build's, pending under its id") << madeHere << QStringList{"pending"} << true;
         QTest::newRow("earlier build's, copied from another id") << madeHere << QStringList{"pending elsewhere"} << false;
@@ -256,7 +258,8 @@ private slots:
         const QByteArray itsDigest(32, 'a');
         const QByteArray otherDigest(32, 'b');
         for (const auto &[logid, digest] : {std::pair{QStringLiteral("log-1"), itsDigest},
-                                            std::pair{QStringLiteral("log-2"), otherDigest}}) {
+                                            std::pair{QStringLiteral("log-2"), otherDigest},
+                                            std::pair{QStringLiteral("log-3"), itsDigest}}) {
             DeviceLog reading;
             reading.logid = logid;
             reading.data = QByteArrayLiteral("archive");
@@ -269,8 +272,10 @@ private slots:
             signature.username = QStringLiteral("qa1");
             signature.imported = imported.at(i);
             const QString to = bound.at(i);
-            signature.digest = to == u"it"                  ? itsDigest
-                               : to == u"other"             ? otherDigest
+            signature.digest = to == u"it"                  ? SignatureBinding::ofReading(itsDigest, QStringLiteral("log-1"))
+                               : to == u"other"             ? SignatureBinding::ofReading(otherDigest, QStringLiteral("log-2"))
+                               : to == u"identical"         ? SignatureBinding::ofReading(itsDigest, QStringLiteral("log-3"))
+                               : to == u"bare"              ? itsDigest
                                : to == u"pending"           ? SignatureBinding::pendingFor(QStringLiteral("log-1"))
                                : to == u"pending elsewhere" ? SignatureBinding::pendingFor(QStringLiteral("log-2"))
                                : to == u"apart"             ? SignatureBinding::keptApart()
@@ -279,7 +284,7 @@ private slots:
         }
         DeviceLabel other; // another data set's signature counts for that one alone
         other.logid = QStringLiteral("log-2");
-        other.digest = otherDigest;
+        other.digest = SignatureBinding::ofReading(otherDigest, QStringLiteral("log-2"));
         QVERIFY(LocalStore::shared().save(other));
         const StoreFetch<bool> found = SignedHere::dataSet(LocalStore::shared(), QStringLiteral("log-1"));
         QVERIFY(found);
@@ -288,7 +293,7 @@ private slots:
         const StoreFetch<QList<DeviceLogSummary>> rows = DeviceLogSummaries::fetchAll(LocalStore::shared());
         QVERIFY(rows);
         for (const DeviceLogSummary &row : rows.value)
-            QCOMPARE(row.isSigned, row.log.logid == u"log-2" || signedHere);
+            QCOMPARE(row.isSigned, row.log.logid == u"log-2" || (row.log.logid == u"log-1" && signedHere));
     }
 
     void emptyTextStaysSetAndSurvivesReopen()

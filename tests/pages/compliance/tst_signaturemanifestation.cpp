@@ -6,6 +6,7 @@
 #include "reports/pdf/ReportFixtures.h"
 #include "reports/xlsx/XlsxReader.h"
 
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
@@ -204,7 +205,7 @@ private slots:
         later.label = u"审核"_s;
         later.createTime = QDateTime::currentDateTime().addSecs(60);
         later.imported = false;
-        later.digest = StoredReadings::shownDigest(*device->logid);
+        later.digest = SignatureBinding::ofReading(StoredReadings::shownDigest(*device->logid), *device->logid);
         QVERIFY(LocalStore::shared().save(later));
 
         const std::shared_ptr<Device> imported = QVCommonFileCreator().convertToModelWithDictionary(QJsonValue(*csf), &error);

@@ -2,6 +2,7 @@
 #include "HistoryFixtures.h"
 
 #include "cloud/QVCloundUser.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/progress/QVProgressWndController.h"
@@ -392,7 +393,7 @@ private slots:
         signature.name = u"QA"_s;
         signature.label = u"批准"_s;
         signature.createTime = QDateTime::currentDateTime().addSecs(-60);
-        signature.digest = DataSetEntries::storedReadingDigest(logid).value;
+        signature.digest = SignatureBinding::ofReading(DataSetEntries::storedReadingDigest(logid).value, logid);
         QVERIFY(LocalStore::shared().save(signature));
         if (forged) {
             // Another writer's file: the reading's id and signature on other data.

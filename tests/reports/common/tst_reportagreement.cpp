@@ -6,6 +6,7 @@
 #include "XlsxReader.h"
 
 #include "devices/Device.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/PlainText.h"
 #include "foundation/ImportedMark.h"
@@ -163,7 +164,8 @@ void signTheLocalReading()
     here.name = QStringLiteral("HereSigner");
     here.label = QStringLiteral("批准");
     here.createTime = QDateTime(QDate(2024, 5, 2), QTime(8, 0));
-    here.digest = DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value;
+    here.digest = SignatureBinding::ofReading(DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value,
+                                              QStringLiteral("log-golden"));
     if (!LocalStore::shared().save(here))
         qFatal("the signature was not stored");
 }
@@ -199,7 +201,8 @@ void signTheLocalReadingAgain()
     later.label = QStringLiteral("审核");
     later.createTime = QDateTime(QDate(2024, 5, 3), QTime(9, 30));
     later.imported = false;
-    later.digest = DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value;
+    later.digest = SignatureBinding::ofReading(DataSetEntries::storedReadingDigest(QStringLiteral("log-golden")).value,
+                                               QStringLiteral("log-golden"));
     if (!LocalStore::shared().save(later))
         qFatal("the later signature was not stored");
 }

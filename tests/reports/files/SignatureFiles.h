@@ -9,6 +9,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
@@ -121,7 +122,7 @@ inline QString storeSigned(const Device &reading, const QStringList &signers,
         signature.label = u"审核"_s;
         signature.createTime = QDateTime(QDate(2024, 5, 2), QTime(11, int(i), 5), Qt::UTC).addMSecs(250);
         signature.imported = false;
-        signature.digest = digest;
+        signature.digest = SignatureBinding::ofReading(digest, logid);
         if (!LocalStore::shared().save(signature))
             qFatal("signature not stored");
     }
@@ -138,7 +139,7 @@ inline void storeSignature(const QString &logid, const QString &user)
     signature.label = u"批准"_s;
     signature.createTime = QDateTime::currentDateTime();
     signature.imported = false;
-    signature.digest = ReadingFingerprint::signedDigest(*storedReading(logid));
+    signature.digest = SignatureBinding::ofReading(ReadingFingerprint::signedDigest(*storedReading(logid)), logid);
     if (!LocalStore::shared().save(signature))
         qFatal("signature not stored");
 }

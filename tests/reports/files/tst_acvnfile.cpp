@@ -1,5 +1,6 @@
 #include "ReadingFixture.h"
 
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/Constants.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
@@ -319,7 +320,7 @@ private slots:
                                   acvnSignature(QStringLiteral("log-other"), QStringLiteral("other"), local(5, 1, 12, 0))};
         // Made here on the reading stored under its id.
         for (DeviceLabel &s : labels)
-            s.digest = ReadingFingerprint::signedDigest(*ReadingFixture::reading());
+            s.digest = SignatureBinding::ofReading(ReadingFingerprint::signedDigest(*ReadingFixture::reading()), s.logid);
         for (UserLog &e : entries)
             QVERIFY(LocalStore::shared().save(e));
         for (DeviceLabel &s : labels)

@@ -1,5 +1,6 @@
 #include "ReadingFixture.h"
 
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "reports/files/QVCommonFileCreator.h"
@@ -90,7 +91,8 @@ private slots:
         stored.logid = QStringLiteral("log-golden");
         stored.data = Device::archivedData(*ReadingFixture::reading());
         QVERIFY(LocalStore::shared().save(stored));
-        older.digest = newer.digest = ReadingFingerprint::signedDigest(*ReadingFixture::reading());
+        older.digest = newer.digest =
+            SignatureBinding::ofReading(ReadingFingerprint::signedDigest(*ReadingFixture::reading()), stored.logid);
         QVERIFY(LocalStore::shared().save(older));
         QVERIFY(LocalStore::shared().save(newer));
         QVERIFY(LocalStore::shared().save(otherSet));

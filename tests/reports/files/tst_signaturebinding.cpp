@@ -10,6 +10,8 @@
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/SignatureBinding.h"
 #include "reports/files/ClaimedDataSet.h"
+#include "reports/xlsx/ExcelCreator.h"
+#include "reports/xlsx/XlsxReader.h"
 #include "support/EarlierBuilds.h"
 #include "support/SuiteMain.h"
 #include "support/ZoneScope.h"
@@ -48,6 +50,69 @@ void checkTaken(const std::shared_ptr<Device> &imported, Taken expected, const Q
     // The stored reading as the store keeps it, its times too, with the signatures made here.
     QCOMPARE(dataOf(*imported), dataOf(stored));
     QCOMPARE(listed(*imported), signers);
+}
+
+// The threshold editor's display copy of `shown`, confirmed: the whole parameter set, the
+// same records; with the upper limit moved when `change`.
+std::shared_ptr<Device> thresholdEdited(const Device &shown, bool change)
+{
+    std::shared_ptr<Device> copy = shown.copy();
+    *copy->config = *shown.config;
+    copy->RecordList = shown.RecordList;
+    copy->TagRecordList = shown.TagRecordList;
+    if (change)
+        copy->config->TempAlarmHigh1 = 9.5;
+    return copy;
+}
+
+// The meanings of the signatures an archive carries.
+QStringList archiveLabels(const QByteArray &archive)
+{
+    QString why;
+    const std::shared_ptr<Device> reading = Device::unarchive(archive, &why);
+    QStringList labels;
+    if (reading && reading->deviceLabel) {
+        for (const std::shared_ptr<DeviceLabelModel> &label : *reading->deviceLabel)
+            labels << label->label;
+    }
+    return labels;
+}
+
+// Every cell of a workbook's signature sheet, row by row.
+QStringList signatureSheet(const QString &path)
+{
+    QString error;
+    const std::optional<XlsxReader::Workbook> book = XlsxReader::read(path, &error);
+    if (!book)
+        return {u"no workbook: "_s + error};
+    const XlsxReader::Sheet *sheet = book->sheet(u"签名信息"_s);
+    if (!sheet)
+        return {u"no signature sheet"_s};
+    QStringList cells;
+    for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it)
+        cells << it.value().text;
+    return cells;
+}
+
+// A reading kept in Berlin's local time through the night summer time ends (2024-10-27,
+// 00:00 to 04:50 local, ten minutes apart), ten records marked, six of them after the change.
+std::shared_ptr<Device> autumnNight()
+{
+    std::shared_ptr<Device> device = clockReading(16, 36);
+    const QDateTime start(QDate(2024, 10, 26), QTime(22, 0), Qt::UTC);
+    device->TagRecordList.clear();
+    for (qsizetype i = 0; i < device->RecordList.size(); ++i) {
+        DeviceDataRecord &r = device->RecordList[i];
+        r.date = start.addSecs(600 * i);
+        r.SignBit = i % 3 == 0 && i > 3 ? 1 : 0;
+        if (*r.SignBit && device->TagRecordList.size() < 10)
+            device->TagRecordList.append(r);
+        else
+            r.SignBit = 0;
+    }
+    device->statistics->StartRecordTime = device->RecordList.constFirst().date;
+    device->statistics->StopRecordTime = device->RecordList.constLast().date;
+    return device;
 }
 
 } // namespace
@@ -178,6 +243,12 @@ private slots:
         QTest::newRow("92f3f08 store holding odd texts, the file imported again") << u"earlier odd texts"_s;
         QTest::newRow("a signature row copied onto another reading") << u"copied row"_s;
         QTest::newRow("an altered file's audit entries") << u"audit entries"_s;
+        QTest::newRow("a limit changed on the Device page") << u"limit changed"_s;
+        QTest::newRow("the threshold editor confirmed without a change") << u"limit kept"_s;
+        QTest::newRow("a filtered export, every format") << u"filtered export"_s;
+        QTest::newRow("the same CSF imported under other zones") << u"csf in other zones"_s;
+        QTest::newRow("a signature row copied onto a reading of identical data") << u"copied row, identical data"_s;
+        QTest::newRow("rows bound to their reading's bare digest before store step 9") << u"bare digests"_s;
     }
     void issueCases()
     {
@@ -283,9 +354,179 @@ private slots:
             // The genuine reading's reports list no deletion; the altered file's do.
             QVERIFY(!auditDetails(*ofGenuine).join(u' ').contains(u"records 10–20"_s));
             QVERIFY(auditDetails(*ofAltered).join(u' ').contains(u"records 10–20"_s));
+        } else if (kind == u"limit changed" || kind == u"limit kept") {
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*localReading(10, 20), {u"admin01"_s, u"qa02"_s});
+            const QStringList signers = listed(*storedReading(logid));
+            // The threshold editor's display copy, confirmed.
+            const std::shared_ptr<Device> view = thresholdEdited(*storedReading(logid), kind == u"limit changed");
+            const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*view);
+            QVERIFY(rows);
+            QCOMPARE(listed(*view), signers);
+            QVERIFY(rows.value.notItsOwn.isEmpty());
+            QCOMPARE(rows.value.limitsNotSigned, kind == u"limit changed");
+            const QStringList notes = DataSetEntries::signedOnNotes(rows.value, *view, nullptr);
+            QCOMPARE(notes.isEmpty(), kind == u"limit kept");
+            // Every export lists them, and says the limits are not those signed.
+            const QStringList exported = csfSigners(*view);
+            QCOMPARE(exported.size(), 2);
+            for (const QString &signer : exported)
+                QCOMPARE(signer.contains(u"显示的阈值不是签名时的阈值"_s), kind == u"limit changed");
+            QCOMPARE(archiveLabels(acvnOf(*view)).size(), 2);
+            QVERIFY(DeviceLogSummaries::fetchOne(LocalStore::shared(), logid).value->isSigned);
+            // Signed again once the page shows the reading as stored.
+            storeSignature(logid, u"later"_s);
+            QCOMPARE(listed(*thresholdEdited(*storedReading(logid), true)).size(), 3);
+        } else if (kind == u"filtered export") {
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*localReading(11, 20), {u"admin01"_s, u"qa02"_s});
+            const QStringList signers = listed(*storedReading(logid));
+            // Filter data, then export: the records of the range, the statistics recomputed
+            // for them on the export's copy.
+            const std::shared_ptr<Device> copy = storedReading(logid)->copy();
+            const DeviceDataRecordList range = copy->RecordList.mid(4, 8);
+            DeviceDataRecordList whole = std::exchange(copy->RecordList, range);
+            copy->parseShadowDataAgain(false);
+            copy->RecordList = std::move(whole);
+            QVERIFY(ReadingFingerprint::signedDigest(*copy) != ReadingFingerprint::signedDigest(*storedReading(logid)));
+            QCOMPARE(listed(*copy), signers);
+            const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*copy);
+            QVERIFY(rows && rows.value.notItsOwn.isEmpty() && !rows.value.limitsNotSigned);
+            const QStringList notes = DataSetEntries::signedOnNotes(rows.value, *copy, &range);
+            QCOMPARE(notes.size(), 1);
+            QVERIFY2(notes.first().contains(u"共20条记录"_s), qPrintable(notes.first()));
+            // The ACVN's labels and the workbook's sheet name the range; the CSF is the whole.
+            QTemporaryDir dir;
+            const QString acvn = dir.filePath(u"range.acvn"_s);
+            QString error;
+            QVERIFY2(AcvnFile::exportAcvn(acvn, *copy, range, &error), qPrintable(error));
+            QFile file(acvn);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList labels = archiveLabels(file.readAll());
+            QCOMPARE(labels.size(), 2);
+            for (const QString &label : labels)
+                QVERIFY2(label.contains(notes.first()), qPrintable(label));
+            QCOMPARE(csfSigners(*copy).size(), 2);
+            const QString book = dir.filePath(u"range.xlsx"_s);
+            QVERIFY2(ExcelCreator().exportXls(book, false, true, *copy, QString(), range, &error), qPrintable(error));
+            const QStringList sheet = signatureSheet(book);
+            QVERIFY2(sheet.join(u'\n').contains(u"admin01"_s) && sheet.join(u'\n').contains(u"qa02"_s),
+                     qPrintable(sheet.join(u'\n')));
+            QVERIFY2(sheet.join(u'\n').contains(notes.first()), qPrintable(sheet.join(u'\n')));
+        } else if (kind == u"csf in other zones") {
+            // A file of other data than the reading it names: an id of its own, the same in
+            // every zone, its signatures stored once.
+            QJsonObject file;
+            {
+                StoreTestProfile holding;
+                const QString logid = storeSigned(*localReading(12, 20), {u"admin01"_s, u"qa02"_s});
+                file = csfOf(*storedReading(logid));
+            }
+            StoreTestProfile fresh;
+            QSet<QString> ids;
+            for (const char *zone : {"Europe/Berlin", "America/New_York", "Asia/Kathmandu", "Antarctica/Troll",
+                                           "Australia/Lord_Howe", "Pacific/Chatham", "UTC"}) {
+                const ZoneScope here(zone);
+                const std::shared_ptr<Device> imported = importCsf(file);
+                ids.insert(imported->logid.value_or(QString()));
+                QCOMPARE(listed(*imported).size(), 2);
+            }
+            QCOMPARE(ids.size(), 1);
+            QCOMPARE(LocalStore::shared().findAll<DeviceLabel>().value.size(), 2);
+        } else if (kind == u"copied row, identical data") {
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*clockReading(13, 20), {u"admin01"_s});
+            const QString twin = storeSigned(*clockReading(13, 20), {});
+            QCOMPARE(DataSetEntries::storedReadingDigest(twin).value, DataSetEntries::storedReadingDigest(logid).value);
+            copySignatureRow(logid, twin);
+            // The signature tab, the history and the exports agree: not the twin's.
+            const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*storedReading(twin));
+            QVERIFY(rows);
+            QVERIFY(rows.value.shown.isEmpty());
+            QCOMPARE(rows.value.notItsOwn.size(), 1);
+            QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), twin).value->isSigned);
+            QVERIFY(csfSigners(*storedReading(twin)).isEmpty());
+            QCOMPARE(listed(*storedReading(logid)).size(), 1);
+            QVERIFY(DeviceLogSummaries::fetchOne(LocalStore::shared(), logid).value->isSigned);
+        } else if (kind == u"bare digests") {
+            // A store as step 8 left it: rows made here bound to their reading's bare digest,
+            // one of them copied onto a reading of identical data, one onto other data.
+            StoreTestProfile profile;
+            const QString logid = storeSigned(*clockReading(14, 20), {u"admin01"_s, u"qa02"_s});
+            const QString other = storeSigned(*clockReading(15, 20), {});
+            const QByteArray digest = DataSetEntries::storedReadingDigest(logid).value;
+            const StoreResult back = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+                QSqlQuery q(ctx.database());
+                q.prepare(u"UPDATE \"DeviceLabel\" SET \"digest\" = ?"_s);
+                q.addBindValue(digest);
+                return q.exec();
+            });
+            QVERIFY(back);
+            copySignatureRow(logid, other);
+            LocalStore::shared().close();
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"step8"_s);
+                db.setDatabaseName(profile.storePath());
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(u"PRAGMA user_version = 8"_s));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(u"step8"_s);
+            QVERIFY(LocalStore::shared().open(profile.storePath()));
+            QCOMPARE(listed(*storedReading(logid)).size(), 2);
+            QVERIFY(DeviceLogSummaries::fetchOne(LocalStore::shared(), logid).value->isSigned);
+            QVERIFY(listed(*storedReading(other)).isEmpty());
+            QVERIFY(!DeviceLogSummaries::fetchOne(LocalStore::shared(), other).value->isSigned);
+            for (const DeviceLabel &row : LocalStore::shared().findAll<DeviceLabel>(u"logid"_s, logid).value)
+                QCOMPARE(row.digest, SignatureBinding::ofReading(digest, logid));
         } else {
             QFAIL("no such case");
         }
+    }
+
+    // The marks of this program's CSF file of a reading kept in Berlin's local time across
+    // the night summer time ends, read in every zone whose summer time is not one hour (and
+    // a few whose is): each mark falls on its record, and the file is the stored reading.
+    void marksOnTheClockOfTheirRecords_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QList<QByteArray> zones{"Europe/Berlin", "America/New_York", "Europe/Dublin", "Asia/Kathmandu", "UTC"};
+        const QDateTime from(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime to(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
+        for (const QByteArray &id : QTimeZone::availableTimeZoneIds()) {
+            const QTimeZone zone(id);
+            for (const QTimeZone::OffsetData &change : zone.transitions(from, to)) {
+                if (change.daylightTimeOffset != 0 && change.daylightTimeOffset != 3600) {
+                    zones.append(id);
+                    break;
+                }
+            }
+        }
+        QVERIFY(zones.contains("Antarctica/Troll"));
+        QVERIFY(zones.contains("Australia/Lord_Howe"));
+        for (const QByteArray &zone : std::as_const(zones))
+            QTest::newRow(zone.constData()) << zone;
+    }
+    void marksOnTheClockOfTheirRecords()
+    {
+        QFETCH(QByteArray, zone);
+        StoreTestProfile profile;
+        QString logid;
+        QJsonObject file;
+        {
+            const ZoneScope berlin("Europe/Berlin");
+            logid = storeSigned(*autumnNight(), {u"admin01"_s});
+            file = csfOf(*storedReading(logid));
+        }
+        const ZoneScope here(zone);
+        const std::shared_ptr<Device> imported = importCsf(file);
+        for (const DeviceDataRecord &mark : imported->TagRecordList) {
+            const bool onARecord = std::any_of(imported->RecordList.cbegin(), imported->RecordList.cend(),
+                                               [&mark](const DeviceDataRecord &r) { return r.date == mark.date; });
+            QVERIFY2(onARecord, qPrintable(mark.date->toUTC().toString(Qt::ISODate)));
+        }
+        QCOMPARE(imported->logid, std::optional<QString>(logid));
+        QCOMPARE(listed(*imported).size(), 1);
     }
 
     // The stores 92f3f08 wrote gain what their signatures are bound to: those made here the
@@ -306,11 +547,11 @@ private slots:
             const QStringList signers{u"admin01|Alice Admin|审核|2024-05-02T11:00:05Z|made here"_s,
                                       u"qa02|Quinn QA|批准|2024-05-02T11:30:09Z|made here"_s};
             QCOMPARE(listed(*storedReading(genuine)), signers);
-            // Bound once shown: to the reading as the store keeps it.
+            // Bound once shown: to the reading as the store keeps it, and to its id.
             const QByteArray digest = DataSetEntries::storedReadingDigest(genuine).value;
             QCOMPARE(digest.size(), 32);
             for (const DeviceLabel &row : LocalStore::shared().findAll<DeviceLabel>().value)
-                QCOMPARE(row.digest, digest);
+                QCOMPARE(row.digest, SignatureBinding::ofReading(digest, genuine));
             // Its files, as 92f3f08 wrote them, are that reading; the copies are not.
             checkTaken(importCsf(earlierCsf(u"genuine.csf"_s)), Taken::AsTheStoredReading, genuine,
                        *storedReading(genuine), signers);

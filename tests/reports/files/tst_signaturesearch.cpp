@@ -4,7 +4,13 @@
 // entries added, the files of readings already imported written again, imported in any
 // order, into a fresh profile, into the profile that holds the reading (where a signature
 // row may also be copied onto another stored reading) and into the stores 92f3f08 wrote.
-// After every import:
+// Between them, what the program itself does with the signed reading held here: its limits
+// changed on screen or confirmed unchanged, a range filtered and exported, the reading opened
+// again and its files imported in other zones, signed again, its rows copied onto readings of
+// identical and of other data.
+// After every step:
+// - every genuine signature is listed and exported beside the signed reading and its views,
+//   and nothing else is;
 // - a signature made here is listed only beside the reading it was made on, with that
 //   reading's data and times;
 // - a signature that came in a file is listed only with that file's reading;
@@ -22,6 +28,7 @@
 
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 using namespace SignatureFiles;
 
@@ -131,6 +138,8 @@ public:
                 if (holding) {
                     m_truth.insert(genuineId, {dataOf(*stored), listed(*stored)});
                     m_other = storeSigned(*clockReading(int(m_seed % 97) + 1, 16), {});
+                    // A reading of the very same data, stored apart.
+                    m_twin = storeSigned(*reading, {});
                 } else {
                     source.reset();
                 }
@@ -143,16 +152,27 @@ public:
 
         for (quint32 i = 0, n = 2 + m_random.bounded(3); i < n; ++i)
             files.append(edited(files.at(int(m_random.bounded(2))), genuineId, int(i)));
+        m_genuineId = genuineId;
+        checkGenuine(u"before any step"_s);
         for (quint32 step = 0, steps = 3 + m_random.bounded(5); step < steps; ++step) {
+            if (m_truth.contains(genuineId) && m_random.bounded(3) == 0) {
+                // What the program itself does with the signed reading.
+                viewStep(step);
+                checkGenuine(u"step %1"_s.arg(step));
+                continue;
+            }
             if (!m_other.isEmpty() && m_random.bounded(6) == 0) {
-                copySignatureRow(genuineId, m_other);
-                checkOther(step);
+                const bool identical = !m_twin.isEmpty() && m_random.bounded(2);
+                copySignatureRow(genuineId, identical ? m_twin : m_other);
+                checkOther(step, identical ? m_twin : m_other);
+                checkGenuine(u"step %1, a row copied"_s.arg(step));
                 continue;
             }
             const SearchFile &file = files.at(int(m_random.bounded(quint32(files.size()))));
             const std::shared_ptr<Device> imported = file.csf ? importCsf(*file.csf) : readAcvn(file.acvn);
             ++m_imports;
             check(*imported, file, step);
+            checkGenuine(u"step %1, after %2"_s.arg(step).arg(file.name));
             // A file written from what was imported.
             if (m_random.bounded(4) == 0 && files.size() < 12) {
                 const QJsonObject again = csfOf(*imported);
@@ -329,21 +349,132 @@ private:
         }
     }
 
-    void checkOther(quint32 step)
+    void checkOther(quint32 step, const QString &onto)
     {
-        const std::shared_ptr<Device> other = storedReading(m_other);
+        const std::shared_ptr<Device> other = storedReading(onto);
         for (const QString &l : listed(*other))
             fail(u"a signature row copied onto another reading listed as its signature"_s,
-                 u"step %1: %2"_s.arg(step).arg(l));
-        const StoreFetch<std::optional<DeviceLogSummary>> row = DeviceLogSummaries::fetchOne(LocalStore::shared(), m_other);
+                 u"step %1, onto %2: %3"_s.arg(step).arg(onto == m_twin ? u"identical data"_s : u"other data"_s, l));
+        if (!csfSigners(*other).isEmpty())
+            fail(u"a signature row copied onto another reading exported as its signature"_s, u"step %1"_s.arg(step));
+        const StoreFetch<std::optional<DeviceLogSummary>> row = DeviceLogSummaries::fetchOne(LocalStore::shared(), onto);
         if (!row || !row.value || row.value->isSigned)
             fail(u"the reading a signature row was copied onto counted as signed"_s, u"step %1"_s.arg(step));
+    }
+
+    // The signed reading stored here, as the window and every export show it: every
+    // genuine signature, nothing else, and the history counting it signed.
+    void checkGenuine(const QString &where)
+    {
+        const auto truth = m_truth.constFind(m_genuineId);
+        if (truth == m_truth.cend())
+            return;
+        const std::shared_ptr<Device> stored = storedReading(m_genuineId);
+        checkView(*stored, nullptr, where + u", as stored"_s);
+        const StoreFetch<std::optional<DeviceLogSummary>> row = DeviceLogSummaries::fetchOne(LocalStore::shared(), m_genuineId);
+        if (!row || !row.value || row.value->isSigned != !truth->signatures.isEmpty())
+            fail(u"the history does not count the signed reading as signed"_s, where);
+    }
+
+    // A view of the signed reading (`range`: the records it exports, none for all): it lists
+    // and exports exactly the reading's signatures.
+    void checkView(Device &view, const DeviceDataRecordList *range, const QString &where)
+    {
+        const SignedTruth &truth = m_truth[m_genuineId];
+        const QStringList lines = listed(view);
+        for (const QString &l : truth.signatures) {
+            if (!lines.contains(l))
+                fail(u"a genuine signature not listed"_s, where + u": "_s + l);
+        }
+        for (const QString &l : lines) {
+            if (!truth.signatures.contains(l))
+                fail(u"a foreign signature listed beside the signed reading"_s, where + u": "_s + l);
+        }
+        if (csfSigners(view).size() != truth.signatures.size())
+            fail(u"the CSF export does not list the genuine signatures"_s,
+                 where + u": %1 of %2"_s.arg(csfSigners(view).size()).arg(truth.signatures.size()));
+        QTemporaryDir dir;
+        const QString acvn = dir.filePath(u"view.acvn"_s);
+        QString error;
+        if (!AcvnFile::exportAcvn(acvn, view, range ? *range : view.RecordList, &error)) {
+            fail(u"the ACVN export failed"_s, where + u": "_s + error);
+            return;
+        }
+        QFile file(acvn);
+        const qsizetype labels = file.open(QIODevice::ReadOnly) ? archiveSignatures(file.readAll()).size() : -1;
+        if (labels != truth.signatures.size())
+            fail(u"the ACVN export does not list the genuine signatures"_s,
+                 where + u": %1 of %2"_s.arg(labels).arg(truth.signatures.size()));
+    }
+
+    // The threshold editor confirmed with or without a change, Filter data and export, the
+    // reading opened again in another zone with its file imported there, or signed again.
+    void viewStep(quint32 step)
+    {
+        const QString where = u"step %1"_s.arg(step);
+        const std::shared_ptr<Device> stored = storedReading(m_genuineId);
+        switch (m_random.bounded(4)) {
+        case 0: {
+            const bool change = m_random.bounded(2);
+            std::shared_ptr<Device> view = stored->copy();
+            *view->config = *stored->config;
+            view->RecordList = stored->RecordList;
+            view->TagRecordList = stored->TagRecordList;
+            if (change)
+                view->config->TempAlarmHigh1 = 8.5 + m_random.bounded(5);
+            checkView(*view, nullptr, where + (change ? u", a limit changed"_s : u", the limits confirmed"_s));
+            break;
+        }
+        case 1: {
+            std::shared_ptr<Device> copy = stored->copy();
+            const qsizetype from = qsizetype(m_random.bounded(quint32(copy->RecordList.size() - 1)));
+            const DeviceDataRecordList range =
+                copy->RecordList.mid(from, 1 + qsizetype(m_random.bounded(quint32(copy->RecordList.size() - from))));
+            DeviceDataRecordList whole = std::exchange(copy->RecordList, range);
+            copy->parseShadowDataAgain(false);
+            copy->RecordList = std::move(whole);
+            checkView(*copy, &range, where + u", filtered %1 of %2 records"_s.arg(range.size()).arg(copy->RecordList.size()));
+            break;
+        }
+        case 2: {
+            static const QList<QByteArray> zones{"Antarctica/Troll", "Australia/Lord_Howe", "America/New_York",
+                                                 "Asia/Kathmandu", "Pacific/Chatham", "Europe/Dublin", "UTC"};
+            const QByteArray zone = zones.at(qsizetype(m_random.bounded(quint32(zones.size()))));
+            const QJsonObject csf = csfOf(*stored);
+            const QByteArray archive = acvnOf(*stored);
+            const ZoneScope there(zone);
+            const QString in = where + u", in "_s + QString::fromLatin1(zone);
+            checkView(*storedReading(m_genuineId), nullptr, in + u", reopened"_s);
+            for (const std::shared_ptr<Device> &imported : {importCsf(csf), readAcvn(archive)}) {
+                ++m_imports;
+                if (imported->logid != m_genuineId)
+                    fail(u"the signed reading's own file not taken for it in another zone"_s, in);
+                else
+                    checkView(*imported, nullptr, in + u", its file imported"_s);
+            }
+            break;
+        }
+        default: {
+            const QString signer = u"again%1"_s.arg(step);
+            SignatureFiles::storeSignature(m_genuineId, signer);
+            const QStringList lines = listed(*storedReading(m_genuineId));
+            const auto made = std::find_if(lines.cbegin(), lines.cend(),
+                                           [&signer](const QString &l) { return l.startsWith(signer + u'|'); });
+            if (made == lines.cend())
+                fail(u"a signature made again not listed"_s, where);
+            else
+                m_truth[m_genuineId].signatures << *made;
+            break;
+        }
+        }
     }
 
     quint32 m_seed;
     QRandomGenerator m_random;
     QHash<QString, SignedTruth> m_truth;
     QString m_other;
+    QString m_twin;
+    QString m_genuineId;
     QStringList m_failures;
     int m_imports = 0;
 };

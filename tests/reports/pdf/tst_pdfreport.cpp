@@ -4,6 +4,7 @@
 #include "PdfInspection.h"
 #include "ReportFixtures.h"
 
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
@@ -52,7 +53,7 @@ void storeSignatures(int count, const QString &logid, const Device *reading = nu
             stored.data = Device::archivedData(*reading);
             QVERIFY(LocalStore::shared().save(stored));
         }
-        digest = ReadingFingerprint::signedDigest(*reading);
+        digest = SignatureBinding::ofReading(ReadingFingerprint::signedDigest(*reading), logid);
     }
     for (int i = 0; i < count; ++i) {
         DeviceLabel s;

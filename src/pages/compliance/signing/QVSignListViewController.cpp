@@ -147,10 +147,14 @@ void QVSignListViewController::loadData()
                      signature.imported.value_or(false), true});
     m_model->setRows(std::move(rows));
     const qsizetype apart = signatures.value.notItsOwn.size();
-    m_notice->setText(apart ? localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
-                                              {apart})
-                            : QString());
-    m_notice->setVisible(apart > 0);
+    // What the page shows otherwise than the reading signed (limits changed on screen), then
+    // the rows that are not its signatures.
+    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
+    if (apart)
+        notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
+                                   {apart});
+    m_notice->setText(notices.join(u'\n'));
+    m_notice->setVisible(!notices.isEmpty());
     applyColumnWidths();
 }
 
