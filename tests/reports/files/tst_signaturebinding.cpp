@@ -95,20 +95,20 @@ QStringList signatureSheet(const QString &path)
 }
 
 // A reading kept in Berlin's local time through the night summer time ends (2024-10-27,
-// 00:00 to 04:50 local, ten minutes apart), ten records marked, six of them after the change.
+// 00:00 to 04:50 local, ten minutes apart), eight records marked: two before the change, and
+// six after it, the first of them later on the wall clock than the mark before.
 std::shared_ptr<Device> autumnNight()
 {
     std::shared_ptr<Device> device = clockReading(16, 36);
     const QDateTime start(QDate(2024, 10, 26), QTime(22, 0), Qt::UTC);
     device->TagRecordList.clear();
+    const QList<qsizetype> marked{4, 9, 20, 23, 26, 29, 32, 35};
     for (qsizetype i = 0; i < device->RecordList.size(); ++i) {
         DeviceDataRecord &r = device->RecordList[i];
         r.date = start.addSecs(600 * i);
-        r.SignBit = i % 3 == 0 && i > 3 ? 1 : 0;
-        if (*r.SignBit && device->TagRecordList.size() < 10)
+        r.SignBit = marked.contains(i) ? 1 : 0;
+        if (*r.SignBit)
             device->TagRecordList.append(r);
-        else
-            r.SignBit = 0;
     }
     device->statistics->StartRecordTime = device->RecordList.constFirst().date;
     device->statistics->StopRecordTime = device->RecordList.constLast().date;
@@ -484,12 +484,14 @@ private slots:
         }
     }
 
-    // The marks of this program's CSF file of a reading kept in Berlin's local time across
-    // the night summer time ends, read in every zone whose summer time is not one hour (and
-    // a few whose is): each mark falls on its record, and the file is the stored reading.
+    // The marks of this program's CSF file of a reading kept in local time across the night
+    // summer time ends in Berlin, written in Berlin or in the zone it is read in, read in
+    // every zone whose summer time is not one hour (and a few whose is): each mark falls on
+    // its record, and the file is the stored reading.
     void marksOnTheClockOfTheirRecords_data()
     {
         QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("writtenIn");
         QList<QByteArray> zones{"Europe/Berlin", "America/New_York", "Europe/Dublin", "Asia/Kathmandu", "UTC"};
         const QDateTime from(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
         const QDateTime to(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC);
@@ -504,17 +506,20 @@ private slots:
         }
         QVERIFY(zones.contains("Antarctica/Troll"));
         QVERIFY(zones.contains("Australia/Lord_Howe"));
-        for (const QByteArray &zone : std::as_const(zones))
-            QTest::newRow(zone.constData()) << zone;
+        for (const QByteArray &zone : std::as_const(zones)) {
+            QTest::addRow("%s, written in Berlin", zone.constData()) << zone << QByteArray("Europe/Berlin");
+            QTest::addRow("%s, written there", zone.constData()) << zone << zone;
+        }
     }
     void marksOnTheClockOfTheirRecords()
     {
         QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, writtenIn);
         StoreTestProfile profile;
         QString logid;
         QJsonObject file;
         {
-            const ZoneScope berlin("Europe/Berlin");
+            const ZoneScope berlin(writtenIn);
             logid = storeSigned(*autumnNight(), {u"admin01"_s});
             file = csfOf(*storedReading(logid));
         }
