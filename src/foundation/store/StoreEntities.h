@@ -96,8 +96,8 @@ struct DeviceLog
     // shows in local time.
     std::optional<qint32> startClock;
     // The digest of the recording as this program saved or first signed it
-    // (ReadingFingerprint::signedDigest), which every signature made on it keeps too: the
-    // history list tells a signature of this reading from one copied onto it without
+    // (ReadingFingerprint::signedDigest), which every signature made on it keeps too, with
+    // the reading's id behind it (SignatureBinding::ofReading): the history list tells a signature of this reading from one copied onto it without
     // unarchiving the recording. Absent for data sets saved before it was kept, until one
     // is signed or its earlier signatures are bound to it.
     QByteArray digest;
@@ -118,8 +118,8 @@ struct DeviceLabel
     // True for a signature taken over from an imported data file: made on another
     // installation, not by a user of this one.
     std::optional<bool> imported;
-    // What the signature is bound to (SignatureBinding): the digest of the reading it was
-    // made on (made here), of the file it came in, its reading and signature list (imported),
+    // What the signature is bound to (SignatureBinding): the digest and the id of the
+    // reading it was made on (made here), the digest of the file it came in, its reading and signature list (imported),
     // or, for a row an earlier build wrote, the reading it was stored with or that it is
     // kept apart. A row is shown as a reading's signature only where this matches it.
     QByteArray digest;

@@ -17,7 +17,7 @@ StoreFetch<QList<DeviceLabel>> ofDataSet(const QString &logid);
 
 // Signs the reading stored under `logid`, shown as `shownDigest` (ReadingFingerprint::
 // signedDigest of what the signer sees): the signature (meaning's text, signer's user name
-// and full name, `now`, and the digest of the reading it is made on) is committed first, and
+// and full name, `now`, and the digest and id of the reading it is made on) is committed first, and
 // only then audited, in entries that name the data set and carry its `logid`. Only a
 // reading stored here is signed, and only as the store keeps it: one shown otherwise (other
 // limits, other times) is refused. A failure leaves no signature and no audit entry of

@@ -1,7 +1,10 @@
 # Signing walked in the real window under Xvfb (see the program's header).
 if(CORVANE_BUILD_APP)
-  add_executable(signing_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/signing_walk.cpp)
-  target_link_libraries(signing_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+  add_executable(signing_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/signing_walk.cpp
+                              ${CMAKE_CURRENT_LIST_DIR}/../../reports/xlsx/XlsxReader.cpp)
+  target_include_directories(signing_walk PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../../reports/xlsx)
+  target_link_libraries(signing_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets
+                                             PkgConfig::MINIZIP)
 endif()
 # The forged data file and the re-login walked in the real window under Xvfb.
 if(CORVANE_BUILD_APP)

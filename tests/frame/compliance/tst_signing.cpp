@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -252,9 +253,10 @@ private slots:
         QCOMPARE(oldest.name, u"Bo"_s);
         QCOMPARE(oldest.createTime, std::optional<QDateTime>(signingStart));
         QCOMPARE(oldest.imported, std::optional<bool>(false));
-        // Each keeps the digest of the reading it was made on.
-        QCOMPARE(oldest.digest, first);
-        QCOMPARE(SignatureRecords::ofDataSet(u"LOG-2"_s).value.constFirst().digest, second);
+        // Each keeps the digest of the reading it was made on, and that reading's id.
+        QCOMPARE(oldest.digest, SignatureBinding::ofReading(first, u"LOG-1"_s));
+        QCOMPARE(SignatureRecords::ofDataSet(u"LOG-2"_s).value.constFirst().digest,
+                 SignatureBinding::ofReading(second, u"LOG-2"_s));
         QVERIFY(SignatureRecords::ofDataSet(QString()).value.isEmpty());
         // The entries name the data set signed and carry its id; one stored without a name is named by its id.
         QCOMPARE(auditTrail().mid(0, 2),

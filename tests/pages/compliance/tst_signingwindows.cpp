@@ -1,4 +1,5 @@
 #include "devices/usb/UsbDevice.h"
+#include "foundation/store/SignatureBinding.h"
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/NotificationCenter.h"
@@ -113,7 +114,8 @@ DevicePtr signingDataSet(const QString &logid)
 void storeSignature(const QString &logid, const QString &label, const QDateTime &when)
 {
     signingDataSet(logid);
-    DeviceLabel signature{{}, logid, label, u"admin001"_s, u"Ada"_s, when, false, StoredReadings::shownDigest(logid)};
+    DeviceLabel signature{{}, logid, label, u"admin001"_s, u"Ada"_s, when, false,
+                          SignatureBinding::ofReading(StoredReadings::shownDigest(logid), logid)};
     QVERIFY(LocalStore::shared().save(signature));
 }
 

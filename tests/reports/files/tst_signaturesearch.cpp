@@ -9,8 +9,9 @@
 // again and its files imported in other zones, signed again, its rows copied onto readings of
 // identical and of other data.
 // After every step:
-// - every genuine signature is listed and exported beside the signed reading and its views,
-//   and nothing else is;
+// - every genuine signature is listed and exported beside the signed reading and its views
+//   (CSF and ACVN after every step, the workbook and the PDF of a filtered range), and
+//   nothing else is;
 // - a signature made here is listed only beside the reading it was made on, with that
 //   reading's data and times;
 // - a signature that came in a file is listed only with that file's reading;
@@ -22,7 +23,13 @@
 
 #include "SignatureFiles.h"
 
+#include "reports/pdf/PdfInspection.h"
+#include "reports/xlsx/XlsxReader.h"
+
+#include "foundation/ComplianceMode.h"
 #include "foundation/store/DeviceLogSummary.h"
+#include "reports/pdf/PDFCreator.h"
+#include "reports/xlsx/ExcelCreator.h"
 #include "support/SuiteMain.h"
 #include "support/ZoneScope.h"
 
@@ -407,6 +414,52 @@ private:
                  where + u": %1 of %2"_s.arg(labels).arg(truth.signatures.size()));
     }
 
+    // The PDF's signature pages and the workbook's signature sheet of an export of `range`
+    // list every genuine signature, and nothing else.
+    void checkReports(const Device &view, const DeviceDataRecordList &range, const QString &where)
+    {
+        const SignedTruth &truth = m_truth[m_genuineId];
+        QStringList signers;
+        for (const QString &l : truth.signatures)
+            signers << l.section(u'|', 0, 0);
+        QTemporaryDir dir;
+        QString error;
+        const QString book = dir.filePath(u"view.xlsx"_s);
+        if (!ExcelCreator().exportXls(book, false, true, view, QString(), range, &error)) {
+            fail(u"the workbook export failed"_s, where + u": "_s + error);
+            return;
+        }
+        const std::optional<XlsxReader::Workbook> read = XlsxReader::read(book, &error);
+        const XlsxReader::Sheet *sheet = read ? read->sheet(u"签名信息"_s) : nullptr;
+        QStringList sheetSigners;
+        for (int row = 1; sheet && !sheet->text(u"B%1"_s.arg(row + 1)).isEmpty(); ++row)
+            sheetSigners << sheet->text(u"B%1"_s.arg(row + 1));
+        if (sheetSigners != signers)
+            fail(u"the workbook does not list the genuine signatures"_s,
+                 where + u": "_s + sheetSigners.join(u", "_s) + u" against "_s + signers.join(u", "_s));
+        if (!ComplianceMode::isOn() && !ComplianceMode::switchOn()) {
+            fail(u"the compliance mode could not be switched on"_s, where);
+            return;
+        }
+        const QString pdf = dir.filePath(u"view.pdf"_s);
+        PDFCreator creator;
+        if (!creator.exportPDF(pdf, true, view, QString(), range)) {
+            fail(u"the PDF export failed"_s, where + u": "_s + creator.errorString());
+            return;
+        }
+        QString pages;
+        for (const QString &page : PdfInspection::pages(pdf)) {
+            if (page.contains(u"签名信息"_s))
+                pages += page;
+        }
+        for (const QString &signer : std::as_const(signers)) {
+            if (!pages.contains(signer))
+                fail(u"the PDF does not list a genuine signature"_s, where + u": "_s + signer);
+        }
+        if (signers.isEmpty() != pages.isEmpty())
+            fail(u"the PDF's signature pages are not those of the genuine signatures"_s, where);
+    }
+
     // The threshold editor confirmed with or without a change, Filter data and export, the
     // reading opened again in another zone with its file imported there, or signed again.
     void viewStep(quint32 step)
@@ -433,7 +486,9 @@ private:
             DeviceDataRecordList whole = std::exchange(copy->RecordList, range);
             copy->parseShadowDataAgain(false);
             copy->RecordList = std::move(whole);
-            checkView(*copy, &range, where + u", filtered %1 of %2 records"_s.arg(range.size()).arg(copy->RecordList.size()));
+            const QString filtered = where + u", filtered %1 of %2 records"_s.arg(range.size()).arg(copy->RecordList.size());
+            checkView(*copy, &range, filtered);
+            checkReports(*copy, range, filtered);
             break;
         }
         case 2: {

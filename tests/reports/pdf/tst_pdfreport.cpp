@@ -21,6 +21,7 @@
 #include <utility>
 
 using namespace ReportFixtures;
+using namespace Qt::StringLiterals;
 namespace Inspect = PdfInspection;
 
 namespace {
@@ -270,6 +271,69 @@ private slots:
         const QString auditText = Inspect::text(auditTrail);
         for (const QString &heading : tableHeadings)
             QVERIFY2(auditText.contains(heading), qPrintable(heading + QStringLiteral(" missing in\n") + auditText));
+    }
+
+    // A view of a signed reading stored here lists its signatures in the report and says
+    // what it shows otherwise: the limits changed on screen, a filtered range with its
+    // statistics recomputed. The note stays in the title band, right of the title.
+    void viewOfASignedReadingSaysWhatDiffers_data()
+    {
+        QTest::addColumn<bool>("limitChanged");
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<QStringList>("notes");
+        QTest::newRow("as stored") << false << false << QStringList{};
+        QTest::newRow("a limit changed") << true << false << QStringList{u"显示的阈值不是签名时的阈值"_s};
+        QTest::newRow("filtered") << false << true << QStringList{u"签名针对整份数据:从"_s, u"共40条记录"_s};
+        QTest::newRow("both") << true << true
+                              << QStringList{u"显示的阈值不是签名时的阈值"_s, u"签名针对整份数据:从"_s};
+    }
+    void viewOfASignedReadingSaysWhatDiffers()
+    {
+        QFETCH(bool, limitChanged);
+        QFETCH(bool, filtered);
+        QFETCH(QStringList, notes);
+        QVERIFY(ComplianceMode::switchOn());
+        const DevicePtr stored = usbReading(40);
+        stored->logid = u"log-1"_s;
+        storeSignatures(2, *stored->logid, stored.get());
+        const DevicePtr view = stored->copy();
+        *view->config = *stored->config;
+        DeviceDataRecordList list = stored->RecordList;
+        if (limitChanged)
+            view->config->TempAlarmHigh1 = view->config->TempAlarmHigh1.value_or(8.0) + 1.5;
+        if (filtered) {
+            list = stored->RecordList.mid(10, 12);
+            DeviceDataRecordList whole = std::exchange(view->RecordList, list);
+            view->parseShadowDataAgain(false);
+            view->RecordList = std::move(whole);
+        }
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(u"view.pdf"_s);
+        PDFCreator creator;
+        QVERIFY2(creator.exportPDF(pdf, filtered, *view, graphPicture(), list), qPrintable(creator.errorString()));
+        const QStringList pages = Inspect::pages(pdf);
+        const auto signatures = std::find_if(pages.cbegin(), pages.cend(),
+                                             [](const QString &page) { return page.contains(u"签名信息"_s); });
+        QVERIFY(signatures != pages.cend());
+        QVERIFY(signatures->contains(u"signer1"_s) && signatures->contains(u"signer2"_s));
+        QString flat = *signatures;
+        flat.remove(u'\n').remove(u' ');
+        for (const QString &note : notes)
+            QVERIFY2(flat.contains(QString(note).remove(u' ')), qPrintable(note + u" missing in\n"_s + *signatures));
+        if (notes.isEmpty()) {
+            QVERIFY(!flat.contains(u"签名针对整份数据"_s));
+            QVERIFY(!flat.contains(u"显示的阈值"_s));
+            return;
+        }
+        // In the band between the lines at 780 and 798, right of the title.
+        const int page = int(signatures - pages.cbegin()) + 1;
+        const QList<Inspect::Word> words = Inspect::words(pdf, page);
+        const Inspect::Word title = Inspect::findWord(words, u"签名信息"_s);
+        const Inspect::Word note = Inspect::findWord(words, notes.first().left(4));
+        QVERIFY(!title.text.isEmpty() && !note.text.isEmpty());
+        QVERIFY2(note.left() > title.box.right(), qPrintable(u"%1 %2"_s.arg(note.left()).arg(title.box.right())));
+        QVERIFY2(note.bottomUp() >= 779 && 842.0 - note.box.top() <= 799,
+                 qPrintable(u"%1 %2"_s.arg(note.bottomUp()).arg(842.0 - note.box.top())));
     }
 
     void storedDataSetListsItsOwnRun()

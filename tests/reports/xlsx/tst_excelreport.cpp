@@ -11,6 +11,7 @@
 #include "foundation/ImportedMark.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/store/SignatureBinding.h"
 #include "reports/xlsx/ExcelCreator.h"
 #include "reports/xlsx/SheetName.h"
 #include "support/StoreTestProfile.h"
@@ -178,7 +179,8 @@ private slots:
 
         LocalStore &store = LocalStore::shared();
         // Made here on the reading the report is written of, stored under its id.
-        const QByteArray signedOn = StoredReadings::store(u"LOG-SIGNED"_s, *reportReading(u"PRal10H"_s));
+        const QByteArray signedOn =
+            SignatureBinding::ofReading(StoredReadings::store(u"LOG-SIGNED"_s, *reportReading(u"PRal10H"_s)), u"LOG-SIGNED"_s);
         DeviceLabel newer{{}, u"LOG-SIGNED"_s, u"批准"_s, u"alice"_s, u"Alice Martin"_s, reportAt(9, 0, 2), {}, signedOn};
         DeviceLabel older{{}, u"LOG-SIGNED"_s, u"审核"_s, u"bob"_s, u"Bob Li"_s, reportAt(18, 0, 1), {}, signedOn};
         QVERIFY(store.save(newer));

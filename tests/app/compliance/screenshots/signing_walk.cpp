@@ -5,6 +5,12 @@
 // at each step (signing-<step>-<suffix>.png) and of the signatures tab at the end. Run it
 // under Xvfb; the interface language follows LANGUAGE, the size the screen.
 //
+// Then what the page does with the signed reading: a limit changed with the threshold editor
+// (the signatures stay listed, under a notice that the limits shown are not those signed),
+// Filter data, and Export in every format (signing-export-<suffix>.<ext>; the PDF's
+// signature page as a picture, and signing-export-<suffix>.txt with the signatures the
+// workbook, the ACVN and the CSF file list, each saying the reading was signed whole).
+//
 // With SIGNING_WALK_UNSEEN=1 the signer's full name and first meaning are as an earlier build
 // could store them, with a direction override ("\u202EaM oB", "\u202EevorppA" beside
 // "Approve"): the signing dialog and the list show the override as its code.
@@ -23,6 +29,16 @@
 #include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
+#include "pages/devicepage/dialogs/QVAlertEditWndController.h"
+#include "pages/devicepage/dialogs/QVDateFilterWndController.h"
+#include "pages/devicepage/export/DeviceExportAction.h"
+#include "pages/devicepage/graph/QVDeviceInfoDataBoardViewController.h"
+#include "frame/progress/QVProgressWndController.h"
+#include "foundation/i18n/LocalizedStringManager.h"
+#include "foundation/model/DeviceLabelModel.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "reports/pdf/PdfInspection.h"
+#include "reports/xlsx/XlsxReader.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
@@ -41,6 +57,9 @@
 #include "support/WalkArguments.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QJsonArray>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -83,6 +102,59 @@ bool prepareCompliance()
     return true;
 }
 
+int exports = 0;
+
+// What the exports of the filtered view list of the signatures: the PDF's signature page as
+// a picture (pdftoppm), and the workbook's signature sheet, the ACVN labels and the CSF
+// signatures as text.
+bool writeExportSummary(const QString &exported)
+{
+    QStringList lines;
+    const QString pdf = exported + u".pdf"_s;
+    const QStringList pages = PdfInspection::pages(pdf);
+    for (int p = 0; p < pages.size(); ++p) {
+        if (!pages.at(p).contains(localizedString(u"签名信息"_s)))
+            continue;
+        PdfInspection::render(pdf, p + 1, 110).save(exported + u"-pdf-signatures.png"_s);
+        lines << u"PDF signature page:"_s << pages.at(p).simplified();
+    }
+    QString error;
+    if (const std::optional<XlsxReader::Workbook> book = XlsxReader::read(exported + u".xlsx"_s, &error)) {
+        if (const XlsxReader::Sheet *sheet = book->sheet(localizedString(u"签名信息"_s))) {
+            lines << u"workbook signature sheet:"_s;
+            for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it)
+                lines << u"  %1%2: %3"_s.arg(QChar(u'A' + it.key().second)).arg(it.key().first + 1).arg(it.value().text);
+        } else {
+            lines << u"workbook: no signature sheet"_s;
+        }
+    } else {
+        lines << u"workbook unreadable: "_s + error;
+    }
+    QFile acvn(exported + u".acvn"_s);
+    if (acvn.open(QIODevice::ReadOnly)) {
+        const std::shared_ptr<Device> archived = Device::unarchive(acvn.readAll());
+        lines << u"ACVN labels:"_s;
+        if (archived && archived->deviceLabel) {
+            for (const std::shared_ptr<DeviceLabelModel> &label : *archived->deviceLabel)
+                lines << u"  %1 | %2 | %3"_s.arg(label->username, label->name, label->label);
+        }
+    }
+    QFile csf(exported + u".csf"_s);
+    if (csf.open(QIODevice::ReadOnly)) {
+        if (const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSF(csf.readAll(), &error)) {
+            lines << u"CSF signatures:"_s;
+            for (const QJsonValue &sign : document->toObject().value(u"Parameter"_s).toObject().value(u"Signs"_s).toArray())
+                lines << u"  %1 | %2 | %3"_s.arg(sign[u"Username"_s].toString(), sign[u"Fullname"_s].toString(),
+                                                 sign[u"Meaning"_s].toString());
+        }
+    }
+    QFile text(exported + u".txt"_s);
+    if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    text.write(lines.join(u'\n').toUtf8() + '\n');
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -108,7 +180,52 @@ int main(int argc, char *argv[])
 
     ComplianceWalk::FinishedLogger logger;
     bool signing = false;
+    bool editing = false;
+    bool filtering = false;
+    bool exporting = false;
+    QDateTime filterFrom, filterTo;
     ScopedModalRunner runner([&](QVBaseWindowController &window) {
+        if (editing) {
+            window.open();
+            if (auto *editor = qobject_cast<QVAlertEditWndController *>(&window)) {
+                editor->valueField(QVAlertEditWndController::H1)->setText(u"9.5"_s);
+                shoot(u"threshold-editor"_s);
+                editor->save();
+            } else if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+                shoot(u"threshold-editor-refused"_s);
+                alert->defineButtonClick();
+            } else {
+                window.close();
+            }
+            return 0;
+        }
+        if (filtering) {
+            window.open();
+            if (auto *filter = qobject_cast<QVDateFilterWndController *>(&window)) {
+                filter->startDate()->setDateTime(filterFrom);
+                filter->endDate()->setDateTime(filterTo);
+                shoot(u"filter"_s);
+                filter->defineButtonClick();
+            } else {
+                window.close();
+            }
+            return 0;
+        }
+        if (exporting) {
+            if (auto *progress = qobject_cast<QVProgressWndController *>(&window)) {
+                progress->open();
+                (void)QTest::qWaitFor([progress] { return !progress->isVisible(); }, 120000);
+                return progress->result();
+            }
+            window.open();
+            if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
+                shoot(u"exported-%1"_s.arg(++exports));
+                alert->defineButtonClick();
+            } else {
+                window.close();
+            }
+            return 0;
+        }
         if (auto *password = qobject_cast<QVDevicePasswordWndController *>(&window)) {
             password->psdTF()->setText(u"246810"_s);
             password->defineButtonClick();
@@ -171,6 +288,35 @@ int main(int argc, char *argv[])
         qWarning("the data set was not signed");
         ok = false;
     }
+    // The threshold editor: the upper limit moved, saved.
+    editing = true;
+    page->boardVC()->alertEdit();
+    editing = false;
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"list-limit-changed"_s);
+    // Filter data: records 10 to 29.
+    const DevicePtr reading = page->device();
+    filterFrom = *reading->RecordList.at(10).date;
+    filterTo = *reading->RecordList.at(29).date;
+    filtering = true;
+    page->filterDateAction();
+    (void)QTest::qWaitFor([&] { return page->isFilter(); }, TestSupport::kPatienceMs);
+    filtering = false;
+    page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
+    shoot(u"filtered"_s);
+    // Export, every format.
+    const QString exported = QStringLiteral("%1/signing-export-%2").arg(folder, suffix);
+    DeviceExportAction::setSavePathChooser([&](QWidget *, const QString &, ExportFormat format) {
+        return std::optional<QString>(exported + u'.' + ExportFormats::extension(format));
+    });
+    exporting = true;
+    for (quint64 format = 0; format < 4; ++format) {
+        page->exportAction()->exportData(format);
+        QTest::qWait(300);
+    }
+    exporting = false;
+    DeviceExportAction::setSavePathChooser({});
+    ok &= writeExportSummary(exported);
     QVMainWindowManager::shareInstance().releaseMainWindow();
     return ok && camera.ok() ? 0 : 1;
 }
