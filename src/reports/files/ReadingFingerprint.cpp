@@ -442,7 +442,10 @@ QByteArray digestOf(const Device &reading, Parts parts)
             addSection(hash, "Limits", limits, {});
             return hash.result();
         }
-        addSection(hash, "Device", writer.exportDeviceInfoWithDevice(reading), deviceLeftOut());
+        // The alarm status the logger section shows follows the statistics.
+        addSection(hash, "Device", writer.exportDeviceInfoWithDevice(reading),
+                   parts == Parts::Recording ? deviceLeftOut() + QStringList{QStringLiteral("AlarmStatus")}
+                                             : deviceLeftOut());
         // A humidity limit without an alarm type is one of loggers that know one type, and is
         // written so; a reading without any humidity limit comes back from its file with
         // them switched off, and so with that type.

@@ -379,7 +379,12 @@ private slots:
             QCOMPARE(listed(*thresholdEdited(*storedReading(logid), true)).size(), 3);
         } else if (kind == u"filtered export") {
             StoreTestProfile profile;
-            const QString logid = storeSigned(*localReading(11, 20), {u"admin01"_s, u"qa02"_s});
+            // An excursion above the upper limit before the range: the range's recomputed
+            // statistics, and the alarm status the logger section shows, are not the reading's.
+            const std::shared_ptr<Device> reading = localReading(11, 20);
+            reading->RecordList[1].Temperature = 12.5f;
+            reading->parseShadowDataAgain(false);
+            const QString logid = storeSigned(*reading, {u"admin01"_s, u"qa02"_s});
             const QStringList signers = listed(*storedReading(logid));
             // Filter data, then export: the records of the range, the statistics recomputed
             // for them on the export's copy.

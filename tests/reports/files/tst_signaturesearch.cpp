@@ -133,6 +133,12 @@ public:
                     SEARCH_VERIFY(LocalStore::shared().open(profile.storePath()));
                 const std::shared_ptr<Device> reading = m_random.bounded(2) ? clockReading(int(m_seed % 97), 16)
                                                                             : localReading(int(m_seed % 97), 16);
+                // Sometimes an excursion beyond a limit: a range without it recomputes other
+                // statistics and another alarm status.
+                if (m_random.bounded(2)) {
+                    reading->RecordList[qsizetype(m_random.bounded(16))].Temperature = 12.5f;
+                    reading->parseShadowDataAgain(false);
+                }
                 QStringList signers;
                 for (quint32 i = 0, n = 1 + m_random.bounded(3); i < n; ++i)
                     signers << u"signer%1"_s.arg(i);

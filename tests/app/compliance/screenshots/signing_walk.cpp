@@ -188,7 +188,10 @@ int main(int argc, char *argv[])
         if (editing) {
             window.open();
             if (auto *editor = qobject_cast<QVAlertEditWndController *>(&window)) {
-                editor->valueField(QVAlertEditWndController::H1)->setText(u"9.5"_s);
+                // The first upper limit half a degree lower: still above the lower limits and
+                // below the upper limits of the next levels.
+                QVTextField *upper = editor->valueField(QVAlertEditWndController::H1);
+                upper->setText(QString::number(upper->text().toDouble() - 0.5, 'f', 1));
                 shoot(u"threshold-editor"_s);
                 editor->save();
             } else if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
