@@ -37,7 +37,10 @@ void drawTablePage(PdfDocument &document, const PdfPageContext &context, int pag
         canvas.drawText(title, black, 12, QPointF(270, 780));
     } else {
         canvas.drawText(title, black, 12, QPointF(70, 780));
-        canvas.drawTextUpwards(notes.join(u'\n'), black, 6, QPointF(175, 781), 355);
+        // One line each, the first on top.
+        qreal y = 781;
+        for (auto note = notes.crbegin(); note != notes.crend(); ++note)
+            y += canvas.drawTextUpwards(*note, black, 6, QPointF(175, y), 355);
     }
     for (qreal y : {798.0, 780.0, 762.0, 42.0})
         canvas.drawHLine(QPointF(65, y), QPointF(535, y), 0.5, black);

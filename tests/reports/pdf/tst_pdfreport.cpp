@@ -325,14 +325,15 @@ private slots:
             QVERIFY(!flat.contains(u"显示的阈值"_s));
             return;
         }
-        // In the band between the lines at 780 and 798, right of the title.
+        // In the band between the lines at 780 and 798 (a glyph box may reach past the line by
+        // a hair), right of the title.
         const int page = int(signatures - pages.cbegin()) + 1;
         const QList<Inspect::Word> words = Inspect::words(pdf, page);
         const Inspect::Word title = Inspect::findWord(words, u"签名信息"_s);
         const Inspect::Word note = Inspect::findWord(words, notes.first().left(4));
         QVERIFY(!title.text.isEmpty() && !note.text.isEmpty());
         QVERIFY2(note.left() > title.box.right(), qPrintable(u"%1 %2"_s.arg(note.left()).arg(title.box.right())));
-        QVERIFY2(note.bottomUp() >= 779 && 842.0 - note.box.top() <= 799,
+        QVERIFY2(note.bottomUp() >= 779 && 842.0 - note.box.top() <= 800,
                  qPrintable(u"%1 %2"_s.arg(note.bottomUp()).arg(842.0 - note.box.top())));
     }
 

@@ -188,10 +188,16 @@ int main(int argc, char *argv[])
         if (editing) {
             window.open();
             if (auto *editor = qobject_cast<QVAlertEditWndController *>(&window)) {
-                // The first upper limit half a degree lower: still above the lower limits and
-                // below the upper limits of the next levels.
-                QVTextField *upper = editor->valueField(QVAlertEditWndController::H1);
-                upper->setText(QString::number(upper->text().toDouble() - 0.5, 'f', 1));
+                // Limits in order, each level beyond the one before, in every row in force.
+                const std::pair<QVAlertEditWndController::Row, const char *> limits[] = {
+                    {QVAlertEditWndController::H1, "10.0"}, {QVAlertEditWndController::H2, "20.0"},
+                    {QVAlertEditWndController::H3, "30.0"}, {QVAlertEditWndController::L1, "2.0"},
+                    {QVAlertEditWndController::L2, "-5.0"}, {QVAlertEditWndController::HH, "80.0"},
+                    {QVAlertEditWndController::HL, "20.0"}};
+                for (const auto &[row, value] : limits) {
+                    if (editor->valueField(row)->isEnabled())
+                        editor->valueField(row)->setText(QString::fromLatin1(value));
+                }
                 shoot(u"threshold-editor"_s);
                 editor->save();
             } else if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
