@@ -247,6 +247,7 @@ private slots:
         QTest::newRow("the threshold editor confirmed without a change") << u"limit kept"_s;
         QTest::newRow("a filtered export, every format") << u"filtered export"_s;
         QTest::newRow("the same CSF imported under other zones") << u"csf in other zones"_s;
+        QTest::newRow("a CSF file an earlier build imported here, imported again") << u"csf imported before"_s;
         QTest::newRow("a signature row copied onto a reading of identical data") << u"copied row, identical data"_s;
         QTest::newRow("rows bound to their reading's bare digest before store step 9") << u"bare digests"_s;
     }
@@ -437,6 +438,34 @@ private slots:
                 QCOMPARE(listed(*imported).size(), 2);
             }
             QCOMPARE(ids.size(), 1);
+            QCOMPARE(LocalStore::shared().findAll<DeviceLabel>().value.size(), 2);
+        } else if (kind == u"csf imported before") {
+            QJsonObject file;
+            {
+                StoreTestProfile holding;
+                const QString logid = storeSigned(*localReading(17, 20), {u"admin01"_s, u"qa02"_s});
+                file = csfOf(*storedReading(logid));
+            }
+            StoreTestProfile fresh;
+            const ZoneScope newYork("America/New_York");
+            // As builds before stored it: under the id its signature times gave as instants
+            // in this zone, bound to that.
+            const std::shared_ptr<Device> now = importCsf(file);
+            const QList<DeviceLabel> stored = LocalStore::shared().findAll<DeviceLabel>().value;
+            QCOMPARE(stored.size(), 2);
+            const QByteArray earlier = ClaimedDataSet::earlierFileBinding(*now, stored);
+            QVERIFY(earlier != now->signatureBinding);
+            const QString earlierId = ClaimedDataSet::idOfItsOwn(earlier);
+            QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+                QSqlQuery q(ctx.database());
+                q.prepare(u"UPDATE \"DeviceLabel\" SET \"logid\" = ?, \"digest\" = ?"_s);
+                q.addBindValue(earlierId);
+                q.addBindValue(earlier);
+                return q.exec();
+            }));
+            const std::shared_ptr<Device> again = importCsf(file);
+            QCOMPARE(again->logid, std::optional<QString>(earlierId));
+            QCOMPARE(listed(*again).size(), 2);
             QCOMPARE(LocalStore::shared().findAll<DeviceLabel>().value.size(), 2);
         } else if (kind == u"copied row, identical data") {
             StoreTestProfile profile;
