@@ -529,6 +529,20 @@ void QVDeviceInfoViewController::reloadDeviceInfo(const Notification &notificati
     if (!edited || !shown || !sameDataSet(*edited, *shown))
         return;
     setDevice(edited);
+    // The editor hands back a copy. Where the page holds a list (data sets opened from the
+    // history) the graph and the table draw the list, so the copy takes its original's place
+    // there as well: the curves, the limit lines and the exported picture follow the limits
+    // the page now shows. The page's own list keeps the stored readings.
+    if (deviceList().isEmpty())
+        return;
+    QList<DevicePtr> drawn = deviceList();
+    for (DevicePtr &entry : drawn) {
+        if (entry && sameDataSet(*entry, *edited))
+            entry = edited;
+    }
+    boardVC()->setDeviceList(drawn);
+    if (m_tableVC)
+        m_tableVC->setDeviceList(drawn);
 }
 
 void QVDeviceInfoViewController::dealWithDataBoard(const Notification &notification)

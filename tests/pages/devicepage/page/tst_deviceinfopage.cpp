@@ -342,22 +342,55 @@ private slots:
         QVERIFY(!page.tempStartDate());
     }
 
-    // A threshold edit of the data set shown replaces it; one of another data set does not.
+    // A threshold edit of the data set shown replaces it, and the graph draws the edited
+    // limits, also where the page holds a list of data sets (a stored reading opened from the
+    // history): the list's entry is the edited copy's original, not the copy. An edit of
+    // another data set changes nothing.
+    void reloadDeviceInfo_data()
+    {
+        QTest::addColumn<bool>("history");
+        QTest::newRow("live page") << false;
+        QTest::newRow("opened from the history") << true;
+    }
     void reloadDeviceInfo()
     {
-        QVDeviceInfoViewController page;
-        page.loadViewIfNeeded();
+        QFETCH(bool, history);
         const DevicePtr shown = storedDataSet(u"A"_s);
-        page.setDevice(shown);
+        std::unique_ptr<QVDeviceInfoViewController> page;
+        if (history) {
+            page = historyPage({shown});
+        } else {
+            page = std::make_unique<QVDeviceInfoViewController>();
+            page->loadViewIfNeeded();
+            page->setDevice(shown);
+        }
         const auto post = [](const DevicePtr &d) {
             NotificationCenter::sharedInstance().post(NotificationName::ReloadDeviceInfo, {},
                                                       {{u"device"_s, QVariant::fromValue(d)}});
         };
+        const auto limitLine = [&page]() -> std::optional<std::pair<double, double>> {
+            for (const GraphSeries &series : page->boardVC()->plotArr()) {
+                if (series.identifier == u"TLine"_s && series.count() == 5)
+                    return std::pair{series.y.at(0), series.y.at(3)};
+            }
+            return std::nullopt;
+        };
+        QCOMPARE(limitLine(), (std::optional<std::pair<double, double>>{{8.0, 2.0}}));
         post(storedDataSet(u"B"_s));
-        QCOMPARE(page.device(), shown);
+        QCOMPARE(page->device(), shown);
+        // The threshold editor's display copy, confirmed with other limits.
         const DevicePtr edited = shown->copy();
+        *edited->config = *shown->config;
+        edited->RecordList = shown->RecordList;
+        edited->config->TempAlarmHigh1 = 10.0;
+        edited->config->TempAlarmLow1 = -5.0;
         post(edited);
-        QCOMPARE(page.device(), edited);
+        QCOMPARE(page->device(), edited);
+        QCOMPARE(page->boardVC()->device(), edited);
+        QCOMPARE(limitLine(), (std::optional<std::pair<double, double>>{{10.0, -5.0}}));
+        QCOMPARE(page->boardVC()->deviceList(), QList<DevicePtr>{edited});
+        // The stored reading itself keeps the limits it was read with.
+        QCOMPARE(shown->config->TempAlarmHigh1, std::optional<double>(8.0));
     }
 
     // Signing is offered for exactly one stored data set opened from the history that passes
