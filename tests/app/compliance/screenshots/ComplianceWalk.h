@@ -28,6 +28,10 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 namespace ComplianceWalk {
 
 // Loggers arrive and leave when the walk calls these.
@@ -95,14 +99,70 @@ inline bool addAccounts()
                                           1);
 }
 
-// A MirEx 1 with 300 records of a finished recording (status 9: only those are offered for
-// signing), opened wherever the program opens a HID logger.
+// A MirEx 1 TH with 300 records of a finished recording (status 9: only those are offered for
+// signing), opened wherever the program opens a HID logger. It is set up as a cold-chain
+// logger is: a serial number, alarms on, temperature limits 0 / 2 / 8 / 12 / 15 ℃ and
+// humidity 25 / 75 %RH, and it recorded a fridge's slow swing between 3 and 7 ℃ with one
+// excursion above 8 ℃ (records 150 to 179) and a humidity between 47 and 63 %RH, so that the
+// pictures show what a real reading shows.
 class FinishedLogger
 {
 public:
     FinishedLogger() : m_image(SimulatedUsbLogger::imageFor(QStringLiteral("MirEX1TH"), 300, 0x0101))
     {
-        UsbLoggerImage::putBits(m_image.settings, 37, 0, 5, 9);
+        m_image.memory.fill(300, [](int i) {
+            LoggerSample sample;
+            double celsius = 5.0 + 2.0 * std::sin(i / 25.0);
+            if (i >= 150 && i < 180)
+                celsius += 4.0 * std::sin((i - 150) * std::numbers::pi / 30.0);
+            sample.temperatureTenths = qint16(std::lround(celsius * 10.0));
+            sample.humidityTenths = qint16(std::lround((55.0 + 8.0 * std::cos(i / 40.0)) * 10.0));
+            return sample;
+        });
+        m_image.render();
+        QByteArray &settings = m_image.settings;
+        UsbLoggerImage::putBits(settings, 37, 0, 5, 9);
+        UsbLoggerImage::putText(settings, 2, 13, QStringLiteral("TH2406011"));
+        // Alarm types of both channels (bits 4-5 and 6-7), then the limits in tenths: the
+        // three upper and two lower temperature levels, the humidity pair.
+        UsbLoggerImage::putBits(settings, 33, 4, 2, 1);
+        UsbLoggerImage::putBits(settings, 33, 6, 2, 1);
+        const std::pair<int, quint16> limits[] = {{80, 150}, {82, 120}, {84, 80}, {86, 20}, {88, 0},
+                                                  {112, 750}, {114, 250}};
+        for (const auto &[at, tenths] : limits)
+            UsbLoggerImage::putBE16(settings, at, tenths);
+        // The logger's own figures of that recording: extremes and means in tenths, and the
+        // zone above the first upper limit (state, first time, seconds, records).
+        QByteArray &statistics = m_image.statistics;
+        qint16 maxT = -32767, minT = 32767, maxH = 0, minH = 32767;
+        qint64 sumT = 0, sumH = 0;
+        int above = 0, firstAbove = -1;
+        for (qsizetype i = 0; i < m_image.memory.samples.size(); ++i) {
+            const LoggerSample &sample = m_image.memory.samples.at(i);
+            maxT = std::max(maxT, sample.temperatureTenths);
+            minT = std::min(minT, sample.temperatureTenths);
+            maxH = std::max(maxH, sample.humidityTenths);
+            minH = std::min(minH, sample.humidityTenths);
+            sumT += sample.temperatureTenths;
+            sumH += sample.humidityTenths;
+            if (sample.temperatureTenths > 80) {
+                ++above;
+                if (firstAbove < 0)
+                    firstAbove = int(i);
+            }
+        }
+        const qsizetype n = m_image.memory.samples.size();
+        UsbLoggerImage::putBE16(statistics, 144, quint16(maxT));
+        UsbLoggerImage::putBE16(statistics, 152, quint16(minT));
+        UsbLoggerImage::putBE16(statistics, 160, quint16(sumT / n));
+        UsbLoggerImage::putBE16(statistics, 162, quint16(sumT / n));
+        UsbLoggerImage::putBE16(statistics, 176, quint16(maxH));
+        UsbLoggerImage::putBE16(statistics, 184, quint16(minH));
+        UsbLoggerImage::putBE16(statistics, 192, quint16(sumH / n));
+        statistics[240] = char(1);
+        UsbLoggerImage::putDate(statistics, 242, m_image.memory.sampleTime(firstAbove));
+        UsbLoggerImage::putBE32(statistics, 249, quint32(above * m_image.memory.intervalSeconds));
+        UsbLoggerImage::putBE16(statistics, 253, quint16(above));
         setHidOpener([this](Device &device, qint32, qint32, quint32, const QString &path) {
             auto *logger = dynamic_cast<UsbDevice *>(&device);
             if (!logger)
