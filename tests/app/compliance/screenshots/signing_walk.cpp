@@ -19,6 +19,7 @@
 #include "app/mainwindow/QVMainWindowManager.h"
 #include "app/startup/InstalledServices.h"
 #include "app/toolbar/QVTopContainerViewController.h"
+#include "devices/DeviceConfig.h"
 #include "devices/DeviceLayer.h"
 #include "devices/usb/UsbDevice.h"
 #include "foundation/Constants.h"
@@ -28,6 +29,8 @@
 #include "frame/operator/QVCenterContainerViewController.h"
 #include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicepage/dialogs/QVAlertEditWndController.h"
 #include "pages/devicepage/dialogs/QVDateFilterWndController.h"
@@ -65,6 +68,9 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -102,57 +108,125 @@ bool prepareCompliance()
     return true;
 }
 
+// The signature tab of `page` lists `count` signatures of operator1, every one as the
+// reading's own (none marked "[非此数据的签名]"), under `note` (none: no notice at all).
+bool listsTheSignature(QVDeviceInfoViewController *page, qsizetype count, const QString &note)
+{
+    auto *list = qobject_cast<QVSignListViewController *>(page->signListVC());
+    if (!list) {
+        qWarning("the page has no signature tab");
+        return false;
+    }
+    const QString apart = localizedString(u"[非此数据的签名]"_s);
+    const auto listed = [&] {
+        const SignatureListModel &model = *list->model();
+        bool right = model.rows().size() == count;
+        for (const SignatureListModel::Row &row : model.rows())
+            right &= !row.notItsOwn && row.username == u"operator1"_s;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            for (int c = 0; c < model.columnCount(); ++c)
+                right &= !model.data(model.index(r, c), Qt::DisplayRole).toString().contains(apart);
+        }
+        const QString notice = list->notice()->isHidden() ? QString() : list->notice()->text();
+        return right && (note.isEmpty() ? notice.isEmpty() : notice.contains(note) && !notice.contains(u'\n'));
+    };
+    if (QTest::qWaitFor(listed, TestSupport::kPatienceMs))
+        return true;
+    QStringList shown;
+    for (const SignatureListModel::Row &row : list->model()->rows())
+        shown << row.username + (row.notItsOwn ? u" "_s + apart : QString());
+    qWarning("the signature tab lists [%s] under \"%s\", not %lld signature(s) of operator1 under \"%s\"",
+             qPrintable(shown.join(u", "_s)), qPrintable(list->notice()->isHidden() ? QString() : list->notice()->text()),
+             qlonglong(count), qPrintable(note));
+    return false;
+}
+
 int exports = 0;
 
 // What the exports of the filtered view list of the signatures: the PDF's signature page as
 // a picture (pdftoppm), and the workbook's signature sheet, the ACVN labels and the CSF
-// signatures as text.
+// signatures as text. False, naming each, where a format does not list operator1's signature
+// as the reading's with what the file shows otherwise: the limits shown are not those signed,
+// and (but in the CSF, which keeps the whole reading) the records are a range of it.
 bool writeExportSummary(const QString &exported)
 {
     QStringList lines;
+    QStringList faults;
+    const QString limitsNote = localizedString(u"显示的阈值不是签名时的阈值"_s);
+    const QString rangeFormat = localizedString(u"签名针对整份数据:从%1$@至%2$@,共%3$@条记录"_s);
+    const QString rangeNote = rangeFormat.left(rangeFormat.indexOf(u"%1"_s));
+    const QString apart = localizedString(u"[非此数据的签名]"_s);
+    const auto bothNotes = [&](const QString &text) { return text.contains(limitsNote) && text.contains(rangeNote); };
+
     const QString pdf = exported + u".pdf"_s;
     const QStringList pages = PdfInspection::pages(pdf);
+    bool pdfListed = false;
     for (int p = 0; p < pages.size(); ++p) {
         if (!pages.at(p).contains(localizedString(u"签名信息"_s)))
             continue;
         PdfInspection::render(pdf, p + 1, 110).save(exported + u"-pdf-signatures.png"_s);
         lines << u"PDF signature page:"_s << pages.at(p).simplified();
+        pdfListed |= pages.at(p).contains(u"operator1"_s) && bothNotes(pages.at(p).simplified())
+                     && !pages.at(p).contains(apart);
     }
+    if (!pdfListed)
+        faults << u"the PDF has no signature page listing operator1 with both notes"_s;
     QString error;
     if (const std::optional<XlsxReader::Workbook> book = XlsxReader::read(exported + u".xlsx"_s, &error)) {
         if (const XlsxReader::Sheet *sheet = book->sheet(localizedString(u"签名信息"_s))) {
             lines << u"workbook signature sheet:"_s;
-            for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it)
+            QStringList cells;
+            for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it) {
                 lines << u"  %1%2: %3"_s.arg(QChar(u'A' + it.key().second)).arg(it.key().first + 1).arg(it.value().text);
+                cells << it.value().text;
+            }
+            if (!cells.contains(u"operator1"_s) || !bothNotes(cells.join(u'\n')))
+                faults << u"the workbook's signature sheet does not list operator1 with both notes"_s;
         } else {
             lines << u"workbook: no signature sheet"_s;
+            faults << u"the workbook has no signature sheet"_s;
         }
     } else {
         lines << u"workbook unreadable: "_s + error;
+        faults << u"the workbook is unreadable: "_s + error;
     }
     QFile acvn(exported + u".acvn"_s);
+    qsizetype acvnListed = -1;
     if (acvn.open(QIODevice::ReadOnly)) {
         const std::shared_ptr<Device> archived = Device::unarchive(acvn.readAll());
         lines << u"ACVN labels:"_s;
         if (archived && archived->deviceLabel) {
-            for (const std::shared_ptr<DeviceLabelModel> &label : *archived->deviceLabel)
+            acvnListed = 0;
+            for (const std::shared_ptr<DeviceLabelModel> &label : *archived->deviceLabel) {
                 lines << u"  %1 | %2 | %3"_s.arg(label->username, label->name, label->label);
+                acvnListed += label->username == u"operator1"_s && bothNotes(label->label) ? 1 : 100;
+            }
         }
     }
+    if (acvnListed != 1)
+        faults << u"the ACVN does not carry operator1's signature alone, with both notes"_s;
     QFile csf(exported + u".csf"_s);
+    qsizetype csfListed = -1;
     if (csf.open(QIODevice::ReadOnly)) {
         if (const std::optional<QJsonValue> document = QVCommonFileCreator::decodeCSF(csf.readAll(), &error)) {
             lines << u"CSF signatures:"_s;
-            for (const QJsonValue &sign : document->toObject().value(u"Parameter"_s).toObject().value(u"Signs"_s).toArray())
-                lines << u"  %1 | %2 | %3"_s.arg(sign[u"Username"_s].toString(), sign[u"Fullname"_s].toString(),
-                                                 sign[u"Meaning"_s].toString());
+            csfListed = 0;
+            for (const QJsonValue &sign : document->toObject().value(u"Parameter"_s).toObject().value(u"Signs"_s).toArray()) {
+                const QString meaning = sign[u"Meaning"_s].toString();
+                lines << u"  %1 | %2 | %3"_s.arg(sign[u"Username"_s].toString(), sign[u"Fullname"_s].toString(), meaning);
+                csfListed += sign[u"Username"_s].toString() == u"operator1"_s && meaning.contains(limitsNote) ? 1 : 100;
+            }
         }
     }
+    if (csfListed != 1)
+        faults << u"the CSF does not carry operator1's signature alone, with the limits note"_s;
+    for (const QString &fault : std::as_const(faults))
+        qWarning("%s", qPrintable(fault));
     QFile text(exported + u".txt"_s);
     if (!text.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     text.write(lines.join(u'\n').toUtf8() + '\n');
-    return true;
+    return faults.isEmpty();
 }
 
 } // namespace
@@ -297,13 +371,41 @@ int main(int argc, char *argv[])
         qWarning("the data set was not signed");
         ok = false;
     }
-    // The threshold editor: the upper limit moved, saved.
+    ok &= listsTheSignature(page, 1, {});
+    // The Device page shows the same reading, the logger just read: its visible threshold
+    // button opens the editor, the limits change, and the signature tab there lists the
+    // reading's signature under the note that the limits shown are not those signed.
+    QVDeviceInfoViewController *live = main->operatorContainerVC()->deviceInfoVC();
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagInfo));
+    const QString logid = page->device()->logid.value_or(QString());
+    if (!QTest::qWaitFor([&] { return live->isVisible() && live->device() && live->device()->logid == logid; },
+                         TestSupport::kPatienceMs)) {
+        qWarning("the Device page does not show the reading signed");
+        return 1;
+    }
+    QToolButton *thresholds = live->boardVC()->editButton();
+    live->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
+    if (!QTest::qWaitFor([&] { return thresholds->isVisible() && thresholds->isEnabled(); }, TestSupport::kPatienceMs)) {
+        qWarning("the Device page offers no threshold button");
+        return 1;
+    }
+    shoot(u"device-page"_s);
+    const DevicePtr before = live->device();
     editing = true;
-    page->boardVC()->alertEdit();
+    QTest::mouseClick(thresholds, Qt::LeftButton);
     editing = false;
-    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
-    shoot(u"list-limit-changed"_s);
+    const DevicePtr edited = live->device();
+    if (!edited || edited == before || !edited->config || !edited->config->TempAlarmHigh1
+        || std::abs(*edited->config->TempAlarmHigh1 - 10.0) > 1e-9) {
+        qWarning("the Device page does not show the limit changed");
+        ok = false;
+    }
+    shoot(u"device-limit-changed"_s);
+    live->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"device-list-limit-changed"_s);
+    ok &= listsTheSignature(live, 1, localizedString(u"显示的阈值不是签名时的阈值"_s));
     // Filter data: records 10 to 29.
+    page = live;
     const DevicePtr reading = page->device();
     filterFrom = *reading->RecordList.at(10).date;
     filterTo = *reading->RecordList.at(29).date;
@@ -311,6 +413,10 @@ int main(int argc, char *argv[])
     page->filterDateAction();
     (void)QTest::qWaitFor([&] { return page->isFilter(); }, TestSupport::kPatienceMs);
     filtering = false;
+    if (!page->isFilter()) {
+        qWarning("the Device page was not filtered");
+        ok = false;
+    }
     page->centerContainerVC()->pzTabView()->selectAtIndex(0, true);
     shoot(u"filtered"_s);
     // Export, every format.
