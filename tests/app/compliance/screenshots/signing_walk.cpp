@@ -5,11 +5,16 @@
 // at each step (signing-<step>-<suffix>.png) and of the signatures tab at the end. Run it
 // under Xvfb; the interface language follows LANGUAGE, the size the screen.
 //
-// Then what the page does with the signed reading: a limit changed with the threshold editor
-// (the signatures stay listed, under a notice that the limits shown are not those signed),
-// Filter data, and Export in every format (signing-export-<suffix>.<ext>; the PDF's
-// signature page as a picture, and signing-export-<suffix>.txt with the signatures the
-// workbook, the ACVN and the CSF file list, each saying the reading was signed whole).
+// Then what a user does with the signed reading: on the Device page, which shows the same
+// reading (the logger just read), the visible threshold button, a limit changed and saved,
+// and that page's signature tab, which must list the signature as the reading's under the
+// note that the limits shown are not those signed (the history page goes on showing it with
+// the limits stored, and no note); there Filter data, and Export in every format
+// (signing-export-<suffix>.<ext>; the PDF's signature page as a picture, and
+// signing-export-<suffix>.txt with the signatures the workbook, the ACVN and the CSF file
+// list). The walk fails, naming each, where a list or a file drops the signature, marks it as
+// not the reading's, or leaves out a note: the limits, and but in the CSF (the whole
+// reading) the range exported.
 //
 // With SIGNING_WALK_UNSEEN=1 the signer's full name and first meaning are as an earlier build
 // could store them, with a direction override ("\u202EaM oB", "\u202EevorppA" beside
@@ -177,8 +182,10 @@ bool writeExportSummary(const QString &exported)
             lines << u"workbook signature sheet:"_s;
             QStringList cells;
             for (auto it = sheet->cells.cbegin(); it != sheet->cells.cend(); ++it) {
-                lines << u"  %1%2: %3"_s.arg(QChar(u'A' + it.key().second)).arg(it.key().first + 1).arg(it.value().text);
-                cells << it.value().text;
+                const QString value = it.value().kind == XlsxReader::Cell::Number ? QString::number(it.value().number)
+                                                                                    : it.value().text;
+                lines << u"  %1%2: %3"_s.arg(QChar(u'A' + it.key().second)).arg(it.key().first + 1).arg(value);
+                cells << value;
             }
             if (!cells.contains(u"operator1"_s) || !bothNotes(cells.join(u'\n')))
                 faults << u"the workbook's signature sheet does not list operator1 with both notes"_s;
@@ -404,6 +411,18 @@ int main(int argc, char *argv[])
     live->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
     shoot(u"device-list-limit-changed"_s);
     ok &= listsTheSignature(live, 1, localizedString(u"显示的阈值不是签名时的阈值"_s));
+    // The history page goes on showing the reading as stored: its limits, and its signature
+    // with no note.
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
+    page->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+    shoot(u"list-after-device-edit"_s);
+    ok &= listsTheSignature(page, 1, {});
+    const DevicePtr stored = page->device();
+    if (!stored || !stored->config || !stored->config->TempAlarmHigh1 || std::abs(*stored->config->TempAlarmHigh1 - 8.0) > 1e-9) {
+        qWarning("the history page took the limits changed on the Device page");
+        ok = false;
+    }
+    toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagInfo));
     // Filter data: records 10 to 29.
     page = live;
     const DevicePtr reading = page->device();
