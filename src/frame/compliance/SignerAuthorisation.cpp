@@ -126,7 +126,7 @@ Result authorise(const QString &username, const QString &password, int limit, co
         auditSignRefusal(account, localizedString(u"密码错误"_s));
         if (checked.lockedNow) {
             const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
-            AccountLocks::auditLockout(current ? current->username : QString(), account);
+            AccountLocks::auditLockout(current ? current->username : QString(), account, checked.countUnreadable);
         }
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);

@@ -475,7 +475,7 @@ private slots:
         QCOMPARE(refused.message, u"无法读取密码错误次数,禁止签名"_s);
         QCOMPARE(trailLines().mid(trailLines().size() - 2),
                  (QStringList{u"admin001 | 28 | 用户operator1的操作被拒绝:签名数据,原因:密码错误"_s,
-                              u"admin001 | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s}));
+                              u"admin001 | 4 | 用户operator1的密码错误次数无法读取,已被锁定"_s}));
         QCOMPARE(AccountRows::rawColumn(u"operator1"_s, u"status"_s), u"integer:1"_s);
     }
 

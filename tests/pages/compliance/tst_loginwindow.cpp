@@ -239,7 +239,7 @@ private slots:
             QCOMPARE(run.alerts, (QStringList{u"无法读取密码错误次数,用户已被锁定,请与管理员联系"_s,
                                               u"密码错误,您还可以尝试1次"_s, u"密码错误,超出尝试次数,禁止登录"_s}));
             QVERIFY(run.buttonInactive);
-            QCOMPARE(auditTrail(), (QStringList{failed, u"System | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
+            QCOMPARE(auditTrail(), (QStringList{failed, u"System | 4 | 用户operator1的密码错误次数无法读取,已被锁定"_s,
                                                 failed, failed}));
             QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"integer:1"_s);
             QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), u"integer:5"_s);

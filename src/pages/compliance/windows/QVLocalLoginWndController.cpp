@@ -239,7 +239,7 @@ void QVLocalLoginWndController::login()
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
                           localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {account(result)}));
         if (result.lockedNow)
-            AccountLocks::auditLockout(systemUser(), account(result));
+            AccountLocks::auditLockout(systemUser(), account(result), result.countUnreadable);
         exhaustedTries(account(result), ordinary);
         if (last)
             refuse(localizedString(u"密码错误,超出尝试次数,禁止登录"_s));
