@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/AccountType.h"
 #include "foundation/store/StoreEntities.h"
 
 #include <optional>
 
 // Rights of the compliance mode's ordinary users, as bits of SystemUser::authority.
-// Administrators (type 0) hold every right.
+// Administrators (type 0) hold every right; an account whose type cannot be read
+// (AccountType) holds none.
 namespace UserRights {
 
 inline constexpr qint16 AuthorityConfigureDevice = 1;
@@ -16,16 +18,24 @@ inline constexpr qint16 AuthorityViewAuditTrail = 16;
 // Every right: the bits 0 to 4 that hold them.
 inline constexpr qint16 kAllRights = 31;
 
-inline constexpr qint16 kAdministrator = 0;
-inline constexpr qint16 kOrdinaryUser = 1;
+inline constexpr qint16 kAdministrator = AccountType::kAdministrator;
+inline constexpr qint16 kOrdinaryUser = AccountType::kOrdinaryUser;
 
-// False only for an ordinary user whose rights lack `right`: nobody logged in (the
-// compliance mode off) and administrators pass.
+// False for an ordinary user whose rights lack `right` and for an account whose type cannot
+// be read: nobody logged in (the compliance mode off) and administrators pass.
 inline bool allows(const std::optional<SystemUser> &user, qint16 right)
 {
-    if (!user || user->type != kOrdinaryUser)
+    if (!user)
         return true;
-    return (user->authority.value_or(0) & right) != 0;
+    switch (AccountType::kindOf(*user)) {
+    case AccountType::Kind::Administrator:
+        return true;
+    case AccountType::Kind::OrdinaryUser:
+        return (user->authority.value_or(0) & right) != 0;
+    case AccountType::Kind::Unreadable:
+        break;
+    }
+    return false;
 }
 
 } // namespace UserRights

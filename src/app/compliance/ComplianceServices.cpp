@@ -22,7 +22,7 @@ ComplianceLoginService::ComplianceLoginService(std::function<void()> showMainWin
 void ComplianceLoginService::forcePasswordChangeIfNeeded()
 {
     const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
-    if (!user || !ComplianceAccounts::mustChangePassword(*user, QVUserManager::shareInstance()->expireTime()))
+    if (!user || !ComplianceAccounts::mustChangePassword(*user, QVUserManager::shareInstance()->expireTime(), Constants::now()))
         return;
     QVUpdatePasswordWndController::showWithUser(*user, 0);
 }

@@ -10,6 +10,7 @@
 #include "foundation/QVUserManager.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/store/LocalStore.h"
+#include "frame/compliance/ComplianceAccounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,9 +30,7 @@ QVAppDelegate::Hooks QVAppDelegate::Hooks::real()
     hooks.closeStore = [] { LocalStore::shared().close(); };
     hooks.restorePendingUploads = [] { QVUploadService::shareInstance()->restorePending(); };
     hooks.setSoftwareType = [](qint64 type) { QVCorvaneLogManager::sharedManager()->setSoftwareType(type); };
-    hooks.findAdministrator = [] {
-        return LocalStore::shared().findFirst<SystemUser>(QStringLiteral("type"), 0);
-    };
+    hooks.hasAnyAccount = [] { return ComplianceAccounts::hasAnyAccount(); };
     hooks.showMainWindow = [] { QVMainWindowManager::shareInstance().showMainWindow(); };
     hooks.showStartupFailure = [](const QString &reason) {
         QVAlertWndController::showErrorWithTitle(QStringLiteral("无法启动"), reason, {});
@@ -105,16 +104,19 @@ void QVAppDelegate::startEngin()
         m_hooks.showMainWindow();
         return;
     }
-    const StoreFetch<std::optional<SystemUser>> administrator = m_hooks.findAdministrator();
-    if (!administrator) {
+    const StoreFetch<bool> accounts = m_hooks.hasAnyAccount();
+    if (!accounts) {
         // Offering to create a first administrator over a store that could not be read
         // would let anyone in; the run ends instead.
-        qCCritical(lcStartup).noquote() << administrator.error;
-        m_hooks.showStartupFailure(administrator.error);
+        qCCritical(lcStartup).noquote() << accounts.error;
+        m_hooks.showStartupFailure(accounts.error);
         m_hooks.endRun(1);
         return;
     }
-    if (administrator.value)
+    // Any account at all, even one whose type cannot be read (which may be the only
+    // administrator) or a store of ordinary users only: the login. A first administrator
+    // made here would hand every right to whoever is at the keyboard.
+    if (accounts.value)
         services.localLogin->showLoginWithType(0);
     else
         services.firstAdministrator->showDialogWindow();

@@ -36,8 +36,9 @@ public:
         // Lists again the uploads that were pending when the last run ended (optional).
         std::function<void()> restorePendingUploads;
         std::function<void(qint64 type)> setSoftwareType;
-        // The first administrator (type 0) of the store, nothing when there is none.
-        std::function<StoreFetch<std::optional<SystemUser>>()> findAdministrator;
+        // Whether the store holds any account (of whatever type or state): only a store
+        // without one is offered the dialog that creates the first administrator.
+        std::function<StoreFetch<bool>()> hasAnyAccount;
         std::function<void()> showMainWindow;
         // Tells the user why the program cannot go on.
         std::function<void(const QString &reason)> showStartupFailure;

@@ -161,7 +161,10 @@ struct SystemUser
     QString name;
     QString position;
     QString remark;
-    std::optional<qint16> type;      // 0 administrator, 1 ordinary user
+    // 0 administrator, 1 ordinary user; kept as stored, never narrowed: any other value
+    // another program wrote is a type this program cannot read, which holds no right
+    // (AccountType).
+    QVariant type;
     // 0 normal, 1 locked; anything else another program sharing the store wrote is kept as it
     // is stored (see AccountStatus), never narrowed or rewritten by a read.
     QVariant status;

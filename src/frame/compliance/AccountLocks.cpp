@@ -9,10 +9,12 @@ using namespace Qt::StringLiterals;
 
 namespace AccountLocks {
 
-void auditLockout(const QString &auditUser, const QString &username)
+void auditLockout(const QString &auditUser, const QString &username, bool countUnreadable)
 {
     Constants::addLog(auditUser, AuditOperation::LockUser, AuditCategory::Administration,
-                      localizedFormat(u"用户%@密码错误次数达到上限,已被锁定"_s, {username}));
+                      localizedFormat(countUnreadable ? u"用户%@的密码错误次数无法读取,已被锁定"_s
+                                                      : u"用户%@密码错误次数达到上限,已被锁定"_s,
+                                      {username}));
 }
 
 StoreResult lockAfterFailedTries(const QString &auditUser, const QString &username)

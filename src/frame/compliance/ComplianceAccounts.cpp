@@ -2,6 +2,7 @@
 
 #include "devices/MyTool.h"
 #include "foundation/AccountStatus.h"
+#include "foundation/AccountType.h"
 #include "foundation/PlainText.h"
 #include "foundation/Precis.h"
 #include "foundation/UserRights.h"
@@ -161,7 +162,7 @@ int adminDelaySeconds(int failures, int limit)
 
 bool isAdministrator(const SystemUser &user)
 {
-    return user.type && *user.type == UserRights::kAdministrator;
+    return AccountType::isAdministrator(user);
 }
 
 namespace {
@@ -206,6 +207,14 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
         result.user = user;
         return result;
     }
+    // A type this program cannot read holds no right, so it is no login either; the signer's
+    // proof goes on, and the signing right it lacks refuses the signature.
+    if (rightPassword && logsIn && !AccountType::isReadable(user)) {
+        result.outcome = LoginOutcome::TypeUnreadable;
+        result.user = user;
+        return result;
+    }
+
     result.outcome = rightPassword ? LoginOutcome::Success : LoginOutcome::WrongPassword;
     const bool success = rightPassword;
     // Hashed now, outside the store's transaction, for the row as read; taken over only while
@@ -249,10 +258,14 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
             bool lockedNow = false;
             const SystemUser after = attempted(base, &lockedNow);
             switch (ctx.saveChanges(base, after, decidedOn())) {
-            case StoreContext::Change::Written:
+            case StoreContext::Change::Written: {
                 result.lockedNow = lockedNow;
+                // The limit reached only because the counters could not be read.
+                const FailedLogins::Reading counters = FailedLogins::read(base);
+                result.countUnreadable = !success && !counters.readable() && counters.failures + 1 < limit;
                 user = after;
                 return true;
+            }
             case StoreContext::Change::Failed:
                 return false;
             case StoreContext::Change::RowChanged:
@@ -261,7 +274,7 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
             const std::optional<SystemUser> stored = ctx.findFirst<SystemUser>(usernameKey, read.username);
             if (!stored)
                 return ctx.failed() ? false : ctx.fail(gone(read.username));
-            if (success && !AccountStatus::isNormal(*stored)) {
+            if (success && (!AccountStatus::isNormal(*stored) || (logsIn && !AccountType::isReadable(*stored)))) {
                 refusedMeanwhile = true;
                 user = *stored;
                 return true; // a refused login changes nothing
@@ -275,14 +288,25 @@ LoginResult checkAccountPassword(const QString &username, const QString &passwor
     });
     if (!saved) {
         // A failure that could not be counted must not let the user in either.
-        qCWarning(lcAccounts).noquote() << "login of" << username << "not recorded:" << saved.error;
+        // The account's stored name: what was typed may be anything, a password too.
+        qCWarning(lcAccounts).noquote() << "login of" << read.username << "not recorded:" << saved.error;
         result = LoginResult{};
         result.error = saved.error;
         return result;
     }
-    if (refusedMeanwhile)
-        result.outcome = AccountStatus::stateOf(user) == AccountStatus::State::Locked ? LoginOutcome::Locked
-                                                                                     : LoginOutcome::Disabled;
+    if (refusedMeanwhile) {
+        switch (AccountStatus::stateOf(user)) {
+        case AccountStatus::State::Locked:
+            result.outcome = LoginOutcome::Locked;
+            break;
+        case AccountStatus::State::Disabled:
+            result.outcome = LoginOutcome::Disabled;
+            break;
+        case AccountStatus::State::Normal:
+            result.outcome = LoginOutcome::TypeUnreadable;
+            break;
+        }
+    }
     result.user = user;
     return result;
 }
@@ -409,10 +433,16 @@ bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &
 {
     if (expireDays <= 0)
         return false;
-    const std::optional<QDateTime> since = user.updatePassTime ? user.updatePassTime : user.createTime;
-    if (!since || !since->isValid())
-        return false;
-    return since->addDays(expireDays) < now;
+    // A text where the time is kept reads as the epoch, long expired; none at all reads as
+    // nothing: both are expired, as is a time outside the calendar. So is a change ahead of
+    // the clock, which no password had: another program wrote it, or the clock was set back,
+    // and trusted it would keep a password from expiring for as long as it lies ahead (a
+    // clock set back costs its user one change of password).
+    const std::optional<QDateTime> &since = user.updatePassTime;
+    if (!since || !since->isValid() || *since > now)
+        return true;
+    const QDateTime until = since->addDays(expireDays);
+    return !until.isValid() || until < now;
 }
 
 bool mustChangePassword(const SystemUser &user, int expireDays, const QDateTime &now)
@@ -453,6 +483,12 @@ StoreFetch<bool> hasAdministrator()
     return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
 }
 
+StoreFetch<bool> hasAnyAccount()
+{
+    const StoreFetch<qint64> n = LocalStore::shared().count<SystemUser>();
+    return n ? StoreFetch<bool>::found(n.value > 0) : StoreFetch<bool>::failed(n);
+}
+
 StoreFetch<QString> userNameLookAlike(const QString &username)
 {
     const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
@@ -475,7 +511,7 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
     user.password = digestOrFail(data.password, &error);
     if (user.password.isEmpty())
         return StoreFetch<SystemUser>::failed(StoreResult::failure(error));
-    user.type = type;
+    user.type = int(type);
     user.status = kNormal;
     user.createTime = now;
     user.updatePassTime = now;
@@ -491,6 +527,12 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
         // Checked again inside the transaction, in any letter case and width: one name, one
         // account.
         const QList<SystemUser> others = ctx.findAll<SystemUser>();
+        if (ctx.failed())
+            return false;
+        // The first administrator only: once any account exists, an administrator dialog
+        // that came up over an empty store (or any other caller) makes none.
+        if (isAdministrator(user) && !others.isEmpty())
+            return ctx.fail(localizedString(QStringLiteral("已有用户,不能再初始化管理员")));
         for (const SystemUser &other : others) {
             if (oneName(other.username, user.username)) {
                 ctx.fail(localizedFormat(QStringLiteral("用户名%1$@已被%2$@使用"),
@@ -506,7 +548,8 @@ StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDate
 }
 
 StoreFetch<SystemUser> updateUser(const QString &username, const QString &position,
-                                  const std::optional<QString> &password, bool byOwner, const QDateTime &now)
+                                  const std::optional<QString> &password, bool byOwner, const QDateTime &now,
+                                  std::optional<qint16> type)
 {
     QString digest;
     if (password) {
@@ -520,6 +563,15 @@ StoreFetch<SystemUser> updateUser(const QString &username, const QString &positi
         return changeAccount(
             ctx, username,
             [&](SystemUser &user) {
+                if (type) {
+                    // Only a type that cannot be read is set here: a readable one is no
+                    // administrator's to change (the first is made once, every later user is
+                    // ordinary).
+                    if (AccountType::isReadable(user))
+                        return ctx.fail(localizedFormat(QStringLiteral("用户%@的类型可以读取,不能更改"), {username}));
+                    user.type = int(*type == UserRights::kAdministrator ? UserRights::kAdministrator
+                                                                        : UserRights::kOrdinaryUser);
+                }
                 user.position = position;
                 if (password) {
                     user.password = digest;

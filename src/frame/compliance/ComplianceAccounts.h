@@ -30,6 +30,7 @@ enum class LoginOutcome {
     WrongPassword,
     Locked,       // the password was right, but the user is locked
     Disabled,     // the password was right, but the account is in another state but normal
+    TypeUnreadable, // the password was right, but the account's type cannot be read (AccountType)
     Waiting,      // an administrator's back-off runs; the password was not checked
     StoreFailure, // the store could not be read or written; nobody is logged in
 };
@@ -39,6 +40,10 @@ struct LoginResult
     LoginOutcome outcome = LoginOutcome::StoreFailure;
     std::optional<SystemUser> user; // as stored after the attempt; empty for NoSuchUser
     bool lockedNow = false;         // this attempt locked the user
+    // A wrong password reached the limit only because the row's failure counters could not
+    // be read (FailedLogins): the lock or wait it brings says so, not that too many
+    // passwords were wrong.
+    bool countUnreadable = false;
     int waitSeconds = 0;            // Waiting: seconds until the next attempt is checked
     QString error;                  // StoreFailure
 };
@@ -50,7 +55,8 @@ int loginLimit(int configured);
 // doubling with each further failure up to 15 minutes.
 int adminDelaySeconds(int failures, int limit);
 
-// Checks the name (the account findAccount finds) and password and records the outcome.
+// Checks the name (the account findAccount finds) and password and records the outcome. Only
+// a normal account of a type that can be read logs in; a refused login writes nothing.
 LoginResult attemptLogin(const QString &username, const QString &password, int limit,
                          const QDateTime &now = QDateTime::currentDateTime());
 
@@ -85,10 +91,13 @@ StoreFetch<StateChange> unlockUser(const QString &username);
 // next login, and answers it in clear (to be shown once; only its digest is stored).
 StoreFetch<QString> resetPassword(const QString &username, const QDateTime &now = QDateTime::currentDateTime());
 
+// Exactly type 0 (AccountType).
 bool isAdministrator(const SystemUser &user);
 
 // The password is older than `expireDays` days (0 or less: passwords never expire). Its age
-// counts from the last change, or from the creation when it was never changed.
+// counts from the last change (updatePassTime, which an account gets when it is added). A
+// date that cannot be read (none, or not a time) or that lies ahead of `now` is no age
+// anybody can trust: the password counts as expired and is changed at the next login.
 bool isPasswordExpired(const SystemUser &user, int expireDays, const QDateTime &now = QDateTime::currentDateTime());
 // The user has to choose a new password before going on: the password was set by somebody
 // else (initFlag 0) or has expired.
@@ -110,8 +119,12 @@ StoreFetch<bool> userNameTaken(const QString &username);
 // The translated refusal of `username` as a new user name because it looks like a stored one
 // or like the program's own audit name (NameRefusals::lookAlike); empty when it looks like none.
 StoreFetch<QString> userNameLookAlike(const QString &username);
-// Any administrator exists.
+// Any administrator (type exactly 0) exists.
 StoreFetch<bool> hasAdministrator();
+// The store holds any account at all, of whatever type or state. Only a store without one
+// may be given its first administrator: an account whose type cannot be read may be the
+// administrator, and creating another would hand every right to whoever is at the keyboard.
+StoreFetch<bool> hasAnyAccount();
 
 struct NewUserData
 {
@@ -120,8 +133,9 @@ struct NewUserData
     QString position;
     QString password;
 };
-// Type 0 (the first administrator, with every right) or 1 (an ordinary user without
-// rights, who must change the password at the first login). Fails when the name is taken,
+// Type 0 (the first administrator, with every right: refused once the store holds any
+// account, checked in the transaction that adds it) or 1 (an ordinary user without rights,
+// who must change the password at the first login). Fails when the name is taken,
 // in any letter case or width, when it looks like a stored name (userNameLookAlike), or when
 // the user name or full name is not taken by its profile or would not be seen as it is
 // (UserChecks::nameCharacterProblem). Both names are stored as their profiles take them
@@ -129,11 +143,14 @@ struct NewUserData
 StoreFetch<SystemUser> addUser(const NewUserData &data, qint16 type, const QDateTime &now = QDateTime::currentDateTime());
 
 // Sets the position and, when `password` is given, the password. A password set by someone
-// other than its owner (`byOwner` false) must be changed at the user's next login. The
-// creation time and everything else stay as they are.
+// other than its owner (`byOwner` false) must be changed at the user's next login. When
+// `type` is given (0 or 1), it is written over a type that cannot be read (AccountType);
+// an account whose type can be read keeps it, and the change fails saying so. The creation
+// time and everything else stay as they are.
 StoreFetch<SystemUser> updateUser(const QString &username, const QString &position,
                                   const std::optional<QString> &password, bool byOwner,
-                                  const QDateTime &now = QDateTime::currentDateTime());
+                                  const QDateTime &now = QDateTime::currentDateTime(),
+                                  std::optional<qint16> type = std::nullopt);
 
 // The owner's own change: new digest, initFlag 1, updatePassTime now. Refused ("用户被锁定",
 // "用户已被停用") for an account that is not normal as stored now.

@@ -19,12 +19,20 @@ namespace SignerAuthorisation {
 namespace {
 
 // Every refusal of a signer is the action refused (its own operation, so that the signing
-// operation lists only what was signed), naming the account typed and why. It is written in
-// the name of the user logged in, who is at the keyboard.
+// operation lists only what was signed), naming the account by its stored name and why. It is
+// written in the name of the user logged in, who is at the keyboard.
 void auditSignRefusal(const QString &account, const QString &reason)
 {
     Constants::addLog(AuditOperation::RefusedAction, AuditCategory::Administration,
                       RightGate::refusalDetail(account, localizedString(u"签名数据"_s), reason));
+}
+
+// A name no account has: recorded without the text typed, which may be a password typed
+// into the user-name field.
+void auditUnknownSigner()
+{
+    Constants::addLog(AuditOperation::RefusedAction, AuditCategory::Administration,
+                      RightGate::unknownNameRefusalDetail(localizedString(u"签名数据"_s), localizedString(u"用户不存在"_s)));
 }
 
 Result signerRefusal(const QString &message, std::optional<SystemUser> user = std::nullopt)
@@ -37,16 +45,16 @@ Result signerRefusal(const QString &message, std::optional<SystemUser> user = st
 }
 
 // The signer's account state: only a normal account signs. Audited like every refusal.
-std::optional<Result> refusedState(const SystemUser &signer, const QString &typed)
+std::optional<Result> refusedState(const SystemUser &signer)
 {
     switch (AccountStatus::stateOf(signer)) {
     case AccountStatus::State::Normal:
         return std::nullopt;
     case AccountStatus::State::Locked:
-        auditSignRefusal(typed, localizedString(u"账户已被锁定"_s));
+        auditSignRefusal(signer.username, localizedString(u"账户已被锁定"_s));
         return signerRefusal(localizedString(u"用户被锁定"_s), signer);
     case AccountStatus::State::Disabled:
-        auditSignRefusal(typed, localizedString(u"账户已被停用"_s));
+        auditSignRefusal(signer.username, localizedString(u"账户已被停用"_s));
         return signerRefusal(localizedString(u"用户已被停用"_s), signer);
     }
     return std::nullopt;
@@ -75,19 +83,21 @@ Result authorise(const QString &username, const QString &password, int limit, co
     if (!found)
         return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {found.error}));
     if (!found.value) {
-        auditSignRefusal(username, localizedString(u"用户不存在"_s));
+        auditUnknownSigner();
         return signerRefusal(localizedString(u"用户不存在"_s));
     }
     const SystemUser stored = *found.value;
+    // From here on the account is named as stored.
+    const QString &account = stored.username;
     // The account's state before anything about its password: a locked or disabled signer is
     // told so, not asked for a password or to change it.
-    if (std::optional<Result> refused = refusedState(stored, username))
+    if (std::optional<Result> refused = refusedState(stored))
         return *refused;
     if (password.isEmpty())
         return signerRefusal(localizedString(u"请输入密码"_s), stored);
     if (stored.initFlag.value_or(0) == 0) {
         // Not a lock: the user only has to log in once and choose a password of their own.
-        auditSignRefusal(username, localizedString(u"用户需要登录修改密码方可使用"_s));
+        auditSignRefusal(account, localizedString(u"用户需要登录修改密码方可使用"_s));
         return signerRefusal(localizedString(u"用户需要登录修改密码方可使用"_s), stored);
     }
 
@@ -97,25 +107,26 @@ Result authorise(const QString &username, const QString &password, int limit, co
     switch (checked.outcome) {
     case LoginOutcome::StoreFailure:
         return signerRefusal(localizedFormat(u"无法读取用户:%@"_s, {checked.error}), stored);
-    case LoginOutcome::NoSuchUser: // deleted since it was read
-        auditSignRefusal(username, localizedString(u"用户不存在"_s));
+    case LoginOutcome::NoSuchUser: // deleted since it was read: no account has the name now
+        auditUnknownSigner();
         return signerRefusal(localizedString(u"用户不存在"_s));
     case LoginOutcome::Locked: // locked or disabled since it was read
     case LoginOutcome::Disabled:
+    case LoginOutcome::TypeUnreadable: // not given for a signer: the signing right decides
         // The outcome comes with the account as stored, which is not normal.
-        return refusedState(checked.user.value_or(stored), username)
+        return refusedState(checked.user.value_or(stored))
             .value_or(signerRefusal(localizedString(u"用户被锁定"_s), checked.user));
     case LoginOutcome::Waiting: {
         // The password was not looked at, so this is no guess and is not counted.
         const QString wait = localizedString(u"请%1秒后再试"_s).arg(checked.waitSeconds);
-        auditSignRefusal(username, wait);
+        auditSignRefusal(account, wait);
         return signerRefusal(wait, checked.user);
     }
     case LoginOutcome::WrongPassword: {
-        auditSignRefusal(username, localizedString(u"密码错误"_s));
+        auditSignRefusal(account, localizedString(u"密码错误"_s));
         if (checked.lockedNow) {
             const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
-            AccountLocks::auditLockout(current ? current->username : QString(), username);
+            AccountLocks::auditLockout(current ? current->username : QString(), account, checked.countUnreadable);
         }
         Result result;
         result.user = checked.user ? checked.user : std::optional<SystemUser>(stored);
@@ -124,7 +135,9 @@ Result authorise(const QString &username, const QString &password, int limit, co
             result.message = localizedString(u"密码错误"_s);
         } else {
             result.outcome = Outcome::TriesExceeded;
-            result.message = localizedString(u"登录失败,超出尝试次数,禁止签名"_s);
+            // Not too many when the count could not be read: the message says which.
+            result.message = checked.countUnreadable ? localizedString(u"无法读取密码错误次数,禁止签名"_s)
+                                                     : localizedString(u"登录失败,超出尝试次数,禁止签名"_s);
         }
         return result;
     }
@@ -135,12 +148,12 @@ Result authorise(const QString &username, const QString &password, int limit, co
     const SystemUser signer = checked.user.value_or(stored);
     if (!UserRights::allows(signer, UserRights::AuthoritySignData)) {
         const QString message = localizedFormat(u"用户%@没有签名数据权限"_s, {signer.username});
-        auditSignRefusal(username, message);
+        auditSignRefusal(signer.username, message);
         return signerRefusal(message, signer);
     }
     Constants::getInstance()->setSignUser(signer);
-    Constants::addLog(username, AuditOperation::Login, AuditCategory::Administration,
-                      localizedFormat(u"签名用户%@登录成功"_s, {username}));
+    Constants::addLog(signer.username, AuditOperation::Login, AuditCategory::Administration,
+                      localizedFormat(u"签名用户%@登录成功"_s, {signer.username}));
     Result result;
     result.outcome = Outcome::Authorised;
     result.user = signer;

@@ -130,6 +130,11 @@ QString refusalDetail(const QString &username, const QString &what, const QStrin
     return localizedFormat(u"用户%1$@的操作被拒绝:%2$@,原因:%3$@"_s, {username, what, reason});
 }
 
+QString unknownNameRefusalDetail(const QString &what, const QString &reason)
+{
+    return localizedFormat(u"未知用户名的操作被拒绝:%1$@,原因:%2$@"_s, {what, reason});
+}
+
 void auditRefusal(const AccountRefusal &refused, const GatedAction &action)
 {
     const QString what = action.what.isEmpty() ? operationCaption(action.operation) : action.what;

@@ -86,6 +86,10 @@ bool refusedAccount(const GatedAction &action);
 void auditRefusal(const AccountRefusal &refused, const GatedAction &action);
 // Those details, translated: `username`'s `what` was refused because of `reason`.
 QString refusalDetail(const QString &username, const QString &what, const QString &reason);
+// The same for an attempt under a user name no account has (or that could not be looked up):
+// the trail names an account only by a name that exists, and never keeps what was typed,
+// which may be a password typed into the wrong field.
+QString unknownNameRefusalDetail(const QString &what, const QString &reason);
 
 // Ends the session of a refused account now: writes its forced logout (once: a session
 // already ended is not logged out again, and its login is up already) and marks it ended, so

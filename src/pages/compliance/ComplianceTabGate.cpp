@@ -1,5 +1,6 @@
 #include "pages/compliance/ComplianceTabGate.h"
 
+#include "foundation/AccountType.h"
 #include "foundation/UserRights.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,10 @@ Refusal refusal(int index, bool modeOn, const std::optional<SystemUser> &user)
         return refused;
     }
     // With the mode on and nobody logged in (a relaunch that failed) nobody administers.
-    if (user && user->type.value_or(UserRights::kOrdinaryUser) == UserRights::kAdministrator)
+    if (user && AccountType::isAdministrator(*user))
         return refused;
-    const bool auditRight = user && (user->authority.value_or(0) & kViewAuditTrail) == kViewAuditTrail;
+    // An account whose type cannot be read holds no right, whatever its bits say.
+    const bool auditRight = user && UserRights::allows(user, kViewAuditTrail);
     switch (index) {
     case AuditTrail:
         if (!auditRight)

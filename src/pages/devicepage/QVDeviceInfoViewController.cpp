@@ -1,5 +1,6 @@
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 
+#include "foundation/AccountType.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
@@ -486,7 +487,7 @@ void QVDeviceInfoViewController::signingTriesExceeded(const SystemUser &signer)
 
     // The wrong passwords have normally locked an ordinary signer already; a lock made only
     // here is audited like every other.
-    if (signer.type == 1) { // administrators are never locked out here
+    if (!AccountType::isAdministrator(signer)) { // administrators are never locked out here
         const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
         if (const StoreResult locked =
                 AccountLocks::lockAfterFailedTries(current ? current->username : QString(), signer.username);

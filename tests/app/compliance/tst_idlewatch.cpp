@@ -1,9 +1,13 @@
+#include "app/compliance/ComplianceServices.h"
 #include "app/compliance/IdleWatch.h"
 #include "app/startup/QVAppDelegate.h"
 #include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
 #include "pages/compliance/windows/QVLocalLoginWndController.h"
+#include "pages/compliance/windows/QVUpdatePasswordWndController.h"
 #include "toolkit/QVComboBox.h"
 #include "toolkit/QVVerticalSecureTextField.h"
+#include "support/AccountRows.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -185,6 +189,93 @@ private slots:
                                            : QStringList{u"20:52:26 operator1 | 用户operator1退出登录"_s,
                                                          u"20:52:52 admin001 | 用户admin001登录成功"_s};
         QCOMPARE(stamped, expected);
+    }
+
+    // The re-login after the idle time is a login like any: an account whose type another
+    // program made unreadable meanwhile is refused there, and somebody else logs in.
+    void reLoginOfAnOddType_data()
+    {
+        QTest::addColumn<QVariant>("type");
+        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
+                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
+                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        for (const auto &[name, type] : types)
+            QTest::addRow("type %s", name) << type;
+    }
+    void reLoginOfAnOddType()
+    {
+        QFETCH(QVariant, type);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceAccounts::updateUser(u"operator1"_s, u"Ops"_s, u"abc123"_s, true));
+        const QDateTime auditNow(QDate(2026, 3, 1), QTime(20, 40, 0));
+        Constants::setClock([auditNow] { return auditNow; });
+        Constants::getInstance()->startSession(storedUser(u"operator1"_s));
+        AccountRows::write(u"operator1"_s, u"type"_s, type);
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &login = static_cast<QVLocalLoginWndController &>(window);
+            for (const QString &name : {u"operator1"_s, u"admin001"_s}) {
+                login.userCombo()->setEditText(name);
+                login.pwdTF()->setText(u"abc123"_s);
+                login.login();
+            }
+        };
+        qint64 restMs = 0;
+        IdleWatch watch([&restMs] { return restMs; }, [] { return 5; }, [](std::function<void()> success) {
+            if (QVLocalLoginWndController::showLoginWithType(1, [] {}) == QVLocalLoginWndController::Result::LoggedIn)
+                success();
+        });
+        watch.arm();
+        restMs += 12 * 60 * 1000;
+        QVERIFY(watch.userActivity());
+        QCOMPARE(script.alerts, QStringList{u"用户类型无法读取,不能登录,请与管理员联系"_s});
+        QCOMPARE(Constants::getInstance()->currentUser()->username, u"admin001"_s);
+        // The idle session's logout is written by the login that follows it.
+        QCOMPARE(auditTrail(), (QStringList{u"System | 28 | 用户operator1的操作被拒绝:登录,原因:账户类型无法读取"_s,
+                                           u"operator1 | 8 | 用户operator1退出登录"_s,
+                                           u"admin001 | 7 | 用户admin001登录成功"_s}));
+    }
+
+    // After a login the password is changed when its date cannot be read (none, a text, a
+    // date ahead of the clock) under the expiry policy; a readable date within it, or no
+    // policy, asks for nothing.
+    void unreadablePasswordDateIsChangedAfterTheLogin_data()
+    {
+        QTest::addColumn<QVariant>("updated");
+        QTest::addColumn<QVariant>("created");
+        QTest::addColumn<int>("expiryDays");
+        QTest::addColumn<bool>("asked");
+        const QDateTime now(QDate(2026, 3, 1), QTime(20, 40, 0));
+        const QVariant recent = now.addDays(-2).toMSecsSinceEpoch();
+        QTest::newRow("both dates NULL") << QVariant() << QVariant() << 30 << true;
+        QTest::newRow("change date NULL") << QVariant() << recent << 30 << true;
+        QTest::newRow("change date 'x'") << QVariant(u"x"_s) << recent << 30 << true;
+        QTest::newRow("change date ahead") << QVariant(now.addDays(400).toMSecsSinceEpoch()) << recent << 30 << true;
+        QTest::newRow("both dates NULL, no expiry") << QVariant() << QVariant() << 0 << false;
+        QTest::newRow("a change two days ago") << recent << QVariant() << 30 << false;
+    }
+    void unreadablePasswordDateIsChangedAfterTheLogin()
+    {
+        QFETCH(QVariant, updated);
+        QFETCH(QVariant, created);
+        QFETCH(int, expiryDays);
+        QFETCH(bool, asked);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(QVUserManager::shareInstance()->setExpireTime(expiryDays));
+        const QDateTime now(QDate(2026, 3, 1), QTime(20, 40, 0));
+        Constants::setClock([now] { return now; });
+        AccountRows::write(u"admin001"_s, u"updatePassTime"_s, updated);
+        AccountRows::write(u"admin001"_s, u"createTime"_s, created);
+        Constants::getInstance()->startSession(storedUser(u"admin001"_s));
+        QStringList windows;
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            windows.append(QString::fromLatin1(window.metaObject()->className()));
+        };
+        ComplianceLoginService::forcePasswordChangeIfNeeded();
+        QCOMPARE(windows, asked ? QStringList{u"QVUpdatePasswordWndController"_s} : QStringList{});
     }
 
     // Not armed without a logged-in user or with the mode off.

@@ -35,9 +35,7 @@ struct Steps
         h.closeStore = [this] { taken << u"close store"_s; };
         h.setSoftwareType = [this](qint64 type) { taken << u"type %1"_s.arg(type); };
         if (administratorLookupFailure) {
-            h.findAdministrator = [this] {
-                return StoreFetch<std::optional<SystemUser>>::failed(StoreResult::failure(*administratorLookupFailure));
-            };
+            h.hasAnyAccount = [this] { return StoreFetch<bool>::failed(StoreResult::failure(*administratorLookupFailure)); };
         }
         h.showMainWindow = [this] { taken << u"main window"_s; };
         h.showStartupFailure = [this](const QString &reason) { taken << u"failure: "_s + reason; };
@@ -105,7 +103,19 @@ struct Steps
     }
 };
 
-SystemUser storedUser(const QString &name, qint16 type)
+// "null", a text in quotes ("'x'"), a real ("2.5") or an integer, as another program writes a type.
+QVariant typeWritten(const QString &text)
+{
+    if (text == u"null")
+        return QVariant();
+    if (text.startsWith(u'\''))
+        return text.mid(1, text.size() - 2);
+    if (text.contains(u'.'))
+        return text.toDouble();
+    return qlonglong(text.toLongLong());
+}
+
+SystemUser storedUser(const QString &name, const QVariant &type)
 {
     SystemUser user;
     user.username = name;
@@ -135,8 +145,16 @@ private slots:
         QTest::newRow("guide, compliance off") << true << false << QStringList() << QStringList{u"network"_s, u"main window"_s};
         QTest::newRow("compliance on, administrator stored")
             << false << true << QStringList{u"amy:1"_s, u"root:0"_s} << QStringList{u"network"_s, u"login 0"_s};
+        // Any account at all is asked to log in: the first administrator is made only in a
+        // store that holds none, whatever type the accounts it holds were given.
         QTest::newRow("compliance on, only ordinary users")
-            << false << true << QStringList{u"amy:1"_s, u"bob:1"_s} << QStringList{u"network"_s, u"first administrator"_s};
+            << false << true << QStringList{u"amy:1"_s, u"bob:1"_s} << QStringList{u"network"_s, u"login 0"_s};
+        for (const QString &odd : {u"null"_s, u"'x'"_s, u"2.5"_s, u"65536"_s, u"2"_s, u"-1"_s}) {
+            QTest::addRow("compliance on, the only account of type %s", qPrintable(odd))
+                << false << true << QStringList{u"root:"_s + odd} << QStringList{u"network"_s, u"login 0"_s};
+            QTest::addRow("compliance on, an ordinary user and one of type %s", qPrintable(odd))
+                << false << true << QStringList{u"amy:1"_s, u"root:"_s + odd} << QStringList{u"network"_s, u"login 0"_s};
+        }
         QTest::newRow("compliance on, no users") << true << true << QStringList()
                                                  << QStringList{u"network"_s, u"first administrator"_s};
     }
@@ -150,7 +168,7 @@ private slots:
 
         StoreTestProfile profile;
         for (const QString &entry : users) {
-            SystemUser user = storedUser(entry.section(u':', 0, 0), qint16(entry.section(u':', 1).toInt()));
+            SystemUser user = storedUser(entry.section(u':', 0, 0), typeWritten(entry.section(u':', 1)));
             QVERIFY(LocalStore::shared().save(user));
         }
         if (compliance)

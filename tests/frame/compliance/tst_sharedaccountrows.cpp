@@ -1,4 +1,5 @@
 #include "foundation/AccountStatus.h"
+#include "foundation/AccountType.h"
 #include "foundation/Constants.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/compliance/ComplianceAccounts.h"
@@ -203,6 +204,9 @@ private slots:
         AccountRows::write(account, column, value);
         const LoginResult wrong = attemptLogin(account, u"wrong1"_s, 3, rowsT0);
         QVERIFY2(wrong.outcome == LoginOutcome::WrongPassword, qPrintable(wrong.error));
+        // Told as a count that could not be read, not as too many wrong passwords (a count
+        // beyond the limit is too many).
+        QCOMPARE(wrong.countUnreadable, counted == u"integer:3"_s);
         QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), counted);
         QCOMPARE(AccountRows::rawColumn(account, u"lastFailedLogin"_s), msText(rowsT0));
         QCOMPARE(wrong.lockedNow, ordinary);
@@ -311,9 +315,10 @@ private slots:
         Constants::getInstance()->startSession(rowOf(u"admin001"_s));
         const SignerAuthorisation::Result refused = SignerAuthorisation::authorise(u"operator1"_s, u"x"_s, 3, rowsT0);
         QCOMPARE(refused.outcome, SignerAuthorisation::Outcome::TriesExceeded);
+        QCOMPARE(refused.message, u"无法读取密码错误次数,禁止签名"_s);
         QCOMPARE(trailLines().mid(trailLines().size() - 2),
                  (QStringList{u"admin001 | 28 | 用户operator1的操作被拒绝:签名数据,原因:密码错误"_s,
-                              u"admin001 | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s}));
+                              u"admin001 | 4 | 用户operator1的密码错误次数无法读取,已被锁定"_s}));
         QCOMPARE(AccountRows::rawColumn(u"operator1"_s, u"status"_s), u"integer:1"_s);
     }
 
@@ -378,8 +383,9 @@ private slots:
     }
 
     // A store of accounts written by the previous build (tests/data/earlier-builds/92f3f08)
-    // reads as that build read it: each account's state, failures, whether its password must
-    // change and an administrator's wait; and the lock-out goes on from the counts it left.
+    // reads as that build read it: each account's type and state, failures, whether its
+    // password must change and an administrator's wait; and the lock-out goes on from the
+    // counts it left, each account logging in as before.
     void earlierBuildsAccounts()
     {
         const QString folder = EarlierBuilds::folder() + u"/92f3f08"_s;
@@ -396,6 +402,9 @@ private slots:
         const QDateTime at = t0.addSecs(121);
         QStringList read;
         for (const SystemUser &user : LocalStore::shared().findAll<SystemUser>().value) {
+            // Every type that build wrote reads as the same type now.
+            QCOMPARE(AccountType::kindOf(user), user.username.startsWith(u"admin"_s) ? AccountType::Kind::Administrator
+                                                                                     : AccountType::Kind::OrdinaryUser);
             const AccountStatus::State state = AccountStatus::stateOf(user);
             const FailedLogins::Reading counted = FailedLogins::read(user);
             QVERIFY(counted.readable());

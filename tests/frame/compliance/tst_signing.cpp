@@ -7,6 +7,7 @@
 #include "frame/compliance/ComplianceAccounts.h"
 #include "frame/compliance/SignatureRecords.h"
 #include "frame/compliance/SignerAuthorisation.h"
+#include "support/AccountRows.h"
 #include "support/ComplianceTestSupport.h"
 #include "support/StoreTestProfile.h"
 #include "support/StoredReadings.h"
@@ -44,6 +45,13 @@ void setOperator(qint16 initFlag, qint16 authority, const QVariant &status)
         query.addBindValue(status);
         return query.exec() && query.numRowsAffected() == 1;
     }));
+}
+
+// The types another program may write, none of them 0 or 1: none holds a right.
+QList<std::pair<const char *, QVariant>> oddSignerTypes()
+{
+    return {{"NULL", QVariant()},          {"'x'", QVariant(u"x"_s)}, {"2.5", QVariant(2.5)},
+            {"65536", QVariant(65536)},    {"2", QVariant(2)},        {"-1", QVariant(-1)}};
 }
 
 QString outcomeText(const SignerAuthorisation::Result &result)
@@ -98,24 +106,27 @@ private slots:
 
     void authorisation_data()
     {
-        QTest::addColumn<QVariantList>("operatorSetup"); // initFlag, authority, status; empty: as added
+        // initFlag, authority, status and, when given, the type as another program writes it;
+        // empty: as added
+        QTest::addColumn<QVariantList>("operatorSetup");
         QTest::addColumn<Attempts>("attempts");
         QTest::addColumn<QStringList>("outcomes");
         QTest::addColumn<QStringList>("audit");
         QTest::addColumn<bool>("operatorLocked");
 
         // Every refusal is the action refused, written by the user logged in and naming the
-        // account typed and why.
+        // account by its stored name and why; a name no account has is named by nothing typed.
         const auto refused = [](const QString &account, const QString &why) {
             return u"clerk | 28 | 用户%1的操作被拒绝:签名数据,原因:%2"_s.arg(account, why);
         };
+        const QString unknownName = u"clerk | 28 | 未知用户名的操作被拒绝:签名数据,原因:用户不存在"_s;
         const QString exceeded = u"exceeded: 登录失败,超出尝试次数,禁止签名"_s;
         QTest::newRow("empty entries are refused unaudited")
             << QVariantList{} << Attempts{{u""_s, u"abc123"_s}, {u"admin001"_s, u""_s}}
             << QStringList{u"refused: 请输入用户名"_s, u"refused: 请输入密码"_s} << QStringList{} << false;
         QTest::newRow("unknown user") << QVariantList{} << Attempts{{u"nobody"_s, u"abc123"_s}}
                                       << QStringList{u"refused: 用户不存在"_s}
-                                      << QStringList{refused(u"nobody"_s, u"用户不存在"_s)} << false;
+                                      << QStringList{unknownName} << false;
         QTest::newRow("initial password not changed: audited as such, not as locked")
             << QVariantList{} << Attempts{{u"operator1"_s, u"abc123"_s}}
             << QStringList{u"refused: 用户需要登录修改密码方可使用"_s}
@@ -158,7 +169,19 @@ private slots:
             << false;
         QTest::newRow("user names are matched exactly")
             << QVariantList{1, 2, 0} << Attempts{{u"Operator1"_s, u"abc123"_s}}
-            << QStringList{u"refused: 用户不存在"_s} << QStringList{refused(u"Operator1"_s, u"用户不存在"_s)} << false;
+            << QStringList{u"refused: 用户不存在"_s} << QStringList{unknownName} << false;
+        // What was typed into the name field may be a password: the trail keeps none of it.
+        QTest::newRow("a password typed as the user name")
+            << QVariantList{1, 2, 0} << Attempts{{u"abc123"_s, u"abc123"_s}} << QStringList{u"refused: 用户不存在"_s}
+            << QStringList{unknownName} << false;
+        // A type that is neither 0 nor 1 holds no right, whatever the rights bits say: the
+        // password is checked (and counted) as any signer's, then the right refuses.
+        for (const auto &[name, type] : oddSignerTypes()) {
+            QTest::addRow("type %s with every right bit and the right password", name)
+                << QVariantList{1, 31, 0, type} << Attempts{{u"operator1"_s, u"abc123"_s}}
+                << QStringList{u"refused: 用户operator1没有签名数据权限"_s}
+                << QStringList{refused(u"operator1"_s, u"用户operator1没有签名数据权限"_s)} << false;
+        }
         QTest::newRow("three wrong passwords lock an ordinary signer")
             << QVariantList{1, 2, 0}
             << Attempts{{u"operator1"_s, u"x1"_s}, {u"operator1"_s, u"x2"_s}, {u"operator1"_s, u"x3"_s},
@@ -188,6 +211,8 @@ private slots:
         QFETCH(bool, operatorLocked);
         if (!operatorSetup.isEmpty())
             setOperator(qint16(operatorSetup.at(0).toInt()), qint16(operatorSetup.at(1).toInt()), operatorSetup.at(2));
+        if (operatorSetup.size() > 3)
+            AccountRows::write(u"operator1"_s, u"type"_s, operatorSetup.at(3));
 
         QStringList seen;
         for (const Attempt &attempt : attempts) {

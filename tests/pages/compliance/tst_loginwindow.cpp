@@ -235,10 +235,11 @@ private slots:
         const QString failed = u"System | 7 | 用户%1登录失败,用户名或密码不正确"_s.arg(account);
         if (account == u"operator1") {
             // Locked at the first; the window stops after its third try.
-            QCOMPARE(run.alerts, (QStringList{u"密码错误次数过多,用户已被锁定,请与管理员联系"_s,
+            // Locked because the count could not be read, and told so: not too many passwords.
+            QCOMPARE(run.alerts, (QStringList{u"无法读取密码错误次数,用户已被锁定,请与管理员联系"_s,
                                               u"密码错误,您还可以尝试1次"_s, u"密码错误,超出尝试次数,禁止登录"_s}));
             QVERIFY(run.buttonInactive);
-            QCOMPARE(auditTrail(), (QStringList{failed, u"System | 4 | 用户operator1密码错误次数达到上限,已被锁定"_s,
+            QCOMPARE(auditTrail(), (QStringList{failed, u"System | 4 | 用户operator1的密码错误次数无法读取,已被锁定"_s,
                                                 failed, failed}));
             QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"integer:1"_s);
             QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), u"integer:5"_s);
@@ -251,6 +252,82 @@ private slots:
         QCOMPARE(auditTrail(), QStringList{failed} + QStringList(8, u"System | 28 | 用户admin001的操作被拒绝:登录,原因:请30秒后再试"_s));
         QCOMPARE(AccountRows::rawColumn(account, u"status"_s), u"integer:0"_s);
         QCOMPARE(AccountRows::rawColumn(account, u"failedLogins"_s), u"integer:3"_s);
+    }
+
+    // A count the store holds beyond the limit is too many wrong passwords, and says so.
+    void countAtTheLimitIsTooMany()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(u"operator1"_s, u"failedLogins"_s, 2);
+        QCOMPARE(runLogin({{u"operator1"_s, u"x1"_s}}).alerts,
+                 QStringList{u"密码错误次数过多,用户已被锁定,请与管理员联系"_s});
+    }
+
+    // Exactly type 0 is an administrator and 1 an ordinary user: an account of any other type
+    // (no type, a text, a real, 65536, which 16 bits read as 0, another number) is refused
+    // with the right password, audited by its stored name, and nobody is logged in. Told so
+    // in the interface language.
+    void oddTypesCannotLogIn_data()
+    {
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<QString>("language"); // empty: the source texts
+        QTest::addColumn<QString>("alert");
+        const QString chinese = u"用户类型无法读取,不能登录,请与管理员联系"_s;
+        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},   {"'x'", QVariant(u"x"_s)},
+                                                            {"2.5", QVariant(2.5)},  {"65536", QVariant(65536)},
+                                                            {"2", QVariant(2)},      {"-1", QVariant(-1)}};
+        for (const QString &account : {u"admin001"_s, u"operator1"_s}) {
+            for (const auto &[name, type] : types)
+                QTest::addRow("%s of type %s", qPrintable(account), name) << account << type << QString() << chinese;
+        }
+        QTest::newRow("English") << u"operator1"_s << QVariant(65536) << u"en-US"_s
+                                 << u"The user's type cannot be read, so the user cannot log in. Please contact the administrator"_s;
+    }
+    void oddTypesCannotLogIn()
+    {
+        QFETCH(QString, account);
+        QFETCH(QVariant, type);
+        QFETCH(QString, language);
+        QFETCH(QString, alert);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(account, u"type"_s, type);
+        const QString storedType = AccountRows::rawColumn(account, u"type"_s);
+        std::optional<ScopedInterfaceLanguage> interface;
+        if (!language.isEmpty()) {
+            const LocalizedStringManager chosen({language}, u":/translations"_s);
+            interface.emplace(chosen.strings().value_or(StringsTable{}), chosen.type());
+        }
+        const LoginRun run = runLogin({{account, u"abc123"_s}});
+        QCOMPARE(run.alerts, QStringList{alert});
+        QVERIFY(!run.loggedIn);
+        QVERIFY(!Constants::getInstance()->currentUser());
+        // The entry is written in the interface language of its time.
+        QCOMPARE(auditTrail(), QStringList{language.isEmpty()
+                                               ? u"System | 28 | 用户%1的操作被拒绝:登录,原因:账户类型无法读取"_s.arg(account)
+                                               : u"System | 28 | User %1 was refused: Log in (the account's type cannot be read)"_s.arg(account)});
+        QCOMPARE(AccountRows::rawColumn(account, u"type"_s), storedType);
+    }
+
+    // The trail names an account only by a name that exists: a name no account has (a
+    // password typed into the name field, say) is recorded as an unknown user name, and what
+    // was typed is in no entry; a name typed in another letter case is recorded as stored.
+    void typedNamesStayOutOfTheTrail()
+    {
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        const LoginRun run = runLogin({{u"Secret#Pw9"_s, u"abc123"_s}, {u"ＳＥＣＲＥＴ１"_s, u"x"_s}, {u"OPERATOR1"_s, u"x1"_s}});
+        QCOMPARE(run.alerts, (QStringList{u"用户不存在,您还可以尝试2次"_s, u"用户不存在,您还可以尝试1次"_s,
+                                          u"密码错误,超出尝试次数,禁止登录"_s}));
+        const QStringList trail = auditTrail();
+        QCOMPARE(trail.mid(0, 3), (QStringList{u"System | 7 | 登录失败:用户名不存在"_s, u"System | 7 | 登录失败:用户名不存在"_s,
+                                              u"System | 7 | 用户operator1登录失败,用户名或密码不正确"_s}));
+        for (const QString &line : trail) {
+            for (const QString &typed : {u"Secret"_s, u"ＳＥＣＲＥＴ"_s, u"OPERATOR1"_s})
+                QVERIFY2(!line.contains(typed, Qt::CaseSensitive), qPrintable(line));
+        }
     }
 
     // An attempt the store could not record still uses one of the window's tries: a failing

@@ -2,9 +2,11 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/QVUserManager.h"
 #include "frame/compliance/PasswordDigest.h"
+#include "pages/compliance/ComplianceTabGate.h"
 #include "pages/compliance/QVCFRViewController.h"
 #include "pages/compliance/tabs/QVCFRUserViewController.h"
 #include "pages/compliance/tabs/QVUserAndLimitRightVC.h"
+#include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVTableView.h"
 #include "support/StoreTestProfile.h"
@@ -15,6 +17,7 @@
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
 
+#include <QCheckBox>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -301,6 +304,89 @@ private slots:
         QVERIFY(PasswordDigest::verify(reset.password, password));
         QCOMPARE(reset.initFlag, std::optional<qint16>(0));
         QCOMPARE(auditTrail(), QStringList{u"admin001 | 6 | 重置用户%1的密码成功"_s.arg(username)});
+    }
+
+    // A type another program wrote that is neither 0 nor 1 is shown as a type that cannot be
+    // read; the administrator's edit offers both roles, neither chosen, refuses a save
+    // without one and writes the one chosen, audited.
+    void oddTypesAreShownToBeSet_data()
+    {
+        QTest::addColumn<QVariant>("type");
+        QTest::addColumn<bool>("administrator"); // the role chosen
+        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
+                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
+                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        for (const auto &[name, type] : types)
+            QTest::addRow("type %s, set to ordinary", name) << type << false;
+        QTest::newRow("type 65536, set to administrator") << QVariant(65536) << true;
+    }
+    void oddTypesAreShownToBeSet()
+    {
+        QFETCH(QVariant, type);
+        QFETCH(bool, administrator);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        AccountRows::write(u"operator1"_s, u"type"_s, type);
+        Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
+        UsersTab users;
+        QCOMPARE(users.cell(u"operator1"_s, 3), u"类型无法读取"_s);
+        QCOMPARE(users.cell(u"admin001"_s, 3), u"管理员"_s);
+        users.select(u"operator1"_s);
+        // Lock, edit and reset as for any account another program did not disable.
+        QCOMPARE(users.states(), u"0200"_s);
+        bool offered = false;
+        ModalScript script;
+        script.onWindow = [&](QVBaseWindowController &window) {
+            auto &dialog = static_cast<QVUserInfoDialogWndController &>(window);
+            offered = dialog.systemButton()->isEnabled() && dialog.userButton()->isEnabled()
+                      && !dialog.systemButton()->isChecked() && !dialog.userButton()->isChecked();
+            dialog.updateUser();
+            (administrator ? dialog.systemButton() : dialog.userButton())->setChecked(true);
+            dialog.updateUser();
+        };
+        users.right.alterUserButton()->click();
+        QVERIFY(offered);
+        QCOMPARE(script.alerts, (QStringList{u"请选择用户类型"_s, u"修改用户成功"_s}));
+        QCOMPARE(AccountRows::rawColumn(u"operator1"_s, u"type"_s), administrator ? u"integer:0"_s : u"integer:1"_s);
+        QCOMPARE(auditTrail(), (QStringList{u"admin001 | 3 | 修改用户operator1成功"_s,
+                                           u"admin001 | 3 | 用户operator1的类型设为%1"_s.arg(administrator ? u"管理员"_s
+                                                                                                  : u"普通用户"_s)}));
+        users.showAgain();
+        QCOMPARE(users.cell(u"operator1"_s, 3), administrator ? u"管理员"_s : u"普通用户"_s);
+    }
+
+    // A session whose account's type another program made unreadable (65536, which 16 bits
+    // read as 0, or a text) administers nothing: the users tab is refused it, and a reset of
+    // the administrator's password is neither made nor shown.
+    void oddTypeSessionAdministersNothing_data()
+    {
+        QTest::addColumn<QVariant>("type");
+        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
+                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
+                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        for (const auto &[name, type] : types)
+            QTest::addRow("type %s", name) << type;
+    }
+    void oddTypeSessionAdministersNothing()
+    {
+        QFETCH(QVariant, type);
+        StoreTestProfile profile;
+        storeComplianceUsers();
+        QVERIFY(ComplianceAccounts::addUser({u"admin002"_s, u"Al"_s, u"QA"_s, u"abc123"_s}, 1));
+        AccountRows::write(u"admin002"_s, u"type"_s, type);
+        AccountRows::write(u"admin002"_s, u"authority"_s, 31);
+        const SystemUser odd = storedUser(u"admin002"_s);
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::Users, true, odd));
+        QVERIFY(ComplianceTabGate::refusal(ComplianceTabGate::AuditTrail, true, odd));
+        Constants::getInstance()->setCurrentUser(odd);
+        const QString before = storedUser(u"admin001"_s).password;
+        UsersTab users;
+        users.select(u"admin001"_s);
+        ModalScript script;
+        users.right.resetPwdButton()->click();
+        QCOMPARE(script.alerts, QStringList{u"用户admin002没有修改用户权限"_s});
+        QCOMPARE(storedUser(u"admin001"_s).password, before);
+        QVERIFY(auditTrail().filter(u"重置"_s).isEmpty());
     }
 
     // A lock the store refused is reported, and neither audited nor announced as done.

@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFREnterViewController.h"
 
+#include "foundation/AccountType.h"
 #include "foundation/Constants.h"
 #include "foundation/QVUserManager.h"
 #include "foundation/UserRights.h"
@@ -91,7 +92,7 @@ void QVEnterRightVC::enableFDA()
     const std::optional<SystemUser> user = Constants::getInstance()->currentUser();
     // The switch shows "on" only once the relaunched program runs in the mode.
     m_fdaEnableSwitch->setChecked(false);
-    if (user && user->type != UserRights::kAdministrator) {
+    if (user && !AccountType::isAdministrator(*user)) {
         QVAlertWndController::showWarningWithTitle(u"提示"_s,
                                                    localizedString(u"您没有配置FDA的权限,请与本系统的管理员联系"_s), {});
         return;

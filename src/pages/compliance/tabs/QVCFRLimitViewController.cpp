@@ -1,5 +1,6 @@
 #include "pages/compliance/tabs/QVCFRLimitViewController.h"
 
+#include "foundation/AccountType.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/i18n/FormatText.h"
@@ -266,7 +267,7 @@ void QVCFRLimitViewController::userSelectionChanged()
 void QVCFRLimitViewController::rightsSelectionChanged()
 {
     const std::optional<SystemUser> user = m_tableView->selectedUser();
-    if (!user || ComplianceAccounts::isAdministrator(*user))
+    if (!user || AccountType::kindOf(*user) != AccountType::Kind::OrdinaryUser)
         return;
     setRightsButton(m_hadOneButton, !m_permissionTableView->selectedItems().isEmpty());
     setRightsButton(m_delOneButton, !m_hadPermissionTableView->selectedItems().isEmpty());
@@ -281,8 +282,9 @@ void QVCFRLimitViewController::rebuildRights(const std::optional<SystemUser> &us
         m_auth1 = rights.missing;
         m_auth2 = rights.held;
     }
-    // Without an ordinary user nothing here can change: no button offers to.
-    const bool ordinary = user && !ComplianceAccounts::isAdministrator(*user);
+    // Without an ordinary user nothing here can change: no button offers to (an account whose
+    // type cannot be read holds no right until its type is set).
+    const bool ordinary = user && AccountType::kindOf(*user) == AccountType::Kind::OrdinaryUser;
     for (QVCustomButton *button : {m_hadOneButton, m_hadAllButton, m_delOneButton, m_delAllButton})
         setRightsButton(button, false);
     setRightsButton(m_hadAllButton, ordinary && !m_auth1.isEmpty());

@@ -113,7 +113,8 @@ void UserAdministrationActions::alterUserInfoWithType(int type)
         const std::optional<SystemUser> user = m_table->selectedUser();
         if (!user)
             return;
-        dialog.setType(user->type.value_or(1));
+        // The dialog offers the type of an account whose type cannot be read to be set.
+        dialog.setType(ComplianceAccounts::isAdministrator(*user) ? 0 : 1);
         dialog.setUser(user);
     }
     dialog.showDialogWindow();

@@ -1,6 +1,7 @@
 #include "pages/compliance/tabs/UserListModel.h"
 
 #include "foundation/AccountStatus.h"
+#include "foundation/AccountType.h"
 #include "foundation/PlainText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -49,9 +50,17 @@ QVariant UserListModel::data(const QModelIndex &index, int role) const
     case Position:
         return PlainText::shown(user.position);
     case Type:
-        if (!user.type)
-            return QString();
-        return localizedString(*user.type == 0 ? u"管理员"_s : u"普通用户"_s);
+        // A type another program wrote in a form that is neither is named so, for an
+        // administrator to set (it holds no right until then).
+        switch (AccountType::kindOf(user)) {
+        case AccountType::Kind::Administrator:
+            return localizedString(u"管理员"_s);
+        case AccountType::Kind::OrdinaryUser:
+            return localizedString(u"普通用户"_s);
+        case AccountType::Kind::Unreadable:
+            return localizedString(u"类型无法读取"_s);
+        }
+        return QString();
     case Status:
         // Every state but a lock that another program may have written (or none at all) is
         // named as what it is here: disabled, which only that program lifts.

@@ -53,10 +53,11 @@ QLabel *loginCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-// The stored account an attempt found; the name as typed when it found none.
-QString account(const ComplianceAccounts::LoginResult &result, const QString &typed)
+// The stored account an attempt found, by its stored name (it may have been typed in another
+// letter case or width).
+QString account(const ComplianceAccounts::LoginResult &result)
 {
-    return result.user ? result.user->username : typed;
+    return result.user ? result.user->username : QString();
 }
 
 // The account picked from the list when the text is one of its entries (the list shows each
@@ -201,7 +202,7 @@ void QVLocalLoginWndController::login()
     if (result.outcome == LoginOutcome::Waiting) {
         // Not a guess: the password was not looked at, so no try is used.
         const QString wait = localizedString(u"请%1秒后再试"_s).arg(result.waitSeconds);
-        auditRefusal(account(result, name), wait);
+        auditRefusal(account(result), wait);
         refuse(wait);
         return;
     }
@@ -217,13 +218,18 @@ void QVLocalLoginWndController::login()
     // while the message is up must not lose it.
     switch (result.outcome) {
     case LoginOutcome::StoreFailure:
-        auditRefusal(name, localizedFormat(u"无法读取用户:%@"_s, {result.error}));
+        // Whether the name is an account's is not known: what was typed stays out of the trail.
+        Constants::addLog(systemUser(), AuditOperation::RefusedAction, AuditCategory::Administration,
+                          RightGate::unknownNameRefusalDetail(localizedString(u"登录"_s),
+                                                              localizedFormat(u"无法读取用户:%@"_s, {result.error})));
         exhaustedTries(QString(), false);
         refuse(localizedFormat(u"无法读取用户:%@"_s, {result.error}));
         return;
     case LoginOutcome::NoSuchUser:
+        // Never the text typed: it may be a password typed into the user-name field, and the
+        // trail cannot be edited.
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
-                          localizedFormat(u"用户不存在或账户%@异常,请与管理员联系"_s, {name}));
+                          localizedString(u"登录失败:用户名不存在"_s));
         exhaustedTries(QString(), false);
         refuse(last ? localizedString(u"用户不存在,超出尝试次数,禁止登录"_s)
                     : oneLeft ? localizedString(u"用户不存在,您还可以尝试1次"_s)
@@ -231,23 +237,30 @@ void QVLocalLoginWndController::login()
         return;
     case LoginOutcome::WrongPassword:
         Constants::addLog(systemUser(), AuditOperation::Login, AuditCategory::Administration,
-                          localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {name}));
+                          localizedFormat(u"用户%@登录失败,用户名或密码不正确"_s, {account(result)}));
         if (result.lockedNow)
-            AccountLocks::auditLockout(systemUser(), account(result, name));
-        exhaustedTries(account(result, name), ordinary);
+            AccountLocks::auditLockout(systemUser(), account(result), result.countUnreadable);
+        exhaustedTries(account(result), ordinary);
         if (last)
             refuse(localizedString(u"密码错误,超出尝试次数,禁止登录"_s));
+        else if (result.lockedNow && result.countUnreadable) // not too many: the count was not readable
+            refuse(localizedString(u"无法读取密码错误次数,用户已被锁定,请与管理员联系"_s));
         else if (result.lockedNow) // the earlier failures were in other windows or runs
             refuse(localizedString(u"密码错误次数过多,用户已被锁定,请与管理员联系"_s));
         else
             refuse(oneLeft ? localizedString(u"密码错误,您还可以尝试1次"_s)
                            : localizedFormat(u"密码错误,您还可以尝试%d次"_s, {m_loginCount}));
         return;
+    case LoginOutcome::TypeUnreadable:
+        auditRefusal(account(result), localizedString(u"账户类型无法读取"_s));
+        exhaustedTries(account(result), ordinary);
+        refuse(localizedString(u"用户类型无法读取,不能登录,请与管理员联系"_s));
+        return;
     case LoginOutcome::Locked:
     case LoginOutcome::Disabled:
-        auditRefusal(account(result, name), result.outcome == LoginOutcome::Locked ? localizedString(u"账户已被锁定"_s)
-                                                                                 : localizedString(u"账户已被停用"_s));
-        exhaustedTries(account(result, name), ordinary);
+        auditRefusal(account(result), result.outcome == LoginOutcome::Locked ? localizedString(u"账户已被锁定"_s)
+                                                                           : localizedString(u"账户已被停用"_s));
+        exhaustedTries(account(result), ordinary);
         refuse(result.outcome == LoginOutcome::Locked ? localizedString(u"用户被锁定,不能登录,请与管理员联系"_s)
                                                       : localizedString(u"用户已被停用,不能登录,请与管理员联系"_s));
         return;

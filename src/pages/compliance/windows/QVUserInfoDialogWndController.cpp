@@ -1,5 +1,6 @@
 #include "pages/compliance/windows/QVUserInfoDialogWndController.h"
 
+#include "foundation/AccountType.h"
 #include "foundation/AuditCodes.h"
 #include "foundation/Constants.h"
 #include "foundation/NotificationCenter.h"
@@ -77,10 +78,23 @@ void QVUserInfoDialogWndController::windowDidLoad()
     }
     m_password->clear();
     m_passwordConfirm->clear();
-    m_systemButton->setEnabled(false);
-    m_userButton->setEnabled(false);
-    m_systemButton->setChecked(m_type == 0);
-    m_userButton->setChecked(m_type != 0);
+    // The role is shown, not chosen, except for an account whose type cannot be read: the
+    // administrator sets it, one of the two, and nothing is taken for granted.
+    const bool typeToSet = settingType();
+    m_systemButton->setEnabled(typeToSet);
+    m_userButton->setEnabled(typeToSet);
+    m_systemButton->setChecked(!typeToSet && m_type == 0);
+    m_userButton->setChecked(!typeToSet && m_type != 0);
+    if (typeToSet) {
+        connect(m_systemButton, &QCheckBox::toggled, this, [this](bool on) {
+            if (on)
+                m_userButton->setChecked(false);
+        });
+        connect(m_userButton, &QCheckBox::toggled, this, [this](bool on) {
+            if (on)
+                m_systemButton->setChecked(false);
+        });
+    }
     setCancelTitle(u"取消"_s);
     setDefineTitle(u"保存"_s);
     setDefineClickCallback([this] {
@@ -144,7 +158,8 @@ void QVUserInfoDialogWndController::addUser()
     const StoreFetch<SystemUser> added =
         ComplianceAccounts::addUser({entry.username, entry.name, entry.position, entry.password}, type);
     if (!added) {
-        qCWarning(lcUserDialog).noquote() << "user" << entry.username << "not added:" << added.error;
+        // Not the name typed: whatever was typed into a name field stays out of the log.
+        qCWarning(lcUserDialog).noquote() << "a user was not added:" << added.error;
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法保存用户:%@"_s, {added.error}), {});
         return;
     }
@@ -178,11 +193,19 @@ void QVUserInfoDialogWndController::updateUser()
         refuse(problem);
         return;
     }
+    std::optional<qint16> type;
+    if (settingType()) {
+        if (m_systemButton->isChecked() == m_userButton->isChecked()) {
+            refuse(u"请选择用户类型"_s);
+            return;
+        }
+        type = m_systemButton->isChecked() ? UserRights::kAdministrator : UserRights::kOrdinaryUser;
+    }
     const std::optional<SystemUser> current = Constants::getInstance()->currentUser();
     const bool byOwner = current && current->username == m_user->username;
     const std::optional<QString> password = entry.password.isEmpty() ? std::nullopt : std::optional(entry.password);
-    const StoreFetch<SystemUser> updated =
-        ComplianceAccounts::updateUser(m_user->username, entry.position, password, byOwner);
+    const StoreFetch<SystemUser> updated = ComplianceAccounts::updateUser(
+        m_user->username, entry.position, password, byOwner, QDateTime::currentDateTime(), type);
     if (!updated) {
         qCWarning(lcUserDialog).noquote() << "user" << m_user->username << "not changed:" << updated.error;
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法保存用户:%@"_s, {updated.error}), {});
@@ -193,6 +216,13 @@ void QVUserInfoDialogWndController::updateUser()
     if (byOwner)
         Constants::getInstance()->setCurrentUser(updated.value);
     Constants::addLog(AuditOperation::EditUser, AuditCategory::Administration, localizedFormat(u"修改用户%@成功"_s, {m_user->username}));
+    if (type) {
+        Constants::addLog(AuditOperation::EditUser, AuditCategory::Administration,
+                          localizedFormat(u"用户%1$@的类型设为%2$@"_s,
+                                          {m_user->username, localizedString(*type == UserRights::kAdministrator
+                                                                                 ? u"管理员"_s
+                                                                                 : u"普通用户"_s)}));
+    }
     windowModelClose();
     QVAlertWndController::showInfoWithTitle(u"提示"_s, localizedString(u"修改用户成功"_s), [] {
         NotificationCenter::sharedInstance().post(u"user_added"_s);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/AccountType.h"
 #include "foundation/store/StoreEntities.h"
 #include "toolkit/QVDialogWindowController.h"
 
@@ -13,7 +14,9 @@ class QVVerticalSecureTextField;
 // Creates and edits compliance users. Type 0 creates the first administrator (every
 // right; the program then relaunches); type 1 without a user adds an ordinary user; with a
 // user it edits that user's position and, optionally, password. The role shows but cannot
-// be chosen: the first user is the administrator, every later user is ordinary.
+// be chosen: the first user is the administrator, every later user is ordinary. Only an
+// edited account whose type cannot be read (AccountType) has its role chosen here, one of
+// the two, which the save writes with the rest.
 //
 // Validation stops at the first failing check (UserChecks) and leaves the dialog open with
 // the fields as typed. After a successful add or edit of an ordinary user the dialog closes,
@@ -51,6 +54,7 @@ protected:
 
 private:
     void refuse(const QString &sourceText);
+    bool settingType() const { return m_user && !AccountType::isReadable(*m_user); }
 
     int m_type = 1;
     std::optional<SystemUser> m_user;

@@ -4,9 +4,11 @@
 // The store is changed behind the program's back by the sqlite3 shell, as another program
 // would change it: the only administrator admin001 without a state and with a failed-login
 // time in a form this program cannot read, operator1 with a failed-login count 'zz', operator2
-// disabled. At the login operator2 is refused (its account is disabled), operator1's wrong
-// password locks it at once (its count cannot be read: the limit is reached), and admin001
-// logs in. The users tab shows admin001 normal, operator1 locked, operator2 disabled.
+// disabled, operator4 of type 65536 (which a 16-bit reading took for 0, an administrator). At
+// the login operator2 is refused (its account is disabled), operator4 is refused (its type
+// cannot be read), operator1's wrong password locks it at once and says that its count could
+// not be read, and admin001 logs in. The users tab shows admin001 normal, operator1 locked,
+// operator2 disabled, operator4's type as one that cannot be read.
 // operator3 is disabled while the tab shows it normal; Lock says so and writes nothing, and
 // the tab then shows it disabled. The audit trail lists the refusals, the failure and the
 // lock. At the idle re-login the administrator's count is '' again: a wrong password starts
@@ -22,6 +24,7 @@
 #include "devices/DeviceLayer.h"
 #include "foundation/ComplianceMode.h"
 #include "foundation/Constants.h"
+#include "foundation/QVUserManager.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -93,20 +96,25 @@ int main(int argc, char *argv[])
     StoreTestProfile profile;
     if (!ComplianceMode::switchOn() || !ComplianceWalk::addAccounts()
         || !ComplianceAccounts::addUser({u"operator2"_s, u"Cy Operator"_s, u"Lab"_s, u"abc123"_s}, 1)
-        || !ComplianceAccounts::addUser({u"operator3"_s, u"Di Operator"_s, u"Lab"_s, u"abc123"_s}, 1)) {
+        || !ComplianceAccounts::addUser({u"operator3"_s, u"Di Operator"_s, u"Lab"_s, u"abc123"_s}, 1)
+        || !ComplianceAccounts::addUser({u"operator4"_s, u"Ed Operator"_s, u"Lab"_s, u"abc123"_s}, 1)) {
         qWarning("the compliance users could not be stored");
         return 1;
     }
-    for (const QString &name : {u"operator1"_s, u"operator2"_s, u"operator3"_s}) {
+    for (const QString &name : {u"operator1"_s, u"operator2"_s, u"operator3"_s, u"operator4"_s}) {
         if (!ComplianceAccounts::changeOwnPassword(name, u"abc123"_s))
             return 1;
     }
     const QString store = profile.storePath();
     if (!otherProgram(store, u"UPDATE SystemUser SET status = NULL, lastFailedLogin = 'x' WHERE username = 'admin001';"
                               "UPDATE SystemUser SET failedLogins = 'zz' WHERE username = 'operator1';"
-                              "UPDATE SystemUser SET status = 2 WHERE username = 'operator2';"_s))
+                              "UPDATE SystemUser SET status = 2 WHERE username = 'operator2';"
+                              "UPDATE SystemUser SET type = 65536 WHERE username = 'operator4';"_s))
         return 1;
 
+    // Four tries per window: two refused accounts and a wrong password leave one for admin001.
+    if (!QVUserManager::shareInstance()->setTryLoginCount(4))
+        return 1;
     ComplianceWalk::Camera camera(arguments->folder, u"accounts"_s, arguments->suffix);
     QStringList alerts;
     int logins = 0;
@@ -120,6 +128,7 @@ int main(int argc, char *argv[])
             };
             if (logins++ == 0) {
                 attempt(u"operator2"_s, u"abc123"_s);
+                attempt(u"operator4"_s, u"abc123"_s);
                 attempt(u"operator1"_s, u"wrong12"_s);
                 login->userCombo()->setEditText(u"admin001"_s);
                 login->pwdTF()->setText(u"abc123"_s);
@@ -135,8 +144,8 @@ int main(int argc, char *argv[])
         if (auto *alert = qobject_cast<QVAlertWndController *>(&window)) {
             alerts.append(alert->infoView()->text());
             window.open();
-            const QStringList steps{u"login-disabled"_s, u"login-locked"_s, u"lock-disabled"_s, u"relogin-wrong"_s,
-                                    u"relogin-wait"_s};
+            const QStringList steps{u"login-disabled"_s, u"login-type"_s,    u"login-locked"_s,
+                                    u"lock-disabled"_s,  u"relogin-wrong"_s, u"relogin-wait"_s};
             camera.shoot(steps.value(alerts.size() - 1, u"alert-%1"_s.arg(alerts.size())));
             alert->defineButtonClick();
             return 0;
@@ -184,9 +193,10 @@ int main(int argc, char *argv[])
     for (const QString &alert : std::as_const(alerts))
         std::printf("alert: %s\n", qPrintable(alert));
     const QStringList expected{localizedString(u"用户已被停用,不能登录,请与管理员联系"_s),
-                               localizedString(u"密码错误次数过多,用户已被锁定,请与管理员联系"_s),
+                               localizedString(u"用户类型无法读取,不能登录,请与管理员联系"_s),
+                               localizedString(u"无法读取密码错误次数,用户已被锁定,请与管理员联系"_s),
                                localizedFormat(u"用户%@已被停用,不能锁定"_s, {u"operator3"_s})};
-    const bool ok = alerts.mid(0, 3) == expected && alerts.size() == 5;
+    const bool ok = alerts.mid(0, 4) == expected && alerts.size() == 6;
     if (!ok)
         qWarning("the walk did not go as expected");
     QVMainWindowManager::shareInstance().releaseMainWindow();
