@@ -39,4 +39,11 @@ QString entered(Field field, const QString &typed);
 // shown; empty when it looks like none.
 QString lookAlike(Field field, const QString &typed, const QStringList &existing);
 
+// The translated message refusing `typed` as a new user name because the login would take it
+// for the stored user name `stored` (the same name by the user name profile's comparison):
+// the same name written in another width ("ａｄｍｉｎ１" beside "admin1"), or in another letter
+// case (and width); empty when `typed` is `stored` as it stands (composed), which the user
+// dialog tells as a name that already exists.
+QString sameUserName(const QString &typed, const QString &stored);
+
 } // namespace NameRefusals
