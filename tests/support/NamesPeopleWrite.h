@@ -163,7 +163,7 @@ inline QStringList userNames()
         QStringLiteral("σωκράτης"),
         QStringLiteral("ΣΩΚΡΑΤΗΣ"),
         QStringLiteral("ΑΘΗΝᾼ01"),
-        QStringLiteral("αθηνᾳ01"),
+        QStringLiteral("αθηνᾳ2024"),
         QStringLiteral("ᾨΔΗ2024"),
         QStringLiteral("d'arcy1"),
         QStringLiteral("keʼelikolani"),

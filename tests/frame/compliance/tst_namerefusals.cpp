@@ -282,10 +282,8 @@ struct Confused
 // The look-alikes of `stored` that ICU's table gives in each case: the name in that case
 // (as it stands, in small letters, in capitals) with one character replaced by each other
 // member of its class, and `mixed` names with every character that has a class replaced by a
-// member drawn at random. `sampled` keeps that many of the single replacements, drawn with
-// the seed (all of them when it is 0 or more than there are).
-QList<Confused> confusablesOf(const QStringList &stored, const ConfusableTable *const tables[3], int mixed,
-                              qsizetype sampled, quint32 seed, qsizetype *pairs)
+// member drawn at random with the seed.
+QList<Confused> confusablesOf(const QStringList &stored, const ConfusableTable *const tables[3], int mixed, quint32 seed)
 {
     QRandomGenerator random(seed);
     QList<Confused> singles;
@@ -318,13 +316,6 @@ QList<Confused> confusablesOf(const QStringList &stored, const ConfusableTable *
                 mixes.append({textOfPoints(changed), name});
             }
         }
-    }
-    *pairs = singles.size();
-    if (sampled > 0 && sampled < singles.size()) {
-        QList<Confused> kept;
-        for (qsizetype i = 0; i < sampled; ++i)
-            kept.append(singles.takeAt(random.bounded(int(singles.size()))));
-        singles = kept;
     }
     return singles + mixes;
 }
@@ -387,6 +378,21 @@ private slots:
             QCOMPARE(SignMeanings::textProblem(name, {{std::nullopt, u"审核"_s, u"ID-1"_s}}), QString());
             QCOMPARE(SignMeanings::textProblem(stored, {{std::nullopt, stored, u"ID-2"_s}}, u"ID-2"_s), QString());
             break;
+        }
+    }
+
+    // Names people write are different names: added one after another to one store, none is
+    // refused as looking like another.
+    void namesPeopleWriteTakenTogether()
+    {
+        StoreTestProfile profile;
+        for (const QString &name : NamesPeopleWrite::userNames()) {
+            const auto added = ComplianceAccounts::addUser({name, u"Bo"_s, u"QA"_s, u"abc123"_s}, 1, kNamesCreated);
+            QVERIFY2(added, qPrintable(name + u": "_s + added.error));
+        }
+        for (const QString &name : NamesPeopleWrite::meanings()) {
+            const auto added = SignMeanings::add(name);
+            QVERIFY2(added, qPrintable(name + u": "_s + added.error));
         }
     }
 
@@ -609,19 +615,26 @@ private slots:
 
     // ICU's confusable table against every stored user name and meaning, in both directions
     // and in each case (as the name stands, in small letters, in capitals): no look-alike is
-    // taken. CTest runs a sample drawn with a seed; CORVANE_NAMES_FULL_WALK=1 walks every
-    // replacement (CORVANE_NAMES_SEED another seed).
+    // taken, one character replaced by each other member of its class, and names with every
+    // character replaced at random. CTest draws 40 of those per name and case with a fixed
+    // seed; CORVANE_NAMES_FULL_WALK=1 draws 2000, CORVANE_NAMES_SEED=<n> with another seed.
+    void confusablesOfStoredNamesRefused_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::newRow("user names") << Field::UserName;
+        QTest::newRow("meanings") << Field::SignMeaning;
+    }
     void confusablesOfStoredNamesRefused()
     {
+        QFETCH(Field, field);
         const bool full = qEnvironmentVariableIntValue("CORVANE_NAMES_FULL_WALK") == 1;
         bool seeded = false;
         const quint32 asked = quint32(qEnvironmentVariable("CORVANE_NAMES_SEED").toUInt(&seeded, 0));
-        const quint32 seed = seeded ? asked : 0x82A1u;
-        const qsizetype sampled = full ? 0 : 1500;
-        const int mixed = full ? 400 : 40;
-        const ConfusableTable asTyped(Case::AsTyped);
-        const ConfusableTable lower(Case::Lower);
-        const ConfusableTable upper(Case::Upper);
+        const quint32 seed = (seeded ? asked : 0x82A1u) + (field == Field::UserName ? 0 : 1);
+        const int mixed = full ? 2000 : 40;
+        static const ConfusableTable asTyped(Case::AsTyped);
+        static const ConfusableTable lower(Case::Lower);
+        static const ConfusableTable upper(Case::Upper);
         const ConfusableTable *const tables[3]{&asTyped, &lower, &upper};
         qInfo("ICU's confusable pairs of an ASCII letter or digit: %lld as they stand, %lld in small letters, %lld in "
               "capitals",
@@ -631,31 +644,30 @@ private slots:
         const QStringList users{u"opall1"_s, u"admin01"_s, u"bob123"_s, u"j_smith1"_s, u"qauser1"_s, u"coco12"_s};
         for (const QString &user : users)
             storeEarlierUser(user);
-        qsizetype pairs = 0;
-        const QList<Confused> userNames = confusablesOf(users + QStringList{u"System"_s}, tables, mixed, sampled, seed, &pairs);
-        QStringList passed;
-        for (const Confused &name : userNames) {
-            if (dialogTakes(name.name))
-                passed.append(PlainText::shownName(name.name) + u" ~ "_s + name.of);
-        }
-        qInfo("user names (seed 0x%x): %lld look-alikes tried of %lld single replacements, %lld taken", seed,
-              qlonglong(userNames.size()), qlonglong(pairs), qlonglong(passed.size()));
-        QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u", "_s)));
-
         const QList<SignLabel> meanings{{std::nullopt, u"Invalid"_s, u"ID-1"_s}, {std::nullopt, u"OK"_s, u"ID-2"_s},
                                         {std::nullopt, u"Approve"_s, u"ID-3"_s}, {std::nullopt, u"Reviewed"_s, u"ID-4"_s},
                                         {std::nullopt, u"QA 1"_s, u"ID-5"_s}};
-        QStringList texts;
-        for (const SignLabel &meaning : meanings)
-            texts.append(meaning.label);
-        const QList<Confused> meaningNames = confusablesOf(texts, tables, mixed, sampled, seed + 1, &pairs);
-        passed.clear();
-        for (const Confused &name : meaningNames) {
-            if (SignMeanings::textProblem(name.name, meanings).isEmpty())
-                passed.append(PlainText::shownName(name.name) + u" ~ "_s + name.of);
+        QStringList stored = users + QStringList{u"System"_s};
+        if (field == Field::SignMeaning) {
+            stored.clear();
+            for (const SignLabel &meaning : meanings)
+                stored.append(meaning.label);
         }
-        qInfo("meanings (seed 0x%x): %lld look-alikes tried of %lld single replacements, %lld taken", seed + 1,
-              qlonglong(meaningNames.size()), qlonglong(pairs), qlonglong(passed.size()));
+        const QList<Confused> names = confusablesOf(stored, tables, mixed, seed);
+        QStringList passed;
+        qsizetype singlesPassed = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i).name;
+            const bool taken = field == Field::UserName ? dialogTakes(name)
+                                                        : SignMeanings::textProblem(name, meanings).isEmpty();
+            if (!taken)
+                continue;
+            passed.append(PlainText::shownName(name) + u" ~ "_s + names.at(i).of);
+            singlesPassed += i < names.size() - 3 * mixed * stored.size() ? 1 : 0;
+        }
+        qInfo("%s (seed 0x%x): %lld look-alikes tried (%lld with one character replaced), %lld taken (%lld with one)",
+              field == Field::UserName ? "user names" : "meanings", seed, qlonglong(names.size()),
+              qlonglong(names.size() - 3 * mixed * stored.size()), qlonglong(passed.size()), qlonglong(singlesPassed));
         QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u", "_s)));
     }
 
