@@ -678,6 +678,53 @@ std::optional<QString> lookAlike(const QString &name, const QStringList &others,
     return std::nullopt;
 }
 
+namespace {
+
+// Whether `c` is the character its confusable class is told by and its own compatibility
+// form: what a name that passes for another may show as it is.
+bool standsForItself(char32_t c)
+{
+    const icu::UnicodeString point{UChar32(c)};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfkc = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status) || !nfkc->isNormalized(point, status))
+        return false;
+    return skeletonOf(point) == qtOf(point);
+}
+
+} // namespace
+
+QStringList shownNamesApart(const QStringList &names, Precis::Profile profile)
+{
+    QList<QStringList> keys;
+    keys.reserve(names.size());
+    for (const QString &name : names)
+        keys.append(skeletons(name, profile));
+    QStringList shown;
+    shown.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool alike = false;
+        for (qsizetype j = 0; j < names.size() && !alike; ++j)
+            alike = names.at(j) != names.at(i) && looksLike(keys.at(i), keys.at(j));
+        if (!alike) {
+            shown.append(shownName(names.at(i)));
+            continue;
+        }
+        const QList<char32_t> points = codePoints(names.at(i));
+        const QList<Reason> why = codedInName(points, ScriptScope::Words);
+        QString out;
+        for (qsizetype k = 0; k < points.size(); ++k) {
+            const char32_t c = points.at(k);
+            if (why.at(k) != Reason::None || (c != kBlank && !standsForItself(c)))
+                out.append(codeOf(c));
+            else
+                append(out, c);
+        }
+        shown.append(out);
+    }
+    return shown;
+}
+
 qsizetype seenCharacterNumber(const QString &text, qsizetype codePoint)
 {
     return qMax<qsizetype>(1, seenCharactersBefore(text, codePoint + 1));

@@ -154,6 +154,16 @@ bool looksLike(const QStringList &skeletons, const QStringList &otherSkeletons);
 std::optional<QString> lookAlike(const QString &name, const QStringList &others,
                                  Precis::Profile profile = Precis::Profile::Nickname);
 
+// Names listed together (the meanings a signer may choose, a data set's signatures, the
+// meanings tab), each as shownName shows it, except that a name that looks like another of
+// the list (looksLike: stored by an earlier build or another program, since new ones are
+// refused) also shows as its code every character that is not the prototype of its own
+// confusable class or not its own compatibility form ("I" drawn as "l", "0" as "O", a
+// Cyrillic "О", "ｏ"): "Invalid" and "InvaIid" show as "〈U+0049〉nvalid" and
+// "〈U+0049〉nva〈U+0049〉id", never twice as "Invalid". Distinct names so never show alike: the
+// characters left as they are look like no other character. `profile` as for skeletons().
+QStringList shownNamesApart(const QStringList &names, Precis::Profile profile = Precis::Profile::Nickname);
+
 // The number, from 1, of the character as it is seen (a grapheme cluster, UAX #29) of `text`
 // that holds its code point number `codePoint` (from 0): where a refusal says the character
 // stands.

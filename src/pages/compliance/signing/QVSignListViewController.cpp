@@ -4,6 +4,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/model/DeviceLabelModel.h"
+#include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/signing/SignatureListModel.h"
 #include "reports/files/DataSetEntries.h"
 #include "toolkit/OMBFontManeger.h"
@@ -145,7 +146,12 @@ void QVSignListViewController::loadData()
     for (const DeviceLabel &signature : signatures.value.notItsOwn)
         rows.append({signature.username, signature.name, signature.createTime, signature.label,
                      signature.imported.value_or(false), true});
-    m_model->setRows(std::move(rows));
+    QStringList meanings;
+    if (const StoreFetch<QList<SignLabel>> stored = SignMeanings::all(); stored) {
+        for (const SignLabel &meaning : stored.value)
+            meanings.append(meaning.label);
+    }
+    m_model->setRows(std::move(rows), meanings);
     const qsizetype apart = signatures.value.notItsOwn.size();
     m_notice->setText(apart ? localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
                                               {apart})
