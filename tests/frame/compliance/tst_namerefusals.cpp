@@ -772,6 +772,7 @@ private slots:
     void lettersTakenByTheirSmallLetter()
     {
         qsizetype found = 0;
+        qsizetype byTheirSmallLetterOnly = 0;
         for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
             if (u_charType(UChar32(c)) == U_UNASSIGNED)
                 continue;
@@ -779,14 +780,23 @@ private slots:
             icu::UnicodeString lower{UChar32(c)};
             lower.toLower(icu::Locale::getRoot());
             const QString small = likenessText(lower).normalized(QString::NormalizationForm_C);
-            if (small == point || Precis::take(Precis::Profile::UsernameCaseMapped, small).fault)
+            // Letters with a case of their own: not a width form, nor a character composition
+            // replaces (the CJK compatibility ideographs).
+            if ((c >= 0xFF00 && c <= 0xFFEF) || small == point.normalized(QString::NormalizationForm_C)
+                || Precis::take(Precis::Profile::UsernameCaseMapped, small).fault)
                 continue;
             if (Precis::take(Precis::Profile::UsernameCaseMapped, point).fault)
                 QFAIL(qPrintable(u"refused although its small letter is taken: "_s + PlainText::codeName(c)));
             ++found;
+            const Precis::Property own =
+                Precis::derivedProperty(Precis::codePoints(point.normalized(QString::NormalizationForm_C)).value(0));
+            if (own != Precis::Property::Valid && own != Precis::Property::OtherContext)
+                ++byTheirSmallLetterOnly;
         }
-        qInfo("%lld letters taken by their small letter", qlonglong(found));
-        QVERIFY(found > 1000);
+        qInfo("%lld letters taken by their small letter, %lld of them only so (their own code point is no identifier "
+              "character)",
+              qlonglong(found), qlonglong(byTheirSmallLetterOnly));
+        QVERIFY(found > 1000 && byTheirSmallLetterOnly >= 28);
     }
 
     // A name an earlier build stored is found at the login as it was found (exactly, else in
