@@ -537,7 +537,7 @@ Taken take(Profile profile, const QString &typed)
     const icu::Normalizer2 &nfc = normalizer(false);
     Points stored = normalized(widthMappedPoints(normalized(pointsOf(typed), nfc)), nfc);
     if (userName)
-        stored = capitalsOfLetters(stored);
+        stored = normalized(capitalsOfLetters(stored), nfc);
     else
         stored = normalized(spacesMapped(stored), nfc);
     // Then the mappings the standard asks before its string class, in its order (RFC 8264,
