@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include <unicode/brkiter.h>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -604,31 +605,124 @@ std::optional<NameFault> nameFault(const QString &name, ScriptScope scope)
     return std::nullopt;
 }
 
+namespace {
+
+QString qtOf(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+// The confusable skeleton (Unicode TS #39) of `text` as it stands.
+QString skeletonOf(const icu::UnicodeString &text)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out;
+    uspoof_getSkeletonUnicodeString(spoofChecker(), 0, text, out, &status);
+    return U_SUCCESS(status) ? qtOf(out) : qtOf(text);
+}
+
+} // namespace
+
 QString skeleton(const QString &name)
 {
     // Compared on the form names are compared in, case-folded: the compatibility and width
-    // forms ("ａｄｍｉｎ１", "ªdmin1"), the letter case ("СОСО12" beside "coco12", a name
-    // found in any case at the login) and the spaces a name holds are no difference either.
+    // forms ("ａｄｍｉｎ１", "ªdmin1") and the spaces a name holds are no difference.
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2 *folded = icu::Normalizer2::getNFKCCasefoldInstance(status);
     const QString form = Precis::comparisonForm(Precis::Profile::Nickname, name);
     const icu::UnicodeString source(false, reinterpret_cast<const UChar *>(form.utf16()), int32_t(form.size()));
-    icu::UnicodeString out;
-    if (U_SUCCESS(status))
-        uspoof_getSkeletonUnicodeString(spoofChecker(), 0, folded->normalize(source, status), out, &status);
     if (U_FAILURE(status))
         return form;
-    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+    const icu::UnicodeString normalized = folded->normalize(source, status);
+    return U_SUCCESS(status) ? skeletonOf(normalized) : form;
 }
 
-std::optional<QString> lookAlike(const QString &name, const QStringList &others)
+QStringList skeletons(const QString &name, Precis::Profile profile)
 {
-    const QString own = skeleton(name);
+    // What people see: the name as it stands, in small letters, in capitals. Each is a form of
+    // its own, asked of both names alike: "opaII1" beside "opall1" as typed (a capital I is
+    // drawn like a small l, and case-folded the two differ), "APPROVE" beside "Approve" in
+    // small letters, "Ј_ЅМІТН1" beside "j_smith1" in capitals.
+    const icu::UnicodeString typed(false, reinterpret_cast<const UChar *>(name.utf16()), int32_t(name.size()));
+    icu::UnicodeString lower = typed;
+    lower.toLower(icu::Locale::getRoot());
+    icu::UnicodeString upper = typed;
+    upper.toUpper(icu::Locale::getRoot());
+    QStringList keys{skeletonOf(typed), skeletonOf(lower), skeletonOf(upper), skeleton(name)};
+    // A user name is also what its profile makes of it (width, lower case, NFC): the account a
+    // login finds.
+    if (profile == Precis::Profile::UsernameCaseMapped) {
+        const QString form = Precis::comparisonForm(profile, name);
+        keys.append(skeletonOf(icu::UnicodeString(false, reinterpret_cast<const UChar *>(form.utf16()), int32_t(form.size()))));
+    }
+    return keys;
+}
+
+bool looksLike(const QStringList &a, const QStringList &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype k = 0; k < n; ++k) {
+        if (a.at(k) == b.at(k))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> lookAlike(const QString &name, const QStringList &others, Precis::Profile profile)
+{
+    const QStringList own = skeletons(name, profile);
     for (const QString &other : others) {
-        if (other != name && skeleton(other) == own)
+        if (other != name && looksLike(own, skeletons(other, profile)))
             return other;
     }
     return std::nullopt;
+}
+
+namespace {
+
+// Whether `c` is the character its confusable class is told by and its own compatibility
+// form: what a name that passes for another may show as it is.
+bool standsForItself(char32_t c)
+{
+    const icu::UnicodeString point{UChar32(c)};
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfkc = icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status) || !nfkc->isNormalized(point, status))
+        return false;
+    return skeletonOf(point) == qtOf(point);
+}
+
+} // namespace
+
+QStringList shownNamesApart(const QStringList &names, Precis::Profile profile)
+{
+    QList<QStringList> keys;
+    keys.reserve(names.size());
+    for (const QString &name : names)
+        keys.append(skeletons(name, profile));
+    QStringList shown;
+    shown.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        bool alike = false;
+        for (qsizetype j = 0; j < names.size() && !alike; ++j)
+            alike = names.at(j) != names.at(i) && looksLike(keys.at(i), keys.at(j));
+        if (!alike) {
+            shown.append(shownName(names.at(i)));
+            continue;
+        }
+        const QList<char32_t> points = codePoints(names.at(i));
+        const QList<Reason> why = codedInName(points, ScriptScope::Words);
+        QString out;
+        for (qsizetype k = 0; k < points.size(); ++k) {
+            const char32_t c = points.at(k);
+            if (why.at(k) != Reason::None || (c != kBlank && !standsForItself(c)))
+                out.append(codeOf(c));
+            else
+                append(out, c);
+        }
+        shown.append(out);
+    }
+    return shown;
 }
 
 qsizetype seenCharacterNumber(const QString &text, qsizetype codePoint)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Precis.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -130,16 +132,37 @@ struct NameFault
 // Nothing when shownName(name) is `name` (with `scope` Words).
 std::optional<NameFault> nameFault(const QString &name, ScriptScope scope = ScriptScope::Words);
 
-// What `name` looks like: the confusable skeleton (Unicode TS #39) of its comparison form
-// (Precis: spaces mapped, compatibility forms, NFKC) case-folded. Two names of one skeleton
-// pass for each other ("admin1" and "adminl", "Approve" and "Аpprove", "José" composed and
-// decomposed, "ｏｐａｌｌ１" and "opall1", "СОСО12" and "coco12", "ªdmin1" and "admin1").
-// Letters that ICU's confusable data keeps apart although a font draws them alike (U+04CF
-// beside "l") are the standard's own limit.
+// What `name` looks like with its compatibility forms, letter case and spaces set aside: the
+// confusable skeleton (Unicode TS #39) of its comparison form (Precis: spaces mapped, NFKC)
+// case-folded ("ｏｐａｌｌ１" and "opall1", "ªdmin1" and "admin1", "José" composed and
+// decomposed). One of the forms skeletons() compares.
 QString skeleton(const QString &name);
 
-// The first of `others` that has the skeleton of `name` without being `name`.
-std::optional<QString> lookAlike(const QString &name, const QStringList &others);
+// The skeletons two names are compared by, one per form, each asked of both names alike (never
+// one name's form against another form of the other): the name as it stands, in small
+// letters, in capitals (ICU's full case mappings), and skeleton(); for a user name
+// (`profile` UsernameCaseMapped) also the user name profile's comparison form (width, lower
+// case, NFC). Two names look alike when any one form gives both the same skeleton: "opaII1"
+// and "opall1" as they stand, "APPROVE" and "Approve" in small letters, "Ј_ЅМІТН1" and
+// "j_smith1" in capitals, "СОСО12" and "coco12". Letters that ICU's confusable data keeps
+// apart although a font draws them alike (U+04CF beside "l") are the standard's own limit.
+QStringList skeletons(const QString &name, Precis::Profile profile = Precis::Profile::Nickname);
+// Whether two names' skeletons() agree in any one form.
+bool looksLike(const QStringList &skeletons, const QStringList &otherSkeletons);
+
+// The first of `others` that looks like `name` (looksLike) without being `name`.
+std::optional<QString> lookAlike(const QString &name, const QStringList &others,
+                                 Precis::Profile profile = Precis::Profile::Nickname);
+
+// Names listed together (the meanings a signer may choose, a data set's signatures, the
+// meanings tab), each as shownName shows it, except that a name that looks like another of
+// the list (looksLike: stored by an earlier build or another program, since new ones are
+// refused) also shows as its code every character that is not the prototype of its own
+// confusable class or not its own compatibility form ("I" drawn as "l", "0" as "O", a
+// Cyrillic "О", "ｏ"): "Invalid" and "InvaIid" show as "〈U+0049〉nvalid" and
+// "〈U+0049〉nva〈U+0049〉id", never twice as "Invalid". Distinct names so never show alike: the
+// characters left as they are look like no other character. `profile` as for skeletons().
+QStringList shownNamesApart(const QStringList &names, Precis::Profile profile = Precis::Profile::Nickname);
 
 // The number, from 1, of the character as it is seen (a grapheme cluster, UAX #29) of `text`
 // that holds its code point number `codePoint` (from 0): where a refusal says the character

@@ -417,6 +417,42 @@ std::optional<Precis::Fault> userNameDirection(const Points &points)
     return std::nullopt;
 }
 
+// Each code point in its lower case (the full mapping, ICU's root locale), keeping its origin:
+// the case mapping rule of UsernameCaseMapped, asked before the string class.
+Points lowerCased(const Points &points)
+{
+    Points out;
+    out.reserve(points.size());
+    for (const Point &p : points) {
+        if (p.c < 0x80) {
+            out.append({char32_t(p.c >= u'A' && p.c <= u'Z' ? p.c + 0x20 : p.c), p.from});
+            continue;
+        }
+        icu::UnicodeString lower(UChar32(p.c));
+        lower.toLower(icu::Locale::getRoot());
+        for (int32_t k = 0; k < lower.length(); k += U16_LENGTH(lower.char32At(k)))
+            out.append({char32_t(lower.char32At(k)), p.from});
+    }
+    return out;
+}
+
+// A user name keeps its letter case, but a capital that is only a compatibility form of a
+// letter (U+03F4 "ϴ", the capital theta symbol) is stored as that letter's own capital ("Θ"):
+// the standard takes it by its lower case, and the name shows the letter people read.
+Points capitalsOfLetters(Points points)
+{
+    for (Point &p : points) {
+        if (p.c < 0x80 || allowedIn(Precis::Profile::UsernameCaseMapped, Precis::derivedProperty(p.c)))
+            continue;
+        const UChar32 lower = u_tolower(UChar32(p.c));
+        const UChar32 capital = u_toupper(lower);
+        if (lower != UChar32(p.c) && capital != UChar32(p.c) && u_tolower(capital) == lower
+            && allowedIn(Precis::Profile::UsernameCaseMapped, Precis::derivedProperty(char32_t(capital))))
+            p.c = char32_t(capital);
+    }
+    return points;
+}
+
 QString textOf(const Points &points)
 {
     QString text;
@@ -494,15 +530,22 @@ Property derivedProperty(char32_t c)
 Taken take(Profile profile, const QString &typed)
 {
     const bool userName = profile == Profile::UsernameCaseMapped;
-    // The mappings first, the string class after them (RFC 8264, section 7): a name typed
-    // decomposed (Hangul jamo, "e" and an accent) is the name typed composed, and a nickname
-    // is asked in its compatibility form.
-    Points points = pointsOf(typed);
+    // What is stored: the typed text with its fullwidth and halfwidth forms mapped and composed
+    // (NFC); a nickname's spaces made single blanks and trimmed too. A nickname keeps its
+    // compatibility characters ("µg", "m³", "№"), which the string class admits: mapped, the
+    // micro sign would become a Greek letter inside a Latin word, and a superscript a digit.
+    const icu::Normalizer2 &nfc = normalizer(false);
+    Points stored = normalized(widthMappedPoints(normalized(pointsOf(typed), nfc)), nfc);
     if (userName)
-        points = normalized(widthMappedPoints(points), normalizer(false));
+        stored = normalized(capitalsOfLetters(stored), nfc);
     else
-        points = nicknameMapped(normalized(points, normalizer(false)));
-    std::optional<Fault> fault = userName ? userNameSpaces(points) : std::nullopt;
+        stored = normalized(spacesMapped(stored), nfc);
+    // Then the mappings the standard asks before its string class, in its order (RFC 8264,
+    // section 7): a user name's letter case (RFC 8265: "ΑΘΗΝᾼ" is "αθηνᾳ", whose letters the
+    // class admits), a nickname's compatibility form (RFC 8266), normalised. A name typed
+    // decomposed (Hangul jamo, "e" and an accent) is the name typed composed.
+    const Points points = userName ? normalized(lowerCased(stored), nfc) : nicknameMapped(stored);
+    std::optional<Fault> fault = userName ? userNameSpaces(stored) : std::nullopt;
     for (qsizetype i = 0; !fault && i < points.size(); ++i) {
         const char32_t c = points.at(i).c;
         if (userName && c == kBlank) {
@@ -520,9 +563,9 @@ Taken take(Profile profile, const QString &typed)
     if (!fault && userName)
         fault = userNameDirection(points);
     Taken taken;
-    taken.text = textOf(points);
-    taken.origin.reserve(points.size());
-    for (const Point &p : points)
+    taken.text = textOf(stored);
+    taken.origin.reserve(stored.size());
+    for (const Point &p : stored)
         taken.origin.append(p.from);
     taken.fault = fault;
     return taken;

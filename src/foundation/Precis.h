@@ -53,9 +53,12 @@ struct Fault
 // A typed name as the profile takes it.
 struct Taken
 {
-    // What is stored: for a user name the typed text with its fullwidth and halfwidth forms
-    // mapped and composed (NFC), letter case kept; for a nickname its spaces mapped to U+0020,
-    // trimmed and single, in the compatibility composed form (NFKC). Empty when nothing is left.
+    // What is stored: the typed text with its fullwidth and halfwidth forms mapped and composed
+    // (NFC); a user name in its own letter case (a capital that is only a compatibility form
+    // of a letter, "ϴ", as that letter's capital), a nickname with its spaces mapped to U+0020,
+    // trimmed and single, its compatibility characters kept ("µg", "m³"; its comparison form
+    // maps them). Empty when nothing is left. The string class is asked after the profile's
+    // mappings (RFC 8264, section 7): a user name's lower case, a nickname's NFKC.
     QString text;
     // For each code point of `text`, the index of the typed code point it comes from.
     QList<qsizetype> origin;

@@ -318,6 +318,21 @@ private slots:
         QTest::newRow("square in") << u"\u33CCfo01"_s << u"info01"_s << true;
         QTest::newRow("spaces") << u"QA\u00A0 review "_s << u"QA review"_s << true;
         QTest::newRow("zero width") << u"opall1\u200B"_s << u"opall1"_s << true;
+        // What people see is compared in each case alike, the name as it stands, in small
+        // letters and in capitals: case-folded alone, a capital I is a small i and no longer
+        // an l, and a Cyrillic capital is no longer a Latin one.
+        QTest::newRow("capital I beside small l") << u"opaII1"_s << u"opall1"_s << true;
+        QTest::newRow("capital O beside zero") << u"adminO1"_s << u"admin01"_s << true;
+        QTest::newRow("capital I inside a meaning") << u"InvaIid"_s << u"Invalid"_s << true;
+        QTest::newRow("Cyrillic capitals beside Latin capitals") << u"\u041E\u041A"_s << u"OK"_s << true;
+        QTest::newRow("Cyrillic capitals beside small Latin, in capitals") << u"\u0412\u041E\u0412123"_s << u"bob123"_s
+                                                                            << true;
+        QTest::newRow("Cyrillic capitals and an underscore") << u"\u0408_\u0405\u041C\u0406\u0422\u041D1"_s
+                                                             << u"j_smith1"_s << true;
+        QTest::newRow("two names of different letters") << u"admin01"_s << u"admin02"_s << false;
+        // In capitals the micro sign is the Greek capital mu, which is drawn as an M.
+        QTest::newRow("micro sign beside m, in capitals") << u"Checked 5 \u00B5g"_s << u"Checked 5 mg"_s << true;
+        QTest::newRow("micro sign beside u") << u"Checked 5 \u00B5g"_s << u"Checked 5 ug"_s << false;
         QTest::newRow("two Chinese names") << u"张三"_s << u"张山"_s << false;
         QTest::newRow("the same name") << u"admin1"_s << u"admin1"_s << false;
         QTest::newRow("a blank between") << u"opa ll1"_s << u"opall1"_s << false;

@@ -125,6 +125,16 @@ private slots:
                                                   << u"none"_s;
         QTest::newRow("user: Latin part and Arabic part") << user << u"ali \u0639\u0644\u064A"_s
                                                           << u"ali \u0639\u0644\u064A"_s << u"none"_s;
+        // The letter case is mapped before the string class is asked: a capital with
+        // prosgegrammeni is a titlecase letter, its small letter with ypogegrammeni is taken.
+        QTest::newRow("user: Greek capitals with prosgegrammeni") << user << u"\u0391\u0398\u0397\u039D\u1FBC"_s
+                                                                   << u"\u0391\u0398\u0397\u039D\u1FBC"_s << u"none"_s;
+        QTest::newRow("user: Greek small letters with ypogegrammeni") << user << u"\u03B1\u03B8\u03B7\u03BD\u1FB3"_s
+                                                                       << u"\u03B1\u03B8\u03B7\u03BD\u1FB3"_s << u"none"_s;
+        QTest::newRow("user: capital theta symbol is stored as the capital theta")
+            << user << u"\u03F4\u03B5\u03CC\u03C2"_s << u"\u0398\u03B5\u03CC\u03C2"_s << u"none"_s;
+        QTest::newRow("user: a capital whose small letter is a symbol") << user << u"\u03F9\u03B1"_s << u"\u03F9\u03B1"_s
+                                                                        << u"disallowed at 0"_s;
         QTest::newRow("user: feminine ordinal") << user << u"\u00AAdmin1"_s << u"\u00AAdmin1"_s << u"disallowed at 0"_s;
         QTest::newRow("user: circled digit") << user << u"admin\u2460"_s << u"admin\u2460"_s << u"disallowed at 5"_s;
         QTest::newRow("user: ligature") << user << u"\uFB01nance"_s << u"\uFB01nance"_s << u"disallowed at 0"_s;
@@ -150,14 +160,16 @@ private slots:
         QTest::newRow("nick: spaces trimmed and single") << nick << u"  Ada \u00A0 Lovelace\u3000"_s << u"Ada Lovelace"_s
                                                          << u"none"_s;
         QTest::newRow("nick: fullwidth") << nick << u"Ａｐｐｒｏｖｅ"_s << u"Approve"_s << u"none"_s;
-        QTest::newRow("nick: circled letter") << nick << u"\u24D0pprove"_s << u"approve"_s << u"none"_s;
-        QTest::newRow("nick: square in") << nick << u"\u33CCfo"_s << u"info"_s << u"none"_s;
-        QTest::newRow("nick: diaeresis brings a blank") << nick << u"\u00A8x"_s << u"\u0308x"_s << u"none"_s;
+        QTest::newRow("nick: circled letter kept") << nick << u"\u24D0pprove"_s << u"\u24D0pprove"_s << u"none"_s;
+        QTest::newRow("nick: square in kept") << nick << u"\u33CCfo"_s << u"\u33CCfo"_s << u"none"_s;
+        QTest::newRow("nick: micro sign and superscript kept") << nick << u"Checked 5 \u00B5g/m\u00B3"_s
+                                                               << u"Checked 5 \u00B5g/m\u00B3"_s << u"none"_s;
+        QTest::newRow("nick: diaeresis brings a blank") << nick << u"\u00A8x"_s << u"\u00A8x"_s << u"none"_s;
         QTest::newRow("nick: Chinese name with middle dot") << nick << u"迈克尔·杰克逊"_s << u"迈克尔·杰克逊"_s << u"none"_s;
         QTest::newRow("nick: Greek ano teleia between letters") << nick << u"x\u0387y"_s << u"x\u00B7y"_s << u"none"_s;
         QTest::newRow("nick: middle dot after a blank") << nick << u"QA \u00B7 OK"_s << u"QA \u00B7 OK"_s
                                                         << u"context at 3"_s;
-        QTest::newRow("nick: Catalan l with middle dot") << nick << u"Co\u0140lecci\u00F3"_s << u"Col\u00B7lecci\u00F3"_s
+        QTest::newRow("nick: Catalan l with middle dot") << nick << u"Co\u0140lecci\u00F3"_s << u"Co\u0140lecci\u00F3"_s
                                                          << u"none"_s;
         QTest::newRow("nick: katakana middle dot in Japanese") << nick << u"マイケル・ジャクソン"_s
                                                                << u"マイケル・ジャクソン"_s << u"none"_s;
@@ -176,7 +188,7 @@ private slots:
         QTest::newRow("nick: variation selector") << nick << u"OK\u2714\uFE0F"_s << u"OK\u2714\uFE0F"_s
                                                   << u"disallowed at 3"_s;
         QTest::newRow("nick: tab") << nick << u"a\tb"_s << u"a\tb"_s << u"disallowed at 1"_s;
-        QTest::newRow("nick: compatibility jamo become old jamo") << nick << u"\u314B\u314B"_s << u"\u110F\u110F"_s
+        QTest::newRow("nick: compatibility jamo become old jamo") << nick << u"\u314B\u314B"_s << u"\u314B\u314B"_s
                                                                   << u"disallowed at 0"_s;
         QTest::newRow("nick: only spaces") << nick << u" \u3000 "_s << QString() << u"none"_s;
     }

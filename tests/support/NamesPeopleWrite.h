@@ -4,7 +4,8 @@
 
 // Names as people write them, which a new user, full name or sign meaning must be free to
 // be: names in two languages and scripts, apostrophes, hyphens, middle dots, the joiners of
-// Persian, Indic and Sinhala words, CJK, Arabic, Hebrew, Thai, symbols such as ✔ in a
+// Persian, Indic and Sinhala words, CJK, Arabic, Hebrew, Thai, Greek capitals, apostrophes of
+// several kinds (' ’ ʼ ʻ), symbols such as ✔ and units and measures (µg, m³, °C, ≤) in a
 // meaning. The meanings keep to the 20 characters a meaning may have, the user names to 6..12.
 namespace NamesPeopleWrite {
 
@@ -44,6 +45,12 @@ inline QStringList fullNames()
         QStringLiteral("Núria Col·lell"),
         QStringLiteral("Adébáyọ̀ Ọlá"),
         QStringLiteral("Nnamdi Azikiwe"),
+        QStringLiteral("Hawaiʻi Keʼelikōlani"),
+        QStringLiteral("D’Arcy O'Neill"),
+        QStringLiteral("Ngũgĩ waʼ Thiongʼo"),
+        QStringLiteral("ΓΙΩΡΓΟΣ ΠΑΠΑΔΟΠΟΥΛΟΣ"),
+        QStringLiteral("ΑΘΗΝᾼ Παππά"),
+        QStringLiteral("Dr. µ-Lab Müller"),
         QStringLiteral("迈克尔·杰克逊"),
         QStringLiteral("阿依古丽·买买提"),
         QStringLiteral("欧阳娜娜"),
@@ -118,6 +125,22 @@ inline QStringList meanings()
         QStringLiteral("Freigabe/Release"),
         QStringLiteral("Approved №5"),
         QStringLiteral("O'Brien's check"),
+        // Units, measures and symbols, with the characters people type for them: the micro sign,
+        // superscripts, the degree sign and comparison signs belong to no script.
+        QStringLiteral("Checked 5 µg/m³"),
+        QStringLiteral("Checked ≤ 5 µm"),
+        QStringLiteral("10 µg"),
+        QStringLiteral("≤ 5 µm"),
+        QStringLiteral("20 m²"),
+        QStringLiteral("10 °C"),
+        QStringLiteral("2–8 °C held"),
+        QStringLiteral("pH 7"),
+        QStringLiteral("Reviewed (QA) – 2nd"),
+        QStringLiteral("± 0.5 °C verified"),
+        QStringLiteral("ΑΠΟΔΕΚΤΟ"),
+        QStringLiteral("Ελέγχθηκε ✔"),
+        QStringLiteral("Supervisor’s review"),
+        QStringLiteral("Manager's OK"),
     };
 }
 
@@ -138,6 +161,12 @@ inline QStringList userNames()
         QStringLiteral("김철수2024"),
         QStringLiteral("иванов1"),
         QStringLiteral("σωκράτης"),
+        QStringLiteral("ΣΩΚΡΑΤΗΣ"),
+        QStringLiteral("ΑΘΗΝᾼ01"),
+        QStringLiteral("αθηνᾳ2024"),
+        QStringLiteral("ᾨΔΗ2024"),
+        QStringLiteral("d'arcy1"),
+        QStringLiteral("keʼelikolani"),
         QStringLiteral("müller01"),
         QStringLiteral("josé.garcia"),
         QStringLiteral("łukasz01"),

@@ -240,13 +240,28 @@ QString entered(Field field, const QString &typed)
 QString lookAlike(Field field, const QString &typed, const QStringList &existing)
 {
     const QString name = entered(field, typed);
-    const std::optional<QString> other = PlainText::lookAlike(name, existing);
+    // Asked of what is stored and of what was typed: a width form the profile maps may have
+    // looked like the letter the mapped character no longer does (U+FFE8, a halfwidth bar, is
+    // drawn like "l"; its mapping U+2502 is a box-drawing line ICU's data keeps apart).
+    std::optional<QString> other = PlainText::lookAlike(name, existing, profileOf(field));
+    if (!other && typed != name)
+        other = PlainText::lookAlike(typed, existing, profileOf(field));
     if (!other)
         return QString();
     const QVariantList names{PlainText::shownName(typed), PlainText::shownName(*other)};
     if (field == Field::SignMeaning)
         return localizedFormat(u"签注名称%1$@与已有的签注%2$@看起来相同"_s, names);
     return localizedFormat(u"用户名%1$@与已有的用户名%2$@看起来相同"_s, names);
+}
+
+QString sameUserName(const QString &typed, const QString &stored)
+{
+    if (typed.normalized(QString::NormalizationForm_C) == stored)
+        return QString();
+    const QVariantList names{PlainText::shownName(typed), PlainText::shownName(stored)};
+    if (entered(Field::UserName, typed) == stored)
+        return localizedFormat(u"用户名%1$@与已有的用户名%2$@是同一个用户名,只是全角半角不同"_s, names);
+    return localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写和全角半角"_s, names);
 }
 
 } // namespace NameRefusals

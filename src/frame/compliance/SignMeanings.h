@@ -27,7 +27,8 @@ StoreFetch<QList<SignLabel>> assignedTo(const QString &username);
 
 // The text as it is checked and stored: white space at both ends (line breaks too) taken off,
 // then the Nickname profile (NameRefusals::entered): every space a single blank, the
-// compatibility composed form (NFKC), so that "Ａｐｐｒｏｖｅ" is "Approve".
+// fullwidth and halfwidth forms mapped, composed, so that "Ａｐｐｒｏｖｅ" is "Approve"; the
+// compatibility characters of units and measures are kept ("Checked 5 µg/m³").
 QString normalized(const QString &text);
 
 // The translated message of the first check the text fails, or an empty string. `existing`
@@ -36,7 +37,8 @@ QString normalized(const QString &text);
 // it is taken (NameRefusals: a character that is not seen, a joiner that joins nothing, a word
 // mixing scripts) is refused, naming the character as typed, its code and its place, and so is
 // one that looks like another meaning: the same confusable skeleton on the comparison forms,
-// case-folded ("Аpprove" with a Cyrillic "А", "APPROVE" or "ⓐpprove" beside "Approve").
+// in each case alike ("Аpprove" with a Cyrillic "А", "APPROVE", "ⓐpprove" beside "Approve",
+// "InvaIid" with a capital I beside "Invalid").
 QString textProblem(const QString &text, const QList<SignLabel> &existing, const QString &editedLabelId = {});
 
 // Adds a meaning under the normalized text with a new labelid; checks the text first and

@@ -98,6 +98,11 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                                    {398, localizedString(QStringLiteral("签名时间"))}};
     PdfCanvas &canvas = document.canvas();
     const QColor black = Colors::black();
+    // Two signatures whose meanings look alike are never listed as made with one meaning.
+    QStringList labels;
+    for (const DeviceLabel &signature : signatures)
+        labels.append(signature.label);
+    const QStringList shownLabels = PlainText::shownNamesApart(labels);
     drawPages<DeviceLabel>(document, context, firstPage, signatures, localizedString(QStringLiteral("签名信息")),
                            {125, 215, 305, 395}, columns,
                            [&](const DeviceLabel &s, qsizetype index, qreal y) {
@@ -105,7 +110,8 @@ void drawSignaturePages(PdfDocument &document, const PdfPageContext &context, in
                                canvas.drawTextUpwards(ImportedMark::markedName(s.username, s.imported.value_or(false)),
                                                       black, 6, QPointF(128, y), 80);
                                canvas.drawTextUpwards(PlainText::shownName(s.name), black, 6, QPointF(218, y), 80);
-                               canvas.drawTextUpwards(PlainText::shownName(s.label), black, 6, QPointF(308, y), 80);
+                               canvas.drawTextUpwards(shownLabels.value(index, PlainText::shownName(s.label)), black, 6,
+                                                      QPointF(308, y), 80);
                                canvas.drawText(dateText(s.createTime), black, 8, QPointF(398, y));
                            },
                            signedOn);

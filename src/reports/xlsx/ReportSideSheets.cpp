@@ -66,13 +66,19 @@ void writeSignatureSheet(XlsxBook &book, const ReportFormats &f, const DisplayDa
     s.text(0, 2, localizedString(u"真实姓名"_s), f.body);
     s.text(0, 3, localizedString(u"签注"_s), f.body);
     s.text(0, 4, localizedString(u"签名时间"_s), f.body);
+    // Two signatures whose meanings look alike are never listed as made with one meaning.
+    QStringList labels;
+    for (const DeviceLabel &signature : signatures)
+        labels.append(signature.label);
+    const QStringList shownLabels = PlainText::shownNamesApart(labels);
     lxw_row_t row = 0;
     for (const DeviceLabel &signature : signatures) {
+        const QString &label = shownLabels.at(qsizetype(row));
         ++row;
         s.number(row, 0, double(row), f.body);
         s.text(row, 1, ImportedMark::markedName(signature.username, signature.imported.value_or(false)), f.body);
         s.text(row, 2, PlainText::shownName(signature.name), f.body);
-        s.text(row, 3, PlainText::shownName(signature.label), f.body);
+        s.text(row, 3, label, f.body);
         s.text(row, 4, dates.text(signature.createTime), f.body);
     }
     // Below the list, a row apart: what the workbook shows otherwise than what was signed.

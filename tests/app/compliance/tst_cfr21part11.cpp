@@ -746,6 +746,9 @@ private slots:
         Constants::getInstance()->setCurrentUser(storedUser(u"admin001"_s));
         QCOMPARE(addThroughDialog(u"QAUSER1"_s, u"abc123"_s),
                  QStringList{u"用户名QAUSER1已被用户qauser1使用,用户名不区分大小写和全角半角"_s});
+        // The same name in another width is told so, not that the name exists.
+        QCOMPARE(addThroughDialog(u"ｑａｕｓｅｒ１"_s, u"abc123"_s),
+                 QStringList{u"用户名ｑａｕｓｅｒ１与已有的用户名qauser1是同一个用户名,只是全角半角不同"_s});
         QCOMPARE(LocalStore::shared().count<SystemUser>().value, 3);
         Constants::getInstance()->setCurrentUser(std::nullopt);
         QVERIFY(logIn(u"OPERATOR1"_s, u"abc123"_s));

@@ -28,6 +28,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -203,6 +204,122 @@ Drawn lookAlikesOf(const QStringList &stored, int mixed, quint32 seed)
     return drawn;
 }
 
+// The cases people see a name in: as it stands, in small letters, in capitals.
+enum class Case
+{
+    AsTyped,
+    Lower,
+    Upper,
+};
+
+// ICU's confusable table (Unicode TS #39, the data ICU ships) seen in one case: every assigned
+// code point grouped by the skeleton of its form in that case, so that a class holds both the
+// prototype and every character that maps to it, in both directions ("l", "I", "1", "|" ...
+// as they stand; "b", "B", "В", "в", "Ь" ... in capitals).
+class ConfusableTable
+{
+public:
+    explicit ConfusableTable(Case inCase)
+        : m_case(inCase)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_spoof = uspoof_open(&status);
+        Q_ASSERT(U_SUCCESS(status));
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const int type = u_charType(UChar32(c));
+            if (type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR || type == U_SURROGATE || type == U_CONTROL_CHAR)
+                continue;
+            m_classes[key(c)].append(c);
+        }
+    }
+    ~ConfusableTable() { uspoof_close(m_spoof); }
+    ConfusableTable(const ConfusableTable &) = delete;
+    ConfusableTable &operator=(const ConfusableTable &) = delete;
+
+    // The other members of the class of `c` in this case.
+    QList<char32_t> othersOf(char32_t c) const
+    {
+        QList<char32_t> others = m_classes.value(key(c));
+        others.removeAll(c);
+        return others;
+    }
+    // How many pairs (c, d) of the table with c an ASCII letter or digit, d another character.
+    qsizetype asciiPairs() const
+    {
+        qsizetype n = 0;
+        for (char32_t c = 0x21; c < 0x7F; ++c) {
+            if (QChar::isLetterOrNumber(c))
+                n += othersOf(c).size();
+        }
+        return n;
+    }
+
+private:
+    QString key(char32_t c) const
+    {
+        icu::UnicodeString form{UChar32(c)};
+        if (m_case == Case::Lower)
+            form.toLower(icu::Locale::getRoot());
+        else if (m_case == Case::Upper)
+            form.toUpper(icu::Locale::getRoot());
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString out;
+        uspoof_getSkeletonUnicodeString(m_spoof, 0, form, out, &status);
+        return likenessText(out);
+    }
+
+    Case m_case;
+    USpoofChecker *m_spoof = nullptr;
+    QHash<QString, QList<char32_t>> m_classes;
+};
+
+struct Confused
+{
+    QString name;
+    QString of;
+};
+
+// The look-alikes of `stored` that ICU's table gives in each case: the name in that case
+// (as it stands, in small letters, in capitals) with one character replaced by each other
+// member of its class, and `mixed` names with every character that has a class replaced by a
+// member drawn at random with the seed.
+QList<Confused> confusablesOf(const QStringList &stored, const ConfusableTable *const tables[3], int mixed, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QList<Confused> singles;
+    QList<Confused> mixes;
+    for (int k = 0; k < 3; ++k) {
+        const Case inCase = Case(k);
+        for (const QString &name : stored) {
+            QString base = name;
+            if (inCase == Case::Lower)
+                base = name.toLower();
+            else if (inCase == Case::Upper)
+                base = name.toUpper();
+            const QList<char32_t> points = Precis::codePoints(base);
+            QList<QList<char32_t>> classes;
+            for (const char32_t c : points)
+                classes.append(tables[k]->othersOf(c));
+            for (qsizetype i = 0; i < points.size(); ++i) {
+                for (const char32_t other : classes.at(i)) {
+                    QList<char32_t> changed = points;
+                    changed[i] = other;
+                    singles.append({textOfPoints(changed), name});
+                }
+            }
+            for (int m = 0; m < mixed; ++m) {
+                QList<char32_t> changed = points;
+                for (qsizetype i = 0; i < points.size(); ++i) {
+                    if (!classes.at(i).isEmpty())
+                        changed[i] = classes.at(i).at(random.bounded(int(classes.at(i).size())));
+                }
+                mixes.append({textOfPoints(changed), name});
+            }
+        }
+    }
+    return singles + mixes;
+}
+
 // Whether the user dialog takes `typed` as a new user name beside the stored users: its
 // checks in their order (the characters, the name taken in any case or width, a look-alike).
 bool dialogTakes(const QString &typed)
@@ -248,6 +365,9 @@ private slots:
         const QString stored = NameRefusals::entered(field, name);
         QVERIFY(!stored.isEmpty());
         QCOMPARE(PlainText::shownName(stored), stored);
+        // Stable: what is stored is taken again as it is (a meaning edited to its own text).
+        QCOMPARE(NameRefusals::problem(field, stored), QString());
+        QCOMPARE(NameRefusals::entered(field, stored), stored);
         switch (field) {
         case Field::UserName:
             QCOMPARE(UserChecks::addUserProblem({stored, u"Bo"_s, u"QA"_s, u"abc123"_s, u"abc123"_s}, false), QString());
@@ -256,7 +376,23 @@ private slots:
             break;
         case Field::SignMeaning:
             QCOMPARE(SignMeanings::textProblem(name, {{std::nullopt, u"审核"_s, u"ID-1"_s}}), QString());
+            QCOMPARE(SignMeanings::textProblem(stored, {{std::nullopt, stored, u"ID-2"_s}}, u"ID-2"_s), QString());
             break;
+        }
+    }
+
+    // Names people write are different names: added one after another to one store, none is
+    // refused as looking like another.
+    void namesPeopleWriteTakenTogether()
+    {
+        StoreTestProfile profile;
+        for (const QString &name : NamesPeopleWrite::userNames()) {
+            const auto added = ComplianceAccounts::addUser({name, u"Bo"_s, u"QA"_s, u"abc123"_s}, 1, kNamesCreated);
+            QVERIFY2(added, qPrintable(name + u": "_s + added.error));
+        }
+        for (const QString &name : NamesPeopleWrite::meanings()) {
+            const auto added = SignMeanings::add(name);
+            QVERIFY2(added, qPrintable(name + u": "_s + added.error));
         }
     }
 
@@ -368,9 +504,15 @@ private slots:
         QTest::newRow("user: fullwidth") << Field::UserName << u"Ｏｐａｌｌ１"_s << u"Opall1"_s;
         QTest::newRow("user: decomposed") << Field::UserName << u"Rene\u0301e1"_s << u"Ren\u00E9e1"_s;
         QTest::newRow("full: spaces") << Field::FullName << u" Ada\u00A0\u00A0Lovelace\u3000"_s << u"Ada Lovelace"_s;
-        QTest::newRow("full: titlecase dz") << Field::FullName << u"\u01C5emal Bijedi\u0107"_s << u"D\u017Eemal Bijedi\u0107"_s;
+        QTest::newRow("full: titlecase dz kept") << Field::FullName << u"\u01C5emal Bijedi\u0107"_s << u"\u01C5emal Bijedi\u0107"_s;
         QTest::newRow("meaning: fullwidth") << Field::SignMeaning << u"Ａｐｐｒｏｖｅ"_s << u"Approve"_s;
-        QTest::newRow("meaning: number sign") << Field::SignMeaning << u"Approved \u21165"_s << u"Approved No5"_s;
+        QTest::newRow("meaning: number sign kept") << Field::SignMeaning << u"Approved \u21165"_s << u"Approved \u21165"_s;
+        QTest::newRow("meaning: micro sign and superscript kept") << Field::SignMeaning << u"Checked 5 \u00B5g/m\u00B3"_s
+                                                                  << u"Checked 5 \u00B5g/m\u00B3"_s;
+        QTest::newRow("user: Greek capitals with prosgegrammeni") << Field::UserName << u"\u0391\u0398\u0397\u039D\u1FBC"_s
+                                                                  << u"\u0391\u0398\u0397\u039D\u1FBC"_s;
+        QTest::newRow("user: capital theta symbol") << Field::UserName << u"\u03F4\u03B5\u03CC\u03C2"_s
+                                                    << u"\u0398\u03B5\u03CC\u03C2"_s;
     }
     void storedForms()
     {
@@ -471,6 +613,64 @@ private slots:
         QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u" "_s)));
     }
 
+    // ICU's confusable table against every stored user name and meaning, in both directions
+    // and in each case (as the name stands, in small letters, in capitals): no look-alike is
+    // taken, one character replaced by each other member of its class, and names with every
+    // character replaced at random. CTest draws 40 of those per name and case with a fixed
+    // seed; CORVANE_NAMES_FULL_WALK=1 draws 2000, CORVANE_NAMES_SEED=<n> with another seed.
+    void confusablesOfStoredNamesRefused_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::newRow("user names") << Field::UserName;
+        QTest::newRow("meanings") << Field::SignMeaning;
+    }
+    void confusablesOfStoredNamesRefused()
+    {
+        QFETCH(Field, field);
+        const bool full = qEnvironmentVariableIntValue("CORVANE_NAMES_FULL_WALK") == 1;
+        bool seeded = false;
+        const quint32 asked = quint32(qEnvironmentVariable("CORVANE_NAMES_SEED").toUInt(&seeded, 0));
+        const quint32 seed = (seeded ? asked : 0x82A1u) + (field == Field::UserName ? 0 : 1);
+        const int mixed = full ? 2000 : 40;
+        static const ConfusableTable asTyped(Case::AsTyped);
+        static const ConfusableTable lower(Case::Lower);
+        static const ConfusableTable upper(Case::Upper);
+        const ConfusableTable *const tables[3]{&asTyped, &lower, &upper};
+        qInfo("ICU's confusable pairs of an ASCII letter or digit: %lld as they stand, %lld in small letters, %lld in "
+              "capitals",
+              qlonglong(asTyped.asciiPairs()), qlonglong(lower.asciiPairs()), qlonglong(upper.asciiPairs()));
+
+        StoreTestProfile profile;
+        const QStringList users{u"opall1"_s, u"admin01"_s, u"bob123"_s, u"j_smith1"_s, u"qauser1"_s, u"coco12"_s};
+        for (const QString &user : users)
+            storeEarlierUser(user);
+        const QList<SignLabel> meanings{{std::nullopt, u"Invalid"_s, u"ID-1"_s}, {std::nullopt, u"OK"_s, u"ID-2"_s},
+                                        {std::nullopt, u"Approve"_s, u"ID-3"_s}, {std::nullopt, u"Reviewed"_s, u"ID-4"_s},
+                                        {std::nullopt, u"QA 1"_s, u"ID-5"_s}};
+        QStringList stored = users + QStringList{u"System"_s};
+        if (field == Field::SignMeaning) {
+            stored.clear();
+            for (const SignLabel &meaning : meanings)
+                stored.append(meaning.label);
+        }
+        const QList<Confused> names = confusablesOf(stored, tables, mixed, seed);
+        QStringList passed;
+        qsizetype singlesPassed = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString &name = names.at(i).name;
+            const bool taken = field == Field::UserName ? dialogTakes(name)
+                                                        : SignMeanings::textProblem(name, meanings).isEmpty();
+            if (!taken)
+                continue;
+            passed.append(PlainText::shownName(name) + u" ~ "_s + names.at(i).of);
+            singlesPassed += i < names.size() - 3 * mixed * stored.size() ? 1 : 0;
+        }
+        qInfo("%s (seed 0x%x): %lld look-alikes tried (%lld with one character replaced), %lld taken (%lld with one)",
+              field == Field::UserName ? "user names" : "meanings", seed, qlonglong(names.size()),
+              qlonglong(names.size() - 3 * mixed * stored.size()), qlonglong(passed.size()), qlonglong(singlesPassed));
+        QVERIFY2(passed.isEmpty(), qPrintable(passed.mid(0, 40).join(u", "_s)));
+    }
+
     // The named look-alikes, through the same checks.
     void namedLookAlikesRefused_data()
     {
@@ -483,18 +683,120 @@ private slots:
         QTest::newRow("fullwidth meaning") << Field::SignMeaning << u"Ａｐｐｒｏｖｅ"_s;
         QTest::newRow("circled meaning") << Field::SignMeaning << u"\u24B6pprove"_s;
         QTest::newRow("meaning in capitals") << Field::SignMeaning << u"APPROVE"_s;
+        // What people see, in each case alike: a capital I drawn as a small l, a capital O as a
+        // zero, Cyrillic capitals as Latin ones.
+        QTest::newRow("capital I for l") << Field::UserName << u"opaII1"_s;
+        QTest::newRow("capital O for zero") << Field::UserName << u"adminO1"_s;
+        QTest::newRow("Cyrillic capitals beside small Latin") << Field::UserName << u"\u0412\u041E\u0412123"_s;
+        QTest::newRow("Cyrillic capitals and an underscore") << Field::UserName << u"\u0408_\u0405\u041C\u0406\u0422\u041D1"_s;
+        QTest::newRow("meaning with a capital I for l") << Field::SignMeaning << u"InvaIid"_s;
+        QTest::newRow("meaning in Cyrillic capitals") << Field::SignMeaning << u"\u041E\u041A"_s;
     }
     void namedLookAlikesRefused()
     {
         QFETCH(Field, field);
         QFETCH(QString, typed);
         StoreTestProfile profile;
-        for (const QString &user : {u"opall1"_s, u"admin1"_s, u"coco12"_s})
+        for (const QString &user : {u"opall1"_s, u"admin1"_s, u"coco12"_s, u"admin01"_s, u"bob123"_s, u"j_smith1"_s})
             storeEarlierUser(user);
-        if (field == Field::UserName)
+        if (field == Field::UserName) {
             QVERIFY(!dialogTakes(typed));
-        else
-            QVERIFY(!SignMeanings::textProblem(typed, {{std::nullopt, u"Approve"_s, u"ID-1"_s}}).isEmpty());
+            // Checked again where the account is stored.
+            const auto added = ComplianceAccounts::addUser({typed, u"Bo"_s, u"QA"_s, u"abc123"_s}, 1, kNamesCreated);
+            QVERIFY(!added);
+        } else {
+            QVERIFY(!SignMeanings::textProblem(typed, {{std::nullopt, u"Approve"_s, u"ID-1"_s},
+                                                       {std::nullopt, u"Invalid"_s, u"ID-2"_s},
+                                                       {std::nullopt, u"OK"_s, u"ID-3"_s}})
+                         .isEmpty());
+        }
+    }
+
+    // A user name the login would take for a stored one is told why: the same name in another
+    // width, or in another letter case; the same name as it stands already exists.
+    void sameUserNameTold_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        const QString width = u"用户名%1$@与已有的用户名%2$@是同一个用户名,只是全角半角不同"_s;
+        const QString letterCase = u"用户名%@已被用户%@使用,用户名不区分大小写和全角半角"_s;
+        QTest::newRow("fullwidth") << u"ａｄｍｉｎ１"_s << u"admin1"_s << localizedFormat(width, {u"ａｄｍｉｎ１"_s, u"admin1"_s});
+        QTest::newRow("one fullwidth digit") << u"admin１"_s << u"admin1"_s << localizedFormat(width, {u"admin１"_s, u"admin1"_s});
+        QTest::newRow("letter case") << u"QAUSER1"_s << u"qauser1"_s << localizedFormat(letterCase, {u"QAUSER1"_s, u"qauser1"_s});
+        QTest::newRow("fullwidth capitals") << u"ＡＤＭＩＮ１"_s << u"admin1"_s
+                                            << localizedFormat(letterCase, {u"ＡＤＭＩＮ１"_s, u"admin1"_s});
+        QTest::newRow("as it stands") << u"admin1"_s << u"admin1"_s << QString();
+        QTest::newRow("decomposed") << u"Jose\u0301"_s << u"Jos\u00E9"_s << QString();
+    }
+    void sameUserNameTold()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QCOMPARE(NameRefusals::sameUserName(typed, stored), message);
+        std::optional<ScopedInterfaceLanguage> english;
+        useInterfaceLanguage(english, u"en"_s);
+        if (!message.isEmpty())
+            QVERIFY(!NameRefusals::sameUserName(typed, stored).contains(QChar(u'用')));
+    }
+
+    // The letter case is mapped before the user name profile's string class is asked
+    // (RFC 8265): every letter whose small letter the class admits is taken, in capitals too,
+    // and stored in its own case; the mixed-script limit is asked of the text as typed, so a
+    // unit's micro sign, a superscript or a degree sign in a meaning is no letter of Greek.
+    void capitalsAndUnitsTaken_data()
+    {
+        QTest::addColumn<Field>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("Greek capitals with prosgegrammeni") << Field::UserName << u"\u0391\u0398\u0397\u039D\u1FBC"_s;
+        QTest::newRow("Greek small letters with ypogegrammeni") << Field::UserName << u"\u03B1\u03B8\u03B7\u03BD\u1FB3"_s;
+        QTest::newRow("capital theta symbol") << Field::UserName << u"\u03F4\u03B5\u03CC\u03C2"_s;
+        QTest::newRow("micro gram per cubic metre") << Field::SignMeaning << u"Checked 5 \u00B5g/m\u00B3"_s;
+        QTest::newRow("less or equal micro metre") << Field::SignMeaning << u"Checked \u2264 5 \u00B5m"_s;
+        QTest::newRow("micro gram") << Field::SignMeaning << u"10 \u00B5g"_s;
+        QTest::newRow("degrees") << Field::SignMeaning << u"10 \u00B0C"_s;
+    }
+    void capitalsAndUnitsTaken()
+    {
+        QFETCH(Field, field);
+        QFETCH(QString, typed);
+        QCOMPARE(NameRefusals::problem(field, typed), QString());
+        const QString stored = NameRefusals::entered(field, typed);
+        QCOMPARE(PlainText::shownName(stored), stored);
+        QCOMPARE(NameRefusals::problem(field, stored), QString());
+    }
+
+    // Every letter the user name profile takes by its small letter (RFC 8265: the case mapping
+    // before the string class): taken alone and in a name, stored in a form taken again.
+    void lettersTakenByTheirSmallLetter()
+    {
+        qsizetype found = 0;
+        qsizetype byTheirSmallLetterOnly = 0;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (u_charType(UChar32(c)) == U_UNASSIGNED)
+                continue;
+            const QString point = QStringView(QChar::fromUcs4(c)).toString();
+            icu::UnicodeString lower{UChar32(c)};
+            lower.toLower(icu::Locale::getRoot());
+            const QString small = likenessText(lower).normalized(QString::NormalizationForm_C);
+            // Letters with a case of their own: not a width form, nor a character composition
+            // replaces (the CJK compatibility ideographs).
+            if ((c >= 0xFF00 && c <= 0xFFEF) || small == point.normalized(QString::NormalizationForm_C)
+                || Precis::take(Precis::Profile::UsernameCaseMapped, small).fault)
+                continue;
+            if (Precis::take(Precis::Profile::UsernameCaseMapped, point).fault)
+                QFAIL(qPrintable(u"refused although its small letter is taken: "_s + PlainText::codeName(c)));
+            ++found;
+            const Precis::Property own =
+                Precis::derivedProperty(Precis::codePoints(point.normalized(QString::NormalizationForm_C)).value(0));
+            if (own != Precis::Property::Valid && own != Precis::Property::OtherContext)
+                ++byTheirSmallLetterOnly;
+        }
+        qInfo("%lld letters taken by their small letter, %lld of them only so (their own code point is no identifier "
+              "character)",
+              qlonglong(found), qlonglong(byTheirSmallLetterOnly));
+        QVERIFY(found > 1000 && byTheirSmallLetterOnly >= 28);
     }
 
     // A name an earlier build stored is found at the login as it was found (exactly, else in

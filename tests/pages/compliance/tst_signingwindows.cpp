@@ -3,7 +3,9 @@
 #include "foundation/Constants.h"
 #include "foundation/ImportedMark.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/PlainText.h"
 #include "foundation/model/DeviceLabelModel.h"
+#include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/signing/QVGrantWndController.h"
 #include "pages/compliance/signing/QVSignListSelectWndController.h"
 #include "pages/compliance/signing/QVSignListViewController.h"
@@ -213,6 +215,44 @@ private slots:
         QCOMPARE(column(*shown.model(), SignatureListModel::Label), (QStringList{u"审核"_s, u"批准"_s}));
         QVERIFY(!column(*shown.model(), SignatureListModel::CreateTime).at(1).isEmpty());
         QCOMPARE(other.model()->rowCount(), 0);
+    }
+
+    // Two meanings that look alike, stored by an earlier build or another program (new ones are
+    // refused), are never offered or listed as one: their characters that pass for others
+    // show as their code, in the signing dialog and in the list of signatures, where a
+    // signature made with "InvaIid" is not listed as one made with "Invalid".
+    void lookAlikeMeaningsShownApart()
+    {
+        makeOperatorASigner();
+        for (const auto &[label, id] : {std::pair{u"Invalid"_s, u"id-invalid"_s}, std::pair{u"InvaIid"_s, u"id-alike"_s}}) {
+            SignLabel meaning{{}, label, id};
+            QVERIFY(LocalStore::shared().save(meaning));
+            UserSign assignment{{}, u"operator1"_s, id, {}, {}};
+            QVERIFY(LocalStore::shared().save(assignment));
+        }
+        const QString capitalI = PlainText::codeOf(U'I');
+        const QStringList apart{capitalI + u"nvalid"_s, capitalI + u"nva"_s + capitalI + u"id"_s};
+        const SystemUser signer = storedUser(u"operator1"_s);
+        Constants::getInstance()->setSignUser(signer);
+        ModalScript script;
+        script.onWindow = [&apart](QVBaseWindowController &window) {
+            auto &dialog = static_cast<QVSignListSelectWndController &>(window);
+            QCOMPARE(column(*dialog.signTableView()->model(), 0), apart);
+            dialog.closeWindowClick();
+        };
+        QVSignListSelectWndController::showWithUser(signer, u"LOG-1"_s, StoredReadings::shownDigest(u"LOG-1"_s));
+
+        // Only the meaning "Invalid" is left; a signature made with its look-alike is not
+        // listed as one made with it.
+        QVERIFY(SignMeanings::remove(u"id-alike"_s));
+        storeSignature(u"LOG-1"_s, u"InvaIid"_s, t0);
+        QVSignListViewController list;
+        list.setDevice(signingDataSet(u"LOG-1"_s));
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), QStringList{apart.at(1)});
+        // Alone, a meaning shows as it is.
+        QVERIFY(SignMeanings::remove(u"id-invalid"_s));
+        list.setDevice(signingDataSet(u"LOG-1"_s));
+        QCOMPARE(column(*list.model(), SignatureListModel::Label), QStringList{u"InvaIid"_s});
     }
 
     void cancelling_data()

@@ -603,6 +603,32 @@ private slots:
                                              u"A3|absent|"_s});
     }
 
+    // Two signatures whose meanings look alike are not listed as made with one meaning: the
+    // characters that pass for others show as their code.
+    void lookAlikeMeaningsApart()
+    {
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        for (const QString &label : {u"Invalid"_s, u"InvaIid"_s, u"OK"_s}) {
+            auto signature = std::make_shared<DeviceLabelModel>();
+            signature->logid = u"LOG-ALIKE"_s;
+            signature->label = label;
+            signature->username = u"qa"_s;
+            signature->name = u"QA"_s;
+            signature->createTime = reportAt(9, 0, 3);
+            carried.append(signature);
+        }
+        const DevicePtr d = reportReading(u"PRal10H"_s);
+        d->logid = u"LOG-ALIKE"_s;
+        d->deviceLabel = carried;
+        d->fromDataFile = true;
+        XlsxReader::Workbook book;
+        QVERIFY(write(*d, d->RecordList, book));
+        const XlsxReader::Sheet *signatures = book.sheet(u"签名信息"_s);
+        QVERIFY2(signatures, qPrintable(book.sheetNames().join(u", "_s)));
+        XlsxChecks::checkCells(*signatures, {u"D2|body|〈U+0049〉nvalid"_s, u"D3|body|〈U+0049〉nva〈U+0049〉id"_s,
+                                             u"D4|body|OK"_s});
+    }
+
     void picture()
     {
         const DevicePtr d = reportReading(u"PRal10H"_s);

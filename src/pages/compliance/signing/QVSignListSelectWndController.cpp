@@ -108,10 +108,11 @@ void QVSignListSelectWndController::loadMeanings()
     if (!meanings)
         qCWarning(lcSigning).noquote() << "the sign meanings of" << m_user.username << "cannot be read:" << meanings.error;
     m_labelList = meanings.value;
-    QStringList texts;
+    QStringList labels;
     for (const SignLabel &meaning : std::as_const(m_labelList))
-        texts.append(PlainText::shownName(meaning.label)); // no meaning can pass for another
-    m_model->setStringList(texts);
+        labels.append(meaning.label);
+    // No meaning can pass for another, not even two an earlier build stored alike.
+    m_model->setStringList(PlainText::shownNamesApart(labels));
 }
 
 void QVSignListSelectWndController::signData()

@@ -4,6 +4,7 @@
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/model/DeviceLabelModel.h"
+#include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/signing/SignatureListModel.h"
 #include "reports/files/DataSetEntries.h"
 #include "toolkit/OMBFontManeger.h"
@@ -145,7 +146,12 @@ void QVSignListViewController::loadData()
     for (const DeviceLabel &signature : signatures.value.notItsOwn)
         rows.append({signature.username, signature.name, signature.createTime, signature.label,
                      signature.imported.value_or(false), true});
-    m_model->setRows(std::move(rows));
+    QStringList meanings;
+    if (const StoreFetch<QList<SignLabel>> stored = SignMeanings::all(); stored) {
+        for (const SignLabel &meaning : stored.value)
+            meanings.append(meaning.label);
+    }
+    m_model->setRows(std::move(rows), meanings);
     const qsizetype apart = signatures.value.notItsOwn.size();
     // What the page shows otherwise than the reading signed (limits changed on screen), then
     // the rows that are not its signatures.

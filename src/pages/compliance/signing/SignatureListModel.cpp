@@ -9,10 +9,15 @@
 
 using namespace Qt::StringLiterals;
 
-void SignatureListModel::setRows(QList<Row> rows)
+void SignatureListModel::setRows(QList<Row> rows, const QStringList &meanings)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    // A signature made with a meaning that looks like another one is never listed as that one.
+    QStringList labels;
+    for (const Row &row : std::as_const(m_rows))
+        labels.append(row.label);
+    m_shownLabels = PlainText::shownNamesApart(labels + meanings).mid(0, labels.size());
     endResetModel();
 }
 
@@ -56,7 +61,7 @@ QVariant SignatureListModel::data(const QModelIndex &index, int role) const
     case CreateTime:
         return row.createTime ? format(*row.createTime) : QString();
     case Label:
-        return PlainText::shownName(row.label);
+        return m_shownLabels.value(index.row(), PlainText::shownName(row.label));
     default:
         return QString();
     }

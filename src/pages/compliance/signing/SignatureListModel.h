@@ -29,7 +29,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QList<Row> rows);
+    // `meanings`: the meanings stored now, which a signature's meaning must not pass for
+    // either (PlainText::shownNamesApart).
+    void setRows(QList<Row> rows, const QStringList &meanings = {});
     const QList<Row> &rows() const { return m_rows; }
     // The times are rendered anew (the date pattern changed).
     void refreshTimes();
@@ -41,4 +43,5 @@ public:
 
 private:
     QList<Row> m_rows;
+    QStringList m_shownLabels;
 };

@@ -129,8 +129,12 @@ void QVCFRAttachViewController::loadLabel()
     {
         const QSignalBlocker quiet(m_signTableView);
         m_signTableView->clear();
-        for (const SignLabel &meaning : std::as_const(m_labelList)) {
-            auto *item = new QListWidgetItem(PlainText::shownName(meaning.label), m_signTableView);
+        QStringList labels;
+        for (const SignLabel &meaning : std::as_const(m_labelList))
+            labels.append(meaning.label);
+        const QStringList shown = PlainText::shownNamesApart(labels);
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            auto *item = new QListWidgetItem(shown.at(i), m_signTableView);
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             item->setSizeHint(QSize(0, kAttachMeaningRowHeight));
         }

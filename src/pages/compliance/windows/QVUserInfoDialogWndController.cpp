@@ -134,12 +134,12 @@ void QVUserInfoDialogWndController::addUser()
         QVAlertWndController::showErrorWithTitle(u"提示"_s, localizedFormat(u"无法读取用户:%@"_s, {taken.error}), {});
         return;
     }
-    if (taken.value && *taken.value != entry.username) {
+    if (taken.value) {
         // Would log in as the other account: the login finds names in any letter case and width.
-        QVAlertWndController::showInfoWithTitle(
-            u"提示"_s, localizedFormat(u"用户名%@已被用户%@使用,用户名不区分大小写和全角半角"_s,
-                                       {PlainText::shownName(m_username->text()), PlainText::shownName(*taken.value)}));
-        return;
+        if (const QString same = NameRefusals::sameUserName(m_username->text(), *taken.value); !same.isEmpty()) {
+            QVAlertWndController::showInfoWithTitle(u"提示"_s, same);
+            return;
+        }
     }
     const StoreFetch<QString> lookAlike = ComplianceAccounts::userNameLookAlike(entry.username);
     if (!lookAlike) {
