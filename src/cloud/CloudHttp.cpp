@@ -224,6 +224,9 @@ bool EarlyCloseResend::allows(const QNetworkReply &reply)
             m_silentUntil = QDeadlineTimer(cappedCloudTimeLimit(m_silentLimitMs));
         else if (m_silentUntil.hasExpired())
             return false;
+        // This failure ends it: the server has refused it often enough, taking nothing else.
+        if (m_silentFailures + 1 >= kMostSilentTries)
+            return false;
         ++m_silentFailures;
         return true;
     }
@@ -237,7 +240,34 @@ int EarlyCloseResend::pauseMs() const
 {
     if (m_silentFailures <= kImmediateSilentResends)
         return 0;
-    return std::min((m_silentFailures - kImmediateSilentResends) * kSilentPauseStepMs, kMostSilentPauseMs);
+    const int doublings = std::min(m_silentFailures - kImmediateSilentResends - 1, 16);
+    return std::min(kFirstSilentPauseMs << doublings, kMostSilentPauseMs);
+}
+
+namespace {
+std::function<void(int, std::function<void()>)> &pauseClock()
+{
+    static std::function<void(int, std::function<void()>)> clock;
+    return clock;
+}
+} // namespace
+
+void setCloudPauseClock(std::function<void(int ms, std::function<void()> fire)> clock)
+{
+    pauseClock() = std::move(clock);
+}
+
+void afterCloudPause(int ms, QObject *context, std::function<void()> then)
+{
+    if (!pauseClock()) {
+        QTimer::singleShot(ms, context, std::move(then));
+        return;
+    }
+    QPointer<QObject> guard(context);
+    pauseClock()(ms, [guard, then = std::move(then)] {
+        if (guard)
+            then();
+    });
 }
 
 std::optional<QString> EarlyCloseResend::neverLeftText(const QNetworkReply &reply)
@@ -251,6 +281,20 @@ QString EarlyCloseResend::neverLeftText(const QUrl &url)
 {
     return localizedFormat(QStringLiteral("%@：请求没能发出：服务器一再在请求发出之前关闭连接，其间也没有接受本机的其他请求"),
                            {url.toDisplayString(kShownUrlParts)});
+}
+
+void HttpCancel::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_running && m_running->isRunning())
+        m_running->abort();
+}
+
+void HttpCancel::attach(QNetworkReply *reply)
+{
+    m_running = reply;
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -414,6 +458,17 @@ bool isStatusError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
+bool cancelled(const HttpRequestSpec &spec)
+{
+    return spec.cancel && spec.cancel->isCancelled();
+}
+
+CloudError cancelledError(const QUrl &url)
+{
+    return CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                            localizedFormat(QStringLiteral("%@：已取消"), {url.toDisplayString(kShownUrlParts)}));
+}
+
 void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome outcome)
 {
     QTimer::singleShot(0, cloudNetworkAccessManager(),
@@ -424,6 +479,10 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
 void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
                   int redirectsLeft, EarlyCloseResend resend)
 {
+    if (cancelled(spec)) {
+        deliverLater(std::move(done), {std::nullopt, cancelledError(spec.url)});
+        return;
+    }
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
@@ -468,6 +527,8 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
         }
     }
 
+    if (spec.cancel)
+        spec.cancel->attach(reply);
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -503,6 +564,12 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                      [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resend, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
+        if (cancelled(spec)) {
+            outcome.error = cancelledError(spec.url);
+            qCDebug(lcCloud) << "request cancelled:" << spec.url.toDisplayString(kShownUrlParts);
+            done(outcome);
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.toInt();
         if (!*timedOut && isRedirect(code) && reply->hasRawHeader("Location")) {
@@ -542,7 +609,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                 sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
                 return;
             }
-            QTimer::singleShot(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+            afterCloudPause(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+                if (cancelled(spec)) {
+                    done({std::nullopt, cancelledError(spec.url)});
+                    return;
+                }
                 // The time limit ran out while it could not leave: that is what the user hears.
                 if (deadline.hasExpired()) {
                     const CloudError error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,

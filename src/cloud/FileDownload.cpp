@@ -224,7 +224,7 @@ void FileDownload::onFinished()
         }
         m_reply = nullptr;
         m_pausedBeforeResend = true;
-        QTimer::singleShot(pause, this, [this] {
+        afterCloudPause(pause, this, [this] {
             if (!m_pausedBeforeResend)
                 return;
             m_pausedBeforeResend = false;

@@ -125,10 +125,12 @@ void sendPlainSession(const QString &url, const QJsonObject &parameters, int tim
 
 } // namespace
 
-void QVNet::Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure)
+void QVNet::Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                std::shared_ptr<HttpCancel> cancel)
 {
     HttpRequestSpec spec;
     spec.url = QUrl(url);
+    spec.cancel = std::move(cancel);
     if (!dict.isEmpty()) {
         QUrlQuery query(spec.url);
         for (auto it = dict.begin(); it != dict.end(); ++it)

@@ -230,7 +230,7 @@ void RecordFilesDownload::received(qsizetype index)
             return;
         }
         // A cancel meanwhile reports at once; nothing goes out after it.
-        QTimer::singleShot(pause, this, [this, index] {
+        afterCloudPause(pause, this, [this, index] {
             if (!m_reported)
                 sendRequest(index);
         });
