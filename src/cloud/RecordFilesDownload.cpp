@@ -62,7 +62,8 @@ struct RecordFilesDownload::Transfer
     QByteArray head;
     qint64 received = 0;
     // Sent again after its connection closed before any reply; one that cannot leave fails
-    // once that has gone on for as long as a transfer may receive nothing.
+    // after a few tries in a row (EarlyCloseResend::kMostSilentTries), or once that has gone
+    // on for as long as a transfer may receive nothing.
     EarlyCloseResend resend{kIdleTimeoutMs};
     bool tooLarge = false;
     std::optional<QString> refusal;
