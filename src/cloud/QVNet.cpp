@@ -95,9 +95,11 @@ void sendJsonBody(const QByteArray &method, const QString &url, const QJsonObjec
 }
 
 void sendPlainSession(const QString &url, const QJsonObject &parameters, int timeoutMs,
-                      QList<QPair<QByteArray, QByteArray>> headers, QVNet::Result result)
+                      QList<QPair<QByteArray, QByteArray>> headers, QVNet::Result result,
+                      std::shared_ptr<HttpCancel> cancel = {})
 {
     HttpRequestSpec spec;
+    spec.cancel = std::move(cancel);
     spec.method = "POST";
     spec.url = QUrl(url);
     spec.headers = std::move(headers);
@@ -162,11 +164,11 @@ void QVNet::PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Fa
     sendJsonBody("PUT", url, dict, true, std::move(succeed), std::move(failure));
 }
 
-void QVNet::POSTJSON(const QString &url, const QJsonObject &parameters, Result result)
+void QVNet::POSTJSON(const QString &url, const QJsonObject &parameters, Result result, std::shared_ptr<HttpCancel> cancel)
 {
     sendPlainSession(url, parameters, kPostJsonTimeoutMs,
                      {{"content-Type", "application/json"}, {"Accept", "application/json;charset=utf-8"}},
-                     std::move(result));
+                     std::move(result), std::move(cancel));
 }
 
 void QVNet::POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result)

@@ -58,6 +58,8 @@ public:
     // Where the certificate of a serial number is stored.
     static QString certificatePath(const QString &serialNumber);
 
-    static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result);
+    // `cancel`, when given, ends the request on the user's word (result gets "…：已取消").
+    static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result,
+                         std::shared_ptr<HttpCancel> cancel = {});
     static void POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result);
 };
