@@ -82,9 +82,10 @@ void sendClientRequest(HttpRequestSpec spec, QVNet::Succeed succeed, QVNet::Fail
 }
 
 void sendJsonBody(const QByteArray &method, const QString &url, const QJsonObject &dict, bool needAuth,
-                  QVNet::Succeed succeed, QVNet::Failure failure)
+                  QVNet::Succeed succeed, QVNet::Failure failure, std::shared_ptr<HttpCancel> cancel = {})
 {
     HttpRequestSpec spec;
+    spec.cancel = std::move(cancel);
     spec.method = method;
     spec.url = QUrl(url);
     spec.addHeader("Content-Type", "application/json");
@@ -149,9 +150,10 @@ void QVNet::Get(const QString &url, const QJsonObject &dict, Succeed succeed, Fa
     Get(url, dict, false, std::move(succeed), std::move(failure));
 }
 
-void QVNet::POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure)
+void QVNet::POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                 std::shared_ptr<HttpCancel> cancel)
 {
-    sendJsonBody("POST", url, dict, needAuth, std::move(succeed), std::move(failure));
+    sendJsonBody("POST", url, dict, needAuth, std::move(succeed), std::move(failure), std::move(cancel));
 }
 
 void QVNet::POST(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure)

@@ -38,7 +38,8 @@ public:
     static void Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
                     std::shared_ptr<HttpCancel> cancel = {});
     static void Get(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
-    static void POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure);
+    static void POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                     std::shared_ptr<HttpCancel> cancel = {});
     static void POST(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
     // Always with the token.
     static void PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);

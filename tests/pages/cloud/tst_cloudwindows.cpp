@@ -365,6 +365,46 @@ private slots:
         QVERIFY(!m_server->lastRequest(u"/change-page"_s));
     }
 
+    // The password change's wait has a Cancel too: it ends the request and the wait, and,
+    // since the platform may have taken the change, says so rather than nothing; no alert of
+    // success or failure follows.
+    void passwordChangeWaitCanBeCancelled()
+    {
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0})");
+        held.held = true;
+        m_server->setResponse(u"/api/base/BaseAccount/couldDataModifyPassword"_s, held);
+        const auto restore = qScopeGuard([this] { m_server->releaseHeld(); });
+        QStringList alerts;
+        ScopedModalRunner runner([&](QVBaseWindowController &window) {
+            alerts << dynamic_cast<QVAlertWndController &>(window).infoView()->text();
+            return 0;
+        });
+        QVCloundUser::sharedClient()->setUsername(u"li"_s);
+        QVModifyPasswordVC form;
+        form.loadWindowIfNeeded();
+        form.originPWTF()->setText(u"old"_s);
+        form.mewPWTF()->setText(u"new"_s);
+        form.mewPW2TF()->setText(u"new"_s);
+        form.buttonAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 1, TestSupport::kPatienceMs);
+        HudOverlay *spinner = nullptr;
+        for (HudOverlay *overlay : form.findChildren<HudOverlay *>()) {
+            if (overlay->mode() == HudOverlay::Mode::Spinner)
+                spinner = overlay;
+        }
+        QVERIFY(spinner && spinner->cancelButton());
+        spinner->cancelButton()->click();
+        QStringList notices;
+        for (HudOverlay *overlay : form.findChildren<HudOverlay *>()) {
+            if (overlay->mode() == HudOverlay::Mode::Text)
+                notices << overlay->detailsLabelText();
+        }
+        QCOMPARE(notices, QStringList{u"已取消：平台可能已经修改了密码"_s});
+        m_server->releaseHeld();
+        QTest::qWait(50);
+        QVERIFY(alerts.isEmpty());
+    }
+
 private:
     std::unique_ptr<LocalCloudServer> m_server;
     MemoryPasswordStore *m_store = nullptr;
