@@ -232,7 +232,8 @@ bool mayHold(const SecretForms::Units &units, SecretForms::Escape escape)
     return std::any_of(units.cbegin(), units.cend(), [introducer](const SecretForms::Unit &unit) { return unit.byte == introducer; });
 }
 
-// Two readings that agree byte for byte and character for character are one.
+// Two readings that agree byte for byte and character for character are read once. A 64-bit
+// fingerprint tells them apart; two different ones share it about once in 10^19 pairs.
 quint64 fingerprintOf(const SecretForms::Units &units)
 {
     quint64 hash = 14695981039346656037ULL;
