@@ -297,17 +297,17 @@ void QVDownloadManager::queueDownload(const TransferRecord &record)
     startQueued();
 }
 
-void QVDownloadManager::noteAnswered(const std::optional<CloudError> &failure)
+void QVDownloadManager::noteAnswered(bool unanswered, const std::optional<CloudError> &failure)
 {
-    // Only a failure for want of any answer in time counts; anything the server said (a
-    // file, a status, a refusal) shows that it answers.
-    if (!failure || failure->kind != CloudError::Kind::Timeout) {
+    // Only a failure for want of any answer counts; anything the server said (a file, a
+    // status, a refusal, a body cut short) shows that it answers.
+    if (!unanswered || !failure) {
         m_unansweredInARow = 0;
         return;
     }
     if (m_unansweredInARow == 0)
         m_unansweredReason = failure->message;
-    if (++m_unansweredInARow < kMostUnansweredInARow)
+    if (++m_unansweredInARow < kMostUnansweredInARow || m_queue.isEmpty())
         return;
     qCWarning(lcCloud) << "record sync:" << m_unansweredInARow << "records in a row got no answer; the"
                        << m_queue.size() << "waiting are not tried:" << m_unansweredReason;
@@ -357,7 +357,7 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
             running->files->deleteLater();
         const TransferRecord &record = running->record;
         if (!result.cancelled)
-            noteAnswered(result.folder.isEmpty() ? result.error : std::nullopt);
+            noteAnswered(result.folder.isEmpty() && result.unanswered, result.error);
         if (!result.folder.isEmpty()) {
             record->pdfUrl = result.folder;
             record->pdfFileName = result.folder;

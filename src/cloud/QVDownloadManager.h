@@ -40,13 +40,14 @@ public:
     enum ListIndex : qint64 { UploadList = 0, DownloadList = 1, CompleteList = 2 };
 
     static constexpr int kMaxConcurrentDownloads = 6;
-    // A server that takes record files and answers none: once this many records in a row
-    // failed for want of any answer within the idle time-out (each waited out, six at a
-    // time: two rounds of the slots, so that a round the stalled files of a server that
-    // answers the others took whole is not taken for one that answers nothing), with no
-    // record answered in between, the records still waiting are not tried (they fail at
-    // once, saying why) until a new sync or "start all". A slow answer that comes within the
-    // time-out, or any record answered, starts the count afresh.
+    // A server that answers no record file: once this many records in a row failed for want
+    // of any answer (nothing within the idle time-out, each waited out six at a time, or
+    // requests that never left; RecordFilesDownload::Result::unanswered), with no record
+    // answered in between, the records still waiting are not tried (they fail at once,
+    // saying why) until a new sync or "start all". Two rounds of the slots, so that a round
+    // taken whole by the stalled files of a server that answers the others is not taken for
+    // one that answers nothing. A slow answer that comes within the time-out, or any record
+    // answered, starts the count afresh.
     static constexpr int kMostUnansweredInARow = 12;
     static constexpr int kPageSize = 40;
     static constexpr const char *kFileListPath = "/api/device/DeviceCloudRecord/getFileList";
@@ -185,7 +186,7 @@ private:
     void finishDownload(const TransferRecord &record, DownloadOutcome outcome);
     void releaseSlot(const TransferRecord &record);
     // Counts a record's end for the unanswered run; past the bound, fails the waiting ones.
-    void noteAnswered(const std::optional<CloudError> &failure);
+    void noteAnswered(bool unanswered, const std::optional<CloudError> &failure);
     // Fails `record` without trying it: the server answers nothing (m_unanswered).
     void failUntried(const TransferRecord &record);
     // Stores the rows waiting, now or, while downloads go on, once more have come.

@@ -237,9 +237,9 @@ void RecordFilesDownload::received(qsizetype index)
         });
         return;
     }
-    const auto fail = [this, &transfer](const CloudError &error) {
+    const auto fail = [this, &transfer](const CloudError &error, bool unanswered = false) {
         transfer.sink->finish(false);
-        fileEnded(error);
+        fileEnded(error, unanswered);
     };
     if (transfer.tooLarge)
         return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
@@ -252,9 +252,10 @@ void RecordFilesDownload::received(qsizetype index)
     // cancelled reply here is one whose transfer time-out struck.
     const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;
     if (const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*reply))
-        return fail(CloudError::make(kind, reply->error(), *neverLeft));
+        return fail(CloudError::make(kind, reply->error(), *neverLeft), true);
     if (reply->error() != QNetworkReply::NoError && status == 0)
-        return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))));
+        return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))),
+                    kind == CloudError::Kind::Timeout);
     if (status < 200 || status > 299)
         return fail(CloudError::make(CloudError::Kind::HttpStatus, status,
                                      localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
@@ -314,22 +315,26 @@ void RecordFilesDownload::stopAll()
     }
 }
 
-void RecordFilesDownload::fileEnded(const std::optional<CloudError> &error)
+void RecordFilesDownload::fileEnded(const std::optional<CloudError> &error, bool unanswered)
 {
     if (m_reported)
         return;
     if (error) {
         qCWarning(lcCloud) << "record file download failed:" << error->message;
-        if (!m_firstError)
+        if (!m_firstError) {
             m_firstError = error;
+            m_firstErrorUnanswered = unanswered;
+        }
     }
     if (++m_ended < m_files.size())
         return;
     Result result;
-    if (m_firstError)
+    if (m_firstError) {
         result.error = m_firstError;
-    else
+        result.unanswered = m_firstErrorUnanswered;
+    } else {
         result.folder = m_folder;
+    }
     report(std::move(result));
 }
 

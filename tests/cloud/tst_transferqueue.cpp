@@ -643,20 +643,33 @@ private slots:
     void unansweredFilesEndTheSync_data()
     {
         QTest::addColumn<int>("unansweredEvery"); // every n-th record's files never answered
-        QTest::newRow("none answered") << 1;
-        QTest::newRow("a third unanswered") << 3;
+        QTest::addColumn<bool>("closing");        // unanswered: closed before TLS, not held
+        QTest::newRow("none answered") << 1 << false;
+        QTest::newRow("a third unanswered") << 3 << false;
+        QTest::newRow("files' host closes every connection before TLS") << 1 << true;
     }
     void unansweredFilesEndTheSync()
     {
         QFETCH(int, unansweredEvery);
+        QFETCH(bool, closing);
+        QTcpServer closer;
+        QVERIFY(closer.listen(QHostAddress::LocalHost));
+        connect(&closer, &QTcpServer::newConnection, &closer, [&closer] {
+            while (QTcpSocket *socket = closer.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        setCloudPauseClock([](int, std::function<void()> fire) { QTimer::singleShot(0, std::move(fire)); });
         constexpr int kRecords = QVDownloadManager::kPageSize; // one page: the list is asked first
         // The unanswered files on a server of their own, so that its held connections keep
         // no answered file waiting for a connection.
         LocalCloudServer stalling;
         QVERIFY(stalling.start());
         QList<QJsonObject> entries;
+        const QString unansweredBase = closing ? u"https://127.0.0.1:%1"_s.arg(closer.serverPort()) : stalling.baseUrl();
         for (int i = 0; i < kRecords; ++i)
-            entries.append(cloudEntry(i, twoFiles(i % unansweredEvery == 0 ? stalling.baseUrl() : m_server->baseUrl(), i)));
+            entries.append(cloudEntry(i, twoFiles(i % unansweredEvery == 0 ? unansweredBase : m_server->baseUrl(), i)));
         QSet<QString> tried;
         const auto file = [&tried](const CloudServerRequest &request, bool held) {
             tried.insert(queuedRecordOf(request));
@@ -675,6 +688,7 @@ private slots:
         setCloudTimeLimitCap(1500);
         const auto restore = qScopeGuard([&stalling] {
             setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            setCloudPauseClock({});
             stalling.releaseHeld();
         });
         QVDownloadManager manager;
@@ -691,6 +705,8 @@ private slots:
                 ++untried;
                 QVERIFY2(end.reasons.at(r).contains(u"/files/"_s), qPrintable(end.reasons.at(r)));
                 QVERIFY(!tried.contains(QString::number(i)));
+            } else if (closing) {
+                QVERIFY2(end.reasons.at(r).contains(u"请求没能发出"_s), qPrintable(end.reasons.at(r)));
             }
         }
         if (unansweredEvery == 1) {
