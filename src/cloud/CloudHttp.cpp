@@ -26,6 +26,8 @@ Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
 namespace {
 int g_timeLimitCap = 0;
 qint64 g_replyLimitCap = 0;
+// Set once the network is being ended: requests that end then start no others.
+bool g_networkEnding = false;
 // Failure texts name the address without its query or user part: some interfaces carry the
 // session token there, and these texts reach the log and the user.
 constexpr QUrl::FormattingOptions kShownUrlParts = QUrl::RemoveQuery | QUrl::RemoveUserInfo;
@@ -51,6 +53,7 @@ QList<QPointer<QNetworkAccessManager>> &liveManagers()
 // thread is told to stop; then the replies and managers are deleted, the shared one last.
 void endCloudNetwork()
 {
+    g_networkEnding = true;
     QList<QPointer<QNetworkAccessManager>> managers = std::exchange(liveManagers(), {});
     std::reverse(managers.begin(), managers.end());
     for (const QPointer<QNetworkAccessManager> &manager : std::as_const(managers)) {
@@ -183,14 +186,118 @@ void countEnd(QNetworkReply *reply)
 
 } // namespace
 
+namespace {
+
+struct ConnectionWait
+{
+    QPointer<QObject> context;
+    std::function<void()> send;
+};
+
+// The counted requests running to one server, and the bulk requests waiting for room there.
+struct ServerConnections
+{
+    int running = 0;
+    QList<ConnectionWait> waiting;
+    bool wakeQueued = false;
+};
+
+// By server (serverOf). Main thread only, as the replies are.
+QHash<QString, ServerConnections> &serverConnections()
+{
+    static QHash<QString, ServerConnections> connections;
+    return connections;
+}
+
+// A bulk request leaves one of Qt's connections to the others.
+constexpr int kBulkConnectionsPerServer = kCloudConnectionsPerServer - 1;
+
+void forgetIfIdle(const QString &server)
+{
+    const auto it = serverConnections().find(server);
+    if (it != serverConnections().end() && it->running <= 0 && it->waiting.isEmpty())
+        serverConnections().erase(it);
+}
+
+// Sends the requests waiting for `server` while there is room for them.
+void startWaiting(const QString &server)
+{
+    if (const auto it = serverConnections().find(server); it != serverConnections().end())
+        it->wakeQueued = false;
+    for (;;) {
+        // Looked up again each time: a request sent is counted, which may move the entries.
+        const auto it = serverConnections().find(server);
+        if (it == serverConnections().end() || it->waiting.isEmpty() || it->running >= kBulkConnectionsPerServer)
+            break;
+        const ConnectionWait wait = it->waiting.takeFirst();
+        if (wait.context)
+            wait.send();
+    }
+    forgetIfIdle(server);
+}
+
+} // namespace
+
+void countCloudRequest(QNetworkReply *reply)
+{
+    const QString server = serverOf(reply->url());
+    ++serverConnections()[server].running;
+    auto counted = std::make_shared<bool>(true);
+    const auto ended = [server, counted] {
+        if (!std::exchange(*counted, false))
+            return;
+        const auto it = serverConnections().find(server);
+        if (it == serverConnections().end())
+            return;
+        --it->running;
+        if (it->waiting.isEmpty()) {
+            forgetIfIdle(server);
+            return;
+        }
+        if (g_networkEnding || it->wakeQueued || !QCoreApplication::instance())
+            return;
+        // From the event loop: the ended request's own handlers run first, and the next
+        // requests do not start inside them.
+        it->wakeQueued = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [server] { startWaiting(server); });
+    };
+    QObject::connect(reply, &QNetworkReply::finished, reply, ended);
+    // A reply deleted unfinished (the network ending) frees its connection too.
+    QObject::connect(reply, &QObject::destroyed, ended);
+}
+
+int cloudRequestsRunning(const QUrl &url)
+{
+    const auto it = serverConnections().constFind(serverOf(url));
+    return it == serverConnections().cend() ? 0 : it->running;
+}
+
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send)
+{
+    const QString server = serverOf(url);
+    ServerConnections &connections = serverConnections()[server];
+    if (!connections.waiting.isEmpty() || connections.running >= kBulkConnectionsPerServer) {
+        connections.waiting.append({QPointer<QObject>(context), std::move(send)});
+        return;
+    }
+    send();
+    forgetIfIdle(server);
+}
+
 EarlyCloseResend::EarlyCloseResend(int silentLimitMs)
     : m_silentLimitMs(silentLimitMs)
 {
 }
 
+void EarlyCloseResend::waitsForConnection(const QUrl &url)
+{
+    m_serverActivityBeforeWait = serverActivity().value(serverOf(url));
+}
+
 void EarlyCloseResend::watch(QNetworkReply *reply)
 {
-    m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
+    m_serverActivityAtAttempt = std::exchange(m_serverActivityBeforeWait, std::nullopt)
+                                    .value_or(serverActivity().value(serverOf(reply->url())));
     reply->setProperty(kWatchedProperty, true);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] {
         reply->setProperty(kRequestSentProperty, true);
@@ -525,6 +632,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
             // Nothing will say whether it left: it is taken to have left, and goes out once more at most.
             resend.takeAsSent(reply);
         }
+        countCloudRequest(reply);
     }
 
     if (spec.cancel)

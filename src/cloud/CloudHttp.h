@@ -124,6 +124,11 @@ public:
     // has taken from this client so far. Called on each reply as it is made, before the event
     // loop runs again.
     void watch(QNetworkReply *reply);
+    // For a request that first waits for a connection of its own (whenCloudConnectionFree):
+    // notes what its server has taken so far, before the wait. What the server takes while
+    // the request waits shows, as it would while the request waited in Qt's own queue, that
+    // the server takes requests; watch() then keeps this note.
+    void waitsForConnection(const QUrl &url);
     // For a reply Qt never reports as sent (a custom request, which goes with an upload
     // device): taken to have left.
     void takeAsSent(QNetworkReply *reply);
@@ -147,6 +152,7 @@ public:
 private:
     int m_silentLimitMs;
     quint64 m_serverActivityAtAttempt = 0;
+    std::optional<quint64> m_serverActivityBeforeWait;
     int m_silentFailures = 0; // in a row
     QDeadlineTimer m_silentUntil;
     bool m_resentAfterSending = false;
@@ -157,6 +163,28 @@ private:
 // (setCloudPauseClock: it is given each pause and the call that ends it); none set, a timer.
 void afterCloudPause(int ms, QObject *context, std::function<void()> then);
 void setCloudPauseClock(std::function<void(int ms, std::function<void()> fire)> clock);
+
+// Qt opens at most this many connections to one server (per manager, over HTTP/1.1) and
+// keeps any further request in a queue of its own, where the request's transfer time-out
+// (QNetworkRequest::setTransferTimeout) already runs: a request queued behind stalled ones
+// would fail as if the server had sent nothing, though it never reached the server.
+constexpr int kCloudConnectionsPerServer = 6;
+
+// Counts `reply`, a request on cloudNetworkAccessManager(), as taking a connection to its
+// server (scheme, host, port) until it ends. Every request of that manager is counted, so
+// that requests waiting in whenCloudConnectionFree see all that holds the server's
+// connections. Main thread.
+void countCloudRequest(QNetworkReply *reply);
+// The requests counted (countCloudRequest) as running to `url`'s server.
+int cloudRequestsRunning(const QUrl &url);
+// For the many requests of a bulk download (record files): runs `send` at once when fewer
+// than kCloudConnectionsPerServer - 1 counted requests run to `url`'s server and no earlier
+// one waits, otherwise once enough of them have ended, in the order asked; never once
+// `context` is gone. So Qt is never handed more of them than it opens connections for, their
+// time-outs run only while they are on a connection, and one connection stays free for the
+// other requests (a page of the list, a login), which never wait behind stalled files.
+// `send` makes one counted request to that server, or none (when what it was for has ended).
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send);
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.

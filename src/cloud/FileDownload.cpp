@@ -124,6 +124,7 @@ void FileDownload::sendRequest()
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
     m_resend.watch(m_reply);
+    countCloudRequest(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);

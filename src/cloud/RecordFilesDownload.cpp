@@ -132,7 +132,19 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
-    sendRequest(index);
+    requestFile(index);
+}
+
+void RecordFilesDownload::requestFile(qsizetype index)
+{
+    // A record's files, and the other records', wait here for a connection rather than in
+    // Qt's queue, where their time-out would run before they were sent.
+    const QUrl url(m_files.at(index).fileUrl);
+    m_transfers.at(index)->resend.waitsForConnection(url);
+    whenCloudConnectionFree(url, this, [this, index] {
+        if (!m_reported)
+            sendRequest(index);
+    });
 }
 
 void RecordFilesDownload::sendRequest(qsizetype index)
@@ -143,6 +155,7 @@ void RecordFilesDownload::sendRequest(qsizetype index)
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     transfer.resend.watch(reply);
+    countCloudRequest(reply);
     transfer.reply = reply;
     // Qt stops fetching while this much waits in the reply, so a disk slower than the network
     // holds the rest back at the server rather than in memory. A file that fits in it whole
@@ -227,13 +240,13 @@ void RecordFilesDownload::received(qsizetype index)
                          << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)") << address;
         const int pause = transfer.resend.pauseMs();
         if (pause == 0) {
-            sendRequest(index);
+            requestFile(index);
             return;
         }
         // A cancel meanwhile reports at once; nothing goes out after it.
         afterCloudPause(pause, this, [this, index] {
             if (!m_reported)
-                sendRequest(index);
+                requestFile(index);
         });
         return;
     }

@@ -73,6 +73,9 @@ private:
     struct Transfer;
 
     void startFile(qsizetype index);
+    // Sends the GET of a started file once a connection to its server is free for it
+    // (whenCloudConnectionFree).
+    void requestFile(qsizetype index);
     // Sends the GET of a started file.
     void sendRequest(qsizetype index);
     // The first bytes of the file, kept to tell what it is: peeked before they are read.

@@ -233,8 +233,9 @@ private slots:
     }
 
     // One record's file is cut short (3,000 of 100,000 bytes, then the connection closes)
-    // while other records' files and the next page wait for a connection: that record fails,
-    // and the sync goes on to fetch every later page and record. The waiting is made sure of:
+    // while other records' files wait for a connection (the next page takes the one files
+    // leave free): that record fails, and the sync goes on to fetch every later page and
+    // record. The waiting is made sure of:
     // the other files are held until the cut has ended its record, and the connection is
     // closed only once the other requests are out, after its 3,000 bytes went.
     void cutFileFailsOnlyItsRecord()
@@ -268,8 +269,9 @@ private slots:
             QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
             QSignalSpy messages(&manager, &QVDownloadManager::message);
             manager.downloadCloundFiles();
-            // Six connections busy: the cut file, and five held (one after record 0's other file).
-            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 5, TestSupport::kPatienceMs);
+            // The five connections files may take busy: the cut file, and four held (one after
+            // record 0's other file).
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), kCloudConnectionsPerServer - 2, TestSupport::kPatienceMs);
             QTRY_COMPARE_WITH_TIMEOUT(m_server->heldOpenCount(), 1, TestSupport::kPatienceMs);
             m_server->closeHeldOpen();
             const auto cutEnded = [&finished] {
@@ -720,6 +722,53 @@ private slots:
             QCOMPARE(untried, 0);
             QCOMPARE(end.remaining.size(), (kRecords + unansweredEvery - 1) / unansweredEvery);
         }
+    }
+
+    // Files the server holds unanswered, on the same server as the list and the other files:
+    // a request waiting behind them for a connection is not failed for want of an answer it
+    // was never asked for, nor counted as unanswered. Only the held records fail, each told
+    // of a file of its own that the server got; every other record arrives, the second page
+    // of the list is read, and nothing is given up untried.
+    void heldFilesKeepNoOtherRequestWaiting()
+    {
+        constexpr int kRecords = QVDownloadManager::kPageSize + 8;
+        constexpr int kHeldEvery = 4;
+        QList<QJsonObject> entries;
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        QSet<QString> arrived; // the files the server got
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath)
+                return listPage(entries, request.query.queryItemValue(u"pageNum"_s).toInt());
+            arrived.insert(request.path);
+            CloudServerResponse answer;
+            answer.contentType = "application/octet-stream";
+            answer.body = "%PDF-1.4 " + request.path.toUtf8();
+            answer.held = queuedRecordOf(request).toInt() % kHeldEvery == 0;
+            return answer;
+        });
+        setCloudTimeLimitCap(1500);
+        const auto restore = qScopeGuard([this] {
+            setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            m_server->releaseHeld();
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, kRecords);
+        QVERIFY2(!end.unlistedFromPage, qPrintable(end.unlistedReason));
+        for (qsizetype r = 0; r < end.remaining.size(); ++r) {
+            const int i = end.remaining.at(r)->ID.toInt() - 1000;
+            const QString &reason = end.reasons.at(r);
+            QVERIFY2(i % kHeldEvery == 0, qPrintable(u"R%1, answered at once, failed: %2"_s.arg(i).arg(reason)));
+            const bool toldOfOwnFile = std::any_of(arrived.cbegin(), arrived.cend(), [&](const QString &path) {
+                return path.startsWith(u"/files/%1/"_s.arg(i)) && reason.contains(path);
+            });
+            QVERIFY2(toldOfOwnFile, qPrintable(u"R%1: %2"_s.arg(i).arg(reason)));
+        }
+        QCOMPARE(end.remaining.size(), (kRecords + kHeldEvery - 1) / kHeldEvery);
     }
 
     // The closing message of a sync whose records failed reads right for one record and for
