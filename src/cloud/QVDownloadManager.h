@@ -41,13 +41,13 @@ public:
 
     static constexpr int kMaxConcurrentDownloads = 6;
     // A server that answers no record file: once this many records in a row failed for want
-    // of any answer (nothing within the idle time-out, each waited out six at a time, or
-    // requests that never left; RecordFilesDownload::Result::unanswered), with no record
-    // answered in between, the records still waiting are not tried (they fail at once,
-    // saying why) until a new sync or "start all". Two rounds of the slots, so that a round
-    // taken whole by the stalled files of a server that answers the others is not taken for
-    // one that answers nothing. A slow answer that comes within the time-out, or any record
-    // answered, starts the count afresh.
+    // of any answer (nothing within the idle time-out, each waited out on a connection of its
+    // own, whenCloudConnectionFree; or requests that never left:
+    // RecordFilesDownload::Result::unanswered), with no record answered in between, the
+    // records still waiting are not tried (they fail at once, saying why) until a new sync or
+    // "start all". Two rounds of the slots, so that a round taken whole by the stalled files
+    // of a server that answers the others is not taken for one that answers nothing. A slow
+    // answer that comes within the time-out, or any record answered, starts the count afresh.
     static constexpr int kMostUnansweredInARow = 12;
     static constexpr int kPageSize = 40;
     static constexpr const char *kFileListPath = "/api/device/DeviceCloudRecord/getFileList";
