@@ -26,6 +26,8 @@ Q_LOGGING_CATEGORY(lcCloud, "corvane.cloud")
 namespace {
 int g_timeLimitCap = 0;
 qint64 g_replyLimitCap = 0;
+// Set once the network is being ended: requests that end then start no others.
+bool g_networkEnding = false;
 // Failure texts name the address without its query or user part: some interfaces carry the
 // session token there, and these texts reach the log and the user.
 constexpr QUrl::FormattingOptions kShownUrlParts = QUrl::RemoveQuery | QUrl::RemoveUserInfo;
@@ -51,6 +53,7 @@ QList<QPointer<QNetworkAccessManager>> &liveManagers()
 // thread is told to stop; then the replies and managers are deleted, the shared one last.
 void endCloudNetwork()
 {
+    g_networkEnding = true;
     QList<QPointer<QNetworkAccessManager>> managers = std::exchange(liveManagers(), {});
     std::reverse(managers.begin(), managers.end());
     for (const QPointer<QNetworkAccessManager> &manager : std::as_const(managers)) {
@@ -183,14 +186,118 @@ void countEnd(QNetworkReply *reply)
 
 } // namespace
 
+namespace {
+
+struct ConnectionWait
+{
+    QPointer<QObject> context;
+    std::function<void()> send;
+};
+
+// The counted requests running to one server, and the bulk requests waiting for room there.
+struct ServerConnections
+{
+    int running = 0;
+    QList<ConnectionWait> waiting;
+    bool wakeQueued = false;
+};
+
+// By server (serverOf). Main thread only, as the replies are.
+QHash<QString, ServerConnections> &serverConnections()
+{
+    static QHash<QString, ServerConnections> connections;
+    return connections;
+}
+
+// A bulk request leaves one of Qt's connections to the others.
+constexpr int kBulkConnectionsPerServer = kCloudConnectionsPerServer - 1;
+
+void forgetIfIdle(const QString &server)
+{
+    const auto it = serverConnections().find(server);
+    if (it != serverConnections().end() && it->running <= 0 && it->waiting.isEmpty())
+        serverConnections().erase(it);
+}
+
+// Sends the requests waiting for `server` while there is room for them.
+void startWaiting(const QString &server)
+{
+    if (const auto it = serverConnections().find(server); it != serverConnections().end())
+        it->wakeQueued = false;
+    for (;;) {
+        // Looked up again each time: a request sent is counted, which may move the entries.
+        const auto it = serverConnections().find(server);
+        if (it == serverConnections().end() || it->waiting.isEmpty() || it->running >= kBulkConnectionsPerServer)
+            break;
+        const ConnectionWait wait = it->waiting.takeFirst();
+        if (wait.context)
+            wait.send();
+    }
+    forgetIfIdle(server);
+}
+
+} // namespace
+
+void countCloudRequest(QNetworkReply *reply)
+{
+    const QString server = serverOf(reply->url());
+    ++serverConnections()[server].running;
+    auto counted = std::make_shared<bool>(true);
+    const auto ended = [server, counted] {
+        if (!std::exchange(*counted, false))
+            return;
+        const auto it = serverConnections().find(server);
+        if (it == serverConnections().end())
+            return;
+        --it->running;
+        if (it->waiting.isEmpty()) {
+            forgetIfIdle(server);
+            return;
+        }
+        if (g_networkEnding || it->wakeQueued || !QCoreApplication::instance())
+            return;
+        // From the event loop: the ended request's own handlers run first, and the next
+        // requests do not start inside them.
+        it->wakeQueued = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [server] { startWaiting(server); });
+    };
+    QObject::connect(reply, &QNetworkReply::finished, reply, ended);
+    // A reply deleted unfinished (the network ending) frees its connection too.
+    QObject::connect(reply, &QObject::destroyed, ended);
+}
+
+int cloudRequestsRunning(const QUrl &url)
+{
+    const auto it = serverConnections().constFind(serverOf(url));
+    return it == serverConnections().cend() ? 0 : it->running;
+}
+
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send)
+{
+    const QString server = serverOf(url);
+    ServerConnections &connections = serverConnections()[server];
+    if (!connections.waiting.isEmpty() || connections.running >= kBulkConnectionsPerServer) {
+        connections.waiting.append({QPointer<QObject>(context), std::move(send)});
+        return;
+    }
+    send();
+    forgetIfIdle(server);
+}
+
 EarlyCloseResend::EarlyCloseResend(int silentLimitMs)
     : m_silentLimitMs(silentLimitMs)
 {
 }
 
+void EarlyCloseResend::waitsForConnection(const QUrl &url)
+{
+    m_serverActivityBeforeWait = serverActivity().value(serverOf(url));
+}
+
 void EarlyCloseResend::watch(QNetworkReply *reply)
 {
-    m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
+    m_serverActivityAtAttempt = std::exchange(m_serverActivityBeforeWait, std::nullopt)
+                                    .value_or(serverActivity().value(serverOf(reply->url())));
     reply->setProperty(kWatchedProperty, true);
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] {
         reply->setProperty(kRequestSentProperty, true);
@@ -224,6 +331,9 @@ bool EarlyCloseResend::allows(const QNetworkReply &reply)
             m_silentUntil = QDeadlineTimer(cappedCloudTimeLimit(m_silentLimitMs));
         else if (m_silentUntil.hasExpired())
             return false;
+        // This failure ends it: the server has refused it often enough, taking nothing else.
+        if (m_silentFailures + 1 >= kMostSilentTries)
+            return false;
         ++m_silentFailures;
         return true;
     }
@@ -237,7 +347,34 @@ int EarlyCloseResend::pauseMs() const
 {
     if (m_silentFailures <= kImmediateSilentResends)
         return 0;
-    return std::min((m_silentFailures - kImmediateSilentResends) * kSilentPauseStepMs, kMostSilentPauseMs);
+    const int doublings = std::min(m_silentFailures - kImmediateSilentResends - 1, 16);
+    return std::min(kFirstSilentPauseMs << doublings, kMostSilentPauseMs);
+}
+
+namespace {
+std::function<void(int, std::function<void()>)> &pauseClock()
+{
+    static std::function<void(int, std::function<void()>)> clock;
+    return clock;
+}
+} // namespace
+
+void setCloudPauseClock(std::function<void(int ms, std::function<void()> fire)> clock)
+{
+    pauseClock() = std::move(clock);
+}
+
+void afterCloudPause(int ms, QObject *context, std::function<void()> then)
+{
+    if (!pauseClock()) {
+        QTimer::singleShot(ms, context, std::move(then));
+        return;
+    }
+    QPointer<QObject> guard(context);
+    pauseClock()(ms, [guard, then = std::move(then)] {
+        if (guard)
+            then();
+    });
 }
 
 std::optional<QString> EarlyCloseResend::neverLeftText(const QNetworkReply &reply)
@@ -251,6 +388,20 @@ QString EarlyCloseResend::neverLeftText(const QUrl &url)
 {
     return localizedFormat(QStringLiteral("%@：请求没能发出：服务器一再在请求发出之前关闭连接，其间也没有接受本机的其他请求"),
                            {url.toDisplayString(kShownUrlParts)});
+}
+
+void HttpCancel::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    if (m_running && m_running->isRunning())
+        m_running->abort();
+}
+
+void HttpCancel::attach(QNetworkReply *reply)
+{
+    m_running = reply;
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -414,6 +565,17 @@ bool isStatusError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolInvalidOperationError;
 }
 
+bool cancelled(const HttpRequestSpec &spec)
+{
+    return spec.cancel && spec.cancel->isCancelled();
+}
+
+CloudError cancelledError(const QUrl &url)
+{
+    return CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
+                            localizedFormat(QStringLiteral("%@：已取消"), {url.toDisplayString(kShownUrlParts)}));
+}
+
 void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome outcome)
 {
     QTimer::singleShot(0, cloudNetworkAccessManager(),
@@ -424,6 +586,10 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
 void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
                   int redirectsLeft, EarlyCloseResend resend)
 {
+    if (cancelled(spec)) {
+        deliverLater(std::move(done), {std::nullopt, cancelledError(spec.url)});
+        return;
+    }
     const QString scheme = spec.url.scheme();
     if (!spec.url.isValid() || spec.url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
@@ -466,8 +632,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
             // Nothing will say whether it left: it is taken to have left, and goes out once more at most.
             resend.takeAsSent(reply);
         }
+        countCloudRequest(reply);
     }
 
+    if (spec.cancel)
+        spec.cancel->attach(reply);
     auto timedOut = std::make_shared<bool>(false);
     auto *timer = new QTimer(reply);
     timer->setSingleShot(true);
@@ -503,6 +672,12 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                      [reply, timedOut, body, tooLarge, limit, spec, deadline, redirectsLeft, resend, done = std::move(done)]() mutable {
         reply->deleteLater();
         HttpOutcome outcome;
+        if (cancelled(spec)) {
+            outcome.error = cancelledError(spec.url);
+            qCDebug(lcCloud) << "request cancelled:" << spec.url.toDisplayString(kShownUrlParts);
+            done(outcome);
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.toInt();
         if (!*timedOut && isRedirect(code) && reply->hasRawHeader("Location")) {
@@ -542,7 +717,11 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                 sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
                 return;
             }
-            QTimer::singleShot(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+            afterCloudPause(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
+                if (cancelled(spec)) {
+                    done({std::nullopt, cancelledError(spec.url)});
+                    return;
+                }
                 // The time limit ran out while it could not leave: that is what the user hears.
                 if (deadline.hasExpired()) {
                     const CloudError error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,

@@ -5,15 +5,18 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QNetworkReply>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
+class QObject;
 
 // The one network access manager of the cloud client. It lives on the main thread, where
 // every request is started and every completion delivered.
@@ -21,6 +24,23 @@ QNetworkAccessManager *cloudNetworkAccessManager();
 
 // The most redirects one request follows, in sendHttp and in the downloads Qt redirects.
 constexpr int kCloudMaxRedirects = 5;
+
+// Ends a request from outside, for a wait the user may cancel: the exchange running is
+// aborted, a pause before it goes out again ends, and nothing more goes out; the request ends
+// once with a cancelled error ("…：已取消"). Main thread; a request sent after cancel() ends
+// at once.
+class HttpCancel
+{
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    // The exchange running for the request (sendHttp's own use).
+    void attach(QNetworkReply *reply);
+
+private:
+    bool m_cancelled = false;
+    QPointer<QNetworkReply> m_running;
+};
 
 struct HttpRequestSpec
 {
@@ -32,6 +52,8 @@ struct HttpRequestSpec
     // The most a reply body may bring. A reply announcing more is refused before its body is
     // read, one sending more is cut off once it passes the bound.
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
+    // Optional: ends the request on the user's word.
+    std::shared_ptr<HttpCancel> cancel;
 
     static constexpr qint64 kDefaultMaxReplyBytes = qint64(32) * 1024 * 1024;
 
@@ -69,28 +91,30 @@ bool closedBeforeReply(const QNetworkReply &reply);
 // again. Qt fails every request waiting for a connection to a server when one connection to
 // it is closed under a reply (a file cut short, a request closed unanswered), and over HTTPS
 // also the request of a connection closed during its handshake; none of those left, so they
-// go out again each time, as often as it happens, and are not counted against anything: at
-// a high rate of cuts a request waiting behind many files meets dozens of them, and a sync
-// would otherwise fail records, and pages of its list, whose requests never reached the
-// server. A failure after which some request to that server left or ended since this one
-// last went out (the server is taking requests; a cut request pays with its own single
-// resend) starts the count afresh. Failures with nothing of the server's in between (a
-// server that closes every connection before a request can leave, or nearly every one) go
-// out again at once kImmediateSilentResends times in a row, then after a pause that grows
-// with each (pauseMs), and once they have gone on for the request's time limit it fails,
-// saying so (neverLeftText). A request that
-// left and was closed unanswered goes out once more: it changes nothing at the server, and a
-// server closing at its idle time-out meets requests by chance. A request with a body never
-// uses this: it may have been received.
+// go out again each time, and are not counted against anything while the server takes other
+// requests: at a high rate of cuts a request waiting behind many files meets dozens of them,
+// and a sync would otherwise fail records, and pages of its list, whose requests never
+// reached the server. A failure after which some request to that server left or ended since
+// this one last went out (the server is taking requests; a cut request pays with its own
+// single resend) starts the count afresh. Failures with nothing of the server's in between
+// (a server that closes every connection before a request can leave) go out again at once a
+// few times, then after growing pauses (pauseMs); the kMostSilentTries-th in a row ends the
+// request, saying so (neverLeftText), as does the request's time limit if it comes first. A
+// request that left and was closed unanswered goes out once more: it changes nothing at the
+// server, and a server closing at its idle time-out meets requests by chance. A request with
+// a body never uses this: it may have been received.
 class EarlyCloseResend
 {
 public:
     // A request that failed unsent with nothing of its server's in between goes out again at
-    // once this many times in a row (at seven cuts in eight it takes eight tries on average),
-    // then after a pause this much longer for each further one, up to the most.
-    static constexpr int kImmediateSilentResends = 8;
-    static constexpr int kSilentPauseStepMs = 20;
-    static constexpr int kMostSilentPauseMs = 500;
+    // once this many times in a row, then after a pause that doubles from the first, up to
+    // the most; its kMostSilentTries-th such failure ends it. The user hears of a server that
+    // takes no connection within a few seconds, and a server that drops a connection now and
+    // then, or restarts, is waited for that long.
+    static constexpr int kImmediateSilentResends = 3;
+    static constexpr int kFirstSilentPauseMs = 250;
+    static constexpr int kMostSilentPauseMs = 2000;
+    static constexpr int kMostSilentTries = 8;
 
     // `silentLimitMs`: how long unsent failures with nothing of the server's in between may go
     // on before the request fails (shortened by the time-limit cap, setCloudTimeLimitCap).
@@ -100,6 +124,11 @@ public:
     // has taken from this client so far. Called on each reply as it is made, before the event
     // loop runs again.
     void watch(QNetworkReply *reply);
+    // For a request that first waits for a connection of its own (whenCloudConnectionFree):
+    // notes what its server has taken so far, before the wait. What the server takes while
+    // the request waits shows, as it would while the request waited in Qt's own queue, that
+    // the server takes requests; watch() then keeps this note.
+    void waitsForConnection(const QUrl &url);
     // For a reply Qt never reports as sent (a custom request, which goes with an upload
     // device): taken to have left.
     void takeAsSent(QNetworkReply *reply);
@@ -123,10 +152,39 @@ public:
 private:
     int m_silentLimitMs;
     quint64 m_serverActivityAtAttempt = 0;
+    std::optional<quint64> m_serverActivityBeforeWait;
     int m_silentFailures = 0; // in a row
     QDeadlineTimer m_silentUntil;
     bool m_resentAfterSending = false;
 };
+
+// Runs `then` on the main thread after a pause of `ms` before a request goes out again, unless
+// `context` is gone by then. Tests hand the pauses to a clock of their own
+// (setCloudPauseClock: it is given each pause and the call that ends it); none set, a timer.
+void afterCloudPause(int ms, QObject *context, std::function<void()> then);
+void setCloudPauseClock(std::function<void(int ms, std::function<void()> fire)> clock);
+
+// Qt opens at most this many connections to one server (per manager, over HTTP/1.1) and
+// keeps any further request in a queue of its own, where the request's transfer time-out
+// (QNetworkRequest::setTransferTimeout) already runs: a request queued behind stalled ones
+// would fail as if the server had sent nothing, though it never reached the server.
+constexpr int kCloudConnectionsPerServer = 6;
+
+// Counts `reply`, a request on cloudNetworkAccessManager(), as taking a connection to its
+// server (scheme, host, port) until it ends. Every request of that manager is counted, so
+// that requests waiting in whenCloudConnectionFree see all that holds the server's
+// connections. Main thread.
+void countCloudRequest(QNetworkReply *reply);
+// The requests counted (countCloudRequest) as running to `url`'s server.
+int cloudRequestsRunning(const QUrl &url);
+// For the many requests of a bulk download (record files): runs `send` at once when fewer
+// than kCloudConnectionsPerServer - 1 counted requests run to `url`'s server and no earlier
+// one waits, otherwise once enough of them have ended, in the order asked; never once
+// `context` is gone. So Qt is never handed more of them than it opens connections for, their
+// time-outs run only while they are on a connection, and one connection stays free for the
+// other requests (a page of the list, a login), which never wait behind stalled files.
+// `send` makes one counted request to that server, or none (when what it was for has ended).
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send);
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.

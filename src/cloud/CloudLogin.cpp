@@ -2,6 +2,7 @@
 
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudReplyCode.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVNet.h"
@@ -89,7 +90,7 @@ Result readReply(const QJsonValue &reply)
 }
 
 void loginWithUserName(const QString &name, const QString &password, bool autoLogin, bool isSave,
-                       std::function<void(const Result &)> done)
+                       std::function<void(const Result &)> done, std::shared_ptr<HttpCancel> cancel)
 {
     QVCloundUser *user = QVCloundUser::sharedClient();
     user->setUsername(name);
@@ -99,9 +100,18 @@ void loginWithUserName(const QString &name, const QString &password, bool autoLo
                            {QStringLiteral("loginType"), QStringLiteral("4")}};
     const QString url = CloudHosts::shared().platformBase() + QStringLiteral("/api/base/BaseAccount/login");
     QVNet::POSTJSON(url, body,
-                    [autoLogin, isSave, done = std::move(done)](bool ok, const QJsonValue &reply,
-                                                                const std::optional<CloudError> &error) {
+                    [autoLogin, isSave, cancel, done = std::move(done)](bool ok, const QJsonValue &reply,
+                                                                        const std::optional<CloudError> &error) {
                         Result result;
+                        if (cancel && cancel->isCancelled()) {
+                            // Whatever came, the user gave the login up: nothing is stored.
+                            result = {Result::Outcome::RequestFailed, kRequestFailed,
+                                      error ? error->message : QStringLiteral("cancelled")};
+                            qCInfo(lcCloud) << "cloud login cancelled";
+                            if (done)
+                                done(result);
+                            return;
+                        }
                         if (!ok) {
                             // A login the platform sent elsewhere is not "request failed": the
                             // user is told where it was sent, since nothing else explains it.
@@ -119,7 +129,8 @@ void loginWithUserName(const QString &name, const QString &password, bool autoLo
                         }
                         if (done)
                             done(result);
-                    });
+                    },
+                    std::move(cancel));
 }
 
 QString platformPage(const QString &path)

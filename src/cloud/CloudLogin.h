@@ -6,7 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class HttpCancel;
 
 // The cloud login without its window: the request, the reading of the reply, what a login
 // stores, and the logout.
@@ -34,9 +37,11 @@ Result readReply(const QJsonValue &reply);
 // password. On success the session gets the token and session id, the settings "token" and
 // "JSESSIONID"; a login from the form (autoLogin false) also stores "isSave" and "name",
 // and the password in the password store when isSave is on (forgetting it when off).
-// "c-login" is posted after a success. `done` runs once on the main thread.
+// "c-login" is posted after a success. `done` runs once on the main thread. `cancel`, when
+// given, lets the user end the wait: the request is aborted, nothing is stored or posted,
+// and `done` gets a failed result (the caller that cancelled says nothing more).
 void loginWithUserName(const QString &name, const QString &password, bool autoLogin, bool isSave,
-                       std::function<void(const Result &)> done);
+                       std::function<void(const Result &)> done, std::shared_ptr<HttpCancel> cancel = {});
 
 // The address of a platform page ("/user/register", "/user/recover", ...).
 QString platformPage(const QString &path);

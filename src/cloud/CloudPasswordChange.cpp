@@ -3,6 +3,7 @@
 #include "cloud/CloudCredentials.h"
 #include "cloud/CloudError.h"
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudLogin.h"
 #include "cloud/CloudReplyCode.h"
 #include "cloud/QVNet.h"
@@ -30,7 +31,7 @@ std::optional<QString> check(const Form &form)
     return std::nullopt;
 }
 
-void submit(const Form &form, std::function<void(Outcome, const QString &)> done)
+void submit(const Form &form, std::function<void(Outcome, const QString &)> done, std::shared_ptr<HttpCancel> cancel)
 {
     const QString url =
         CloudHosts::shared().platformBase() + QStringLiteral("/api/base/BaseAccount/couldDataModifyPassword");
@@ -55,7 +56,8 @@ void submit(const Form &form, std::function<void(Outcome, const QString &)> done
         [finish](const CloudError &error) {
             (*finish)(error.kind == CloudError::Kind::Redirected ? Outcome::Redirected : Outcome::RequestFailed,
                       error.message);
-        });
+        },
+        std::move(cancel));
 }
 
 } // namespace CloudPasswordChange

@@ -3,7 +3,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class HttpCancel;
 
 // Changing the cloud password without its window.
 namespace CloudPasswordChange {
@@ -33,6 +36,9 @@ enum class Outcome {
 // stores "name", the new password when "isSave" is on, and starts the automatic login with
 // the new password. `done` runs once on the main thread with the outcome and the reason of a
 // failure (for the log; for the user after Redirected).
-void submit(const Form &form, std::function<void(Outcome, const QString &detail)> done);
+// `cancel`, when given, lets the user end the wait: the request is aborted and `done` gets
+// RequestFailed; the platform may have made the change all the same.
+void submit(const Form &form, std::function<void(Outcome, const QString &detail)> done,
+            std::shared_ptr<HttpCancel> cancel = {});
 
 } // namespace CloudPasswordChange

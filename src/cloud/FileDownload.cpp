@@ -124,6 +124,7 @@ void FileDownload::sendRequest()
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
     m_resend.watch(m_reply);
+    countCloudRequest(m_reply);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownload::onMetaData);
     connect(m_reply, &QNetworkReply::readyRead, this, &FileDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &FileDownload::onFinished);
@@ -224,7 +225,7 @@ void FileDownload::onFinished()
         }
         m_reply = nullptr;
         m_pausedBeforeResend = true;
-        QTimer::singleShot(pause, this, [this] {
+        afterCloudPause(pause, this, [this] {
             if (!m_pausedBeforeResend)
                 return;
             m_pausedBeforeResend = false;

@@ -101,7 +101,8 @@ private:
     bool m_started = false;
     bool m_cancelled = false;
     // Sent again after its connection closed before any reply; one that cannot leave fails
-    // once that has gone on for the idle time-out.
+    // after a few tries in a row (EarlyCloseResend::kMostSilentTries), or once that has gone
+    // on for the idle time-out.
     EarlyCloseResend m_resend;
     bool m_pausedBeforeResend = false; // waiting to send again (pauseMs); no reply meanwhile
     std::optional<Result> m_result;

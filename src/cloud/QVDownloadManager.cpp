@@ -1,6 +1,7 @@
 #include "cloud/QVDownloadManager.h"
 
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudRecordStore.h"
 #include "cloud/CloudReplyCode.h"
 #include "cloud/QVNet.h"
@@ -154,6 +155,8 @@ void QVDownloadManager::downloadCloundFiles()
     // Records of an earlier sync still running are reported with this one's end.
     m_sync.listing = true;
     m_sync.unlistedFromPage.reset();
+    // A new sync tries the server again.
+    m_unansweredInARow = 0;
     downloadCloundFilesWithPage(1);
 }
 
@@ -162,7 +165,9 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
     const QString base = CloudHosts::shared().platformBase();
     if (base.isEmpty()) {
         qCWarning(lcCloud) << "record sync: no cloud platform address is configured";
-        emit message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
+        // The first page's failure is told with its reason as the sync ends (at once).
+        if (page > 1)
+            emit message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
         emit syncFinished(false);
         listingStopped(page, localizedString(QStringLiteral("没有配置云平台地址")));
         return;
@@ -172,6 +177,7 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
     parameters.insert(QStringLiteral("pageNum"), page);
     const quint64 generation = m_syncGeneration;
     QPointer<QVDownloadManager> self(this);
+    m_listRequest = std::make_shared<HttpCancel>();
     QVNet::Get(
         base + QLatin1String(kFileListPath), parameters, true,
         [self, generation, page](const QJsonValue &reply) {
@@ -181,7 +187,8 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
             const std::optional<qint64> code = cloudReplyCode(reply);
             if (code.value_or(0) != 0) {
                 qCWarning(lcCloud) << "record sync: the platform refused page" << page << "with code" << *code;
-                emit self->message(localizedString(QStringLiteral("操作失败,请重试")), 2.0);
+                if (page > 1)
+                    emit self->message(localizedString(QStringLiteral("操作失败,请重试")), 2.0);
                 emit self->syncFinished(false);
                 self->listingStopped(page, localizedFormat(QStringLiteral("被拒绝，代码为%@"), {*code}));
                 return;
@@ -222,14 +229,18 @@ void QVDownloadManager::downloadCloundFilesWithPage(qint64 page)
             if (!self || self->m_syncGeneration != generation)
                 return;
             qCWarning(lcCloud) << "record sync: page" << page << "failed:" << error.message;
-            emit self->message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
+            if (page > 1)
+                emit self->message(localizedString(QStringLiteral("接口失败,请重试")), 2.0);
             emit self->syncFinished(false);
             self->listingStopped(page, error.message);
-        });
+        },
+        m_listRequest);
 }
 
 void QVDownloadManager::downloadTask()
 {
+    // The user starts them again: the server is tried again.
+    m_unansweredInARow = 0;
     const TransferRecordList snapshot = m_downloadingArray;
     for (const TransferRecord &record : snapshot) {
         const bool busy = m_queue.contains(record)
@@ -243,6 +254,9 @@ void QVDownloadManager::downloadTask()
 void QVDownloadManager::cancelAllDownloads()
 {
     ++m_syncGeneration;
+    // Nothing more goes out for the list: a host that takes no connection is not tried on.
+    if (const std::shared_ptr<HttpCancel> list = std::exchange(m_listRequest, {}))
+        list->cancel();
     const TransferRecordList queued = std::exchange(m_queue, {});
     // Downloads whose files arrived still get their rows written (they are no longer
     // running): the files are on disk, and the rows should say so.
@@ -275,8 +289,40 @@ void QVDownloadManager::cancelAllDownloads()
 
 void QVDownloadManager::queueDownload(const TransferRecord &record)
 {
+    if (m_unansweredInARow >= kMostUnansweredInARow) {
+        failUntried(record);
+        return;
+    }
     m_queue.append(record);
     startQueued();
+}
+
+void QVDownloadManager::noteAnswered(bool unanswered, const std::optional<CloudError> &failure)
+{
+    // Only a failure for want of any answer counts; anything the server said (a file, a
+    // status, a refusal, a body cut short) shows that it answers.
+    if (!unanswered || !failure) {
+        m_unansweredInARow = 0;
+        return;
+    }
+    if (m_unansweredInARow == 0)
+        m_unansweredReason = failure->message;
+    if (++m_unansweredInARow < kMostUnansweredInARow || m_queue.isEmpty())
+        return;
+    qCWarning(lcCloud) << "record sync:" << m_unansweredInARow << "records in a row got no answer; the"
+                       << m_queue.size() << "waiting are not tried:" << m_unansweredReason;
+    for (const TransferRecord &record : std::exchange(m_queue, {}))
+        failUntried(record);
+}
+
+void QVDownloadManager::failUntried(const TransferRecord &record)
+{
+    if (m_sync.open.contains(record.get()))
+        m_sync.reasons.insert(record.get(), localizedFormat(QStringLiteral("没有尝试：服务器已连续%1$@次在规定时间内没有应答（%2$@）"),
+                                                            {m_unansweredInARow, m_unansweredReason}));
+    record->cloundStatus = CloudTransferDownloadFailed;
+    changed();
+    reportFinished(record, DownloadOutcome::Failed);
 }
 
 void QVDownloadManager::startQueued()
@@ -310,6 +356,8 @@ void QVDownloadManager::startDownload(const TransferRecord &record)
         if (running->files)
             running->files->deleteLater();
         const TransferRecord &record = running->record;
+        if (!result.cancelled)
+            noteAnswered(result.folder.isEmpty() && result.unanswered, result.error);
         if (!result.folder.isEmpty()) {
             record->pdfUrl = result.folder;
             record->pdfFileName = result.folder;
@@ -458,8 +506,12 @@ void QVDownloadManager::endSyncWhenDone()
         }
     }
     m_sync = Sync();
-    // A sync that listed nothing said why when its list stopped.
+    // A sync whose first page failed listed nothing: it says why here, at once.
     if (end.listed == 0) {
+        if (end.unlistedFromPage)
+            emit message(localizedFormat(QStringLiteral("同步结束：第%1$@页起的云端记录没有列出（%2$@）"),
+                                         {*end.unlistedFromPage, end.unlistedReason}),
+                         2.0);
         emit syncEnded(end);
         return;
     }

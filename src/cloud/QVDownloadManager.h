@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/ApiPRalFileVo.h"
+#include "cloud/CloudError.h"
 
 #include <QHash>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class HttpCancel;
 class LocalStore;
 class QTimer;
 class RecordFilesDownload;
@@ -38,6 +40,15 @@ public:
     enum ListIndex : qint64 { UploadList = 0, DownloadList = 1, CompleteList = 2 };
 
     static constexpr int kMaxConcurrentDownloads = 6;
+    // A server that answers no record file: once this many records in a row failed for want
+    // of any answer (nothing within the idle time-out, each waited out on a connection of its
+    // own, whenCloudConnectionFree; or requests that never left:
+    // RecordFilesDownload::Result::unanswered), with no record answered in between, the
+    // records still waiting are not tried (they fail at once, saying why) until a new sync or
+    // "start all". Two rounds of the slots, so that a round taken whole by the stalled files
+    // of a server that answers the others is not taken for one that answers nothing. A slow
+    // answer that comes within the time-out, or any record answered, starts the count afresh.
+    static constexpr int kMostUnansweredInARow = 12;
     static constexpr int kPageSize = 40;
     static constexpr const char *kFileListPath = "/api/device/DeviceCloudRecord/getFileList";
     // "changeCallbackNoti" to the history page goes out at most once in this time.
@@ -174,6 +185,10 @@ private:
     void startDownload(const TransferRecord &record);
     void finishDownload(const TransferRecord &record, DownloadOutcome outcome);
     void releaseSlot(const TransferRecord &record);
+    // Counts a record's end for the unanswered run; past the bound, fails the waiting ones.
+    void noteAnswered(bool unanswered, const std::optional<CloudError> &failure);
+    // Fails `record` without trying it: the server answers nothing (m_unanswered).
+    void failUntried(const TransferRecord &record);
     // Stores the rows waiting, now or, while downloads go on, once more have come.
     void writePendingRecords();
     void storePendingRecords();
@@ -192,6 +207,11 @@ private:
     int m_peakRunning = 0;
     quint64 m_syncGeneration = 0;
     Sync m_sync;
+    // The list page being asked for: a cancel-all ends its request, not only its answer.
+    std::shared_ptr<HttpCancel> m_listRequest;
+    // Records in a row that got no answer within the time-out, and the first one's reason.
+    int m_unansweredInARow = 0;
+    QString m_unansweredReason;
     LocalStore *m_store = nullptr;
     TransferRecordList m_storePending;
     bool m_storeInFlight = false;

@@ -82,9 +82,10 @@ void sendClientRequest(HttpRequestSpec spec, QVNet::Succeed succeed, QVNet::Fail
 }
 
 void sendJsonBody(const QByteArray &method, const QString &url, const QJsonObject &dict, bool needAuth,
-                  QVNet::Succeed succeed, QVNet::Failure failure)
+                  QVNet::Succeed succeed, QVNet::Failure failure, std::shared_ptr<HttpCancel> cancel = {})
 {
     HttpRequestSpec spec;
+    spec.cancel = std::move(cancel);
     spec.method = method;
     spec.url = QUrl(url);
     spec.addHeader("Content-Type", "application/json");
@@ -95,9 +96,11 @@ void sendJsonBody(const QByteArray &method, const QString &url, const QJsonObjec
 }
 
 void sendPlainSession(const QString &url, const QJsonObject &parameters, int timeoutMs,
-                      QList<QPair<QByteArray, QByteArray>> headers, QVNet::Result result)
+                      QList<QPair<QByteArray, QByteArray>> headers, QVNet::Result result,
+                      std::shared_ptr<HttpCancel> cancel = {})
 {
     HttpRequestSpec spec;
+    spec.cancel = std::move(cancel);
     spec.method = "POST";
     spec.url = QUrl(url);
     spec.headers = std::move(headers);
@@ -125,10 +128,12 @@ void sendPlainSession(const QString &url, const QJsonObject &parameters, int tim
 
 } // namespace
 
-void QVNet::Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure)
+void QVNet::Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                std::shared_ptr<HttpCancel> cancel)
 {
     HttpRequestSpec spec;
     spec.url = QUrl(url);
+    spec.cancel = std::move(cancel);
     if (!dict.isEmpty()) {
         QUrlQuery query(spec.url);
         for (auto it = dict.begin(); it != dict.end(); ++it)
@@ -145,9 +150,10 @@ void QVNet::Get(const QString &url, const QJsonObject &dict, Succeed succeed, Fa
     Get(url, dict, false, std::move(succeed), std::move(failure));
 }
 
-void QVNet::POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure)
+void QVNet::POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                 std::shared_ptr<HttpCancel> cancel)
 {
-    sendJsonBody("POST", url, dict, needAuth, std::move(succeed), std::move(failure));
+    sendJsonBody("POST", url, dict, needAuth, std::move(succeed), std::move(failure), std::move(cancel));
 }
 
 void QVNet::POST(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure)
@@ -160,11 +166,11 @@ void QVNet::PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Fa
     sendJsonBody("PUT", url, dict, true, std::move(succeed), std::move(failure));
 }
 
-void QVNet::POSTJSON(const QString &url, const QJsonObject &parameters, Result result)
+void QVNet::POSTJSON(const QString &url, const QJsonObject &parameters, Result result, std::shared_ptr<HttpCancel> cancel)
 {
     sendPlainSession(url, parameters, kPostJsonTimeoutMs,
                      {{"content-Type", "application/json"}, {"Accept", "application/json;charset=utf-8"}},
-                     std::move(result));
+                     std::move(result), std::move(cancel));
 }
 
 void QVNet::POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result)

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class HttpCancel;
 
 // The platform's JSON requests, one HTTP exchange each, on the shared network access
 // manager. Every URL is complete and used as given. Every operation ends in exactly one
@@ -31,9 +34,12 @@ public:
 
     // With needAuth the session's token goes out as "Authorization: bearer <token>"; with
     // no token the header is left out rather than sent with a token that cannot be valid.
-    static void Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure);
+    // `cancel`, when given, ends the request on the user's word (failure gets "…：已取消").
+    static void Get(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                    std::shared_ptr<HttpCancel> cancel = {});
     static void Get(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
-    static void POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure);
+    static void POST(const QString &url, const QJsonObject &dict, bool needAuth, Succeed succeed, Failure failure,
+                     std::shared_ptr<HttpCancel> cancel = {});
     static void POST(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
     // Always with the token.
     static void PUT(const QString &url, const QJsonObject &dict, Succeed succeed, Failure failure);
@@ -53,6 +59,8 @@ public:
     // Where the certificate of a serial number is stored.
     static QString certificatePath(const QString &serialNumber);
 
-    static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result);
+    // `cancel`, when given, ends the request on the user's word (result gets "…：已取消").
+    static void POSTJSON(const QString &url, const QJsonObject &parameters, Result result,
+                         std::shared_ptr<HttpCancel> cancel = {});
     static void POSTJSONFORMDATA(const QString &url, const QJsonObject &parameters, Result result);
 };

@@ -62,7 +62,8 @@ struct RecordFilesDownload::Transfer
     QByteArray head;
     qint64 received = 0;
     // Sent again after its connection closed before any reply; one that cannot leave fails
-    // once that has gone on for as long as a transfer may receive nothing.
+    // after a few tries in a row (EarlyCloseResend::kMostSilentTries), or once that has gone
+    // on for as long as a transfer may receive nothing.
     EarlyCloseResend resend{kIdleTimeoutMs};
     bool tooLarge = false;
     std::optional<QString> refusal;
@@ -131,7 +132,19 @@ void RecordFilesDownload::startFile(qsizetype index)
     transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
     transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
-    sendRequest(index);
+    requestFile(index);
+}
+
+void RecordFilesDownload::requestFile(qsizetype index)
+{
+    // A record's files, and the other records', wait here for a connection rather than in
+    // Qt's queue, where their time-out would run before they were sent.
+    const QUrl url(m_files.at(index).fileUrl);
+    m_transfers.at(index)->resend.waitsForConnection(url);
+    whenCloudConnectionFree(url, this, [this, index] {
+        if (!m_reported)
+            sendRequest(index);
+    });
 }
 
 void RecordFilesDownload::sendRequest(qsizetype index)
@@ -142,6 +155,7 @@ void RecordFilesDownload::sendRequest(qsizetype index)
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     transfer.resend.watch(reply);
+    countCloudRequest(reply);
     transfer.reply = reply;
     // Qt stops fetching while this much waits in the reply, so a disk slower than the network
     // holds the rest back at the server rather than in memory. A file that fits in it whole
@@ -226,19 +240,19 @@ void RecordFilesDownload::received(qsizetype index)
                          << (EarlyCloseResend::wasSent(*reply) ? "" : "(never sent)") << address;
         const int pause = transfer.resend.pauseMs();
         if (pause == 0) {
-            sendRequest(index);
+            requestFile(index);
             return;
         }
         // A cancel meanwhile reports at once; nothing goes out after it.
-        QTimer::singleShot(pause, this, [this, index] {
+        afterCloudPause(pause, this, [this, index] {
             if (!m_reported)
-                sendRequest(index);
+                requestFile(index);
         });
         return;
     }
-    const auto fail = [this, &transfer](const CloudError &error) {
+    const auto fail = [this, &transfer](const CloudError &error, bool unanswered = false) {
         transfer.sink->finish(false);
-        fileEnded(error);
+        fileEnded(error, unanswered);
     };
     if (transfer.tooLarge)
         return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
@@ -251,9 +265,10 @@ void RecordFilesDownload::received(qsizetype index)
     // cancelled reply here is one whose transfer time-out struck.
     const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;
     if (const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*reply))
-        return fail(CloudError::make(kind, reply->error(), *neverLeft));
+        return fail(CloudError::make(kind, reply->error(), *neverLeft), true);
     if (reply->error() != QNetworkReply::NoError && status == 0)
-        return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))));
+        return fail(CloudError::make(kind, reply->error(), QStringLiteral("%1: %2").arg(address, networkErrorText(*reply))),
+                    kind == CloudError::Kind::Timeout);
     if (status < 200 || status > 299)
         return fail(CloudError::make(CloudError::Kind::HttpStatus, status,
                                      localizedFormat(QStringLiteral("%1$@：服务器返回了状态码%2$@"), {address, status})));
@@ -313,22 +328,26 @@ void RecordFilesDownload::stopAll()
     }
 }
 
-void RecordFilesDownload::fileEnded(const std::optional<CloudError> &error)
+void RecordFilesDownload::fileEnded(const std::optional<CloudError> &error, bool unanswered)
 {
     if (m_reported)
         return;
     if (error) {
         qCWarning(lcCloud) << "record file download failed:" << error->message;
-        if (!m_firstError)
+        if (!m_firstError) {
             m_firstError = error;
+            m_firstErrorUnanswered = unanswered;
+        }
     }
     if (++m_ended < m_files.size())
         return;
     Result result;
-    if (m_firstError)
+    if (m_firstError) {
         result.error = m_firstError;
-    else
+        result.unanswered = m_firstErrorUnanswered;
+    } else {
         result.folder = m_folder;
+    }
     report(std::move(result));
 }
 

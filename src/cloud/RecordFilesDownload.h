@@ -37,6 +37,9 @@ public:
         QString folder;                  // set when every file arrived
         std::optional<CloudError> error; // why not
         bool cancelled = false;
+        // The failure was one of no answer at all: the request never left (its connections
+        // closed before it), or nothing of a reply came within the idle time-out.
+        bool unanswered = false;
     };
     using Finished = std::function<void(const Result &)>;
 
@@ -70,13 +73,16 @@ private:
     struct Transfer;
 
     void startFile(qsizetype index);
+    // Sends the GET of a started file once a connection to its server is free for it
+    // (whenCloudConnectionFree).
+    void requestFile(qsizetype index);
     // Sends the GET of a started file.
     void sendRequest(qsizetype index);
     // The first bytes of the file, kept to tell what it is: peeked before they are read.
     static void noteHead(Transfer &transfer, QNetworkReply &reply, qint64 available);
     void readFrom(qsizetype index);
     void received(qsizetype index);
-    void fileEnded(const std::optional<CloudError> &error);
+    void fileEnded(const std::optional<CloudError> &error, bool unanswered = false);
     void report(Result result);
     void stopAll();
 
@@ -86,5 +92,6 @@ private:
     std::vector<std::unique_ptr<Transfer>> m_transfers;
     qsizetype m_ended = 0;
     std::optional<CloudError> m_firstError;
+    bool m_firstErrorUnanswered = false;
     bool m_reported = false;
 };

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cmath>
@@ -90,9 +91,10 @@ QRect HudOverlay::boxRect() const
                                                               m_detailsLabel->text()) + 2);
     const int detailsHeight = detailsWidth > 0 ? m_detailsLabel->heightForWidth(detailsWidth) : 0;
     const QSize hint = m_dismissHint ? m_dismissHint->sizeHint().boundedTo({maxTextWidth, 10000}) : QSize();
-    int contentWidth = std::max({label.width(), detailsWidth, hint.width(), m_mode == Mode::Spinner ? kSpinnerSize : 0});
+    const QSize cancel = m_cancelButton ? m_cancelButton->sizeHint().boundedTo({maxTextWidth, 10000}) : QSize();
+    int contentWidth = std::max({label.width(), detailsWidth, hint.width(), cancel.width(), m_mode == Mode::Spinner ? kSpinnerSize : 0});
     int contentHeight = 0;
-    for (const int part : {m_mode == Mode::Spinner ? kSpinnerSize : 0, label.height(), detailsHeight, hint.height()}) {
+    for (const int part : {m_mode == Mode::Spinner ? kSpinnerSize : 0, label.height(), detailsHeight, hint.height(), cancel.height()}) {
         if (part <= 0)
             continue;
         contentHeight += (contentHeight > 0 ? kLineGap : 0) + part;
@@ -125,6 +127,11 @@ void HudOverlay::relayout()
         m_dismissHint->setGeometry(box.left() + kMargin, y, innerWidth, m_dismissHint->sizeHint().height());
         // Only the box takes clicks; beside it the page stays usable.
         setMask(QRegion(box));
+        y += m_dismissHint->sizeHint().height() + kLineGap;
+    }
+    if (m_cancelButton) {
+        const QSize size = m_cancelButton->sizeHint().boundedTo({innerWidth, 10000});
+        m_cancelButton->setGeometry(box.left() + (box.width() - size.width()) / 2, y, size.width(), size.height());
     }
     update();
 }
@@ -159,6 +166,23 @@ void HudOverlay::stayUntilDismissed()
     m_dismissHint->show();
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     setCursor(Qt::PointingHandCursor);
+    relayout();
+}
+
+void HudOverlay::setCancel(std::function<void()> cancelled)
+{
+    if (!m_cancelButton) {
+        m_cancelButton = new QPushButton(localizedString(QStringLiteral("取消")), this);
+        m_cancelButton->setFont(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+        m_cancelButton->setCursor(Qt::PointingHandCursor);
+        m_cancelButton->show();
+    }
+    m_cancelButton->disconnect();
+    connect(m_cancelButton, &QPushButton::clicked, this, [this, cancelled = std::move(cancelled)] {
+        hideOverlay();
+        if (cancelled)
+            cancelled();
+    });
     relayout();
 }
 

@@ -3,9 +3,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // A message laid over a view: a dark rounded box in the middle of its host holding a main
@@ -36,6 +38,10 @@ public:
     void hideAfter(double seconds);
     // Keeps it until the user clicks its box.
     void stayUntilDismissed();
+    // A spinner's wait the user may end: a "取消" button in the box hides the overlay and
+    // then calls `cancelled`.
+    void setCancel(std::function<void()> cancelled);
+    QPushButton *cancelButton() const { return m_cancelButton; }
     bool staysUntilDismissed() const { return m_dismissHint != nullptr; }
     // The delay hideAfter set, in milliseconds; nothing before it (or when it stays).
     std::optional<int> hideDelayMs() const { return m_hideDelayMs; }
@@ -52,6 +58,7 @@ private:
     QLabel *m_label;
     QLabel *m_detailsLabel;
     QLabel *m_dismissHint = nullptr;
+    QPushButton *m_cancelButton = nullptr;
     std::optional<int> m_hideDelayMs;
     QTimer *m_spinTimer = nullptr;
     int m_spinStep = 0;

@@ -21,9 +21,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -771,8 +773,10 @@ private slots:
 
     // A server that closes every connection before a request can go out on it (here over
     // HTTPS, the handshake cut): nothing leaves, so nothing pays for going out again. The
-    // request goes out again a few times at once, then after growing pauses, stops at its time
-    // limit (here capped at 1.5 s) and says why, naming the address.
+    // request goes out again a few times at once, then after growing pauses (on the test's
+    // clock), and the few tries in a row end it, saying why and naming the address, long
+    // before its time limit (a minute for the platform's requests, the idle time-out for
+    // files).
     void serverTakingNoRequestEnds_data()
     {
         QTest::addColumn<QString>("kind");
@@ -794,9 +798,17 @@ private slots:
             }
         });
         const QString url = u"https://127.0.0.1:%1/api/nothing.pdf"_s.arg(closing.serverPort());
-        constexpr int kLimitMs = 1500;
-        setCloudTimeLimitCap(kLimitMs);
-        const auto restore = qScopeGuard([] { setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs); });
+        // No time limit shorter than the program's own: the tries alone end it.
+        setCloudTimeLimitCap(0);
+        QList<int> pauses;
+        setCloudPauseClock([&pauses](int ms, std::function<void()> fire) {
+            pauses.append(ms);
+            QTimer::singleShot(0, std::move(fire));
+        });
+        const auto restore = qScopeGuard([] {
+            setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            setCloudPauseClock({});
+        });
         std::optional<QString> failure;
         QTemporaryDir folder;
         std::unique_ptr<FileDownload> download;
@@ -825,12 +837,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
         QVERIFY2(failure->contains(u"请求没能发出"_s), qPrintable(*failure));
         QVERIFY2(failure->startsWith(url), qPrintable(*failure));
-        // The pauses add up to the limit after this many tries, and more go out only as fast
-        // as the longest pause allows.
-        int tries = 1 + EarlyCloseResend::kImmediateSilentResends;
-        for (int pauses = 0, paused = 1; pauses < kLimitMs; ++tries, ++paused)
-            pauses += std::min(paused * EarlyCloseResend::kSilentPauseStepMs, EarlyCloseResend::kMostSilentPauseMs);
-        QVERIFY2(connections >= 2 && connections <= tries + 1, qPrintable(u"%1 connections, at most %2"_s.arg(connections).arg(tries + 1)));
+        // A few tries, the first ones at once, and a few seconds of pauses on the clock.
+        const int paused = std::accumulate(pauses.cbegin(), pauses.cend(), 0);
+        QVERIFY2(connections >= 3 && connections <= 10, qPrintable(u"%1 connections"_s.arg(connections)));
+        QVERIFY2(paused <= 5000, qPrintable(u"%1 ms of pauses"_s.arg(paused)));
+        QVERIFY(pauses.size() < connections);
     }
 
     // Where the time limit ends a try still in its handshake after tries the server closed

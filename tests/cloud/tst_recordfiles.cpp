@@ -513,6 +513,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!batch, TestSupport::kPatienceMs);
     }
 
+    // Qt opens six connections to a server and queues the rest with their time-outs running:
+    // record files are handed to it only while fewer than five requests run to their server,
+    // so a request of another kind (a page of the list) is answered while five files are
+    // held; files still waiting when their batch is cancelled never go out, and the
+    // connections they would have used are free again for the next batch.
+    void filesWaitForAConnection()
+    {
+        constexpr int kFiles = kCloudConnectionsPerServer + 1;
+        m_server.setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == u"/api/page"_s)
+                return CloudServerResponse::json(R"({"code":0})");
+            CloudServerResponse file;
+            file.contentType = "application/pdf";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            file.held = request.path.startsWith(u"/files/held/"_s);
+            return file;
+        });
+        const auto restore = qScopeGuard([this] { m_server.releaseHeld(); });
+        QList<FileListItem> files;
+        for (int f = 0; f < kFiles; ++f)
+            files.append(item(m_server.url(u"/files/held/%1.pdf"_s.arg(f)), u"H%1.pdf"_s.arg(f)));
+        BatchOutcome held;
+        QPointer<RecordFilesDownload> batch = QVFileNet::downloadFilesWithURLs(files, u"H"_s, [&held](const RecordFilesDownload::Result &r) {
+            ++held.calls;
+            held.result = r;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.heldCount(), kCloudConnectionsPerServer - 1, TestSupport::kPatienceMs);
+        QCOMPARE(cloudRequestsRunning(QUrl(m_server.baseUrl())), kCloudConnectionsPerServer - 1);
+
+        std::optional<HttpOutcome> page;
+        HttpRequestSpec spec;
+        spec.url = QUrl(m_server.url(u"/api/page"_s));
+        sendHttp(spec, [&page](const HttpOutcome &outcome) { page = outcome; });
+        QTRY_VERIFY_WITH_TIMEOUT(page.has_value(), TestSupport::kPatienceMs);
+        QVERIFY2(page->reply && page->reply->status == 200, qPrintable(page->error ? page->error->message : QString()));
+
+        QVERIFY(batch);
+        batch->cancel();
+        QTRY_COMPARE_WITH_TIMEOUT(held.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY(held.result.cancelled);
+        m_server.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(cloudRequestsRunning(QUrl(m_server.baseUrl())), 0, TestSupport::kPatienceMs);
+
+        BatchOutcome next;
+        QVFileNet::downloadFilesWithURLs({item(m_server.url(u"/files/next.pdf"_s), u"N.pdf"_s)}, u"N"_s,
+                                         [&next](const RecordFilesDownload::Result &r) {
+                                             ++next.calls;
+                                             next.result = r;
+                                         });
+        QTRY_COMPARE_WITH_TIMEOUT(next.calls, 1, TestSupport::kPatienceMs);
+        QVERIFY2(!next.result.folder.isEmpty(), qPrintable(next.result.error ? next.result.error->message : QString()));
+        const QList<CloudServerRequest> asked = m_server.requests();
+        const auto heldFilesAsked = std::count_if(asked.cbegin(), asked.cend(), [](const CloudServerRequest &r) {
+            return r.path.startsWith(u"/files/held/"_s);
+        });
+        QCOMPARE(heldFilesAsked, kCloudConnectionsPerServer - 1);
+    }
+
     // A single file from the cloud lands under its own name; a gateway's page in its place
     // is not kept.
     void singleFileDownload_data()

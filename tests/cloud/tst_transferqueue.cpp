@@ -1,4 +1,5 @@
 #include "cloud/CloudHosts.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/QVCloundUser.h"
 #include "cloud/QVDownloadManager.h"
 #include "cloud/QVNet.h"
@@ -24,6 +25,8 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -205,10 +208,13 @@ private slots:
     {
         QTest::addColumn<CloudServerResponse>("reply");
         QTest::addColumn<QString>("message");
+        // A first page that fails says why (firstPageSaysWhy), not only "try again".
+        const QString unlisted = u"同步结束：第%1$@页起的云端记录没有列出（%2$@）"_s;
         QTest::newRow("refused") << CloudServerResponse::json(R"({"code":401,"message":"expired"})")
-                                 << u"操作失败,请重试"_s;
+                                 << localizedFormat(unlisted, {1, localizedFormat(u"被拒绝，代码为%@"_s, {401})});
         QTest::newRow("no records") << CloudServerResponse::json(R"({"code":0,"data":{"list":[]}})") << u"没有云端数据"_s;
-        QTest::newRow("server error") << CloudServerResponse::json("oops", 500) << u"接口失败,请重试"_s;
+        QTest::newRow("server error") << CloudServerResponse::json("oops", 500)
+                                      << localizedFormat(unlisted, {1, localizedFormat(u"服务器返回了状态码%@"_s, {500})});
     }
 
     void syncFailures()
@@ -227,8 +233,9 @@ private slots:
     }
 
     // One record's file is cut short (3,000 of 100,000 bytes, then the connection closes)
-    // while other records' files and the next page wait for a connection: that record fails,
-    // and the sync goes on to fetch every later page and record. The waiting is made sure of:
+    // while other records' files wait for a connection (the next page takes the one files
+    // leave free): that record fails, and the sync goes on to fetch every later page and
+    // record. The waiting is made sure of:
     // the other files are held until the cut has ended its record, and the connection is
     // closed only once the other requests are out, after its 3,000 bytes went.
     void cutFileFailsOnlyItsRecord()
@@ -262,8 +269,9 @@ private slots:
             QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
             QSignalSpy messages(&manager, &QVDownloadManager::message);
             manager.downloadCloundFiles();
-            // Six connections busy: the cut file, and five held (one after record 0's other file).
-            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 5, TestSupport::kPatienceMs);
+            // The five connections files may take busy: the cut file, and four held (one after
+            // record 0's other file).
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), kCloudConnectionsPerServer - 2, TestSupport::kPatienceMs);
             QTRY_COMPARE_WITH_TIMEOUT(m_server->heldOpenCount(), 1, TestSupport::kPatienceMs);
             m_server->closeHeldOpen();
             const auto cutEnded = [&finished] {
@@ -421,24 +429,28 @@ private slots:
     }
 
     // The platform over HTTPS with its connections cut before the handshake, seven in eight
-    // and fifteen in sixteen, list pages and files alike: no request on a cut connection
-    // ever left, and Qt fails the requests waiting with each cut. Every page is listed and
-    // every record downloaded; requests with a body sent alongside reach the server once at
-    // most.
+    // and fifteen in sixteen at random, list pages and files alike, but never more than
+    // `run` in a row (more in a row, with nothing taken between, is a server that takes no
+    // request, which ends a request within a few tries: serverTakingNoRequestEnds). No
+    // request on a cut connection ever left, and Qt fails the requests waiting with each
+    // cut. Every page is listed and every record downloaded; requests with a body sent
+    // alongside reach the server once at most.
     void syncThroughCutHandshakes_data()
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("cuts");
         QTest::addColumn<int>("outOf");
+        QTest::addColumn<int>("run");
         for (quint32 seed = 1; seed <= 2; ++seed)
-            QTest::addRow("7 in 8, seed %u", seed) << seed << 7 << 8;
-        QTest::addRow("15 in 16, seed 1") << 1u << 15 << 16;
+            QTest::addRow("7 in 8, at most 3 in a row, seed %u", seed) << seed << 7 << 8 << 3;
+        QTest::addRow("15 in 16, at most 3 in a row, seed 1") << 1u << 15 << 16 << 3;
     }
     void syncThroughCutHandshakes()
     {
         QFETCH(quint32, seed);
         QFETCH(int, cuts);
         QFETCH(int, outOf);
+        QFETCH(int, run);
         constexpr int kRecords = 200;
         constexpr int kPosts = 12;
         QString error;
@@ -466,7 +478,12 @@ private slots:
             file.delayMs = int(random.bounded(6));
             return file;
         });
-        https->setConnectionCutter([&] { return int(random.bounded(outOf)) < cuts; });
+        int inARow = 0;
+        https->setConnectionCutter([&] {
+            const bool cut = inARow < run && int(random.bounded(outOf)) < cuts;
+            inARow = cut ? inARow + 1 : 0;
+            return cut;
+        });
         QVDownloadManager manager;
         QSignalSpy finished(&manager, &QVDownloadManager::downloadFinished);
         QSignalSpy synced(&manager, &QVDownloadManager::syncFinished);
@@ -524,6 +541,234 @@ private slots:
         QVERIFY2(end.unlistedReason.contains(u"503"_s), qPrintable(end.unlistedReason));
         QCOMPARE(messages.last().first().toString(),
                  localizedFormat(u"同步结束：第%1$@页起的云端记录没有列出（%2$@）"_s, {2, end.unlistedReason}));
+    }
+
+    // A first page that fails says why at once, as a later one does at the end: a status, a
+    // refusal by code, a server that closes every connection before a request leaves, and no
+    // address configured. Nothing else is said (no reasonless "try again").
+    void firstPageSaysWhy_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason"); // a part of the reason the message must hold
+        QTest::newRow("status 503") << u"status"_s << u"503"_s;
+        QTest::newRow("refused by code") << u"code"_s << u"7"_s;
+        QTest::newRow("closed before TLS") << u"closing"_s << u"请求没能发出"_s;
+        QTest::newRow("no address") << u"none"_s << u"没有配置云平台地址"_s;
+    }
+    void firstPageSaysWhy()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        QTcpServer closing;
+        QVERIFY(closing.listen(QHostAddress::LocalHost));
+        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
+            while (QTcpSocket *socket = closing.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        QString base = m_server->baseUrl();
+        if (failure == u"closing")
+            base = u"https://127.0.0.1:%1"_s.arg(closing.serverPort());
+        else if (failure == u"none")
+            base.clear();
+        CloudHosts::shared().setPlatformSource([base] { return base; });
+        setCloudPauseClock([](int, std::function<void()> fire) { QTimer::singleShot(0, std::move(fire)); });
+        const auto restore = qScopeGuard([this] {
+            CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+            setCloudPauseClock({});
+        });
+        m_server->setHandler([&](const CloudServerRequest &) -> std::optional<CloudServerResponse> {
+            if (failure == u"code")
+                return CloudServerResponse::json(R"({"code":7,"msg":"no"})");
+            return CloudServerResponse::json("busy", 503);
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, TestSupport::kPatienceMs);
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, 0);
+        QCOMPARE(end.unlistedFromPage, std::optional<qint64>(1));
+        QVERIFY2(end.unlistedReason.contains(reason), qPrintable(end.unlistedReason));
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 localizedFormat(u"同步结束：第%1$@页起的云端记录没有列出（%2$@）"_s, {1, end.unlistedReason}));
+    }
+
+    // Cancelling everything while the list's first page is still being asked of a host that
+    // closes every connection before a request leaves ends the request: no connection is made
+    // after it, and the sync says nothing more.
+    void cancelEndsTheListRequest()
+    {
+        QTcpServer closing;
+        QVERIFY(closing.listen(QHostAddress::LocalHost));
+        int connections = 0;
+        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
+            while (QTcpSocket *socket = closing.nextPendingConnection()) {
+                ++connections;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        const QString base = u"https://127.0.0.1:%1"_s.arg(closing.serverPort());
+        CloudHosts::shared().setPlatformSource([base] { return base; });
+        // Every pause before a resend waits on this clock until the test moves it.
+        QList<std::function<void()>> waiting;
+        setCloudPauseClock([&waiting](int, std::function<void()> fire) { waiting.append(std::move(fire)); });
+        const auto restore = qScopeGuard([this] {
+            CloudHosts::shared().setPlatformSource([this] { return m_server->baseUrl(); });
+            setCloudPauseClock({});
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        QSignalSpy messages(&manager, &QVDownloadManager::message);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(waiting.size(), 1, TestSupport::kPatienceMs);
+        const int before = connections;
+        manager.cancelAllDownloads();
+        for (const std::function<void()> &fire : std::exchange(waiting, {}))
+            fire();
+        QCoreApplication::processEvents();
+        QTest::qWait(100);
+        QCOMPARE(connections, before);
+        QVERIFY(waiting.isEmpty());
+        QVERIFY(ended.isEmpty());
+        QVERIFY(messages.isEmpty());
+    }
+
+    // A server that takes record files and answers none: the records wait out the time-out
+    // only until two rounds of the slots got no answer, then the rest are not tried and say
+    // why. One that leaves a third of its files unanswered and answers the others at once
+    // has every answered record stored, and only the unanswered ones fail.
+    void unansweredFilesEndTheSync_data()
+    {
+        QTest::addColumn<int>("unansweredEvery"); // every n-th record's files never answered
+        QTest::addColumn<bool>("closing");        // unanswered: closed before TLS, not held
+        QTest::newRow("none answered") << 1 << false;
+        QTest::newRow("a third unanswered") << 3 << false;
+        QTest::newRow("files' host closes every connection before TLS") << 1 << true;
+    }
+    void unansweredFilesEndTheSync()
+    {
+        QFETCH(int, unansweredEvery);
+        QFETCH(bool, closing);
+        QTcpServer closer;
+        QVERIFY(closer.listen(QHostAddress::LocalHost));
+        connect(&closer, &QTcpServer::newConnection, &closer, [&closer] {
+            while (QTcpSocket *socket = closer.nextPendingConnection()) {
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        setCloudPauseClock([](int, std::function<void()> fire) { QTimer::singleShot(0, std::move(fire)); });
+        constexpr int kRecords = QVDownloadManager::kPageSize; // one page: the list is asked first
+        // The unanswered files on a server of their own, so that its held connections keep
+        // no answered file waiting for a connection.
+        LocalCloudServer stalling;
+        QVERIFY(stalling.start());
+        QList<QJsonObject> entries;
+        const QString unansweredBase = closing ? u"https://127.0.0.1:%1"_s.arg(closer.serverPort()) : stalling.baseUrl();
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(i % unansweredEvery == 0 ? unansweredBase : m_server->baseUrl(), i)));
+        QSet<QString> tried;
+        const auto file = [&tried](const CloudServerRequest &request, bool held) {
+            tried.insert(queuedRecordOf(request));
+            CloudServerResponse answer;
+            answer.contentType = "application/octet-stream";
+            answer.body = "%PDF-1.4 " + request.path.toUtf8();
+            answer.held = held;
+            return answer;
+        };
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath)
+                return listPage(entries, request.query.queryItemValue(u"pageNum"_s).toInt());
+            return file(request, false);
+        });
+        stalling.setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> { return file(request, true); });
+        setCloudTimeLimitCap(1500);
+        const auto restore = qScopeGuard([&stalling] {
+            setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            setCloudPauseClock({});
+            stalling.releaseHeld();
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, kRecords);
+        int untried = 0;
+        for (qsizetype r = 0; r < end.remaining.size(); ++r) {
+            const int i = end.remaining.at(r)->ID.toInt() - 1000;
+            QCOMPARE(i % unansweredEvery, 0);
+            if (end.reasons.at(r).startsWith(u"没有尝试"_s)) {
+                ++untried;
+                QVERIFY2(end.reasons.at(r).contains(u"/files/"_s), qPrintable(end.reasons.at(r)));
+                QVERIFY(!tried.contains(QString::number(i)));
+            } else if (closing) {
+                QVERIFY2(end.reasons.at(r).contains(u"请求没能发出"_s), qPrintable(end.reasons.at(r)));
+            }
+        }
+        if (unansweredEvery == 1) {
+            QCOMPARE(end.remaining.size(), kRecords);
+            // Two rounds of six, and the slots those freed before the twelfth ended.
+            QVERIFY2(tried.size() <= 3 * QVDownloadManager::kMaxConcurrentDownloads, qPrintable(u"%1 records tried"_s.arg(tried.size())));
+            // The rest were not tried (some of those tried waited for a connection the held
+            // ones kept, and never reached the server).
+            QVERIFY2(untried >= kRecords - 3 * QVDownloadManager::kMaxConcurrentDownloads, qPrintable(u"%1 not tried"_s.arg(untried)));
+        } else {
+            QCOMPARE(untried, 0);
+            QCOMPARE(end.remaining.size(), (kRecords + unansweredEvery - 1) / unansweredEvery);
+        }
+    }
+
+    // Files the server holds unanswered, on the same server as the list and the other files:
+    // a request waiting behind them for a connection is not failed for want of an answer it
+    // was never asked for, nor counted as unanswered. Only the held records fail, each told
+    // of a file of its own that the server got; every other record arrives, the second page
+    // of the list is read, and nothing is given up untried.
+    void heldFilesKeepNoOtherRequestWaiting()
+    {
+        constexpr int kRecords = QVDownloadManager::kPageSize + 8;
+        constexpr int kHeldEvery = 4;
+        QList<QJsonObject> entries;
+        for (int i = 0; i < kRecords; ++i)
+            entries.append(cloudEntry(i, twoFiles(m_server->baseUrl(), i)));
+        QSet<QString> arrived; // the files the server got
+        m_server->setHandler([&](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            if (request.path == kListPath)
+                return listPage(entries, request.query.queryItemValue(u"pageNum"_s).toInt());
+            arrived.insert(request.path);
+            CloudServerResponse answer;
+            answer.contentType = "application/octet-stream";
+            answer.body = "%PDF-1.4 " + request.path.toUtf8();
+            answer.held = queuedRecordOf(request).toInt() % kHeldEvery == 0;
+            return answer;
+        });
+        setCloudTimeLimitCap(1500);
+        const auto restore = qScopeGuard([this] {
+            setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            m_server->releaseHeld();
+        });
+        QVDownloadManager manager;
+        QSignalSpy ended(&manager, &QVDownloadManager::syncEnded);
+        manager.downloadCloundFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 4 * TestSupport::kPatienceMs);
+        const QVDownloadManager::SyncEnd end = ended.first().first().value<QVDownloadManager::SyncEnd>();
+        QCOMPARE(end.listed, kRecords);
+        QVERIFY2(!end.unlistedFromPage, qPrintable(end.unlistedReason));
+        for (qsizetype r = 0; r < end.remaining.size(); ++r) {
+            const int i = end.remaining.at(r)->ID.toInt() - 1000;
+            const QString &reason = end.reasons.at(r);
+            QVERIFY2(i % kHeldEvery == 0, qPrintable(u"R%1, answered at once, failed: %2"_s.arg(i).arg(reason)));
+            const bool toldOfOwnFile = std::any_of(arrived.cbegin(), arrived.cend(), [&](const QString &path) {
+                return path.startsWith(u"/files/%1/"_s.arg(i)) && reason.contains(path);
+            });
+            QVERIFY2(toldOfOwnFile, qPrintable(u"R%1: %2"_s.arg(i).arg(reason)));
+        }
+        QCOMPARE(end.remaining.size(), (kRecords + kHeldEvery - 1) / kHeldEvery);
     }
 
     // The closing message of a sync whose records failed reads right for one record and for

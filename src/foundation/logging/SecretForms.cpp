@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -121,29 +122,40 @@ struct NamedReference
 constexpr std::array<NamedReference, 5> kNamedReferences{
     {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}}};
 
-// One pass over the units; true when something was decoded.
-bool decodeOnce(const SecretForms::Units &in, SecretForms::Units &out)
+// One pass of one kind of escape over the units as they stand; true when something was
+// decoded. Escapes of the other kinds are left as written.
+bool decodeOnce(const SecretForms::Units &in, SecretForms::Escape escape, SecretForms::Units &out)
 {
-    out.clear();
-    out.reserve(in.size());
+    using SecretForms::Escape;
+    // Nothing is copied until the first escape: most lines hold none of a given kind.
     bool changed = false;
     size_t i = 0;
+    const auto begin = [&] {
+        if (changed)
+            return;
+        out.clear();
+        out.reserve(in.size());
+        out.insert(out.end(), in.begin(), in.begin() + qsizetype(i));
+        changed = true;
+    };
     while (i < in.size()) {
         const uchar byte = in[i].byte;
-        if (byte == '%') {
+        if (byte == '%' && escape == Escape::Percent) {
             const qint64 value = hexAt(in, i + 1, 2);
             if (value >= 0) {
+                begin();
                 out.push_back({uchar(value), in[i].from, in[i + 2].to});
                 i += 3;
                 changed = true;
                 continue;
             }
-        } else if (byte == '\\' && i + 1 < in.size()) {
+        } else if (byte == '\\' && escape == Escape::Backslash && i + 1 < in.size()) {
             const uchar next = in[i + 1].byte;
             if (next == 'u') {
                 const qint64 unit = hexAt(in, i + 2, 4);
                 if (unit >= 0) {
                     // A pair of escaped surrogates is one character, as the JSON reader takes it.
+                    begin();
                     const qint64 low = unit >= 0xD800 && unit < 0xDC00 && startsWith(in, i + 6, "\\u") ? hexAt(in, i + 8, 4) : -1;
                     if (low >= 0xDC00 && low < 0xE000) {
                         appendCodePoint(out, char32_t(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)), in[i].from, in[i + 11].to);
@@ -158,6 +170,7 @@ bool decodeOnce(const SecretForms::Units &in, SecretForms::Units &out)
             } else if (next == 'x') {
                 const qint64 value = hexAt(in, i + 2, 2);
                 if (value >= 0) {
+                    begin();
                     appendCodePoint(out, char32_t(value), in[i].from, in[i + 3].to);
                     i += 4;
                     changed = true;
@@ -166,15 +179,17 @@ bool decodeOnce(const SecretForms::Units &in, SecretForms::Units &out)
             } else if (!isAsciiLetterOrDigit(next)) {
                 // A backslash before any other character (punctuation, or a character beyond
                 // ASCII) stands for that character.
+                begin();
                 out.push_back({next, in[i].from, in[i + 1].to});
                 i += 2;
                 changed = true;
                 continue;
             }
-        } else if (byte == '&' && i + 1 < in.size()) {
+        } else if (byte == '&' && escape == Escape::Html && i + 1 < in.size()) {
             char32_t codePoint = 0;
             size_t length = 0;
             if (in[i + 1].byte == '#' && numericReference(in, i, &codePoint, &length)) {
+                begin();
                 appendCodePoint(out, codePoint, in[i].from, in[i + length - 1].to);
                 i += length;
                 changed = true;
@@ -184,22 +199,54 @@ bool decodeOnce(const SecretForms::Units &in, SecretForms::Units &out)
                                             [&](const NamedReference &reference) { return startsWith(in, i, reference.text); });
             if (named != kNamedReferences.cend()) {
                 const size_t nameLength = std::strlen(named->text);
+                begin();
                 out.push_back({named->character, in[i].from, in[i + nameLength - 1].to});
                 i += nameLength;
                 changed = true;
                 continue;
             }
         }
-        out.push_back(in[i]);
+        if (changed)
+            out.push_back(in[i]);
         ++i;
     }
     return changed;
 }
 
-bool mayHoldEscapes(const SecretForms::Units &units)
+uchar escapeCharacter(SecretForms::Escape escape)
 {
-    return std::any_of(units.cbegin(), units.cend(),
-                       [](const SecretForms::Unit &unit) { return unit.byte == '%' || unit.byte == '\\' || unit.byte == '&'; });
+    switch (escape) {
+    case SecretForms::Escape::Percent:
+        return '%';
+    case SecretForms::Escape::Backslash:
+        return '\\';
+    case SecretForms::Escape::Html:
+        return '&';
+    }
+    return 0;
+}
+
+bool mayHold(const SecretForms::Units &units, SecretForms::Escape escape)
+{
+    const uchar introducer = escapeCharacter(escape);
+    return std::any_of(units.cbegin(), units.cend(), [introducer](const SecretForms::Unit &unit) { return unit.byte == introducer; });
+}
+
+// Two readings that agree byte for byte and character for character are read once. A 64-bit
+// fingerprint tells them apart; two different ones share it about once in 10^19 pairs.
+quint64 fingerprintOf(const SecretForms::Units &units)
+{
+    quint64 hash = 14695981039346656037ULL;
+    const auto mix = [&hash](quint64 value) {
+        hash ^= value;
+        hash *= 1099511628211ULL;
+    };
+    for (const SecretForms::Unit &unit : units) {
+        mix(unit.byte);
+        mix(quint64(unit.from));
+        mix(quint64(unit.to));
+    }
+    return hash;
 }
 
 QByteArray bytesOf(const SecretForms::Units &units)
@@ -248,38 +295,50 @@ Units unitsOf(const QString &text)
     return units;
 }
 
-bool decode(Units &units)
+bool decodeOnce(const Units &units, Escape escape, Units &out)
 {
-    if (!mayHoldEscapes(units))
+    if (!mayHold(units, escape))
         return false;
-    Units next;
-    bool changed = false;
-    for (int pass = 0; pass < kMaxDecodings; ++pass) {
-        if (!decodeOnce(units, next))
-            break;
-        units.swap(next);
-        changed = true;
-        if (!mayHoldEscapes(units))
-            break;
+    return ::decodeOnce(units, escape, out);
+}
+
+void forEachReading(const QString &line, const std::function<void(const Units &)> &read)
+{
+    // Breadth first: every reading of one more decoding is made from one already read, and
+    // each is read whole before any is made from it.
+    std::vector<std::pair<Units, int>> pending;
+    pending.emplace_back(unitsOf(line), 0);
+    // A handful at most on an ordinary line; never more than every path up to kMaxNesting.
+    std::vector<quint64> seen;
+    for (size_t next = 0; next < pending.size(); ++next) {
+        read(pending[next].first);
+        const int depth = pending[next].second;
+        if (depth >= kMaxNesting)
+            continue;
+        for (const Escape escape : kEveryEscape) {
+            Units decoded;
+            if (!decodeOnce(pending[next].first, escape, decoded))
+                continue;
+            const quint64 fingerprint = fingerprintOf(decoded);
+            if (std::find(seen.cbegin(), seen.cend(), fingerprint) != seen.cend())
+                continue;
+            seen.push_back(fingerprint);
+            pending.emplace_back(std::move(decoded), depth + 1);
+        }
+        // What was read is not read again; only its place in the list stays.
+        Units().swap(pending[next].first);
     }
-    return changed;
 }
 
 Forms formsOf(const QString &secret)
 {
     Forms forms;
-    if (secret.size() < kMinimumLength)
+    const QByteArray asItStands = bytesOf(unitsOf(secret));
+    if (asItStands.size() < kMinimumBytes)
         return forms;
-    Units units = unitsOf(secret);
-    const QByteArray asItStands = bytesOf(units);
     QList<QByteArray> plain{asItStands};
-    if (isHexOnly(secret)) {
+    if (isHexOnly(secret))
         plain << asItStands.toLower() << asItStands.toUpper();
-    } else if (decode(units)) {
-        // A line is decoded before it is searched: a secret holding what reads as an escape
-        // is found in the line by what it decodes to.
-        plain << bytesOf(units);
-    }
     for (const QByteArray &form : std::as_const(plain)) {
         if (!forms.plain.contains(form))
             forms.plain << form;

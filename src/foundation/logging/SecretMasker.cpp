@@ -92,13 +92,10 @@ QString SecretMasker::masked(const QString &text) const
     }
     if (!reader || text.isEmpty())
         return text;
-    // The line as it stands (a plain secret beside what reads as an escape), then with every
-    // escape decoded (a secret in any encoded form).
-    SecretForms::Units units = SecretForms::unitsOf(text);
+    // The line as it stands (a plain secret beside what reads as an escape), then each way of
+    // decoding it (a secret in any encoded form), each reading searched on its own.
     std::vector<MaskedSpan> spans;
-    findSpans(reader->forms, units, spans);
-    if (SecretForms::decode(units))
-        findSpans(reader->forms, units, spans);
+    SecretForms::forEachReading(text, [&](const SecretForms::Units &units) { findSpans(reader->forms, units, spans); });
     if (spans.empty())
         return text;
     std::sort(spans.begin(), spans.end(), [](const MaskedSpan &a, const MaskedSpan &b) { return a.from < b.from; });

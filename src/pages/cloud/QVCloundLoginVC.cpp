@@ -1,6 +1,7 @@
 #include "pages/cloud/QVCloundLoginVC.h"
 
 #include "cloud/CloudCredentials.h"
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudLogin.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "toolkit/DesktopOpening.h"
@@ -138,18 +139,28 @@ void QVCloundLoginVC::login()
     m_loggingIn = true;
     QPointer<HudOverlay> spinner = OrvHud::showLoading(QString(), this);
     QPointer<QVCloundLoginVC> weak(this);
+    // The wait can be given up: the request ends, nothing is stored, and the form is free.
+    auto cancel = std::make_shared<HttpCancel>();
+    if (spinner) {
+        spinner->setCancel([weak, cancel] {
+            cancel->cancel();
+            if (weak)
+                weak->m_loggingIn = false;
+        });
+    }
     CloudLogin::loginWithUserName(name, password, false, m_saveBox->isChecked(),
-                                  [weak, spinner](const CloudLogin::Result &result) {
+                                  [weak, spinner, cancel](const CloudLogin::Result &result) {
                                       if (spinner)
                                           spinner->hideOverlay();
-                                      if (!weak)
+                                      if (!weak || cancel->isCancelled())
                                           return;
                                       weak->m_loggingIn = false;
                                       if (result.outcome == CloudLogin::Result::Outcome::LoggedIn)
                                           weak->windowModelClose();
                                       else
                                           OrvHud::showError(result.message, weak, 1);
-                                  });
+                                  },
+                                  cancel);
 }
 
 void QVCloundLoginVC::registerUser()

@@ -1,5 +1,6 @@
 #include "pages/cloud/QVModifyPasswordVC.h"
 
+#include "cloud/CloudHttp.h"
 #include "cloud/CloudPasswordChange.h"
 #include "cloud/QVCloundUser.h"
 #include "foundation/i18n/LocalizedStringManager.h"
@@ -70,10 +71,22 @@ void QVModifyPasswordVC::buttonAction()
     m_sending = true;
     QPointer<HudOverlay> spinner = OrvHud::showLoading(QString(), this);
     QPointer<QVModifyPasswordVC> weak(this);
-    CloudPasswordChange::submit(form, [weak, spinner](CloudPasswordChange::Outcome outcome, const QString &detail) {
+    // The wait can be given up; the request may have reached the platform, which the user is
+    // told rather than left to think nothing changed.
+    auto cancel = std::make_shared<HttpCancel>();
+    if (spinner) {
+        spinner->setCancel([weak, cancel] {
+            cancel->cancel();
+            if (!weak)
+                return;
+            weak->m_sending = false;
+            OrvHud::showError(localizedString(u"已取消：平台可能已经修改了密码"_s), weak, 2);
+        });
+    }
+    CloudPasswordChange::submit(form, [weak, spinner, cancel](CloudPasswordChange::Outcome outcome, const QString &detail) {
         if (spinner)
             spinner->hideOverlay();
-        if (!weak)
+        if (!weak || cancel->isCancelled())
             return;
         weak->m_sending = false;
         switch (outcome) {
@@ -94,5 +107,5 @@ void QVModifyPasswordVC::buttonAction()
             OrvHud::showError(localizedString(u"请求失败"_s), weak, 2);
             break;
         }
-    });
+    }, cancel);
 }

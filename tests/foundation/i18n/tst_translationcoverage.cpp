@@ -512,6 +512,14 @@ void TestTranslationCoverage::portugueseTableKeepsBrazilianForms()
                 found.append(u"pt/%1: \"%2\" = \"%3\""_s.arg(name, it.key(), it.value()));
         }
     }
+    // The compliance page's explanation, a text of its own beside the tables.
+    QFile explanation(u":/compliance/fda-pt.txt"_s);
+    QVERIFY(explanation.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(explanation.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        if (pattern.match(line).hasMatch())
+            found.append(u"compliance/fda-pt.txt: \"%1\""_s.arg(line));
+    }
     found.sort();
     QVERIFY2(found.isEmpty(),
              qPrintable(u"write \"%1\" (Brazil's form):\n%2"_s.arg(european.brazilian, found.join(u'\n'))));

@@ -1,11 +1,17 @@
 #include "foundation/Constants.h"
 #include "foundation/logging/LogSecrets.h"
+#include "foundation/logging/SecretMasker.h"
 #include "support/SuiteMain.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
+
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +31,125 @@ void keepLine(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     g_lines << message;
 }
+
+
+// The forms encoders make of a text, written here from what each encoder does, apart from
+// the masking's own decoding.
+namespace Encoded {
+
+QString percent(const QString &text)
+{
+    // encodeURIComponent leaves these plain.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!'()*"));
+}
+
+QString percentLowerCase(const QString &text)
+{
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(text));
+    for (qsizetype i = 0; i + 2 < encoded.size(); ++i) {
+        if (encoded.at(i) == u'%') {
+            encoded[i + 1] = encoded.at(i + 1).toLower();
+            encoded[i + 2] = encoded.at(i + 2).toLower();
+        }
+    }
+    return encoded;
+}
+
+// application/x-www-form-urlencoded: a space is "+", a "+" is "%2B".
+QString form(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, " ")).replace(u' ', u'+');
+}
+
+// A JSON string's content as Qt's writer makes it (non-ASCII characters as they are).
+QString json(const QString &text)
+{
+    const QString array = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    return array.mid(2, array.size() - 4);
+}
+
+// As JSON.stringify-then-ASCII writers make it: every character beyond ASCII as \uXXXX.
+QString jsonAscii(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            escaped += QString(u'\\') + c;
+        else if (c.unicode() >= 0x80)
+            escaped += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A JavaScript string literal that escapes every character but letters and digits.
+QString javaScript(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.isLetterOrNumber())
+            escaped += c;
+        else if (c.unicode() < 0x80)
+            escaped += u"\\x%1"_s.arg(uint(c.unicode()), 2, 16, QChar(u'0'));
+        else
+            escaped += u"\\u%1"_s.arg(uint(c.unicode()), 4, 16, QChar(u'0')).toUpper().replace(u"\\U"_s, u"\\u"_s);
+    }
+    return escaped;
+}
+
+QString html(const QString &text)
+{
+    return text.toHtmlEscaped().replace(u'\'', u"&#39;"_s);
+}
+
+// Every character but letters and digits as a numeric reference to its code point.
+QString htmlNumeric(const QString &text, bool hex)
+{
+    QString escaped;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80 && QChar(char16_t(c)).isLetterOrNumber())
+            escaped += QChar(char16_t(c));
+        else
+            escaped += hex ? u"&#x%1;"_s.arg(uint(c), 0, 16) : u"&#%1;"_s.arg(uint(c));
+    }
+    return escaped;
+}
+
+QString base64(const QString &text, QByteArray::Base64Options options = QByteArray::Base64Encoding)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64(options));
+}
+
+struct Form
+{
+    const char *name;
+    std::function<QString(const QString &)> encode;
+};
+
+QList<Form> everyForm()
+{
+    return {
+        {"plain", [](const QString &s) { return s; }},
+        {"percent", percent},
+        {"percent, lower case", percentLowerCase},
+        {"form", form},
+        {"percent twice", [](const QString &s) { return percent(percent(s)); }},
+        {"JSON", json},
+        {"JSON, ASCII", jsonAscii},
+        {"JavaScript", javaScript},
+        {"HTML", html},
+        {"HTML decimal", [](const QString &s) { return htmlNumeric(s, false); }},
+        {"HTML hex", [](const QString &s) { return htmlNumeric(s, true); }},
+        {"JSON, percent-encoded", [](const QString &s) { return percent(json(s)); }},
+        {"JSON in HTML", [](const QString &s) { return html(json(s)); }},
+        {"base64", [](const QString &s) { return base64(s); }},
+        {"base64url", [](const QString &s) { return base64(s, QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals); }},
+        {"base64, percent-encoded", [](const QString &s) { return percent(base64(s)); }},
+    };
+}
+
+} // namespace Encoded
 
 } // namespace
 
@@ -190,6 +315,118 @@ private slots:
         QFETCH(QString, logged);
         LogSecrets::keep(u"p%41ss&lt;w\\d"_s);
         QCOMPARE(LogSecrets::masked(text), logged);
+    }
+
+
+    // A secret that ends in a backslash, in each encoded form, with the punctuation a line
+    // puts after a value: a backslash decoded from one form is never read as escaping what
+    // follows it.
+    void secretEndingInBackslash_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("after");
+        const QList<QString> secrets{u"pa55w0rd\\"_s, u"p&55 \"w0rd\\"_s};
+        for (const QString &secret : secrets) {
+            for (const Encoded::Form &form : Encoded::everyForm()) {
+                for (const QString &after : {u"&"_s, u"\""_s, u";"_s, u">"_s})
+                    QTest::addRow("%s, %s, then %s", qPrintable(secret), form.name, qPrintable(after))
+                        << secret << QString::fromLatin1(form.name) << after;
+            }
+        }
+    }
+    void secretEndingInBackslash()
+    {
+        QFETCH(QString, secret);
+        QFETCH(QString, form);
+        QFETCH(QString, after);
+        SecretMasker masker;
+        masker.keep(secret);
+        const QList<Encoded::Form> forms = Encoded::everyForm();
+        const auto it = std::find_if(forms.cbegin(), forms.cend(), [&](const Encoded::Form &f) { return form == QLatin1String(f.name); });
+        QVERIFY(it != forms.cend());
+        const QString line = u"password="_s + it->encode(secret) + after + u"remember=1"_s;
+        QCOMPARE(masker.masked(line), u"password=…"_s + after + u"remember=1"_s);
+    }
+
+    // The line the report quoted, and the smallest secrets counted in bytes: three Chinese
+    // characters are nine bytes, "ab€" five; both are looked for in every form. Three ASCII
+    // characters are not (they would mask ordinary words).
+    void secretsCountedInBytes_data()
+    {
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<bool>("masked");
+        QTest::newRow("three Chinese characters") << u"密码锁"_s << true;
+        QTest::newRow("ab€") << u"ab€"_s << true;
+        QTest::newRow("two accented letters") << u"éé"_s << true; // four bytes
+        QTest::newRow("ab, then one accented letter") << u"aé"_s << false; // three bytes
+        QTest::newRow("three ASCII characters") << u"a1\\"_s << false;
+    }
+    void secretsCountedInBytes()
+    {
+        QFETCH(QString, secret);
+        QFETCH(bool, masked);
+        SecretMasker masker;
+        masker.keep(secret);
+        for (const Encoded::Form &form : Encoded::everyForm()) {
+            const QString line = u"login \"u1\" with "_s + form.encode(secret) + u" ok"_s;
+            QCOMPARE(masker.masked(line), masked ? u"login \"u1\" with … ok"_s : line);
+        }
+        SecretMasker report;
+        report.keep(u"pa55w0rd\\"_s);
+        QCOMPARE(report.masked(u"POST /login password=pa55w0rd%5C&remember=1"_s), u"POST /login password=…&remember=1"_s);
+    }
+
+    // A seeded search against the plain reference: secrets of any printable characters
+    // (backslashes, quotes, per cent and plus signs, letters beyond Latin, characters beyond
+    // the first plane), each written in every form between ordinary log text. A secret of
+    // four bytes or more leaves nothing of itself and nothing else is lost: the line is
+    // exactly the text around it with one "…" in its place. A shorter one leaves the line
+    // as it was.
+    void seededSearchAgainstPlainReference_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 4; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+    void seededSearchAgainstPlainReference()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        const QString awkward = u"\\\"'%+&;<>=#/?: "_s;
+        const QList<QPair<char32_t, char32_t>> ranges{{0x21, 0x7E}, {0xC0, 0x17F}, {0x391, 0x3C9}, {0x410, 0x44F},
+                                                      {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0x1F600, 0x1F64F}};
+        const QStringList before{u"password="_s, u"login {\"password\":\""_s, u"<input value=\""_s,
+                                 u"GET /api/user?token="_s, u"Cookie: s="_s, u"reply '"_s, u"密码："_s};
+        const QStringList after{u"&remember=1"_s, u"\"}"_s, u"\">"_s, u"; path=/"_s, u" at line 3"_s, u"'"_s, u")"_s};
+        const QList<Encoded::Form> forms = Encoded::everyForm();
+        int searched = 0;
+        for (int n = 0; n < 400; ++n) {
+            QString secret;
+            const int length = 1 + int(random.bounded(12));
+            for (int i = 0; i < length; ++i) {
+                if (random.bounded(3) == 0) {
+                    secret += awkward.at(random.bounded(awkward.size()));
+                    continue;
+                }
+                const auto &[first, last] = ranges.at(random.bounded(ranges.size()));
+                const char32_t c = first + char32_t(random.bounded(quint32(last - first + 1)));
+                secret += QString::fromUcs4(&c, 1);
+            }
+            SecretMasker masker;
+            masker.keep(secret);
+            const bool looked = secret.toUtf8().size() >= 4;
+            for (const Encoded::Form &form : forms) {
+                const QString opening = before.at(random.bounded(before.size()));
+                const QString closing = after.at(random.bounded(after.size()));
+                const QString line = opening + form.encode(secret) + closing;
+                const QString expected = looked ? opening + u'…' + closing : line;
+                const QString logged = masker.masked(line);
+                QVERIFY2(logged == expected, qPrintable(u"seed %1, secret %2 (%3), %4: %5 logged as %6"_s.arg(seed).arg(secret).arg(QString::fromLatin1(secret.toUtf8().toHex())).arg(QString::fromLatin1(form.name), line, logged)));
+                ++searched;
+            }
+        }
+        QCOMPARE(searched, 400 * int(forms.size()));
     }
 
     // A new secret adds to the earlier ones; too short a value is not looked for (it would

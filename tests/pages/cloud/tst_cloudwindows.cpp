@@ -136,6 +136,45 @@ private slots:
         QCOMPARE(body.value(u"userName"_s).toString(), u"li"_s);
     }
 
+    // The login's wait has a Cancel: clicked while the platform holds the request, it ends the
+    // request and the wait, says nothing, stores nothing, and the form logs in again.
+    void loginWaitCanBeCancelled()
+    {
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0,"data":{"token":"t"},"JSESSIONID":"s"})");
+        held.held = true;
+        m_server->setResponse(u"/api/base/BaseAccount/login"_s, held);
+        const auto restore = qScopeGuard([this] { m_server->releaseHeld(); });
+        QVCloundLoginVC login;
+        login.show();
+        login.userTF()->setText(u"li"_s);
+        login.passTF()->setText(u"pw"_s);
+        login.defineButton()->click();
+        QVERIFY(login.isLoggingIn());
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 1, TestSupport::kPatienceMs);
+        QPointer<HudOverlay> spinner;
+        for (HudOverlay *overlay : login.findChildren<HudOverlay *>()) {
+            if (overlay->mode() == HudOverlay::Mode::Spinner && overlay->isVisible())
+                spinner = overlay;
+        }
+        QVERIFY(spinner);
+        QVERIFY(spinner->cancelButton() && spinner->cancelButton()->isVisible());
+        QVERIFY(spinner->boxRect().contains(spinner->cancelButton()->geometry()));
+        spinner->cancelButton()->click();
+        QVERIFY(!login.isLoggingIn());
+        QTRY_VERIFY_WITH_TIMEOUT(!spinner, TestSupport::kPatienceMs);
+        m_server->releaseHeld();
+        QCoreApplication::processEvents();
+        QVERIFY(login.isVisible());
+        QVERIFY(!QSettings().contains(u"name"_s));
+        QVERIFY(login.findChildren<HudOverlay *>().isEmpty());
+
+        m_server->setResponse(u"/api/base/BaseAccount/login"_s,
+                              CloudServerResponse::json(R"({"code":0,"data":{"token":"t"},"JSESSIONID":"s"})"));
+        login.defineButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!login.isVisible(), TestSupport::kPatienceMs);
+        QCOMPARE(QSettings().value(u"name"_s).toString(), u"li"_s);
+    }
+
     // A failure whose notice waits for its click, and the Log in button clicked again beside
     // it: the second failure replaces the first notice instead of stacking a second box.
     void loginAgainShowsOneNotice()
@@ -324,6 +363,46 @@ private slots:
         QVERIFY2(shown.contains(u"重定向到了"_s) && shown.contains(m_server->url(u"/change-page"_s)), qPrintable(shown));
         QCOMPARE(m_server->lastRequest(u"/api/base/BaseAccount/couldDataModifyPassword"_s)->method, "POST"_ba);
         QVERIFY(!m_server->lastRequest(u"/change-page"_s));
+    }
+
+    // The password change's wait has a Cancel too: it ends the request and the wait, and,
+    // since the platform may have taken the change, says so rather than nothing; no alert of
+    // success or failure follows.
+    void passwordChangeWaitCanBeCancelled()
+    {
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0})");
+        held.held = true;
+        m_server->setResponse(u"/api/base/BaseAccount/couldDataModifyPassword"_s, held);
+        const auto restore = qScopeGuard([this] { m_server->releaseHeld(); });
+        QStringList alerts;
+        ScopedModalRunner runner([&](QVBaseWindowController &window) {
+            alerts << dynamic_cast<QVAlertWndController &>(window).infoView()->text();
+            return 0;
+        });
+        QVCloundUser::sharedClient()->setUsername(u"li"_s);
+        QVModifyPasswordVC form;
+        form.loadWindowIfNeeded();
+        form.originPWTF()->setText(u"old"_s);
+        form.mewPWTF()->setText(u"new"_s);
+        form.mewPW2TF()->setText(u"new"_s);
+        form.buttonAction();
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->heldCount(), 1, TestSupport::kPatienceMs);
+        HudOverlay *spinner = nullptr;
+        for (HudOverlay *overlay : form.findChildren<HudOverlay *>()) {
+            if (overlay->mode() == HudOverlay::Mode::Spinner)
+                spinner = overlay;
+        }
+        QVERIFY(spinner && spinner->cancelButton());
+        spinner->cancelButton()->click();
+        QStringList notices;
+        for (HudOverlay *overlay : form.findChildren<HudOverlay *>()) {
+            if (overlay->mode() == HudOverlay::Mode::Text)
+                notices << overlay->detailsLabelText();
+        }
+        QCOMPARE(notices, QStringList{u"已取消：平台可能已经修改了密码"_s});
+        m_server->releaseHeld();
+        QTest::qWait(50);
+        QVERIFY(alerts.isEmpty());
     }
 
 private:

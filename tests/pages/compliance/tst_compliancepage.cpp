@@ -135,6 +135,49 @@ private slots:
         QVERIFY(text->textView()->toPlainText().contains(u"合规模式"_s));
     }
 
+    // The explanation of the mode in every interface language, chosen as the strings tables
+    // are: Spanish for both Spanish types, Brazil's Portuguese for both Portuguese types,
+    // English for the rest; never the English text in a Spanish or Portuguese interface.
+    void explanationInEveryLanguage_data()
+    {
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<qint32>("type");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("simplified Chinese") << true << LocalizedStringManager::TypeChinese << u"合规模式"_s;
+        QTest::newRow("English") << false << LocalizedStringManager::TypeEnglish << u"Compliance mode"_s;
+        QTest::newRow("French (no table)") << false << LocalizedStringManager::TypeChinese << u"Compliance mode"_s;
+        QTest::newRow("Spanish") << false << LocalizedStringManager::TypeSpanish << u"Modo de cumplimiento"_s;
+        QTest::newRow("Spanish, Latin America") << false << LocalizedStringManager::TypeSpanishLatinAmerica
+                                                << u"Modo de cumplimiento"_s;
+        QTest::newRow("Portuguese, Brazil") << false << LocalizedStringManager::TypePortugueseBrazil
+                                            << u"Modo de conformidade"_s;
+        QTest::newRow("Portuguese, Portugal") << false << LocalizedStringManager::TypePortuguesePortugal
+                                              << u"Modo de conformidade"_s;
+    }
+    void explanationInEveryLanguage()
+    {
+        QFETCH(bool, chinese);
+        QFETCH(qint32, type);
+        QFETCH(QString, opening);
+        const QString text = QVCFREnterViewController::enableText(chinese, type);
+        QVERIFY2(text.startsWith(opening), qPrintable(text.left(40)));
+        const QString english = QVCFREnterViewController::enableText(false, LocalizedStringManager::TypeEnglish);
+        if (!opening.startsWith(u"Compliance"_s) && !chinese) {
+            QVERIFY(text != english);
+            // As many points as the English text, and the closing note.
+            QCOMPARE(text.count(u'\n'), english.count(u'\n'));
+        }
+        // The page shows it in the interface's language.
+        StoreTestProfile profile;
+        QVUserManager::shareInstance()->reload();
+        std::optional<ScopedInterfaceLanguage> interface;
+        if (!chinese)
+            interface.emplace(StringsTable{}, type);
+        QVCFREnterViewController page;
+        page.loadViewIfNeeded();
+        QVERIFY2(page.textView()->toPlainText().startsWith(opening), qPrintable(page.textView()->toPlainText().left(40)));
+    }
+
     // Mode on with an administrator: seven tabs; the configure button opens my information
     // with its panel, which shows the logged-in user.
     void modeOnAdministrator()

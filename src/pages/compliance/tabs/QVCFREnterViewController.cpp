@@ -31,9 +31,22 @@ QVCFREnterViewController::QVCFREnterViewController(QWidget *parent)
     m_textView = new QTextEdit(this);
 }
 
-QString QVCFREnterViewController::enableText(bool chinese)
+QString QVCFREnterViewController::enableText(bool chinese, qint32 languageType)
 {
-    QFile file(chinese ? u":/compliance/fda-zh.txt"_s : u":/compliance/fda-en.txt"_s);
+    QString name = chinese ? u"zh"_s : u"en"_s;
+    switch (chinese ? LocalizedStringManager::TypeChinese : languageType) {
+    case LocalizedStringManager::TypeSpanish:
+    case LocalizedStringManager::TypeSpanishLatinAmerica:
+        name = u"es"_s;
+        break;
+    case LocalizedStringManager::TypePortugueseBrazil:
+    case LocalizedStringManager::TypePortuguesePortugal:
+        name = u"pt"_s;
+        break;
+    default:
+        break;
+    }
+    QFile file(u":/compliance/fda-%1.txt"_s.arg(name));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray bytes = file.readAll();
@@ -55,7 +68,8 @@ void QVCFREnterViewController::viewDidLoad()
     palette.setColor(QPalette::Text, PZColorManager::sharedManager().lightTextColor());
     palette.setColor(QPalette::Base, Qt::transparent);
     m_textView->setPalette(palette);
-    m_textView->setPlainText(enableText(LocalizedStringManager::sharedInstance()->languageZh()));
+    const LocalizedStringManager *language = LocalizedStringManager::sharedInstance();
+    m_textView->setPlainText(enableText(language->languageZh(), language->type()));
 }
 
 QVEnterRightVC::QVEnterRightVC(QWidget *parent)

@@ -14,9 +14,11 @@ public:
     explicit QVCFREnterViewController(QWidget *parent = nullptr);
     QTextEdit *textView() const { return m_textView; }
 
-    // The text shown: resource "fda-zh" for simplified Chinese, else "fda-en"; empty when
-    // the resource is missing.
-    static QString enableText(bool chinese);
+    // The text shown for an interface language, chosen as the strings tables are: resource
+    // "fda-zh" for simplified Chinese (`chinese`), "fda-es" for both Spanish types and
+    // "fda-pt" (Brazil's) for both Portuguese types (LocalizedStringManager::type()), else
+    // "fda-en"; empty when the resource is missing.
+    static QString enableText(bool chinese, qint32 languageType);
 
 protected:
     void viewDidLoad() override;
