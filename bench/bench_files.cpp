@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -572,19 +573,21 @@ bool storedReadingComparison(const QString &folder)
     return same && pass;
 }
 
-// A file of the largest data set written per record in Berlin's local time, across both
-// changes of the year, with one record moved an hour near its end (an offset more zones
-// have had than a minute's), naming a reading stored here (on its logger's clock, or kept in
-// local time): another reading, told apart by the comparison of its wall clocks with the
-// stored instants, which asks the zone database only about the zones that had the offsets
-// the file shows (and, for a reading on its clock, by the digest kept beside it, without
-// reading its archive). An import linear in the file's
-// size: its time per record held to five times the valid import's of 100,000 records, both
-// by the wall clock, taking turns, best of three. Beside it the same file's import with
-// nothing stored under its id, and the time as it stands against the valid import.
+// Files of the largest data set written per record in Berlin's local time, across both
+// changes of the year, naming a reading stored here (on its logger's clock, or kept in local
+// time): one with one record moved an hour near its end (an offset more zones have had than a
+// minute's), and one whose every record lies at an offset of its own from the stored instant
+// (record i moved i seconds: as many runs of one offset as records). Each is another reading,
+// told apart by the comparison of its wall clocks with the stored instants, which asks the
+// zone database only about the zones that had the offsets the file shows (and, for a reading
+// on its clock, by the digest kept beside it, without reading its archive). An import linear
+// in the file's size whatever its offsets: its time per record held to five times the valid
+// import's of 100,000 records, both by the wall clock, taking turns, best of three. Beside it
+// the same file's import with nothing stored under its id, and the time as it stands against
+// the valid import.
 constexpr double MovedRecordPerRecordRatio = 5.0;
 
-bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &validPath)
+bool movedRecordsAgainstTheStoredReading(const QString &folder, const QString &validPath)
 {
     const ZoneScope berlin("Europe/Berlin");
     const std::shared_ptr<Device> inLocalTime = makeReading(LargestRecordCount);
@@ -597,16 +600,33 @@ bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &va
     const std::shared_ptr<Device> onItsClock = inLocalTime->copy();
     onItsClock->readTimesOn(RecordingClock(3600));
 
-    const std::shared_ptr<Device> moved = inLocalTime->copy();
-    moved->RecordList[moved->RecordList.size() - 100].date = moved->RecordList.at(moved->RecordList.size() - 100).date->addSecs(3600);
-    const QString file = QDir(folder).filePath(QStringLiteral("berlin-moved.csf"));
+    struct Shape
     {
+        const char *figure;
+        QString file;
+    };
+    QList<Shape> shapes;
+    {
+        const std::shared_ptr<Device> oneMoved = inLocalTime->copy();
+        oneMoved->RecordList[oneMoved->RecordList.size() - 100].date =
+            oneMoved->RecordList.at(oneMoved->RecordList.size() - 100).date->addSecs(3600);
+        // Record i moved i seconds: the order stays, the offsets all differ.
+        const std::shared_ptr<Device> everyMoved = inLocalTime->copy();
+        for (qsizetype i = 0; i < everyMoved->RecordList.size(); ++i)
+            everyMoved->RecordList[i].date = everyMoved->RecordList.at(i).date->addSecs(i);
+        everyMoved->statistics->StartRecordTime = everyMoved->RecordList.constFirst().date;
+        everyMoved->statistics->StopRecordTime = everyMoved->RecordList.constLast().date;
         QTemporaryDir dir;
-        const bool written = LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))
-                             && QVCommonFileCreator().exportCommonFile(file, *moved);
+        bool written = bool(LocalStore::shared().open(dir.filePath(QStringLiteral("database.db"))));
+        for (const auto &[figure, name, reading] :
+             {std::tuple{"one_moved_record", QStringLiteral("berlin-moved.csf"), oneMoved},
+              std::tuple{"every_record_its_own_offset", QStringLiteral("berlin-every-offset.csf"), everyMoved}}) {
+            shapes.append({figure, QDir(folder).filePath(name)});
+            written = written && QVCommonFileCreator().exportCommonFile(shapes.last().file, *reading);
+        }
         LocalStore::shared().close();
         if (!written) {
-            std::fprintf(stderr, "the file in local time was not written\n");
+            std::fprintf(stderr, "the files in local time were not written\n");
             return false;
         }
     }
@@ -616,60 +636,64 @@ bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &va
         return Bench::wallMs() - start;
     };
     bool pass = true;
-    {
-        QTemporaryDir dir;
-        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
-            std::fprintf(stderr, "cannot open a store\n");
-            return false;
+    for (const Shape &shape : std::as_const(shapes)) {
+        const QByteArray base = QByteArray("csf_import_500k_berlin_local_time_") + shape.figure;
+        {
+            QTemporaryDir dir;
+            if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+                std::fprintf(stderr, "cannot open a store\n");
+                return false;
+            }
+            double alone = 1e300;
+            for (int run = 0; run < 3; ++run)
+                alone = std::min(alone, wall([&] { QVCommonFileCreator().importFile(shape.file, nullptr); }));
+            LocalStore::shared().close();
+            Bench::figure((base + "_nothing_stored").constData(), alone, "ms");
         }
-        double alone = 1e300;
-        for (int run = 0; run < 3; ++run)
-            alone = std::min(alone, wall([&] { QVCommonFileCreator().importFile(file, nullptr); }));
-        LocalStore::shared().close();
-        Bench::figure("csf_import_500k_berlin_local_time_one_moved_record_nothing_stored", alone, "ms");
-    }
-    for (const auto &[kept, stored] : {std::pair{"on_its_clock", onItsClock}, std::pair{"in_local_time", inLocalTime}}) {
-        QTemporaryDir dir;
-        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
-            std::fprintf(stderr, "cannot open a store\n");
-            return false;
+        for (const auto &[kept, stored] :
+             {std::pair{"on_its_clock", onItsClock}, std::pair{"in_local_time", inLocalTime}}) {
+            QTemporaryDir dir;
+            if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+                std::fprintf(stderr, "cannot open a store\n");
+                return false;
+            }
+            // As a reading saved here is stored: with the digest its signatures keep, and the
+            // clock its archive names beside it.
+            DeviceLog log;
+            log.logid = *inLocalTime->logid;
+            log.data = Device::archivedData(*stored);
+            log.digest = ReadingFingerprint::signedDigest(*stored);
+            DataSetSummary::describe(log, *stored);
+            if (!LocalStore::shared().save(log)) {
+                std::fprintf(stderr, "the reading was not stored\n");
+                return false;
+            }
+            double valid = 1e300;
+            double other = 1e300;
+            double peak = 0;
+            bool told = true;
+            for (int run = 0; run < 3; ++run) {
+                valid = std::min(valid, wall([&] { QVCommonFileCreator().importFile(validPath, nullptr); }));
+                Bench::resetPeakMemory();
+                const double before = Bench::residentMemoryMiB();
+                other = std::min(other, wall([&] {
+                    const std::shared_ptr<Device> imported = QVCommonFileCreator().importFile(shape.file, nullptr);
+                    told = told && imported && imported->claimedLogid == inLocalTime->logid;
+                }));
+                peak = std::max(peak, Bench::peakMemoryMiB() - before);
+            }
+            LocalStore::shared().close();
+            if (!told)
+                std::fprintf(stderr, "%s was taken for the stored reading\n", base.constData());
+            const QByteArray name = base + "_against_stored_" + kept;
+            Bench::figure((base + "_valid_import_beside").constData(), valid, "ms");
+            Bench::figure(name.constData(), other, "ms");
+            Bench::figure((name + "_peak_memory").constData(), peak, "MiB");
+            Bench::figure((name + "_to_valid_import").constData(), other / valid, "ratio");
+            const double perRecord = (other / LargestRecordCount) / (valid / RecordCount);
+            pass = ratio((name + "_per_record_to_valid_import").constData(), perRecord, 1.0, MovedRecordPerRecordRatio)
+                   && told && pass;
         }
-        // As a reading saved here is stored: with the digest its signatures keep, and the
-        // clock its archive names beside it.
-        DeviceLog log;
-        log.logid = *inLocalTime->logid;
-        log.data = Device::archivedData(*stored);
-        log.digest = ReadingFingerprint::signedDigest(*stored);
-        DataSetSummary::describe(log, *stored);
-        if (!LocalStore::shared().save(log)) {
-            std::fprintf(stderr, "the reading was not stored\n");
-            return false;
-        }
-        double valid = 1e300;
-        double other = 1e300;
-        double peak = 0;
-        bool told = true;
-        for (int run = 0; run < 3; ++run) {
-            valid = std::min(valid, wall([&] { QVCommonFileCreator().importFile(validPath, nullptr); }));
-            Bench::resetPeakMemory();
-            const double before = Bench::residentMemoryMiB();
-            other = std::min(other, wall([&] {
-                const std::shared_ptr<Device> imported = QVCommonFileCreator().importFile(file, nullptr);
-                told = told && imported && imported->claimedLogid == inLocalTime->logid;
-            }));
-            peak = std::max(peak, Bench::peakMemoryMiB() - before);
-        }
-        LocalStore::shared().close();
-        if (!told)
-            std::fprintf(stderr, "the file with a moved record was taken for the stored reading\n");
-        const QByteArray name = QByteArray("csf_import_500k_berlin_local_time_one_moved_record_against_stored_") + kept;
-        Bench::figure("csf_import_100k_records_wall_beside_moved_record", valid, "ms");
-        Bench::figure(name.constData(), other, "ms");
-        Bench::figure((name + "_peak_memory").constData(), peak, "MiB");
-        Bench::figure((name + "_to_valid_import").constData(), other / valid, "ratio");
-        const double perRecord = (other / LargestRecordCount) / (valid / RecordCount);
-        pass = ratio((name + "_per_record_to_valid_import").constData(), perRecord, 1.0, MovedRecordPerRecordRatio)
-               && told && pass;
     }
     return pass;
 }
@@ -708,8 +732,16 @@ int main(int argc, char **argv)
         return 1;
     }
     // "comparison": only the largest files compared with the reading stored under their id.
+    // "moved": only the files in local time with records moved, against the reading stored
+    // under their id.
     if (args.size() == 2 && args.at(1) == QLatin1StringView("comparison"))
         return storedReadingComparison(dir.path()) ? 0 : 1;
+    if (args.size() == 2 && args.at(1) == QLatin1StringView("moved")) {
+        const QString valid = dir.filePath(QStringLiteral("reading.csf"));
+        const bool written = QVCommonFileCreator().exportCommonFile(valid, *makeReading());
+        LocalStore::shared().close();
+        return written && movedRecordsAgainstTheStoredReading(dir.path(), valid) ? 0 : 1;
+    }
     const std::shared_ptr<Device> device = makeReading();
     const QVCommonFileCreator creator;
     const QByteArray text = QJsonDocument(*creator.exportDocument(*device)).toJson(QJsonDocument::Indented);
@@ -776,7 +808,7 @@ int main(int argc, char **argv)
     std::printf("acvn_file_100k_records_size %.2f MB\n", double(QFileInfo(acvn).size()) / (1024.0 * 1024.0));
     pass = storedReadingComparison(dir.path()) && pass;
     LocalStore::shared().close();
-    pass = movedRecordAgainstTheStoredReading(dir.path(), path) && pass;
+    pass = movedRecordsAgainstTheStoredReading(dir.path(), path) && pass;
     pass = refusals(dir.path(), path) && pass;
     pass = costliestAccepted(dir.path(), path) && pass;
     if (!intact)
