@@ -480,7 +480,17 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
     QList<DeviceLabel> stored;
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        stored = ctx.findAll<DeviceLabel>(QStringLiteral("logid"), logid, QStringLiteral("createTime"), true);
+        StoreQuery query;
+        query.where(QStringLiteral("logid"), logid);
+        if (!device.signatureBinding.isEmpty()) {
+            // A file's reading lists what it carries; of the rows under its id only those bound
+            // to anything else are read (to be shown apart), not the tens of thousands an
+            // import of it stored, each a row to read and a time to convert.
+            query.whereAny({StoreQuery().where(QStringLiteral("digest"), StoreQuery::Op::NotEqual, device.signatureBinding),
+                            StoreQuery().where(QStringLiteral("digest"), QVariant())});
+        }
+        query.orderBy(QStringLiteral("createTime"), true);
+        stored = ctx.findAll<DeviceLabel>(query);
         if (!ctx.failed() && !stored.isEmpty())
             reading = SignatureBinding::storedReading(ctx, logid);
     });

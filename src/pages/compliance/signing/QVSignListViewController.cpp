@@ -17,8 +17,11 @@
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -95,27 +98,49 @@ void QVSignListViewController::viewDidLoad()
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(m_notice);
     column->addWidget(m_tableView);
+    // Rows scrolled into view may hold longer texts than those measured so far.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureColumns(false); });
 }
 
 void QVSignListViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
-    applyColumnWidths();
+    measureColumns(false);
     m_tableView->viewport()->update();
+}
+
+void QVSignListViewController::resizeEvent(QResizeEvent *event)
+{
+    QVBaseViewController::resizeEvent(event);
+    if (isDidLoad())
+        measureColumns(false);
+}
+
+void QVSignListViewController::measureColumns(bool fresh)
+{
+    if (fresh || m_neededWidths.size() != SignatureListModel::ColumnCount)
+        m_neededWidths = QList<int>(SignatureListModel::ColumnCount, 0);
+    // The widths are the least each column gets: a time in a long date pattern, or a long
+    // name, is shown whole rather than cut, in the rows on screen and in those scrolled to.
+    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    // A cell draws its text inset by the padding on both sides.
+    const int padding = int(2 * m_tableView->cellLeftPading()) + kSignListCellRightRoom;
+    const auto [first, shown] = m_tableView->shownRows();
+    const int end = std::min(m_model->rowCount(), first + shown);
+    for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
+        for (int row = first; row < end; ++row)
+            m_neededWidths[column] = qMax(m_neededWidths[column],
+                                          metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
+    }
+    applyColumnWidths();
 }
 
 void QVSignListViewController::applyColumnWidths()
 {
-    // The widths are the least each column gets: a time in a long date pattern, or a long
-    // name, is shown whole rather than cut.
-    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
-    // A cell draws its text inset by the padding on both sides.
-    const int padding = int(2 * m_tableView->cellLeftPading()) + kSignListCellRightRoom;
     for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
-        int width = kSignListColumnWidths[column];
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            width = qMax(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
-        m_tableView->setColumnWidth(column, width);
+        const int width = qMax(kSignListColumnWidths[column], m_neededWidths.value(column));
+        if (m_tableView->columnWidth(column) != width)
+            m_tableView->setColumnWidth(column, width);
     }
 }
 
@@ -151,7 +176,7 @@ void QVSignListViewController::loadData()
                                               {apart})
                             : QString());
     m_notice->setVisible(apart > 0);
-    applyColumnWidths();
+    measureColumns(true);
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)
