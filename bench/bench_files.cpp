@@ -35,6 +35,8 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
@@ -300,6 +302,59 @@ QByteArray halfwayRecordsText()
     return text + "]}";
 }
 
+// As many records as the valid file (the bound of a list's entries), every number of every
+// record (the identifier, both values and the five flags) halfway between two doubles, its
+// digits padded with zeros as far as the document's bound allows: the reader compares every
+// digit of every number to round it.
+QByteArray halfwayEveryFieldText()
+{
+    const CsfLimits limits;
+    constexpr int kNumbersPerRecord = 8;
+    const qint64 records = limits.maxListEntries;
+    // What a record takes besides its numbers: member names, time, punctuation.
+    constexpr qint64 kRecordFrame = 140;
+    const qint64 each = std::min<qint64>(limits.maxGapBytes - 2,
+                                         ((limits.maxDocumentBytes - 8192) / records - kRecordFrame) / kNumbersPerRecord);
+    QByteArray number = QByteArrayLiteral("5.500000000000000444089209850062616169452667236328125");
+    number += QByteArray(std::max<qsizetype>(0, qsizetype(each) - number.size()), '0');
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-every-field", "Interval": 60}, "Records": [)";
+    text.reserve(qsizetype(records * (kRecordFrame + kNumbersPerRecord * each)));
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    for (qint64 i = 0; i < records; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Id": )") + number + R"(, "Time": ")"
+                + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '"';
+        for (const char *member : {"P1", "P2", "Mark", "Pause", "Stop", "Lux", "Acc"})
+            text += QByteArray(", \"") + member + "\": " + number;
+        text += "}";
+    }
+    return text + "]}";
+}
+
+// As many signatures and audit entries as a file may carry, every one of its own: its own
+// signer, full name, meaning and second, its own user, detail, zone and second, listed
+// before the records; with as many records as the valid file.
+QByteArray distinctEntriesBeforeRecordsText()
+{
+    const CsfLimits limits;
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-distinct-entries", "Interval": 60, "Signs": [)";
+    const QDateTime start(QDate(2026, 3, 2), QTime(8, 0));
+    for (qint64 i = 0; i < limits.maxListEntries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Time": ")")
+                + start.addSecs(i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + R"(", "Meaning": "审核 )"
+                + n + R"(", "Username": "signer)" + n + R"(", "Fullname": "Signer )" + n + R"(", "Index": )" + n + "}";
+    }
+    text += R"(], "Logs": [)";
+    for (qint64 i = 0; i < limits.maxListEntries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"CreatedAt": ")")
+                + start.addSecs(-i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + R"(", "TimeZone": "UTC +0)"
+                + QByteArray::number(i % 10) + R"(:00", "Details": "entry )" + n + R"(", "Username": "user)" + n
+                + R"(", "opttype": 18, "type": 1, "loginid": "session"})";
+    }
+    return text + "]}, " + someRecords(RecordCount) + "}";
+}
+
 QByteArray entriesBeforeRecordsText()
 {
     const CsfLimits limits;
@@ -440,15 +495,19 @@ struct Costly
     Bench::Timing timing;
 };
 
-std::optional<QList<Costly>> writeCostliest(const QString &folder)
+std::optional<QList<Costly>> writeCostliest(const QString &folder, const QString &only = {})
 {
     const QList<std::pair<const char *, QByteArray (*)()>> texts{
         {"csf_accepted_100k_one_entry_sessions", oneEntrySessionsText},
         {"csf_accepted_halfway_numbers", halfwayNumbersText},
         {"csf_accepted_500k_halfway_records", halfwayRecordsText},
-        {"csf_accepted_entries_before_records", entriesBeforeRecordsText}};
+        {"csf_accepted_entries_before_records", entriesBeforeRecordsText},
+        {"csf_accepted_halfway_numbers_in_every_field", halfwayEveryFieldText},
+        {"csf_accepted_distinct_entries_before_100k_records", distinctEntriesBeforeRecordsText}};
     QList<Costly> costly;
     for (const auto &[figure, text] : texts) {
+        if (!only.isEmpty() && !QString::fromLatin1(figure).contains(only))
+            continue;
         costly.append({figure, QDir(folder).filePath(QString::fromLatin1(figure) + QStringLiteral(".csf")), {}});
         if (!writeCsf(costly.last().path, text())) {
             std::fprintf(stderr, "cannot write %s\n", figure);
@@ -460,9 +519,9 @@ std::optional<QList<Costly>> writeCostliest(const QString &folder)
 
 // The costliest accepted files against the valid one, each import in a fresh process, taking
 // turns, best of several, by the wall time to the import's last store write.
-bool costliestAccepted(const QString &folder, const QString &validPath)
+bool costliestAccepted(const QString &folder, const QString &validPath, const QString &only = {})
 {
-    std::optional<QList<Costly>> costly = writeCostliest(folder);
+    std::optional<QList<Costly>> costly = writeCostliest(folder, only);
     if (!costly)
         return false;
     Bench::Timing valid;
@@ -698,6 +757,36 @@ bool movedRecordsAgainstTheStoredReading(const QString &folder, const QString &v
     return pass;
 }
 
+// The valid import of 100,000 records against what it cannot do without: the file read,
+// its container decoded and its text parsed whole (Qt's reader, as the import's slices are),
+// and one audit entry committed to the store, as the import writes its own. What the import
+// adds (the records turned into a reading, its id settled, its fingerprint, the progress it
+// reports) is held to at most as much again: the everyday import is not let grow slower
+// unseen. Taking turns, best of several, by the wall clock.
+constexpr double ImportToParseAndStoreRatio = 2.0;
+
+bool importAgainstParseAndStore(const QString &validPath)
+{
+    const QVCommonFileCreator creator;
+    bool whole = true;
+    Bench::Timing importing, parsing;
+    Bench::alternate(Runs, {
+        {&importing, [&] { whole = creator.importFile(validPath, nullptr) != nullptr && whole; }},
+        {&parsing, [&] {
+             whole = QVCommonFileCreator::decodeCSFFile(validPath).has_value() && whole;
+             whole = Constants::addLog(AuditOperation::ImportData, AuditCategory::Data, QStringLiteral("bench")) && whole;
+         }},
+    });
+    if (!whole)
+        std::fprintf(stderr, "the valid file was not imported, or not parsed and stored\n");
+    Bench::figure("csf_import_100k_records_wall", importing.wallMs, "ms");
+    Bench::figure("csf_import_100k_records_cpu", importing.cpuMs, "ms");
+    Bench::figure("csf_parse_and_store_100k_records_wall", parsing.wallMs, "ms");
+    return ratio("csf_import_100k_records_to_parse_and_store", importing.wallMs, parsing.wallMs,
+                 ImportToParseAndStoreRatio)
+           && whole;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -708,7 +797,8 @@ int main(int argc, char **argv)
         return importInThisProcess(args.at(2), args.at(3) == QLatin1StringView("refuse"));
     // "costliest": only the costliest accepted files beside the valid one. "--write-costliest
     // <folder>": those files and the valid one written there, to be imported by another build.
-    const bool costliestOnly = args.size() == 2 && args.at(1) == QLatin1StringView("costliest");
+    // "costliest <part>": only those whose figure holds <part>.
+    const bool costliestOnly = (args.size() == 2 || args.size() == 3) && args.at(1) == QLatin1StringView("costliest");
     if ((args.size() == 3 && args.at(1) == QLatin1StringView("--write-costliest")) || costliestOnly) {
         QTemporaryDir scratch;
         const QString folder = costliestOnly ? scratch.path() : args.at(2);
@@ -723,7 +813,7 @@ int main(int argc, char **argv)
         }
         LocalStore::shared().close();
         if (costliestOnly)
-            return costliestAccepted(folder, valid) ? 0 : 1;
+            return costliestAccepted(folder, valid, args.size() == 3 ? args.at(2) : QString()) ? 0 : 1;
         return writeCostliest(folder) ? 0 : 1;
     }
     QTemporaryDir dir;
@@ -736,6 +826,14 @@ int main(int argc, char **argv)
     // under their id.
     if (args.size() == 2 && args.at(1) == QLatin1StringView("comparison"))
         return storedReadingComparison(dir.path()) ? 0 : 1;
+    // "import": only the valid import against its parse and store.
+    if (args.size() == 2 && args.at(1) == QLatin1StringView("import")) {
+        const QString valid = dir.filePath(QStringLiteral("reading.csf"));
+        const bool written = QVCommonFileCreator().exportCommonFile(valid, *makeReading());
+        const bool passed = written && importAgainstParseAndStore(valid);
+        LocalStore::shared().close();
+        return passed ? 0 : 1;
+    }
     if (args.size() == 2 && args.at(1) == QLatin1StringView("moved")) {
         const QString valid = dir.filePath(QStringLiteral("reading.csf"));
         const bool written = QVCommonFileCreator().exportCommonFile(valid, *makeReading());
@@ -786,6 +884,7 @@ int main(int argc, char **argv)
     std::shared_ptr<Device> imported;
     const double importMs = bestMs([&] { imported = creator.importFile(path, nullptr); });
     intact = intact && imported && imported->RecordList.size() == RecordCount;
+    pass = importAgainstParseAndStore(path) && pass;
 
     const QString acvn = dir.filePath(QStringLiteral("reading.acvn"));
     const double acvnWriteMs = bestMs([&] { intact = AcvnFile::exportAcvn(acvn, *device, device->RecordList) && intact; });
