@@ -507,7 +507,8 @@ bool windowFigures()
 // the text of every cell of every row to size its columns, seconds with the import's
 // window standing at 100 %. The reading is a file's, imported into the store: its rows are
 // read back from the store beside what it carries. Beside it, the same list of 100
-// signatures.
+// signatures, the rows read alone, and what the list does alone with its 90,000 rows (its
+// columns sized again and a paint), also against one frame.
 constexpr int kListSignatures = 90000;
 
 bool signatureListFigures()
@@ -550,15 +551,27 @@ bool signatureListFigures()
     shown(large);
     // Of which the rows read (from the store, and what the reading carries).
     const Bench::Timing read = Bench::best(kRuns, [&] { DataSetEntries::signatureRows(*large); });
+    // And what the list itself does with its 90,000 rows: its columns sized again (as a
+    // resize does) and a paint.
+    int width = 1000;
+    const Bench::Timing sized = Bench::best(kRuns, [&] {
+        list.resize(++width, 700);
+        list.tableView()->viewport()->repaint();
+    });
     const bool listed = list.model()->rowCount() == kListSignatures;
     LocalStore::shared().close();
     Bench::figure("signature_list_90000_rows_shown", large90k.wallMs, "ms");
     Bench::figure("signature_list_100_rows_shown", small100.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_read", read.wallMs, "ms");
+    Bench::figure("signature_list_90000_rows_sized_and_painted", sized.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, "frames");
+    Bench::figure("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, "frames");
     if (!listed)
         std::fprintf(stderr, "the list does not show the reading's signatures\n");
-    return Bench::target("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, 1.0) && listed;
+    const bool sizedInAFrame =
+        Bench::target("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, 1.0);
+    return Bench::target("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, 1.0) && sizedInAFrame
+           && listed;
 }
 
 } // namespace
