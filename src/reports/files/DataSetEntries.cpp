@@ -293,20 +293,22 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
                                                                : std::nullopt,
                       i});
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        return a.first && (!b.first || *a.first < *b.first);
-    });
+    const auto earlier = [](const auto &a, const auto &b) { return a.first && (!b.first || *a.first < *b.first); };
+    // A list carried from an import is in order already: it is only checked.
+    if (!std::is_sorted(order.cbegin(), order.cend(), earlier))
+        std::stable_sort(order.begin(), order.end(), earlier);
     // One look-up each: twins by signer, full name, meaning and second.
     QSet<SignatureTwin> seen;
     seen.reserve(signatures.size());
     QList<DeviceLabel> once;
     once.reserve(signatures.size());
     for (const auto &[at, index] : std::as_const(order)) {
-        const DeviceLabel &signature = signatures.at(index);
+        DeviceLabel &signature = signatures[index];
         const SignatureTwin twin{signature.username, signature.name, signature.label, at};
         if (!seen.contains(twin)) {
             seen.insert(twin);
-            once.append(signature);
+            // Each index comes once: the signature is taken, not copied.
+            once.append(std::move(signature));
         }
     }
     return once;
@@ -446,6 +448,7 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     QList<DeviceLabel> carried;
     if (!device.deviceLabel)
         return carried;
+    carried.reserve(device.deviceLabel->size());
     for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
         if (!model)
             continue;
@@ -456,7 +459,7 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.name = model->name;
         signature.createTime = model->createTime;
         signature.imported = true;
-        carried.append(signature);
+        carried.append(std::move(signature));
     }
     // A data set without an id (an ACVN archive whose signatures name no one data set): no
     // signature it carries can be told to be another data set's, so all of them are its own.

@@ -157,19 +157,20 @@ void QVSignListViewController::loadData()
     // as it was.
     if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
         return;
-    const StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
+    StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
     if (!signatures) {
         qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
         return;
     }
     QList<SignatureListModel::Row> rows;
-    for (const DeviceLabel &signature : signatures.value.shown)
-        rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                     signature.imported.value_or(false), false});
-    for (const DeviceLabel &signature : signatures.value.notItsOwn)
-        rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                     signature.imported.value_or(false), true});
+    rows.reserve(signatures.value.shown.size() + signatures.value.notItsOwn.size());
+    for (DeviceLabel &signature : signatures.value.shown)
+        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
+                     std::move(signature.label), signature.imported.value_or(false), false});
+    for (DeviceLabel &signature : signatures.value.notItsOwn)
+        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
+                     std::move(signature.label), signature.imported.value_or(false), true});
     m_model->setRows(std::move(rows));
     const qsizetype apart = signatures.value.notItsOwn.size();
     m_notice->setText(apart ? localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
