@@ -35,6 +35,8 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/AuditCodes.h"
+#include "foundation/Constants.h"
 #include "foundation/dates/RecordingClock.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
@@ -56,6 +58,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -299,6 +302,59 @@ QByteArray halfwayRecordsText()
     return text + "]}";
 }
 
+// As many records as the valid file (the bound of a list's entries), every number of every
+// record (the identifier, both values and the five flags) halfway between two doubles, its
+// digits padded with zeros as far as the document's bound allows: the reader compares every
+// digit of every number to round it.
+QByteArray halfwayEveryFieldText()
+{
+    const CsfLimits limits;
+    constexpr int kNumbersPerRecord = 8;
+    const qint64 records = limits.maxListEntries;
+    // What a record takes besides its numbers: member names, time, punctuation.
+    constexpr qint64 kRecordFrame = 140;
+    const qint64 each = std::min<qint64>(limits.maxGapBytes - 2,
+                                         ((limits.maxDocumentBytes - 8192) / records - kRecordFrame) / kNumbersPerRecord);
+    QByteArray number = QByteArrayLiteral("5.500000000000000444089209850062616169452667236328125");
+    number += QByteArray(std::max<qsizetype>(0, qsizetype(each) - number.size()), '0');
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-every-field", "Interval": 60}, "Records": [)";
+    text.reserve(qsizetype(records * (kRecordFrame + kNumbersPerRecord * each)));
+    const QDateTime start(QDate(2026, 3, 1), QTime(8, 0));
+    for (qint64 i = 0; i < records; ++i) {
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Id": )") + number + R"(, "Time": ")"
+                + start.addSecs(60 * i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + '"';
+        for (const char *member : {"P1", "P2", "Mark", "Pause", "Stop", "Lux", "Acc"})
+            text += QByteArray(", \"") + member + "\": " + number;
+        text += "}";
+    }
+    return text + "]}";
+}
+
+// As many signatures and audit entries as a file may carry, every one of its own: its own
+// signer, full name, meaning and second, its own user, detail, zone and second, listed
+// before the records; with as many records as the valid file.
+QByteArray distinctEntriesBeforeRecordsText()
+{
+    const CsfLimits limits;
+    QByteArray text = kCostlyHead + R"("Parameter": {"logid": "costly-distinct-entries", "Interval": 60, "Signs": [)";
+    const QDateTime start(QDate(2026, 3, 2), QTime(8, 0));
+    for (qint64 i = 0; i < limits.maxListEntries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"Time": ")")
+                + start.addSecs(i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + R"(", "Meaning": "审核 )"
+                + n + R"(", "Username": "signer)" + n + R"(", "Fullname": "Signer )" + n + R"(", "Index": )" + n + "}";
+    }
+    text += R"(], "Logs": [)";
+    for (qint64 i = 0; i < limits.maxListEntries; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += (i ? ",\n" : "\n") + QByteArrayLiteral(R"({"CreatedAt": ")")
+                + start.addSecs(-i).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() + R"(", "TimeZone": "UTC +0)"
+                + QByteArray::number(i % 10) + R"(:00", "Details": "entry )" + n + R"(", "Username": "user)" + n
+                + R"(", "opttype": 18, "type": 1, "loginid": "session"})";
+    }
+    return text + "]}, " + someRecords(RecordCount) + "}";
+}
+
 QByteArray entriesBeforeRecordsText()
 {
     const CsfLimits limits;
@@ -439,15 +495,19 @@ struct Costly
     Bench::Timing timing;
 };
 
-std::optional<QList<Costly>> writeCostliest(const QString &folder)
+std::optional<QList<Costly>> writeCostliest(const QString &folder, const QString &only = {})
 {
     const QList<std::pair<const char *, QByteArray (*)()>> texts{
         {"csf_accepted_100k_one_entry_sessions", oneEntrySessionsText},
         {"csf_accepted_halfway_numbers", halfwayNumbersText},
         {"csf_accepted_500k_halfway_records", halfwayRecordsText},
-        {"csf_accepted_entries_before_records", entriesBeforeRecordsText}};
+        {"csf_accepted_entries_before_records", entriesBeforeRecordsText},
+        {"csf_accepted_halfway_numbers_in_every_field", halfwayEveryFieldText},
+        {"csf_accepted_distinct_entries_before_100k_records", distinctEntriesBeforeRecordsText}};
     QList<Costly> costly;
     for (const auto &[figure, text] : texts) {
+        if (!only.isEmpty() && !QString::fromLatin1(figure).contains(only))
+            continue;
         costly.append({figure, QDir(folder).filePath(QString::fromLatin1(figure) + QStringLiteral(".csf")), {}});
         if (!writeCsf(costly.last().path, text())) {
             std::fprintf(stderr, "cannot write %s\n", figure);
@@ -459,9 +519,9 @@ std::optional<QList<Costly>> writeCostliest(const QString &folder)
 
 // The costliest accepted files against the valid one, each import in a fresh process, taking
 // turns, best of several, by the wall time to the import's last store write.
-bool costliestAccepted(const QString &folder, const QString &validPath)
+bool costliestAccepted(const QString &folder, const QString &validPath, const QString &only = {})
 {
-    std::optional<QList<Costly>> costly = writeCostliest(folder);
+    std::optional<QList<Costly>> costly = writeCostliest(folder, only);
     if (!costly)
         return false;
     Bench::Timing valid;
@@ -572,19 +632,21 @@ bool storedReadingComparison(const QString &folder)
     return same && pass;
 }
 
-// A file of the largest data set written per record in Berlin's local time, across both
-// changes of the year, with one record moved an hour near its end (an offset more zones
-// have had than a minute's), naming a reading stored here (on its logger's clock, or kept in
-// local time): another reading, told apart by the comparison of its wall clocks with the
-// stored instants, which asks the zone database only about the zones that had the offsets
-// the file shows (and, for a reading on its clock, by the digest kept beside it, without
-// reading its archive). An import linear in the file's
-// size: its time per record held to five times the valid import's of 100,000 records, both
-// by the wall clock, taking turns, best of three. Beside it the same file's import with
-// nothing stored under its id, and the time as it stands against the valid import.
+// Files of the largest data set written per record in Berlin's local time, across both
+// changes of the year, naming a reading stored here (on its logger's clock, or kept in local
+// time): one with one record moved an hour near its end (an offset more zones have had than a
+// minute's), and one whose every record lies at an offset of its own from the stored instant
+// (record i moved i seconds: as many runs of one offset as records). Each is another reading,
+// told apart by the comparison of its wall clocks with the stored instants, which asks the
+// zone database only about the zones that had the offsets the file shows (and, for a reading
+// on its clock, by the digest kept beside it, without reading its archive). An import linear
+// in the file's size whatever its offsets: its time per record held to five times the valid
+// import's of 100,000 records, both by the wall clock, taking turns, best of three. Beside it
+// the same file's import with nothing stored under its id, and the time as it stands against
+// the valid import.
 constexpr double MovedRecordPerRecordRatio = 5.0;
 
-bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &validPath)
+bool movedRecordsAgainstTheStoredReading(const QString &folder, const QString &validPath)
 {
     const ZoneScope berlin("Europe/Berlin");
     const std::shared_ptr<Device> inLocalTime = makeReading(LargestRecordCount);
@@ -597,16 +659,33 @@ bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &va
     const std::shared_ptr<Device> onItsClock = inLocalTime->copy();
     onItsClock->readTimesOn(RecordingClock(3600));
 
-    const std::shared_ptr<Device> moved = inLocalTime->copy();
-    moved->RecordList[moved->RecordList.size() - 100].date = moved->RecordList.at(moved->RecordList.size() - 100).date->addSecs(3600);
-    const QString file = QDir(folder).filePath(QStringLiteral("berlin-moved.csf"));
+    struct Shape
     {
+        const char *figure;
+        QString file;
+    };
+    QList<Shape> shapes;
+    {
+        const std::shared_ptr<Device> oneMoved = inLocalTime->copy();
+        oneMoved->RecordList[oneMoved->RecordList.size() - 100].date =
+            oneMoved->RecordList.at(oneMoved->RecordList.size() - 100).date->addSecs(3600);
+        // Record i moved i seconds: the order stays, the offsets all differ.
+        const std::shared_ptr<Device> everyMoved = inLocalTime->copy();
+        for (qsizetype i = 0; i < everyMoved->RecordList.size(); ++i)
+            everyMoved->RecordList[i].date = everyMoved->RecordList.at(i).date->addSecs(i);
+        everyMoved->statistics->StartRecordTime = everyMoved->RecordList.constFirst().date;
+        everyMoved->statistics->StopRecordTime = everyMoved->RecordList.constLast().date;
         QTemporaryDir dir;
-        const bool written = LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))
-                             && QVCommonFileCreator().exportCommonFile(file, *moved);
+        bool written = bool(LocalStore::shared().open(dir.filePath(QStringLiteral("database.db"))));
+        for (const auto &[figure, name, reading] :
+             {std::tuple{"one_moved_record", QStringLiteral("berlin-moved.csf"), oneMoved},
+              std::tuple{"every_record_its_own_offset", QStringLiteral("berlin-every-offset.csf"), everyMoved}}) {
+            shapes.append({figure, QDir(folder).filePath(name)});
+            written = written && QVCommonFileCreator().exportCommonFile(shapes.last().file, *reading);
+        }
         LocalStore::shared().close();
         if (!written) {
-            std::fprintf(stderr, "the file in local time was not written\n");
+            std::fprintf(stderr, "the files in local time were not written\n");
             return false;
         }
     }
@@ -616,62 +695,96 @@ bool movedRecordAgainstTheStoredReading(const QString &folder, const QString &va
         return Bench::wallMs() - start;
     };
     bool pass = true;
-    {
-        QTemporaryDir dir;
-        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
-            std::fprintf(stderr, "cannot open a store\n");
-            return false;
+    for (const Shape &shape : std::as_const(shapes)) {
+        const QByteArray base = QByteArray("csf_import_500k_berlin_local_time_") + shape.figure;
+        {
+            QTemporaryDir dir;
+            if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+                std::fprintf(stderr, "cannot open a store\n");
+                return false;
+            }
+            double alone = 1e300;
+            for (int run = 0; run < 3; ++run)
+                alone = std::min(alone, wall([&] { QVCommonFileCreator().importFile(shape.file, nullptr); }));
+            LocalStore::shared().close();
+            Bench::figure((base + "_nothing_stored").constData(), alone, "ms");
         }
-        double alone = 1e300;
-        for (int run = 0; run < 3; ++run)
-            alone = std::min(alone, wall([&] { QVCommonFileCreator().importFile(file, nullptr); }));
-        LocalStore::shared().close();
-        Bench::figure("csf_import_500k_berlin_local_time_one_moved_record_nothing_stored", alone, "ms");
-    }
-    for (const auto &[kept, stored] : {std::pair{"on_its_clock", onItsClock}, std::pair{"in_local_time", inLocalTime}}) {
-        QTemporaryDir dir;
-        if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
-            std::fprintf(stderr, "cannot open a store\n");
-            return false;
+        for (const auto &[kept, stored] :
+             {std::pair{"on_its_clock", onItsClock}, std::pair{"in_local_time", inLocalTime}}) {
+            QTemporaryDir dir;
+            if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+                std::fprintf(stderr, "cannot open a store\n");
+                return false;
+            }
+            // As a reading saved here is stored: with the digest its signatures keep, and the
+            // clock its archive names beside it.
+            DeviceLog log;
+            log.logid = *inLocalTime->logid;
+            log.data = Device::archivedData(*stored);
+            log.digest = ReadingFingerprint::signedDigest(*stored);
+            DataSetSummary::describe(log, *stored);
+            if (!LocalStore::shared().save(log)) {
+                std::fprintf(stderr, "the reading was not stored\n");
+                return false;
+            }
+            double valid = 1e300;
+            double other = 1e300;
+            double peak = 0;
+            bool told = true;
+            for (int run = 0; run < 3; ++run) {
+                valid = std::min(valid, wall([&] { QVCommonFileCreator().importFile(validPath, nullptr); }));
+                Bench::resetPeakMemory();
+                const double before = Bench::residentMemoryMiB();
+                other = std::min(other, wall([&] {
+                    const std::shared_ptr<Device> imported = QVCommonFileCreator().importFile(shape.file, nullptr);
+                    told = told && imported && imported->claimedLogid == inLocalTime->logid;
+                }));
+                peak = std::max(peak, Bench::peakMemoryMiB() - before);
+            }
+            LocalStore::shared().close();
+            if (!told)
+                std::fprintf(stderr, "%s was taken for the stored reading\n", base.constData());
+            const QByteArray name = base + "_against_stored_" + kept;
+            Bench::figure((base + "_valid_import_beside").constData(), valid, "ms");
+            Bench::figure(name.constData(), other, "ms");
+            Bench::figure((name + "_peak_memory").constData(), peak, "MiB");
+            Bench::figure((name + "_to_valid_import").constData(), other / valid, "ratio");
+            const double perRecord = (other / LargestRecordCount) / (valid / RecordCount);
+            pass = ratio((name + "_per_record_to_valid_import").constData(), perRecord, 1.0, MovedRecordPerRecordRatio)
+                   && told && pass;
         }
-        // As a reading saved here is stored: with the digest its signatures keep, and the
-        // clock its archive names beside it.
-        DeviceLog log;
-        log.logid = *inLocalTime->logid;
-        log.data = Device::archivedData(*stored);
-        log.digest = ReadingFingerprint::signedDigest(*stored);
-        DataSetSummary::describe(log, *stored);
-        if (!LocalStore::shared().save(log)) {
-            std::fprintf(stderr, "the reading was not stored\n");
-            return false;
-        }
-        double valid = 1e300;
-        double other = 1e300;
-        double peak = 0;
-        bool told = true;
-        for (int run = 0; run < 3; ++run) {
-            valid = std::min(valid, wall([&] { QVCommonFileCreator().importFile(validPath, nullptr); }));
-            Bench::resetPeakMemory();
-            const double before = Bench::residentMemoryMiB();
-            other = std::min(other, wall([&] {
-                const std::shared_ptr<Device> imported = QVCommonFileCreator().importFile(file, nullptr);
-                told = told && imported && imported->claimedLogid == inLocalTime->logid;
-            }));
-            peak = std::max(peak, Bench::peakMemoryMiB() - before);
-        }
-        LocalStore::shared().close();
-        if (!told)
-            std::fprintf(stderr, "the file with a moved record was taken for the stored reading\n");
-        const QByteArray name = QByteArray("csf_import_500k_berlin_local_time_one_moved_record_against_stored_") + kept;
-        Bench::figure("csf_import_100k_records_wall_beside_moved_record", valid, "ms");
-        Bench::figure(name.constData(), other, "ms");
-        Bench::figure((name + "_peak_memory").constData(), peak, "MiB");
-        Bench::figure((name + "_to_valid_import").constData(), other / valid, "ratio");
-        const double perRecord = (other / LargestRecordCount) / (valid / RecordCount);
-        pass = ratio((name + "_per_record_to_valid_import").constData(), perRecord, 1.0, MovedRecordPerRecordRatio)
-               && told && pass;
     }
     return pass;
+}
+
+// The valid import of 100,000 records against what it cannot do without: the file read,
+// its container decoded and its text parsed whole (Qt's reader, as the import's slices are),
+// and one audit entry committed to the store, as the import writes its own. What the import
+// adds (the records turned into a reading, its id settled, its fingerprint, the progress it
+// reports) is held to at most as much again: the everyday import is not let grow slower
+// unseen. Taking turns, best of several, by the wall clock.
+constexpr double ImportToParseAndStoreRatio = 2.0;
+
+bool importAgainstParseAndStore(const QString &validPath)
+{
+    const QVCommonFileCreator creator;
+    bool whole = true;
+    Bench::Timing importing, parsing;
+    Bench::alternate(Runs, {
+        {&importing, [&] { whole = creator.importFile(validPath, nullptr) != nullptr && whole; }},
+        {&parsing, [&] {
+             whole = QVCommonFileCreator::decodeCSFFile(validPath).has_value() && whole;
+             whole = Constants::addLog(AuditOperation::ImportData, AuditCategory::Data, QStringLiteral("bench")) && whole;
+         }},
+    });
+    if (!whole)
+        std::fprintf(stderr, "the valid file was not imported, or not parsed and stored\n");
+    Bench::figure("csf_import_100k_records_wall", importing.wallMs, "ms");
+    Bench::figure("csf_import_100k_records_cpu", importing.cpuMs, "ms");
+    Bench::figure("csf_parse_and_store_100k_records_wall", parsing.wallMs, "ms");
+    return ratio("csf_import_100k_records_to_parse_and_store", importing.wallMs, parsing.wallMs,
+                 ImportToParseAndStoreRatio)
+           && whole;
 }
 
 } // namespace
@@ -684,7 +797,8 @@ int main(int argc, char **argv)
         return importInThisProcess(args.at(2), args.at(3) == QLatin1StringView("refuse"));
     // "costliest": only the costliest accepted files beside the valid one. "--write-costliest
     // <folder>": those files and the valid one written there, to be imported by another build.
-    const bool costliestOnly = args.size() == 2 && args.at(1) == QLatin1StringView("costliest");
+    // "costliest <part>": only those whose figure holds <part>.
+    const bool costliestOnly = (args.size() == 2 || args.size() == 3) && args.at(1) == QLatin1StringView("costliest");
     if ((args.size() == 3 && args.at(1) == QLatin1StringView("--write-costliest")) || costliestOnly) {
         QTemporaryDir scratch;
         const QString folder = costliestOnly ? scratch.path() : args.at(2);
@@ -699,7 +813,7 @@ int main(int argc, char **argv)
         }
         LocalStore::shared().close();
         if (costliestOnly)
-            return costliestAccepted(folder, valid) ? 0 : 1;
+            return costliestAccepted(folder, valid, args.size() == 3 ? args.at(2) : QString()) ? 0 : 1;
         return writeCostliest(folder) ? 0 : 1;
     }
     QTemporaryDir dir;
@@ -708,8 +822,24 @@ int main(int argc, char **argv)
         return 1;
     }
     // "comparison": only the largest files compared with the reading stored under their id.
+    // "moved": only the files in local time with records moved, against the reading stored
+    // under their id.
     if (args.size() == 2 && args.at(1) == QLatin1StringView("comparison"))
         return storedReadingComparison(dir.path()) ? 0 : 1;
+    // "import": only the valid import against its parse and store.
+    if (args.size() == 2 && args.at(1) == QLatin1StringView("import")) {
+        const QString valid = dir.filePath(QStringLiteral("reading.csf"));
+        const bool written = QVCommonFileCreator().exportCommonFile(valid, *makeReading());
+        const bool passed = written && importAgainstParseAndStore(valid);
+        LocalStore::shared().close();
+        return passed ? 0 : 1;
+    }
+    if (args.size() == 2 && args.at(1) == QLatin1StringView("moved")) {
+        const QString valid = dir.filePath(QStringLiteral("reading.csf"));
+        const bool written = QVCommonFileCreator().exportCommonFile(valid, *makeReading());
+        LocalStore::shared().close();
+        return written && movedRecordsAgainstTheStoredReading(dir.path(), valid) ? 0 : 1;
+    }
     const std::shared_ptr<Device> device = makeReading();
     const QVCommonFileCreator creator;
     const QByteArray text = QJsonDocument(*creator.exportDocument(*device)).toJson(QJsonDocument::Indented);
@@ -754,6 +884,7 @@ int main(int argc, char **argv)
     std::shared_ptr<Device> imported;
     const double importMs = bestMs([&] { imported = creator.importFile(path, nullptr); });
     intact = intact && imported && imported->RecordList.size() == RecordCount;
+    pass = importAgainstParseAndStore(path) && pass;
 
     const QString acvn = dir.filePath(QStringLiteral("reading.acvn"));
     const double acvnWriteMs = bestMs([&] { intact = AcvnFile::exportAcvn(acvn, *device, device->RecordList) && intact; });
@@ -776,7 +907,7 @@ int main(int argc, char **argv)
     std::printf("acvn_file_100k_records_size %.2f MB\n", double(QFileInfo(acvn).size()) / (1024.0 * 1024.0));
     pass = storedReadingComparison(dir.path()) && pass;
     LocalStore::shared().close();
-    pass = movedRecordAgainstTheStoredReading(dir.path(), path) && pass;
+    pass = movedRecordsAgainstTheStoredReading(dir.path(), path) && pass;
     pass = refusals(dir.path(), path) && pass;
     pass = costliestAccepted(dir.path(), path) && pass;
     if (!intact)

@@ -25,14 +25,19 @@
 #include "devices/DeviceConfig.h"
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
+#include "foundation/model/DeviceLabelModel.h"
 #include "frame/progress/QVProgressWndController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
 #include "pages/history/QVHistoryViewController.h"
 #include "pages/history/jobs/HistoryData.h"
 #include "pages/history/jobs/HistoryImport.h"
 #include "pages/history/list/HistoryFilter.h"
 #include "pages/history/list/HistoryTableModel.h"
 #include "pages/history/list/QVHistoryCenterViewController.h"
+#include "reports/files/DataSetEntries.h"
 #include "reports/files/QVCommonFileCreator.h"
+#include "toolkit/QVTableView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -496,6 +501,79 @@ bool windowFigures()
     return Bench::target("import_window_still_before_closing_frames", best / kFrameMs, 3.0);
 }
 
+// The device page's signature list of a reading that carries 90,000 signatures, as the page
+// shows it after an import: the rows read and handed to the list, its columns sized and the
+// list painted once, on the main thread, against one 60 Hz frame. The list used to measure
+// the text of every cell of every row to size its columns, seconds with the import's
+// window standing at 100 %. The reading is a file's, imported into the store: its rows are
+// read back from the store beside what it carries. Beside it, the same list of 100
+// signatures, the rows read alone, and what the list does alone with its 90,000 rows (its
+// columns sized again and a paint), also against one frame.
+constexpr int kListSignatures = 90000;
+
+bool signatureListFigures()
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    QSettings().setValue(QStringLiteral("fda"), true);
+    LocalStore::shared().close();
+    if (!LocalStore::shared().open(dir.filePath(QStringLiteral("signatures.db")))) {
+        std::fprintf(stderr, "cannot open the store\n");
+        return false;
+    }
+    // Imported as the history page imports them: the signatures stored under the reading's
+    // id, which the list reads back.
+    const auto imported = [&dir](int count) -> DevicePtr {
+        const QString file = dir.filePath(QStringLiteral("signed-%1.csf").arg(count));
+        if (!writeSignedFile(file, count))
+            return nullptr;
+        return QVCommonFileCreator().importFile(file, nullptr);
+    };
+    const DevicePtr large = imported(kListSignatures);
+    const DevicePtr small = imported(100);
+    if (!large || !small) {
+        std::fprintf(stderr, "the signed files were not written or imported\n");
+        return false;
+    }
+    QVSignListViewController list;
+    list.resize(1000, 700);
+    list.show();
+    QApplication::processEvents();
+    // What the page does on the main thread when it shows the reading: its signatures listed
+    // (once each, oldest first), handed to the list's model, its columns sized from what it
+    // shows, and the list painted.
+    const auto shown = [&list](const DevicePtr &reading) {
+        list.setDevice(reading);
+        list.tableView()->viewport()->repaint();
+    };
+    Bench::Timing large90k, small100;
+    Bench::alternate(kRuns, {{&large90k, [&] { shown(large); }}, {&small100, [&] { shown(small); }}});
+    shown(large);
+    // Of which the rows read (from the store, and what the reading carries).
+    const Bench::Timing read = Bench::best(kRuns, [&] { DataSetEntries::signatureRows(*large); });
+    // And what the list itself does with its 90,000 rows: its columns sized again (as a
+    // resize does) and a paint.
+    int width = 1000;
+    const Bench::Timing sized = Bench::best(kRuns, [&] {
+        list.resize(++width, 700);
+        list.tableView()->viewport()->repaint();
+    });
+    const bool listed = list.model()->rowCount() == kListSignatures;
+    LocalStore::shared().close();
+    Bench::figure("signature_list_90000_rows_shown", large90k.wallMs, "ms");
+    Bench::figure("signature_list_100_rows_shown", small100.wallMs, "ms");
+    Bench::figure("signature_list_90000_rows_read", read.wallMs, "ms");
+    Bench::figure("signature_list_90000_rows_sized_and_painted", sized.wallMs, "ms");
+    Bench::figure("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, "frames");
+    Bench::figure("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, "frames");
+    if (!listed)
+        std::fprintf(stderr, "the list does not show the reading's signatures\n");
+    const bool sizedInAFrame =
+        Bench::target("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, 1.0);
+    return Bench::target("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, 1.0) && sizedInAFrame
+           && listed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -507,7 +585,9 @@ int main(int argc, char **argv)
         return idlessFigures() ? 0 : 1;
     if (argc > 1 && QByteArray(argv[1]) == "window")
         return windowFigures() ? 0 : 1;
-    const bool importsPass = importFigures() & idlessFigures() & windowFigures();
+    if (argc > 1 && QByteArray(argv[1]) == "signlist")
+        return signatureListFigures() ? 0 : 1;
+    const bool importsPass = importFigures() & idlessFigures() & windowFigures() & signatureListFigures();
     if (importsOnly)
         return importsPass ? 0 : 1;
     const int readings = argc > 1 ? std::max(30, QByteArray(argv[1]).toInt()) : 5000;

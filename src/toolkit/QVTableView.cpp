@@ -154,6 +154,13 @@ int QVTableView::neededColumnWidth(int column, int firstRow, int rows) const
     return int(std::ceil(needed)) + kMeasureSlack;
 }
 
+std::pair<int, int> QVTableView::shownRows(int least) const
+{
+    const int first = std::max(0, rowAt(0));
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    return {first, std::max(least, viewport()->height() / rowHeight + 2)};
+}
+
 void QVTableView::forgetRowViews()
 {
     m_rowViews.clear();

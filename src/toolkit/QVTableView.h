@@ -6,6 +6,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <utility>
 
 // The kit's table: rows painted by QVTableRowView (normal, hover and selection colours,
 // 1 point short of the row's top and bottom), cells drawn like QVTextFieldCell (the theme's
@@ -37,6 +38,12 @@ public:
     // most, inset like the header's cells) and the texts of `rows` rows from `firstRow` (all
     // rows by default) whole.
     int neededColumnWidth(int column, int firstRow = 0, int rows = -1) const;
+    // The rows a view sizes its columns from: the first row on screen and as many as the
+    // viewport shows (rows of the vertical header's default height, those cut at its edges
+    // too), never fewer than `least` (a sample while the table is not laid out yet). Measuring every
+    // row of a long list would hold the main thread for seconds.
+    std::pair<int, int> shownRows(int least = kLeastShownRows) const;
+    static constexpr int kLeastShownRows = 32;
     int hoveredRow() const { return m_hoveredRow; }
 
 protected:

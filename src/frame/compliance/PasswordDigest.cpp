@@ -4,12 +4,18 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
 #include <sodium.h>
 
 namespace {
 
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+constexpr unsigned long long kLeastOpsLimit = crypto_pwhash_argon2id_OPSLIMIT_MIN;
+constexpr size_t kLeastMemLimit = crypto_pwhash_argon2id_MEMLIMIT_MIN;
+
+std::atomic<bool> leastCost{false};
 
 bool sodiumReady()
 {
@@ -38,8 +44,9 @@ QString hash(const QString &password)
         return QString();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES] = {};
-    if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), kOpsLimit, kMemLimit,
-                              crypto_pwhash_ALG_ARGON2ID13)
+    const bool least = leastCost.load();
+    if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), least ? kLeastOpsLimit : kOpsLimit,
+                              least ? kLeastMemLimit : kMemLimit, crypto_pwhash_ALG_ARGON2ID13)
         != 0)
         return QString();
     return QString::fromLatin1(out);
@@ -64,7 +71,14 @@ bool needsRehash(const QString &stored)
     if (!isArgon2(stored) || !sodiumReady())
         return true;
     const QByteArray digest = stored.toLatin1();
-    return crypto_pwhash_str_needs_rehash(digest.constData(), kOpsLimit, kMemLimit) != 0;
+    if (crypto_pwhash_str_needs_rehash(digest.constData(), kOpsLimit, kMemLimit) == 0)
+        return false;
+    return !leastCost.load() || crypto_pwhash_str_needs_rehash(digest.constData(), kLeastOpsLimit, kLeastMemLimit) != 0;
+}
+
+void useLeastCostForTests()
+{
+    leastCost.store(true);
 }
 
 } // namespace PasswordDigest

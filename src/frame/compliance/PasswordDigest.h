@@ -19,4 +19,11 @@ bool verify(const QString &stored, const QString &password);
 // the next successful login.
 bool needsRehash(const QString &stored);
 
+// For test programs only: new digests at the least cost Argon2id allows (one pass over
+// 8 KiB) instead of the interactive cost (two passes over 64 MiB, a fifth of a second and
+// more on a loaded machine, at every user made and every login). Digests of either cost are
+// then current; verifying reads the cost from the digest, so nothing else changes. The
+// program itself never calls it.
+void useLeastCostForTests();
+
 } // namespace PasswordDigest

@@ -108,9 +108,12 @@ struct ListedSignature
 
     bool operator<(const ListedSignature &other) const
     {
+        // The texts by reference: a comparison copies no text (a hundred thousand signatures
+        // take some two million comparisons to sort).
+        using Key = std::tuple<bool, qint64, bool, const QString &, bool, const QString &, bool, const QString &>;
         const auto key = [](const ListedSignature &s) {
-            return std::make_tuple(s.second.has_value(), s.second.value_or(0), s.username.isNull(), s.username,
-                                   s.name.isNull(), s.name, s.label.isNull(), s.label);
+            return Key(s.second.has_value(), s.second.value_or(0), s.username.isNull(), s.username, s.name.isNull(),
+                       s.name, s.label.isNull(), s.label);
         };
         return key(*this) < key(other);
     }

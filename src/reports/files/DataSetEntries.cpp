@@ -296,20 +296,22 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
                                                                : std::nullopt,
                       i});
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        return a.first && (!b.first || *a.first < *b.first);
-    });
+    const auto earlier = [](const auto &a, const auto &b) { return a.first && (!b.first || *a.first < *b.first); };
+    // A list carried from an import is in order already: it is only checked.
+    if (!std::is_sorted(order.cbegin(), order.cend(), earlier))
+        std::stable_sort(order.begin(), order.end(), earlier);
     // One look-up each: twins by signer, full name, meaning and second.
     QSet<SignatureTwin> seen;
     seen.reserve(signatures.size());
     QList<DeviceLabel> once;
     once.reserve(signatures.size());
     for (const auto &[at, index] : std::as_const(order)) {
-        const DeviceLabel &signature = signatures.at(index);
+        DeviceLabel &signature = signatures[index];
         const SignatureTwin twin{signature.username, signature.name, signature.label, at};
         if (!seen.contains(twin)) {
             seen.insert(twin);
-            once.append(signature);
+            // Each index comes once: the signature is taken, not copied.
+            once.append(std::move(signature));
         }
     }
     return once;
@@ -449,6 +451,7 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     QList<DeviceLabel> carried;
     if (!device.deviceLabel)
         return carried;
+    carried.reserve(device.deviceLabel->size());
     for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
         if (!model)
             continue;
@@ -459,7 +462,7 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.name = model->name;
         signature.createTime = model->createTime;
         signature.imported = true;
-        carried.append(signature);
+        carried.append(std::move(signature));
     }
     // A data set without an id (an ACVN archive whose signatures name no one data set): no
     // signature it carries can be told to be another data set's, so all of them are its own.
@@ -483,7 +486,17 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
     QList<DeviceLabel> stored;
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
-        stored = ctx.findAll<DeviceLabel>(QStringLiteral("logid"), logid, QStringLiteral("createTime"), true);
+        StoreQuery query;
+        query.where(QStringLiteral("logid"), logid);
+        if (!device.signatureBinding.isEmpty()) {
+            // A file's reading lists what it carries; of the rows under its id only those bound
+            // to anything else are read (to be shown apart), not the tens of thousands an
+            // import of it stored, each a row to read and a time to convert.
+            query.whereAny({StoreQuery().where(QStringLiteral("digest"), StoreQuery::Op::NotEqual, device.signatureBinding),
+                            StoreQuery().where(QStringLiteral("digest"), QVariant())});
+        }
+        query.orderBy(QStringLiteral("createTime"), true);
+        stored = ctx.findAll<DeviceLabel>(query);
         if (!ctx.failed() && !stored.isEmpty())
             reading = SignatureBinding::storedReading(ctx, logid);
     });

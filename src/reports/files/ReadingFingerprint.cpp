@@ -305,7 +305,8 @@ public:
     QList<QByteArray> having(const QList<qint64> &offsets) const
     {
         QList<QByteArray> zones;
-        if (offsets.isEmpty())
+        // More offsets than any zone has had are no zone's, however many they are.
+        if (offsets.isEmpty() || offsets.size() > m_mostOffsets)
             return zones;
         const QList<int> first = m_byOffset.value(offsets.constFirst());
         for (const int zone : first) {
@@ -336,6 +337,7 @@ private:
             m_ids.append(id);
             for (const qint64 offset : std::as_const(offsets))
                 m_byOffset[offset].append(index);
+            m_mostOffsets = std::max(m_mostOffsets, offsets.size());
             m_offsetsOf.append(std::move(offsets));
         }
     }
@@ -343,6 +345,7 @@ private:
     QList<QByteArray> m_ids;
     QList<QSet<qint64>> m_offsetsOf;
     QHash<qint64, QList<int>> m_byOffset;
+    qsizetype m_mostOffsets = 0;
 };
 
 // The runs of one offset between the file's walls and the stored instants, in the order of
@@ -384,10 +387,16 @@ bool oneZone(const QList<OffsetRun> &runs)
         if (runs.at(i).from == runs.at(i - 1).to)
             return false;
     }
+    // Each offset once, in the order first seen: a file whose every record lies at an offset
+    // of its own has as many runs as records, and a search of the list per run would be
+    // quadratic in them.
     QList<qint64> offsets;
+    QSet<qint64> seen;
     for (const OffsetRun &run : runs) {
-        if (!offsets.contains(run.offset))
+        if (!seen.contains(run.offset)) {
+            seen.insert(run.offset);
             offsets.append(run.offset);
+        }
     }
     const QDateTime first = QDateTime::fromSecsSinceEpoch(runs.constFirst().from, Qt::UTC);
     const QList<QByteArray> zones = ZonesByOffset::shared().having(offsets);

@@ -337,6 +337,57 @@ private slots:
                  QStringList(2, u"elsewhere "_s + ImportedMark::mark()));
     }
 
+    // The columns are sized from the rows the list shows, widened as others are scrolled into
+    // view: a long list is not measured row by row on the main thread, and no text shown is
+    // cut.
+    void columnsSizedFromTheRowsShown()
+    {
+        const QString longName = u"Quality Assurance Department of the Northern Warehouse, Night Shift"_s;
+        const auto carrying = [&](int count, int longAt) {
+            QList<std::shared_ptr<DeviceLabelModel>> carried;
+            for (int i = 0; i < count; ++i) {
+                auto model = std::make_shared<DeviceLabelModel>();
+                model->label = u"批准"_s;
+                model->username = u"qa"_s;
+                model->name = i == longAt ? longName : u"QA"_s;
+                model->createTime = t0.addSecs(i);
+                carried.append(model);
+            }
+            DevicePtr reading = signingDataSet(QString());
+            reading->deviceLabel = carried;
+            return reading;
+        };
+        QVSignListViewController list;
+        list.resize(1000, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list, TestSupport::kPatienceMs));
+        QHeaderView *header = list.tableView()->horizontalHeader();
+        const int least = header->sectionSize(SignatureListModel::Name);
+        const auto fitsLongName = [&] {
+            const int column = header->sectionSize(SignatureListModel::Name);
+            return column > least && column >= list.tableView()->fontMetrics().horizontalAdvance(longName) / 2;
+        };
+
+        list.setDevice(carrying(3000, 2900));
+        QCOMPARE(list.model()->rowCount(), 3000);
+        QCOMPARE(header->sectionSize(SignatureListModel::Name), least);
+        // The table lays out its new rows (its scroll range) once events are handled.
+        QCoreApplication::processEvents();
+        QCOMPARE(header->sectionSize(SignatureListModel::Name), least);
+        list.tableView()->scrollTo(list.model()->index(2900, SignatureListModel::Name));
+        QVERIFY(fitsLongName());
+        const int widened = header->sectionSize(SignatureListModel::Name);
+        // Scrolled away again, the column keeps what it showed.
+        list.tableView()->scrollToTop();
+        QCOMPARE(header->sectionSize(SignatureListModel::Name), widened);
+
+        // Other rows loaded: sized afresh, from the first rows shown.
+        list.setDevice(carrying(3000, 1));
+        QVERIFY(fitsLongName());
+        list.setDevice(carrying(3000, 2999));
+        QCOMPARE(header->sectionSize(SignatureListModel::Name), least);
+    }
+
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };

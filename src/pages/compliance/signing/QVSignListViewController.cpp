@@ -18,8 +18,11 @@
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -96,27 +99,49 @@ void QVSignListViewController::viewDidLoad()
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(m_notice);
     column->addWidget(m_tableView);
+    // Rows scrolled into view may hold longer texts than those measured so far.
+    connect(m_tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { measureColumns(false); });
 }
 
 void QVSignListViewController::viewWillAppear()
 {
     QVBaseViewController::viewWillAppear();
-    applyColumnWidths();
+    measureColumns(false);
     m_tableView->viewport()->update();
+}
+
+void QVSignListViewController::resizeEvent(QResizeEvent *event)
+{
+    QVBaseViewController::resizeEvent(event);
+    if (isDidLoad())
+        measureColumns(false);
+}
+
+void QVSignListViewController::measureColumns(bool fresh)
+{
+    if (fresh || m_neededWidths.size() != SignatureListModel::ColumnCount)
+        m_neededWidths = QList<int>(SignatureListModel::ColumnCount, 0);
+    // The widths are the least each column gets: a time in a long date pattern, or a long
+    // name, is shown whole rather than cut, in the rows on screen and in those scrolled to.
+    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
+    // A cell draws its text inset by the padding on both sides.
+    const int padding = int(2 * m_tableView->cellLeftPading()) + kSignListCellRightRoom;
+    const auto [first, shown] = m_tableView->shownRows();
+    const int end = std::min(m_model->rowCount(), first + shown);
+    for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
+        for (int row = first; row < end; ++row)
+            m_neededWidths[column] = qMax(m_neededWidths[column],
+                                          metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
+    }
+    applyColumnWidths();
 }
 
 void QVSignListViewController::applyColumnWidths()
 {
-    // The widths are the least each column gets: a time in a long date pattern, or a long
-    // name, is shown whole rather than cut.
-    const QFontMetrics metrics(OMBFontManeger::sharedInstance().fontPingfangRegular12());
-    // A cell draws its text inset by the padding on both sides.
-    const int padding = int(2 * m_tableView->cellLeftPading()) + kSignListCellRightRoom;
     for (int column = 0; column < SignatureListModel::ColumnCount; ++column) {
-        int width = kSignListColumnWidths[column];
-        for (int row = 0; row < m_model->rowCount(); ++row)
-            width = qMax(width, metrics.horizontalAdvance(m_model->index(row, column).data().toString()) + padding);
-        m_tableView->setColumnWidth(column, width);
+        const int width = qMax(kSignListColumnWidths[column], m_neededWidths.value(column));
+        if (m_tableView->columnWidth(column) != width)
+            m_tableView->setColumnWidth(column, width);
     }
 }
 
@@ -133,35 +158,36 @@ void QVSignListViewController::loadData()
     // as it was.
     if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
         return;
-    const StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
+    StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
     if (!signatures) {
         qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
         return;
     }
     QList<SignatureListModel::Row> rows;
-    for (const DeviceLabel &signature : signatures.value.shown)
-        rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                     signature.imported.value_or(false), false});
-    for (const DeviceLabel &signature : signatures.value.notItsOwn)
-        rows.append({signature.username, signature.name, signature.createTime, signature.label,
-                     signature.imported.value_or(false), true});
+    // What the page shows otherwise than the reading signed (limits changed on screen), then
+    // the rows that are not its signatures; read before the rows take the signatures' texts.
+    const qsizetype apart = signatures.value.notItsOwn.size();
+    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
+    if (apart)
+        notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
+                                   {apart});
+    rows.reserve(signatures.value.shown.size() + signatures.value.notItsOwn.size());
+    for (DeviceLabel &signature : signatures.value.shown)
+        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
+                     std::move(signature.label), signature.imported.value_or(false), false});
+    for (DeviceLabel &signature : signatures.value.notItsOwn)
+        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
+                     std::move(signature.label), signature.imported.value_or(false), true});
     QStringList meanings;
     if (const StoreFetch<QList<SignLabel>> stored = SignMeanings::all(); stored) {
         for (const SignLabel &meaning : stored.value)
             meanings.append(meaning.label);
     }
     m_model->setRows(std::move(rows), meanings);
-    const qsizetype apart = signatures.value.notItsOwn.size();
-    // What the page shows otherwise than the reading signed (limits changed on screen), then
-    // the rows that are not its signatures.
-    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
-    if (apart)
-        notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
-                                   {apart});
     m_notice->setText(notices.join(u'\n'));
     m_notice->setVisible(!notices.isEmpty());
-    applyColumnWidths();
+    measureColumns(true);
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)

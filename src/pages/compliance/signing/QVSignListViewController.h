@@ -2,6 +2,8 @@
 
 #include "toolkit/QVBaseViewController.h"
 
+#include <QList>
+
 class QLabel;
 class QVTableView;
 class SignatureListModel;
@@ -31,12 +33,19 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear() override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void signedDataSet(const QString &logid);
+    // Widens the columns to the texts of the rows on screen (`fresh`: for rows just loaded,
+    // forgetting what earlier rows needed). Only what is shown is measured: a list of tens of
+    // thousands of signatures is sized in well under a frame.
+    void measureColumns(bool fresh);
     void applyColumnWidths();
 
     QVTableView *m_tableView = nullptr;
     QLabel *m_notice = nullptr;
     SignatureListModel *m_model = nullptr;
+    // What the texts measured so far need, by column.
+    QList<int> m_neededWidths;
 };

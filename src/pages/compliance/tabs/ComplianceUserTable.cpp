@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPalette>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ ComplianceUserTable::ComplianceUserTable(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     setPalette(palette);
+    // Rows scrolled into view may hold longer texts than those measured so far.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { applyColumnWidths(); });
     applyColumnWidths();
 }
 
@@ -50,6 +53,7 @@ StoreResult ComplianceUserTable::reloadUsers()
     const StoreFetch<QList<SystemUser>> users = LocalStore::shared().findAll<SystemUser>();
     clearSelection();
     static_cast<UserListModel *>(model())->setUsers(users ? users.value : QList<SystemUser>{});
+    m_neededWidths.clear();
     applyColumnWidths();
     return users;
 }
@@ -105,12 +109,26 @@ void ComplianceUserTable::selectUser(const QString &username)
 void ComplianceUserTable::replaceUser(const SystemUser &user)
 {
     static_cast<UserListModel *>(model())->replaceUser(user);
+    applyColumnWidths();
 }
 
 void ComplianceUserTable::applyColumnWidths()
 {
     // Wider where a title or a cell needs it (longer translations, long names): the table
     // scrolls sideways rather than cutting a text.
-    for (int column = 0; column < UserListModel::ColumnCount; ++column)
-        setColumnWidth(column, std::max(kUserTableColumnWidths[column], neededColumnWidth(column)));
+    if (m_neededWidths.size() != UserListModel::ColumnCount)
+        m_neededWidths = QList<int>(UserListModel::ColumnCount, 0);
+    const auto [first, shown] = shownRows();
+    for (int column = 0; column < UserListModel::ColumnCount; ++column) {
+        m_neededWidths[column] = std::max(m_neededWidths[column], neededColumnWidth(column, first, shown));
+        const int width = std::max(kUserTableColumnWidths[column], m_neededWidths[column]);
+        if (columnWidth(column) != width)
+            setColumnWidth(column, width);
+    }
+}
+
+void ComplianceUserTable::resizeEvent(QResizeEvent *event)
+{
+    QVTableView::resizeEvent(event);
+    applyColumnWidths();
 }

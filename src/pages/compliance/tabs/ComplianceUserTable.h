@@ -4,6 +4,8 @@
 #include "foundation/store/StoreResult.h"
 #include "toolkit/QVTableView.h"
 
+#include <QList>
+
 #include <optional>
 
 class UserListModel;
@@ -32,6 +34,15 @@ public:
     void selectUser(const QString &username);
     // Shows a user as changed elsewhere without reading the store again.
     void replaceUser(const SystemUser &user);
-    // The widths the columns take whenever the tab is shown again.
+    // The widths the columns take whenever the tab is shown again: wide enough for the
+    // titles and for the texts of the rows on screen and of those shown before since the
+    // users were read (only what is shown is measured, however many users there are).
     void applyColumnWidths();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // What the texts measured since the users were read need, by column.
+    QList<int> m_neededWidths;
 };
