@@ -181,8 +181,9 @@ void TestComReplies::replyLengthWalk()
         const bool clock = code == 0x07;
         QVERIFY(!clock || rig.simulator.clock());
         const DeviceConfig expected = SerialLoggerFields::loggerSettings(rig.simulator, humidity);
-        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, !clock),
-                 SerialLoggerFields::settingsFields(expected, humidity, !clock));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, false),
+                 SerialLoggerFields::settingsFields(expected, humidity, false));
+        QVERIFY(clock || SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator));
         if (rig.simulator.loggerModel().additionalSettings)
             QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config),
                      SerialLoggerFields::additionalFields(expected));
@@ -380,8 +381,9 @@ void TestComReplies::lateThreeByteAcknowledgement()
 
     QVERIFY2(rig.device->readSetting(), qPrintable(rig.device->lastError()));
     QCOMPARE(rig.device->config->Interval, std::optional<qint64>(600));
-    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
-             SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+             SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true, false));
+    QVERIFY(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator));
     // Whole reads leave no slice's timeout behind as the transport's word.
     QVERIFY2(rig.device->lastTransportStatus().isOk(), qPrintable(rig.device->lastTransportStatus().message()));
     QVERIFY(rig.device->readStatistics());
@@ -424,8 +426,8 @@ void TestComReplies::garbledCopiesAreNoReply()
         return;
     }
     if (code == 0x06)
-        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
-                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true, false));
     else
         QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
 }

@@ -6,6 +6,7 @@
 #include "support/RecordingSleeper.h"
 #include "support/SuiteMain.h"
 #include "support/serial/SerialLoggerSimulator.h"
+#include "support/serial/SerialTestRig.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -188,7 +189,7 @@ void TestComScan::typeTable()
         expected.append(request("cc000c00d8"));
     expected.append(request("cc000100cd"));
     QCOMPARE(logger.frames(), expected);
-    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::microseconds>(expected.size(), 500ms));
+    QCOMPARE(SerialTestRig::exchangePauses(ports.sleeper.pauses()), QList<std::chrono::microseconds>(expected.size(), 500ms));
 
     QCOMPARE(result.device->config->Serial, std::optional<QString>(QStringLiteral("EFA1234")));
     QCOMPARE(result.device->config->TravelDesc, std::optional<QString>(QStringLiteral("Cold chain trip")));

@@ -207,6 +207,7 @@ QString runSeed(unsigned seed)
         if (rng() % 5 == 0)
             cancelAt = clock.now + std::chrono::milliseconds(rng() % 20000);
         const Clock::time_point began = clock.now;
+        const QDateTime clockBefore = logger.loggerClock();
         // A logger still sending what was asked before takes up this operation after it.
         const Clock::time_point busyAtStart = std::max(began, wire.busyUntil());
         const qsizetype settingsWritesBefore = logger.framesWithCode(0x05).size();
@@ -227,10 +228,17 @@ QString runSeed(unsigned seed)
             settingsCurrent = ok || settingsCurrent;
             const DeviceConfig expected = SerialLoggerFields::loggerSettings(logger, humidity);
             if (ok) {
-                const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::settingsFields(*device->config, humidity),
-                                                                          SerialLoggerFields::settingsFields(expected, humidity));
+                const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::settingsFields(*device->config, humidity, false),
+                                                                          SerialLoggerFields::settingsFields(expected, humidity, false));
                 if (!wrong.isEmpty())
                     failure = QStringLiteral("settings read whole but not the logger's: ") + wrong.join(u"; ");
+                // The clock is the newest reply's: the logger's as it ran during the read.
+                else if (!device->config->deviceTime || *device->config->deviceTime < clockBefore
+                         || !SerialLoggerFields::clockRecent(*device->config, logger,
+                                                             std::chrono::duration_cast<std::chrono::seconds>(clock.now - began) + 1s))
+                    failure = QStringLiteral("settings read whole with the clock at %1, the logger's ran from %2 to %3")
+                                  .arg(device->config->deviceTime ? device->config->deviceTime->toString(Qt::ISODate) : QStringLiteral("none"),
+                                       clockBefore.toString(Qt::ISODate), logger.loggerClock().toString(Qt::ISODate));
             }
             if (ok && failure.isEmpty() && model.additionalSettings) {
                 const QStringList wrong = SerialLoggerFields::differences(
