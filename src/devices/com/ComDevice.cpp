@@ -308,7 +308,7 @@ bool ComDevice::lineClean() const
 {
     const LoggerTransport *port = transport();
     return port && port->serialNotes().owed.isEmpty() && port->serialNotes().lost.isEmpty() && !suspicious()
-           && !sendsCopies() && !m_replySuspect && !m_lineNoisy && m_droppedReplies + m_extraFrames == m_faultsAtReadStart;
+           && !sendsCopies() && !m_replySuspect && !m_lineNoisy && faultsSeen() == m_faultsAtReadStart;
 }
 
 void ComDevice::noteRetry(bool silent, int retry, int allowed)
@@ -333,7 +333,7 @@ bool ComDevice::readData()
     RecordList.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
-    m_faultsAtReadStart = m_droppedReplies + m_extraFrames;
+    m_faultsAtReadStart = faultsSeen();
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;

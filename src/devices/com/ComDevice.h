@@ -278,6 +278,8 @@ private:
     // The quickest answer, request to first byte (as the pause's slices saw it), of the
     // replies taken in the current operation: the logger's own pace.
     std::optional<std::chrono::milliseconds> m_answerPace;
+    // When the last reply taken ended (its last byte seen).
+    std::chrono::steady_clock::time_point m_lastReplyEnd;
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
@@ -289,7 +291,11 @@ private:
     qint64 m_droppedReplies = 0;
     // Frames that came though nothing was asked: replies sent again, bytes before a request.
     qint64 m_extraFrames = 0;
-    // Dropped replies and extra frames when the record read began.
+    // Owed replies that came in their time (a Cancel only left them unread), counted off.
+    qint64 m_repliesInTime = 0;
+    // Replies dropped or come late, and extra frames: what the line did wrong so far.
+    qint64 faultsSeen() const { return m_droppedReplies - m_repliesInTime + m_extraFrames; }
+    // Those when the record read began.
     qint64 m_faultsAtReadStart = 0;
     std::chrono::steady_clock::time_point m_copiesUntil;
     // The last reply taken equals a recent reply of another request: it may be that one sent

@@ -271,6 +271,8 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // its time.
         if (late)
             suspectFromNow();
+        else
+            ++m_repliesInTime;
         return true;
     }
     return false;
@@ -826,11 +828,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // follows within that pace shows the copy.
                     m_tookRepeat = true;
                     // One that began well before this logger ever answers came from no
-                    // request of this read's pace: a copy, and the read asks again.
-                    if (m_answerPace && inMs(beganAt - m_requestAt) + 2 * kFrameEnd < *m_answerPace)
+                    // request of this read's pace: a copy, and the read asks again. One that
+                    // began at the logger's pace is its answer; any other is listened behind
+                    // for as long as the logger takes to answer.
+                    const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+                    const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
+                    if (m_answerPace && answer + 2 * kFrameEnd < pace)
                         noteExtraFrame();
-                    const Clock::time_point behindUntil = m_lastByteAt + m_answerPace.value_or(std::chrono::milliseconds(0))
-                                                          + kFrameEnd + std::chrono::milliseconds(10);
+                    const bool inPace = m_answerPace && answer <= pace + 2 * kFrameEnd;
+                    const Clock::time_point behindUntil = inPace ? m_lastByteAt
+                                                                 : m_lastByteAt + pace + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();
                     while (m_sleeper->steadyNow() < behindUntil && bytes.size() == had && !cancelReadData) {
                         if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(inMs(behindUntil - m_sleeper->steadyNow()),
@@ -867,7 +874,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             if (const auto it = twin(); it != owed.end())
                 it->since = start;
             m_owedTail = 0;
-            m_answerPace = std::min(m_answerPace.value_or(inMs(beganAt - m_requestAt)), inMs(beganAt - m_requestAt));
+            // A logger takes up a request once it has sent what it was sending.
+            const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+            m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+            m_lastReplyEnd = m_lastByteAt;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
             return bytes;
