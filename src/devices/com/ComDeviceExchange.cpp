@@ -7,6 +7,7 @@
 #include "devices/DeviceConfig.h"
 #include "devices/codecs/DateBytes.h"
 #include "devices/codecs/NumberBytes.h"
+#include "devices/com/SerialModelTypes.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -192,6 +193,12 @@ QByteArray ComDevice::storedPart(ComFrames::ReplyKind kind, QByteArrayView reply
 
 bool ComDevice::isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) const
 {
+    // This model's settings reply, read or not: its type byte where a group holds the high
+    // byte of a sample (no logger measures 1,000 degrees), and a recording interval.
+    const ComFrames::ReplyShape settings = ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity());
+    if (const SerialModelType *type = SerialModelTypes::forClass(className());
+        type && settings.isWhole(bytes) && quint8(bytes[3]) == type->typeByte && !ComFrames::settingsIntervalProblem(bytes))
+        return true;
     const Clock::time_point now = m_sleeper->steadyNow();
     for (const LoggerTransport::SeenSerialReply &entry : std::as_const(port.serialNotes().seen)) {
         const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(entry.request);
@@ -255,6 +262,15 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         if (lost && expected && length == bytes.size() && expected->isWhole(bytes)) {
             m_mayBeLost = true;
             continue;
+        }
+        // Another request's reply sent again is no owed reply: counted off as a copy, the
+        // owed one is still to come (and is not taken for a later request's).
+        if (repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
+            bytes.remove(0, length);
+            m_owedTail = 0;
+            noteExtraFrame();
+            ++m_droppedReplies;
+            return true;
         }
         const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         noteSeen(port, list[i].request, bytes.left(length));

@@ -108,10 +108,12 @@ struct Schedule
             fate.zeros = true;
         } else if (chance(otherPercent)) {
             // Of another kind and another length: a reply of the same length and shape is
-            // that kind's, as far as any reader can tell.
+            // that kind's, as far as any reader can tell. A logger without additional
+            // settings sends its settings reply in their place: it has no other.
             const QByteArray others[] = {QByteArray::fromHex("55a0"), QByteArray::fromHex("55aa"),
                                          QByteArray::fromHex("55ab00"), logger.formedReply(0x06),
-                                         logger.formedReply(0x0C)};
+                                         logger.loggerModel().additionalSettings ? logger.formedReply(0x0C)
+                                                                                 : logger.formedReply(0x06)};
             fate.replacedBy = others[rng() % 5];
         }
         if (chance(junkPercent)) {
