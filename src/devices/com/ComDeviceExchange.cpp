@@ -428,7 +428,15 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // goes out; a shorter one is counted off when it comes; one of the same request is this
     // one's twin.
     const auto ambiguous = [&](const OwedReply &entry) { return entry.request != frame && entry.most >= shape.least; };
-    const auto waitingFor = [&] { return std::any_of(owed.cbegin(), owed.cend(), ambiguous); };
+    // One of the same request still in its time is heard out too: taken for this one's, it
+    // would leave this one's owed, and every reply after it would be taken one behind.
+    const auto twinInTime = [&](const OwedReply &entry) {
+        return entry.request == frame && m_sleeper->steadyNow() < entry.dueBy;
+    };
+    const auto waitingFor = [&] {
+        return std::any_of(owed.cbegin(), owed.cend(),
+                           [&](const OwedReply &entry) { return ambiguous(entry) || twinInTime(entry); });
+    };
     const auto waitingForLate = [&](Clock::time_point now) {
         return std::any_of(owed.cbegin(), owed.cend(),
                            [&](const OwedReply &entry) { return ambiguous(entry) && now > entry.dueBy; });
@@ -449,6 +457,8 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     for (const OwedReply &entry : std::as_const(owed)) {
         if (ambiguous(entry))
             until = std::max(until, entry.since + owedPatience());
+        else if (twinInTime(entry))
+            until = std::max(until, entry.dueBy);
         longestOwed = std::max(longestOwed, entry.most);
     }
     // However the line behaves, the wait ends: a line that never goes quiet is given the
