@@ -474,8 +474,15 @@ bool ComDevice::writeSetting()
     if (!syncDeviceClock() && (cancelReadData || !syncDeviceClock()))
         return false;
     m_sleeper->sleep(kReplyPause);
-    const auto reply = exchange(ComFrames::settingsWrite(*config, isSupportAdditional()), kReplyPause);
-    const bool taken = acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}));
+    const QByteArray settingsFrame = ComFrames::settingsWrite(*config, isSupportAdditional());
+    const auto reply = exchange(settingsFrame, kReplyPause);
+    // An acknowledgement that did not come in time may come late: the logger may have taken
+    // the write all the same, and the settings must not be said to have failed then.
+    const bool lateTaken = reply && reply->isEmpty() && m_frameSent && m_outcome == ReplyOutcome::Silent
+                           && lateAcknowledgement(settingsFrame, ComFrames::ReplyShape::of(ComFrames::ReplyKind::SettingsAck));
+    const bool taken = lateTaken || acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}));
+    if (lateTaken)
+        clearError();
     // A frame that went out unacknowledged may have been taken or not.
     if (port && m_frameSent)
         port->serialNotes().settingsInDoubt = !taken;

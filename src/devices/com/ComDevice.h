@@ -240,6 +240,10 @@ private:
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
+    // After a write's acknowledgement did not come in time (it is owed, and nothing else
+    // is): waits for it as long as an owed reply may come. True when it came whole: the
+    // logger took the write.
+    bool lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // Whether a write was acknowledged; otherwise `step` fails naming why: the frame did
     // not go out, nothing came back, or what came was no acknowledgement of it.
     bool acknowledged(const std::optional<QByteArray> &reply, const QString &step);

@@ -996,6 +996,47 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     return {};
 }
 
+bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape)
+{
+    LoggerTransport *port = transport();
+    if (!port || cancelReadData)
+        return false;
+    QList<OwedReply> &owed = port->serialNotes().owed;
+    const auto entry = std::find_if(owed.begin(), owed.end(), [&](const OwedReply &e) { return e.request == frame; });
+    if (entry == owed.end() || owed.front().request != frame)
+        return false;
+    // The logger may still be busy with the write: its acknowledgement is waited for as long
+    // as an owed reply may come, and the wait is named.
+    const Clock::time_point until = entry->since + owedPatience();
+    noteWait(true, true);
+    QByteArray bytes;
+    bool taken = false;
+    for (;;) {
+        const Clock::time_point now = m_sleeper->steadyNow();
+        if (!bytes.isEmpty() && now - m_lastByteAt > kFrameEnd) {
+            taken = shape.isWhole(bytes) && !repeatsAnother(*port, frame, bytes, true);
+            break;
+        }
+        if (now >= until || cancelReadData)
+            break;
+        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(inMs(until - now), std::chrono::milliseconds(1),
+                                                                    bytes.isEmpty() ? kCancelPoll : kFrameEnd)))
+            break;
+    }
+    noteWait(false, false);
+    if (taken) {
+        // It came late: replies are suspect for a while, as after any late one.
+        owed.removeIf([&](const OwedReply &e) { return e.request == frame; });
+        suspectFromNow();
+        noteSeen(*port, frame, bytes);
+        noteTransportStatus(TransportStatus::ok());
+        return true;
+    }
+    // What came is heard again before the next request.
+    port->serialNotes().heard.append(bytes);
+    return false;
+}
+
 QString ComDevice::replyProblem(const std::optional<QByteArray> &reply) const
 {
     if (!reply)

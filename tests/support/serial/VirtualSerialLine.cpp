@@ -48,6 +48,11 @@ TransportStatus VirtualSerialLine::write(QByteArrayView bytes, qsizetype *writte
         return TransportStatus::closed(QStringLiteral("closed"));
     if (m_logger.frameLengthOf(bytes.toByteArray()) != bytes.size())
         halfFrames.append(bytes.toByteArray());
+    if (echo) {
+        Clock::time_point at = m_clock.now;
+        for (const char byte : bytes)
+            m_out.push_back({at += kByteTime, std::uint8_t(byte)});
+    }
     m_pending.append(bytes);
     while (!m_pending.isEmpty()) {
         const qsizetype length = m_logger.frameLengthOf(m_pending);

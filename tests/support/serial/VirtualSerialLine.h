@@ -87,6 +87,8 @@ public:
     std::function<ReplyFate(const QByteArray &frame, const QByteArray &reply)> fate;
     std::chrono::milliseconds pacing{0};
     BridgePieces pieces;
+    // A line that hands every frame written back at once, ahead of the reply.
+    bool echo = false;
     // Draws the pieces' jitter.
     std::mt19937 pieceRng{1};
     // A stretch of the line that never goes quiet: a junk byte every 20 ms.
