@@ -229,11 +229,12 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             break;
         // Record groups repeat whenever the samples do (a steady cold room, a probe that
         // reports its no-value): on a line with nothing owed and no fault seen in this read a
-        // group equal to another is the logger's. Only while the line is suspect is a group
-        // asked again, and then taken when a second reply to this same request agrees (three
-        // where the logger sends copies lately, or the reply may be a lost one come after all:
-        // its copy may follow it).
-        const bool confirm = suspicious() || (m_tookRepeat && !lineClean());
+        // group equal to another, come at the logger's pace, is the logger's. Only while the
+        // line is suspect (or such a group came far from that pace) is a group asked again,
+        // and then taken when a second reply to this same request agrees (three where the
+        // logger sends copies lately, or the reply may be a lost one come after all: its copy
+        // may follow it).
+        const bool confirm = suspicious() || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
         if (!reply->isEmpty() && confirm) {
             const int wanted = sendsCopies() || m_mayBeLost ? 3 : 2;
             if (unconfirmed == reply) {
@@ -244,7 +245,11 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 agreeing = 1;
                 needed = wanted;
             }
-            if (agreeing < needed) {
+            // Replies given up as lost may still come, each the same group of another
+            // request: agreeing, such repeats prove nothing.
+            const LoggerTransport *port = transport();
+            const bool lostPending = m_mayBeLost || (port && !port->serialNotes().lost.isEmpty());
+            if (agreeing < needed || (m_tookRepeat && lostPending)) {
                 if (++confirmations <= kGroupRetries + 1)
                     continue;
                 why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));

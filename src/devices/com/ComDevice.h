@@ -305,6 +305,8 @@ private:
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
+    // That reply, a record group, came far later than the logger answers.
+    bool m_repeatOffPace = false;
     // How many replies of its request the last exchange took in: two when the reply came twice.
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).

@@ -544,6 +544,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_dropped.clear();
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
+    m_repeatOffPace = false;
     m_talkingLine = false;
     m_mayBeLost = false;
     m_replySuspect = false;
@@ -861,9 +862,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
                     if (m_answerPace && answer + 2 * kFrameEnd < pace)
                         noteExtraFrame();
-                    const bool inPace = m_answerPace && answer <= pace + 2 * kFrameEnd;
-                    const Clock::time_point behindUntil = inPace ? m_lastByteAt
-                                                                 : m_lastByteAt + pace + kFrameEnd + std::chrono::milliseconds(10);
+                    // One that came well after it is asked again: a late group and a copy
+                    // are alike but for their time.
+                    m_repeatOffPace = m_answerPace && answer > pace + 2 * kFrameEnd;
+                    const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
+                                                                       : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();
                     while (m_sleeper->steadyNow() < behindUntil && bytes.size() == had && !cancelReadData) {
                         if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(inMs(behindUntil - m_sleeper->steadyNow()),

@@ -560,6 +560,11 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u, 53908u, 54984u, 64862u, 80355u,
                                 91311u, 93693u, 98111u, 134568u, 126837u, 149241u, 161123u, 184448u, 201220u, 230122u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+    // With the bridge's pieces, late loggers and steady samples drawn: 1323, a group's copy
+    // 2.3 s into the next group's wait, its reply 14 s late, taken for that group; 2871,
+    // replies given up as lost, each the same group, agreeing for the next group's.
+    for (const unsigned seed : {1323u, 2871u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
 void TestSerialFaultSchedule::replayedSeeds()
