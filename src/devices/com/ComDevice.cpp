@@ -245,11 +245,16 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
                 agreeing = 1;
                 needed = wanted;
             }
-            // Replies given up as lost may still come, each the same group of another
-            // request: agreeing, such repeats prove nothing.
-            const LoggerTransport *port = transport();
-            const bool lostPending = m_mayBeLost || (port && !port->serialNotes().lost.isEmpty());
-            if (agreeing < needed || (m_tookRepeat && lostPending)) {
+            // A reply that may be one given up as lost come after all, the same group of
+            // another request: each such reply may come once, so as many more must agree.
+            qsizetype mayBeLost = 0;
+            if (m_tookRepeat && m_mayBeLost) {
+                if (const LoggerTransport *port = transport()) {
+                    for (const LoggerTransport::OwedSerialReply &entry : port->serialNotes().lost)
+                        mayBeLost += entry.least <= reply->size() && reply->size() <= entry.most ? 1 : 0;
+                }
+            }
+            if (agreeing < needed + mayBeLost) {
                 if (++confirmations <= kGroupRetries + 1)
                     continue;
                 why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));

@@ -191,8 +191,9 @@ private:
     void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // The reply a request whose reply was taken: remembered a while, for a copy of it.
     void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
-    // Whether `bytes` are whole as a reply of another kind that the logger gave lately (its
-    // stored fields alike): that reply again, never a record group.
+    // Whether `bytes` are whole as this model's settings reply, or as a statistics or
+    // acknowledgement the logger gave lately (its stored fields alike): that reply again,
+    // never a record group nor the additional settings.
     bool isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) const;
     // Why a whole reply of `shape` cannot be this logger's (statistics with a negative count,
     // a count beyond what the model holds, or records without a start that decodes).

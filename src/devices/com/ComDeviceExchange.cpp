@@ -158,8 +158,16 @@ bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByt
 {
     const Clock::time_point now = m_sleeper->steadyNow();
     const QList<LoggerTransport::SeenSerialReply> &seen = port.serialNotes().seen;
+    // A settings reply sent again tells the clock as it ran when it was sent.
+    const auto same = [&](const LoggerTransport::SeenSerialReply &entry) {
+        if (entry.reply == bytes)
+            return true;
+        const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(entry.request);
+        return kind == ComFrames::ReplyKind::Settings && entry.reply.size() == bytes.size()
+               && storedPart(*kind, entry.reply) == storedPart(*kind, bytes);
+    };
     return std::any_of(seen.cbegin(), seen.cend(), [&](const LoggerTransport::SeenSerialReply &entry) {
-        return entry.request != frame && (!recentOnly || now - entry.at <= owedPatience()) && entry.reply == bytes;
+        return entry.request != frame && (!recentOnly || now - entry.at <= owedPatience()) && same(entry);
     });
 }
 
@@ -202,7 +210,8 @@ bool ComDevice::isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) c
     const Clock::time_point now = m_sleeper->steadyNow();
     for (const LoggerTransport::SeenSerialReply &entry : std::as_const(port.serialNotes().seen)) {
         const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(entry.request);
-        if (!kind || *kind == ComFrames::ReplyKind::RecordGroup || now - entry.at > 15 * lateness())
+        if (!kind || *kind == ComFrames::ReplyKind::RecordGroup || *kind == ComFrames::ReplyKind::Additional
+            || now - entry.at > 15 * lateness())
             continue;
         const ComFrames::ReplyShape other = ComFrames::ReplyShape::of(*kind, hasHumidity());
         if (!other.isWhole(bytes) || entry.reply.size() < other.least)
@@ -821,9 +830,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     }
                 }
             }
-            // A frame whole as a reply of another kind the logger gave lately is that reply,
-            // never records: a record group is taken only in its own shape.
-            if (shape.kind == ComFrames::ReplyKind::RecordGroup && isOtherKindsReply(port, bytes)) {
+            // A frame whole as a reply of another kind the logger gave lately (or as its
+            // settings) is that reply: a record group, or the additional settings, are taken
+            // only in their own shape.
+            if ((shape.kind == ComFrames::ReplyKind::RecordGroup || shape.kind == ComFrames::ReplyKind::Additional)
+                && isOtherKindsReply(port, bytes)) {
                 passOver(localizedFormat(QStringLiteral("%1$@（%2$@字节）是记录仪的另一种应答，不是记录"),
                                          {shape.kindText(), bytes.size()}),
                          true);

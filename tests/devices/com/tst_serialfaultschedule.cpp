@@ -290,10 +290,11 @@ QString runSeed(unsigned seed, bool drawLine = true)
                                                                           SerialLoggerFields::settingsFields(expected, humidity, false));
                 if (!wrong.isEmpty())
                     failure = QStringLiteral("settings read whole but not the logger's: ") + wrong.join(u"; ");
-                // The clock is the newest reply's: the logger's as it ran during the read.
-                else if (!device->config->deviceTime || *device->config->deviceTime < clockBefore
+                // The clock is the logger's as it ran: during the read, or (a reply sent again,
+                // or late) while a reply may still come, never ahead of it.
+                else if (!device->config->deviceTime || (schedule.faultless && *device->config->deviceTime < clockBefore)
                          || !SerialLoggerFields::clockRecent(*device->config, logger,
-                                                             std::chrono::duration_cast<std::chrono::seconds>(clock.now - began) + 1s))
+                                                             std::chrono::duration_cast<std::chrono::seconds>(clock.now - began) + 30s))
                     failure = QStringLiteral("settings read whole with the clock at %1, the logger's ran from %2 to %3")
                                   .arg(device->config->deviceTime ? device->config->deviceTime->toString(Qt::ISODate) : QStringLiteral("none"),
                                        clockBefore.toString(Qt::ISODate), logger.loggerClock().toString(Qt::ISODate));
