@@ -774,7 +774,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 if (bytes.isEmpty())
                     continue;
             }
-            stripFront(port, bytes, frame, &shape);
+            // The logger answers this request after what it was sending first.
+            if (stripFront(port, bytes, frame, &shape) && passed < kMostCopies) {
+                firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
+                bound = std::max(bound, firstBy + readTimeout() + settleTime());
+            }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
             // reply's marker, is counted off with them.
@@ -875,7 +879,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
-                    m_repeatOffPace = m_answerPace && answer > pace + 2 * kFrameEnd;
+                    m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
                     const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
                                                                        : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();

@@ -563,8 +563,11 @@ void TestSerialFaultSchedule::replayedSeeds_data()
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
     // With the bridge's pieces, late loggers and steady samples drawn: 1323, a group's copy
     // 2.3 s into the next group's wait, its reply 14 s late, taken for that group; 2871,
-    // replies given up as lost, each the same group, agreeing for the next group's.
-    for (const unsigned seed : {1323u, 2871u})
+    // replies given up as lost, each the same group, agreeing for the next group's; 7383,
+    // 10242: a group's copy a pace and a half after the next request, taken as that group's
+    // equal samples; 9755: a settings reply behind a cancelled acknowledgement, come after
+    // the read timeout counted from the request.
+    for (const unsigned seed : {1323u, 2871u, 7383u, 9755u, 10242u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
