@@ -744,8 +744,13 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             }
             stripFront(port, bytes, frame, &shape);
-            if (!shape.isWhole(bytes))
+            if (!shape.isWhole(bytes)) {
                 m_unsettled = true;
+                // A reply still arriving (a slow bridge's pieces): its rest is counted off
+                // as it comes, not taken for bytes nobody asked for.
+                if (startsFrame(bytes, 0) && bytes.size() < shape.most)
+                    m_owedTail = shape.most - bytes.size();
+            }
             cancelled();
             return {};
         }
@@ -1026,6 +1031,8 @@ bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::Reply
     // The logger may still be busy with the write: its acknowledgement is waited for as long
     // as an owed reply may come, and the wait is named.
     const Clock::time_point until = entry->since + owedPatience();
+    // Should nothing come, the exchange's own word on the silence stands.
+    const TransportStatus silence = lastTransportStatus();
     noteWait(true, true);
     QByteArray bytes;
     bool taken = false;
@@ -1052,6 +1059,7 @@ bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::Reply
     }
     // What came is heard again before the next request.
     port->serialNotes().heard.append(bytes);
+    noteTransportStatus(silence);
     return false;
 }
 
