@@ -880,7 +880,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // for as long as the logger takes to answer.
                     const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
-                    if (m_answerPace && answer + 2 * kFrameEnd < pace)
+                    if (m_answerPace && answer + kFrameEnd < pace)
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
