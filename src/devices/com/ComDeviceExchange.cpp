@@ -885,6 +885,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
                     m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
+                    // So is a last group longer than its records: a whole group sent again
+                    // fits there too.
+                    m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least;
                     const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
                                                                        : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();

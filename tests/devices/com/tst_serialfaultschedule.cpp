@@ -567,8 +567,9 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 10242: a group's copy a pace and a half after the next request, taken as that group's
     // equal samples; 9755: a settings reply behind a cancelled acknowledgement, come after
     // the read timeout counted from the request; 12213: a group's copy 60 ms before the
-    // logger's pace, taken for the next group's equal samples.
-    for (const unsigned seed : {1323u, 2871u, 7383u, 9755u, 10242u, 12213u})
+    // logger's pace, taken for the next group's equal samples; 7212: a full group's copy
+    // taken for a shorter last group.
+    for (const unsigned seed : {1323u, 2871u, 7212u, 7383u, 9755u, 10242u, 12213u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
