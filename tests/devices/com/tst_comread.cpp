@@ -259,8 +259,10 @@ void TestComRead::readsGroupsUpToTheRecordCount_data()
     QTest::addColumn<QList<int>>("groups"); // asked for, in order
     QTest::newRow("4-byte records") << QStringLiteral("KQ4HC") << QList<int>{0, 1, 2};
     // The ramp repeats every hundred samples: each 2-byte group after the first equals it.
-    // Groups repeat whenever the samples do: on a line with no fault each is asked once.
-    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 2};
+    // Groups repeat whenever the samples do: on a line with no fault each is asked once; the
+    // last, which the logger fills beyond the count it reports, once more (a whole group sent
+    // again fits a last group's lengths too).
+    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 2, 2};
 }
 
 void TestComRead::readsGroupsUpToTheRecordCount()
