@@ -7,6 +7,12 @@
 // landed in the pause before a record group, against a plain read of the same logger (a
 // KQ-4HC with 2000 distinct samples), the two taking turns, best of several: the reply the
 // Cancel left unread must cost nothing more.
+// Two more, each against a plain read of the same logger, taking turns, best of several:
+// a logger whose samples do not change (its record groups equal byte for byte) against one
+// whose samples vary (a KQ5Com with 2000 samples, pauses scaled down), target 1.05; and a
+// logger whose replies a bridge hands on in 62-byte pieces every 16 ms (a latency timer)
+// against the same logger sending each reply in one piece (a KQ-4HC with 300 samples, at
+// the real pauses: the pieces take the time they take), target 1.1.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
@@ -30,6 +36,8 @@ constexpr int kScale = 10;
 constexpr int kRounds = 3;
 constexpr double kTargetRatio = 1.05;
 constexpr double kReadAgainTarget = 1.2;
+constexpr double kSteadyTarget = 1.05;
+constexpr double kPiecesTarget = 1.1;
 // The group in whose pause the Cancel lands.
 constexpr int kCancelledGroup = 5;
 // 115200 baud with 8 data bits, no parity and one stop bit: 10 bits a byte.
@@ -47,10 +55,14 @@ public:
     }
     bool sleepUnlessCancelled(std::chrono::microseconds duration, const std::atomic<bool> &cancel) override
     {
-        if (m_cancel && duration == ComDevice::kRecordGroupPause && --m_groupPausesLeft == 0) {
+        // An exchange sleeps its pause in slices and listens through the last one: a record
+        // group's adds up to its pause there, and the Cancel lands in it.
+        const bool last = duration == ComDevice::kPauseTail;
+        if (m_cancel && last && m_pauseSoFar + duration == ComDevice::kRecordGroupPause && --m_groupPausesLeft == 0) {
             *m_cancel = true;
             m_cancel = nullptr;
         }
+        m_pauseSoFar = last ? std::chrono::microseconds(0) : m_pauseSoFar + duration;
         return Sleeper::sleepUnlessCancelled(duration, cancel);
     }
     void sleep(std::chrono::microseconds duration) override
@@ -70,6 +82,7 @@ public:
 private:
     std::atomic<bool> *m_cancel = nullptr;
     int m_groupPausesLeft = 0;
+    std::chrono::microseconds m_pauseSoFar{0};
     std::chrono::microseconds m_scaled{0};
     std::chrono::microseconds m_real{0};
     std::vector<std::chrono::microseconds> m_pauses;
@@ -96,8 +109,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot start the simulator: %s\n", qPrintable(error));
         return 1;
     }
-    // Samples whose groups never repeat: a group equal to an earlier one is asked for twice,
-    // which the everyday read of changing temperatures never meets.
+    // Samples whose groups never repeat (equal groups are the next figure's).
     QList<SerialLoggerSimulator::RawSample> samples;
     for (int i = 0; i < 32000; ++i)
         samples.append({qint16(i % 20000 - 9000), qint16(i % 1000)});
@@ -197,5 +209,86 @@ int main(int argc, char **argv)
     figure("serial_read_again_after_cancel_to_plain", againRatio, "ratio");
     std::printf("target serial_read_again_after_cancel_to_plain %.2f %s\n", kReadAgainTarget,
                 againRatio <= kReadAgainTarget ? "pass" : "fail");
-    return ratio <= kTargetRatio && againRatio <= kReadAgainTarget ? 0 : 1;
+
+    // A logger read as the window reads it, through the terminal, by a sleeper of its own.
+    struct Side
+    {
+        SerialLoggerSimulator simulator;
+        std::shared_ptr<ComDevice> device;
+        qsizetype held = 0;
+        explicit Side(const char *model)
+            : simulator(QLatin1StringView(model))
+        {
+        }
+        bool open(Sleeper &sleeper)
+        {
+            if (!simulator.start())
+                return false;
+            auto line = std::make_unique<SerialTransport>();
+            if (!line->open(simulator.slavePath()))
+                return false;
+            device = ComDevice::initWithHandle(simulator.loggerModel().typeByte, std::move(line));
+            if (device)
+                device->setSleeper(sleeper);
+            return device != nullptr;
+        }
+        bool read()
+        {
+            return device->readSetting() && device->readStatistics() && device->readData()
+                   && device->readExtent == Device::ReadExtent::Whole && device->RecordList.size() == held;
+        }
+    };
+    const auto compare = [&](Side &a, Side &b, Bench::Timing &aTime, Bench::Timing &bTime) {
+        bool whole = true;
+        Bench::alternate(kRounds, {{&aTime, [&] { whole = a.read() && whole; }}, {&bTime, [&] { whole = b.read() && whole; }}});
+        return whole;
+    };
+
+    // Equal samples against varying ones.
+    ScaledSleeper steadySleeper, varyingSleeper;
+    Side steady("KQ5Com"), varying("KQ5Com");
+    steady.held = varying.held = 2000;
+    steady.simulator.setSamples(SerialLoggerSimulator::steadySamples(2000));
+    varying.simulator.setSamples(SerialLoggerSimulator::rampSamples(2000));
+    if (!steady.open(steadySleeper) || !varying.open(varyingSleeper)) {
+        std::fprintf(stderr, "cannot open the simulators\n");
+        return 1;
+    }
+    Bench::Timing steadyRead, varyingRead;
+    if (!compare(steady, varying, steadyRead, varyingRead)) {
+        std::fprintf(stderr, "a read of equal or varying samples was not whole\n");
+        return 1;
+    }
+    const double steadyRatio = steadyRead.wallMs / varyingRead.wallMs;
+    figure("serial_steady_samples_2000_wall", steadyRead.wallMs / 1e3, "s");
+    figure("serial_varying_samples_2000_wall", varyingRead.wallMs / 1e3, "s");
+    figure("serial_steady_to_varying_samples", steadyRatio, "ratio");
+    std::printf("target serial_steady_to_varying_samples %.2f %s\n", kSteadyTarget,
+                steadyRatio <= kSteadyTarget ? "pass" : "fail");
+
+    // Replies in a bridge's pieces against replies in one piece, at the real pauses.
+    Side pieces("KQ4HC"), whole("KQ4HC");
+    pieces.held = whole.held = 300;
+    pieces.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
+    whole.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
+    pieces.simulator.setPieces(62, std::chrono::milliseconds(16));
+    if (!pieces.open(Sleeper::system()) || !whole.open(Sleeper::system())) {
+        std::fprintf(stderr, "cannot open the simulators\n");
+        return 1;
+    }
+    Bench::Timing piecesRead, wholeRead;
+    if (!compare(pieces, whole, piecesRead, wholeRead)) {
+        std::fprintf(stderr, "a read of replies in pieces or in one was not whole\n");
+        return 1;
+    }
+    const double piecesRatio = piecesRead.wallMs / wholeRead.wallMs;
+    figure("serial_pieces_62_every_16ms_300_wall", piecesRead.wallMs / 1e3, "s");
+    figure("serial_one_piece_300_wall", wholeRead.wallMs / 1e3, "s");
+    figure("serial_pieces_to_one_piece", piecesRatio, "ratio");
+    std::printf("target serial_pieces_to_one_piece %.2f %s\n", kPiecesTarget, piecesRatio <= kPiecesTarget ? "pass" : "fail");
+
+    return ratio <= kTargetRatio && againRatio <= kReadAgainTarget && steadyRatio <= kSteadyTarget
+                   && piecesRatio <= kPiecesTarget
+               ? 0
+               : 1;
 }

@@ -110,6 +110,7 @@ bool ComDevice::readSetting()
     clearError();
     m_settingsNotice.clear();
     m_slowestAnswer = {};
+    m_answerPace.reset();
     const QString step = localizedFormat(QStringLiteral("读取%@的参数"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::SettingsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity()));
@@ -181,6 +182,7 @@ bool ComDevice::readStatistics()
 {
     clearError();
     m_slowestAnswer = {};
+    m_answerPace.reset();
     const QString step = localizedFormat(QStringLiteral("读取%@的统计数据"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::StatisticsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Statistics));
@@ -210,14 +212,10 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     bool retried = false;
     // After a reply was given up as lost, it may still come in place of another group's,
     // whole and summed alike: for a while a group is taken only when two replies in a row
-    // agree (a stale group that equals this one's is this one's). A group equal to one the
-    // logger gave another request lately may be that reply sent again, with this one's
-    // behind it or lost: it too is taken only when the next reply agrees. A next reply that
-    // differs and repeats nothing is this request's, come behind the one sent again: the
-    // replies to the requests asked meanwhile are still to come, and are owed. While replies
-    // are suspect, two replies that agree and equal another request's prove nothing.
+    // agree (a stale group that equals this one's is this one's).
     std::optional<QByteArray> unconfirmed;
-    bool unconfirmedRepeats = false;
+    int agreeing = 0;
+    int needed = 2;
     int confirmations = 0;
     // The flag is looked at before every try and while a reply is awaited: a silent logger
     // would otherwise hold a cancelled read through all its retries.
@@ -229,26 +227,46 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         }
         if (cancelReadData)
             break;
-        // On a suspect line a reply equal to another request's may be a lost one come after
-        // all, with its copy right behind it, and on a line that sent copies lately it may be
-        // another request's late reply followed by that reply sent again: two of those
-        // agreeing prove nothing.
-        const bool agreementCounts = !((suspicious() || sendsCopies()) && (m_tookRepeat || unconfirmedRepeats));
-        if (!reply->isEmpty() && (unconfirmed != reply || !agreementCounts)) {
-            if (suspicious() || m_tookRepeat) {
-                if (unconfirmed != reply)
-                    unconfirmedRepeats = m_tookRepeat;
+        // Record groups repeat whenever the samples do (a steady cold room, a probe that
+        // reports its no-value): on a line with nothing owed and no fault seen in this read a
+        // group equal to another, come at the logger's pace, is the logger's. Only while the
+        // line is suspect (or such a group came far from that pace) is a group asked again,
+        // and then taken when a second reply to this same request agrees (three where the
+        // logger sends copies lately, or the reply may be a lost one come after all: its copy
+        // may follow it).
+        const bool confirm = suspicious() || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
+        if (!reply->isEmpty() && confirm) {
+            const int wanted = sendsCopies() || m_mayBeLost ? 3 : 2;
+            if (unconfirmed == reply) {
+                ++agreeing;
+                needed = std::max(needed, wanted);
+            } else {
                 unconfirmed = reply;
+                agreeing = 1;
+                needed = wanted;
+            }
+            // A reply that may be one given up as lost come after all, the same group of
+            // another request: each such reply may come once, so as many more must agree.
+            qsizetype mayBeLost = 0;
+            if (m_tookRepeat && m_mayBeLost) {
+                if (const LoggerTransport *port = transport()) {
+                    for (const LoggerTransport::OwedSerialReply &entry : port->serialNotes().lost)
+                        mayBeLost += entry.least <= reply->size() && reply->size() <= entry.most ? 1 : 0;
+                }
+            }
+            if (agreeing < needed + mayBeLost) {
                 if (++confirmations <= kGroupRetries + 1)
                     continue;
                 why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));
                 return std::nullopt;
             }
-            if (unconfirmed) {
-                if (LoggerTransport *port = transport()) {
-                    for (int i = m_repliesTaken; i <= confirmations; ++i)
-                        oweReply(*port, ComFrames::recordGroupRequest(group), shape);
-                }
+        } else if (!reply->isEmpty() && unconfirmed && unconfirmed != reply) {
+            // A next reply that differs from one asked again is this request's, come behind
+            // the one sent again: the replies to the requests asked meanwhile are still to
+            // come, and are owed.
+            if (LoggerTransport *port = transport()) {
+                for (int i = m_repliesTaken; i <= confirmations; ++i)
+                    oweReply(*port, ComFrames::recordGroupRequest(group), shape);
             }
         }
         if (!reply->isEmpty()) {
@@ -296,6 +314,13 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     return std::nullopt;
 }
 
+bool ComDevice::lineClean() const
+{
+    const LoggerTransport *port = transport();
+    return port && port->serialNotes().owed.isEmpty() && port->serialNotes().lost.isEmpty() && !suspicious()
+           && !sendsCopies() && !m_replySuspect && !m_lineNoisy && faultsSeen() == m_faultsAtReadStart;
+}
+
 void ComDevice::noteRetry(bool silent, int retry, int allowed)
 {
     if (retry == 0)
@@ -317,6 +342,8 @@ bool ComDevice::readData()
     beginRead();
     RecordList.clear();
     m_slowestAnswer = {};
+    m_answerPace.reset();
+    m_faultsAtReadStart = faultsSeen();
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;
@@ -413,6 +440,7 @@ bool ComDevice::writeSetting()
     clearError();
     m_settingsNotice.clear();
     m_slowestAnswer = {};
+    m_answerPace.reset();
     LoggerTransport *port = transport();
     std::optional<QByteArray> additional;
     if (port && port->serialNotes().settingsInDoubt) {
@@ -456,8 +484,15 @@ bool ComDevice::writeSetting()
     if (!syncDeviceClock() && (cancelReadData || !syncDeviceClock()))
         return false;
     m_sleeper->sleep(kReplyPause);
-    const auto reply = exchange(ComFrames::settingsWrite(*config, isSupportAdditional()), kReplyPause);
-    const bool taken = acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}));
+    const QByteArray settingsFrame = ComFrames::settingsWrite(*config, isSupportAdditional());
+    const auto reply = exchange(settingsFrame, kReplyPause);
+    // An acknowledgement that did not come in time may come late: the logger may have taken
+    // the write all the same, and the settings must not be said to have failed then.
+    const bool lateTaken = reply && reply->isEmpty() && m_frameSent && m_outcome == ReplyOutcome::Silent
+                           && lateAcknowledgement(settingsFrame, ComFrames::ReplyShape::of(ComFrames::ReplyKind::SettingsAck));
+    const bool taken = lateTaken || acknowledged(reply, localizedFormat(QStringLiteral("向%@写入参数"), {nodeText()}));
+    if (lateTaken)
+        clearError();
     // A frame that went out unacknowledged may have been taken or not.
     if (port && m_frameSent)
         port->serialNotes().settingsInDoubt = !taken;

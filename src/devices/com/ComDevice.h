@@ -50,6 +50,14 @@ public:
     // The pauses the loggers need before their reply is read.
     static constexpr std::chrono::milliseconds kReplyPause{500};
     static constexpr std::chrono::milliseconds kRecordGroupPause{600};
+    // A frame has ended once the line has been quiet for longer than this: a USB-serial
+    // bridge holds bytes until its packet fills or its latency timer (16 ms by default) runs
+    // out, and the system's scheduling adds its own delay. Bytes closer together than this
+    // are one frame, however many pieces they came in.
+    static constexpr std::chrono::milliseconds kFrameEnd{50};
+    // The end of every pause is listened through (the rest is slept at once): what the
+    // logger sent before it, with nothing after, has ended by the end of the pause.
+    static constexpr std::chrono::milliseconds kPauseTail = kFrameEnd + std::chrono::milliseconds(10);
     // Before the port directory is listed a second time.
     static constexpr std::chrono::milliseconds kRelistPause{1000};
     // How often a record read awaiting a reply looks whether it was cancelled.
@@ -168,7 +176,7 @@ private:
     bool settleLine(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // After the pause: the reply, or empty (see exchange).
     QByteArray receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape,
-                       std::chrono::milliseconds pause);
+                       std::chrono::milliseconds pause, QByteArray bytes);
     // Counts off what lies in front of this request's reply: owed and lost replies, and
     // replies sent again with another frame behind them. A reply of `frame` itself with
     // nothing behind it stays, and so does a lost one alone that is whole as `expected`.
@@ -183,6 +191,17 @@ private:
     void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // The reply a request whose reply was taken: remembered a while, for a copy of it.
     void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
+    // Whether `bytes` are whole as this model's settings reply, or as a statistics or
+    // acknowledgement the logger gave lately (its stored fields alike): that reply again,
+    // never a record group nor the additional settings.
+    bool isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) const;
+    // Why a whole reply of `shape` cannot be this logger's (statistics with a negative count,
+    // a count beyond what the model holds, or records without a start that decodes).
+    std::optional<QString> impossibleReply(const ComFrames::ReplyShape &shape, QByteArrayView bytes) const;
+    // The reply with the fields that change as the logger runs set to zero (the clock of the
+    // settings; while it records, the statistics' count and the additional reply's figures):
+    // replies agree when these agree.
+    QByteArray storedPart(ComFrames::ReplyKind kind, QByteArrayView reply) const;
     // Whether `bytes` equal the reply the logger gave another request lately (or, with
     // `recentOnly` false, the last one it gave any other request).
     bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const;
@@ -214,11 +233,18 @@ private:
     // while the logger is taken to send copies (sendsCopies()).
     void noteExtraFrame();
     bool sendsCopies() const;
+    // Nothing owed or lost, nothing suspect, and no reply dropped nor extra frame seen since
+    // the record read began.
+    bool lineClean() const;
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
+    // After a write's acknowledgement did not come in time (it is owed, and nothing else
+    // is): waits for it as long as an owed reply may come. True when it came whole: the
+    // logger took the write.
+    bool lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape);
     // Whether a write was acknowledged; otherwise `step` fails naming why: the frame did
     // not go out, nothing came back, or what came was no acknowledgement of it.
     bool acknowledged(const std::optional<QByteArray> &reply, const QString &step);
@@ -234,9 +260,6 @@ private:
 
     // A listener to a line that never stops keeps no more than this.
     static constexpr qsizetype kMostHeld = 4 * 10000;
-    // What comes within this of a reply's last byte belongs to it: a sum, padding, or another
-    // frame right behind.
-    static constexpr std::chrono::milliseconds kJoinedGap{1};
 
     // Shared only so that the class needs no complete type here.
     std::shared_ptr<HolderNote> m_holderNote;
@@ -247,11 +270,21 @@ private:
     // Until then replies are taken only once the line has settled behind them.
     std::chrono::steady_clock::time_point m_suspectUntil;
     std::chrono::steady_clock::time_point m_lastByteAt;
+    // What came in the pause came before its listened end, and nothing since: that frame
+    // has ended (cleared as more bytes come).
+    bool m_quietThroughTail = false;
+    // When the pause's slices first saw bytes.
+    std::chrono::steady_clock::time_point m_earlyBeganAt;
     // When the last request went out, and its pause.
     std::chrono::steady_clock::time_point m_requestAt;
     std::chrono::milliseconds m_pause{0};
     // The longest a reply took to begin, request to first byte, in the current operation.
     std::chrono::milliseconds m_slowestAnswer{0};
+    // The quickest answer, request to first byte (as the pause's slices saw it), of the
+    // replies taken in the current operation: the logger's own pace.
+    std::optional<std::chrono::milliseconds> m_answerPace;
+    // When the last reply taken ended (its last byte seen).
+    std::chrono::steady_clock::time_point m_lastReplyEnd;
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
@@ -263,10 +296,18 @@ private:
     qint64 m_droppedReplies = 0;
     // Frames that came though nothing was asked: replies sent again, bytes before a request.
     qint64 m_extraFrames = 0;
+    // Owed replies that came in their time (a Cancel only left them unread), counted off.
+    qint64 m_repliesInTime = 0;
+    // Replies dropped or come late, and extra frames: what the line did wrong so far.
+    qint64 faultsSeen() const { return m_droppedReplies - m_repliesInTime + m_extraFrames; }
+    // Those when the record read began.
+    qint64 m_faultsAtReadStart = 0;
     std::chrono::steady_clock::time_point m_copiesUntil;
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
+    // That reply, a record group, came far later than the logger answers.
+    bool m_repeatOffPace = false;
     // How many replies of its request the last exchange took in: two when the reply came twice.
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).

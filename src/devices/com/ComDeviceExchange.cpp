@@ -4,6 +4,10 @@
 
 #include "devices/com/ComDevice.h"
 
+#include "devices/DeviceConfig.h"
+#include "devices/codecs/DateBytes.h"
+#include "devices/codecs/NumberBytes.h"
+#include "devices/com/SerialModelTypes.h"
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
@@ -27,10 +31,14 @@ bool startsFrame(QByteArrayView bytes, qsizetype at)
     return at < bytes.size() && quint8(bytes[at]) == ComFrames::kReadReplyMarker;
 }
 
-// The line quiet this long between bytes parts two frames: a logger's reply goes out in one
-// piece (a USB bridge passes it on in packets a few milliseconds apart), and a logger takes
-// longer to take up the next request.
-constexpr std::chrono::milliseconds kFrameGap{20};
+// The area the format reads a record group into.
+constexpr qsizetype kGroupArea = 10000;
+// The logger's running clock in the settings reply (bytes 31-37), and the recording's
+// figures in the additional settings reply (bytes 12-27, maximum to mean kinetic humidity).
+constexpr qsizetype kSettingsClockAt = 31;
+constexpr qsizetype kSettingsClockBytes = 7;
+constexpr qsizetype kAdditionalFiguresAt = 12;
+constexpr qsizetype kAdditionalFiguresBytes = 16;
 // A reply this long is no other reply's beginning by chance.
 constexpr qsizetype kUnmistakable = 8;
 
@@ -150,9 +158,81 @@ bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByt
 {
     const Clock::time_point now = m_sleeper->steadyNow();
     const QList<LoggerTransport::SeenSerialReply> &seen = port.serialNotes().seen;
+    // A settings reply sent again tells the clock as it ran when it was sent.
+    const auto same = [&](const LoggerTransport::SeenSerialReply &entry) {
+        if (entry.reply == bytes)
+            return true;
+        const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(entry.request);
+        return kind == ComFrames::ReplyKind::Settings && entry.reply.size() == bytes.size()
+               && storedPart(*kind, entry.reply) == storedPart(*kind, bytes);
+    };
     return std::any_of(seen.cbegin(), seen.cend(), [&](const LoggerTransport::SeenSerialReply &entry) {
-        return entry.request != frame && (!recentOnly || now - entry.at <= owedPatience()) && entry.reply == bytes;
+        return entry.request != frame && (!recentOnly || now - entry.at <= owedPatience()) && same(entry);
     });
+}
+
+QByteArray ComDevice::storedPart(ComFrames::ReplyKind kind, QByteArrayView reply) const
+{
+    QByteArray stored = reply.toByteArray();
+    const auto clear = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < std::min(stored.size(), from + count); ++i)
+            stored[i] = '\0';
+    };
+    // Serial device state 1: recording.
+    const bool recording = config && config->DeviceStatus == 1;
+    switch (kind) {
+    case ComFrames::ReplyKind::Settings:
+    case ComFrames::ReplyKind::Type:
+        clear(kSettingsClockAt, kSettingsClockBytes);
+        break;
+    case ComFrames::ReplyKind::Statistics:
+        if (recording)
+            clear(1, 2);
+        break;
+    case ComFrames::ReplyKind::Additional:
+        if (recording)
+            clear(kAdditionalFiguresAt, kAdditionalFiguresBytes);
+        break;
+    default:
+        break;
+    }
+    return stored;
+}
+
+bool ComDevice::isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) const
+{
+    // This model's settings reply, read or not: its type byte where a group holds the high
+    // byte of a sample (no logger measures 1,000 degrees), and a recording interval.
+    const ComFrames::ReplyShape settings = ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity());
+    if (const SerialModelType *type = SerialModelTypes::forClass(className());
+        type && settings.isWhole(bytes) && quint8(bytes[3]) == type->typeByte && !ComFrames::settingsIntervalProblem(bytes))
+        return true;
+    const Clock::time_point now = m_sleeper->steadyNow();
+    for (const LoggerTransport::SeenSerialReply &entry : std::as_const(port.serialNotes().seen)) {
+        const std::optional<ComFrames::ReplyKind> kind = ComFrames::replyKindOf(entry.request);
+        if (!kind || *kind == ComFrames::ReplyKind::RecordGroup || *kind == ComFrames::ReplyKind::Additional
+            || now - entry.at > 15 * lateness())
+            continue;
+        const ComFrames::ReplyShape other = ComFrames::ReplyShape::of(*kind, hasHumidity());
+        if (!other.isWhole(bytes) || entry.reply.size() < other.least)
+            continue;
+        if (storedPart(*kind, bytes.first(other.least)) == storedPart(*kind, QByteArrayView(entry.reply).first(other.least)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> ComDevice::impossibleReply(const ComFrames::ReplyShape &shape, QByteArrayView bytes) const
+{
+    if (shape.kind != ComFrames::ReplyKind::Statistics)
+        return std::nullopt;
+    const qint64 count = NumberBytes::fromTwoByteOfInt(bytes, 1, 1.0f).value_or(0);
+    if (count < 0 || count > deviceCapaticy())
+        return localizedFormat(QStringLiteral("统计数据应答报告%1$@条记录，而%2$@最多只能存储%3$@条"),
+                               {count, deviceName().value_or(className()), deviceCapaticy()});
+    if (count > 0 && !DateBytes::initWithComBytes(bytes, 3))
+        return localizedFormat(QStringLiteral("统计数据应答报告%@条记录，但其记录开始时间无法解读"), {count});
+    return std::nullopt;
 }
 
 bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteArray &bytes, QByteArrayView frame,
@@ -192,6 +272,15 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
             m_mayBeLost = true;
             continue;
         }
+        // Another request's reply sent again is no owed reply: counted off as a copy, the
+        // owed one is still to come (and is not taken for a later request's).
+        if (repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
+            bytes.remove(0, length);
+            m_owedTail = 0;
+            noteExtraFrame();
+            ++m_droppedReplies;
+            return true;
+        }
         const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
@@ -207,6 +296,8 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // its time.
         if (late)
             suspectFromNow();
+        else
+            ++m_repliesInTime;
         return true;
     }
     return false;
@@ -288,6 +379,7 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
     if (bytes.size() < kMostHeld)
         bytes.append(reinterpret_cast<const char *>(chunk), got);
     m_lastByteAt = m_sleeper->steadyNow();
+    m_quietThroughTail = false;
     return true;
 }
 
@@ -345,7 +437,15 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // goes out; a shorter one is counted off when it comes; one of the same request is this
     // one's twin.
     const auto ambiguous = [&](const OwedReply &entry) { return entry.request != frame && entry.most >= shape.least; };
-    const auto waitingFor = [&] { return std::any_of(owed.cbegin(), owed.cend(), ambiguous); };
+    // One of the same request still in its time is heard out too: taken for this one's, it
+    // would leave this one's owed, and every reply after it would be taken one behind.
+    const auto twinInTime = [&](const OwedReply &entry) {
+        return entry.request == frame && m_sleeper->steadyNow() < entry.dueBy;
+    };
+    const auto waitingFor = [&] {
+        return std::any_of(owed.cbegin(), owed.cend(),
+                           [&](const OwedReply &entry) { return ambiguous(entry) || twinInTime(entry); });
+    };
     const auto waitingForLate = [&](Clock::time_point now) {
         return std::any_of(owed.cbegin(), owed.cend(),
                            [&](const OwedReply &entry) { return ambiguous(entry) && now > entry.dueBy; });
@@ -366,6 +466,8 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     for (const OwedReply &entry : std::as_const(owed)) {
         if (ambiguous(entry))
             until = std::max(until, entry.since + owedPatience());
+        else if (twinInTime(entry))
+            until = std::max(until, entry.dueBy);
         longestOwed = std::max(longestOwed, entry.most);
     }
     // However the line behaves, the wait ends: a line that never goes quiet is given the
@@ -392,11 +494,11 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
         // A reply still arriving, of a length an owed one may have.
         const bool arriving = !heard.isEmpty() && startsFrame(heard, 0) && heard.size() < longestOwed
                               && quietFor < kCancelPoll;
-        const bool quiet = !arriving && quietFor >= ((stray || late) ? settleTime() : kJoinedGap);
+        const bool quiet = !arriving && quietFor > ((stray || late) ? settleTime() : kFrameEnd);
         if (now >= bound || (quiet && (!waitingFor() || now >= until)))
             break;
         const auto left = inMs(bound - now);
-        const auto slice = waitingFor() || stray || late ? kCancelPoll : kJoinedGap;
+        const auto slice = waitingFor() || stray || late ? kCancelPoll : kFrameEnd;
         if (!readSlice(heard, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), slice))) {
             ok = false;
             break;
@@ -451,6 +553,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_dropped.clear();
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
+    m_repeatOffPace = false;
     m_talkingLine = false;
     m_mayBeLost = false;
     m_replySuspect = false;
@@ -479,13 +582,33 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_frameSent = true;
     m_requestAt = m_sleeper->steadyNow();
     m_pause = pause;
-    if (!m_sleeper->sleepUnlessCancelled(pause, cancelReadData)) {
+    // The pause is slept in slices, looking at the line after each: when a reply began is
+    // known to a slice (the logger's pace), and one that came before the pause's last
+    // stretch with nothing after has ended, and is judged at once.
+    QByteArray early;
+    m_quietThroughTail = false;
+    m_lastByteAt = m_requestAt;
+    const auto tail = std::min(pause, kPauseTail);
+    bool slept = true;
+    for (auto left = pause; slept && left.count() > 0;) {
+        const auto slice = left > tail ? std::min(kFrameEnd, left - tail) : left;
+        slept = m_sleeper->sleepUnlessCancelled(slice, cancelReadData);
+        left -= slice;
+        const qsizetype before = early.size();
+        if (!readSlice(early, std::chrono::milliseconds(0)))
+            return std::nullopt;
+        if (before == 0 && !early.isEmpty())
+            m_earlyBeganAt = m_lastByteAt;
+        if (left.count() == 0)
+            m_quietThroughTail = before > 0 && early.size() == before && slice >= tail;
+    }
+    if (!slept && early.isEmpty()) {
         cancelled();
         oweReply(*port, frame, shape);
         m_outcome = ReplyOutcome::Cancelled;
         return QByteArray();
     }
-    return receive(*port, frame, shape, pause);
+    return receive(*port, frame, shape, pause, std::move(early));
 }
 
 std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, std::chrono::milliseconds pause)
@@ -517,7 +640,9 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
         if (!reply || reply->isEmpty())
             return reply;
         const bool stale = m_mayBeLost || sendsCopies();
-        if (reply == previous) {
+        // What the logger stores must agree; what runs (its clock, a recording's count) may
+        // have moved on, and the newest reply's is kept.
+        if (previous && storedPart(shape.kind, *reply) == storedPart(shape.kind, *previous)) {
             ++agreeing;
             mayBeStale = mayBeStale || stale;
         } else {
@@ -534,11 +659,13 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
 }
 
 QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape,
-                              std::chrono::milliseconds pause)
+                              std::chrono::milliseconds pause, QByteArray bytes)
 {
     // Record groups repeat whenever the samples do, and an acknowledgement is one of a few;
     // no other reply repeats another request's.
     const bool mayRepeat = shape.kind == ComFrames::ReplyKind::RecordGroup || shape.status.has_value();
+    // The area the format reads the reply into: a frame beyond it is none of this kind's.
+    const qsizetype area = shape.kind == ComFrames::ReplyKind::RecordGroup ? kGroupArea : shape.most;
     QList<OwedReply> &owed = port.serialNotes().owed;
     const auto twin = [&] {
         return std::find_if(owed.begin(), owed.end(), [&](const OwedReply &entry) { return entry.request == frame; });
@@ -554,21 +681,27 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                              return start > entry.dueBy;
                          });
     m_replySuspect = suspect;
-    QByteArray bytes;
-    m_lastByteAt = start;
+    if (bytes.isEmpty())
+        m_lastByteAt = start;
     bool begun = false;
+    // When this frame's first bytes were seen (those seen in the pause, at the end of the
+    // slice they came in).
+    Clock::time_point beganAt = bytes.isEmpty() ? start : m_earlyBeganAt;
     bool checkedRepeat = false;
-    bool listenedBehind = false;
+    bool echoTaken = false;
     int passed = 0;
     // The frames that ended before this reply and were none of it: the last one's bytes and
     // what was wrong with it; whether every one was another reply sent again.
     QByteArray dropped;
     QString droppedProblem;
     bool onlyCopies = true;
-    // Where a frame that stopped ends, should another begin behind it; the first such frame
-    // (what came for this request before a talking line's bytes behind it).
+    // Where a frame that ended (the line quiet behind it) stops, should another begin behind
+    // it; the first such frame (what came for this request before other bytes behind it).
     qsizetype endedFrame = 0;
     QByteArray firstEnded;
+    // The bytes of a reply begun and paused before its least length: what follows may be its
+    // rest (a slow logger), or another frame.
+    qsizetype pausedAt = 0;
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
@@ -579,11 +712,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         bytes.clear();
         begun = false;
         checkedRepeat = false;
+        pausedAt = 0;
         // The logger answers this request after what it sent first.
         if (++passed <= kMostCopies) {
             firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
             bound = std::max(bound, firstBy + readTimeout() + settleTime());
         }
+    };
+    // A reply begun, too short yet for its kind: its rest may still come.
+    const auto begunShort = [&](QByteArrayView part) {
+        return startsFrame(part, 0) && part.size() < shape.least;
     };
     for (;;) {
         if (cancelled()) {
@@ -592,22 +730,27 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 oweReply(port, frame, shape);
                 return {};
             }
-            // The reply is coming: it is heard to its end (a few milliseconds of bytes), so
-            // that nothing of it is owed or left to run into the next; what does not end
-            // at once, or is no reply, leaves the line to settle.
-            const Clock::time_point hearUntil = m_sleeper->steadyNow() + kCancelPoll;
+            // The reply is coming: it is heard to its end, so that nothing of it is owed or
+            // left to run into the next; what does not end soon, or is no reply, leaves the
+            // line to settle.
+            const Clock::time_point hearUntil = m_sleeper->steadyNow() + 2 * kCancelPoll;
             for (;;) {
                 const Clock::time_point at = m_sleeper->steadyNow();
-                if (at - m_lastByteAt >= kJoinedGap)
+                if (at - m_lastByteAt > kFrameEnd || m_quietThroughTail || bytes.size() > area)
                     break;
-                if (at >= hearUntil || !readSlice(bytes, kJoinedGap)) {
+                if (at >= hearUntil || !readSlice(bytes, kFrameEnd)) {
                     m_unsettled = true;
                     break;
                 }
             }
             stripFront(port, bytes, frame, &shape);
-            if (!shape.isWhole(bytes))
+            if (!shape.isWhole(bytes)) {
                 m_unsettled = true;
+                // A reply still arriving (a slow bridge's pieces): its rest is counted off
+                // as it comes, not taken for bytes nobody asked for.
+                if (startsFrame(bytes, 0) && bytes.size() < shape.most)
+                    m_owedTail = shape.most - bytes.size();
+            }
             cancelled();
             return {};
         }
@@ -624,9 +767,23 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (!bytes.isEmpty()) {
             if (!begun) {
                 begun = true;
-                m_slowestAnswer = std::max(m_slowestAnswer, inMs(m_lastByteAt - m_requestAt));
+                if (passed > 0 || beganAt == start)
+                    beganAt = m_lastByteAt;
+                m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
             }
-            stripFront(port, bytes, frame, &shape);
+            // A line that hands every request back: the request is none of its reply.
+            if (!echoTaken && bytes.size() >= frame.size() && bytes.startsWith(frame)) {
+                echoTaken = true;
+                bytes.remove(0, frame.size());
+                pausedAt = std::max<qsizetype>(0, pausedAt - frame.size());
+                if (bytes.isEmpty())
+                    continue;
+            }
+            // The logger answers this request after what it was sending first.
+            if (stripFront(port, bytes, frame, &shape) && passed < kMostCopies) {
+                firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
+                bound = std::max(bound, firstBy + readTimeout() + settleTime());
+            }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
             // reply's marker, is counted off with them.
@@ -634,47 +791,37 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 stripCopyBefore(port, bytes, frame, shape);
         }
         const auto quietFor = now - m_lastByteAt;
-        if (!bytes.isEmpty() && shape.isWhole(bytes)) {
-            // The reply may go on (a sum, padding), or another frame follow right behind it.
-            if (quietFor < kJoinedGap || (suspect && quietFor < settleTime())) {
-                if (!readSlice(bytes, quietFor < kJoinedGap ? kJoinedGap : kCancelPoll))
-                    return {};
-                continue;
-            }
-            // A reply without a sum cannot show a stray byte fallen into it, and two copies
-            // on a talking line may hold one at the same place; a line that talks on behind
-            // it shows it. What comes within two frames' gaps after it is none of it: an owed
-            // reply is counted off; anything else refuses the reply, and the read is asked
+        // More than the area holds: the frame is no reply of this kind however it ends (one
+        // that only fills it may be the front of a longer frame, and waits for its end).
+        const bool full = bytes.size() > area;
+        const bool atBound = now >= bound;
+        // A reply is judged once its frame has ended: the line quiet for longer than a bridge
+        // holds bytes, the area overrun, or the request's bound. Until then its bytes are one
+        // frame, whatever pieces they come in.
+        const bool ended = !bytes.isEmpty() && (quietFor > kFrameEnd || m_quietThroughTail || full || atBound);
+        const bool whole = ended && shape.isWhole(bytes);
+        // A reply that has ended may be the front of another while replies are suspect: the
+        // line settles behind it first.
+        if (whole && suspect && !full && !atBound && quietFor < settleTime()) {
+            if (!readSlice(bytes, kCancelPoll))
+                return {};
+            continue;
+        }
+        if (whole) {
+            // The line never went quiet behind it: a talking line. A reply without a sum
+            // cannot show a stray byte fallen into it; it is refused (named so) and asked
             // again once the line has settled (confirmedRead).
-            if (!shape.summed && !shape.status && !listenedBehind) {
-                listenedBehind = true;
-                QByteArray behind;
-                const Clock::time_point lastOfReply = m_lastByteAt;
-                if (!readSlice(behind, 2 * kFrameGap - inMs(quietFor)))
-                    return {};
-                // A frame that begins there is heard to its end: it may be an owed reply.
-                const Clock::time_point hearUntil = m_sleeper->steadyNow() + kCancelPoll;
-                while (!behind.isEmpty() && m_sleeper->steadyNow() < hearUntil) {
-                    const qsizetype had = behind.size();
-                    if (!readSlice(behind, kJoinedGap))
-                        return {};
-                    if (behind.size() == had)
-                        break;
-                }
-                if (!behind.isEmpty())
-                    stripFront(port, behind, {});
-                if (!behind.isEmpty()) {
-                    noteTransportStatus(TransportStatus::ok());
-                    ++m_droppedReplies;
-                    m_outcome = ReplyOutcome::Dropped;
-                    m_unsettled = true;
-                    m_talkingLine = true;
-                    m_dropped = bytes;
-                    m_replyProblem = localizedFormat(QStringLiteral("%1$@（%2$@字节）前后%3$@的线路上一直有其他字节，没有校验和的应答无法确认完整"),
-                                                     {shape.kindText(), bytes.size(), nodeText()});
-                    return {};
-                }
-                m_lastByteAt = lastOfReply;
+            const bool talking = atBound && quietFor <= kFrameEnd && !full && !m_quietThroughTail;
+            if (talking && !shape.summed && !shape.status) {
+                noteTransportStatus(TransportStatus::ok());
+                ++m_droppedReplies;
+                m_outcome = ReplyOutcome::Dropped;
+                m_unsettled = true;
+                m_talkingLine = true;
+                m_dropped = bytes;
+                m_replyProblem = localizedFormat(QStringLiteral("%1$@（%2$@字节）前后%3$@的线路上一直有其他字节，没有校验和的应答无法确认完整"),
+                                                 {shape.kindText(), bytes.size(), nodeText()});
+                return {};
             }
             if (shape.kind != ComFrames::ReplyKind::RecordGroup) {
                 if (const qsizetype again = repeatsItselfAt(bytes, shape.least); again > 0) {
@@ -692,6 +839,21 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     }
                 }
             }
+            // A frame whole as a reply of another kind the logger gave lately (or as its
+            // settings) is that reply: a record group, or the additional settings, are taken
+            // only in their own shape.
+            if ((shape.kind == ComFrames::ReplyKind::RecordGroup || shape.kind == ComFrames::ReplyKind::Additional)
+                && isOtherKindsReply(port, bytes)) {
+                passOver(localizedFormat(QStringLiteral("%1$@（%2$@字节）是记录仪的另一种应答，不是记录"),
+                                         {shape.kindText(), bytes.size()}),
+                         true);
+                continue;
+            }
+            // A reply the logger itself could not give (statistics of no recording it can hold).
+            if (const std::optional<QString> impossible = impossibleReply(shape, bytes)) {
+                passOver(*impossible, false);
+                continue;
+            }
             // On a suspect line a late group may come long after the group it belongs to:
             // a group equal to any other taken lately is looked at, not only a recent one.
             const bool recentOnly = mayRepeat && !(shape.kind == ComFrames::ReplyKind::RecordGroup && suspect);
@@ -707,8 +869,44 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
                 checkedRepeat = true;
                 if (shape.kind == ComFrames::ReplyKind::RecordGroup) {
-                    // Record groups repeat whenever the samples do: the read asks again.
+                    // Record groups repeat whenever the samples do: the read decides (a line
+                    // with no fault seen takes it as the logger's). A logger that sends a
+                    // group again answers the request behind it at its own pace: what
+                    // follows within that pace shows the copy.
                     m_tookRepeat = true;
+                    // One that began well before this logger ever answers came from no
+                    // request of this read's pace: a copy, and the read asks again. One that
+                    // began at the logger's pace is its answer; any other is listened behind
+                    // for as long as the logger takes to answer.
+                    const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+                    const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
+                    if (m_answerPace && answer + kFrameEnd < pace)
+                        noteExtraFrame();
+                    // One that came well after it is asked again: a late group and a copy
+                    // are alike but for their time.
+                    m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
+                    // So is a last group longer than its records: a whole group sent again
+                    // fits there too.
+                    m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least;
+                    const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
+                                                                       : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
+                    const qsizetype had = bytes.size();
+                    while (m_sleeper->steadyNow() < behindUntil && bytes.size() == had && !cancelReadData) {
+                        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(inMs(behindUntil - m_sleeper->steadyNow()),
+                                                                                    std::chrono::milliseconds(1), kCancelPoll)))
+                            return {};
+                    }
+                    if (bytes.size() > had) {
+                        // A frame behind it: this one was a copy; this request's reply comes.
+                        const QByteArray rest = bytes.mid(had);
+                        bytes.truncate(had);
+                        passOver(localizedFormat(QStringLiteral("%1$@（%2$@字节）与记录仪刚才对另一请求的应答相同，是那个应答的重发"),
+                                                 {shape.kindText(), bytes.size()}),
+                                 true);
+                        bytes = rest;
+                        m_tookRepeat = false;
+                        continue;
+                    }
                 } else {
                     // An acknowledgement is one of a few: whether this is the logger's
                     // to this request shows when no other follows it.
@@ -728,13 +926,17 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             if (const auto it = twin(); it != owed.end())
                 it->since = start;
             m_owedTail = 0;
+            // A logger takes up a request once it has sent what it was sending.
+            const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+            m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+            m_lastReplyEnd = m_lastByteAt;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
             return bytes;
         }
         // A record group twice, back to back: this request's reply, and the reply to the
         // same request asked again (or the same sent again).
-        if (shape.kind == ComFrames::ReplyKind::RecordGroup && quietFor >= kJoinedGap && bytes.size() % 2 == 0
+        if (ended && shape.kind == ComFrames::ReplyKind::RecordGroup && bytes.size() % 2 == 0
             && shape.isWhole(QByteArrayView(bytes).first(bytes.size() / 2))
             && QByteArrayView(bytes).first(bytes.size() / 2) == QByteArrayView(bytes).last(bytes.size() / 2)) {
             bytes.truncate(bytes.size() / 2);
@@ -744,19 +946,35 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         }
         // A frame that has ended without being a reply of this kind: a stale or broken one,
         // or another reply sent again. This request's may still come behind it.
-        if (!bytes.isEmpty() && quietFor >= kFrameGap) {
+        if (ended && !atBound) {
+            // A reply begun and paused, then more: the rest of it, or another frame. Should
+            // the bytes from where it paused be a reply, the paused front was a stale one.
+            if (pausedAt > 0 && pausedAt < bytes.size() && startsFrame(bytes, pausedAt)
+                && !begunShort(QByteArrayView(bytes).sliced(pausedAt))) {
+                endedFrame = pausedAt;
+                pausedAt = 0;
+                continue;
+            }
             if (repeatsAnother(port, frame, bytes, false)) {
                 passOver(localizedFormat(QStringLiteral("%1$@（%2$@字节）与记录仪刚才对另一请求的应答相同，是那个应答的重发"),
                                          {shape.kindText(), bytes.size()}),
                          true);
                 continue;
             }
-            // A broken frame may be this request's own, cut short or spoilt: once it has
-            // stopped for good nothing more is expected; should another begin after the gap,
-            // this one was a stale frame of its own.
-            if (quietFor >= kCancelPoll)
-                break;
-            endedFrame = bytes.size();
+            // A reply begun, not yet its least length: a slow logger may pause within it and
+            // send the rest, within the read timeout.
+            if (begunShort(bytes)) {
+                pausedAt = bytes.size();
+                if (quietFor >= lateness())
+                    break;
+            } else {
+                // A broken frame may be this request's own, cut short or spoilt: once it has
+                // stopped for good nothing more is expected; should another begin behind it,
+                // this one was a stale frame of its own.
+                if (quietFor > 2 * kFrameEnd)
+                    break;
+                endedFrame = bytes.size();
+            }
         }
         if (bytes.isEmpty() && now >= firstBy) {
             if (!dropped.isEmpty() && !onlyCopies)
@@ -766,19 +984,20 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count())})));
             return {};
         }
-        if (now >= bound)
+        if (atBound)
             break;
+        // Until the frame ends: a slice that ends when it would have ended.
+        const auto untilEnd = inMs(kFrameEnd - quietFor) + std::chrono::milliseconds(1);
         const auto left = inMs((bytes.isEmpty() ? firstBy : bound) - now);
+        const auto slice = bytes.isEmpty() || ended ? std::min(left, kCancelPoll) : std::min(left, untilEnd);
         const qsizetype had = bytes.size();
-        const Clock::time_point lastBefore = m_lastByteAt;
-        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), kCancelPoll)))
+        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(slice, std::chrono::milliseconds(1), kCancelPoll)))
             return {};
-        // Bytes that come after the line was quiet for a frame's gap begin another frame: they
-        // never complete a reply that had stopped short (a talking line's bytes behind a
-        // spoilt group could end in a matching sum, and behind an acknowledgement make up the
-        // length of a reply without one).
-        if (had > 0 && bytes.size() > had && m_lastByteAt - lastBefore >= kFrameGap
-            && !shape.isWhole(QByteArrayView(bytes).first(had)))
+        // Bytes that come after a frame has ended begin another frame: they never complete a
+        // reply that had ended (a talking line's bytes behind a spoilt group could end in a
+        // matching sum, and behind an acknowledgement make up the length of a reply without
+        // one), unless that reply had only begun.
+        if (had > 0 && bytes.size() > had && ended && !begunShort(QByteArrayView(bytes).first(had)))
             endedFrame = had;
     }
     // No reply of the kind: dropped and counted; what is still arriving of it must not run
@@ -801,6 +1020,50 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     if (answered.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(answered).sliced(marker))))
         oweReply(port, frame, shape);
     return {};
+}
+
+bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape)
+{
+    LoggerTransport *port = transport();
+    if (!port || cancelReadData)
+        return false;
+    QList<OwedReply> &owed = port->serialNotes().owed;
+    const auto entry = std::find_if(owed.begin(), owed.end(), [&](const OwedReply &e) { return e.request == frame; });
+    if (entry == owed.end() || owed.front().request != frame)
+        return false;
+    // The logger may still be busy with the write: its acknowledgement is waited for as long
+    // as an owed reply may come, and the wait is named.
+    const Clock::time_point until = entry->since + owedPatience();
+    // Should nothing come, the exchange's own word on the silence stands.
+    const TransportStatus silence = lastTransportStatus();
+    noteWait(true, true);
+    QByteArray bytes;
+    bool taken = false;
+    for (;;) {
+        const Clock::time_point now = m_sleeper->steadyNow();
+        if (!bytes.isEmpty() && now - m_lastByteAt > kFrameEnd) {
+            taken = shape.isWhole(bytes) && !repeatsAnother(*port, frame, bytes, true);
+            break;
+        }
+        if (now >= until || cancelReadData)
+            break;
+        if (!readSlice(bytes, std::clamp<std::chrono::milliseconds>(inMs(until - now), std::chrono::milliseconds(1),
+                                                                    bytes.isEmpty() ? kCancelPoll : kFrameEnd)))
+            break;
+    }
+    noteWait(false, false);
+    if (taken) {
+        // It came late: replies are suspect for a while, as after any late one.
+        owed.removeIf([&](const OwedReply &e) { return e.request == frame; });
+        suspectFromNow();
+        noteSeen(*port, frame, bytes);
+        noteTransportStatus(TransportStatus::ok());
+        return true;
+    }
+    // What came is heard again before the next request.
+    port->serialNotes().heard.append(bytes);
+    noteTransportStatus(silence);
+    return false;
 }
 
 QString ComDevice::replyProblem(const std::optional<QByteArray> &reply) const

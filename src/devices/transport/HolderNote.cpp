@@ -1,6 +1,7 @@
 #include "devices/transport/HolderNote.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -99,18 +100,53 @@ std::optional<Note> readNote(const QString &file)
     return note;
 }
 
-// The process that wrote the note still lives: the one with its PID started when it did;
-// for a note without a start time (or whose writer could not read its own), a process with
-// its PID that runs this same program.
-bool writerLives(const Note &note)
+// When the system booted, from /proc/stat ("btime"), in seconds since the epoch.
+std::optional<qint64> bootTime()
+{
+    QFile stat(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : stat.readAll().split('\n')) {
+        if (line.startsWith("btime ")) {
+            bool ok = false;
+            const qint64 at = line.mid(6).trimmed().toLongLong(&ok);
+            return ok ? std::optional<qint64>(at) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// When the process started, in seconds since the epoch (rounded down).
+std::optional<qint64> startedAt(qint64 pid)
+{
+    const std::optional<qint64> ticks = startTimeOf(pid);
+    const std::optional<qint64> boot = bootTime();
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    if (!ticks || !boot || perSecond <= 0)
+        return std::nullopt;
+    return *boot + *ticks / perSecond;
+}
+
+// The process that wrote the note still lives: the one with its PID started when it did.
+// A note without a start time (an earlier build's, or one whose writer could not read its
+// own) names by its PID alone a process that may have taken the id over since, a new copy of
+// this program among them: it is believed only of a process of this program, not the reader
+// (which would have written its start), that was running before the note was written.
+bool writerLives(const Note &note, const QString &file)
 {
     // EPERM: the process exists but belongs to someone else.
     if (::kill(pid_t(note.pid), 0) != 0 && errno != EPERM)
         return false;
     if (note.started && *note.started > 0)
         return startTimeOf(note.pid) == note.started;
+    if (note.pid == qint64(::getpid()))
+        return false;
     const QByteArray name = nameOf(note.pid);
-    return !name.isEmpty() && name == nameOf(qint64(::getpid()));
+    if (name.isEmpty() || name != nameOf(qint64(::getpid())))
+        return false;
+    const std::optional<qint64> started = startedAt(note.pid);
+    const QDateTime written = QFileInfo(file).lastModified();
+    return started && written.isValid() && *started <= written.toSecsSinceEpoch();
 }
 
 } // namespace
@@ -148,8 +184,9 @@ QString HolderNote::fileFor(const QString &node)
 
 std::optional<QString> HolderNote::loggerAt(const QString &node)
 {
-    const std::optional<Note> note = readNote(noteFileOf(node));
-    if (!note || !writerLives(*note))
+    const QString file = noteFileOf(node);
+    const std::optional<Note> note = readNote(file);
+    if (!note || !writerLives(*note, file))
         return std::nullopt;
     return note->logger;
 }

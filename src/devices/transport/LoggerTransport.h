@@ -103,6 +103,7 @@ public:
         QByteArray heard;
     };
     SerialNotes &serialNotes() { return m_serialNotes; }
+    const SerialNotes &serialNotes() const { return m_serialNotes; }
 
 private:
     bool m_replyOwed = false;

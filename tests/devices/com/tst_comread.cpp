@@ -258,9 +258,11 @@ void TestComRead::readsGroupsUpToTheRecordCount_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QList<int>>("groups"); // asked for, in order
     QTest::newRow("4-byte records") << QStringLiteral("KQ4HC") << QList<int>{0, 1, 2};
-    // The ramp repeats every hundred samples: each 2-byte group after the first equals it,
-    // and is asked for again before it is taken (it may be the first sent again).
-    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 1, 2, 2};
+    // The ramp repeats every hundred samples: each 2-byte group after the first equals it.
+    // Groups repeat whenever the samples do: on a line with no fault each is asked once; the
+    // last, which the logger fills beyond the count it reports, once more (a whole group sent
+    // again fits a last group's lengths too).
+    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 2, 2};
 }
 
 void TestComRead::readsGroupsUpToTheRecordCount()
@@ -283,7 +285,7 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     for (const int group : std::as_const(groups))
         requests.append(QByteArray::fromHex(group == 0 ? "cc000200ce" : group == 1 ? "cc000201cf" : "cc000202d0"));
     QCOMPARE(rig.simulator.framesWithCode(kGroup), requests);
-    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>(groups.size(), 600ms));
+    QCOMPARE(SerialTestRig::exchangePauses(rig.sleeper.pauses()), QList<std::chrono::microseconds>(groups.size(), 600ms));
     const DeviceDataRecordList &records = rig.device->RecordList;
     QCOMPARE(records.size(), 250);
     const bool humidity = rig.device->hasHumidity();
@@ -521,11 +523,14 @@ void TestComRead::cancelDuringRetriesReturnsPromptly()
 void TestComRead::groupIndexStaysWithinOneByte()
 {
     // 300 groups of 100 would need group indexes beyond 255; the index would wrap and the
-    // first groups' samples would be read again as later ones.
+    // first groups' samples would be read again as later ones. No KQ-4 reports that many (its
+    // statistics would be refused as no reply of it): the count is the read's to guard.
     SerialTestRig rig(QStringLiteral("KQ4"));
     const RawSamples samples = unrepeatedSamples(30000);
     rig.simulator.setSamples(samples);
+    rig.simulator.setReportedCount(16000);
     QVERIFY(rig.connectAndIdentify());
+    rig.device->statistics->RecordCount = 30000;
     QVERIFY(rig.device->readData());
 
     QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 256);

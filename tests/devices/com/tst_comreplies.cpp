@@ -93,6 +93,19 @@ private slots:
     void replyBeyondTheOwedWait();
     void lateReplyIsNotTheNextAnswer_data();
     void lateReplyIsNotTheNextAnswer();
+    void steadySamplesAtAPlainPace_data();
+    void steadySamplesAtAPlainPace();
+    void settingsAfterASuspectLine_data();
+    void settingsAfterASuspectLine();
+    void typeQueryLateInPieces_data();
+    void typeQueryLateInPieces();
+    void groupsLateInPieces_data();
+    void groupsLateInPieces();
+    void impossibleStatistics_data();
+    void impossibleStatistics();
+    void replyAndItsStaleCopy_data();
+    void replyAndItsStaleCopy();
+    void echoingLine();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -181,8 +194,9 @@ void TestComReplies::replyLengthWalk()
         const bool clock = code == 0x07;
         QVERIFY(!clock || rig.simulator.clock());
         const DeviceConfig expected = SerialLoggerFields::loggerSettings(rig.simulator, humidity);
-        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, !clock),
-                 SerialLoggerFields::settingsFields(expected, humidity, !clock));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, false),
+                 SerialLoggerFields::settingsFields(expected, humidity, false));
+        QVERIFY(clock || SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator));
         if (rig.simulator.loggerModel().additionalSettings)
             QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config),
                      SerialLoggerFields::additionalFields(expected));
@@ -376,12 +390,15 @@ void TestComReplies::lateThreeByteAcknowledgement()
     late.late = 3000ms;
     rig.plan(0x05, 0, late);
     rig.device->config->Interval = 600;
-    QVERIFY(!rig.device->writeSetting());
+    // The acknowledgement comes after the wait for it: the logger took the write, and the
+    // save says so.
+    QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
 
     QVERIFY2(rig.device->readSetting(), qPrintable(rig.device->lastError()));
     QCOMPARE(rig.device->config->Interval, std::optional<qint64>(600));
-    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
-             SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+             SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true, false));
+    QVERIFY(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator));
     // Whole reads leave no slice's timeout behind as the transport's word.
     QVERIFY2(rig.device->lastTransportStatus().isOk(), qPrintable(rig.device->lastTransportStatus().message()));
     QVERIFY(rig.device->readStatistics());
@@ -424,8 +441,8 @@ void TestComReplies::garbledCopiesAreNoReply()
         return;
     }
     if (code == 0x06)
-        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true),
-                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+                 SerialLoggerFields::settingsFields(SerialLoggerFields::loggerSettings(rig.simulator, true), true, false));
     else
         QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(77));
 }
@@ -599,7 +616,9 @@ void TestComReplies::lateReplyIsNotTheNextAnswer()
         QVERIFY(!device.readStatistics());
         break;
     case 0x05:
-        QVERIFY(!device.writeSetting());
+        // The acknowledgement is waited for as long as an owed reply may come: one within
+        // that tells that the logger took the write.
+        QCOMPARE(device.writeSetting(), lateMs < 6000);
         break;
     case 0x08:
         QVERIFY(!device.stopLogging());
@@ -657,6 +676,299 @@ void TestComReplies::lateReplyIsNotTheNextAnswer()
     QCOMPARE(device.config->TempAlarmHigh1, std::optional<double>(25.0));
     QVERIFY2(device.readStatistics(), qPrintable(device.lastError()));
     QCOMPARE(device.statistics->RecordCount, std::optional<qint64>(held));
+}
+
+// A logger whose samples do not change (a steady cold room, a probe that reports its
+// no-value) sends record groups equal byte for byte: each is the logger's, read once, at the
+// pace of a logger whose samples vary.
+void TestComReplies::steadySamplesAtAPlainPace_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<int>("pacingMs");
+    QTest::newRow("KQ5Com 2000") << u"KQ5Com"_s << 2000 << 0;
+    QTest::newRow("KQ4HC 1000, no-values") << u"KQ4HC"_s << 1000 << 0;
+    QTest::newRow("HDQ8 1000, 300 ms slow") << u"HDQ8"_s << 1000 << 300;
+    QTest::newRow("KQ4 700, 1.2 s slow") << u"KQ4"_s << 700 << 1200;
+}
+
+void TestComReplies::steadySamplesAtAPlainPace()
+{
+    QFETCH(QString, className);
+    QFETCH(int, held);
+    QFETCH(int, pacingMs);
+    const bool noValue = QTest::currentDataTag() == QByteArray("KQ4HC 1000, no-values");
+    const RawSamples steady = SerialLoggerSimulator::steadySamples(
+        held, noValue ? SerialLoggerSimulator::RawSample{8888, 8888} : SerialLoggerSimulator::RawSample{45, 610});
+    const auto readOf = [&](const RawSamples &samples, qsizetype &groupsAsked) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        if (!rig.connectAndIdentify())
+            return std::chrono::milliseconds(-1);
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        const qsizetype before = rig.simulator.framesWithCode(kGroupCode).size();
+        const auto began = rig.clock.now;
+        const bool ok = rig.device->readData();
+        groupsAsked = rig.simulator.framesWithCode(kGroupCode).size() - before;
+        if (!ok || rig.device->readExtent != Device::ReadExtent::Whole
+            || !recordsAmiss(*rig.device, samples, rig.device->hasHumidity()).isEmpty())
+            return std::chrono::milliseconds(-1);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(rig.clock.now - began);
+    };
+    qsizetype plainGroups = 0;
+    qsizetype steadyGroups = 0;
+    const auto plain = readOf(distinctSamples(held), plainGroups);
+    const auto equal = readOf(steady, steadyGroups);
+    QVERIFY(plain.count() > 0);
+    QVERIFY2(equal.count() > 0, "the steady logger was not read whole and exact");
+    QCOMPARE(steadyGroups, plainGroups);
+    QVERIFY2(equal.count() <= plain.count() * 105 / 100,
+             qPrintable(u"steady samples %1 ms, varying ones %2 ms"_s.arg(equal.count()).arg(plain.count())));
+}
+
+// What makes the line suspect for a while (a group sent again, an acknowledgement that came
+// late, a Cancel and a group that came long after it) leaves the settings readable: the
+// replies agree in what the logger stores, while its clock runs on between them.
+enum class Suspect { GroupSentAgain, LateAcknowledgement, CancelledGroupLate };
+
+void TestComReplies::settingsAfterASuspectLine_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("group sent again 0.3 s later") << int(Suspect::GroupSentAgain) << 300;
+    QTest::newRow("group sent again 1.5 s later") << int(Suspect::GroupSentAgain) << 1500;
+    QTest::newRow("acknowledgement 3 s late") << int(Suspect::LateAcknowledgement) << 3000;
+    QTest::newRow("acknowledgement 5 s late") << int(Suspect::LateAcknowledgement) << 5000;
+    QTest::newRow("cancel, the group 4.77 s late") << int(Suspect::CancelledGroupLate) << 4770;
+}
+
+void TestComReplies::settingsAfterASuspectLine()
+{
+    QFETCH(int, what);
+    QFETCH(int, ms);
+    VirtualSerialRig rig(u"HDQ6"_s);
+    const RawSamples samples = distinctSamples(1000);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    ReplyFate fate;
+    switch (Suspect(what)) {
+    case Suspect::GroupSentAgain:
+        fate.sentAgainAfter = std::chrono::milliseconds(ms);
+        rig.plan(kGroupCode, 1, fate);
+        QVERIFY(rig.device->readData());
+        QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+        break;
+    case Suspect::LateAcknowledgement:
+        fate.late = std::chrono::milliseconds(ms);
+        rig.plan(0x05, 0, fate);
+        rig.device->config->Interval = 1200;
+        // The logger took the write: the save says so.
+        QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
+        break;
+    case Suspect::CancelledGroupLate:
+        fate.late = std::chrono::milliseconds(ms);
+        rig.plan(kGroupCode, 2, fate);
+        rig.cancelWhen([&] { return rig.lastAsked(kGroupCode) && rig.line->answers().size() > 0
+                                    && rig.simulator.framesWithCode(kGroupCode).size() >= 3
+                                    && rig.clock.now > *rig.lastAsked(kGroupCode) + 1000ms; });
+        rig.device->readData();
+        rig.device->cancelReadData = false;
+        break;
+    }
+    QVERIFY2(rig.device->readSetting(), qPrintable(rig.device->lastError()));
+    const DeviceConfig logger = SerialLoggerFields::loggerSettings(rig.simulator, true);
+    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+             SerialLoggerFields::settingsFields(logger, true, false));
+    QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config), SerialLoggerFields::additionalFields(logger));
+    QVERIFY(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator, 5s));
+    if (Suspect(what) == Suspect::LateAcknowledgement)
+        QCOMPARE(rig.device->config->Interval, std::optional<qint64>(1200));
+    QVERIFY(readLikeTheWindow(*rig.device));
+    QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+}
+
+// A logger that answers after the pause, its reply handed on by a bridge in pieces: the type
+// query hears the whole reply, however it is cut.
+void TestComReplies::typeQueryLateInPieces_data()
+{
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<bool>("padded");
+    for (const auto &[bytes, every] : {std::pair{12, 1}, std::pair{62, 16}, std::pair{64, 1}, std::pair{32, 20}}) {
+        for (const int pacing : {0, 700, 1500}) {
+            for (const bool padded : {false, true})
+                QTest::addRow("%d bytes every %d ms, %d ms slow%s", bytes, every, pacing, padded ? ", padded" : "")
+                    << bytes << every << pacing << padded;
+        }
+    }
+}
+
+void TestComReplies::typeQueryLateInPieces()
+{
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    QFETCH(int, pacingMs);
+    QFETCH(bool, padded);
+    VirtualSerialRig rig(u"KQ61"_s);
+    rig.simulator.setSamples(distinctSamples(450));
+    if (padded)
+        rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::Padded);
+    QVERIFY(rig.connect());
+    rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    QVERIFY(rig.device->handShark());
+    QCOMPARE(rig.device->getDeviceType(), int(rig.simulator.loggerModel().typeByte));
+    // And all that identification reads after it.
+    QVERIFY2(rig.device->readSetting() && rig.device->readStatistics(), qPrintable(rig.device->lastError()));
+    QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(450));
+    QVERIFY2(rig.device->readData(), qPrintable(rig.device->readError()));
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QCOMPARE(recordsAmiss(*rig.device, distinctSamples(450), true), QString());
+}
+
+// Record groups that come after the pause in pieces, or with the logger pausing in the
+// middle of one: read whole and exact.
+void TestComReplies::groupsLateInPieces_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("jitterMs");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pauseAt"); // the logger stops within group 1's reply; -1: never
+    QTest::addColumn<int>("pauseMs");
+    for (const char *model : {"KQ61", "KQ5Com"}) {
+        QTest::addRow("%s, 64 bytes every 16-40 ms, 1 s late", model) << QString::fromLatin1(model) << 64 << 16 << 24 << 1000 << -1 << 0;
+        QTest::addRow("%s, 64 bytes every 21-40 ms, 1 s late", model) << QString::fromLatin1(model) << 64 << 21 << 19 << 1000 << -1 << 0;
+        QTest::addRow("%s, 8 bytes every 19-21 ms, on time", model) << QString::fromLatin1(model) << 8 << 19 << 2 << 0 << -1 << 0;
+        QTest::addRow("%s, 62 bytes every 16 ms, 0.5 s late", model) << QString::fromLatin1(model) << 62 << 16 << 0 << 500 << -1 << 0;
+        QTest::addRow("%s, a group paused 0.8 s mid-way", model) << QString::fromLatin1(model) << 0 << 0 << 0 << 0 << 300 << 800;
+        QTest::addRow("%s, in pieces, a group paused 0.8 s mid-way", model) << QString::fromLatin1(model) << 62 << 16 << 0 << 200 << 300 << 800;
+    }
+}
+
+void TestComReplies::groupsLateInPieces()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    QFETCH(int, jitterMs);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pauseAt);
+    QFETCH(int, pauseMs);
+    VirtualSerialRig rig(className);
+    const RawSamples samples = distinctSamples(1200);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(jitterMs)};
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    if (pauseAt >= 0) {
+        ReplyFate paused;
+        paused.pauseAt = pauseAt;
+        paused.pauseFor = std::chrono::milliseconds(pauseMs);
+        rig.plan(kGroupCode, 1, paused);
+    }
+    const qsizetype before = rig.simulator.framesWithCode(kGroupCode).size();
+    QVERIFY2(rig.device->readData(), qPrintable(rig.device->readError()));
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+    // Each group asked once.
+    QCOMPARE(rig.simulator.framesWithCode(kGroupCode).size() - before,
+             qsizetype((samples.size() + rig.device->getCountPerGroup() - 1) / rig.device->getCountPerGroup()));
+}
+
+// Statistics no logger of the model could give are no reply of it: a negative count (the
+// marker of a reply sent again in front of zero bytes), more records than the model holds,
+// records without a start that decodes.
+void TestComReplies::impossibleStatistics_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("startDecodes");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("-21760 records") << u"KQ4HC"_s << -21760 << true << false;
+    QTest::newRow("-1 record") << u"KQ4"_s << -1 << true << false;
+    QTest::newRow("one more than a KQ-4 holds") << u"KQ4"_s << 16001 << true << false;
+    QTest::newRow("as many as a KQ-4 holds") << u"KQ4"_s << 16000 << true << true;
+    QTest::newRow("5 records, no start") << u"HDQ8"_s << 5 << false << false;
+    QTest::newRow("no record, no start") << u"HDQ8"_s << 0 << false << true;
+}
+
+void TestComReplies::impossibleStatistics()
+{
+    QFETCH(QString, className);
+    QFETCH(int, count);
+    QFETCH(bool, startDecodes);
+    QFETCH(bool, taken);
+    VirtualSerialRig rig(className);
+    QVERIFY(rig.connect());
+    QVERIFY(rig.device->readSetting());
+    rig.simulator.setReportedCount(qint16(count));
+    if (!startDecodes)
+        rig.simulator.setRecordingStart(QDateTime(QDate(2024, 13, 40), QTime(25, 61)));
+    const bool ok = rig.device->readStatistics();
+    QCOMPARE(ok, taken);
+    if (taken) {
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(count));
+    } else {
+        QVERIFY2(rig.device->lastError().contains(u"统计数据应答报告"_s), qPrintable(rig.device->lastError()));
+        QVERIFY(!rig.device->statistics->RecordCount || *rig.device->statistics->RecordCount != count);
+    }
+}
+
+// A reply followed by a stale copy of itself, right behind it or a while later: the reply is
+// taken, the copy counted off, and what is read next is the logger's.
+void TestComReplies::replyAndItsStaleCopy_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("afterMs");
+    for (const int code : {0x06, 0x0C, 0x01}) {
+        for (const int after : {0, 10, 30, 60, 120, 300, 1000})
+            QTest::addRow("0x%02x, copy %d ms later", code, after) << code << after;
+    }
+}
+
+void TestComReplies::replyAndItsStaleCopy()
+{
+    QFETCH(int, code);
+    QFETCH(int, afterMs);
+    VirtualSerialRig rig(u"HDQ8"_s);
+    const RawSamples samples = distinctSamples(500);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    ReplyFate again;
+    again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+    rig.plan(quint8(code), 0, again);
+    const bool ok = code == 0x01 ? rig.device->readStatistics() : rig.device->readSetting();
+    QVERIFY2(ok && (code != 0x0C || rig.device->settingsNotice().isEmpty()),
+             qPrintable(rig.device->lastError() + rig.device->settingsNotice()));
+    const DeviceConfig logger = SerialLoggerFields::loggerSettings(rig.simulator, true);
+    QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+             SerialLoggerFields::settingsFields(logger, true, false));
+    QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config), SerialLoggerFields::additionalFields(logger));
+    QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(500));
+    QVERIFY2(readLikeTheWindow(*rig.device), qPrintable(rig.device->lastError() + rig.device->readError()));
+    QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+}
+
+// A line that hands every request back in front of its reply: the logger is identified and
+// read whole.
+void TestComReplies::echoingLine()
+{
+    VirtualSerialRig rig(u"KQ61"_s);
+    const RawSamples samples = distinctSamples(450);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connect());
+    rig.line->echo = true;
+    QVERIFY(rig.device->handShark());
+    QCOMPARE(rig.device->getDeviceType(), int(rig.simulator.loggerModel().typeByte));
+    QVERIFY2(readLikeTheWindow(*rig.device), qPrintable(rig.device->lastError() + rig.device->readError()));
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+    rig.device->config->Interval = 900;
+    QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
+    QVERIFY(rig.device->stopLogging());
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComReplies)

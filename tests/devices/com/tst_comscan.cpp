@@ -6,11 +6,13 @@
 #include "support/RecordingSleeper.h"
 #include "support/SuiteMain.h"
 #include "support/serial/SerialLoggerSimulator.h"
+#include "support/serial/SerialTestRig.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,7 +190,7 @@ void TestComScan::typeTable()
         expected.append(request("cc000c00d8"));
     expected.append(request("cc000100cd"));
     QCOMPARE(logger.frames(), expected);
-    QCOMPARE(ports.sleeper.pauses(), QList<std::chrono::microseconds>(expected.size(), 500ms));
+    QCOMPARE(SerialTestRig::exchangePauses(ports.sleeper.pauses()), QList<std::chrono::microseconds>(expected.size(), 500ms));
 
     QCOMPARE(result.device->config->Serial, std::optional<QString>(QStringLiteral("EFA1234")));
     QCOMPARE(result.device->config->TravelDesc, std::optional<QString>(QStringLiteral("Cold chain trip")));
@@ -383,7 +385,12 @@ void TestComScan::holderNoteOfAnotherProcessIsNotBelieved_data()
     QTest::newRow("this process") << u"self"_s << true << true;
     QTest::newRow("a PID that now belongs to another process") << u"other"_s << true << false;
     QTest::newRow("a note without a start time, of another process") << u"other"_s << false << false;
-    QTest::newRow("a note without a start time, of this process") << u"self"_s << false << true;
+    // The reader itself would have written its start time: its PID is another's, reused.
+    QTest::newRow("a note without a start time, of the reader itself") << u"self"_s << false << false;
+    // A copy of this program that began after the note was written took its PID over; one
+    // that ran before it (an earlier build holding the node) wrote it.
+    QTest::newRow("a note without a start time, of a copy started since") << u"copy since"_s << false << false;
+    QTest::newRow("a note without a start time, of a copy running before it") << u"copy before"_s << false << true;
     QTest::newRow("a PID no process has") << u"gone"_s << true << false;
 }
 
@@ -405,8 +412,17 @@ void TestComScan::holderNoteOfAnotherProcessIsNotBelieved()
     // unrelated program (a `sleep` started here), or by none.
     QProcess other;
     qint64 pid = QCoreApplication::applicationPid();
-    if (holder == u"other"_s) {
-        other.start(u"sleep"_s, {u"30"_s});
+    // A copy of this program: a process whose name is this program's (a `sleep` under a link
+    // named so).
+    QTemporaryDir bin;
+    const bool copy = holder.startsWith(u"copy"_s);
+    if (holder == u"other"_s || copy) {
+        QString program = u"sleep"_s;
+        if (copy) {
+            program = bin.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+            QVERIFY(QFile::link(QStandardPaths::findExecutable(u"sleep"_s), program));
+        }
+        other.start(program, {u"30"_s});
         QVERIFY(other.waitForStarted());
         pid = other.processId();
     } else if (holder == u"gone"_s) {
@@ -429,6 +445,17 @@ void TestComScan::holderNoteOfAnotherProcessIsNotBelieved()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(lines.join('\n'));
     file.close();
+    if (holder == u"copy since"_s) {
+        // Written the day before the copy began.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        file.close();
+    } else if (holder == u"copy before"_s) {
+        // Written after it began (start times count whole seconds).
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        file.close();
+    }
 
     QCOMPARE(HolderNote::loggerAt(node).has_value(), believed);
     if (other.state() != QProcess::NotRunning) {

@@ -90,7 +90,7 @@ void TestComWrite::writeSettingSendsTripClockAndSettings()
     QCOMPARE(frames[2].left(4), QByteArray::fromHex("33070500"));
     QCOMPARE(int(frames[2][11]), 9);
     // A pause after each frame, one between the exchanges and one at the end.
-    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>(6, 500ms));
+    QCOMPARE(SerialTestRig::exchangePauses(rig.sleeper.pauses()), QList<std::chrono::microseconds>(6, 500ms));
 
     QVERIFY(rig.simulator.clock());
     QVERIFY(qAbs(rig.simulator.clock()->secsTo(sent)) <= 5);
@@ -157,7 +157,7 @@ void TestComWrite::clockIsSetToNow()
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     QVERIFY(rig.simulator.clock());
     QVERIFY(*rig.simulator.clock() >= before && *rig.simulator.clock() <= after);
-    QCOMPARE(rig.sleeper.pauses(), QList<std::chrono::microseconds>{500ms});
+    QCOMPARE(SerialTestRig::exchangePauses(rig.sleeper.pauses()), QList<std::chrono::microseconds>{500ms});
 
     rig.simulator.injectFault(0x07, SerialFault::WrongStatus);
     QVERIFY(!rig.device->syncDeviceClock());

@@ -32,9 +32,40 @@ struct Schedule
     // A stretch of the line that never goes quiet, from the start of the run.
     std::chrono::milliseconds chatterFrom{0}, chatterFor{0};
 
-    explicit Schedule(unsigned seed)
+    // Drawn apart from the rest (so that a seed of the schedule before them draws what it
+    // drew then), unless the run replays a seed found before them: the bridge's pieces, a
+    // logger later than its pace, samples that stay equal for whole groups.
+    bool lineDrawn = false;
+    BridgePieces pieces;
+    std::chrono::milliseconds later{0};
+    bool steady = false;
+    std::mt19937 lineRng;
+
+    explicit Schedule(unsigned seed, bool drawLine = true)
         : rng(seed)
+        , lineRng(seed ^ 0x9e3779b9u)
     {
+        if (drawLine) {
+            lineDrawn = true;
+            // Half the loggers sit behind a bridge that hands their replies on in pieces of
+            // 1-64 bytes up to 50 ms apart, never slower than the slowest bridge seen (8 bytes
+            // every 20 ms); one in four of those a latency timer's 62 bytes every 16 ms.
+            if (lineRng() % 2 == 0) {
+                if (lineRng() % 4 == 0) {
+                    pieces = {62, std::chrono::milliseconds(16), std::chrono::milliseconds(0)};
+                } else {
+                    pieces.bytes = 1 + qsizetype(lineRng() % 64);
+                    const unsigned most = unsigned(std::min<qsizetype>(50, pieces.bytes * 5 / 2));
+                    pieces.every = std::chrono::milliseconds(lineRng() % (most + 1));
+                    pieces.jitter = std::chrono::milliseconds(lineRng() % (most - unsigned(pieces.every.count()) + 1));
+                }
+            }
+            // A third answer later than the pause: up to 1.9 s in all.
+            if (lineRng() % 3 == 0)
+                later = std::chrono::milliseconds(lineRng() % 901);
+            // A third hold samples that stay equal for whole groups.
+            steady = lineRng() % 3 == 0;
+        }
         const auto pick = [&](int most) { return int(rng() % unsigned(most + 1)); };
         form = SerialLoggerSimulator::kReplyForms[rng() % std::size(SerialLoggerSimulator::kReplyForms)];
         pacing = std::chrono::milliseconds(pick(1000));
@@ -77,10 +108,12 @@ struct Schedule
             fate.zeros = true;
         } else if (chance(otherPercent)) {
             // Of another kind and another length: a reply of the same length and shape is
-            // that kind's, as far as any reader can tell.
+            // that kind's, as far as any reader can tell. A logger without additional
+            // settings sends its settings reply in their place: it has no other.
             const QByteArray others[] = {QByteArray::fromHex("55a0"), QByteArray::fromHex("55aa"),
                                          QByteArray::fromHex("55ab00"), logger.formedReply(0x06),
-                                         logger.formedReply(0x0C)};
+                                         logger.loggerModel().additionalSettings ? logger.formedReply(0x0C)
+                                                                                 : logger.formedReply(0x06)};
             fate.replacedBy = others[rng() % 5];
         }
         if (chance(junkPercent)) {
@@ -133,9 +166,9 @@ Plain plainSince(const VirtualSerialLine &line, std::chrono::steady_clock::time_
 
 // One run: a logger of a model drawn from the seed, its form and schedule, a sequence of
 // operations, each checked as it ends. Empty when every invariant held, else what broke.
-QString runSeed(unsigned seed)
+QString runSeed(unsigned seed, bool drawLine = true)
 {
-    Schedule schedule(seed);
+    Schedule schedule(seed, drawLine);
     std::mt19937 &rng = schedule.rng;
     const QList<SerialLoggerSimulator::Model> &models = SerialLoggerSimulator::models();
     const SerialLoggerSimulator::Model model = models[qsizetype(rng() % unsigned(models.size()))];
@@ -145,6 +178,20 @@ QString runSeed(unsigned seed)
     const int held = int(rng() % 700);
     for (int i = 0; i < held; ++i)
         samples.append({qint16(int(rng() % 600) - 200), qint16(100 + int(rng() % 800))});
+    // A steady room: runs of equal samples, each a whole group or more long (a probe's
+    // no-value among them).
+    if (schedule.steady) {
+        const qsizetype perGroup = model.countPerGroup;
+        for (qsizetype at = 0; at < samples.size();) {
+            const qsizetype run = perGroup * (1 + qsizetype(schedule.lineRng() % 3));
+            const SerialLoggerSimulator::RawSample sample = schedule.lineRng() % 4 == 0
+                                                                ? SerialLoggerSimulator::RawSample{8888, 8888}
+                                                                : samples[at];
+            for (qsizetype i = at; i < std::min(samples.size(), at + run); ++i)
+                samples[i] = sample;
+            at += run;
+        }
+    }
     logger.setSamples(samples);
     // Half the loggers with additional settings shorten their interval to 1 min after a
     // sample beyond a limit: their sample times need those settings.
@@ -157,7 +204,9 @@ QString runSeed(unsigned seed)
     VirtualClockSleeper sleeper(clock);
     auto line = std::make_unique<VirtualSerialLine>(logger, clock);
     VirtualSerialLine &wire = *line;
-    wire.pacing = schedule.pacing;
+    wire.pacing = schedule.pacing + schedule.later;
+    wire.pieces = schedule.pieces;
+    wire.pieceRng.seed(seed);
     wire.trace = trace;
     wire.fate = [&](const QByteArray &, const QByteArray &) { return schedule.next(logger); };
     if (schedule.chatterFor.count() > 0)
@@ -197,16 +246,26 @@ QString runSeed(unsigned seed)
         const Operation operation = operations[step];
         if (trace)
             printf("operation %lld: %d\n", qint64(step), int(operation));
-        const QString where = QStringLiteral("operation %1 (%2) of %3, %4 replies%5")
+        const QString where = QStringLiteral("operation %1 (%2) of %3, %4 replies%5%6%7%8")
                                   .arg(step)
                                   .arg(int(operation))
                                   .arg(model.className, SerialLoggerSimulator::formName(schedule.form),
+                                       schedule.pieces.bytes > 0 ? QStringLiteral(" in pieces of %1 bytes every %2+%3 ms")
+                                                                       .arg(schedule.pieces.bytes)
+                                                                       .arg(schedule.pieces.every.count())
+                                                                       .arg(schedule.pieces.jitter.count())
+                                                                 : QString(),
+                                       schedule.pacing + schedule.later > 0ms
+                                           ? QStringLiteral(", %1 ms slow").arg((schedule.pacing + schedule.later).count())
+                                           : QString(),
+                                       schedule.steady ? QStringLiteral(", steady samples") : QString(),
                                        schedule.faultless ? QStringLiteral(", no fault") : QString());
         cancelAt.reset();
         cancelledAt.reset();
         if (rng() % 5 == 0)
             cancelAt = clock.now + std::chrono::milliseconds(rng() % 20000);
         const Clock::time_point began = clock.now;
+        const QDateTime clockBefore = logger.loggerClock();
         // A logger still sending what was asked before takes up this operation after it.
         const Clock::time_point busyAtStart = std::max(began, wire.busyUntil());
         const qsizetype settingsWritesBefore = logger.framesWithCode(0x05).size();
@@ -227,10 +286,18 @@ QString runSeed(unsigned seed)
             settingsCurrent = ok || settingsCurrent;
             const DeviceConfig expected = SerialLoggerFields::loggerSettings(logger, humidity);
             if (ok) {
-                const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::settingsFields(*device->config, humidity),
-                                                                          SerialLoggerFields::settingsFields(expected, humidity));
+                const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::settingsFields(*device->config, humidity, false),
+                                                                          SerialLoggerFields::settingsFields(expected, humidity, false));
                 if (!wrong.isEmpty())
                     failure = QStringLiteral("settings read whole but not the logger's: ") + wrong.join(u"; ");
+                // The clock is the logger's as it ran: during the read, or (a reply sent again,
+                // or late) while a reply may still come, never ahead of it.
+                else if (!device->config->deviceTime || (schedule.faultless && *device->config->deviceTime < clockBefore)
+                         || !SerialLoggerFields::clockRecent(*device->config, logger,
+                                                             std::chrono::duration_cast<std::chrono::seconds>(clock.now - began) + 30s))
+                    failure = QStringLiteral("settings read whole with the clock at %1, the logger's ran from %2 to %3")
+                                  .arg(device->config->deviceTime ? device->config->deviceTime->toString(Qt::ISODate) : QStringLiteral("none"),
+                                       clockBefore.toString(Qt::ISODate), logger.loggerClock().toString(Qt::ISODate));
             }
             if (ok && failure.isEmpty() && model.additionalSettings) {
                 const QStringList wrong = SerialLoggerFields::differences(
@@ -471,6 +538,9 @@ void TestSerialFaultSchedule::seededSchedules()
 void TestSerialFaultSchedule::replayedSeeds_data()
 {
     QTest::addColumn<unsigned>("seed");
+    // Whether the seed draws the bridge's pieces, late loggers and steady samples: the seeds
+    // found before the schedule drew them replay as they were found.
+    QTest::addColumn<bool>("drawLine");
     // 29875: a talking line's byte inside a settings reply sent twice; 29422, 35981: a stale
     // group sent again with bytes in front of it, this request's reply coming late behind it;
     // 45309: a group's late reply and its copy taken for the next group's, 7 s after it;
@@ -483,15 +553,31 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // additional settings; 91311: the front of a reply a cancel left unheard taken for
     // stray bytes, holding the next read for the owed wait; 134568: a reply a cancel left
     // unread and this request's right behind it, taken for a talking line.
+    // 161123, 230122: a reply of another kind whose last byte is its sum taken for a record
+    // group; 184448, 126837: a stop's acknowledgement sent again in front of a zeroed
+    // statistics reply, taken for a negative record count; 201220: a read ending short
+    // with records that were not the logger's; 149241: a slow logger's replies after a
+    // Cancel taken one behind, the read twice as slow.
     for (const unsigned seed : {1u, 2729u, 29422u, 29875u, 35981u, 39464u, 45309u, 53908u, 54984u, 64862u, 80355u,
-                                91311u, 93693u, 98111u, 134568u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+                                91311u, 93693u, 98111u, 134568u, 126837u, 149241u, 161123u, 184448u, 201220u, 230122u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+    // With the bridge's pieces, late loggers and steady samples drawn: 1323, a group's copy
+    // 2.3 s into the next group's wait, its reply 14 s late, taken for that group; 2871,
+    // replies given up as lost, each the same group, agreeing for the next group's; 7383,
+    // 10242: a group's copy a pace and a half after the next request, taken as that group's
+    // equal samples; 9755: a settings reply behind a cancelled acknowledgement, come after
+    // the read timeout counted from the request; 12213: a group's copy 60 ms before the
+    // logger's pace, taken for the next group's equal samples; 7212: a full group's copy
+    // taken for a shorter last group.
+    for (const unsigned seed : {1323u, 2871u, 7212u, 7383u, 9755u, 10242u, 12213u})
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
 void TestSerialFaultSchedule::replayedSeeds()
 {
     QFETCH(unsigned, seed);
-    const QString what = runSeed(seed);
+    QFETCH(bool, drawLine);
+    const QString what = runSeed(seed, drawLine);
     QVERIFY2(what.isEmpty(), qPrintable(what));
 }
 

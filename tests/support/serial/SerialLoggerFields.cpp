@@ -73,6 +73,15 @@ QStringList additionalFields(const DeviceConfig &c)
     };
 }
 
+bool clockRecent(const DeviceConfig &read, const SerialLoggerSimulator &logger, std::chrono::seconds within)
+{
+    if (!read.deviceTime)
+        return false;
+    const QDateTime now = logger.loggerClock();
+    const qint64 behind = read.deviceTime->secsTo(now);
+    return behind >= 0 && behind <= within.count();
+}
+
 QStringList differences(const QStringList &read, const QStringList &expected)
 {
     QStringList found;

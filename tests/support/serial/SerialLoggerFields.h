@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <chrono>
+
 // The settings a simulated serial logger holds, as its replies word them now, and the fields
 // of a parameter set that those replies fill, for comparing what a program read (or left
 // on the logger) with the logger's memory field by field.
@@ -19,6 +21,12 @@ DeviceConfig loggerSettings(const SerialLoggerSimulator &logger, bool hasHumidit
 // `withClock` is false; and for each the additional reply fills.
 QStringList settingsFields(const DeviceConfig &config, bool hasHumidity, bool withClock = true);
 QStringList additionalFields(const DeviceConfig &config);
+
+// Whether the logger clock read (deviceTime) is the logger's as it ran: at most `within`
+// behind what its clock reads now, and not ahead of it. Replies carry the clock as it was
+// when the logger worded them.
+bool clockRecent(const DeviceConfig &read, const SerialLoggerSimulator &logger,
+                 std::chrono::seconds within = std::chrono::seconds(10));
 
 // The fields of `read` that differ from `expected`, "name: read, not expected"; empty when
 // all agree.

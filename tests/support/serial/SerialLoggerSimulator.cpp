@@ -44,6 +44,12 @@ void putBE16(QByteArray &bytes, int at, int value)
     bytes[at + 1] = char(value & 0xFF);
 }
 
+QDateTime dateAt(const QByteArray &bytes, int at)
+{
+    const auto byte = [&](int i) { return int(quint8(bytes[at + i])); };
+    return QDateTime(QDate((byte(0) << 8) | byte(1), byte(2), byte(3)), QTime(byte(4), byte(5), byte(6)));
+}
+
 void putDate(QByteArray &bytes, int at, const QDateTime &date)
 {
     putBE16(bytes, at, date.date().year());
@@ -120,7 +126,38 @@ SerialLoggerSimulator::SerialLoggerSimulator(const QString &className)
     , m_settings(defaultSettings(m_model))
     , m_additional(defaultAdditional())
     , m_start(QDateTime(QDate(2024, 6, 1), QTime(8, 0)))
+    , m_clockSource([] { return std::chrono::steady_clock::now(); })
+    , m_clockBase(dateAt(m_settings, kClockAt))
+    , m_clockSetAt(m_clockSource())
 {
+}
+
+void SerialLoggerSimulator::setClockSource(std::function<std::chrono::steady_clock::time_point()> now)
+{
+    std::lock_guard lock(m_mutex);
+    m_clockBase = clockNow();
+    m_clockSource = std::move(now);
+    m_clockSetAt = m_clockSource();
+}
+
+QDateTime SerialLoggerSimulator::clockNow() const
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(m_clockSource() - m_clockSetAt);
+    return m_clockBase.addSecs(elapsed.count());
+}
+
+QDateTime SerialLoggerSimulator::loggerClock() const
+{
+    std::lock_guard lock(m_mutex);
+    return clockNow();
+}
+
+QByteArray SerialLoggerSimulator::settingsNow() const
+{
+    QByteArray settings = m_settings;
+    if (m_clockBase.isValid())
+        putDate(settings, kClockAt, clockNow());
+    return settings;
 }
 
 SerialLoggerSimulator::~SerialLoggerSimulator()
@@ -305,7 +342,7 @@ QByteArray SerialLoggerSimulator::answer(const QByteArray &frame, quint8 code)
             reply = QByteArray::fromHex("55A5");
             break;
         case 0x06:
-            reply = m_settings;
+            reply = settingsNow();
             break;
         case 0x0C:
             reply = m_additional;
@@ -498,6 +535,8 @@ void SerialLoggerSimulator::applyClockWrite(const QByteArray &frame)
     std::lock_guard lock(m_mutex);
     m_clock = QDateTime(date, time);
     m_settings.replace(kClockAt, 7, frame.mid(4, 7));
+    m_clockBase = *m_clock;
+    m_clockSetAt = m_clockSource();
 }
 
 std::optional<SerialLoggerSimulator::LateReply> SerialLoggerSimulator::lateness(quint8 code)
@@ -527,9 +566,27 @@ void SerialLoggerSimulator::hold(std::chrono::milliseconds delay)
 
 void SerialLoggerSimulator::sendReply(const QByteArray &reply)
 {
+    const qsizetype piece = qsizetype(m_pieceBytes.load());
+    if (piece <= 0) {
+        writeAll(reply.constData(), reply.size());
+        return;
+    }
+    const auto every = std::chrono::milliseconds(m_pieceEveryMs.load());
+    auto next = std::chrono::steady_clock::now();
+    for (qsizetype at = 0; at < reply.size() && !m_stop; at += piece) {
+        if (at > 0) {
+            next += every;
+            hold(std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now()));
+        }
+        writeAll(reply.constData() + at, std::min(piece, reply.size() - at));
+    }
+}
+
+void SerialLoggerSimulator::writeAll(const char *bytes, qsizetype size)
+{
     qsizetype sent = 0;
-    while (sent < reply.size()) {
-        const ssize_t n = ::write(m_master, reply.constData() + sent, size_t(reply.size() - sent));
+    while (sent < size) {
+        const ssize_t n = ::write(m_master, bytes + sent, size_t(size - sent));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -537,6 +594,12 @@ void SerialLoggerSimulator::sendReply(const QByteArray &reply)
         sent += n;
     }
     m_bytesSent += sent;
+}
+
+void SerialLoggerSimulator::setPieces(qsizetype bytes, std::chrono::milliseconds every)
+{
+    m_pieceBytes = bytes;
+    m_pieceEveryMs = every.count();
 }
 
 void SerialLoggerSimulator::setTypeByte(quint8 type)
@@ -551,6 +614,10 @@ void SerialLoggerSimulator::setSettingsBytes(int offset, const QByteArray &bytes
     if (m_settings.size() < offset + bytes.size())
         m_settings.resize(offset + bytes.size(), '\0');
     m_settings.replace(offset, bytes.size(), bytes);
+    if (offset < kClockAt + 7 && offset + bytes.size() > kClockAt) {
+        m_clockBase = dateAt(m_settings, kClockAt);
+        m_clockSetAt = m_clockSource();
+    }
 }
 
 void SerialLoggerSimulator::setAdditionalBytes(int offset, const QByteArray &bytes)
@@ -564,7 +631,7 @@ void SerialLoggerSimulator::setAdditionalBytes(int offset, const QByteArray &byt
 QByteArray SerialLoggerSimulator::settingsImage() const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings;
+    return settingsNow();
 }
 
 QByteArray SerialLoggerSimulator::additionalImage() const
@@ -579,7 +646,7 @@ QByteArray SerialLoggerSimulator::formedReply(quint8 code) const
     {
         std::lock_guard lock(m_mutex);
         if (code == 0x06) {
-            reply = m_settings;
+            reply = settingsNow();
         } else if (code == 0x0C) {
             reply = m_additional;
         } else if (code == 0x01) {
@@ -617,6 +684,11 @@ QList<SerialLoggerSimulator::RawSample> SerialLoggerSimulator::rampSamples(int c
     for (int i = 0; i < count; ++i)
         samples.append({qint16(200 + i % 100), qint16(400 + i % 300)});
     return samples;
+}
+
+QList<SerialLoggerSimulator::RawSample> SerialLoggerSimulator::steadySamples(int count, RawSample sample)
+{
+    return QList<RawSample>(count, sample);
 }
 
 void SerialLoggerSimulator::injectFault(quint8 code, Fault fault, int times)

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -93,6 +94,15 @@ public:
     void setRecordingStart(const QDateTime &start);
     // `count` samples of distinct values.
     static QList<RawSample> rampSamples(int count);
+    // `count` samples all alike: a steady cold room, or a probe that reports its no-value.
+    static QList<RawSample> steadySamples(int count, RawSample sample = {50, 600});
+
+    // The logger's clock runs on `now` (the steady clock unless set; a line on a test's own
+    // clock sets that one): every reply that carries it (the settings, bytes 31-37) tells the
+    // time it was worded, counted on from what the clock was last set to.
+    void setClockSource(std::function<std::chrono::steady_clock::time_point()> now);
+    // What the logger's clock reads now.
+    QDateTime loggerClock() const;
 
     // The next `times` requests (or writes) with this code meet the fault.
     void injectFault(quint8 code, Fault fault, int times = 1);
@@ -122,6 +132,10 @@ public:
     void setPacing(std::chrono::milliseconds pacing);
     // While on, the line carries a junk byte every 20 ms between replies: it never goes quiet.
     void setChatter(bool on);
+    // Every reply goes out in pieces of `bytes` (0: in one piece), each `every` after the one
+    // before it began: a USB-serial bridge passing bytes on when its packet fills or its
+    // latency timer runs out.
+    void setPieces(qsizetype bytes, std::chrono::milliseconds every);
 
     // ---- the logger without its line ----------------------------------------------------
     // For a double that plays the logger's byte stream on a clock of its own (without
@@ -156,6 +170,10 @@ private:
     void applyClockWrite(const QByteArray &frame);
     std::optional<Fault> takeFault(quint8 code);
     void sendReply(const QByteArray &reply);
+    void writeAll(const char *bytes, qsizetype size);
+    // The settings with the clock as it reads now (the mutex held).
+    QByteArray settingsNow() const;
+    QDateTime clockNow() const;
     struct LateReply
     {
         quint8 code;
@@ -195,4 +213,10 @@ private:
     QHash<quint8, int> m_requests;
     std::atomic<qint64> m_pacingMs{0};
     std::atomic<bool> m_chatter{false};
+    std::atomic<qint64> m_pieceBytes{0};
+    std::atomic<qint64> m_pieceEveryMs{0};
+    std::function<std::chrono::steady_clock::time_point()> m_clockSource;
+    // What the clock was set to, and when.
+    QDateTime m_clockBase;
+    std::chrono::steady_clock::time_point m_clockSetAt;
 };

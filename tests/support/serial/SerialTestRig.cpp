@@ -41,3 +41,23 @@ bool SerialTestRig::connectAndIdentify()
     sleeper.clear();
     return identified;
 }
+
+QList<std::chrono::microseconds> SerialTestRig::exchangePauses(const QList<std::chrono::microseconds> &slices)
+{
+    QList<std::chrono::microseconds> pauses;
+    std::chrono::microseconds run{0};
+    for (const std::chrono::microseconds slice : slices) {
+        if (run.count() == 0 && slice > ComDevice::kPauseTail) {
+            pauses.append(slice);
+            continue;
+        }
+        run += slice;
+        if (slice == ComDevice::kPauseTail) {
+            pauses.append(run);
+            run = {};
+        }
+    }
+    if (run.count() > 0)
+        pauses.append(run);
+    return pauses;
+}

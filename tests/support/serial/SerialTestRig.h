@@ -20,6 +20,11 @@ public:
     // forgets the pauses so far.
     bool connectAndIdentify();
 
+    // The pauses as the exchanges took them: an exchange sleeps its pause in slices and
+    // listens through its last stretch (ComDevice::kPauseTail), which ends it; a pause slept
+    // at once stands alone.
+    static QList<std::chrono::microseconds> exchangePauses(const QList<std::chrono::microseconds> &slices);
+
     SerialLoggerSimulator simulator;
     RecordingSleeper sleeper;
     std::shared_ptr<ComDevice> device;

@@ -23,6 +23,8 @@ VirtualSerialLine::VirtualSerialLine(SerialLoggerSimulator &logger, VirtualClock
     : m_logger(logger)
     , m_clock(clock)
 {
+    // The logger's clock ticks with the line's.
+    logger.setClockSource([&clock] { return clock.now; });
 }
 
 TransportStatus VirtualSerialLine::open(const QString &)
@@ -46,6 +48,11 @@ TransportStatus VirtualSerialLine::write(QByteArrayView bytes, qsizetype *writte
         return TransportStatus::closed(QStringLiteral("closed"));
     if (m_logger.frameLengthOf(bytes.toByteArray()) != bytes.size())
         halfFrames.append(bytes.toByteArray());
+    if (echo) {
+        Clock::time_point at = m_clock.now;
+        for (const char byte : bytes)
+            m_out.push_back({at += kByteTime, std::uint8_t(byte)});
+    }
     m_pending.append(bytes);
     while (!m_pending.isEmpty()) {
         const qsizetype length = m_logger.frameLengthOf(m_pending);
@@ -62,13 +69,46 @@ TransportStatus VirtualSerialLine::write(QByteArrayView bytes, qsizetype *writte
     return TransportStatus::ok();
 }
 
-void VirtualSerialLine::send(const QByteArray &bytes, Clock::time_point at)
+void VirtualSerialLine::send(const QByteArray &bytes, Clock::time_point at, qsizetype pauseAt,
+                             std::chrono::milliseconds pauseFor)
 {
-    for (const char byte : bytes) {
-        m_out.push_back({at, std::uint8_t(byte)});
-        at += kByteTime;
+    // The bytes leave the logger one after another at the line's rate; a bridge holds them
+    // and hands each piece on at once, when it is full (or the reply's last byte is in) and
+    // its timer has run out since the piece before.
+    Clock::time_point wire = at;
+    std::optional<Clock::time_point> lastHanded;
+    QList<Timed> piece;
+    const auto handOn = [&] {
+        if (piece.isEmpty())
+            return;
+        if (pieces.bytes > 0) {
+            Clock::time_point when = wire;
+            if (lastHanded) {
+                const auto jitter = pieces.jitter.count() > 0
+                                        ? std::chrono::milliseconds(pieceRng() % unsigned(pieces.jitter.count() + 1))
+                                        : std::chrono::milliseconds(0);
+                when = std::max(when, *lastHanded + pieces.every + jitter);
+            }
+            for (Timed &timed : piece)
+                timed.at = when;
+            lastHanded = when;
+        }
+        for (const Timed &timed : std::as_const(piece))
+            m_out.push_back(timed);
+        piece.clear();
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i == pauseAt) {
+            handOn();
+            wire += pauseFor;
+        }
+        wire += kByteTime;
+        piece.append({wire, std::uint8_t(bytes[i])});
+        if (pieces.bytes <= 0 || piece.size() >= pieces.bytes)
+            handOn();
     }
-    m_busyUntil = at;
+    handOn();
+    m_busyUntil = std::max(wire, lastHanded.value_or(wire));
     ++m_repliesSent;
 }
 
@@ -93,7 +133,7 @@ void VirtualSerialLine::answer(const QByteArray &frame)
         reply += reply;
     // The logger takes up a request once it has sent what it was sending.
     const Clock::time_point at = std::max(m_clock.now, m_busyUntil) + pacing + drawn.late;
-    send(reply, at);
+    send(reply, at, drawn.pauseAt, drawn.pauseFor);
     const Clock::time_point answered = m_busyUntil;
     m_busyUntil += drawn.holdAfter;
     if (drawn.sentAgainAfter) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <random>
 
 // A serial logger on a clock of the test's own: the program's pauses and waits and the
 // logger's line pass on it, so that seconds of a misbehaving logger take microseconds and no
@@ -54,6 +55,19 @@ struct ReplyFate
     std::optional<QByteArray> replacedBy;                   // another reply sent in its place
     QByteArray junkBefore;                                  // bytes that are no reply, before it
     std::chrono::milliseconds holdAfter{0};                 // the logger rests this long after it
+    qsizetype pauseAt = -1;                                 // after this many bytes the logger
+    std::chrono::milliseconds pauseFor{0};                  // stops sending this long
+};
+
+// How a USB-serial bridge passes a reply on: in pieces of `bytes` (0: the reply as it goes
+// over the line, byte after byte), each `every` after the one before it at the least (a
+// latency timer; never faster than the line), with up to `jitter` more drawn per piece (the
+// system's scheduling).
+struct BridgePieces
+{
+    qsizetype bytes = 0;
+    std::chrono::milliseconds every{0};
+    std::chrono::milliseconds jitter{0};
 };
 
 // The serial line on the virtual clock: what the program writes goes to the logger's own
@@ -72,6 +86,11 @@ public:
     // as it is.
     std::function<ReplyFate(const QByteArray &frame, const QByteArray &reply)> fate;
     std::chrono::milliseconds pacing{0};
+    BridgePieces pieces;
+    // A line that hands every frame written back at once, ahead of the reply.
+    bool echo = false;
+    // Draws the pieces' jitter.
+    std::mt19937 pieceRng{1};
     // A stretch of the line that never goes quiet: a junk byte every 20 ms.
     void chatter(Clock::time_point from, std::chrono::milliseconds length);
     // Prints every frame and what became of its reply.
@@ -106,7 +125,10 @@ private:
     static constexpr std::chrono::milliseconds kChatterPace{20};
 
     void answer(const QByteArray &frame);
-    void send(const QByteArray &bytes, Clock::time_point at);
+    // Puts `bytes` on the line from `at`, in the bridge's pieces; a pause of the logger's
+    // after `pauseAt` bytes.
+    void send(const QByteArray &bytes, Clock::time_point at, qsizetype pauseAt = -1,
+              std::chrono::milliseconds pauseFor = std::chrono::milliseconds(0));
     std::optional<Clock::time_point> chatterAfter(Clock::time_point from) const;
     std::optional<Clock::time_point> nextByte() const;
     // One byte that has arrived by now.
