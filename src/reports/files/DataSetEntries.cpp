@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDataSetEntries, "corvane.files.entries")
 
@@ -294,24 +295,61 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
                       i});
     }
     const auto earlier = [](const auto &a, const auto &b) { return a.first && (!b.first || *a.first < *b.first); };
-    // A list carried from an import is in order already: it is only checked.
-    if (!std::is_sorted(order.cbegin(), order.cend(), earlier))
+    // A list carried from an import is in order already: it is only checked, and its
+    // signatures are kept where they are, the twins left out, with no second list made.
+    const bool inOrder = std::is_sorted(order.cbegin(), order.cend(), earlier);
+    if (!inOrder)
         std::stable_sort(order.begin(), order.end(), earlier);
-    // One look-up each: twins by signer, full name, meaning and second.
-    QSet<SignatureTwin> seen;
-    seen.reserve(signatures.size());
-    QList<DeviceLabel> once;
-    once.reserve(signatures.size());
+    QList<DeviceLabel> sorted;
+    if (!inOrder)
+        sorted.reserve(signatures.size());
+    QList<DeviceLabel> &once = inOrder ? signatures : sorted;
+    // One hash each, looked up in an open table of the signatures kept so far: no text is
+    // copied into a key, nothing allocated per signature.
+    std::vector<std::optional<qint64>> keptSecond;
+    keptSecond.reserve(size_t(signatures.size()));
+    size_t tableSize = 16;
+    while (tableSize < size_t(signatures.size()) * 2)
+        tableSize *= 2;
+    const size_t mask = tableSize - 1;
+    std::vector<qsizetype> table(tableSize, -1);
+    const auto shownText = [](const QString &text, size_t seed) {
+        // Absent and empty texts are equal, so they hash alike.
+        return text.isEmpty() ? ::qHash(0, seed) : ::qHash(text, seed);
+    };
+    qsizetype kept = 0;
     for (const auto &[at, index] : std::as_const(order)) {
         DeviceLabel &signature = signatures[index];
-        const SignatureTwin twin{signature.username, signature.name, signature.label, at};
-        if (!seen.contains(twin)) {
-            seen.insert(twin);
-            // Each index comes once: the signature is taken, not copied.
-            once.append(std::move(signature));
+        size_t hash = shownText(signature.username, 0);
+        hash = shownText(signature.name, hash);
+        hash = shownText(signature.label, hash);
+        hash = qHashMulti(hash, at.has_value(), at.value_or(0));
+        size_t slot = hash & mask;
+        bool twin = false;
+        for (; table[slot] >= 0; slot = (slot + 1) & mask) {
+            const qsizetype earlierOne = table[slot];
+            const DeviceLabel &other = once.at(earlierOne);
+            if (keptSecond[size_t(earlierOne)] == at && other.username == signature.username
+                && other.name == signature.name && other.label == signature.label) {
+                twin = true;
+                break;
+            }
         }
+        if (twin)
+            continue;
+        table[slot] = kept;
+        keptSecond.push_back(at);
+        // Each index comes once: the signature is taken, not copied. In order, it moves
+        // down over the twins left out before it (index >= kept).
+        if (!inOrder)
+            sorted.append(std::move(signature));
+        else if (index != kept)
+            signatures[kept] = std::move(signature);
+        ++kept;
     }
-    return once;
+    if (inOrder)
+        signatures.resize(kept);
+    return inOrder ? std::move(signatures) : std::move(sorted);
 }
 
 // Candidates the search for an earlier import reads at a time: each page is a read of its
@@ -448,12 +486,19 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     QList<DeviceLabel> carried;
     if (!device.deviceLabel)
         return carried;
+    // A data set without an id (an ACVN archive whose signatures name no one data set): no
+    // signature it carries can be told to be another data set's, so all of them are its own.
+    // One with an id: its own are those naming it or no data set (ownSignaturesOnce()), each
+    // naming it as the store would hold it. Taken so in one pass, not sifted and renamed after.
+    const QString ownId = device.logid.value_or(QString());
     carried.reserve(device.deviceLabel->size());
     for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
         if (!model)
             continue;
+        if (!ownId.isEmpty() && !model->logid.isEmpty() && model->logid != ownId)
+            continue;
         DeviceLabel signature;
-        signature.logid = model->logid;
+        signature.logid = ownId.isEmpty() ? model->logid : ownId;
         signature.label = model->label;
         signature.username = model->username;
         signature.name = model->name;
@@ -461,15 +506,7 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.imported = true;
         carried.append(std::move(signature));
     }
-    // A data set without an id (an ACVN archive whose signatures name no one data set): no
-    // signature it carries can be told to be another data set's, so all of them are its own.
-    if (!device.logid || device.logid->isEmpty())
-        return onceOldestFirst(std::move(carried));
-    // Its own, also one that named no data set: each names it, as the store would hold it.
-    QList<DeviceLabel> own = ownSignaturesOnce(std::move(carried), *device.logid);
-    for (DeviceLabel &signature : own)
-        signature.logid = *device.logid;
-    return own;
+    return onceOldestFirst(std::move(carried));
 }
 
 StoreFetch<SignatureRows> signatureRows(const Device &device)

@@ -163,16 +163,9 @@ void QVSignListViewController::loadData()
                                         << "cannot be read:" << signatures.error;
         return;
     }
-    QList<SignatureListModel::Row> rows;
-    rows.reserve(signatures.value.shown.size() + signatures.value.notItsOwn.size());
-    for (DeviceLabel &signature : signatures.value.shown)
-        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
-                     std::move(signature.label), signature.imported.value_or(false), false});
-    for (DeviceLabel &signature : signatures.value.notItsOwn)
-        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
-                     std::move(signature.label), signature.imported.value_or(false), true});
-    m_model->setRows(std::move(rows));
     const qsizetype apart = signatures.value.notItsOwn.size();
+    // Handed over as read: no row is copied, its texts made only when it is shown.
+    m_model->setRows(std::move(signatures.value.shown), std::move(signatures.value.notItsOwn));
     m_notice->setText(apart ? localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
                                               {apart})
                             : QString());

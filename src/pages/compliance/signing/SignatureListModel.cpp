@@ -9,22 +9,28 @@
 
 using namespace Qt::StringLiterals;
 
-void SignatureListModel::setRows(QList<Row> rows)
+void SignatureListModel::setRows(QList<DeviceLabel> own, QList<DeviceLabel> notItsOwn)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_own = std::move(own);
+    m_notItsOwn = std::move(notItsOwn);
     endResetModel();
+}
+
+const DeviceLabel &SignatureListModel::signatureAt(int index) const
+{
+    return isItsOwn(index) ? m_own.at(index) : m_notItsOwn.at(index - m_own.size());
 }
 
 void SignatureListModel::refreshTimes()
 {
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, CreateTime), index(int(m_rows.size()) - 1, CreateTime));
+    if (const int rows = rowCount(); rows > 0)
+        emit dataChanged(index(0, CreateTime), index(rows - 1, CreateTime));
 }
 
 int SignatureListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_own.size() + m_notItsOwn.size());
 }
 
 int SignatureListModel::columnCount(const QModelIndex &parent) const
@@ -34,22 +40,23 @@ int SignatureListModel::columnCount(const QModelIndex &parent) const
 
 QVariant SignatureListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const Row &row = m_rows.at(index.row());
+    const DeviceLabel &row = signatureAt(index.row());
+    const bool notItsOwn = !isItsOwn(index.row());
     if (role == Qt::ForegroundRole)
-        return row.notItsOwn ? QVariant(QColor(0xB0, 0x30, 0x30)) : QVariant();
+        return notItsOwn ? QVariant(QColor(0xB0, 0x30, 0x30)) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Number:
         // Only the data set's own signatures are numbered.
-        return row.notItsOwn ? QString() : QString::number(index.row() + 1);
+        return notItsOwn ? QString() : QString::number(index.row() + 1);
     case Username: {
         // The first thing read of a signature: who made it, that it came from a file, and
         // whether it is this data set's at all.
-        const QString name = ImportedMark::markedName(row.username, row.imported);
-        return row.notItsOwn ? name + u' ' + localizedString(u"[非此数据的签名]"_s) : name;
+        const QString name = ImportedMark::markedName(row.username, row.imported.value_or(false));
+        return notItsOwn ? name + u' ' + localizedString(u"[非此数据的签名]"_s) : name;
     }
     case Name:
         return PlainText::shownName(row.name);

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QAbstractTableModel>
-#include <QDateTime>
-#include <QList>
-#include <QString>
+#include "foundation/store/StoreEntities.h"
 
-#include <optional>
+#include <QAbstractTableModel>
+#include <QList>
 
 // The rows of a data set's signature list: number, user name, full name, time of signing
 // and meaning. Rows that are not the data set's signatures come last, marked as such.
@@ -15,22 +13,12 @@ class SignatureListModel : public QAbstractTableModel
 public:
     enum Column { Number, Username, Name, CreateTime, Label, ColumnCount };
 
-    struct Row
-    {
-        QString username;
-        QString name;
-        std::optional<QDateTime> createTime;
-        QString label;
-        bool imported = false; // taken over from a data file, not made here
-        // Stored under the data set's id but bound to something else (made on other data
-        // and copied here): listed apart, never as its signature.
-        bool notItsOwn = false;
-    };
-
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(QList<Row> rows);
-    const QList<Row> &rows() const { return m_rows; }
+    // The data set's signatures, then the rows stored under its id that are bound to
+    // something else (made on other data and copied here): listed after them, marked, never
+    // as its signatures. Held as read: a row's texts are made only when it is shown.
+    void setRows(QList<DeviceLabel> own, QList<DeviceLabel> notItsOwn);
     // The times are rendered anew (the date pattern changed).
     void refreshTimes();
 
@@ -40,5 +28,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<Row> m_rows;
+    // The row at `index` (own first, then those that are not its own).
+    const DeviceLabel &signatureAt(int index) const;
+    bool isItsOwn(int index) const { return index < m_own.size(); }
+
+    QList<DeviceLabel> m_own;
+    QList<DeviceLabel> m_notItsOwn;
 };
