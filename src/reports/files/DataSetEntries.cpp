@@ -280,21 +280,35 @@ bool cancelled(const DataSetEntries::ImportControl &control)
     return control.cancel && control.cancel->load();
 }
 
-// Each signature once (twins by signer, full name, meaning and second), oldest first; one
-// without a time comes last.
-QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
+// What a signature is ordered and told from its twins by: its whole second (a file gives
+// whole seconds; none when it has no time) and a hash of its signer, full name, meaning and
+// second, worked out once each.
+struct TwinKey
 {
-    // A file gives whole seconds; a time that is absent sorts after every time. Each
-    // signature's second is worked out once, not at every comparison.
-    QList<std::pair<std::optional<qint64>, qsizetype>> order;
-    order.reserve(signatures.size());
-    for (qsizetype i = 0; i < signatures.size(); ++i) {
-        const DeviceLabel &s = signatures.at(i);
-        order.append({s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
-                                                               : std::nullopt,
-                      i});
-    }
-    const auto earlier = [](const auto &a, const auto &b) { return a.first && (!b.first || *a.first < *b.first); };
+    std::optional<qint64> second;
+    qsizetype index;
+    size_t hash;
+};
+
+TwinKey twinKey(const DeviceLabel &s, qsizetype index)
+{
+    const std::optional<qint64> second =
+        s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch()) : std::nullopt;
+    size_t hash = 0;
+    for (const QString *text : {&s.username, &s.name, &s.label})
+        // Absent and empty texts are equal, so they hash alike.
+        hash = text->isEmpty() ? ::qHash(0, hash) : ::qHash(*text, hash);
+    return {second, index, qHashMulti(hash, second.has_value(), second.value_or(0))};
+}
+
+// Each signature once (twins by signer, full name, meaning and second), oldest first; one
+// without a time comes last. `order` holds the key of each signature, by its index.
+QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures, std::vector<TwinKey> order)
+{
+    // A time that is absent sorts after every time.
+    const auto earlier = [](const TwinKey &a, const TwinKey &b) {
+        return a.second && (!b.second || *a.second < *b.second);
+    };
     // A list carried from an import is in order already: it is only checked, and its
     // signatures are kept where they are, the twins left out, with no second list made.
     const bool inOrder = std::is_sorted(order.cbegin(), order.cend(), earlier);
@@ -303,34 +317,28 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
     QList<DeviceLabel> sorted;
     if (!inOrder)
         sorted.reserve(signatures.size());
-    QList<DeviceLabel> &once = inOrder ? signatures : sorted;
-    // One hash each, looked up in an open table of the signatures kept so far: no text is
-    // copied into a key, nothing allocated per signature.
-    std::vector<std::optional<qint64>> keptSecond;
-    keptSecond.reserve(size_t(signatures.size()));
+    const QList<DeviceLabel> &once = inOrder ? signatures : sorted;
+    // One look-up each in an open table of the signatures kept so far, by the hashes worked
+    // out beforehand: no text is copied into a key, nothing is allocated per signature, and
+    // texts are compared only where the hashes agree.
+    std::vector<const TwinKey *> keptKeys;
+    keptKeys.reserve(order.size());
     size_t tableSize = 16;
-    while (tableSize < size_t(signatures.size()) * 2)
+    while (tableSize < order.size() * 2)
         tableSize *= 2;
     const size_t mask = tableSize - 1;
     std::vector<qsizetype> table(tableSize, -1);
-    const auto shownText = [](const QString &text, size_t seed) {
-        // Absent and empty texts are equal, so they hash alike.
-        return text.isEmpty() ? ::qHash(0, seed) : ::qHash(text, seed);
-    };
     qsizetype kept = 0;
-    for (const auto &[at, index] : std::as_const(order)) {
-        DeviceLabel &signature = signatures[index];
-        size_t hash = shownText(signature.username, 0);
-        hash = shownText(signature.name, hash);
-        hash = shownText(signature.label, hash);
-        hash = qHashMulti(hash, at.has_value(), at.value_or(0));
-        size_t slot = hash & mask;
+    for (const TwinKey &key : std::as_const(order)) {
+        DeviceLabel &signature = signatures[key.index];
+        size_t slot = key.hash & mask;
         bool twin = false;
         for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-            const qsizetype earlierOne = table[slot];
-            const DeviceLabel &other = once.at(earlierOne);
-            if (keptSecond[size_t(earlierOne)] == at && other.username == signature.username
-                && other.name == signature.name && other.label == signature.label) {
+            const TwinKey &earlierKey = *keptKeys[size_t(table[slot])];
+            if (earlierKey.hash != key.hash || earlierKey.second != key.second)
+                continue;
+            const DeviceLabel &other = once.at(table[slot]);
+            if (other.username == signature.username && other.name == signature.name && other.label == signature.label) {
                 twin = true;
                 break;
             }
@@ -338,18 +346,27 @@ QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
         if (twin)
             continue;
         table[slot] = kept;
-        keptSecond.push_back(at);
+        keptKeys.push_back(&key);
         // Each index comes once: the signature is taken, not copied. In order, it moves
         // down over the twins left out before it (index >= kept).
         if (!inOrder)
             sorted.append(std::move(signature));
-        else if (index != kept)
+        else if (key.index != kept)
             signatures[kept] = std::move(signature);
         ++kept;
     }
     if (inOrder)
         signatures.resize(kept);
     return inOrder ? std::move(signatures) : std::move(sorted);
+}
+
+QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
+{
+    std::vector<TwinKey> order;
+    order.reserve(size_t(signatures.size()));
+    for (qsizetype i = 0; i < signatures.size(); ++i)
+        order.push_back(twinKey(signatures.at(i), i));
+    return onceOldestFirst(std::move(signatures), std::move(order));
 }
 
 // Candidates the search for an earlier import reads at a time: each page is a read of its
@@ -492,6 +509,8 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     // naming it as the store would hold it. Taken so in one pass, not sifted and renamed after.
     const QString ownId = device.logid.value_or(QString());
     carried.reserve(device.deviceLabel->size());
+    std::vector<TwinKey> order;
+    order.reserve(size_t(device.deviceLabel->size()));
     for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
         if (!model)
             continue;
@@ -504,9 +523,11 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
         signature.name = model->name;
         signature.createTime = model->createTime;
         signature.imported = true;
+        // Keyed while its texts are at hand, not in a second pass over tens of thousands.
+        order.push_back(twinKey(signature, carried.size()));
         carried.append(std::move(signature));
     }
-    return onceOldestFirst(std::move(carried));
+    return onceOldestFirst(std::move(carried), std::move(order));
 }
 
 StoreFetch<SignatureRows> signatureRows(const Device &device)
