@@ -16,6 +16,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -538,6 +539,15 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
         rows.shown = carriedSignatures(device);
         return StoreFetch<SignatureRows>::found(std::move(rows));
     }
+    // A file's reading (bound to the file) lists what the file carries whatever the store
+    // holds: a long list of them is made on a thread of its own while the store reads the
+    // rows under its id, rather than one after the other. The caller waits for both, as
+    // before; the store's read waits without running events, so nothing changes the device
+    // meanwhile.
+    std::future<QList<DeviceLabel>> carried;
+    constexpr qsizetype kListedAlongsideFrom = 2000;
+    if (!device.signatureBinding.isEmpty() && device.deviceLabel && device.deviceLabel->size() >= kListedAlongsideFrom)
+        carried = std::async(std::launch::async, [&device] { return carriedSignatures(device); });
     QList<DeviceLabel> stored;
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
@@ -562,7 +572,7 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
     if (!reading.recorded || !device.signatureBinding.isEmpty()) {
         // A reading from a file: what the file carries, bound to it. Rows under its id bound
         // to anything else are not its.
-        rows.shown = carriedSignatures(device);
+        rows.shown = carried.valid() ? carried.get() : carriedSignatures(device);
         for (const DeviceLabel &row : std::as_const(stored)) {
             if (device.signatureBinding.isEmpty() || row.digest != device.signatureBinding)
                 rows.notItsOwn.append(row);

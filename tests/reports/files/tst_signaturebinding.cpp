@@ -15,6 +15,7 @@
 #include "support/ZoneScope.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTimeZone>
 
 using namespace SignatureFiles;
@@ -401,6 +402,61 @@ private slots:
                 QVERIFY2(listed.at(i).logid == (device->logid ? own : once.at(i)->logid), where.constData());
             }
         }
+    }
+    // A file's reading lists what it carries, a long list made beside the store's read, and
+    // apart the rows under its id bound to something else: the same rows either way, for a
+    // list on each side of the length from which it is made beside the read.
+    void fileReadingListedWhateverItsLength_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("short") << 300;
+        QTest::newRow("long") << 6000;
+    }
+
+    void fileReadingListedWhateverItsLength()
+    {
+        QFETCH(int, count);
+        StoreTestProfile profile;
+        const QString own = u"file-set"_s;
+        const DevicePtr device = DeviceClasses::create(u"KQ51H"_s);
+        device->logid = own;
+        device->signatureBinding = QByteArray(32, 'f');
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        for (int i = 0; i < count; ++i) {
+            auto signature = std::make_shared<DeviceLabelModel>();
+            // Every tenth a twin of the one before; every 97th another data set's.
+            const int n = i % 10 == 9 ? i - 1 : i;
+            signature->username = u"user%1"_s.arg(n);
+            signature->name = u"Name %1"_s.arg(n);
+            signature->label = u"审核"_s;
+            signature->logid = i % 97 == 50 ? u"other-set"_s : own;
+            signature->createTime = QDateTime::fromSecsSinceEpoch(1714550400 + n, QTimeZone::utc());
+            carried.append(signature);
+        }
+        device->deviceLabel = carried;
+        const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.prepare(u"INSERT INTO \"DeviceLabel\" (\"logid\", \"label\", \"username\", \"name\", \"createTime\", "
+                      "\"imported\", \"digest\") VALUES (?, 'x', 'copied', 'Copied', 1714550400000, 1, ?)"_s);
+            q.addBindValue(own);
+            q.addBindValue(QByteArray(32, 'e'));
+            return q.exec();
+        });
+        QVERIFY2(stored, qPrintable(stored.error));
+
+        const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*device);
+        QVERIFY2(rows, qPrintable(rows.error));
+        const QList<DeviceLabel> expected = DataSetEntries::carriedSignatures(*device);
+        // One each of the signers named in a signature of its own.
+        QSet<int> signers;
+        for (int i = 0; i < count; ++i) {
+            if (i % 97 != 50)
+                signers.insert(i % 10 == 9 ? i - 1 : i);
+        }
+        QCOMPARE(expected.size(), signers.size());
+        QCOMPARE(rows.value.shown, expected);
+        QCOMPARE(rows.value.notItsOwn.size(), 1);
+        QCOMPARE(rows.value.notItsOwn.at(0).username, u"copied"_s);
     }
 };
 
