@@ -19,7 +19,9 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <future>
 #include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDataSetEntries, "corvane.files.entries")
 
@@ -282,39 +284,93 @@ bool cancelled(const DataSetEntries::ImportControl &control)
     return control.cancel && control.cancel->load();
 }
 
+// What a signature is ordered and told from its twins by: its whole second (a file gives
+// whole seconds; none when it has no time) and a hash of its signer, full name, meaning and
+// second, worked out once each.
+struct TwinKey
+{
+    std::optional<qint64> second;
+    qsizetype index;
+    size_t hash;
+};
+
+TwinKey twinKey(const DeviceLabel &s, qsizetype index)
+{
+    const std::optional<qint64> second =
+        s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch()) : std::nullopt;
+    size_t hash = 0;
+    for (const QString *text : {&s.username, &s.name, &s.label})
+        // Absent and empty texts are equal, so they hash alike.
+        hash = text->isEmpty() ? ::qHash(0, hash) : ::qHash(*text, hash);
+    return {second, index, qHashMulti(hash, second.has_value(), second.value_or(0))};
+}
+
 // Each signature once (twins by signer, full name, meaning and second), oldest first; one
-// without a time comes last.
+// without a time comes last. `order` holds the key of each signature, by its index.
+QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures, std::vector<TwinKey> order)
+{
+    // A time that is absent sorts after every time.
+    const auto earlier = [](const TwinKey &a, const TwinKey &b) {
+        return a.second && (!b.second || *a.second < *b.second);
+    };
+    // A list carried from an import is in order already: it is only checked, and its
+    // signatures are kept where they are, the twins left out, with no second list made.
+    const bool inOrder = std::is_sorted(order.cbegin(), order.cend(), earlier);
+    if (!inOrder)
+        std::stable_sort(order.begin(), order.end(), earlier);
+    QList<DeviceLabel> sorted;
+    if (!inOrder)
+        sorted.reserve(signatures.size());
+    const QList<DeviceLabel> &once = inOrder ? signatures : sorted;
+    // One look-up each in an open table of the signatures kept so far, by the hashes worked
+    // out beforehand: no text is copied into a key, nothing is allocated per signature, and
+    // texts are compared only where the hashes agree.
+    std::vector<const TwinKey *> keptKeys;
+    keptKeys.reserve(order.size());
+    size_t tableSize = 16;
+    while (tableSize < order.size() * 2)
+        tableSize *= 2;
+    const size_t mask = tableSize - 1;
+    std::vector<qsizetype> table(tableSize, -1);
+    qsizetype kept = 0;
+    for (const TwinKey &key : std::as_const(order)) {
+        DeviceLabel &signature = signatures[key.index];
+        size_t slot = key.hash & mask;
+        bool twin = false;
+        for (; table[slot] >= 0; slot = (slot + 1) & mask) {
+            const TwinKey &earlierKey = *keptKeys[size_t(table[slot])];
+            if (earlierKey.hash != key.hash || earlierKey.second != key.second)
+                continue;
+            const DeviceLabel &other = once.at(table[slot]);
+            if (other.username == signature.username && other.name == signature.name && other.label == signature.label) {
+                twin = true;
+                break;
+            }
+        }
+        if (twin)
+            continue;
+        table[slot] = kept;
+        keptKeys.push_back(&key);
+        // Each index comes once: the signature is taken, not copied. In order, it moves
+        // down over the twins left out before it (index >= kept).
+        if (!inOrder)
+            sorted.append(std::move(signature));
+        else if (key.index != kept)
+            signatures[kept] = std::move(signature);
+        ++kept;
+    }
+    if (inOrder)
+        signatures.resize(kept);
+    return inOrder ? std::move(signatures) : std::move(sorted);
+}
+
 QList<DeviceLabel> onceOldestFirst(QList<DeviceLabel> signatures)
 {
-    // A file gives whole seconds; a time that is absent sorts after every time. Each
-    // signature's second is worked out once, not at every comparison.
-    QList<std::pair<std::optional<qint64>, qsizetype>> order;
-    order.reserve(signatures.size());
-    for (qsizetype i = 0; i < signatures.size(); ++i) {
-        const DeviceLabel &s = signatures.at(i);
-        order.append({s.createTime && s.createTime->isValid() ? std::optional<qint64>(s.createTime->toSecsSinceEpoch())
-                                                               : std::nullopt,
-                      i});
-    }
-    const auto earlier = [](const auto &a, const auto &b) { return a.first && (!b.first || *a.first < *b.first); };
-    // A list carried from an import is in order already: it is only checked.
-    if (!std::is_sorted(order.cbegin(), order.cend(), earlier))
-        std::stable_sort(order.begin(), order.end(), earlier);
-    // One look-up each: twins by signer, full name, meaning and second.
-    QSet<SignatureTwin> seen;
-    seen.reserve(signatures.size());
-    QList<DeviceLabel> once;
-    once.reserve(signatures.size());
-    for (const auto &[at, index] : std::as_const(order)) {
-        DeviceLabel &signature = signatures[index];
-        const SignatureTwin twin{signature.username, signature.name, signature.label, at};
-        if (!seen.contains(twin)) {
-            seen.insert(twin);
-            // Each index comes once: the signature is taken, not copied.
-            once.append(std::move(signature));
-        }
-    }
-    return once;
+    std::vector<TwinKey> order;
+    order.reserve(size_t(signatures.size()));
+    for (qsizetype i = 0; i < signatures.size(); ++i)
+        order.push_back(twinKey(signatures.at(i), i));
+    return onceOldestFirst(std::move(signatures), std::move(order));
 }
 
 // Candidates the search for an earlier import reads at a time: each page is a read of its
@@ -451,28 +507,31 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     QList<DeviceLabel> carried;
     if (!device.deviceLabel)
         return carried;
+    // A data set without an id (an ACVN archive whose signatures name no one data set): no
+    // signature it carries can be told to be another data set's, so all of them are its own.
+    // One with an id: its own are those naming it or no data set (ownSignaturesOnce()), each
+    // naming it as the store would hold it. Taken so in one pass, not sifted and renamed after.
+    const QString ownId = device.logid.value_or(QString());
     carried.reserve(device.deviceLabel->size());
+    std::vector<TwinKey> order;
+    order.reserve(size_t(device.deviceLabel->size()));
     for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
         if (!model)
             continue;
+        if (!ownId.isEmpty() && !model->logid.isEmpty() && model->logid != ownId)
+            continue;
         DeviceLabel signature;
-        signature.logid = model->logid;
+        signature.logid = ownId.isEmpty() ? model->logid : ownId;
         signature.label = model->label;
         signature.username = model->username;
         signature.name = model->name;
         signature.createTime = model->createTime;
         signature.imported = true;
+        // Keyed while its texts are at hand, not in a second pass over tens of thousands.
+        order.push_back(twinKey(signature, carried.size()));
         carried.append(std::move(signature));
     }
-    // A data set without an id (an ACVN archive whose signatures name no one data set): no
-    // signature it carries can be told to be another data set's, so all of them are its own.
-    if (!device.logid || device.logid->isEmpty())
-        return onceOldestFirst(std::move(carried));
-    // Its own, also one that named no data set: each names it, as the store would hold it.
-    QList<DeviceLabel> own = ownSignaturesOnce(std::move(carried), *device.logid);
-    for (DeviceLabel &signature : own)
-        signature.logid = *device.logid;
-    return own;
+    return onceOldestFirst(std::move(carried), std::move(order));
 }
 
 StoreFetch<SignatureRows> signatureRows(const Device &device)
@@ -483,6 +542,15 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
         rows.shown = carriedSignatures(device);
         return StoreFetch<SignatureRows>::found(std::move(rows));
     }
+    // A file's reading (bound to the file) lists what the file carries whatever the store
+    // holds: a long list of them is made on a thread of its own while the store reads the
+    // rows under its id, rather than one after the other. The caller waits for both, as
+    // before; the store's read waits without running events, so nothing changes the device
+    // meanwhile.
+    std::future<QList<DeviceLabel>> carried;
+    constexpr qsizetype kListedAlongsideFrom = 2000;
+    if (!device.signatureBinding.isEmpty() && device.deviceLabel && device.deviceLabel->size() >= kListedAlongsideFrom)
+        carried = std::async(std::launch::async, [&device] { return carriedSignatures(device); });
     QList<DeviceLabel> stored;
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
@@ -507,7 +575,7 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
     if (!reading.recorded || !device.signatureBinding.isEmpty()) {
         // A reading from a file: what the file carries, bound to it. Rows under its id bound
         // to anything else are not its.
-        rows.shown = carriedSignatures(device);
+        rows.shown = carried.valid() ? carried.get() : carriedSignatures(device);
         for (const DeviceLabel &row : std::as_const(stored)) {
             if (device.signatureBinding.isEmpty() || row.digest != device.signatureBinding)
                 rows.notItsOwn.append(row);

@@ -16,6 +16,8 @@
 #include "support/SuiteMain.h"
 #include "support/ZoneScope.h"
 
+#include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTimeZone>
 
 using namespace SignatureFiles;
@@ -612,6 +614,129 @@ private slots:
             for (const DeviceLabel &row : rows)
                 QVERIFY(SignatureBinding::isKeptApart(row.digest));
         }
+    }
+    // The signatures a file carries, as every view and export lists them: those naming the
+    // data set or none, each once (twins by signer, full name, meaning and whole second, an
+    // absent text as an empty one), oldest first and in the file's order among equals, one
+    // without a time last. A seeded walk over lists already in order (kept in place, twins
+    // left out) and out of it, with twins next to each other and far apart, against a plain
+    // reading of that rule: nothing twice, nothing dropped, nothing moved.
+    void carriedSignaturesOnceInOrder()
+    {
+        const QStringList texts{QString(), u""_s, u"a"_s, u"b"_s, u"审核"_s};
+        const QString own = u"own-set"_s;
+        QRandomGenerator random(83);
+        for (int round = 0; round < 600; ++round) {
+            const DevicePtr device = DeviceClasses::create(u"KQ51H"_s);
+            if (round % 3)
+                device->logid = own;
+            QList<std::shared_ptr<DeviceLabelModel>> carried;
+            const int count = int(random.bounded(40));
+            for (int i = 0; i < count; ++i) {
+                auto signature = std::make_shared<DeviceLabelModel>();
+                signature->username = texts.at(int(random.bounded(texts.size())));
+                signature->name = texts.at(int(random.bounded(texts.size())));
+                signature->label = texts.at(int(random.bounded(texts.size())));
+                const int logid = int(random.bounded(4));
+                signature->logid = logid == 0 ? QString() : logid == 1 ? u"other-set"_s : own;
+                if (random.bounded(8))
+                    signature->createTime = QDateTime::fromMSecsSinceEpoch(
+                        1714550400000 + qint64(random.bounded(4)) * 1000 + random.bounded(1000), QTimeZone::utc());
+                carried.append(signature);
+            }
+            const auto second = [](const std::shared_ptr<DeviceLabelModel> &s) {
+                return s->createTime ? std::optional<qint64>(s->createTime->toSecsSinceEpoch()) : std::nullopt;
+            };
+            const auto earlier = [&second](const auto &a, const auto &b) {
+                return second(a) && (!second(b) || *second(a) < *second(b));
+            };
+            if (round % 2)
+                std::stable_sort(carried.begin(), carried.end(), earlier);
+            device->deviceLabel = carried;
+
+            QList<std::shared_ptr<DeviceLabelModel>> expected;
+            for (const auto &s : std::as_const(carried)) {
+                if (device->logid && !s->logid.isEmpty() && s->logid != own)
+                    continue;
+                expected.append(s);
+            }
+            std::stable_sort(expected.begin(), expected.end(), earlier);
+            QList<std::shared_ptr<DeviceLabelModel>> once;
+            for (const auto &s : std::as_const(expected)) {
+                const bool twin = std::any_of(once.cbegin(), once.cend(), [&](const auto &o) {
+                    return o->username == s->username && o->name == s->name && o->label == s->label
+                           && second(o) == second(s);
+                });
+                if (!twin)
+                    once.append(s);
+            }
+
+            const QList<DeviceLabel> listed = DataSetEntries::carriedSignatures(*device);
+            QCOMPARE(listed.size(), once.size());
+            for (qsizetype i = 0; i < listed.size(); ++i) {
+                const QByteArray where = QByteArray::number(round) + " row " + QByteArray::number(i);
+                QVERIFY2(listed.at(i).username == once.at(i)->username && listed.at(i).name == once.at(i)->name
+                             && listed.at(i).label == once.at(i)->label && listed.at(i).createTime == once.at(i)->createTime
+                             && listed.at(i).imported == true,
+                         where.constData());
+                QVERIFY2(listed.at(i).logid == (device->logid ? own : once.at(i)->logid), where.constData());
+            }
+        }
+    }
+    // A file's reading lists what it carries, a long list made beside the store's read, and
+    // apart the rows under its id bound to something else: the same rows either way, for a
+    // list on each side of the length from which it is made beside the read.
+    void fileReadingListedWhateverItsLength_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("short") << 300;
+        QTest::newRow("long") << 6000;
+    }
+
+    void fileReadingListedWhateverItsLength()
+    {
+        QFETCH(int, count);
+        StoreTestProfile profile;
+        const QString own = u"file-set"_s;
+        const DevicePtr device = DeviceClasses::create(u"KQ51H"_s);
+        device->logid = own;
+        device->signatureBinding = QByteArray(32, 'f');
+        QList<std::shared_ptr<DeviceLabelModel>> carried;
+        for (int i = 0; i < count; ++i) {
+            auto signature = std::make_shared<DeviceLabelModel>();
+            // Every tenth a twin of the one before; every 97th another data set's.
+            const int n = i % 10 == 9 ? i - 1 : i;
+            signature->username = u"user%1"_s.arg(n);
+            signature->name = u"Name %1"_s.arg(n);
+            signature->label = u"审核"_s;
+            signature->logid = i % 97 == 50 ? u"other-set"_s : own;
+            signature->createTime = QDateTime::fromSecsSinceEpoch(1714550400 + n, QTimeZone::utc());
+            carried.append(signature);
+        }
+        device->deviceLabel = carried;
+        const StoreResult stored = LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            q.prepare(u"INSERT INTO \"DeviceLabel\" (\"logid\", \"label\", \"username\", \"name\", \"createTime\", "
+                      "\"imported\", \"digest\") VALUES (?, 'x', 'copied', 'Copied', 1714550400000, 1, ?)"_s);
+            q.addBindValue(own);
+            q.addBindValue(QByteArray(32, 'e'));
+            return q.exec();
+        });
+        QVERIFY2(stored, qPrintable(stored.error));
+
+        const StoreFetch<DataSetEntries::SignatureRows> rows = DataSetEntries::signatureRows(*device);
+        QVERIFY2(rows, qPrintable(rows.error));
+        const QList<DeviceLabel> expected = DataSetEntries::carriedSignatures(*device);
+        // One each of the signers named in a signature of its own.
+        QSet<int> signers;
+        for (int i = 0; i < count; ++i) {
+            if (i % 97 != 50)
+                signers.insert(i % 10 == 9 ? i - 1 : i);
+        }
+        QCOMPARE(expected.size(), signers.size());
+        QCOMPARE(rows.value.shown, expected);
+        QCOMPARE(rows.value.notItsOwn.size(), 1);
+        QCOMPARE(rows.value.notItsOwn.at(0).username, u"copied"_s);
     }
 };
 

@@ -164,27 +164,20 @@ void QVSignListViewController::loadData()
                                         << "cannot be read:" << signatures.error;
         return;
     }
-    QList<SignatureListModel::Row> rows;
     // What the page shows otherwise than the reading signed (limits changed on screen), then
-    // the rows that are not its signatures; read before the rows take the signatures' texts.
+    // the rows that are not its signatures.
     const qsizetype apart = signatures.value.notItsOwn.size();
     QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
     if (apart)
         notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
                                    {apart});
-    rows.reserve(signatures.value.shown.size() + signatures.value.notItsOwn.size());
-    for (DeviceLabel &signature : signatures.value.shown)
-        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
-                     std::move(signature.label), signature.imported.value_or(false), false});
-    for (DeviceLabel &signature : signatures.value.notItsOwn)
-        rows.append({std::move(signature.username), std::move(signature.name), signature.createTime,
-                     std::move(signature.label), signature.imported.value_or(false), true});
     QStringList meanings;
     if (const StoreFetch<QList<SignLabel>> stored = SignMeanings::all(); stored) {
         for (const SignLabel &meaning : stored.value)
             meanings.append(meaning.label);
     }
-    m_model->setRows(std::move(rows), meanings);
+    // Handed over as read: no row is copied, its texts made only when it is shown.
+    m_model->setRows(std::move(signatures.value.shown), std::move(signatures.value.notItsOwn), meanings);
     m_notice->setText(notices.join(u'\n'));
     m_notice->setVisible(!notices.isEmpty());
     measureColumns(true);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/store/StoreEntities.h"
+
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
-#include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +18,9 @@ class SignatureListModel : public QAbstractTableModel
 public:
     enum Column { Number, Username, Name, CreateTime, Label, ColumnCount };
 
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // A signature as listed, for those who read the list whole.
     struct Row
     {
         QString username;
@@ -22,17 +28,16 @@ public:
         std::optional<QDateTime> createTime;
         QString label;
         bool imported = false; // taken over from a data file, not made here
-        // Stored under the data set's id but bound to something else (made on other data
-        // and copied here): listed apart, never as its signature.
         bool notItsOwn = false;
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
-
+    // The data set's signatures, then the rows stored under its id that are bound to
+    // something else (made on other data and copied here): listed after them, marked, never
+    // as its signatures. Held as read: a row's texts are made only when it is shown.
     // `meanings`: the meanings stored now, which a signature's meaning must not pass for
     // either (PlainText::shownNamesApart).
-    void setRows(QList<Row> rows, const QStringList &meanings = {});
-    const QList<Row> &rows() const { return m_rows; }
+    void setRows(QList<DeviceLabel> own, QList<DeviceLabel> notItsOwn, const QStringList &meanings = {});
+    QList<Row> rows() const;
     // The times are rendered anew (the date pattern changed).
     void refreshTimes();
 
@@ -42,6 +47,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    QList<Row> m_rows;
-    QStringList m_shownLabels;
+    // The row at `index` (own first, then those that are not its own).
+    const DeviceLabel &signatureAt(int index) const;
+    bool isItsOwn(int index) const { return index < m_own.size(); }
+
+    QList<DeviceLabel> m_own;
+    QList<DeviceLabel> m_notItsOwn;
+    // Each meaning listed, as it is shown beside the others and the stored meanings.
+    QHash<QString, QString> m_shownLabels;
 };
