@@ -2,7 +2,9 @@
 
 #include "foundation/Precis.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTextBoundaryFinder>
 
 #include <unicode/brkiter.h>
@@ -696,21 +698,43 @@ bool standsForItself(char32_t c)
 
 QStringList shownNamesApart(const QStringList &names, Precis::Profile profile)
 {
+    // Each distinct text is weighed once, and two look alike where one of their skeletons,
+    // taken the same way, is the same: a skeleton shared by two distinct texts marks both. A
+    // workbook of 90,000 signatures holds a handful of meanings, and no text is compared with
+    // every other.
+    QHash<QString, QString> shownOf;
+    QStringList distinct;
+    for (const QString &name : names) {
+        if (!shownOf.contains(name)) {
+            shownOf.insert(name, QString());
+            distinct.append(name);
+        }
+    }
     QList<QStringList> keys;
-    keys.reserve(names.size());
-    for (const QString &name : names)
-        keys.append(skeletons(name, profile));
-    QStringList shown;
-    shown.reserve(names.size());
-    for (qsizetype i = 0; i < names.size(); ++i) {
+    keys.reserve(distinct.size());
+    QHash<QString, qsizetype> firstWithKey;
+    QSet<QString> shared;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        keys.append(skeletons(distinct.at(i), profile));
+        for (qsizetype k = 0; k < keys.last().size(); ++k) {
+            const QString key = QString::number(k) + u'\x1f' + keys.last().at(k);
+            const auto found = firstWithKey.constFind(key);
+            if (found == firstWithKey.constEnd())
+                firstWithKey.insert(key, i);
+            else if (*found != i)
+                shared.insert(key);
+        }
+    }
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        const QString &name = distinct.at(i);
         bool alike = false;
-        for (qsizetype j = 0; j < names.size() && !alike; ++j)
-            alike = names.at(j) != names.at(i) && looksLike(keys.at(i), keys.at(j));
+        for (qsizetype k = 0; k < keys.at(i).size() && !alike; ++k)
+            alike = shared.contains(QString::number(k) + u'\x1f' + keys.at(i).at(k));
         if (!alike) {
-            shown.append(shownName(names.at(i)));
+            shownOf[name] = shownName(name);
             continue;
         }
-        const QList<char32_t> points = codePoints(names.at(i));
+        const QList<char32_t> points = codePoints(name);
         const QList<Reason> why = codedInName(points, ScriptScope::Words);
         QString out;
         for (qsizetype k = 0; k < points.size(); ++k) {
@@ -720,8 +744,12 @@ QStringList shownNamesApart(const QStringList &names, Precis::Profile profile)
             else
                 append(out, c);
         }
-        shown.append(out);
+        shownOf[name] = out;
     }
+    QStringList shown;
+    shown.reserve(names.size());
+    for (const QString &name : names)
+        shown.append(shownOf.value(name));
     return shown;
 }
 
