@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-void SignatureListModel::setRows(QList<DeviceLabel> own, QList<DeviceLabel> notItsOwn)
+void SignatureListModel::setRows(QList<DeviceLabel> own, QList<DeviceLabel> notItsOwn, const QStringList &meanings)
 {
     beginResetModel();
     m_own = std::move(own);
