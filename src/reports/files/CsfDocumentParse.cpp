@@ -79,8 +79,9 @@ Result parse(const QByteArray &text, const JsonShape::Slices &records, const Con
     // The text outside the list, and its opening bracket; each slice then counts its cut.
     const qint64 outside = skeleton.size() - 1;
     std::atomic<bool> skeletonRefused{false};
+    // Where no thread can be started, the rest is parsed here after the records.
     std::future<std::optional<QJsonObject>> parsingSkeleton =
-        std::async(std::launch::async, [&skeletonRefused, skeleton = std::move(skeleton)]() mutable {
+        std::async(std::launch::async | std::launch::deferred, [&skeletonRefused, skeleton = std::move(skeleton)]() mutable {
             QJsonParseError error{};
             const QJsonDocument json = QJsonDocument::fromJson(withOpeningMarksEscaped(std::move(skeleton)), &error);
             // A later member of the same name would be the one the whole text keeps.
