@@ -38,6 +38,8 @@ public:
     bool save(E &entity)
     {
         QVariantList values;
+        // Sized once: an import saves entries by the hundred thousand.
+        values.reserve(attributeNames<E>().size());
         EntityTraits<E>::fields(std::as_const(entity), [&](const char *, const auto &member) {
             values.append(StoreValue::toSql(member));
         });

@@ -34,7 +34,8 @@ struct Result
 // The document of `text`, as QJsonDocument::fromJson() gives it. The top object's "Records"
 // are parsed in the slices `records` tells; a text the slices do not fit (no such list, or
 // more than one; no valid JSON) is parsed whole, and so is every text that is not valid, so
-// that its fault is told where the whole text has it.
+// that its fault is told where the whole text has it. The rest of the document is parsed on a
+// thread of its own meanwhile; progress and cancel are still told and seen on the caller's.
 Result parse(const QByteArray &text, const JsonShape::Slices &records, const Control &control = {});
 
 // `text` with each byte-order mark that opens a string written as its escape "\uFEFF". Qt's

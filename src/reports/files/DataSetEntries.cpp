@@ -191,6 +191,9 @@ public:
     {
         for (const Entry &entry : entries)
             m_spans[m_groupOf(entry)].add(wholeSecond(entry.createTime));
+        // Each of the file's entries may join the known as it is stored: the set is grown
+        // once, not rehashed again and again on the store's thread.
+        m_known.reserve(entries.size());
     }
 
     // Fetches what the store holds for the groups of entries[from, to) not fetched yet; the
@@ -228,14 +231,22 @@ public:
         }
     }
 
-    // Whether the store holds `entry` already; its group fetched before.
-    bool holds(const Entry &entry) const
+    // Whether the store holds `entry` already (in its own form or as this installation would
+    // have written it), its group fetched before; if not, `store` stores it, and what it
+    // stored is remembered. The entry's key is made once for both.
+    template<class Store>
+    bool heldOrStored(const Entry &entry, Store &&store)
     {
-        return m_known.contains(Key(entry)) || m_known.contains(Key::ownForm(entry));
+        Key key(entry);
+        if (m_known.contains(key))
+            return true;
+        const Key own = Key::ownForm(entry);
+        if (!(own == key) && m_known.contains(own))
+            return true;
+        if (store())
+            m_known.insert(std::move(key));
+        return false;
     }
-
-    // Remembers what the store now holds for a stored entry.
-    void stored(const Entry &entry) { m_known.insert(Key(entry)); }
 
 private:
     QString m_group;
@@ -836,10 +847,9 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
                 local = localReadings.insert(signature.logid, isLocalReading(ctx, signature.logid));
             if (ctx.failed())
                 return false;
-            if (*local || knownSignatures.holds(signature))
+            if (*local)
                 continue;
-            if (ctx.save(signature))
-                knownSignatures.stored(signature);
+            knownSignatures.heldOrStored(signature, [&] { return ctx.save(signature); });
         }
         KnownEntries<UserLog, AuditKey> knownEntries(
             QStringLiteral("loginid"), [](const UserLog &e) { return groupKey(e.loginid); }, auditEntries);
@@ -853,10 +863,7 @@ ImportStored storeImported(QList<DeviceLabel> signatures, QList<UserLog> auditEn
             ++done;
             UserLog &entry = auditEntries[i];
             entry.imported = true;
-            if (knownEntries.holds(entry))
-                continue;
-            if (ctx.save(entry))
-                knownEntries.stored(entry);
+            knownEntries.heldOrStored(entry, [&] { return ctx.save(entry); });
         }
         return !ctx.failed() && mayGoOn();
     });
