@@ -5,6 +5,7 @@
 
 #include "foundation/store/LocalStore.h"
 
+#include <QList>
 #include <QMap>
 #include <QSqlQuery>
 #include <QString>
@@ -12,7 +13,17 @@
 #include <QTest>
 #include <QVariant>
 
+#include <utility>
+
 namespace AccountRows {
+
+// The account types another program may write, none of them exactly 0 or 1: NULL, a text, a
+// real, a number past 16 bits (65536 reads as 0 there), another number, a negative one.
+inline QList<std::pair<const char *, QVariant>> oddTypes()
+{
+    return {{"NULL", QVariant()},       {"'x'", QVariant(QStringLiteral("x"))}, {"2.5", QVariant(2.5)},
+            {"65536", QVariant(65536)}, {"2", QVariant(2)},                     {"-1", QVariant(-1)}};
+}
 
 // Writes `column` of the account `username` as given (an invalid QVariant is NULL).
 inline void write(const QString &username, const QString &column, const QVariant &value)

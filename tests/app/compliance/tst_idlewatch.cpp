@@ -196,9 +196,7 @@ private slots:
     void reLoginOfAnOddType_data()
     {
         QTest::addColumn<QVariant>("type");
-        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
-                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
-                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        const QList<std::pair<const char *, QVariant>> types = AccountRows::oddTypes();
         for (const auto &[name, type] : types)
             QTest::addRow("type %s", name) << type;
     }

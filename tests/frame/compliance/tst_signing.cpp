@@ -50,8 +50,7 @@ void setOperator(qint16 initFlag, qint16 authority, const QVariant &status)
 // The types another program may write, none of them 0 or 1: none holds a right.
 QList<std::pair<const char *, QVariant>> oddSignerTypes()
 {
-    return {{"NULL", QVariant()},          {"'x'", QVariant(u"x"_s)}, {"2.5", QVariant(2.5)},
-            {"65536", QVariant(65536)},    {"2", QVariant(2)},        {"-1", QVariant(-1)}};
+    return AccountRows::oddTypes();
 }
 
 QString outcomeText(const SignerAuthorisation::Result &result)

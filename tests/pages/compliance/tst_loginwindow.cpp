@@ -275,9 +275,7 @@ private slots:
         QTest::addColumn<QString>("language"); // empty: the source texts
         QTest::addColumn<QString>("alert");
         const QString chinese = u"用户类型无法读取,不能登录,请与管理员联系"_s;
-        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},   {"'x'", QVariant(u"x"_s)},
-                                                            {"2.5", QVariant(2.5)},  {"65536", QVariant(65536)},
-                                                            {"2", QVariant(2)},      {"-1", QVariant(-1)}};
+        const QList<std::pair<const char *, QVariant>> types = AccountRows::oddTypes();
         for (const QString &account : {u"admin001"_s, u"operator1"_s}) {
             for (const auto &[name, type] : types)
                 QTest::addRow("%s of type %s", qPrintable(account), name) << account << type << QString() << chinese;

@@ -313,9 +313,7 @@ private slots:
     {
         QTest::addColumn<QVariant>("type");
         QTest::addColumn<bool>("administrator"); // the role chosen
-        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
-                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
-                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        const QList<std::pair<const char *, QVariant>> types = AccountRows::oddTypes();
         for (const auto &[name, type] : types)
             QTest::addRow("type %s, set to ordinary", name) << type << false;
         QTest::newRow("type 65536, set to administrator") << QVariant(65536) << true;
@@ -361,9 +359,7 @@ private slots:
     void oddTypeSessionAdministersNothing_data()
     {
         QTest::addColumn<QVariant>("type");
-        const QList<std::pair<const char *, QVariant>> types{{"NULL", QVariant()},  {"'x'", QVariant(u"x"_s)},
-                                                            {"2.5", QVariant(2.5)}, {"65536", QVariant(65536)},
-                                                            {"2", QVariant(2)},     {"-1", QVariant(-1)}};
+        const QList<std::pair<const char *, QVariant>> types = AccountRows::oddTypes();
         for (const auto &[name, type] : types)
             QTest::addRow("type %s", name) << type;
     }
