@@ -41,6 +41,23 @@ struct Watch
     void after(qint64 seconds) { nowMs += seconds * 1000; }
 };
 
+// A watch whose re-login is the program's own login window, armed and then left 12 minutes
+// idle (beyond its 5), so that the next input brings the window up.
+struct IdleLoginWatch
+{
+    qint64 restMs = 0;
+    IdleWatch watch{[this] { return restMs; }, [] { return 5; }, [](std::function<void()> success) {
+                        if (QVLocalLoginWndController::showLoginWithType(1, [] {})
+                            == QVLocalLoginWndController::Result::LoggedIn)
+                            success();
+                    }};
+    IdleLoginWatch()
+    {
+        watch.arm();
+        restMs += 12 * 60 * 1000;
+    }
+};
+
 } // namespace
 
 class TestIdleWatch : public QObject
@@ -166,15 +183,9 @@ private slots:
             login.pwdTF()->setText(u"abc123"_s);
             login.login();
         };
-        qint64 restMs = 0;
-        IdleWatch watch([&restMs] { return restMs; }, [] { return 5; }, [](std::function<void()> success) {
-            if (QVLocalLoginWndController::showLoginWithType(1, [] {}) == QVLocalLoginWndController::Result::LoggedIn)
-                success();
-        });
-        watch.arm();
-        restMs += 12 * 60 * 1000;
+        IdleLoginWatch idle;
         auditNow = QDateTime(QDate(2026, 3, 1), QTime(20, 52, 26)); // the input that brings up the login
-        QVERIFY(watch.userActivity());
+        QVERIFY(idle.watch.userActivity());
         if (exits) {
             auditNow = QDateTime(QDate(2026, 3, 1), QTime(20, 53, 0));
             QVAppDelegate::Hooks hooks;
@@ -219,14 +230,8 @@ private slots:
                 login.login();
             }
         };
-        qint64 restMs = 0;
-        IdleWatch watch([&restMs] { return restMs; }, [] { return 5; }, [](std::function<void()> success) {
-            if (QVLocalLoginWndController::showLoginWithType(1, [] {}) == QVLocalLoginWndController::Result::LoggedIn)
-                success();
-        });
-        watch.arm();
-        restMs += 12 * 60 * 1000;
-        QVERIFY(watch.userActivity());
+        IdleLoginWatch idle;
+        QVERIFY(idle.watch.userActivity());
         QCOMPARE(script.alerts, QStringList{u"用户类型无法读取,不能登录,请与管理员联系"_s});
         QCOMPARE(Constants::getInstance()->currentUser()->username, u"admin001"_s);
         // The idle session's logout is written by the login that follows it.
