@@ -26,7 +26,7 @@ namespace {
 
 constexpr quint8 kGroup = 0x02;
 
-// Receives the progress of a read and may act on it (cancel, change the logger).
+// Receives the progress of a read and may act on it (cancel it).
 class Progress : public DeviceDelegate
 {
 public:
@@ -36,9 +36,7 @@ public:
         if (onProgress)
             onProgress(current);
     }
-    void readDataNote(const QString &note) override { notes.append(note); }
     QList<std::pair<qint64, qint64>> calls;
-    QStringList notes;
     std::function<void(qint64)> onProgress;
 };
 
@@ -76,9 +74,9 @@ RawSamples unrepeatedSamples(int count)
 
 // The serial reads over a real pseudo-terminal: settings, statistics and the record groups,
 // the pauses between requests, a cancel and a pulled cable, the record rules and the sample
-// times. What waits out the program's bounds plays on a virtual clock: the retries of empty,
-// unusable and short groups in tst_comretries; late and repeated replies, and every form of
-// reply, in tst_comreplies.
+// times. What waits out the program's bounds plays on a virtual clock: refused replies, an
+// unknown record count and the group retries in tst_comreadfaults; late and repeated
+// replies, and every form of reply, in tst_comreplies.
 class TestComRead : public QObject
 {
     Q_OBJECT
@@ -87,12 +85,10 @@ private slots:
     void initTestCase();
     void readsSettingsAndStatistics_data();
     void readsSettingsAndStatistics();
-    void refusedReplies_data();
-    void refusedReplies();
-    void unknownRecordCountFailsTheRead_data();
-    void unknownRecordCountFailsTheRead();
     void readsGroupsUpToTheRecordCount_data();
     void readsGroupsUpToTheRecordCount();
+    void wholeReadOfEachModel_data();
+    void wholeReadOfEachModel();
     void requestsEveryGroupByItsIndex();
     void noRecordsNoGroups();
     void cancelKeepsWhatWasRead();
@@ -159,98 +155,6 @@ void TestComRead::readsSettingsAndStatistics()
              std::optional<QDateTime>(QDateTime(QDate(2024, 5, 30), QTime(7, 15, 30))));
 }
 
-void TestComRead::refusedReplies_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<bool>("settingsRead");
-    QTest::addColumn<bool>("statisticsRead");
-    QTest::newRow("no settings reply") << 0x06 << int(SerialFault::NoAnswer) << false << true;
-    QTest::newRow("settings reply without its marker") << 0x06 << int(SerialFault::WrongStatus) << false << true;
-    QTest::newRow("settings reply cut to one byte") << 0x06 << int(SerialFault::ShortReply) << false << true;
-    QTest::newRow("no statistics reply") << 0x01 << int(SerialFault::NoAnswer) << true << false;
-    QTest::newRow("statistics reply without its marker") << 0x01 << int(SerialFault::WrongStatus) << true << false;
-    QTest::newRow("statistics reply cut to one byte") << 0x01 << int(SerialFault::ShortReply) << true << false;
-    // The settings of the first reply stay; the read still counts.
-    QTest::newRow("no additional settings") << 0x0C << int(SerialFault::NoAnswer) << true << true;
-    QTest::newRow("additional settings cut to one byte") << 0x0C << int(SerialFault::ShortReply) << true << true;
-}
-
-void TestComRead::refusedReplies()
-{
-    QFETCH(int, code);
-    QFETCH(int, fault);
-    QFETCH(bool, settingsRead);
-    QFETCH(bool, statisticsRead);
-    SerialTestRig rig(QStringLiteral("HDQ6"));
-    QVERIFY(rig.connect());
-    rig.device->setReadTimeout(200ms);
-    rig.simulator.injectFault(quint8(code), SerialFault(fault));
-
-    const DeviceConfig before = *rig.device->config;
-    QCOMPARE(rig.device->readSetting(), settingsRead);
-    if (!settingsRead) {
-        // Nothing of a reply that was refused reaches the settings, and the reason names the port.
-        QCOMPARE(rig.device->config->Interval, before.Interval);
-        QCOMPARE(rig.device->config->station, before.station);
-        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的参数").arg(rig.simulator.slavePath())),
-                 qPrintable(rig.device->lastError()));
-    }
-    QCOMPARE(rig.device->readStatistics(), statisticsRead);
-    QCOMPARE(rig.device->statistics->RecordCount, statisticsRead ? std::optional<qint64>(0) : std::nullopt);
-    if (!statisticsRead)
-        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的统计数据").arg(rig.simulator.slavePath())),
-                 qPrintable(rig.device->lastError()));
-    if (code == 0x0C) {
-        QCOMPARE(rig.device->config->IntervalShortened, std::optional<qint64>(49));
-        QCOMPARE(rig.device->config->sensorType, std::nullopt);
-        QCOMPARE(rig.device->statistics->MaxTemp, std::nullopt);
-    }
-}
-
-void TestComRead::unknownRecordCountFailsTheRead_data()
-{
-    QTest::addColumn<int>("fault");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
-    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply)
-                                                << QStringLiteral("统计数据应答只有1字节，少于其格式读取的10字节");
-}
-
-void TestComRead::unknownRecordCountFailsTheRead()
-{
-    // As at plug-in: the settings arrive, the statistics do not. The logger holds 300
-    // samples; it must not read as an empty recording.
-    QFETCH(int, fault);
-    QFETCH(QString, reason);
-    SerialTestRig rig(QStringLiteral("KQ4HC"));
-    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
-    QVERIFY(rig.connect());
-    rig.device->setReadTimeout(200ms);
-    rig.simulator.injectFault(0x01, SerialFault(fault));
-    QVERIFY(rig.device->readSetting());
-    QVERIFY(!rig.device->readStatistics());
-    FinishCounter finished(rig.device);
-
-    QVERIFY(!rig.device->readData());
-    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
-    QVERIFY(rig.device->isPartialRead());
-    const QString why = rig.device->readError();
-    QVERIFY2(why.contains(QStringLiteral("记录数未知")) && why.contains(reason)
-                 && why.contains(rig.simulator.slavePath()),
-             qPrintable(why));
-    QVERIFY(rig.device->RecordList.isEmpty());
-    QVERIFY(rig.simulator.framesWithCode(kGroup).isEmpty());
-    QCOMPARE(finished.count, 0);
-
-    // Once the statistics arrive the same logger reads whole.
-    QVERIFY(rig.device->readStatistics());
-    QVERIFY(rig.device->readData());
-    QCOMPARE(rig.device->RecordList.size(), 300);
-    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
-    QVERIFY(rig.device->readError().isEmpty());
-}
-
 void TestComRead::readsGroupsUpToTheRecordCount_data()
 {
     QTest::addColumn<QString>("className");
@@ -305,6 +209,47 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     QCOMPARE(finished.count, 1);
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
     QVERIFY(rig.device->readError().isEmpty());
+}
+
+void TestComRead::wholeReadOfEachModel_data()
+{
+    QTest::addColumn<QString>("className");
+    for (const SerialLoggerSimulator::Model &model : SerialLoggerSimulator::models())
+        QTest::newRow(model.className) << QString::fromLatin1(model.className);
+}
+
+// Every model's records come over the terminal in its own group size and record width: two
+// whole groups and half of a third, each asked once after its pause, every sample in its
+// place.
+void TestComRead::wholeReadOfEachModel()
+{
+    QFETCH(QString, className);
+    SerialTestRig rig(className);
+    const int perGroup = rig.simulator.loggerModel().countPerGroup;
+    RawSamples samples;
+    for (int i = 0; i < 2 * perGroup + perGroup / 2; ++i)
+        samples.append({qint16(i % 700 - 200), qint16(300 + i * 7 % 600)});
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    QCOMPARE(rig.device->getCountPerGroup(), perGroup);
+    QCOMPARE(rig.device->hasHumidity(), rig.simulator.loggerModel().hasHumidity);
+    FinishCounter finished(rig.device);
+
+    QVERIFY(rig.device->readData());
+    QCOMPARE(rig.simulator.framesWithCode(kGroup),
+             (QList<QByteArray>{QByteArray::fromHex("cc000200ce"), QByteArray::fromHex("cc000201cf"),
+                                QByteArray::fromHex("cc000202d0")}));
+    QCOMPARE(SerialTestRig::exchangePauses(rig.sleeper.pauses()), QList<std::chrono::microseconds>(3, 600ms));
+    const DeviceDataRecordList &records = rig.device->RecordList;
+    QCOMPARE(records.size(), samples.size());
+    const bool humidity = rig.device->hasHumidity();
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QCOMPARE(records[i].Temperature, tenths(samples[i].temperature));
+        QCOMPARE(records[i].Humidity, humidity ? tenths(samples[i].humidity) : std::nullopt);
+    }
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QVERIFY(rig.device->readError().isEmpty());
+    QCOMPARE(finished.count, 1);
 }
 
 void TestComRead::requestsEveryGroupByItsIndex()

@@ -1,4 +1,6 @@
+#include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
+#include "devices/statistics/DeviceStatistics.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "support/StoreTestProfile.h"
@@ -15,7 +17,7 @@ using RawSamples = QList<SerialLoggerSimulator::RawSample>;
 
 // Named, and named in full where used: the suites of a folder may be compiled together, and
 // another opens its own helpers' namespace.
-namespace comretries {
+namespace comreadfaults {
 
 constexpr quint8 kGroupCode = 0x02;
 
@@ -53,19 +55,25 @@ public:
     int count = 0;
 };
 
-} // namespace comretries
+} // namespace comreadfaults
 
-// The record read's retries: empty and unusable group replies, one counter for the whole
-// read, short groups read again. Every empty reply costs the request's whole wait and every
-// bad one the wait for the line to go quiet, so they play on a virtual clock, at the
-// program's own waits, in milliseconds and the same on any machine; the whole read over a
-// real terminal is tst_comread's.
-class TestComRetries : public QObject
+// What a serial read does when the logger's replies fail it: settings and statistics
+// replies missing, unmarked or cut short, a read whose record count never came, the record
+// groups' retries (empty and unusable replies, one counter for the whole read) and short
+// groups read again. Every empty reply costs the request's whole wait and every bad one the
+// wait for the line to go quiet, so they play on a virtual clock, at the program's own
+// waits, in milliseconds and the same on any machine; the whole reads over a real terminal
+// are tst_comread's.
+class TestComReadFaults : public QObject
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
+    void refusedReplies_data();
+    void refusedReplies();
+    void unknownRecordCountFailsTheRead_data();
+    void unknownRecordCountFailsTheRead();
     void retryCounter_data();
     void retryCounter();
     void shortGroups_data();
@@ -75,13 +83,103 @@ private:
     std::unique_ptr<StoreTestProfile> m_profile;
 };
 
-void TestComRetries::initTestCase()
+void TestComReadFaults::initTestCase()
 {
     TestSupport::initTestApplication();
     m_profile = std::make_unique<StoreTestProfile>();
 }
 
-void TestComRetries::retryCounter_data()
+void TestComReadFaults::refusedReplies_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("settingsRead");
+    QTest::addColumn<bool>("statisticsRead");
+    QTest::newRow("no settings reply") << 0x06 << int(SerialFault::NoAnswer) << false << true;
+    QTest::newRow("settings reply without its marker") << 0x06 << int(SerialFault::WrongStatus) << false << true;
+    QTest::newRow("settings reply cut to one byte") << 0x06 << int(SerialFault::ShortReply) << false << true;
+    QTest::newRow("no statistics reply") << 0x01 << int(SerialFault::NoAnswer) << true << false;
+    QTest::newRow("statistics reply without its marker") << 0x01 << int(SerialFault::WrongStatus) << true << false;
+    QTest::newRow("statistics reply cut to one byte") << 0x01 << int(SerialFault::ShortReply) << true << false;
+    // The settings of the first reply stay; the read still counts.
+    QTest::newRow("no additional settings") << 0x0C << int(SerialFault::NoAnswer) << true << true;
+    QTest::newRow("additional settings cut to one byte") << 0x0C << int(SerialFault::ShortReply) << true << true;
+}
+
+void TestComReadFaults::refusedReplies()
+{
+    QFETCH(int, code);
+    QFETCH(int, fault);
+    QFETCH(bool, settingsRead);
+    QFETCH(bool, statisticsRead);
+    VirtualSerialRig rig(QStringLiteral("HDQ6"));
+    QVERIFY(rig.connect());
+    rig.simulator.injectFault(quint8(code), SerialFault(fault));
+
+    const DeviceConfig before = *rig.device->config;
+    QCOMPARE(rig.device->readSetting(), settingsRead);
+    if (!settingsRead) {
+        // Nothing of a reply that was refused reaches the settings, and the reason names the port.
+        QCOMPARE(rig.device->config->Interval, before.Interval);
+        QCOMPARE(rig.device->config->station, before.station);
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的参数").arg(rig.line->path())),
+                 qPrintable(rig.device->lastError()));
+    }
+    QCOMPARE(rig.device->readStatistics(), statisticsRead);
+    QCOMPARE(rig.device->statistics->RecordCount, statisticsRead ? std::optional<qint64>(0) : std::nullopt);
+    if (!statisticsRead)
+        QVERIFY2(rig.device->lastError().contains(QStringLiteral("读取%1的统计数据").arg(rig.line->path())),
+                 qPrintable(rig.device->lastError()));
+    if (code == 0x0C) {
+        QCOMPARE(rig.device->config->IntervalShortened, std::optional<qint64>(49));
+        QCOMPARE(rig.device->config->sensorType, std::nullopt);
+        QCOMPARE(rig.device->statistics->MaxTemp, std::nullopt);
+    }
+}
+
+void TestComReadFaults::unknownRecordCountFailsTheRead_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no statistics reply") << int(SerialFault::NoAnswer) << QStringLiteral("没有应答");
+    QTest::newRow("statistics reply cut short") << int(SerialFault::ShortReply)
+                                                << QStringLiteral("统计数据应答只有1字节，少于其格式读取的10字节");
+}
+
+void TestComReadFaults::unknownRecordCountFailsTheRead()
+{
+    // As at plug-in: the settings arrive, the statistics do not. The logger holds 300
+    // samples; it must not read as an empty recording.
+    QFETCH(int, fault);
+    QFETCH(QString, reason);
+    VirtualSerialRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(300));
+    QVERIFY(rig.connect());
+    rig.simulator.injectFault(0x01, SerialFault(fault));
+    QVERIFY(rig.device->readSetting());
+    QVERIFY(!rig.device->readStatistics());
+    comreadfaults::FinishCount finished(rig.device);
+
+    QVERIFY(!rig.device->readData());
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
+    QVERIFY(rig.device->isPartialRead());
+    const QString why = rig.device->readError();
+    QVERIFY2(why.contains(QStringLiteral("记录数未知")) && why.contains(reason)
+                 && why.contains(rig.line->path()),
+             qPrintable(why));
+    QVERIFY(rig.device->RecordList.isEmpty());
+    QVERIFY(rig.simulator.framesWithCode(comreadfaults::kGroupCode).isEmpty());
+    QCOMPARE(finished.count, 0);
+
+    // Once the statistics arrive the same logger reads whole.
+    QVERIFY(rig.device->readStatistics());
+    QVERIFY(rig.device->readData());
+    QCOMPARE(rig.device->RecordList.size(), 300);
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+    QVERIFY(rig.device->readError().isEmpty());
+}
+
+void TestComReadFaults::retryCounter_data()
 {
     QTest::addColumn<QList<int>>("faults"); // met by group 0, in order
     QTest::addColumn<bool>("later");        // one more empty reply at group 2
@@ -101,7 +199,7 @@ void TestComRetries::retryCounter_data()
                                                                                << false << 5;
 }
 
-void TestComRetries::retryCounter()
+void TestComReadFaults::retryCounter()
 {
     QFETCH(QList<int>, faults);
     QFETCH(bool, later);
@@ -111,14 +209,14 @@ void TestComRetries::retryCounter()
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(250));
     QVERIFY(rig.connectAndIdentify());
     for (int fault : std::as_const(faults))
-        rig.simulator.injectFault(comretries::kGroupCode, SerialFault(fault));
-    comretries::ProgressLog progress;
+        rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault(fault));
+    comreadfaults::ProgressLog progress;
     progress.onProgress = [&](qint64 current) {
         if (later && current == 150)
-            rig.simulator.injectFault(comretries::kGroupCode, SerialFault::NoAnswer);
+            rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault::NoAnswer);
     };
     rig.device->setDelegate(&progress);
-    comretries::FinishCount finished(rig.device);
+    comreadfaults::FinishCount finished(rig.device);
 
     QCOMPARE(rig.device->readData(), succeeds);
     QCOMPARE(rig.device->RecordList.size(), succeeds ? 250 : later ? 200 : 0);
@@ -133,9 +231,9 @@ void TestComRetries::retryCounter()
              qPrintable(why));
     // Replies given up as lost make the groups after them be asked for twice, until two agree.
     if (succeeds)
-        QVERIFY(rig.simulator.framesWithCode(comretries::kGroupCode).size() >= faults.size() + 3);
+        QVERIFY(rig.simulator.framesWithCode(comreadfaults::kGroupCode).size() >= faults.size() + 3);
     else if (!later) // every try of the first group is a request: the first and its retries
-        QCOMPARE(rig.simulator.framesWithCode(comretries::kGroupCode).size(), retriesMade + 1);
+        QCOMPARE(rig.simulator.framesWithCode(comreadfaults::kGroupCode).size(), retriesMade + 1);
 
     // The progress window tells every retry while the read waits, and takes the line away
     // once a group has come after them.
@@ -160,7 +258,7 @@ void TestComRetries::retryCounter()
     QCOMPARE(retryNotes, told);
 }
 
-void TestComRetries::shortGroups_data()
+void TestComReadFaults::shortGroups_data()
 {
     QTest::addColumn<int>("shortReplies");
     QTest::addColumn<int>("held"); // samples the logger holds of the 250 it reports
@@ -171,7 +269,7 @@ void TestComRetries::shortGroups_data()
     QTest::newRow("the last group lacks samples: none invented") << 0 << 240 << false << 200;
 }
 
-void TestComRetries::shortGroups()
+void TestComReadFaults::shortGroups()
 {
     QFETCH(int, shortReplies);
     QFETCH(int, held);
@@ -182,7 +280,7 @@ void TestComRetries::shortGroups()
     rig.simulator.setSamples(samples);
     rig.simulator.setReportedCount(250);
     QVERIFY(rig.connectAndIdentify());
-    rig.simulator.injectFault(comretries::kGroupCode, SerialFault::ShortReply, shortReplies);
+    rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault::ShortReply, shortReplies);
 
     QCOMPARE(rig.device->readData(), succeeds);
     QCOMPARE(rig.device->readExtent, succeeds ? Device::ReadExtent::Whole : Device::ReadExtent::Failed);
@@ -190,8 +288,8 @@ void TestComRetries::shortGroups()
     const DeviceDataRecordList &read = rig.device->RecordList;
     QCOMPARE(read.size(), records);
     for (qsizetype i = 0; i < read.size(); ++i)
-        QCOMPARE(read[i].Temperature, comretries::sampleValue(samples[i].temperature));
+        QCOMPARE(read[i].Temperature, comreadfaults::sampleValue(samples[i].temperature));
 }
 
-CORVANE_TEST_GUILESS_MAIN(TestComRetries)
-#include "tst_comretries.moc"
+CORVANE_TEST_GUILESS_MAIN(TestComReadFaults)
+#include "tst_comreadfaults.moc"
