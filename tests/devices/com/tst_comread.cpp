@@ -75,8 +75,8 @@ RawSamples unrepeatedSamples(int count)
 // The serial reads over a real pseudo-terminal: settings, statistics and the record groups,
 // the pauses between requests, a cancel and a pulled cable, the record rules and the sample
 // times. What waits out the program's bounds plays on a virtual clock: refused replies, an
-// unknown record count and the group retries in tst_comreadfaults; late and repeated
-// replies, and every form of reply, in tst_comreplies.
+// unknown record count, the group retries and the last addressable group in
+// tst_comreadfaults; late and repeated replies, and every form of reply, in tst_comreplies.
 class TestComRead : public QObject
 {
     Q_OBJECT
@@ -93,7 +93,6 @@ private slots:
     void noRecordsNoGroups();
     void cancelKeepsWhatWasRead();
     void cancelDuringRetriesReturnsPromptly();
-    void groupIndexStaysWithinOneByte();
     void unpluggedMidRead();
     void storedDataSetKeepsItsSamples();
     void recordRules_data();
@@ -348,28 +347,6 @@ void TestComRead::cancelDuringRetriesReturnsPromptly()
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
     QVERIFY2(rig.device->readError().contains(QStringLiteral("500条记录中的100条")), qPrintable(rig.device->readError()));
     QCOMPARE(finished.count, 1);
-}
-
-void TestComRead::groupIndexStaysWithinOneByte()
-{
-    // 300 groups of 100 would need group indexes beyond 255; the index would wrap and the
-    // first groups' samples would be read again as later ones. No KQ-4 reports that many (its
-    // statistics would be refused as no reply of it): the count is the read's to guard.
-    SerialTestRig rig(QStringLiteral("KQ4"));
-    const RawSamples samples = unrepeatedSamples(30000);
-    rig.simulator.setSamples(samples);
-    rig.simulator.setReportedCount(16000);
-    QVERIFY(rig.connectAndIdentify());
-    rig.device->statistics->RecordCount = 30000;
-    QVERIFY(rig.device->readData());
-
-    QCOMPARE(rig.simulator.framesWithCode(kGroup).size(), 256);
-    QCOMPARE(rig.device->RecordList.size(), 25600);
-    QCOMPARE(rig.device->RecordList.last().Temperature, tenths(samples[25599].temperature));
-    // What could not be asked for is missing, and the read says so.
-    QCOMPARE(rig.device->readExtent, Device::ReadExtent::AddressRangeEnd);
-    QVERIFY2(rig.device->readError().contains(QStringLiteral("30000条记录中的25600条")),
-             qPrintable(rig.device->readError()));
 }
 
 void TestComRead::unpluggedMidRead()

@@ -26,6 +26,16 @@ std::optional<float> sampleValue(qint16 raw)
     return raw == 8888 ? std::nullopt : std::optional<float>(float(raw) / 10.0f);
 }
 
+// `count` samples whose groups never repeat one another (a group equal to one before it is
+// asked for twice: it may be that one sent again).
+RawSamples unrepeatedSamples(int count)
+{
+    RawSamples samples;
+    for (int i = 0; i < count; ++i)
+        samples.append({qint16(i % 20000 - 9000), qint16(300 + i % 600)});
+    return samples;
+}
+
 // Receives the progress of a read and may act on it (change the logger).
 class ProgressLog : public DeviceDelegate
 {
@@ -59,11 +69,12 @@ public:
 
 // What a serial read does when the logger's replies fail it: settings and statistics
 // replies missing, unmarked or cut short, a read whose record count never came, the record
-// groups' retries (empty and unusable replies, one counter for the whole read) and short
-// groups read again. Every empty reply costs the request's whole wait and every bad one the
-// wait for the line to go quiet, so they play on a virtual clock, at the program's own
-// waits, in milliseconds and the same on any machine; the whole reads over a real terminal
-// are tst_comread's.
+// groups' retries (empty and unusable replies, one counter for the whole read), short
+// groups read again, and a count beyond what a one-byte group index reaches. Every empty
+// reply costs the request's whole wait, every bad one the wait for the line to go quiet and
+// every group its exchange, so they play on a virtual clock, at the program's own waits, in
+// milliseconds and the same on any machine; the whole reads over a real terminal are
+// tst_comread's.
 class TestComReadFaults : public QObject
 {
     Q_OBJECT
@@ -78,6 +89,7 @@ private slots:
     void retryCounter();
     void shortGroups_data();
     void shortGroups();
+    void groupIndexStaysWithinOneByte();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -289,6 +301,28 @@ void TestComReadFaults::shortGroups()
     QCOMPARE(read.size(), records);
     for (qsizetype i = 0; i < read.size(); ++i)
         QCOMPARE(read[i].Temperature, comreadfaults::sampleValue(samples[i].temperature));
+}
+
+void TestComReadFaults::groupIndexStaysWithinOneByte()
+{
+    // 300 groups of 100 would need group indexes beyond 255; the index would wrap and the
+    // first groups' samples would be read again as later ones. No KQ-4 reports that many (its
+    // statistics would be refused as no reply of it): the count is the read's to guard.
+    VirtualSerialRig rig(QStringLiteral("KQ4"));
+    const RawSamples samples = comreadfaults::unrepeatedSamples(30000);
+    rig.simulator.setSamples(samples);
+    rig.simulator.setReportedCount(16000);
+    QVERIFY(rig.connectAndIdentify());
+    rig.device->statistics->RecordCount = 30000;
+    QVERIFY(rig.device->readData());
+
+    QCOMPARE(rig.simulator.framesWithCode(comreadfaults::kGroupCode).size(), 256);
+    QCOMPARE(rig.device->RecordList.size(), 25600);
+    QCOMPARE(rig.device->RecordList.last().Temperature, comreadfaults::sampleValue(samples[25599].temperature));
+    // What could not be asked for is missing, and the read says so.
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::AddressRangeEnd);
+    QVERIFY2(rig.device->readError().contains(QStringLiteral("30000条记录中的25600条")),
+             qPrintable(rig.device->readError()));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComReadFaults)
