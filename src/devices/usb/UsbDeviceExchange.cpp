@@ -88,6 +88,15 @@ int UsbDevice::exchange(UsbPacket::RequestKind kind, QByteArrayView request, int
         if (!clearForRequest(*stream, step))
             return -1;
     }
+    // Nothing goes out once the user has cancelled: a wait given up before its request left
+    // leaves the logger as it was, and no reply is owed.
+    if (cancel && *cancel) {
+        m_waitEnd = WaitEnd::Cancelled;
+        noteTransportStatus(
+            TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
+        fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+        return -1;
+    }
     const int written = form.changesLogger ? writeChanging(bytes, int(request.size())) : write(bytes, int(request.size()));
     if (written < 0) {
         fail(step, lastTransportStatus().message());
