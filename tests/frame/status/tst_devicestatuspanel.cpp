@@ -930,7 +930,13 @@ void TestDeviceStatusPanel::cancelWhileTheLoggerIsAwaited()
     Alerts alerts;
     QVDeviceInfoLeftViewController panel;
     panel.setDevice(live);
-    const auto letGo = qScopeGuard([&] { connected.gate->release(); });
+    // Should a check fail while the worker is held, it is let go and its end awaited before
+    // the simulated logger it talks to goes.
+    const auto letGo = qScopeGuard([&] {
+        connected.gate->release();
+        if (!QTest::qWaitFor([&] { return live->transport() != nullptr; }, TestSupport::kPatienceMs))
+            qWarning("the held worker never handed the stream back");
+    });
     format ? panel.resetLog() : panel.stopLog();
 
     QTRY_VERIFY_WITH_TIMEOUT(connected.gate->reached(), TestSupport::kPatienceMs);

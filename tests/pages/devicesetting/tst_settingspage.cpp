@@ -394,7 +394,13 @@ private slots:
         const DeviceConfig before = *logger.device->config;
         const int askedBefore = logger.asked(quint8(code));
         logger.holdAt(quint8(code), sub);
-        const auto letGo = qScopeGuard([&] { logger.gate->release(); });
+        // Should a check fail while the worker is held, it is let go and its end awaited
+        // before the simulated logger it talks to goes.
+        const auto letGo = qScopeGuard([&] {
+            logger.gate->release();
+            if (!QTest::qWaitFor([&] { return !rig.page.isSaving(); }, TestSupport::kPatienceMs))
+                qWarning("the held write never ended");
+        });
         AlertScript alerts;
         QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
         rig.page.setRefreshDelay(20);
