@@ -128,6 +128,10 @@ public:
     // lastTransportStatus() a timeout saying so; a whole wait that came to nothing names
     // the whole timeout, not its last slice.
     int readUnlessCancelled(unsigned char *buffer, int length, const std::atomic<bool> &cancel);
+    // Requests that change the logger (a settings piece or frame, the commit, the clock, the
+    // trip description, the stop) this object wrote out whole. A wait given up after one went
+    // out cannot say the logger is as it was: it may have acted on it, answered or not.
+    int changingRequestsSent() const { return m_changingRequestsSent.load(); }
     // What the last failed operation ran into: the step, the node and the reason. Operations
     // that answer false (or -1) leave it here; a successful one may leave an older text.
     const QString &lastError() const { return m_lastError; }
@@ -257,6 +261,8 @@ protected:
 
     void fail(const QString &step, const QString &reason);
     void clearError() { m_lastError.clear(); }
+    // A request that changes the logger went out whole (changingRequestsSent).
+    void noteChangingRequestSent() { ++m_changingRequestsSent; }
     // For transports that wait in slices: what the whole wait came to, in place of the
     // status of its last slice.
     void noteTransportStatus(const TransportStatus &status) { m_lastTransportStatus = status; }
@@ -294,6 +300,8 @@ private:
     void statisticsFromRecords();
 
     std::atomic<DeviceDelegate *> m_delegate{nullptr};
+    // Written on the working thread, read once its operation has returned. Not copied.
+    std::atomic<int> m_changingRequestsSent{0};
     std::unique_ptr<LoggerTransport> m_transport;
     mutable std::mutex m_exchangeMutex;
     TransportStatus m_lastTransportStatus;

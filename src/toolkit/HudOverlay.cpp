@@ -169,7 +169,7 @@ void HudOverlay::stayUntilDismissed()
     relayout();
 }
 
-void HudOverlay::setCancel(std::function<void()> cancelled)
+void HudOverlay::setCancel(std::function<void()> cancelled, const QString &cancellingText)
 {
     if (!m_cancelButton) {
         m_cancelButton = new QPushButton(localizedString(QStringLiteral("取消")), this);
@@ -178,8 +178,16 @@ void HudOverlay::setCancel(std::function<void()> cancelled)
         m_cancelButton->show();
     }
     m_cancelButton->disconnect();
-    connect(m_cancelButton, &QPushButton::clicked, this, [this, cancelled = std::move(cancelled)] {
-        hideOverlay();
+    connect(m_cancelButton, &QPushButton::clicked, this, [this, cancelled = std::move(cancelled), cancellingText] {
+        if (m_cancelling)
+            return;
+        if (cancellingText.isEmpty()) {
+            hideOverlay();
+        } else {
+            m_cancelling = true;
+            m_cancelButton->setEnabled(false);
+            setLabelText(cancellingText);
+        }
         if (cancelled)
             cancelled();
     });

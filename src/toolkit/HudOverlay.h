@@ -39,8 +39,14 @@ public:
     // Keeps it until the user clicks its box.
     void stayUntilDismissed();
     // A spinner's wait the user may end: a "取消" button in the box hides the overlay and
-    // then calls `cancelled`.
-    void setCancel(std::function<void()> cancelled);
+    // then calls `cancelled`. With `cancellingText` (translated by the caller), the overlay
+    // stays instead, showing that text over a greyed button and still holding the clicks,
+    // until its owner hides it once the work has stopped: a work that cannot stop at once
+    // (a logger finishing its exchange) has its end told, and nothing else is started
+    // on what it still holds meanwhile.
+    void setCancel(std::function<void()> cancelled, const QString &cancellingText = QString());
+    // The button was pressed (and the overlay stayed to show the cancelling text).
+    bool isCancelling() const { return m_cancelling; }
     QPushButton *cancelButton() const { return m_cancelButton; }
     bool staysUntilDismissed() const { return m_dismissHint != nullptr; }
     // The delay hideAfter set, in milliseconds; nothing before it (or when it stays).
@@ -63,4 +69,5 @@ private:
     QTimer *m_spinTimer = nullptr;
     int m_spinStep = 0;
     bool m_hidden = false;
+    bool m_cancelling = false;
 };

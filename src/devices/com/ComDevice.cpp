@@ -426,12 +426,16 @@ bool ComDevice::acknowledged(const std::optional<QByteArray> &reply, const QStri
 bool ComDevice::writeUserinfo()
 {
     const auto reply = exchange(ComFrames::userInfoWrite(oldStationByte(), config->TravelDesc), kReplyPause);
+    if (m_frameSent)
+        noteChangingRequestSent();
     return acknowledged(reply, localizedFormat(QStringLiteral("向%@写入行程描述"), {nodeText()}));
 }
 
 bool ComDevice::syncDeviceClock()
 {
     const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), QDateTime::currentDateTime()), kReplyPause);
+    if (m_frameSent)
+        noteChangingRequestSent();
     return acknowledged(reply, localizedFormat(QStringLiteral("设置%@的时钟"), {nodeText()}));
 }
 
@@ -480,12 +484,15 @@ bool ComDevice::writeSetting()
     // Each is tried once more, unless the user cancelled.
     if (!writeUserinfo() && (cancelReadData || !writeUserinfo()))
         return false;
-    m_sleeper->sleep(kReplyPause);
+    // The pauses end with a cancel too; the next exchange then sends nothing and says so.
+    m_sleeper->sleepUnlessCancelled(kReplyPause, cancelReadData);
     if (!syncDeviceClock() && (cancelReadData || !syncDeviceClock()))
         return false;
-    m_sleeper->sleep(kReplyPause);
+    m_sleeper->sleepUnlessCancelled(kReplyPause, cancelReadData);
     const QByteArray settingsFrame = ComFrames::settingsWrite(*config, isSupportAdditional());
     const auto reply = exchange(settingsFrame, kReplyPause);
+    if (m_frameSent)
+        noteChangingRequestSent();
     // An acknowledgement that did not come in time may come late: the logger may have taken
     // the write all the same, and the settings must not be said to have failed then.
     const bool lateTaken = reply && reply->isEmpty() && m_frameSent && m_outcome == ReplyOutcome::Silent
@@ -510,5 +517,7 @@ bool ComDevice::stopLogging()
     clearError();
     const quint8 station = quint8(config->station.value_or(0) & 0xFF);
     const auto reply = exchange(ComFrames::stopWrite(station), kReplyPause);
+    if (m_frameSent)
+        noteChangingRequestSent();
     return acknowledged(reply, localizedFormat(QStringLiteral("停止%@的记录"), {nodeText()}));
 }

@@ -52,8 +52,11 @@ public:
     static qint64 getGroupSizeWithTotalRecords(qint64 total, qint64 groupSize, qint64 groupIndex);
 
     // ---- writing ------------------------------------------------------------------------
+    // Both end when cancelReadData is set: no request goes out after it, and the wait for a
+    // reply ends within Sleeper::kCancelPoll, its reply noted as owed (changingRequestsSent
+    // tells whether the logger may have acted on what went out).
     bool writeSetting() override;
-    // False when the stop frame could not be written.
+    // False when the stop frame could not be written, or the user cancelled the wait.
     bool stopLogging() override;
 
     enum class FirmwareOutcome { Done, Failed, Cancelled };
@@ -64,7 +67,8 @@ public:
                      // echo still owed: it was counted off against the earlier one, and
                      // this request is not noted as owed again
         GivenUp,     // none came within the wait; the reply is owed
-        Cancelled,   // the cancel flag ended the wait; the reply is owed
+        Cancelled,   // the cancel flag ended the wait; the reply is owed when the request
+                     // went out (a flag set before it left sends nothing)
         Failed,      // the stream failed
     };
     // (ok, progress): after every chunk (true, fraction of chunks sent); at the end (true,

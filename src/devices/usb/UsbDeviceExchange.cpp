@@ -72,6 +72,19 @@ int UsbDevice::exchange(UsbPacket::RequestKind kind, QByteArrayView request, int
     }
     if (!clearForRequest(*stream, step))
         return -1;
+    // Nothing goes out once the user has cancelled: a wait given up before its request left
+    // leaves the logger as it was, and no reply is owed.
+    const auto cancelledBeforeSending = [&] {
+        if (!cancel || !*cancel)
+            return false;
+        m_waitEnd = WaitEnd::Cancelled;
+        noteTransportStatus(
+            TransportStatus::timeout(localizedFormat(QStringLiteral("等待%@的应答时已取消"), {nodeText()})));
+        fail(step, localizedString(QStringLiteral("等待应答时已取消")));
+        return true;
+    };
+    if (cancelledBeforeSending())
+        return -1;
     const auto *bytes = reinterpret_cast<const std::uint8_t *>(request.data());
     const UsbPacket::RequestEcho echo = UsbPacket::RequestEcho::of(kind, std::span(bytes, std::size_t(request.size())));
     const UsbPacket::ReplyForm &form = UsbPacket::replyFormOf(kind);
@@ -85,7 +98,7 @@ int UsbDevice::exchange(UsbPacket::RequestKind kind, QByteArrayView request, int
         && std::any_of(owed.begin(), owed.end(), [&](const LoggerTransport::OwedReply &entry) { return entry.key == echo.key(); })) {
         if (!askInTurn(*stream, cancel) && exchangeCancelled())
             return -1;
-        if (!clearForRequest(*stream, step))
+        if (!clearForRequest(*stream, step) || cancelledBeforeSending())
             return -1;
     }
     const int written = form.changesLogger ? writeChanging(bytes, int(request.size())) : write(bytes, int(request.size()));

@@ -110,7 +110,10 @@ int UsbDevice::writeChanging(const unsigned char *bytes, int length)
         for (LoggerTransport::OwedReply &entry : stream->owedReplies())
             entry.outdated = true;
     }
-    return write(bytes, length);
+    const int written = write(bytes, length);
+    if (written == length)
+        noteChangingRequestSent();
+    return written;
 }
 
 int UsbDevice::awaitReply(LoggerTransport &stream, UsbPacket::RequestKind kind, const UsbPacket::RequestEcho &echo,

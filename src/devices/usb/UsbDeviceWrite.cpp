@@ -41,12 +41,14 @@ bool UsbDevice::writeSetting()
         // to this piece.
         const int count = exchange(UsbPacket::RequestKind::SettingsPiece, QByteArrayView(request, sizeof request),
                                    SettingsFrameData, reply,
-                                   localizedFormat(QStringLiteral("在偏移量%@处写入参数"), {offset}));
+                                   localizedFormat(QStringLiteral("在偏移量%@处写入参数"), {offset}), {},
+                                   &cancelReadData);
         if (count < 0)
             return false;
         if (count == 0)
             break;
-        sleeper().sleep(SettingsFramePause);
+        if (!sleeper().sleepUnlessCancelled(SettingsFramePause, cancelReadData))
+            break; // the next exchange sends nothing and says so
     }
 
     const QByteArray commit = UsbPacket::commitSettingsFrame();
@@ -56,7 +58,7 @@ bool UsbDevice::writeSetting()
     // Many loggers leave the bus as soon as they have stored the settings, so a missing
     // answer to the commit is no failure; one that comes late is not the next request's.
     return exchange(UsbPacket::RequestKind::Commit, QByteArrayView(frame, sizeof frame), 0xFFFF, reply,
-                    localizedString(QStringLiteral("提交参数")))
+                    localizedString(QStringLiteral("提交参数")), {}, &cancelReadData)
         >= 0
         || m_waitEnd == WaitEnd::GivenUp || m_waitEnd == WaitEnd::Unconfirmed;
 }
@@ -68,7 +70,7 @@ bool UsbDevice::stopLogging()
     // The answer says nothing the program uses, and a missing one is no failure; one that
     // comes late is not the next request's.
     return exchange(UsbPacket::RequestKind::Stop, UsbPacket::stopRecordingFrame(), 0xFFFF, reply,
-                    localizedString(QStringLiteral("停止记录仪的记录")))
+                    localizedString(QStringLiteral("停止记录仪的记录")), {}, &cancelReadData)
         >= 0
         || m_waitEnd == WaitEnd::GivenUp || m_waitEnd == WaitEnd::Unconfirmed;
 }

@@ -3,10 +3,12 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
 #include "devices/usb/UsbDevice.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "toolkit/QVCustomButton.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 
@@ -26,6 +28,8 @@ DevicePtr writingCopy(Device &logger)
     // clock and the alarm-zone table that a settings write sends back).
     writer->config = std::make_shared<DeviceConfig>(*logger.config);
     writer->setReadTimeout(logger.readTimeout());
+    // A cancel left on the logger object by an earlier read is not this job's.
+    writer->cancelReadData = false;
     writer->setTransport(logger.takeTransport());
     if (auto *usb = dynamic_cast<UsbDevice *>(&logger))
         static_cast<UsbDevice &>(*writer).setSleeper(usb->sleeper());
@@ -49,21 +53,30 @@ void run(QWidget *owner, const QString &title, const DevicePtr &logger, Work wor
 {
     auto *hud = new QVProgressViewController(owner);
     hud->setTitleString(title);
-    // A stop or a settings write cannot be broken off half-way.
-    hud->cancelButton()->hide();
-    hud->presentAsModalWindow(owner);
-
     const DevicePtr writer = writingCopy(*logger);
     QPointer<QVProgressViewController> window(hud);
+    // What went out cannot be taken back; Cancel ends the wait, and the message that
+    // follows says what the logger may have done.
+    hud->setCancelHandler([writer, window] {
+        if (writer->cancelReadData.exchange(true) || !window)
+            return;
+        window->titleLabel()->setText(localizedString(QStringLiteral("正在取消")));
+        window->cancelButton()->setEnabled(false);
+    });
+    hud->presentAsModalWindow(owner);
+
     QPointer<QWidget> context(owner);
     QThread *worker = QThread::create([logger, writer, work = std::move(work), done = std::move(done), window,
                                        context]() mutable {
-        const bool ok = work(*writer);
-        const QString error = ok ? QString() : failureOf(*writer);
+        Outcome outcome;
+        outcome.ok = work(*writer);
+        outcome.error = outcome.ok ? QString() : failureOf(*writer);
+        outcome.cancelled = !outcome.ok && writer->cancelReadData;
+        outcome.changeSent = writer->changingRequestsSent() > 0;
         // qApp outlives every job; the owner may not.
         QMetaObject::invokeMethod(
             qApp,
-            [logger, writer, ok, error, done = std::move(done), window, context] {
+            [logger, writer, outcome, done = std::move(done), window, context] {
                 // Without a stream of its own (a record read had it) the copy has none to give.
                 if (std::unique_ptr<LoggerTransport> stream = writer->takeTransport())
                     logger->setTransport(std::move(stream));
@@ -72,7 +85,7 @@ void run(QWidget *owner, const QString &title, const DevicePtr &logger, Work wor
                     window->deleteLater();
                 }
                 if (context && done)
-                    done(ok, error);
+                    done(outcome);
             },
             Qt::QueuedConnection);
     });

@@ -377,9 +377,16 @@ void QVDeviceInfoLeftViewController::stopConfirmed(const DevicePtr &logger)
     QPointer<QVDeviceInfoLeftViewController> self(this);
     LoggerActionJob::run(
         this, localizedString(u"正在停止记录"_s), logger, [](Device &writer) { return writer.stopLogging(); },
-        [self, logger](bool ok, const QString &error) {
-            if (!ok) {
-                QVAlertWndController::showInfoMessage(withReason(localizedString(u"停止记录失败"_s), error));
+        [self, logger](const LoggerActionJob::Outcome &outcome) {
+            if (outcome.cancelled) {
+                // A stop that went out may have stopped the logger, answered or not.
+                QVAlertWndController::showInfoMessage(localizedString(
+                    outcome.changeSent ? u"已取消等待。停止记录的命令已经发往记录仪，记录仪可能已经停止记录；请重新读取记录仪，查看它现在的状态。"_s
+                                       : u"已取消。停止记录的命令没有发往记录仪，记录仪没有改变。"_s));
+                return;
+            }
+            if (!outcome.ok) {
+                QVAlertWndController::showInfoMessage(withReason(localizedString(u"停止记录失败"_s), outcome.error));
                 return;
             }
             Constants::addLog(AuditOperation::ConfigureDevice, AuditCategory::Device,
@@ -430,14 +437,25 @@ void QVDeviceInfoLeftViewController::formatConfirmed(const DevicePtr &logger)
             }
             return writer.writeSetting();
         },
-        [self, logger, stopFailed](bool ok, const QString &error) {
+        [self, logger, stopFailed](const LoggerActionJob::Outcome &outcome) {
             if (self)
-                self->formatDone(logger, ok, *stopFailed, error);
+                self->formatDone(logger, outcome, *stopFailed);
         });
 }
 
-void QVDeviceInfoLeftViewController::formatDone(const DevicePtr &logger, bool ok, bool stopFailed, const QString &error)
+void QVDeviceInfoLeftViewController::formatDone(const DevicePtr &logger, const LoggerActionJob::Outcome &outcome,
+                                                bool stopFailed)
 {
+    const bool ok = outcome.ok;
+    const QString &error = outcome.error;
+    if (outcome.cancelled) {
+        // The stop or the settings may have gone out: the logger may have stopped, or been
+        // cleared, answered or not.
+        QVAlertWndController::showInfoMessage(localizedString(
+            outcome.changeSent ? u"已取消等待。快速格式化的命令已经发往记录仪，记录仪可能已经停止记录或清空了记录；请重新读取记录仪，查看它现在的状态。"_s
+                               : u"已取消。快速格式化的命令没有发往记录仪，记录仪没有改变。"_s));
+        return;
+    }
     if (stopFailed) {
         QVAlertWndController::showInfoMessage(localizedString(u"停止记录仪失败,请手动停止！"_s));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/status/LoggerActionJob.h"
 #include "toolkit/QVBaseViewController.h"
 
 #include <QHash>
@@ -96,7 +97,7 @@ private:
     void showCalibrationButton();
     void stopConfirmed(const DevicePtr &logger);
     void formatConfirmed(const DevicePtr &logger);
-    void formatDone(const DevicePtr &logger, bool ok, bool stopFailed, const QString &error);
+    void formatDone(const DevicePtr &logger, const LoggerActionJob::Outcome &outcome, bool stopFailed);
 
     QWidget *m_content = nullptr;
     QLabel *m_deviceImage = nullptr;

@@ -381,20 +381,41 @@ void QVDeviceSettingViewController::didSaveConfig()
     m_saving = true;
     m_busy = OrvHud::showLoading(localizedString(u"正在设置参数..."_s), window());
     QPointer<QVDeviceSettingViewController> page(this);
-    SettingsWriter::start(logger, settings, this, [page, logger, settings](const SettingsWriter::Outcome &outcome) {
-        if (page)
-            page->writeFinished(logger, settings, outcome.ok, outcome.ok ? outcome.notice : outcome.error);
-    });
+    const SettingsWriter::Cancel cancel =
+        SettingsWriter::start(logger, settings, this, [page, logger, settings](const SettingsWriter::Outcome &outcome) {
+            if (page)
+                page->writeFinished(logger, settings, outcome);
+        });
+    // The overlay stays, saying it is cancelling, until the write has stopped and handed
+    // the logger's stream back: what happened is told then, and nothing else reaches the
+    // logger meanwhile.
+    if (m_busy)
+        m_busy->setCancel(cancel, localizedString(u"正在取消"_s));
 }
 
-void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const DeviceConfig &written, bool ok,
-                                                  const QString &message)
+void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const DeviceConfig &written,
+                                                  const SettingsWriter::Outcome &outcome)
 {
     if (m_busy) {
         m_busy->hideOverlay();
         m_busy = nullptr;
     }
     m_saving = false;
+    const bool ok = outcome.ok;
+    const QString message = ok ? outcome.notice : outcome.error;
+    if (outcome.cancelled) {
+        // What went out cannot be taken back: the logger may hold some or all of it, so the
+        // page neither says the settings failed and the logger is as it was, nor that they
+        // were set. Its settings are what a new read shows.
+        qCWarning(lcSettingsPage).noquote() << "settings write cancelled by the user;"
+                                            << (outcome.changeSent ? "settings had gone out" : "nothing had gone out")
+                                            << message;
+        QVAlertWndController::showInfoMessage(localizedString(
+            outcome.changeSent ? u"已取消等待。参数已经发往记录仪，记录仪可能已经接受了其中部分或全部参数；请重新读取记录仪，查看它现在的参数。"_s
+                               : u"已取消。没有参数发往记录仪，记录仪的参数没有改变。"_s));
+        emit saveFinished(false);
+        return;
+    }
     if (!ok) {
         qCWarning(lcSettingsPage).noquote() << "the logger did not take the settings:" << message;
         QVAlertWndController::showInfoMessage(withReason(localizedString(u"参数设置失败"_s), message));

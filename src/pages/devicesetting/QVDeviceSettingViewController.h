@@ -4,6 +4,7 @@
 #include "pages/devicesetting/forms/QVDeviceSettingForm.h"
 #include "pages/devicesetting/presets/PresetModels.h"
 #include "pages/devicesetting/presets/picker/PresetConfirmation.h"
+#include "pages/devicesetting/save/SettingsWriter.h"
 
 #include <functional>
 
@@ -64,6 +65,8 @@ public:
     // Generates, prepares the daylight-saving shift and writes on a worker.
     void didSaveConfig();
     bool isSaving() const { return m_saving; }
+    // The overlay over the window while a write runs, with its Cancel; null otherwise.
+    HudOverlay *busyOverlay() const { return m_busy; }
 
     void exportTemplate();
     void importTemplate();
@@ -110,8 +113,9 @@ protected:
 private:
     void addActions();
     void placeImageView();
-    // `message`: why the write failed, or what the user must know of one that succeeded.
-    void writeFinished(const DevicePtr &device, const DeviceConfig &written, bool ok, const QString &message);
+    // Tells how the write ended: done (with what the user must know of it), failed (and why),
+    // or cancelled (and whether the logger may have taken the settings).
+    void writeFinished(const DevicePtr &device, const DeviceConfig &written, const SettingsWriter::Outcome &outcome);
     QString chooseSavePath(const QString &proposedName);
     QString chooseOpenPath();
 

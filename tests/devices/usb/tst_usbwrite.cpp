@@ -1,4 +1,5 @@
 #include "devices/DeviceConfig.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "support/RecordingSleeper.h"
 #include "support/SuiteMain.h"
 #include "support/simulator/SimulatedUsbLogger.h"
@@ -28,6 +29,8 @@ private slots:
     void settingsArriveAsEncoded();
     void stop_data();
     void stop();
+    void cancelledWrites_data();
+    void cancelledWrites();
     void firmware_data();
     void firmware();
     void firmwareFramesAndPace_data();
@@ -184,6 +187,52 @@ void TestUsbWrite::stop()
     } else {
         QVERIFY(rig.device().lastError().contains(SimulatedUsbLogger::NodePath));
     }
+}
+
+void TestUsbWrite::cancelledWrites_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<int>("cancelAfterPauses"); // -1 never, 0 before the operation
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("changing"); // requests that change the logger, gone out
+    QTest::newRow("whole write") << false << -1 << true << 9 << 10;
+    QTest::newRow("write cancelled before it began") << false << 0 << false << 0 << 0;
+    QTest::newRow("write cancelled after the third piece") << false << 3 << false << 3 << 3;
+    QTest::newRow("write cancelled after the last piece") << false << 9 << false << 9 << 9;
+    QTest::newRow("whole stop") << true << -1 << true << 0 << 1;
+    QTest::newRow("stop cancelled before it began") << true << 0 << false << 0 << 0;
+}
+
+// The user's cancel ends a settings write or a stop: nothing goes out after it (no further
+// piece, no commit), and the operation fails rather than passing for done; what went out
+// before it is counted, for the message that the logger may have acted on it.
+void TestUsbWrite::cancelledWrites()
+{
+    QFETCH(bool, stop);
+    QFETCH(int, cancelAfterPauses);
+    QFETCH(bool, result);
+    QFETCH(int, pieces);
+    QFETCH(int, changing);
+    SimulatedUsbLogger rig(QStringLiteral("MirEX8TH"), SimulatedUsbLogger::imageFor(QStringLiteral("MirEX8TH"), 10));
+    QVERIFY(rig.open());
+    UsbDevice &device = rig.device();
+    int pauses = 0;
+    rig.sleeper().setOnPause([&](std::chrono::microseconds) {
+        if (++pauses == cancelAfterPauses)
+            device.cancelReadData = true;
+    });
+    if (cancelAfterPauses == 0)
+        device.cancelReadData = true;
+
+    QCOMPARE(stop ? device.stopLogging() : device.writeSetting(), result);
+    QCOMPARE(rig.logger().framesOf(0x04), pieces);
+    QCOMPARE(rig.logger().commits(), !stop && result ? 1 : 0);
+    QCOMPARE(rig.logger().stopped(), stop && result);
+    QCOMPARE(device.changingRequestsSent(), changing);
+    if (!result)
+        QVERIFY2(device.lastError().contains(localizedString(QStringLiteral("等待应答时已取消"))),
+                 qPrintable(device.lastError()));
 }
 
 void TestUsbWrite::firmware_data()

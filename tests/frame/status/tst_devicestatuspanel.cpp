@@ -11,6 +11,7 @@
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/store/LocalStore.h"
 #include "frame/services/ConnectedLogger.h"
+#include "frame/progress/QVProgressViewController.h"
 #include "frame/status/DeviceStatusRows.h"
 #include "frame/status/StatusRowView.h"
 #include "support/StoreTestProfile.h"
@@ -18,7 +19,9 @@
 #include "support/DesktopFont.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/WorkerGate.h"
 #include "support/serial/SerialTestRig.h"
+#include "support/serial/VirtualSerialRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 #include "toolkit/PZColorManager.h"
 #include "toolkit/QVAlertWndController.h"
@@ -26,6 +29,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTest>
 #include <QVBoxLayout>
@@ -247,6 +251,82 @@ struct ConnectedSimulator
     DevicePtr device() const { return sim.devicePointer(); }
 };
 
+
+// A logger for the waits a user may cancel: a KQ11 on the simulated HID bus (straight, or
+// behind the program's own HID transport) or a KQ4 on the virtual serial line, opened and
+// read, standing as the connected logger. holdAt() keeps the worker at one frame of the
+// logger's until the test has pressed Cancel, and has the logger answer that frame late.
+struct CancellableLogger
+{
+    std::unique_ptr<SimulatedUsbLogger> usb;
+    std::unique_ptr<VirtualSerialRig> serial;
+    DevicePtr live;
+    std::shared_ptr<WorkerGate> gate = WorkerGate::make();
+
+    explicit CancellableLogger(const QString &transport)
+    {
+        if (transport == u"serial") {
+            serial = std::make_unique<VirtualSerialRig>(u"KQ4"_s);
+            if (!serial->connectAndIdentify() || !serial->device->readData())
+                qFatal("the serial logger was not read");
+            live = serial->device;
+        } else {
+            usb = std::make_unique<SimulatedUsbLogger>(u"KQ11"_s, SimulatedUsbLogger::imageFor(u"KQ11"_s, 40));
+            if (!(transport == u"hidTransport" ? usb->openThroughHidTransport() : usb->open()))
+                qFatal("the simulated logger did not open");
+            if (!usb->device().readData())
+                qFatal("the simulated logger was not read");
+            live = usb->devicePointer();
+        }
+        live->isConnecting = true;
+        live->identifier = u"sim-1"_s;
+        DevicePtr connected = live;
+        ConnectedLogger::setSource([connected] { return connected; });
+    }
+    ~CancellableLogger()
+    {
+        gate->release();
+        ConnectedLogger::setSource({});
+    }
+
+    // The next frame of `code` (of the HID control `sub`, when not negative) holds the worker,
+    // and its reply comes 1.5 s after it (no time passes while the worker is held, so that
+    // is after the Cancel, while the next request is awaited).
+    void holdAt(quint8 code, int sub = -1)
+    {
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        std::shared_ptr<WorkerGate> held = gate;
+        if (usb) {
+            HidLoggerSimulator &logger = usb->logger();
+            logger.delayReplyOf(code, logger.framesOf(code), std::chrono::milliseconds(1500));
+            logger.setFrameObserver([armed, held, code, sub](const QByteArray &frame) {
+                if (quint8(frame[4]) == code && (sub < 0 || quint8(frame[5]) == sub) && armed->exchange(false))
+                    held->hold();
+            });
+            return;
+        }
+        auto planned = serial->line->fate;
+        serial->line->fate = [armed, held, code, planned](const QByteArray &frame, const QByteArray &reply) {
+            ReplyFate fate = planned ? planned(frame, reply) : ReplyFate{};
+            if (frame.size() > 2 && quint8(frame[2]) == code && armed->exchange(false)) {
+                held->hold();
+                fate.late = std::chrono::milliseconds(1500);
+            }
+            return fate;
+        };
+    }
+    // Frames of `code` the logger took.
+    int asked(quint8 code, int sub = -1) const
+    {
+        if (usb)
+            return usb->logger().framesOf(code, sub);
+        int n = 0;
+        for (const VirtualSerialLine::Answer &answer : serial->line->answers())
+            n += answer.frame.size() > 2 && quint8(answer.frame[2]) == code;
+        return n;
+    }
+    bool stopped() const { return usb ? usb->logger().stopped() : serial->simulator.isStopped(); }
+};
 } // namespace
 
 class TestDeviceStatusPanel : public QObject
@@ -290,6 +370,8 @@ private slots:
     void quickFormatStopsARecordingSerialLoggerFirst_data();
     void quickFormatStopsARecordingSerialLoggerFirst();
     void shadowData();
+    void cancelWhileTheLoggerIsAwaited_data();
+    void cancelWhileTheLoggerIsAwaited();
 };
 
 void TestDeviceStatusPanel::rows_data()
@@ -808,6 +890,101 @@ void TestDeviceStatusPanel::shadowData()
     d->config->StorageMode = 19;
     panel.setDevice(d);
     QCOMPARE(panel.shadowButton()->customState(), QVCustomButton::kInactive);
+}
+
+void TestDeviceStatusPanel::cancelWhileTheLoggerIsAwaited_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<bool>("format");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("sub");
+    const QString stopSent = u"已取消等待。停止记录的命令已经发往记录仪，记录仪可能已经停止记录；请重新读取记录仪，查看它现在的状态。"_s;
+    QTest::newRow("hid: the stop's reply") << u"hid"_s << false << 0xC0 << 0x03;
+    QTest::newRow("hid transport: the stop's reply") << u"hidTransport"_s << false << 0xC0 << 0x03;
+    QTest::newRow("hid transport: a format's settings piece") << u"hidTransport"_s << true << 0x04 << -1;
+    QTest::newRow("hid: a format's commit") << u"hid"_s << true << 0xC0 << 0x02;
+    QTest::newRow("serial: the stop's acknowledgement") << u"serial"_s << false << 0x08 << -1;
+    QTest::newRow("serial: a format's settings acknowledgement") << u"serial"_s << true << 0x05 << -1;
+}
+
+// The stop and the quick format wait for the logger in a window with a Cancel. Pressed
+// while the logger's reply is awaited, it ends the wait without that reply; the message
+// says the command went out and what the logger may have done, never that it failed and
+// nothing changed, nor that it was done. The reply that comes afterwards is no answer to
+// the next request: the logger is read again, and the same action then goes through.
+void TestDeviceStatusPanel::cancelWhileTheLoggerIsAwaited()
+{
+    QFETCH(QString, transport);
+    QFETCH(bool, format);
+    QFETCH(int, code);
+    QFETCH(int, sub);
+
+    AuditProfile audit;
+    CancellableLogger connected(transport);
+    const DevicePtr live = connected.live;
+    const bool serial = transport == u"serial";
+    if (!format)
+        live->config->DeviceStatus = serial ? 1 : 7;
+    const DeviceConfig before = *live->config;
+    connected.holdAt(quint8(code), sub);
+    Alerts alerts;
+    QVDeviceInfoLeftViewController panel;
+    panel.setDevice(live);
+    // Should a check fail while the worker is held, it is let go and its end awaited before
+    // the simulated logger it talks to goes.
+    const auto letGo = qScopeGuard([&] {
+        connected.gate->release();
+        if (!QTest::qWaitFor([&] { return live->transport() != nullptr; }, TestSupport::kPatienceMs))
+            qWarning("the held worker never handed the stream back");
+    });
+    format ? panel.resetLog() : panel.stopLog();
+
+    QTRY_VERIFY_WITH_TIMEOUT(connected.gate->reached(), TestSupport::kPatienceMs);
+    auto *window = panel.findChild<QVProgressViewController *>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(window->cancelButton()->isVisible());
+    QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+    // The window stays, saying so, until the worker has handed the logger's stream back.
+    QCOMPARE(window->titleLabel()->text(), localizedString(u"正在取消"_s));
+    QVERIFY(!window->cancelButton()->isEnabled());
+    QVERIFY(!live->transport());
+    connected.gate->release();
+
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
+    QCOMPARE(alerts.texts.at(1),
+             localizedString(format ? u"已取消等待。快速格式化的命令已经发往记录仪，记录仪可能已经停止记录或清空了记录；请重新读取记录仪，查看它现在的状态。"_s
+                                    : u"已取消等待。停止记录的命令已经发往记录仪，记录仪可能已经停止记录；请重新读取记录仪，查看它现在的状态。"_s));
+    QVERIFY(live->transport());
+    // Nothing is said to have been done: no entry in the audit trail, the settings shown
+    // are the ones read.
+    QVERIFY(AuditProfile::entries().isEmpty());
+    QCOMPARE(*live->config, before);
+    QCOMPARE(connected.asked(quint8(code), sub), 1);
+
+    // Read again, as the message says: the late reply is counted off, not taken.
+    QVERIFY2(live->readSetting(), qPrintable(live->lastError()));
+    QVERIFY2(live->readStatistics(), qPrintable(live->lastError()));
+    if (format) {
+        // The logger acted on what reached it, whatever became of the wait.
+        if (connected.usb) {
+            const bool committed = code == 0xC0;
+            QCOMPARE(connected.usb->logger().commits(), committed ? 1 : 0);
+            QCOMPARE(live->statistics->RecordCount.value_or(-1) == 0, committed);
+        }
+    } else {
+        QVERIFY(connected.stopped());
+    }
+
+    // The same action again goes through on its own reply.
+    live->RecordList.clear();
+    if (!format)
+        live->config->DeviceStatus = serial ? 1 : 7;
+    alerts.texts.clear();
+    format ? panel.resetLog() : panel.stopLog();
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
+    QCOMPARE(alerts.texts.at(1), localizedString(format ? u"快速格式化成功"_s : u"停止记录成功"_s));
+    QCOMPARE(AuditProfile::entries().size(), 1);
 }
 
 CORVANE_TEST_MAIN(TestDeviceStatusPanel)

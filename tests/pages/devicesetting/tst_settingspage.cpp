@@ -18,8 +18,13 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/WorkerGate.h"
+#include "support/serial/VirtualSerialRig.h"
 #include "support/simulator/SimulatedUsbLogger.h"
+#include "toolkit/HudOverlay.h"
 
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -68,6 +73,68 @@ struct ConnectedUsbLogger
     {
         return DeviceConfig::initWithBuf(rig.logger().image().settings, device->hasHumidity(),
                                          device->descriptor());
+    }
+};
+
+
+// A logger whose write the test holds at one frame until it has pressed Cancel: a MirEX8TH
+// on the simulated HID bus (straight, or behind the program's HID transport), or a serial
+// logger on the virtual line. The frame held is answered 1.5 s late (no time passes while
+// the worker is held: after the Cancel, while the next request is awaited).
+struct HeldWrite
+{
+    std::unique_ptr<ConnectedUsbLogger> usb;
+    std::unique_ptr<VirtualSerialRig> serial;
+    DevicePtr device;
+    std::shared_ptr<WorkerGate> gate = WorkerGate::make();
+
+    HeldWrite(const QString &transport, const QString &serialClass)
+    {
+        if (transport == u"serial") {
+            serial = std::make_unique<VirtualSerialRig>(serialClass);
+            if (serial->connectAndIdentify())
+                device = serial->device;
+        } else {
+            usb = std::make_unique<ConnectedUsbLogger>(transport == u"hidTransport");
+            device = usb->device;
+        }
+        if (device)
+            device->isConnecting = true;
+    }
+    ~HeldWrite() { gate->release(); }
+
+    void holdAt(quint8 code, int sub)
+    {
+        auto armed = std::make_shared<std::atomic<bool>>(true);
+        std::shared_ptr<WorkerGate> held = gate;
+        if (usb) {
+            HidLoggerSimulator &logger = usb->rig.logger();
+            logger.delayReplyOf(code, logger.framesOf(code), std::chrono::milliseconds(1500));
+            logger.setFrameObserver([armed, held, code, sub](const QByteArray &frame) {
+                if (quint8(frame[4]) == code && (sub < 0 || quint8(frame[5]) == sub) && armed->exchange(false))
+                    held->hold();
+            });
+            return;
+        }
+        auto planned = serial->line->fate;
+        serial->line->fate = [armed, held, code, planned](const QByteArray &frame, const QByteArray &reply) {
+            ReplyFate fate = planned ? planned(frame, reply) : ReplyFate{};
+            if (frame.size() > 2 && quint8(frame[2]) == code && armed->exchange(false)) {
+                held->hold();
+                fate.late = std::chrono::milliseconds(1500);
+            }
+            return fate;
+        };
+    }
+    // Frames of `code` (serial) or of the HID command `code` the logger took.
+    int asked(quint8 code) const
+    {
+        if (usb)
+            return usb->rig.logger().framesOf(code);
+        int n = 0;
+        for (const VirtualSerialLine::Answer &answer : serial->line->answers())
+            n += answer.frame.size() > 2 && quint8(answer.frame[2]) == code;
+        return n;
     }
 };
 
@@ -283,6 +350,117 @@ private slots:
         }
         // The stream is the logger object's again.
         QVERIFY(usb.device->transport());
+    }
+
+
+    void cancelWhileTheLoggerIsAwaited_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("serialClass");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("sub");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("hid: a settings piece") << u"hid"_s << QString() << 0x04 << -1 << true;
+        QTest::newRow("hid transport: the commit") << u"hidTransport"_s << QString() << 0xC0 << 0x02 << true;
+        QTest::newRow("serial: the settings acknowledgement") << u"serial"_s << u"KQ4"_s << 0x05 << -1 << true;
+        QTest::newRow("serial: the additional settings read first")
+            << u"serial"_s << u"KQ61"_s << 0x0C << -1 << false;
+    }
+
+    // The settings wait has a Cancel. Pressed while the logger's reply is awaited, it ends the
+    // wait; the overlay stays until the worker has handed the stream back, and the message
+    // says either that nothing went out and the logger is unchanged, or that the settings went
+    // out and the logger may have taken them: never that they failed and nothing changed, nor
+    // that they were set. The reply that comes afterwards answers no later request.
+    void cancelWhileTheLoggerIsAwaited()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, serialClass);
+        QFETCH(int, code);
+        QFETCH(int, sub);
+        QFETCH(bool, sent);
+        StoreTestProfile profile;
+        HeldWrite logger(transport, serialClass);
+        QVERIFY(logger.device);
+        const bool serial = transport == u"serial";
+        // The additional settings did not come with the settings: the write reads them first.
+        if (!sent)
+            logger.device->transport()->serialNotes().additionalSettings.reset();
+        SettingsPageRig rig;
+        rig.page.setDevice(logger.device);
+        rig.page.show();
+        ScriptedForm *basic = serial ? rig.serialBasic : rig.usbBasic;
+        basic->generate = [](DeviceConfig &c) { c.TravelDesc = u"Frozen peas to Lyon"_s; };
+        const DeviceConfig before = *logger.device->config;
+        const int askedBefore = logger.asked(quint8(code));
+        logger.holdAt(quint8(code), sub);
+        // Should a check fail while the worker is held, it is let go and its end awaited
+        // before the simulated logger it talks to goes.
+        const auto letGo = qScopeGuard([&] {
+            logger.gate->release();
+            if (!QTest::qWaitFor([&] { return !rig.page.isSaving(); }, TestSupport::kPatienceMs))
+                qWarning("the held write never ended");
+        });
+        AlertScript alerts;
+        QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        rig.page.setRefreshDelay(20);
+        rig.page.saveConfig();
+
+        QTRY_VERIFY_WITH_TIMEOUT(logger.gate->reached(), TestSupport::kPatienceMs);
+        HudOverlay *busy = rig.page.busyOverlay();
+        QVERIFY(busy);
+        QVERIFY(busy->cancelButton());
+        QVERIFY(busy->cancelButton()->isVisible());
+        QTest::mouseClick(busy->cancelButton(), Qt::LeftButton);
+        QCOMPARE(busy->labelText(), localizedString(u"正在取消"_s));
+        QVERIFY(!busy->cancelButton()->isEnabled());
+        QVERIFY(rig.page.isSaving());
+        logger.gate->release();
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(alerts.shown.last(),
+                 sent ? u"已取消等待。参数已经发往记录仪，记录仪可能已经接受了其中部分或全部参数；请重新读取记录仪，查看它现在的参数。"_s
+                      : u"已取消。没有参数发往记录仪，记录仪的参数没有改变。"_s);
+        QVERIFY(!rig.page.busyOverlay());
+        QVERIFY(logger.device->transport());
+        // The logger object is not said to hold what the logger may not.
+        QCOMPARE(*logger.device->config, before);
+        QCOMPARE(logger.asked(quint8(code)), askedBefore + 1);
+        if (!sent)
+            QCOMPARE(logger.asked(0x09) + logger.asked(0x07) + logger.asked(0x05), 0);
+        if (logger.usb)
+            QCOMPARE(logger.usb->rig.logger().commits(), code == 0xC0 ? 1 : 0);
+
+        if (code == 0x04) {
+            // The same piece asked again and never answered: the late reply to the first is
+            // no answer to it, so the write fails rather than passing for taken.
+            logger.usb->rig.logger().injectFault(Fault::NoAnswer, 0x04, logger.asked(0x04));
+            rig.page.saveConfig();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kPatienceMs);
+            QCOMPARE(finished.last().first().toBool(), false);
+            QVERIFY2(alerts.shown.last().startsWith(u"参数设置失败"_s), qPrintable(alerts.shown.last()));
+            QCOMPARE(logger.usb->rig.logger().commits(), 0);
+        } else if (serial && sent) {
+            // Whether the logger took the settings is unknown: nothing is written over them
+            // until they are read again.
+            rig.page.saveConfig();
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kPatienceMs);
+            QVERIFY2(alerts.shown.last().contains(u"请重新读取记录仪后再写入"_s), qPrintable(alerts.shown.last()));
+        }
+        // Read again, as the message says: the late reply is counted off, and the logger
+        // shows what it holds.
+        QVERIFY2(logger.device->readSetting(), qPrintable(logger.device->lastError()));
+        if (sent)
+            QCOMPARE(logger.device->config->TravelDesc, code == 0x04 ? before.TravelDesc : u"Frozen peas to Lyon"_s);
+        else
+            QCOMPARE(logger.device->config->TravelDesc, before.TravelDesc);
+        // And the write then goes through on its own replies.
+        rig.page.saveConfig();
+        QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 2 && finished.last().first().toBool(), TestSupport::kPatienceMs);
+        QVERIFY2(alerts.shown.last().startsWith(u"参数设置成功"_s), qPrintable(alerts.shown.last()));
+        QVERIFY(logger.device->readSetting());
+        QCOMPARE(logger.device->config->TravelDesc, u"Frozen peas to Lyon"_s);
     }
 
     // The logger's refusal and the system's reason read in the window's language.

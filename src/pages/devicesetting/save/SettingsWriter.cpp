@@ -24,6 +24,8 @@ DevicePtr writingCopy(Device &device, const DeviceConfig &settings)
     device.RecordList = std::move(records);
     device.TagRecordList = std::move(tags);
     writer->config = std::make_shared<DeviceConfig>(settings);
+    // A cancel left on the logger object by an earlier read is not this write's.
+    writer->cancelReadData = false;
     writer->setTransport(device.takeTransport());
     if (auto *usb = dynamic_cast<UsbDevice *>(&device))
         static_cast<UsbDevice &>(*writer).setSleeper(usb->sleeper());
@@ -34,13 +36,16 @@ DevicePtr writingCopy(Device &device, const DeviceConfig &settings)
 
 } // namespace
 
-void SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings, QObject *context, Finished finished)
+SettingsWriter::Cancel SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings, QObject *context,
+                                             Finished finished)
 {
     DevicePtr writer = writingCopy(*device, settings);
     QPointer<QObject> receiver(context);
     QThread *worker = QThread::create([device, writer, receiver, finished = std::move(finished)]() mutable {
         Outcome outcome;
         outcome.ok = writer->writeSetting();
+        outcome.cancelled = !outcome.ok && writer->cancelReadData;
+        outcome.changeSent = writer->changingRequestsSent() > 0;
         if (const auto *serial = dynamic_cast<const ComDevice *>(writer.get()); serial && outcome.ok)
             outcome.notice = serial->settingsNotice();
         if (!outcome.ok) {
@@ -59,7 +64,9 @@ void SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings
                 if (outcome.ok)
                     *device->config = *writer->config;
                 qCDebug(lcSettingsWrite).noquote()
-                    << "settings write" << (outcome.ok ? "accepted" : "failed:") << outcome.error;
+                    << "settings write"
+                    << (outcome.ok ? "accepted" : outcome.cancelled ? "cancelled:" : "failed:") << outcome.error
+                    << (outcome.ok ? "" : outcome.changeSent ? "(something went out)" : "(nothing went out)");
                 if (receiver && finished)
                     finished(outcome);
             },
@@ -68,4 +75,5 @@ void SettingsWriter::start(const DevicePtr &device, const DeviceConfig &settings
     worker->setObjectName(QStringLiteral("settings write"));
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
+    return [writer] { writer->cancelReadData = true; };
 }
