@@ -119,7 +119,23 @@ void FileDownload::start()
 
 void FileDownload::sendRequest()
 {
-    QNetworkRequest request(m_url);
+    // It waits for a connection of its own rather than in Qt's queue, where its time-out would
+    // run before it was sent.
+    m_waitingForConnection = true;
+    m_resend.waitsForConnection(m_url);
+    whenCloudConnectionFree(
+        m_url, this,
+        [this] {
+            if (!std::exchange(m_waitingForConnection, false))
+                return;
+            issueRequest();
+        },
+        CloudConnectionUse::Single);
+}
+
+void FileDownload::issueRequest()
+{
+    QNetworkRequest request = cloudRequest(m_url);
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
@@ -136,8 +152,9 @@ void FileDownload::sendRequest()
 
 void FileDownload::cancel()
 {
-    if (m_pausedBeforeResend && !m_result) {
+    if ((m_pausedBeforeResend || m_waitingForConnection) && !m_result) {
         m_pausedBeforeResend = false;
+        m_waitingForConnection = false;
         m_cancelled = true;
         finish({QString(), CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
                                             localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)})),
@@ -218,12 +235,12 @@ void FileDownload::onFinished()
                          << (EarlyCloseResend::wasSent(*m_reply) ? "" : "(never sent)")
                          << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         m_reply->deleteLater();
+        m_reply = nullptr;
         const int pause = m_resend.pauseMs();
         if (pause == 0) {
             sendRequest();
             return;
         }
-        m_reply = nullptr;
         m_pausedBeforeResend = true;
         afterCloudPause(pause, this, [this] {
             if (!m_pausedBeforeResend)

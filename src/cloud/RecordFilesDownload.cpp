@@ -150,7 +150,7 @@ void RecordFilesDownload::requestFile(qsizetype index)
 void RecordFilesDownload::sendRequest(qsizetype index)
 {
     Transfer &transfer = *m_transfers.at(index);
-    QNetworkRequest request(QUrl(m_files.at(index).fileUrl));
+    QNetworkRequest request = cloudRequest(QUrl(m_files.at(index).fileUrl));
     request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
