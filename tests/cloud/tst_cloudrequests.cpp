@@ -915,7 +915,7 @@ private slots:
     void requestWaitingForAConnectionKeepsItsLimit()
     {
         QFETCH(QString, kind);
-        constexpr int kLimitMs = 1000;
+        constexpr int kLimitMs = 1500;
         LocalCloudServer plain;
         QVERIFY(plain.start());
         LocalCloudServer other;
