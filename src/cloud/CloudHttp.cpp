@@ -447,13 +447,20 @@ void HttpCancel::cancel()
     m_cancelled = true;
     if (m_running && m_running->isRunning())
         m_running->abort();
-    if (std::function<void()> end = std::exchange(m_whileUnsent, {}))
-        end();
+    // Each ends its request, which may start another: taken one at a time.
+    while (!m_waits.isEmpty())
+        m_waits.take(m_waits.firstKey())();
 }
 
-void HttpCancel::whileUnsent(std::function<void()> end)
+quint64 HttpCancel::whileUnsent(std::function<void()> end)
 {
-    m_whileUnsent = std::move(end);
+    m_waits.insert(++m_lastWait, std::move(end));
+    return m_lastWait;
+}
+
+void HttpCancel::sent(quint64 id)
+{
+    m_waits.remove(id);
 }
 
 void HttpCancel::attach(QNetworkReply *reply)
@@ -647,12 +654,18 @@ void startExchange(const HttpRequestSpec &spec, Done done, QDeadlineTimer deadli
 // The request's `done` while it waits unsent (for a connection, or in a pause before it goes
 // out again): whichever comes first takes it, the wait's end or the user's cancel, which so
 // ends the request at once.
-std::shared_ptr<Done> holdUnsent(const HttpRequestSpec &spec, Done done)
+struct Unsent
 {
-    auto held = std::make_shared<Done>(std::move(done));
+    Done done;
+    quint64 wait = 0; // its HttpCancel's
+};
+
+std::shared_ptr<Unsent> holdUnsent(const HttpRequestSpec &spec, Done done)
+{
+    auto held = std::make_shared<Unsent>(Unsent{std::move(done)});
     if (spec.cancel) {
-        spec.cancel->whileUnsent([held, url = spec.url] {
-            if (Done end = std::exchange(*held, {})) {
+        held->wait = spec.cancel->whileUnsent([held, url = spec.url] {
+            if (Done end = std::exchange(held->done, {})) {
                 qCDebug(lcCloud) << "request cancelled unsent:" << url.toDisplayString(kShownUrlParts);
                 end({std::nullopt, cancelledError(url)});
             }
@@ -662,11 +675,11 @@ std::shared_ptr<Done> holdUnsent(const HttpRequestSpec &spec, Done done)
 }
 
 // The request's `done` as its wait ends; nothing when a cancel ended the request meanwhile.
-Done takeUnsent(const HttpRequestSpec &spec, const std::shared_ptr<Done> &held)
+Done takeUnsent(const HttpRequestSpec &spec, const std::shared_ptr<Unsent> &held)
 {
-    Done done = std::exchange(*held, {});
-    if (done && spec.cancel)
-        spec.cancel->whileUnsent({});
+    Done done = std::exchange(held->done, {});
+    if (spec.cancel)
+        spec.cancel->sent(held->wait);
     return done;
 }
 
@@ -696,7 +709,7 @@ void sendExchange(const HttpRequestSpec &spec, Done done, qint64 budgetMs, int r
         return;
     }
     resend.waitsForConnection(spec.url);
-    const std::shared_ptr<Done> held = holdUnsent(spec, std::move(done));
+    const std::shared_ptr<Unsent> held = holdUnsent(spec, std::move(done));
     whenCloudConnectionFree(
         spec.url, cloudNetworkAccessManager(),
         [spec, held, budgetMs, redirectsLeft, resend]() mutable {
@@ -825,7 +838,7 @@ void startExchange(const HttpRequestSpec &spec, Done done, QDeadlineTimer deadli
                 sendExchange(spec, std::move(done), deadline.remainingTime(), redirectsLeft, resend);
                 return;
             }
-            const std::shared_ptr<Done> held = holdUnsent(spec, std::move(done));
+            const std::shared_ptr<Unsent> held = holdUnsent(spec, std::move(done));
             afterCloudPause(pause, cloudNetworkAccessManager(), [spec, held, deadline, redirectsLeft, resend]() mutable {
                 // A cancel during the pause ended the request then.
                 Done done = takeUnsent(spec, held);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QMap>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPair>
@@ -45,14 +46,16 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // The exchange running for the request (sendHttp's own use).
     void attach(QNetworkReply *reply);
-    // What ends the request at once while it waits unsent, or nothing once it no longer waits
-    // (sendHttp's own use). Called at most once, by cancel().
-    void whileUnsent(std::function<void()> end);
+    // What ends the request at once while it waits unsent, called by cancel() unless
+    // sent(id) came first (sendHttp's own use); the id to give sent().
+    quint64 whileUnsent(std::function<void()> end);
+    void sent(quint64 id);
 
 private:
     bool m_cancelled = false;
     QPointer<QNetworkReply> m_running;
-    std::function<void()> m_whileUnsent;
+    quint64 m_lastWait = 0;
+    QMap<quint64, std::function<void()>> m_waits;
 };
 
 struct HttpRequestSpec
