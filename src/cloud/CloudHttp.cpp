@@ -95,9 +95,9 @@ QNetworkAccessManager *cloudNetworkAccessManager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = adopted(new QNetworkAccessManager(QCoreApplication::instance()));
-        // Redirects to another scheme would let an HTTPS request go on over plain HTTP. The
-        // downloads that let Qt follow redirects carry no credentials; sendHttp follows its
-        // own.
+        // Redirects to another scheme would let an HTTPS request go on over plain HTTP. No
+        // request lets Qt follow its redirects (sendHttp and the downloads follow their own,
+        // each hop waiting for a connection at its server); this stays as a floor.
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return manager;
@@ -282,33 +282,20 @@ void endCounted(const QString &server)
     wakeLater(server);
 }
 
-void countedAt(const QString &server)
-{
-    ++serverConnections()[server].running;
-}
-
 } // namespace
 
 void countCloudRequest(QNetworkReply *reply)
 {
-    // Where it runs now: a redirect Qt follows sends it on to another server.
-    auto server = std::make_shared<QString>(serverOf(reply->url()));
-    countedAt(*server);
+    const QString server = serverOf(reply->url());
+    ++serverConnections()[server].running;
     auto counted = std::make_shared<bool>(true);
     const auto ended = [server, counted] {
         if (std::exchange(*counted, false))
-            endCounted(*server);
+            endCounted(server);
     };
     QObject::connect(reply, &QNetworkReply::finished, reply, ended);
     // A reply deleted unfinished (the network ending) frees its connection too.
     QObject::connect(reply, &QObject::destroyed, ended);
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [server, counted](const QUrl &target) {
-        const QString next = serverOf(target);
-        if (!*counted || next == *server)
-            return;
-        endCounted(std::exchange(*server, next));
-        countedAt(next);
-    });
 }
 
 int cloudRequestsRunning(const QUrl &url)

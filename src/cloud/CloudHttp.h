@@ -32,7 +32,8 @@ QNetworkAccessManager *cloudNetworkAccessManager();
 // request runs on a connection of its own, which ends with it.
 QNetworkRequest cloudRequest(const QUrl &url);
 
-// The most redirects one request follows, in sendHttp and in the downloads Qt redirects.
+// The most redirects one request follows, in sendHttp and in the downloads (each follows its
+// own: RedirectRefusal::nextHop).
 constexpr int kCloudMaxRedirects = 5;
 
 // Ends a request from outside, for a wait the user may cancel: the exchange running is
@@ -204,9 +205,10 @@ enum class CloudConnectionUse {
 };
 
 // Counts `reply`, a request on cloudNetworkAccessManager(), as taking a connection to its
-// server (scheme, host, port) until it ends; a redirect Qt follows moves it to the server it
-// was sent on to. Every request of that manager is counted, so that requests waiting in
-// whenCloudConnectionFree see all that holds the server's connections. Main thread.
+// server (scheme, host, port) until it ends. Every request of that manager is counted, so
+// that requests waiting in whenCloudConnectionFree see all that holds the server's
+// connections; none lets Qt follow a redirect (to another server, uncounted): each hop is a
+// request of its own, waiting for a connection at the server it goes to. Main thread.
 void countCloudRequest(QNetworkReply *reply);
 // The requests counted (countCloudRequest) as running to `url`'s server.
 int cloudRequestsRunning(const QUrl &url);

@@ -90,6 +90,10 @@ private:
     QString chosenName() const;
 
     QUrl m_url;
+    // Where the GET goes now: m_url, or where the server sent it (followed here, a hop at a
+    // time: RedirectRefusal::nextHop).
+    QUrl m_target;
+    int m_redirectsLeft = kCloudMaxRedirects;
     Rules m_rules;
     Progress m_progress;
     Finished m_finished;

@@ -1040,6 +1040,51 @@ private slots:
             QFile::remove(RecordFilesDownload::folderFor(u"moved record"_s) + u"/moved.pdf"_s);
     }
 
+    // Record files the platform sends on, all, to one storage server wait for a connection
+    // there as they would at their first address: never more of them run there than the
+    // record files may take of its connections, the rest wait unsent, and all arrive.
+    void filesRedirectedToOneServerWaitThere()
+    {
+        constexpr int kFiles = 8;
+        LocalCloudServer platform;
+        QVERIFY(platform.start());
+        LocalCloudServer storage;
+        QVERIFY(storage.start());
+        bool holding = true;
+        storage.setHandler([&holding](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            CloudServerResponse file;
+            file.contentType = "application/pdf";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            file.held = holding;
+            return file;
+        });
+        QList<FileListItem> items;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path = u"/files/%1.pdf"_s.arg(i);
+            platform.setResponse(path, CloudServerResponse::redirect(302, storage.url(u"/store"_s + path)));
+            FileListItem item;
+            item.fileUrl = platform.url(path);
+            item.fileName = u"%1.pdf"_s.arg(i);
+            items.append(item);
+        }
+        const auto restore = qScopeGuard([&storage] { storage.releaseHeld(); });
+        std::optional<RecordFilesDownload::Result> result;
+        RecordFilesDownload record(items, u"stored elsewhere"_s);
+        record.setFinishedCallback([&](const RecordFilesDownload::Result &ended) { result = ended; });
+        record.start();
+        QTRY_COMPARE_WITH_TIMEOUT(storage.heldCount(), kCloudConnectionsPerServer - 1, TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(platform.requests().size(), qsizetype(kFiles), TestSupport::kPatienceMs);
+        QCOMPARE(cloudRequestsRunning(QUrl(storage.baseUrl())), kCloudConnectionsPerServer - 1);
+        QCOMPARE(cloudRequestsRunning(QUrl(platform.baseUrl())), 0);
+        holding = false;
+        storage.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
+        QVERIFY2(!result->error, qPrintable(result->error.value_or(CloudError()).message));
+        QCOMPARE(storage.requests().size(), qsizetype(kFiles));
+        QVERIFY2(storage.peakInFlight() <= kCloudConnectionsPerServer - 1, qPrintable(QString::number(storage.peakInFlight())));
+        QDir(RecordFilesDownload::folderFor(u"stored elsewhere"_s)).removeRecursively();
+    }
+
     // Over HTTPS Qt sends on one connection until the first handshake settles the server's
     // protocol. Where that handshake stalls, only the file on it runs out of time: the files
     // asked for beside it wait with no limit running, then go out and arrive.
