@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -1083,6 +1084,132 @@ private slots:
         QCOMPARE(storage.requests().size(), qsizetype(kFiles));
         QVERIFY2(storage.peakInFlight() <= kCloudConnectionsPerServer - 1, qPrintable(QString::number(storage.peakInFlight())));
         QDir(RecordFilesDownload::folderFor(u"stored elsewhere"_s)).removeRecursively();
+    }
+
+    // A seeded mix of the requests that share the manager's connections (platform GETs,
+    // files the user asked for, the files of several records, some sent on to a second
+    // server) against servers that answer after short delays of their own: never more run
+    // at a server than Qt has connections for, never more record files than leave one free,
+    // and every request arrives once and succeeds.
+    void connectionsSharedByAnyMix_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 10; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+    void connectionsSharedByAnyMix()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        LocalCloudServer servers[2];
+        QVERIFY(servers[0].start());
+        QVERIFY(servers[1].start());
+        int recordFilesRunning[2] = {0, 0};
+        int mostRecordFilesRunning[2] = {0, 0};
+        int mostHandedToQt[2] = {0, 0}; // requests running there as each arrived
+        QHash<QString, int> arrivals[2];
+        // The first server sends "/moved/<path>" on to <path> at the second.
+        const auto answer = [&servers, seed](int s, const CloudServerRequest &request) {
+            CloudServerResponse reply = CloudServerResponse::json(R"({"code":0,"data":{}})");
+            if (s == 0 && request.path.startsWith(u"/moved/"_s)) {
+                reply = CloudServerResponse::redirect(302, servers[1].url(request.path.mid(6)));
+            } else if (!request.path.startsWith(u"/api/"_s)) {
+                reply.contentType = "application/pdf";
+                reply.body = "%PDF-1.4 " + request.path.toUtf8();
+            }
+            reply.delayMs = int(qHash(request.path, seed) % 20);
+            return reply;
+        };
+        const auto isRecordFile = [](const QString &path) {
+            return path.startsWith(u"/record"_s) || path.startsWith(u"/moved/record"_s);
+        };
+        for (int s = 0; s < 2; ++s) {
+            servers[s].setHandler([&answer, s](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+                return answer(s, request);
+            });
+            servers[s].setArrivalObserver([&, s](const CloudServerRequest &request) {
+                ++arrivals[s][request.path];
+                mostHandedToQt[s] = std::max(mostHandedToQt[s], cloudRequestsRunning(QUrl(servers[s].baseUrl())));
+                if (isRecordFile(request.path))
+                    mostRecordFilesRunning[s] = std::max(mostRecordFilesRunning[s], ++recordFilesRunning[s]);
+            });
+            servers[s].setAnswerObserver([&, s](const CloudServerRequest &request) {
+                if (isRecordFile(request.path))
+                    --recordFilesRunning[s];
+            });
+        }
+        const auto fileUrl = [&](const QString &path) {
+            return random.bounded(3) == 0 ? servers[0].url(u"/moved"_s + path) : servers[0].url(path);
+        };
+
+        QTemporaryDir folder;
+        int ends = 0;
+        QStringList failures;
+        const auto ended = [&](const QString &failure) {
+            ++ends;
+            if (!failure.isEmpty())
+                failures.append(failure);
+        };
+        std::vector<std::function<void()>> starts;
+        std::vector<std::unique_ptr<FileDownload>> downloads;
+        std::vector<std::unique_ptr<RecordFilesDownload>> records;
+        QStringList recordNames;
+        const int gets = 6 + int(random.bounded(10));
+        for (int i = 0; i < gets; ++i) {
+            starts.push_back([&, i] {
+                HttpRequestSpec spec;
+                spec.url = QUrl(servers[0].url(u"/api/get/%1"_s.arg(i)));
+                sendHttp(spec, [&](const HttpOutcome &outcome) { ended(outcome.error ? outcome.error->message : QString()); });
+            });
+        }
+        const int files = int(random.bounded(5));
+        for (int i = 0; i < files; ++i) {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            rules.fixedName = u"file%1.pdf"_s.arg(i);
+            downloads.push_back(std::make_unique<FileDownload>(QUrl(fileUrl(u"/files/%1.pdf"_s.arg(i))), rules));
+            downloads.back()->setFinishedCallback([&](const FileDownload::Result &result) {
+                ended(result.ok() ? QString() : result.error.value_or(CloudError()).message);
+            });
+            starts.push_back([download = downloads.back().get()] { download->start(); });
+        }
+        const int recordCount = 2 + int(random.bounded(4));
+        int expectedEnds = gets + files + recordCount;
+        for (int r = 0; r < recordCount; ++r) {
+            QList<FileListItem> items;
+            const int count = 1 + int(random.bounded(4));
+            for (int f = 0; f < count; ++f) {
+                FileListItem item;
+                item.fileUrl = fileUrl(u"/record%1/%2.pdf"_s.arg(r).arg(f));
+                item.fileName = u"%1.pdf"_s.arg(f);
+                items.append(item);
+            }
+            recordNames.append(u"mixed record %1 %2"_s.arg(seed).arg(r));
+            records.push_back(std::make_unique<RecordFilesDownload>(items, recordNames.last()));
+            records.back()->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                ended(result.error ? result.error->message : QString());
+            });
+            starts.push_back([record = records.back().get()] { record->start(); });
+        }
+        const auto removeRecords = qScopeGuard([&recordNames] {
+            for (const QString &name : std::as_const(recordNames))
+                QDir(RecordFilesDownload::folderFor(name)).removeRecursively();
+        });
+        for (qsizetype i = starts.size() - 1; i > 0; --i)
+            std::swap(starts[size_t(i)], starts[size_t(random.bounded(i + 1))]);
+        for (const std::function<void()> &start : starts)
+            start();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, expectedEnds, TestSupport::kPatienceMs);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        for (int s = 0; s < 2; ++s) {
+            QVERIFY2(servers[s].peakInFlight() <= kCloudConnectionsPerServer, qPrintable(QString::number(servers[s].peakInFlight())));
+            QVERIFY2(mostRecordFilesRunning[s] <= kCloudConnectionsPerServer - 1, qPrintable(QString::number(mostRecordFilesRunning[s])));
+            QVERIFY2(mostHandedToQt[s] <= kCloudConnectionsPerServer, qPrintable(QString::number(mostHandedToQt[s])));
+            for (auto it = arrivals[s].cbegin(); it != arrivals[s].cend(); ++it)
+                QVERIFY2(it.value() == 1, qPrintable(u"%1 arrived %2 times"_s.arg(it.key()).arg(it.value())));
+        }
+        QCOMPARE(cloudRequestsRunning(QUrl(servers[0].baseUrl())), 0);
+        QCOMPARE(cloudRequestsRunning(QUrl(servers[1].baseUrl())), 0);
     }
 
     // Over HTTPS Qt sends on one connection until the first handshake settles the server's
