@@ -95,9 +95,9 @@ QNetworkAccessManager *cloudNetworkAccessManager()
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
         manager = adopted(new QNetworkAccessManager(QCoreApplication::instance()));
-        // Redirects to another scheme would let an HTTPS request go on over plain HTTP. The
-        // downloads that let Qt follow redirects carry no credentials; sendHttp follows its
-        // own.
+        // Redirects to another scheme would let an HTTPS request go on over plain HTTP. No
+        // request lets Qt follow its redirects (sendHttp and the downloads follow their own,
+        // each hop waiting for a connection at its server); this stays as a floor.
         manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     }
     return manager;
@@ -125,6 +125,13 @@ QNetworkAccessManager *singleRequestManager()
 }
 
 } // namespace
+
+QNetworkRequest cloudRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
+}
 
 void setCloudTimeLimitCap(int ms)
 {
@@ -194,11 +201,12 @@ struct ConnectionWait
     std::function<void()> send;
 };
 
-// The counted requests running to one server, and the bulk requests waiting for room there.
+// The counted requests running to one server, and the requests waiting for room there.
 struct ServerConnections
 {
     int running = 0;
-    QList<ConnectionWait> waiting;
+    QList<ConnectionWait> waiting;     // CloudConnectionUse::Single
+    QList<ConnectionWait> bulkWaiting; // CloudConnectionUse::Bulk
     bool wakeQueued = false;
 };
 
@@ -212,14 +220,20 @@ QHash<QString, ServerConnections> &serverConnections()
 // A bulk request leaves one of Qt's connections to the others.
 constexpr int kBulkConnectionsPerServer = kCloudConnectionsPerServer - 1;
 
+bool hasRoom(const ServerConnections &connections, CloudConnectionUse use)
+{
+    return connections.running < (use == CloudConnectionUse::Bulk ? kBulkConnectionsPerServer : kCloudConnectionsPerServer);
+}
+
 void forgetIfIdle(const QString &server)
 {
     const auto it = serverConnections().find(server);
-    if (it != serverConnections().end() && it->running <= 0 && it->waiting.isEmpty())
+    if (it != serverConnections().end() && it->running <= 0 && it->waiting.isEmpty() && it->bulkWaiting.isEmpty())
         serverConnections().erase(it);
 }
 
-// Sends the requests waiting for `server` while there is room for them.
+// Sends the requests waiting for `server` while there is room for them: the others first,
+// then the bulk ones.
 void startWaiting(const QString &server)
 {
     if (const auto it = serverConnections().find(server); it != serverConnections().end())
@@ -227,13 +241,45 @@ void startWaiting(const QString &server)
     for (;;) {
         // Looked up again each time: a request sent is counted, which may move the entries.
         const auto it = serverConnections().find(server);
-        if (it == serverConnections().end() || it->waiting.isEmpty() || it->running >= kBulkConnectionsPerServer)
+        if (it == serverConnections().end())
             break;
-        const ConnectionWait wait = it->waiting.takeFirst();
+        ConnectionWait wait;
+        if (!it->waiting.isEmpty() && hasRoom(*it, CloudConnectionUse::Single))
+            wait = it->waiting.takeFirst();
+        else if (it->waiting.isEmpty() && !it->bulkWaiting.isEmpty() && hasRoom(*it, CloudConnectionUse::Bulk))
+            wait = it->bulkWaiting.takeFirst();
+        else
+            break;
         if (wait.context)
             wait.send();
     }
     forgetIfIdle(server);
+}
+
+// From the event loop: the ended request's own handlers run first, and the next requests do
+// not start inside them.
+void wakeLater(const QString &server)
+{
+    const auto it = serverConnections().find(server);
+    if (it == serverConnections().end() || (it->waiting.isEmpty() && it->bulkWaiting.isEmpty()))
+        return;
+    if (g_networkEnding || it->wakeQueued || !QCoreApplication::instance())
+        return;
+    it->wakeQueued = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [server] { startWaiting(server); });
+}
+
+void endCounted(const QString &server)
+{
+    const auto it = serverConnections().find(server);
+    if (it == serverConnections().end())
+        return;
+    --it->running;
+    if (it->waiting.isEmpty() && it->bulkWaiting.isEmpty()) {
+        forgetIfIdle(server);
+        return;
+    }
+    wakeLater(server);
 }
 
 } // namespace
@@ -244,22 +290,8 @@ void countCloudRequest(QNetworkReply *reply)
     ++serverConnections()[server].running;
     auto counted = std::make_shared<bool>(true);
     const auto ended = [server, counted] {
-        if (!std::exchange(*counted, false))
-            return;
-        const auto it = serverConnections().find(server);
-        if (it == serverConnections().end())
-            return;
-        --it->running;
-        if (it->waiting.isEmpty()) {
-            forgetIfIdle(server);
-            return;
-        }
-        if (g_networkEnding || it->wakeQueued || !QCoreApplication::instance())
-            return;
-        // From the event loop: the ended request's own handlers run first, and the next
-        // requests do not start inside them.
-        it->wakeQueued = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [server] { startWaiting(server); });
+        if (std::exchange(*counted, false))
+            endCounted(server);
     };
     QObject::connect(reply, &QNetworkReply::finished, reply, ended);
     // A reply deleted unfinished (the network ending) frees its connection too.
@@ -272,12 +304,16 @@ int cloudRequestsRunning(const QUrl &url)
     return it == serverConnections().cend() ? 0 : it->running;
 }
 
-void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send)
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send, CloudConnectionUse use)
 {
     const QString server = serverOf(url);
     ServerConnections &connections = serverConnections()[server];
-    if (!connections.waiting.isEmpty() || connections.running >= kBulkConnectionsPerServer) {
-        connections.waiting.append({QPointer<QObject>(context), std::move(send)});
+    // A bulk request also lets every other one waiting go first.
+    const bool queued = use == CloudConnectionUse::Bulk ? !connections.bulkWaiting.isEmpty() || !connections.waiting.isEmpty()
+                                                        : !connections.waiting.isEmpty();
+    if (queued || !hasRoom(connections, use)) {
+        (use == CloudConnectionUse::Bulk ? connections.bulkWaiting : connections.waiting)
+            .append({QPointer<QObject>(context), std::move(send)});
         return;
     }
     send();
@@ -308,7 +344,8 @@ void EarlyCloseResend::watch(QNetworkReply *reply)
 
 void EarlyCloseResend::takeAsSent(QNetworkReply *reply)
 {
-    m_serverActivityAtAttempt = serverActivity().value(serverOf(reply->url()));
+    m_serverActivityAtAttempt = std::exchange(m_serverActivityBeforeWait, std::nullopt)
+                                    .value_or(serverActivity().value(serverOf(reply->url())));
     reply->setProperty(kRequestSentProperty, true);
     countEnd(reply);
 }
@@ -397,6 +434,20 @@ void HttpCancel::cancel()
     m_cancelled = true;
     if (m_running && m_running->isRunning())
         m_running->abort();
+    // Each ends its request, which may start another: taken one at a time.
+    while (!m_waits.isEmpty())
+        m_waits.take(m_waits.firstKey())();
+}
+
+quint64 HttpCancel::whileUnsent(std::function<void()> end)
+{
+    m_waits.insert(++m_lastWait, std::move(end));
+    return m_lastWait;
+}
+
+void HttpCancel::sent(quint64 id)
+{
+    m_waits.remove(id);
 }
 
 void HttpCancel::attach(QNetworkReply *reply)
@@ -582,9 +633,47 @@ void deliverLater(std::function<void(const HttpOutcome &)> done, HttpOutcome out
                        [done = std::move(done), outcome = std::move(outcome)] { done(outcome); });
 }
 
-// `resend`: how often this exchange already went out again after being closed before any reply.
-void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done, QDeadlineTimer deadline,
-                  int redirectsLeft, EarlyCloseResend resend)
+using Done = std::function<void(const HttpOutcome &)>;
+
+void startExchange(const HttpRequestSpec &spec, Done done, QDeadlineTimer deadline, int redirectsLeft,
+                   EarlyCloseResend resend);
+
+// The request's `done` while it waits unsent (for a connection, or in a pause before it goes
+// out again): whichever comes first takes it, the wait's end or the user's cancel, which so
+// ends the request at once.
+struct Unsent
+{
+    Done done;
+    quint64 wait = 0; // its HttpCancel's
+};
+
+std::shared_ptr<Unsent> holdUnsent(const HttpRequestSpec &spec, Done done)
+{
+    auto held = std::make_shared<Unsent>(Unsent{std::move(done)});
+    if (spec.cancel) {
+        held->wait = spec.cancel->whileUnsent([held, url = spec.url] {
+            if (Done end = std::exchange(held->done, {})) {
+                qCDebug(lcCloud) << "request cancelled unsent:" << url.toDisplayString(kShownUrlParts);
+                end({std::nullopt, cancelledError(url)});
+            }
+        });
+    }
+    return held;
+}
+
+// The request's `done` as its wait ends; nothing when a cancel ended the request meanwhile.
+Done takeUnsent(const HttpRequestSpec &spec, const std::shared_ptr<Unsent> &held)
+{
+    Done done = std::exchange(held->done, {});
+    if (spec.cancel)
+        spec.cancel->sent(held->wait);
+    return done;
+}
+
+// `budgetMs`: what is left of the request's time limit, which runs only from the moment the
+// request is handed to Qt. `resend`: how often this exchange already went out again after
+// being closed before any reply.
+void sendExchange(const HttpRequestSpec &spec, Done done, qint64 budgetMs, int redirectsLeft, EarlyCloseResend resend)
 {
     if (cancelled(spec)) {
         deliverLater(std::move(done), {std::nullopt, cancelledError(spec.url)});
@@ -600,8 +689,27 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                                                        {spec.url.toDisplayString(kShownUrlParts)}))});
         return;
     }
+    budgetMs = std::max<qint64>(0, budgetMs);
+    // A request with a body goes on a connection of its own at once (singleRequestManager).
+    if (sendsOnce(spec.method)) {
+        startExchange(spec, std::move(done), QDeadlineTimer(budgetMs), redirectsLeft, std::move(resend));
+        return;
+    }
+    resend.waitsForConnection(spec.url);
+    const std::shared_ptr<Unsent> held = holdUnsent(spec, std::move(done));
+    whenCloudConnectionFree(
+        spec.url, cloudNetworkAccessManager(),
+        [spec, held, budgetMs, redirectsLeft, resend]() mutable {
+            if (Done done = takeUnsent(spec, held))
+                startExchange(spec, std::move(done), QDeadlineTimer(budgetMs), redirectsLeft, std::move(resend));
+        },
+        CloudConnectionUse::Single);
+}
 
-    QNetworkRequest request(spec.url);
+void startExchange(const HttpRequestSpec &spec, Done done, QDeadlineTimer deadline, int redirectsLeft,
+                   EarlyCloseResend resend)
+{
+    QNetworkRequest request = cloudRequest(spec.url);
     for (const auto &[name, value] : spec.headers)
         request.setRawHeader(name, value);
     // Qt would follow a redirect with every header of the request, Authorization included,
@@ -698,7 +806,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     HttpRequestSpec next = spec;
                     next.url = target;
                     return next;
-                }(), std::move(done), deadline, redirectsLeft - 1, EarlyCloseResend(int(deadline.remainingTime())));
+                }(), std::move(done), deadline.remainingTime(), redirectsLeft - 1, EarlyCloseResend(int(deadline.remainingTime())));
                 return;
             }
             qCDebug(lcCloud) << "request failed:" << outcome.error->message;
@@ -714,14 +822,15 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                              << reply->url().toDisplayString(kShownUrlParts);
             const int pause = resend.pauseMs();
             if (pause == 0) {
-                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+                sendExchange(spec, std::move(done), deadline.remainingTime(), redirectsLeft, resend);
                 return;
             }
-            afterCloudPause(pause, cloudNetworkAccessManager(), [spec, done = std::move(done), deadline, redirectsLeft, resend]() mutable {
-                if (cancelled(spec)) {
-                    done({std::nullopt, cancelledError(spec.url)});
+            const std::shared_ptr<Unsent> held = holdUnsent(spec, std::move(done));
+            afterCloudPause(pause, cloudNetworkAccessManager(), [spec, held, deadline, redirectsLeft, resend]() mutable {
+                // A cancel during the pause ended the request then.
+                Done done = takeUnsent(spec, held);
+                if (!done)
                     return;
-                }
                 // The time limit ran out while it could not leave: that is what the user hears.
                 if (deadline.hasExpired()) {
                     const CloudError error = CloudError::make(CloudError::Kind::Transport, QNetworkReply::RemoteHostClosedError,
@@ -730,7 +839,7 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
                     done({std::nullopt, error});
                     return;
                 }
-                sendExchange(spec, std::move(done), deadline, redirectsLeft, resend);
+                sendExchange(spec, std::move(done), deadline.remainingTime(), redirectsLeft, resend);
             });
             return;
         }
@@ -764,6 +873,6 @@ void sendExchange(const HttpRequestSpec &spec, std::function<void(const HttpOutc
 void sendHttp(const HttpRequestSpec &spec, std::function<void(const HttpOutcome &)> done)
 {
     // The limit covers the whole exchange, redirects included.
-    sendExchange(spec, std::move(done), QDeadlineTimer(cappedCloudTimeLimit(spec.timeoutMs)), kCloudMaxRedirects,
+    sendExchange(spec, std::move(done), cappedCloudTimeLimit(spec.timeoutMs), kCloudMaxRedirects,
                  EarlyCloseResend(spec.timeoutMs));
 }

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QMap>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -22,13 +24,22 @@ class QObject;
 // every request is started and every completion delivered.
 QNetworkAccessManager *cloudNetworkAccessManager();
 
-// The most redirects one request follows, in sendHttp and in the downloads Qt redirects.
+// A request for the cloud client's managers, over HTTP/1.1 only. Offered HTTP/2 over HTTPS,
+// Qt sends to a server on one connection until the first handshake settles the protocol,
+// queueing the other requests with their time limits running; and a handshake that stalls
+// keeps that connection, with every request queued on it, past the end of the request that
+// opened it: each request to that server then ran out of time unsent. Over HTTP/1.1 each
+// request runs on a connection of its own, which ends with it.
+QNetworkRequest cloudRequest(const QUrl &url);
+
+// The most redirects one request follows, in sendHttp and in the downloads (each follows its
+// own: RedirectRefusal::nextHop).
 constexpr int kCloudMaxRedirects = 5;
 
 // Ends a request from outside, for a wait the user may cancel: the exchange running is
-// aborted, a pause before it goes out again ends, and nothing more goes out; the request ends
-// once with a cancelled error ("…：已取消"). Main thread; a request sent after cancel() ends
-// at once.
+// aborted, a request waiting unsent (in a pause before it goes out again, or for a connection
+// of its own) ends at once, and nothing more goes out; the request ends once with a cancelled
+// error ("…：已取消"). Main thread; a request sent after cancel() ends at once.
 class HttpCancel
 {
 public:
@@ -36,10 +47,16 @@ public:
     bool isCancelled() const { return m_cancelled; }
     // The exchange running for the request (sendHttp's own use).
     void attach(QNetworkReply *reply);
+    // What ends the request at once while it waits unsent, called by cancel() unless
+    // sent(id) came first (sendHttp's own use); the id to give sent().
+    quint64 whileUnsent(std::function<void()> end);
+    void sent(quint64 id);
 
 private:
     bool m_cancelled = false;
     QPointer<QNetworkReply> m_running;
+    quint64 m_lastWait = 0;
+    QMap<quint64, std::function<void()>> m_waits;
 };
 
 struct HttpRequestSpec
@@ -48,7 +65,9 @@ struct HttpRequestSpec
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int timeoutMs = 60000; // the whole exchange, from sending to the last byte
+    // The whole exchange, from sending to the last byte, redirects and resends included; not
+    // the waits for a connection of its own (whenCloudConnectionFree), where nothing is sent.
+    int timeoutMs = 60000;
     // The most a reply body may bring. A reply announcing more is refused before its body is
     // read, one sending more is cut off once it passes the bound.
     qint64 maxReplyBytes = kDefaultMaxReplyBytes;
@@ -76,7 +95,9 @@ struct HttpOutcome
 
 // Sends one request and calls done exactly once on the main thread, also when the request
 // cannot be started (a URL that is not http or https, an empty host). A request that does
-// not finish within its time limit is aborted and reported as a time-out. TLS
+// not finish within its time limit is aborted and reported as a time-out. A request on the
+// shared manager (GET, HEAD) first waits for a connection of its own (whenCloudConnectionFree,
+// CloudConnectionUse::Single); one with a body goes on a connection of its own at once. TLS
 // verification applies as configured for the process; it is never switched off here.
 // Redirects are followed here, at most kCloudMaxRedirects, never from HTTPS to HTTP; to
 // another server (scheme, host, port) without Authorization, cookies or token query items.
@@ -165,26 +186,40 @@ void afterCloudPause(int ms, QObject *context, std::function<void()> then);
 void setCloudPauseClock(std::function<void(int ms, std::function<void()> fire)> clock);
 
 // Qt opens at most this many connections to one server (per manager, over HTTP/1.1) and
-// keeps any further request in a queue of its own, where the request's transfer time-out
-// (QNetworkRequest::setTransferTimeout) already runs: a request queued behind stalled ones
-// would fail as if the server had sent nothing, though it never reached the server.
+// keeps any further request in a queue of its own, where the request's time limit
+// (QNetworkRequest::setTransferTimeout, or sendHttp's own) already runs: a request queued
+// behind stalled ones would fail as if the server had sent nothing, though it never reached
+// the server. So every request on cloudNetworkAccessManager() waits for a connection of its
+// own in whenCloudConnectionFree, where no limit runs, and Qt is never handed more than it
+// sends at once.
 constexpr int kCloudConnectionsPerServer = 6;
+
+// How a request waiting in whenCloudConnectionFree shares its server's connections.
+enum class CloudConnectionUse {
+    // One of the many requests of a bulk download (record files): they take all but one of
+    // the connections, so that the other requests (a page of the list, a login, a file the
+    // user asked for) never wait behind stalled files.
+    Bulk,
+    // Any other request: it may take every connection, and goes before bulk requests waiting.
+    Single,
+};
 
 // Counts `reply`, a request on cloudNetworkAccessManager(), as taking a connection to its
 // server (scheme, host, port) until it ends. Every request of that manager is counted, so
 // that requests waiting in whenCloudConnectionFree see all that holds the server's
-// connections. Main thread.
+// connections; none lets Qt follow a redirect (to another server, uncounted): each hop is a
+// request of its own, waiting for a connection at the server it goes to. Main thread.
 void countCloudRequest(QNetworkReply *reply);
 // The requests counted (countCloudRequest) as running to `url`'s server.
 int cloudRequestsRunning(const QUrl &url);
-// For the many requests of a bulk download (record files): runs `send` at once when fewer
-// than kCloudConnectionsPerServer - 1 counted requests run to `url`'s server and no earlier
-// one waits, otherwise once enough of them have ended, in the order asked; never once
-// `context` is gone. So Qt is never handed more of them than it opens connections for, their
-// time-outs run only while they are on a connection, and one connection stays free for the
-// other requests (a page of the list, a login), which never wait behind stalled files.
-// `send` makes one counted request to that server, or none (when what it was for has ended).
-void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send);
+// Runs `send` at once when a connection to `url`'s server is free for a request of that use
+// and no earlier one of that use waits there, otherwise once enough of the running requests
+// have ended, in the order asked; never once `context` is gone. A bulk request goes while
+// fewer than kCloudConnectionsPerServer - 1 counted requests run there, any other while fewer
+// than kCloudConnectionsPerServer do. `send` makes one counted request (cloudRequest) to that
+// server, or none (when what it was for has ended).
+void whenCloudConnectionFree(const QUrl &url, QObject *context, std::function<void()> send,
+                             CloudConnectionUse use = CloudConnectionUse::Bulk);
 
 // Shortens every request's time limit to at most `ms` (0: no cap), so that tests of the
 // time limits need not wait a minute.

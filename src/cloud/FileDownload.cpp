@@ -51,6 +51,7 @@ QString dispositionName(const QByteArray &header)
 FileDownload::FileDownload(const QUrl &url, Rules rules, QObject *parent)
     : QObject(parent)
     , m_url(url)
+    , m_target(url)
     , m_rules(std::move(rules))
     , m_resend(m_rules.idleTimeoutMs)
 {
@@ -119,8 +120,25 @@ void FileDownload::start()
 
 void FileDownload::sendRequest()
 {
-    QNetworkRequest request(m_url);
-    request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
+    // It waits for a connection of its own rather than in Qt's queue, where its time-out would
+    // run before it was sent.
+    m_waitingForConnection = true;
+    m_resend.waitsForConnection(m_target);
+    whenCloudConnectionFree(
+        m_target, this,
+        [this] {
+            if (!std::exchange(m_waitingForConnection, false))
+                return;
+            issueRequest();
+        },
+        CloudConnectionUse::Single);
+}
+
+void FileDownload::issueRequest()
+{
+    QNetworkRequest request = cloudRequest(m_target);
+    // Each hop waits for a connection at its own server (sendRequest).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(cappedCloudTimeLimit(m_rules.idleTimeoutMs));
     m_reply = cloudNetworkAccessManager()->get(request);
     m_resend.watch(m_reply);
@@ -136,8 +154,9 @@ void FileDownload::sendRequest()
 
 void FileDownload::cancel()
 {
-    if (m_pausedBeforeResend && !m_result) {
+    if ((m_pausedBeforeResend || m_waitingForConnection) && !m_result) {
         m_pausedBeforeResend = false;
+        m_waitingForConnection = false;
         m_cancelled = true;
         finish({QString(), CloudError::make(CloudError::Kind::Transport, QNetworkReply::OperationCanceledError,
                                             localizedFormat(QStringLiteral("%@：已取消"), {m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)})),
@@ -218,12 +237,12 @@ void FileDownload::onFinished()
                          << (EarlyCloseResend::wasSent(*m_reply) ? "" : "(never sent)")
                          << m_url.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
         m_reply->deleteLater();
+        m_reply = nullptr;
         const int pause = m_resend.pauseMs();
         if (pause == 0) {
             sendRequest();
             return;
         }
-        m_reply = nullptr;
         m_pausedBeforeResend = true;
         afterCloudPause(pause, this, [this] {
             if (!m_pausedBeforeResend)
@@ -237,11 +256,30 @@ void FileDownload::onFinished()
         onReadyRead();
     if (m_status == 0)
         onMetaData();
+    if (!m_cancelled && !m_failure) {
+        if (const std::optional<RedirectRefusal::Hop> hop = RedirectRefusal::nextHop(*m_reply, m_url, m_redirectsLeft);
+            hop && !hop->refusal) {
+            qCDebug(lcCloud) << "download sent on to" << hop->next.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+            m_reply->deleteLater();
+            m_reply = nullptr;
+            // Nothing of a redirect's body is kept (onReadyRead keeps only a 2xx body).
+            m_head.clear();
+            m_contentType.clear();
+            m_status = 0;
+            m_target = hop->next;
+            --m_redirectsLeft;
+            m_resend = EarlyCloseResend(m_rules.idleTimeoutMs);
+            sendRequest();
+            return;
+        }
+    }
     const QNetworkReply::NetworkError networkError = m_reply->error();
     const QString errorString = networkErrorText(m_reply->error(), m_reply->errorString());
     const std::optional<QString> neverLeft = EarlyCloseResend::neverLeftText(*m_reply);
-    // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
-    const std::optional<CloudError> redirectRefusal = RedirectRefusal::ofReply(*m_reply, m_url);
+    // A redirect not followed is no answer: it is told why, never by its status.
+    std::optional<CloudError> redirectRefusal;
+    if (const std::optional<RedirectRefusal::Hop> hop = RedirectRefusal::nextHop(*m_reply, m_url, m_redirectsLeft))
+        redirectRefusal = hop->refusal;
     m_reply->deleteLater();
     m_reply = nullptr;
 

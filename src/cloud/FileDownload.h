@@ -69,7 +69,7 @@ public:
     // Ends a running download without storing anything; the result says cancelled. A
     // finished or never started download is left alone.
     void cancel();
-    bool isRunning() const { return m_reply != nullptr || m_pausedBeforeResend; }
+    bool isRunning() const { return m_reply != nullptr || m_pausedBeforeResend || m_waitingForConnection; }
     bool isFinished() const { return m_result.has_value(); }
     const std::optional<Result> &result() const { return m_result; }
 
@@ -79,7 +79,9 @@ public:
     static QString safeFileName(const QString &name, const QString &fallback);
 
 private:
+    // Sends the GET once a connection to the server is free for it (whenCloudConnectionFree).
     void sendRequest();
+    void issueRequest();
     void onMetaData();
     void onReadyRead();
     void onFinished();
@@ -88,6 +90,10 @@ private:
     QString chosenName() const;
 
     QUrl m_url;
+    // Where the GET goes now: m_url, or where the server sent it (followed here, a hop at a
+    // time: RedirectRefusal::nextHop).
+    QUrl m_target;
+    int m_redirectsLeft = kCloudMaxRedirects;
     Rules m_rules;
     Progress m_progress;
     Finished m_finished;
@@ -105,5 +111,6 @@ private:
     // on for the idle time-out.
     EarlyCloseResend m_resend;
     bool m_pausedBeforeResend = false; // waiting to send again (pauseMs); no reply meanwhile
+    bool m_waitingForConnection = false; // waiting for a connection of its own; no reply meanwhile
     std::optional<Result> m_result;
 };

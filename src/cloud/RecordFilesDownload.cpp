@@ -59,6 +59,10 @@ struct RecordFilesDownload::Transfer
     std::unique_ptr<RecordFileSink> sink;
     QString name;
     QString address; // for messages: without query or user part
+    // Where the GET goes now: the file's address, or where the server sent it (followed here,
+    // a hop at a time: RedirectRefusal::nextHop).
+    QUrl target;
+    int redirectsLeft = kCloudMaxRedirects;
     QByteArray head;
     qint64 received = 0;
     // Sent again after its connection closed before any reply; one that cannot leave fails
@@ -130,6 +134,7 @@ void RecordFilesDownload::startFile(qsizetype index)
     Transfer &transfer = *m_transfers.at(index);
     transfer.name = FileDownload::safeFileName(m_files.at(index).fileName, QStringLiteral("file%1").arg(index));
     transfer.address = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    transfer.target = url;
     transfer.sink = std::make_unique<RecordFileSink>(m_folder, transfer.name);
     transfer.sink->setDrainedCallback([this, index] { readFrom(index); });
     requestFile(index);
@@ -139,7 +144,7 @@ void RecordFilesDownload::requestFile(qsizetype index)
 {
     // A record's files, and the other records', wait here for a connection rather than in
     // Qt's queue, where their time-out would run before they were sent.
-    const QUrl url(m_files.at(index).fileUrl);
+    const QUrl url = m_transfers.at(index)->target;
     m_transfers.at(index)->resend.waitsForConnection(url);
     whenCloudConnectionFree(url, this, [this, index] {
         if (!m_reported)
@@ -150,8 +155,9 @@ void RecordFilesDownload::requestFile(qsizetype index)
 void RecordFilesDownload::sendRequest(qsizetype index)
 {
     Transfer &transfer = *m_transfers.at(index);
-    QNetworkRequest request(QUrl(m_files.at(index).fileUrl));
-    request.setMaximumRedirectsAllowed(kCloudMaxRedirects);
+    QNetworkRequest request = cloudRequest(transfer.target);
+    // Each hop waits for a connection at its own server (requestFile).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(cappedCloudTimeLimit(kIdleTimeoutMs));
     QNetworkReply *reply = cloudNetworkAccessManager()->get(request);
     transfer.resend.watch(reply);
@@ -258,9 +264,20 @@ void RecordFilesDownload::received(qsizetype index)
         return fail(recordFileError(localizedFormat(QStringLiteral("%1$@：文件大于允许的%2$@字节"), {address, maximumFileSize()})));
     if (transfer.refusal)
         return fail(CloudError::make(CloudError::Kind::ContentType, status, QStringLiteral("%1: %2").arg(address, *transfer.refusal)));
-    // Qt ends a redirect it does not follow with the redirect's status: it is no answer.
-    if (const std::optional<CloudError> refusal = RedirectRefusal::ofReply(*reply, QUrl(m_files.at(index).fileUrl)))
-        return fail(*refusal);
+    // A redirect is no answer: it is followed, or told why not, never by its status.
+    const QUrl asked(m_files.at(index).fileUrl);
+    if (const std::optional<RedirectRefusal::Hop> hop = RedirectRefusal::nextHop(*reply, asked, transfer.redirectsLeft)) {
+        if (hop->refusal)
+            return fail(*hop->refusal);
+        qCDebug(lcCloud) << "record file sent on to" << hop->next.toDisplayString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+        // Nothing of a redirect's body was kept (readFrom reads only a 2xx body).
+        transfer.head.clear();
+        transfer.target = hop->next;
+        --transfer.redirectsLeft;
+        transfer.resend = EarlyCloseResend(kIdleTimeoutMs);
+        requestFile(index);
+        return;
+    }
     // Every abort of this object's own is told apart above or ends nothing (stopAll): a
     // cancelled reply here is one whose transfer time-out struck.
     const CloudError::Kind kind = transferTimedOut(*reply) ? CloudError::Kind::Timeout : CloudError::Kind::Transport;

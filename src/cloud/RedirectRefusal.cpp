@@ -40,14 +40,20 @@ CloudError withBody(const QUrl &from, const QUrl &target)
                                             {shown(from), shown(target)}));
 }
 
-std::optional<CloudError> ofReply(const QNetworkReply &reply, const QUrl &from)
+std::optional<Hop> nextHop(const QNetworkReply &reply, const QUrl &from, int redirectsLeft)
 {
-    if (reply.error() == QNetworkReply::TooManyRedirectsError)
-        return tooMany(from);
-    if (reply.error() != QNetworkReply::InsecureRedirectError)
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || !reply.hasRawHeader("Location"))
         return std::nullopt;
-    const QByteArray location = reply.rawHeader("Location");
-    return insecure(from, location.isEmpty() ? QUrl() : reply.url().resolved(QUrl::fromEncoded(location)));
+    const QUrl target = reply.url().resolved(QUrl::fromEncoded(reply.rawHeader("Location")));
+    if (redirectsLeft <= 0)
+        return Hop{QUrl(), tooMany(from)};
+    const QString scheme = target.scheme().toLower();
+    const bool web = (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !target.host().isEmpty();
+    if (!web || (reply.url().scheme().toLower() == QLatin1String("https") && scheme != QLatin1String("https")))
+        return Hop{QUrl(), insecure(from, target)};
+    return Hop{target, std::nullopt};
 }
 
 } // namespace RedirectRefusal

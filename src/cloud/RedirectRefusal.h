@@ -18,8 +18,17 @@ CloudError insecure(const QUrl &from, const QUrl &target);
 // A request with a body sent elsewhere (another server, or a redirect that would make it a GET).
 CloudError withBody(const QUrl &from, const QUrl &target);
 
-// The refusal behind a reply Qt ended for its redirects (a download that lets Qt follow them):
-// too many, or insecure. Nothing for any other reply. `from`: the address asked for.
-std::optional<CloudError> ofReply(const QNetworkReply &reply, const QUrl &from);
+// For a download that follows its redirects itself, one hop at a time, so that each hop waits
+// for a connection at the server it goes to (whenCloudConnectionFree) with its time-out
+// running only once it is sent: where `reply`, a redirect of a GET, sends it on (`next`), or
+// why it goes no further (`refusal`: more than `redirectsLeft` hops, or an address that is not
+// HTTPS after one that was, or not HTTP at all); nothing when `reply` is no redirect (no
+// Location). `from`: the address first asked for, named in a refusal.
+struct Hop
+{
+    QUrl next;
+    std::optional<CloudError> refusal;
+};
+std::optional<Hop> nextHop(const QNetworkReply &reply, const QUrl &from, int redirectsLeft);
 
 } // namespace RedirectRefusal

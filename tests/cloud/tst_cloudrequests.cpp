@@ -9,6 +9,7 @@
 #include "support/InterfaceLanguage.h"
 #include "support/SuiteMain.h"
 #include "support/Waits.h"
+#include "support/cloud/ClosingServer.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -71,6 +73,7 @@ private slots:
         std::optional<TestCertificate> certificate = TestCertificate::make(&error);
         QVERIFY2(certificate, qPrintable(error));
         certificate->trust();
+        m_certificate = certificate;
         m_server = std::make_unique<LocalCloudServer>(*certificate);
         QVERIFY(m_server->start());
         QVERIFY(m_server->baseUrl().startsWith(u"https://"_s));
@@ -787,17 +790,9 @@ private slots:
     void serverTakingNoRequestEnds()
     {
         QFETCH(QString, kind);
-        QTcpServer closing;
-        QVERIFY(closing.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
-            while (QTcpSocket *socket = closing.nextPendingConnection()) {
-                ++connections;
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
-        const QString url = u"https://127.0.0.1:%1/api/nothing.pdf"_s.arg(closing.serverPort());
+        ClosingServer closing;
+        QVERIFY(closing.listen());
+        const QString url = closing.httpsUrl(u"/api/nothing.pdf"_s);
         // No time limit shorter than the program's own: the tries alone end it.
         setCloudTimeLimitCap(0);
         QList<int> pauses;
@@ -839,9 +834,445 @@ private slots:
         QVERIFY2(failure->startsWith(url), qPrintable(*failure));
         // A few tries, the first ones at once, and a few seconds of pauses on the clock.
         const int paused = std::accumulate(pauses.cbegin(), pauses.cend(), 0);
-        QVERIFY2(connections >= 3 && connections <= 10, qPrintable(u"%1 connections"_s.arg(connections)));
+        QVERIFY2(closing.connections() >= 3 && closing.connections() <= 10, qPrintable(u"%1 connections"_s.arg(closing.connections())));
         QVERIFY2(paused <= 5000, qPrintable(u"%1 ms of pauses"_s.arg(paused)));
-        QVERIFY(pauses.size() < connections);
+        QVERIFY(pauses.size() < closing.connections());
+    }
+
+    // Cancel pressed while a request waits unsent ends it at once, with nothing more sent:
+    // in a pause before it goes out again to a host that closes every connection before TLS,
+    // or while it waits for a connection the server's held requests keep.
+    void cancelEndsAnUnsentRequestAtOnce_data()
+    {
+        QTest::addColumn<QString>("wait");
+        QTest::newRow("pause before going out again") << u"pause"_s;
+        QTest::newRow("waiting for a connection") << u"connection"_s;
+    }
+    void cancelEndsAnUnsentRequestAtOnce()
+    {
+        QFETCH(QString, wait);
+        ClosingServer closing;
+        QVERIFY(closing.listen());
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        held.held = true;
+        plain.setResponse(u"/api/held"_s, held);
+        // Every pause waits on this clock until the test moves it.
+        QList<std::function<void()>> pauses;
+        setCloudPauseClock([&pauses](int, std::function<void()> fire) { pauses.append(std::move(fire)); });
+        const auto restore = qScopeGuard([&plain] {
+            setCloudPauseClock({});
+            plain.releaseHeld();
+        });
+        int heldEnded = 0;
+        QString url = closing.httpsUrl(u"/api/list"_s);
+        if (wait == u"connection") {
+            for (int i = 0; i < kCloudConnectionsPerServer; ++i) {
+                HttpRequestSpec spec;
+                spec.url = QUrl(plain.url(u"/api/held"_s));
+                sendHttp(spec, [&](const HttpOutcome &) { ++heldEnded; });
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(plain.heldCount(), kCloudConnectionsPerServer, TestSupport::kPatienceMs);
+            url = plain.url(u"/api/wanted"_s);
+        }
+        auto cancel = std::make_shared<HttpCancel>();
+        int ends = 0;
+        std::optional<CloudError> failure;
+        QVNet::Get(url, {}, false, [&](const QJsonValue &) { ++ends; },
+                   [&](const CloudError &error) {
+                       ++ends;
+                       failure = error;
+                   },
+                   cancel);
+        if (wait == u"pause")
+            QTRY_COMPARE_WITH_TIMEOUT(pauses.size(), qsizetype(1), TestSupport::kPatienceMs);
+        const int connections = closing.connections();
+        cancel->cancel();
+        // At once: no pause ends, no event is handled in between.
+        QCOMPARE(ends, 1);
+        QVERIFY(failure);
+        QVERIFY2(failure->message.endsWith(u"已取消"_s), qPrintable(failure->message));
+        for (const std::function<void()> &fire : std::exchange(pauses, {}))
+            fire();
+        plain.releaseHeld();
+        QTRY_COMPARE_WITH_TIMEOUT(heldEnded, wait == u"connection" ? kCloudConnectionsPerServer : 0, TestSupport::kPatienceMs);
+        QTest::qWait(50);
+        QCOMPARE(ends, 1);
+        QCOMPARE(closing.connections(), connections);
+        QVERIFY(pauses.isEmpty());
+        QVERIFY(!plain.lastRequest(u"/api/wanted"_s));
+    }
+
+    // A request waiting for a connection while the server's held requests keep them all has
+    // no limit running: a second server's request with twice its limit, started after it,
+    // runs out first, and the request still arrives, once, when the held ones are answered.
+    void requestWaitingForAConnectionKeepsItsLimit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("platform GET") << u"get"_s;
+        QTest::newRow("file download") << u"file"_s;
+    }
+    void requestWaitingForAConnectionKeepsItsLimit()
+    {
+        QFETCH(QString, kind);
+        constexpr int kLimitMs = 1500;
+        LocalCloudServer plain;
+        QVERIFY(plain.start());
+        LocalCloudServer other;
+        QVERIFY(other.start());
+        CloudServerResponse held = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        held.held = true;
+        plain.setResponse(u"/api/held"_s, held);
+        other.setResponse(u"/api/sentinel"_s, held);
+        CloudServerResponse wanted = CloudServerResponse::json(R"({"code":0,"data":{}})");
+        if (kind == u"file") {
+            wanted.contentType = "application/octet-stream";
+            wanted.body = "%PDF-1.4 wanted";
+        }
+        plain.setResponse(u"/api/wanted"_s, wanted);
+        setCloudTimeLimitCap(0);
+        const auto restore = qScopeGuard([&] {
+            setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs);
+            plain.releaseHeld();
+            other.releaseHeld();
+        });
+        int heldEnded = 0;
+        for (int i = 0; i < kCloudConnectionsPerServer; ++i) {
+            HttpRequestSpec spec;
+            spec.url = QUrl(plain.url(u"/api/held"_s));
+            sendHttp(spec, [&](const HttpOutcome &) { ++heldEnded; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(plain.heldCount(), kCloudConnectionsPerServer, TestSupport::kPatienceMs);
+        std::optional<QString> failure; // empty when the request under test succeeded
+        QTemporaryDir folder;
+        std::unique_ptr<FileDownload> download;
+        if (kind == u"get") {
+            HttpRequestSpec spec;
+            spec.url = QUrl(plain.url(u"/api/wanted"_s));
+            spec.timeoutMs = kLimitMs;
+            sendHttp(spec, [&](const HttpOutcome &outcome) {
+                failure = outcome.error ? outcome.error->message : QString();
+            });
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            rules.idleTimeoutMs = kLimitMs;
+            download = std::make_unique<FileDownload>(QUrl(plain.url(u"/api/wanted"_s)), rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        }
+        std::optional<HttpOutcome> sentinel;
+        HttpRequestSpec spec;
+        spec.url = QUrl(other.url(u"/api/sentinel"_s));
+        spec.timeoutMs = 2 * kLimitMs;
+        sendHttp(spec, [&](const HttpOutcome &outcome) { sentinel = outcome; });
+        QTRY_VERIFY_WITH_TIMEOUT(sentinel, TestSupport::kPatienceMs);
+        QVERIFY(sentinel->error);
+        QCOMPARE(int(sentinel->error->kind), int(CloudError::Kind::Timeout));
+        QCoreApplication::processEvents();
+        QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+        plain.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(failure->isEmpty(), qPrintable(*failure));
+        qsizetype arrived = 0;
+        for (const CloudServerRequest &request : plain.requests())
+            arrived += request.path == u"/api/wanted";
+        QCOMPARE(arrived, qsizetype(1));
+        QTRY_COMPARE_WITH_TIMEOUT(heldEnded, kCloudConnectionsPerServer, TestSupport::kPatienceMs);
+    }
+
+    // A file the platform sends on to another server takes a connection there, not at the
+    // address asked for, while it runs; and none anywhere once it arrived.
+    void redirectedFileCountsWhereItRuns_data()
+    {
+        QTest::addColumn<bool>("recordFile"); // else a plain file download
+        QTest::newRow("file download") << false;
+        QTest::newRow("record file") << true;
+    }
+    void redirectedFileCountsWhereItRuns()
+    {
+        QFETCH(bool, recordFile);
+        LocalCloudServer first;
+        QVERIFY(first.start());
+        LocalCloudServer second;
+        QVERIFY(second.start());
+        CloudServerResponse file;
+        file.contentType = "application/pdf";
+        file.body = "%PDF-1.4 moved";
+        file.held = true;
+        second.setResponse(u"/files/moved.pdf"_s, file);
+        first.setResponse(u"/files/moved.pdf"_s, CloudServerResponse::redirect(302, second.url(u"/files/moved.pdf"_s)));
+        const auto restore = qScopeGuard([&second] { second.releaseHeld(); });
+        QTemporaryDir folder;
+        std::optional<QString> failure; // empty when the file arrived
+        std::unique_ptr<FileDownload> download;
+        std::unique_ptr<RecordFilesDownload> record;
+        const QUrl url(first.url(u"/files/moved.pdf"_s));
+        if (recordFile) {
+            FileListItem item;
+            item.fileUrl = url.toString();
+            item.fileName = u"moved.pdf"_s;
+            record = std::make_unique<RecordFilesDownload>(QList<FileListItem>{item}, u"moved record"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                failure = result.error ? result.error->message : QString();
+            });
+            record->start();
+        } else {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            download = std::make_unique<FileDownload>(url, rules);
+            download->setFinishedCallback([&](const FileDownload::Result &result) {
+                failure = result.ok() ? QString() : result.error.value_or(CloudError()).message;
+            });
+            download->start();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(second.heldCount(), 1, TestSupport::kPatienceMs);
+        QCOMPARE(cloudRequestsRunning(url), 0);
+        QCOMPARE(cloudRequestsRunning(QUrl(second.baseUrl())), 1);
+        second.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(failure, TestSupport::kPatienceMs);
+        QVERIFY2(failure->isEmpty(), qPrintable(*failure));
+        QCOMPARE(cloudRequestsRunning(url), 0);
+        QCOMPARE(cloudRequestsRunning(QUrl(second.baseUrl())), 0);
+        if (record)
+            QFile::remove(RecordFilesDownload::folderFor(u"moved record"_s) + u"/moved.pdf"_s);
+    }
+
+    // Record files the platform sends on, all, to one storage server wait for a connection
+    // there as they would at their first address: never more of them run there than the
+    // record files may take of its connections, the rest wait unsent, and all arrive.
+    void filesRedirectedToOneServerWaitThere()
+    {
+        constexpr int kFiles = 8;
+        LocalCloudServer platform;
+        QVERIFY(platform.start());
+        LocalCloudServer storage;
+        QVERIFY(storage.start());
+        bool holding = true;
+        storage.setHandler([&holding](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            CloudServerResponse file;
+            file.contentType = "application/pdf";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            file.held = holding;
+            return file;
+        });
+        QList<FileListItem> items;
+        for (int i = 0; i < kFiles; ++i) {
+            const QString path = u"/files/%1.pdf"_s.arg(i);
+            platform.setResponse(path, CloudServerResponse::redirect(302, storage.url(u"/store"_s + path)));
+            FileListItem item;
+            item.fileUrl = platform.url(path);
+            item.fileName = u"%1.pdf"_s.arg(i);
+            items.append(item);
+        }
+        const auto restore = qScopeGuard([&storage] { storage.releaseHeld(); });
+        std::optional<RecordFilesDownload::Result> result;
+        RecordFilesDownload record(items, u"stored elsewhere"_s);
+        record.setFinishedCallback([&](const RecordFilesDownload::Result &ended) { result = ended; });
+        record.start();
+        QTRY_COMPARE_WITH_TIMEOUT(storage.heldCount(), kCloudConnectionsPerServer - 1, TestSupport::kPatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(platform.requests().size(), qsizetype(kFiles), TestSupport::kPatienceMs);
+        QCOMPARE(cloudRequestsRunning(QUrl(storage.baseUrl())), kCloudConnectionsPerServer - 1);
+        QCOMPARE(cloudRequestsRunning(QUrl(platform.baseUrl())), 0);
+        holding = false;
+        storage.releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
+        QVERIFY2(!result->error, qPrintable(result->error.value_or(CloudError()).message));
+        QCOMPARE(storage.requests().size(), qsizetype(kFiles));
+        QVERIFY2(storage.peakInFlight() <= kCloudConnectionsPerServer - 1, qPrintable(QString::number(storage.peakInFlight())));
+        QDir(RecordFilesDownload::folderFor(u"stored elsewhere"_s)).removeRecursively();
+    }
+
+    // A seeded mix of the requests that share the manager's connections (platform GETs,
+    // files the user asked for, the files of several records, some sent on to a second
+    // server) against servers that answer after short delays of their own: never more run
+    // at a server than Qt has connections for, never more record files than leave one free,
+    // and every request arrives once and succeeds.
+    void connectionsSharedByAnyMix_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed = 1; seed <= 10; ++seed)
+            QTest::addRow("seed %u", seed) << seed;
+    }
+    void connectionsSharedByAnyMix()
+    {
+        QFETCH(quint32, seed);
+        QRandomGenerator random(seed);
+        LocalCloudServer servers[2];
+        QVERIFY(servers[0].start());
+        QVERIFY(servers[1].start());
+        int recordFilesRunning[2] = {0, 0};
+        int mostRecordFilesRunning[2] = {0, 0};
+        int mostHandedToQt[2] = {0, 0}; // requests running there as each arrived
+        QHash<QString, int> arrivals[2];
+        // The first server sends "/moved/<path>" on to <path> at the second.
+        const auto answer = [&servers, seed](int s, const CloudServerRequest &request) {
+            CloudServerResponse reply = CloudServerResponse::json(R"({"code":0,"data":{}})");
+            if (s == 0 && request.path.startsWith(u"/moved/"_s)) {
+                reply = CloudServerResponse::redirect(302, servers[1].url(request.path.mid(6)));
+            } else if (!request.path.startsWith(u"/api/"_s)) {
+                reply.contentType = "application/pdf";
+                reply.body = "%PDF-1.4 " + request.path.toUtf8();
+            }
+            reply.delayMs = int(qHash(request.path, seed) % 20);
+            return reply;
+        };
+        const auto isRecordFile = [](const QString &path) {
+            return path.startsWith(u"/record"_s) || path.startsWith(u"/moved/record"_s);
+        };
+        for (int s = 0; s < 2; ++s) {
+            servers[s].setHandler([&answer, s](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+                return answer(s, request);
+            });
+            servers[s].setArrivalObserver([&, s](const CloudServerRequest &request) {
+                ++arrivals[s][request.path];
+                mostHandedToQt[s] = std::max(mostHandedToQt[s], cloudRequestsRunning(QUrl(servers[s].baseUrl())));
+                if (isRecordFile(request.path))
+                    mostRecordFilesRunning[s] = std::max(mostRecordFilesRunning[s], ++recordFilesRunning[s]);
+            });
+            servers[s].setAnswerObserver([&, s](const CloudServerRequest &request) {
+                if (isRecordFile(request.path))
+                    --recordFilesRunning[s];
+            });
+        }
+        const auto fileUrl = [&](const QString &path) {
+            return random.bounded(3) == 0 ? servers[0].url(u"/moved"_s + path) : servers[0].url(path);
+        };
+
+        QTemporaryDir folder;
+        int ends = 0;
+        QStringList failures;
+        const auto ended = [&](const QString &failure) {
+            ++ends;
+            if (!failure.isEmpty())
+                failures.append(failure);
+        };
+        std::vector<std::function<void()>> starts;
+        std::vector<std::unique_ptr<FileDownload>> downloads;
+        std::vector<std::unique_ptr<RecordFilesDownload>> records;
+        QStringList recordNames;
+        const int gets = 6 + int(random.bounded(10));
+        for (int i = 0; i < gets; ++i) {
+            starts.push_back([&, i] {
+                HttpRequestSpec spec;
+                spec.url = QUrl(servers[0].url(u"/api/get/%1"_s.arg(i)));
+                sendHttp(spec, [&](const HttpOutcome &outcome) { ended(outcome.error ? outcome.error->message : QString()); });
+            });
+        }
+        const int files = int(random.bounded(5));
+        for (int i = 0; i < files; ++i) {
+            FileDownload::Rules rules;
+            rules.folder = folder.path();
+            rules.fixedName = u"file%1.pdf"_s.arg(i);
+            downloads.push_back(std::make_unique<FileDownload>(QUrl(fileUrl(u"/files/%1.pdf"_s.arg(i))), rules));
+            downloads.back()->setFinishedCallback([&](const FileDownload::Result &result) {
+                ended(result.ok() ? QString() : result.error.value_or(CloudError()).message);
+            });
+            starts.push_back([download = downloads.back().get()] { download->start(); });
+        }
+        const int recordCount = 2 + int(random.bounded(4));
+        int expectedEnds = gets + files + recordCount;
+        for (int r = 0; r < recordCount; ++r) {
+            QList<FileListItem> items;
+            const int count = 1 + int(random.bounded(4));
+            for (int f = 0; f < count; ++f) {
+                FileListItem item;
+                item.fileUrl = fileUrl(u"/record%1/%2.pdf"_s.arg(r).arg(f));
+                item.fileName = u"%1.pdf"_s.arg(f);
+                items.append(item);
+            }
+            recordNames.append(u"mixed record %1 %2"_s.arg(seed).arg(r));
+            records.push_back(std::make_unique<RecordFilesDownload>(items, recordNames.last()));
+            records.back()->setFinishedCallback([&](const RecordFilesDownload::Result &result) {
+                ended(result.error ? result.error->message : QString());
+            });
+            starts.push_back([record = records.back().get()] { record->start(); });
+        }
+        const auto removeRecords = qScopeGuard([&recordNames] {
+            for (const QString &name : std::as_const(recordNames))
+                QDir(RecordFilesDownload::folderFor(name)).removeRecursively();
+        });
+        for (qsizetype i = starts.size() - 1; i > 0; --i)
+            std::swap(starts[size_t(i)], starts[size_t(random.bounded(i + 1))]);
+        for (const std::function<void()> &start : starts)
+            start();
+        QTRY_COMPARE_WITH_TIMEOUT(ends, expectedEnds, TestSupport::kPatienceMs);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        for (int s = 0; s < 2; ++s) {
+            QVERIFY2(servers[s].peakInFlight() <= kCloudConnectionsPerServer, qPrintable(QString::number(servers[s].peakInFlight())));
+            QVERIFY2(mostRecordFilesRunning[s] <= kCloudConnectionsPerServer - 1, qPrintable(QString::number(mostRecordFilesRunning[s])));
+            QVERIFY2(mostHandedToQt[s] <= kCloudConnectionsPerServer, qPrintable(QString::number(mostHandedToQt[s])));
+            for (auto it = arrivals[s].cbegin(); it != arrivals[s].cend(); ++it)
+                QVERIFY2(it.value() == 1, qPrintable(u"%1 arrived %2 times"_s.arg(it.key()).arg(it.value())));
+        }
+        QCOMPARE(cloudRequestsRunning(QUrl(servers[0].baseUrl())), 0);
+        QCOMPARE(cloudRequestsRunning(QUrl(servers[1].baseUrl())), 0);
+    }
+
+    // Over HTTPS Qt sends on one connection until the first handshake settles the server's
+    // protocol. Where that handshake stalls, only the file on it runs out of time: the files
+    // asked for beside it wait with no limit running, then go out and arrive.
+    void filesBesideAStalledHandshakeArrive_data()
+    {
+        QTest::addColumn<bool>("recordFile"); // else plain file downloads
+        QTest::newRow("file downloads") << false;
+        QTest::newRow("record files") << true;
+    }
+    void filesBesideAStalledHandshakeArrive()
+    {
+        QFETCH(bool, recordFile);
+        constexpr int kFiles = 3;
+        LocalCloudServer server(*m_certificate);
+        QVERIFY(server.start());
+        int handshakes = 0;
+        server.setHandshakeStaller([&handshakes] { return ++handshakes == 1; });
+        server.setHandler([](const CloudServerRequest &request) -> std::optional<CloudServerResponse> {
+            CloudServerResponse file;
+            file.contentType = "application/pdf";
+            file.body = "%PDF-1.4 " + request.path.toUtf8();
+            return file;
+        });
+        setCloudTimeLimitCap(1500);
+        const auto restore = qScopeGuard([] { setCloudTimeLimitCap(TestSupport::kCloudTimeLimitMs); });
+        QTemporaryDir folder;
+        QList<QString> failures; // one per file that ended, empty when it arrived
+        std::vector<std::unique_ptr<FileDownload>> downloads;
+        std::unique_ptr<RecordFilesDownload> record;
+        std::optional<RecordFilesDownload::Result> recordResult;
+        QList<FileListItem> items;
+        for (int i = 0; i < kFiles; ++i) {
+            FileListItem item;
+            item.fileUrl = server.url(u"/files/%1.pdf"_s.arg(i));
+            item.fileName = u"%1.pdf"_s.arg(i);
+            items.append(item);
+        }
+        if (recordFile) {
+            record = std::make_unique<RecordFilesDownload>(items, u"stalled record"_s);
+            record->setFinishedCallback([&](const RecordFilesDownload::Result &result) { recordResult = result; });
+            record->start();
+            QTRY_VERIFY_WITH_TIMEOUT(recordResult, TestSupport::kPatienceMs);
+            QVERIFY(recordResult->error);
+            QCOMPARE(int(recordResult->error->kind), int(CloudError::Kind::Timeout));
+        } else {
+            for (const FileListItem &item : std::as_const(items)) {
+                FileDownload::Rules rules;
+                rules.folder = folder.path();
+                downloads.push_back(std::make_unique<FileDownload>(QUrl(item.fileUrl), rules));
+                downloads.back()->setFinishedCallback([&](const FileDownload::Result &result) {
+                    failures.append(result.ok() ? QString() : result.error.value_or(CloudError()).message);
+                });
+                downloads.back()->start();
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(failures.size(), kFiles, TestSupport::kPatienceMs);
+            QCOMPARE(failures.count(QString()), kFiles - 1);
+        }
+        QCOMPARE(server.connectionsStalled(), 1);
+        QCOMPARE(server.requests().size(), qsizetype(kFiles - 1));
+        if (record)
+            QDir(RecordFilesDownload::folderFor(u"stalled record"_s)).removeRecursively();
     }
 
     // Where the time limit ends a try still in its handshake after tries the server closed
@@ -1058,6 +1489,7 @@ private:
         return answer;
     }
 
+    std::optional<TestCertificate> m_certificate;
     std::unique_ptr<LocalCloudServer> m_server;
 };
 

@@ -13,6 +13,7 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/cloud/ClosingServer.h"
 #include "support/cloud/LocalCloudServer.h"
 
 #include <QDir>
@@ -25,8 +26,6 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -559,17 +558,11 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(QString, reason);
-        QTcpServer closing;
-        QVERIFY(closing.listen(QHostAddress::LocalHost));
-        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
-            while (QTcpSocket *socket = closing.nextPendingConnection()) {
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
+        ClosingServer closing;
+        QVERIFY(closing.listen());
         QString base = m_server->baseUrl();
         if (failure == u"closing")
-            base = u"https://127.0.0.1:%1"_s.arg(closing.serverPort());
+            base = closing.httpsUrl();
         else if (failure == u"none")
             base.clear();
         CloudHosts::shared().setPlatformSource([base] { return base; });
@@ -602,17 +595,9 @@ private slots:
     // after it, and the sync says nothing more.
     void cancelEndsTheListRequest()
     {
-        QTcpServer closing;
-        QVERIFY(closing.listen(QHostAddress::LocalHost));
-        int connections = 0;
-        connect(&closing, &QTcpServer::newConnection, &closing, [&] {
-            while (QTcpSocket *socket = closing.nextPendingConnection()) {
-                ++connections;
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
-        const QString base = u"https://127.0.0.1:%1"_s.arg(closing.serverPort());
+        ClosingServer closing;
+        QVERIFY(closing.listen());
+        const QString base = closing.httpsUrl();
         CloudHosts::shared().setPlatformSource([base] { return base; });
         // Every pause before a resend waits on this clock until the test moves it.
         QList<std::function<void()>> waiting;
@@ -626,13 +611,13 @@ private slots:
         QSignalSpy messages(&manager, &QVDownloadManager::message);
         manager.downloadCloundFiles();
         QTRY_COMPARE_WITH_TIMEOUT(waiting.size(), 1, TestSupport::kPatienceMs);
-        const int before = connections;
+        const int before = closing.connections();
         manager.cancelAllDownloads();
         for (const std::function<void()> &fire : std::exchange(waiting, {}))
             fire();
         QCoreApplication::processEvents();
         QTest::qWait(100);
-        QCOMPARE(connections, before);
+        QCOMPARE(closing.connections(), before);
         QVERIFY(waiting.isEmpty());
         QVERIFY(ended.isEmpty());
         QVERIFY(messages.isEmpty());
@@ -654,14 +639,8 @@ private slots:
     {
         QFETCH(int, unansweredEvery);
         QFETCH(bool, closing);
-        QTcpServer closer;
-        QVERIFY(closer.listen(QHostAddress::LocalHost));
-        connect(&closer, &QTcpServer::newConnection, &closer, [&closer] {
-            while (QTcpSocket *socket = closer.nextPendingConnection()) {
-                socket->abort();
-                socket->deleteLater();
-            }
-        });
+        ClosingServer closer;
+        QVERIFY(closer.listen());
         setCloudPauseClock([](int, std::function<void()> fire) { QTimer::singleShot(0, std::move(fire)); });
         constexpr int kRecords = QVDownloadManager::kPageSize; // one page: the list is asked first
         // The unanswered files on a server of their own, so that its held connections keep
@@ -669,7 +648,7 @@ private slots:
         LocalCloudServer stalling;
         QVERIFY(stalling.start());
         QList<QJsonObject> entries;
-        const QString unansweredBase = closing ? u"https://127.0.0.1:%1"_s.arg(closer.serverPort()) : stalling.baseUrl();
+        const QString unansweredBase = closing ? closer.httpsUrl() : stalling.baseUrl();
         for (int i = 0; i < kRecords; ++i)
             entries.append(cloudEntry(i, twoFiles(i % unansweredEvery == 0 ? unansweredBase : m_server->baseUrl(), i)));
         QSet<QString> tried;

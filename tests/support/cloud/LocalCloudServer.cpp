@@ -24,6 +24,26 @@ struct LocalCloudServer::Held
     CloudServerResponse response;
 };
 
+namespace {
+
+// Hands each connection to `divert` first; one it takes never reaches the TLS server.
+class DivertingSslServer : public QSslServer
+{
+public:
+    using QSslServer::QSslServer;
+    std::function<bool(qintptr)> divert;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (divert && divert(descriptor))
+            return;
+        QSslServer::incomingConnection(descriptor);
+    }
+};
+
+} // namespace
+
 CloudServerResponse CloudServerResponse::json(const QByteArray &body, int status)
 {
     CloudServerResponse response;
@@ -92,7 +112,15 @@ LocalCloudServer::LocalCloudServer()
 LocalCloudServer::LocalCloudServer(const TestCertificate &certificate)
     : m_certificate(certificate)
 {
-    auto *server = new QSslServer(this);
+    auto *server = new DivertingSslServer(this);
+    server->divert = [this](qintptr descriptor) {
+        if (!m_staller || !m_staller())
+            return false;
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        m_stalled.append(socket);
+        return true;
+    };
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(certificate.certificate);
     configuration.setPrivateKey(certificate.key);

@@ -133,6 +133,11 @@ public:
     // none is cut.
     void setConnectionCutter(std::function<bool()> cutter);
     int connectionsCut() const { return m_connectionsCut; }
+    // Over HTTPS, a connection whose handshake never ends: accepted and never read, the
+    // client's hello left unanswered, until the server goes. Asked once for each connection;
+    // nothing set: none is stalled.
+    void setHandshakeStaller(std::function<bool()> staller) { m_staller = std::move(staller); }
+    int connectionsStalled() const { return int(m_stalled.size()); }
     // Called as each request arrives, before it is answered.
     void setArrivalObserver(std::function<void(const CloudServerRequest &)> observer) { m_arrival = std::move(observer); }
     // Called as each answer goes out (also for a request whose client went away).
@@ -160,6 +165,8 @@ private:
     int m_droppedAtIdleClose = 0;
     std::function<bool()> m_cutter;
     int m_connectionsCut = 0;
+    std::function<bool()> m_staller;
+    QList<QTcpSocket *> m_stalled;
     std::function<void(const CloudServerRequest &)> m_arrival;
     std::function<void(const CloudServerRequest &)> m_answered;
     struct Held;
