@@ -288,6 +288,9 @@ private:
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
+    // While the line is settled before a request: when the first byte of what is heard in
+    // front came, where known (an owed reply that began at the logger's pace is its answer).
+    std::optional<std::chrono::steady_clock::time_point> m_heardFrontAt;
     ReplyOutcome m_outcome = ReplyOutcome::Silent;
     QString m_replyProblem;
     QByteArray m_dropped;
