@@ -311,6 +311,11 @@ private:
     bool m_tookRepeat = false;
     // That reply, a record group, came far later than the logger answers.
     bool m_repeatOffPace = false;
+    // The last group read was taken as equal to another's on a clean line, unconfirmed.
+    bool m_tookEqualUnasked = false;
+    // The last reply taken began earlier after its request than the logger answers (by more
+    // than a frame's end): the reply of a request before it, the logger one behind.
+    bool m_answeredEarly = false;
     // How many replies of its request the last exchange took in: two when the reply came twice.
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).

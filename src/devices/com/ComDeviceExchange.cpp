@@ -582,6 +582,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_dropped.clear();
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
+    m_answeredEarly = false;
     m_repeatOffPace = false;
     m_talkingLine = false;
     m_mayBeLost = false;
@@ -968,7 +969,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
-            m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+            m_answeredEarly = m_answerPace && answer + kFrameEnd <= *m_answerPace;
+            // A reply equal to another's may be that one sent again at any time: it tells
+            // nothing of the pace.
+            if (!m_tookRepeat || !m_answerPace)
+                m_answerPace = std::min(m_answerPace.value_or(answer), answer);
             m_lastReplyEnd = m_lastByteAt;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
