@@ -372,15 +372,21 @@ bool ComDevice::readData()
     // A group equal to another, taken as the logger's on a clean line, may be that other's
     // reply sent again at the logger's pace: then every reply after it is one behind (a
     // stream shifted by one). The first such group since the line was last known clean, and
-    // the sample time it began at: should a later reply come earlier than the logger ever
-    // answers (the logger answering a request it took up before this one was asked), the
-    // groups from there are read again, each taken once a second reply to its request agrees.
+    // the sample time it began at: should a frame come that nobody asked for, or a later
+    // reply come earlier than the logger ever answers (taken up before its request went out)
+    // with the reply to its request still coming behind it, the groups from there are read
+    // again, each taken once a second reply to its request agrees.
     qint64 firstEqual = -1;
     std::optional<QDateTime> timeAtFirstEqual;
     qint64 faultsAtFirstEqual = 0;
     int shifts = 0;
-    // What the line did wrong since: a frame nobody asked for, a reply dropped.
-    const auto shiftShown = [&] { return firstEqual >= 0 && (m_answeredEarly || faultsSeen() > faultsAtFirstEqual); };
+    // What the line did wrong since (a frame nobody asked for, a reply dropped), or a reply
+    // that came early and the logger's reply to its request still coming behind it (a bridge
+    // that hands a short reply on at once may bring one early by itself).
+    const auto shiftShown = [&] {
+        return firstEqual >= 0
+               && (faultsSeen() > faultsAtFirstEqual || (m_answeredEarly && (repliesBehind() || cancelReadData)));
+    };
     for (qint64 group = 0; group < groups && !cancelReadData; ++group) {
         const qsizetype expected = qsizetype(qMin(perGroup, count - RecordList.size()));
         QString why;
@@ -396,7 +402,13 @@ bool ComDevice::readData()
                          localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
             return false;
         }
-        if (shiftShown() && shifts < kGroupRetries) {
+        const bool shifted = shiftShown();
+        if (shifted && cancelReadData) {
+            // Cancelled before the groups from there could be read again: they stay unread.
+            RecordList.resize(qsizetype(firstEqual * perGroup));
+            break;
+        }
+        if (shifted && shifts < kGroupRetries) {
             suspectFromNow();
             noteExtraFrame();
             RecordList.resize(qsizetype(firstEqual * perGroup));

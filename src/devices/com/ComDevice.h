@@ -316,6 +316,9 @@ private:
     // The last reply taken began earlier after its request than the logger answers (by more
     // than a frame's end): the reply of a request before it, the logger one behind.
     bool m_answeredEarly = false;
+    // After the last reply taken, listens as long as the logger takes to answer: true when
+    // a frame came nobody asked for (heard out before the next request).
+    bool repliesBehind();
     // How many replies of its request the last exchange took in: two when the reply came twice.
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).

@@ -299,6 +299,10 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;
+        // The logger takes up the next request once it has sent this: where nothing came
+        // behind it, it ended with the last byte heard.
+        if (length == bytes.size())
+            m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
         bytes.remove(0, length);
         if (lost)
             list.removeAt(i);
@@ -821,9 +825,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     continue;
             }
             // The logger answers this request after what it was sending first.
-            if (stripFront(port, bytes, frame, &shape) && passed < kMostCopies) {
-                firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
-                bound = std::max(bound, firstBy + readTimeout() + settleTime());
+            if (stripFront(port, bytes, frame, &shape)) {
+                if (passed < kMostCopies) {
+                    firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
+                    bound = std::max(bound, firstBy + readTimeout() + settleTime());
+                }
+                // What was counted off is none of this reply: it began no earlier than what
+                // is left came (the logger's pace is this reply's, not the one in front).
+                begun = !bytes.isEmpty();
+                beganAt = bytes.isEmpty() ? start : m_lastByteAt;
             }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
@@ -1065,6 +1075,33 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     if (answered.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(answered).sliced(marker))))
         oweReply(port, frame, shape);
     return {};
+}
+
+bool ComDevice::repliesBehind()
+{
+    LoggerTransport *port = transport();
+    if (!port)
+        return false;
+    // The logger would begin it at its pace after the last reply ended; the pause's slices
+    // see a reply's start up to a slice late.
+    QByteArray bytes;
+    for (auto left = m_answerPace.value_or(std::chrono::milliseconds(0)) + kPauseTail; left.count() > 0;) {
+        const auto slice = std::min(kFrameEnd, left);
+        if (!m_sleeper->sleepUnlessCancelled(slice, cancelReadData))
+            return false;
+        left -= slice;
+        if (!readSlice(bytes, std::chrono::milliseconds(0)))
+            return false;
+        if (!bytes.isEmpty())
+            break;
+    }
+    if (bytes.isEmpty())
+        return false;
+    port->serialNotes().heard.append(bytes);
+    m_unsettled = true;
+    ++m_droppedReplies;
+    noteExtraFrame();
+    return true;
 }
 
 bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape)
