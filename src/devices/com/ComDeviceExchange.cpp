@@ -780,6 +780,8 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             }
             stripFront(port, bytes, frame, &shape);
+            // A reply that fills its area has all its bytes, however late its last piece came.
+            arriving = arriving && bytes.size() < area;
             if (startsFrame(bytes, 0) && bytes.size() < shape.most && (arriving || !shape.isWhole(bytes))) {
                 // A reply still arriving (a slow bridge's pieces): it is this request's, owed
                 // in its time, and its front is heard again before the next request, so that
