@@ -272,6 +272,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         if (!reply->isEmpty()) {
             if (retried)
                 noteRetry(false, 0, 0);
+            m_tookEqualUnasked = m_tookRepeat && !confirm;
             return reply;
         }
         if (m_outcome != ReplyOutcome::Dropped) {
@@ -368,10 +369,31 @@ bool ComDevice::readData()
     std::optional<QDateTime> time = statistics->StartRecordTime;
     int retries = 0;
 
+    // A group equal to another, taken as the logger's on a clean line, may be that other's
+    // reply sent again at the logger's pace: then every reply after it is one behind (a
+    // stream shifted by one). The first such group since the line was last known clean, and
+    // the sample time it began at: should a frame come that nobody asked for, or a later
+    // reply come earlier than the logger ever answers (taken up before its request went out)
+    // with the reply to its request still coming behind it, the groups from there are read
+    // again, each taken once a second reply to its request agrees.
+    qint64 firstEqual = -1;
+    std::optional<QDateTime> timeAtFirstEqual;
+    qint64 faultsAtFirstEqual = 0;
+    int shifts = 0;
+    // What the line did wrong since (a frame nobody asked for, a reply dropped), or a reply
+    // that came early and the logger's reply to its request still coming behind it (a bridge
+    // that hands a short reply on at once may bring one early by itself).
+    const auto shiftShown = [&] {
+        return firstEqual >= 0
+               && (faultsSeen() > faultsAtFirstEqual || (m_answeredEarly && (repliesBehind() || cancelReadData)));
+    };
     for (qint64 group = 0; group < groups && !cancelReadData; ++group) {
         const qsizetype expected = qsizetype(qMin(perGroup, count - RecordList.size()));
         QString why;
+        m_tookEqualUnasked = false;
         const auto reply = readRecordGroup(int(group), expected, rules, retries, why);
+        if (!reply && shiftShown())
+            RecordList.resize(qsizetype(firstEqual * perGroup));
         if (!reply && cancelReadData)
             break;
         if (!reply) {
@@ -379,6 +401,27 @@ bool ComDevice::readData()
             endReadEarly(ReadExtent::Failed,
                          localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
             return false;
+        }
+        const bool shifted = shiftShown();
+        if (shifted && cancelReadData) {
+            // Cancelled before the groups from there could be read again: they stay unread.
+            RecordList.resize(qsizetype(firstEqual * perGroup));
+            break;
+        }
+        if (shifted && shifts < kGroupRetries) {
+            suspectFromNow();
+            noteExtraFrame();
+            RecordList.resize(qsizetype(firstEqual * perGroup));
+            time = timeAtFirstEqual;
+            group = firstEqual - 1;
+            firstEqual = -1;
+            ++shifts;
+            continue;
+        }
+        if (m_tookEqualUnasked && firstEqual < 0) {
+            firstEqual = group;
+            timeAtFirstEqual = time;
+            faultsAtFirstEqual = faultsSeen();
         }
         for (qsizetype j = 0; j < perGroup; ++j) {
             if (cancelReadData || RecordList.size() >= count || j >= rules.wholeRecordsIn(*reply))

@@ -288,6 +288,9 @@ private:
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
+    // While the line is settled before a request: when the first byte of what is heard in
+    // front came, where known (an owed reply that began at the logger's pace is its answer).
+    std::optional<std::chrono::steady_clock::time_point> m_heardFrontAt;
     ReplyOutcome m_outcome = ReplyOutcome::Silent;
     QString m_replyProblem;
     QByteArray m_dropped;
@@ -308,6 +311,14 @@ private:
     bool m_tookRepeat = false;
     // That reply, a record group, came far later than the logger answers.
     bool m_repeatOffPace = false;
+    // The last group read was taken as equal to another's on a clean line, unconfirmed.
+    bool m_tookEqualUnasked = false;
+    // The last reply taken began earlier after its request than the logger answers (by more
+    // than a frame's end): the reply of a request before it, the logger one behind.
+    bool m_answeredEarly = false;
+    // After the last reply taken, listens as long as the logger takes to answer: true when
+    // a frame came nobody asked for (heard out before the next request).
+    bool repliesBehind();
     // How many replies of its request the last exchange took in: two when the reply came twice.
     int m_repliesTaken = 1;
     // The last exchange's frame went out (whatever became of its reply).

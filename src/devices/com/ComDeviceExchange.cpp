@@ -74,6 +74,14 @@ std::chrono::milliseconds inMs(Duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
+// Whether a reply that began `answer` after its request came at the logger's `pace`: the pace
+// is seen at the end of the pause's slice the reply was first seen in (up to a slice late),
+// and a bridge's pieces come up to a frame's end apart.
+bool answersAtPace(Clock::duration answer, std::chrono::milliseconds pace)
+{
+    return answer + 2 * ComDevice::kFrameEnd >= pace && answer <= pace + ComDevice::kFrameEnd;
+}
+
 } // namespace
 
 std::chrono::milliseconds ComDevice::lateness() const
@@ -135,7 +143,7 @@ void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComF
     // A logger answering in its own time has answered within the pause and the read timeout;
     // a reply given up before then (the user cancelled) is no late one.
     port.serialNotes().owed.append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow(),
-                                    m_requestAt + m_pause + readTimeout()});
+                                    m_requestAt + m_pause + readTimeout(), false, m_requestAt, m_answerPace});
 }
 
 void ComDevice::noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply)
@@ -272,19 +280,29 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
             m_mayBeLost = true;
             continue;
         }
+        const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         // Another request's reply sent again is no owed reply: counted off as a copy, the
-        // owed one is still to come (and is not taken for a later request's).
-        if (repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
+        // owed one is still to come (and is not taken for a later request's). Record groups
+        // repeat whenever the samples do, and an acknowledgement is one of a few: on a line
+        // that showed no fault, one that began at the logger's pace after its request, in its
+        // time, is the owed one (a Cancel only left it unread).
+        const bool repeatsAtPace = (*kind == ComFrames::ReplyKind::RecordGroup || shape.status) && !late && list[i].pace
+                                 && m_heardFrontAt && port.serialNotes().lost.isEmpty() && !suspicious()
+                                 && !sendsCopies() && answersAtPace(*m_heardFrontAt - list[i].asked, *list[i].pace);
+        if (!repeatsAtPace && repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
             bytes.remove(0, length);
             m_owedTail = 0;
             noteExtraFrame();
             ++m_droppedReplies;
             return true;
         }
-        const bool late = lost || list[i].missedDue || list[i].since >= list[i].dueBy;
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;
+        // The logger takes up the next request once it has sent this: where nothing came
+        // behind it, it ended with the last byte heard.
+        if (length == bytes.size())
+            m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
         bytes.remove(0, length);
         if (lost)
             list.removeAt(i);
@@ -422,11 +440,25 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // What has come meanwhile is heard first: a reply given up by a cancel came in its time,
     // however long before this request, and is counted off, not taken as lost.
     QByteArray heard = std::exchange(notes.heard, {});
+    m_heardFrontAt = std::exchange(notes.heardFrontAt, std::nullopt);
+    if (heard.isEmpty())
+        m_heardFrontAt.reset();
+    // Hears a slice and counts off what is owed: when the first byte of what is left in
+    // front came is known only where it came into an empty hearing.
+    const auto hear = [&](std::chrono::milliseconds slice) {
+        const bool wasEmpty = heard.isEmpty();
+        if (!readSlice(heard, slice))
+            return false;
+        if (wasEmpty && !heard.isEmpty() && slice.count() > 0)
+            m_heardFrontAt = m_lastByteAt;
+        if (stripFront(port, heard, {}) || heard.isEmpty())
+            m_heardFrontAt.reset();
+        return true;
+    };
     m_lastByteAt = start;
     if (!owed.isEmpty() || !notes.lost.isEmpty() || !heard.isEmpty()) {
-        if (!readSlice(heard, std::chrono::milliseconds(0)))
+        if (!hear(std::chrono::milliseconds(0)))
             return false;
-        stripFront(port, heard, {});
         // Those not there after their time are late.
         for (OwedReply &entry : owed)
             entry.missedDue = entry.missedDue || start > entry.dueBy;
@@ -499,11 +531,10 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
             break;
         const auto left = inMs(bound - now);
         const auto slice = waitingFor() || stray || late ? kCancelPoll : kFrameEnd;
-        if (!readSlice(heard, std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), slice))) {
+        if (!hear(std::clamp<std::chrono::milliseconds>(left, std::chrono::milliseconds(1), slice))) {
             ok = false;
             break;
         }
-        stripFront(port, heard, {});
         // Bytes that are no owed reply, once none is awaited and they have stopped coming.
         const bool stillArriving = startsFrame(heard, 0) && heard.size() < longestOwed
                                    && m_sleeper->steadyNow() - m_lastByteAt < kCancelPoll;
@@ -515,8 +546,10 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // so that the rest is counted off with it instead of passing for stray bytes.
     if (!ok && cancelReadData) {
         notes.heard = heard;
+        notes.heardFrontAt = m_heardFrontAt;
         heard.clear();
     }
+    m_heardFrontAt.reset();
     if (!heard.isEmpty()) {
         ++m_droppedReplies;
         noteExtraFrame();
@@ -553,6 +586,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_dropped.clear();
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
+    m_answeredEarly = false;
     m_repeatOffPace = false;
     m_talkingLine = false;
     m_mayBeLost = false;
@@ -670,6 +704,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     const auto twin = [&] {
         return std::find_if(owed.begin(), owed.end(), [&](const OwedReply &entry) { return entry.request == frame; });
     };
+    m_heardFrontAt.reset();
     const Clock::time_point start = m_sleeper->steadyNow();
     // The first byte comes within the read timeout; a reply that has begun ends within as
     // long again, and behind a reply that may have been a stale one the line settles.
@@ -734,22 +769,34 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // left to run into the next; what does not end soon, or is no reply, leaves the
             // line to settle.
             const Clock::time_point hearUntil = m_sleeper->steadyNow() + 2 * kCancelPoll;
+            bool arriving = false;
             for (;;) {
                 const Clock::time_point at = m_sleeper->steadyNow();
                 if (at - m_lastByteAt > kFrameEnd || m_quietThroughTail || bytes.size() > area)
                     break;
                 if (at >= hearUntil || !readSlice(bytes, kFrameEnd)) {
-                    m_unsettled = true;
+                    arriving = true;
                     break;
                 }
             }
             stripFront(port, bytes, frame, &shape);
-            if (!shape.isWhole(bytes)) {
-                m_unsettled = true;
-                // A reply still arriving (a slow bridge's pieces): its rest is counted off
-                // as it comes, not taken for bytes nobody asked for.
-                if (startsFrame(bytes, 0) && bytes.size() < shape.most)
+            // A reply that fills its area has all its bytes, however late its last piece came.
+            arriving = arriving && bytes.size() < area;
+            if (startsFrame(bytes, 0) && bytes.size() < shape.most && (arriving || !shape.isWhole(bytes))) {
+                // A reply still arriving (a slow bridge's pieces): it is this request's, owed
+                // in its time, and its front is heard again before the next request, so that
+                // its rest is counted off with it as it comes (whatever bytes the rest holds),
+                // not taken for bytes nobody asked for. One whole already may still send its
+                // longer form's bytes.
+                if (shape.isWhole(bytes)) {
                     m_owedTail = shape.most - bytes.size();
+                } else {
+                    port.serialNotes().heard.append(bytes);
+                    port.serialNotes().heardFrontAt = beganAt;
+                    oweReply(port, frame, shape);
+                }
+            } else if (arriving || !shape.isWhole(bytes)) {
+                m_unsettled = true;
             }
             cancelled();
             return {};
@@ -780,9 +827,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     continue;
             }
             // The logger answers this request after what it was sending first.
-            if (stripFront(port, bytes, frame, &shape) && passed < kMostCopies) {
-                firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
-                bound = std::max(bound, firstBy + readTimeout() + settleTime());
+            if (stripFront(port, bytes, frame, &shape)) {
+                if (passed < kMostCopies) {
+                    firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
+                    bound = std::max(bound, firstBy + readTimeout() + settleTime());
+                }
+                // What was counted off is none of this reply: it began no earlier than what
+                // is left came (the logger's pace is this reply's, not the one in front).
+                begun = !bytes.isEmpty();
+                beganAt = bytes.isEmpty() ? start : m_lastByteAt;
             }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
@@ -928,7 +981,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
-            m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+            m_answeredEarly = m_answerPace && answer + kFrameEnd <= *m_answerPace;
+            // A reply equal to another's may be that one sent again at any time: it tells
+            // nothing of the pace.
+            if (!m_tookRepeat || !m_answerPace)
+                m_answerPace = std::min(m_answerPace.value_or(answer), answer);
             m_lastReplyEnd = m_lastByteAt;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
@@ -1020,6 +1077,33 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     if (answered.size() < shape.least || (marker > 0 && shape.isWhole(QByteArrayView(answered).sliced(marker))))
         oweReply(port, frame, shape);
     return {};
+}
+
+bool ComDevice::repliesBehind()
+{
+    LoggerTransport *port = transport();
+    if (!port)
+        return false;
+    // The logger would begin it at its pace after the last reply ended; the pause's slices
+    // see a reply's start up to a slice late.
+    QByteArray bytes;
+    for (auto left = m_answerPace.value_or(std::chrono::milliseconds(0)) + kPauseTail; left.count() > 0;) {
+        const auto slice = std::min(kFrameEnd, left);
+        if (!m_sleeper->sleepUnlessCancelled(slice, cancelReadData))
+            return false;
+        left -= slice;
+        if (!readSlice(bytes, std::chrono::milliseconds(0)))
+            return false;
+        if (!bytes.isEmpty())
+            break;
+    }
+    if (bytes.isEmpty())
+        return false;
+    port->serialNotes().heard.append(bytes);
+    m_unsettled = true;
+    ++m_droppedReplies;
+    noteExtraFrame();
+    return true;
 }
 
 bool ComDevice::lateAcknowledgement(QByteArrayView frame, const ComFrames::ReplyShape &shape)

@@ -76,6 +76,11 @@ public:
         // without it after that.
         std::chrono::steady_clock::time_point dueBy;
         bool missedDue = false;
+        // When the request went out, and how long the logger took to answer the requests
+        // before it (nothing when none was answered yet): a reply that begins that long after
+        // the request is its answer, not another frame sent again.
+        std::chrono::steady_clock::time_point asked;
+        std::optional<std::chrono::milliseconds> pace;
     };
     struct SeenSerialReply
     {
@@ -101,6 +106,8 @@ public:
         // What was heard before a request whose wait was cancelled, not yet counted off (the
         // front of an owed reply still arriving): the next wait hears it first.
         QByteArray heard;
+        // When its first byte came, where known.
+        std::optional<std::chrono::steady_clock::time_point> heardFrontAt;
     };
     SerialNotes &serialNotes() { return m_serialNotes; }
     const SerialNotes &serialNotes() const { return m_serialNotes; }

@@ -95,6 +95,8 @@ private slots:
     void lateReplyIsNotTheNextAnswer();
     void steadySamplesAtAPlainPace_data();
     void steadySamplesAtAPlainPace();
+    void groupSentAgainAtThePace_data();
+    void groupSentAgainAtThePace();
     void settingsAfterASuspectLine_data();
     void settingsAfterASuspectLine();
     void typeQueryLateInPieces_data();
@@ -724,6 +726,59 @@ void TestComReplies::steadySamplesAtAPlainPace()
     QCOMPARE(steadyGroups, plainGroups);
     QVERIFY2(equal.count() <= plain.count() * 105 / 100,
              qPrintable(u"steady samples %1 ms, varying ones %2 ms"_s.arg(equal.count()).arg(plain.count())));
+}
+
+void TestComReplies::groupSentAgainAtThePace_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    for (const char *model : {"KQ5Com", "KQ4HC"}) {
+        for (const int pacing : {0, 300, 700}) {
+            QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0;
+            QTest::addRow("%s, %d ms slow, 62 bytes every 16 ms", model, pacing)
+                << QString::fromLatin1(model) << pacing << 62 << 16;
+        }
+    }
+}
+
+// A logger that sends a group's reply again just as it would answer the next request (equal
+// samples, then changing ones): the copy is as the next group's equal samples, and every reply
+// after it would be one behind. The walk puts the copy at every moment around the logger's
+// pace; the read stays exact, and whole, for the logger answers every request.
+void TestComReplies::groupSentAgainAtThePace()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    int perGroup = 0;
+    {
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        perGroup = probe.device->getCountPerGroup();
+    }
+    // Two groups of a steady room, then samples that change: the copy of the second group is
+    // equal to the first's reply, and the groups behind it differ.
+    RawSamples samples = SerialLoggerSimulator::steadySamples(2 * perGroup);
+    samples += distinctSamples(3 * perGroup + perGroup / 2);
+    for (int afterMs = 0; afterMs <= pacingMs + 200; afterMs += 10) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        ReplyFate again;
+        again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+        rig.plan(kGroupCode, 1, again);
+        const bool ok = rig.device->readData();
+        const QString where = u"sent again %1 ms after it"_s.arg(afterMs);
+        const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
+        QVERIFY2(amiss.isEmpty(), qPrintable(where + u": "_s + amiss));
+        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
+                 qPrintable(where + u": "_s + rig.device->readError()));
+    }
 }
 
 // What makes the line suspect for a while (a group sent again, an acknowledgement that came

@@ -568,8 +568,16 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // equal samples; 9755: a settings reply behind a cancelled acknowledgement, come after
     // the read timeout counted from the request; 12213: a group's copy 60 ms before the
     // logger's pace, taken for the next group's equal samples; 7212: a full group's copy
-    // taken for a shorter last group.
-    for (const unsigned seed : {1323u, 2871u, 7212u, 7383u, 9755u, 10242u, 12213u})
+    // taken for a shorter last group. After a Cancel, at a plain read's pace: 3991, 7110, a
+    // group reply still arriving in a bridge's pieces, its rest holding a 0x55, taken for
+    // bytes nobody asked for; 3693, 6680, 7956, the reply a Cancel left owed, equal to the
+    // group before it (steady samples), taken for that group's copy and waited for in vain;
+    // 19526, likewise a cancelled write's acknowledgement, equal to the write's before it.
+    // 23930: a group's copy at the logger's pace taken as the next group's equal samples, every
+    // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
+    // hearing ended, its area full, taken for one still arriving.
+    for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
+                                19526u, 23930u, 28413u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
