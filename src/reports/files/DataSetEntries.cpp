@@ -8,6 +8,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/SignatureBinding.h"
+#include "foundation/store/StoreSchema.h"
 #include "reports/files/ReadingFingerprint.h"
 
 #include <QDateTime>
@@ -566,13 +567,20 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
         StoreQuery query;
-        query.where(QStringLiteral("logid"), logid);
-        if (!device.signatureBinding.isEmpty()) {
+        if (device.signatureBinding.isEmpty()) {
+            query.where(QStringLiteral("logid"), logid);
+        } else {
             // A file's reading lists what it carries; of the rows under its id only those bound
             // to anything else are read (to be shown apart), not the tens of thousands an
-            // import of it stored, each a row to read and a time to convert.
-            query.whereAny({StoreQuery().where(QStringLiteral("digest"), StoreQuery::Op::NotEqual, device.signatureBinding),
-                            StoreQuery().where(QStringLiteral("digest"), QVariant())});
+            // import of it stored. Asked as three ranges of the index by id and digest (below
+            // the file's digest, above it, none), each alternative naming the id, so that
+            // SQLite seeks them rather than visiting every row under the id; SQLite orders a
+            // blob after every other kind of value, so the ranges hold all that is not it.
+            const auto underId = [&logid] { return StoreQuery().where(QStringLiteral("logid"), logid); };
+            query.whereAny({underId().where(QStringLiteral("digest"), StoreQuery::Op::Less, device.signatureBinding),
+                            underId().where(QStringLiteral("digest"), StoreQuery::Op::Greater, device.signatureBinding),
+                            underId().where(QStringLiteral("digest"), QVariant())});
+            query.throughIndex(StoreSchema::signatureDigestIndex());
         }
         query.orderBy(QStringLiteral("createTime"), true);
         stored = ctx.findAll<DeviceLabel>(query);
