@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/signing/SignatureListModel.h"
@@ -13,16 +14,21 @@
 #include "toolkit/ViewTag.h"
 
 #include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
+#include <QPromise>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -158,16 +164,56 @@ void QVSignListViewController::loadData()
     // as it was.
     if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
         return;
-    StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
+    const quint64 asked = ++m_asked;
+    std::optional<DataSetEntries::FileSignatures> file = DataSetEntries::fileSignatures(*shown);
+    if (!file || !DataSetEntries::listsManySignatures(*file)) {
+        m_loading = false;
+        showRows(DataSetEntries::signatureRows(*shown), *shown);
+        return;
+    }
+    // Listed off the main thread from what the reading carries (its list shared, so a change
+    // to the reading meanwhile changes nothing read); nothing of the list before stays shown.
+    m_loading = true;
+    m_model->setRows({}, {}, {});
+    m_notice->setText(localizedString(u"正在读取签名记录…"_s));
+    m_notice->setVisible(true);
+    using Rows = StoreFetch<DataSetEntries::SignatureRows>;
+    auto promise = std::make_shared<QPromise<Rows>>();
+    auto *watcher = new QFutureWatcher<Rows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, asked] {
+        watcher->deleteLater();
+        const DevicePtr current = device();
+        if (asked != m_asked || !current || watcher->future().resultCount() == 0)
+            return;
+        m_loading = false;
+        showRows(watcher->future().takeResult(), *current);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file = std::move(*file)] {
+        promise->addResult(DataSetEntries::signatureRows(file));
+        promise->finish();
+    });
+}
+
+void QVSignListViewController::showRows(StoreFetch<DataSetEntries::SignatureRows> signatures, const Device &shown)
+{
     if (!signatures) {
-        qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
+        qCWarning(lcSignList).noquote() << "the signatures of data set" << shown.logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
+        // Listed at once, the list stays as it was; emptied while loading, it says why it
+        // stays empty rather than look like a reading without signatures.
+        if (m_model->rowCount() == 0) {
+            m_notice->setText(localizedFormat(u"签名记录读取失败：%@"_s, {signatures.error}));
+            m_notice->setVisible(true);
+        }
+        emit rowsListed();
         return;
     }
     // What the page shows otherwise than the reading signed (limits changed on screen), then
     // the rows that are not its signatures.
     const qsizetype apart = signatures.value.notItsOwn.size();
-    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
+    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, shown, nullptr);
     if (apart)
         notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
                                    {apart});
@@ -181,6 +227,7 @@ void QVSignListViewController::loadData()
     m_notice->setText(notices.join(u'\n'));
     m_notice->setVisible(!notices.isEmpty());
     measureColumns(true);
+    emit rowsListed();
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)
