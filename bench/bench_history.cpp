@@ -576,6 +576,12 @@ bool signatureListFigures()
     const bool whole = list.model()->rowCount() == kListSignatures && !list.isLoading();
     // Of which the rows read (from the store, and what the reading carries).
     const Bench::Timing read = Bench::best(kRuns, [&] { DataSetEntries::signatureRows(*large); });
+    // The store's read of every row under the reading's id, as a stored reading's list and
+    // its exports read theirs: 90,000 rows, each with a date in local time.
+    qsizetype storedRows = 0;
+    const Bench::Timing storedRead = Bench::best(kRuns, [&] {
+        storedRows = LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *large->logid).value.size();
+    });
     // And what the list itself does with its 90,000 rows: its columns sized again (as a
     // resize does) and a paint.
     int width = 1000;
@@ -589,15 +595,18 @@ bool signatureListFigures()
     Bench::figure("signature_list_100_rows_shown", small100.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_read", read.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_sized_and_painted", sized.wallMs, "ms");
+    Bench::figure("signature_rows_90000_stored_read", storedRead.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, "frames");
     Bench::figure("signature_list_90000_rows_main_thread_frames", largeMainMs / kFrameMs, "frames");
     Bench::figure("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, "frames");
     if (!whole)
         std::fprintf(stderr, "the list does not show the reading's signatures whole\n");
+    if (storedRows != kListSignatures)
+        std::fprintf(stderr, "the store does not read the reading's 90,000 signature rows back\n");
     const bool sizedInAFrame =
         Bench::target("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, 1.0);
     return Bench::target("signature_list_90000_rows_main_thread_frames", largeMainMs / kFrameMs, 1.0) && sizedInAFrame
-           && whole;
+           && whole && storedRows == kListSignatures;
 }
 
 } // namespace

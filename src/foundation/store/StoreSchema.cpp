@@ -424,7 +424,9 @@ StoreResult runStep(QSqlDatabase &db, int version, const QStringList &statements
 // Indexes that only speed reads up, made whenever the file opens rather than by a step: the
 // file keeps its version, so every build that reads this version still opens it, and one
 // that does not know an index keeps it up to date all the same (SQLite maintains every
-// index of a table on each write). Named here once; a later step never reuses the names.
+// index of a table on each write). Named here once; a later step never reuses the names, and
+// one that drops a column an index here names drops that index first (SQLite refuses to
+// drop an indexed column; a rename carries the index along).
 const QStringList &readIndexes()
 {
     static const QStringList statements{
