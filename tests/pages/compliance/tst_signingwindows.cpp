@@ -451,8 +451,9 @@ private slots:
         QVERIFY(!list.notice()->isVisibleTo(&list));
 
         // The store cannot be read: nothing listed, and the list says why.
-        list.setDevice(reading);
         LocalStore::shared().close();
+        list.setDevice(reading);
+        QVERIFY(list.isLoading());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs);
         QCOMPARE(list.model()->rowCount(), 0);

@@ -43,6 +43,9 @@ bool carriesSignatures(const Device &device)
     return device.deviceLabel && !device.deviceLabel->isEmpty();
 }
 
+// What the notice says is wrong with the list, or not the data set's.
+const QString kNoticeStyle = QStringLiteral("color: #b03030;");
+
 constexpr int kSignListHeaderHeight = 40;
 constexpr int kSignListRowHeight = 42;
 constexpr int kSignListCellRightRoom = 4;
@@ -58,7 +61,7 @@ QVSignListViewController::QVSignListViewController(QWidget *parent)
     m_notice = new QLabel(this);
     m_notice->setWordWrap(true);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_notice->setStyleSheet(QStringLiteral("color: #b03030;"));
+    m_notice->setStyleSheet(kNoticeStyle);
     m_notice->hide();
     // Made before the tab is first shown: a header made while it shows would stay hidden.
     auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
@@ -175,6 +178,8 @@ void QVSignListViewController::loadData()
     // to the reading meanwhile changes nothing read); nothing of the list before stays shown.
     m_loading = true;
     m_model->setRows({}, {}, {});
+    // Said plainly, not in the red of what is wrong with the list.
+    m_notice->setStyleSheet(QStringLiteral("color: #606060;"));
     m_notice->setText(localizedString(u"正在读取签名记录…"_s));
     m_notice->setVisible(true);
     using Rows = StoreFetch<DataSetEntries::SignatureRows>;
@@ -198,6 +203,8 @@ void QVSignListViewController::loadData()
 
 void QVSignListViewController::showRows(StoreFetch<DataSetEntries::SignatureRows> signatures, const Device &shown)
 {
+    if (m_notice->styleSheet() != kNoticeStyle)
+        m_notice->setStyleSheet(kNoticeStyle);
     if (!signatures) {
         qCWarning(lcSignList).noquote() << "the signatures of data set" << shown.logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
