@@ -450,8 +450,16 @@ private slots:
         QCOMPARE(list.model()->rowCount(), 3);
         QVERIFY(!list.notice()->isVisibleTo(&list));
 
-        // The store cannot be read: nothing listed, and the list says why.
+        // The store cannot be read: nothing listed, no row of the reading shown before left
+        // under the next, and the list says why; read at once or off the main thread alike.
+        QCOMPARE(list.model()->rowCount(), 3);
         LocalStore::shared().close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
+        list.setDevice(fileReading(u"LOG-OTHER"_s, 3));
+        QVERIFY(!list.isLoading());
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.notice()->isVisibleTo(&list));
+        QVERIFY2(list.notice()->text().startsWith(u"签名记录读取失败："_s), qPrintable(list.notice()->text()));
         list.setDevice(reading);
         QVERIFY(list.isLoading());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));

@@ -208,12 +208,11 @@ void QVSignListViewController::showRows(StoreFetch<DataSetEntries::SignatureRows
     if (!signatures) {
         qCWarning(lcSignList).noquote() << "the signatures of data set" << shown.logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
-        // Listed at once, the list stays as it was; emptied while loading, it says why it
-        // stays empty rather than look like a reading without signatures.
-        if (m_model->rowCount() == 0) {
-            m_notice->setText(localizedFormat(u"签名记录读取失败：%@"_s, {signatures.error}));
-            m_notice->setVisible(true);
-        }
+        // No rows of what was shown before stay under this reading, and the empty list says
+        // why it is empty rather than look like a reading without signatures.
+        m_model->setRows({}, {}, {});
+        m_notice->setText(localizedFormat(u"签名记录读取失败：%@"_s, {signatures.error}));
+        m_notice->setVisible(true);
         emit rowsListed();
         return;
     }

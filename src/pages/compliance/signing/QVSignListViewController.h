@@ -20,8 +20,8 @@ class SignatureListModel;
 // A file's reading that carries thousands of signatures has them listed on a thread of its
 // own (DataSetEntries::listsManySignatures()): meanwhile the list is empty and says it is
 // loading, and the rows are shown all at once when they have all been read, never a part of
-// them as the whole; a failed read says so, with the reason, over an empty list. Any other
-// reading's signatures are listed at once.
+// them as the whole. Any other reading's signatures are listed at once. A failed read, either
+// way, says so with the reason over an empty list: no rows of the reading shown before stay.
 class QVSignListViewController : public QVBaseViewController
 {
     Q_OBJECT
