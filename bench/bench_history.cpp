@@ -502,13 +502,17 @@ bool windowFigures()
 }
 
 // The device page's signature list of a reading that carries 90,000 signatures, as the page
-// shows it after an import: the rows read and handed to the list, its columns sized and the
-// list painted once, on the main thread, against one 60 Hz frame. The list used to measure
-// the text of every cell of every row to size its columns, seconds with the import's
-// window standing at 100 %. The reading is a file's, imported into the store: its rows are
-// read back from the store beside what it carries. Beside it, the same list of 100
-// signatures, the rows read alone, and what the list does alone with its 90,000 rows (its
-// columns sized again and a paint), also against one frame.
+// shows it after an import. The list used to measure the text of every cell of every row to
+// size its columns, seconds with the import's window standing at 100 %; then it read the rows
+// on the main thread. The reading is a file's, imported into the store: what it carries is
+// listed, and the rows under its id not bound to it are read from the store, on a thread of
+// their own, while the list says it is loading. Two figures: what the user waits for, from
+// the reading given to the list until the list is painted whole (wall time to the last
+// effect); and of it, what the main thread does (the list emptied and told it is loading, the
+// rows handed to the model when they arrive, its columns sized from what it shows, one paint),
+// against one 60 Hz frame, its target. Beside them the same list of 100 signatures (listed at
+// once), the rows read alone, and what the list does alone with its 90,000 rows (its columns
+// sized again and a paint), also against one frame.
 constexpr int kListSignatures = 90000;
 
 bool signatureListFigures()
@@ -539,18 +543,45 @@ bool signatureListFigures()
     list.resize(1000, 700);
     list.show();
     QApplication::processEvents();
-    // What the page does on the main thread when it shows the reading: its signatures listed
-    // (once each, oldest first), handed to the list's model, its columns sized from what it
-    // shows, and the list painted.
-    const auto shown = [&list](const DevicePtr &reading) {
+    // The reading given to the list, the events run until it lists the rows whole, then a
+    // paint. The main thread's share: the call giving the reading, the runs of the event loop
+    // that did anything of the list's (the one that handed it the rows), and the paint; the
+    // waits between them (the rows read on their thread) are the user's but not the main
+    // thread's.
+    bool listed = false;
+    QObject::connect(&list, &QVSignListViewController::rowsListed, &list, [&listed] { listed = true; });
+    double mainThreadMs = 0;
+    const auto shown = [&](const DevicePtr &reading) {
+        listed = false;
+        double at = Bench::wallMs();
         list.setDevice(reading);
+        mainThreadMs = Bench::wallMs() - at;
+        while (!listed) {
+            at = Bench::wallMs();
+            QCoreApplication::processEvents();
+            if (listed)
+                mainThreadMs += Bench::wallMs() - at;
+            else
+                QThread::yieldCurrentThread();
+        }
+        at = Bench::wallMs();
         list.tableView()->viewport()->repaint();
+        mainThreadMs += Bench::wallMs() - at;
     };
     Bench::Timing large90k, small100;
-    Bench::alternate(kRuns, {{&large90k, [&] { shown(large); }}, {&small100, [&] { shown(small); }}});
+    double largeMainMs = 1e300;
+    Bench::alternate(kRuns, {{&large90k, [&] { shown(large); }, [&] { largeMainMs = std::min(largeMainMs, mainThreadMs); }},
+                             {&small100, [&] { shown(small); }}});
     shown(large);
+    const bool whole = list.model()->rowCount() == kListSignatures && !list.isLoading();
     // Of which the rows read (from the store, and what the reading carries).
     const Bench::Timing read = Bench::best(kRuns, [&] { DataSetEntries::signatureRows(*large); });
+    // The store's read of every row under the reading's id, as a stored reading's list and
+    // its exports read theirs: 90,000 rows, each with a date in local time.
+    qsizetype storedRows = 0;
+    const Bench::Timing storedRead = Bench::best(kRuns, [&] {
+        storedRows = LocalStore::shared().findAll<DeviceLabel>(QStringLiteral("logid"), *large->logid).value.size();
+    });
     // And what the list itself does with its 90,000 rows: its columns sized again (as a
     // resize does) and a paint.
     int width = 1000;
@@ -558,20 +589,24 @@ bool signatureListFigures()
         list.resize(++width, 700);
         list.tableView()->viewport()->repaint();
     });
-    const bool listed = list.model()->rowCount() == kListSignatures;
     LocalStore::shared().close();
     Bench::figure("signature_list_90000_rows_shown", large90k.wallMs, "ms");
+    Bench::figure("signature_list_90000_rows_main_thread", largeMainMs, "ms");
     Bench::figure("signature_list_100_rows_shown", small100.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_read", read.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_sized_and_painted", sized.wallMs, "ms");
+    Bench::figure("signature_rows_90000_stored_read", storedRead.wallMs, "ms");
     Bench::figure("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, "frames");
+    Bench::figure("signature_list_90000_rows_main_thread_frames", largeMainMs / kFrameMs, "frames");
     Bench::figure("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, "frames");
-    if (!listed)
-        std::fprintf(stderr, "the list does not show the reading's signatures\n");
+    if (!whole)
+        std::fprintf(stderr, "the list does not show the reading's signatures whole\n");
+    if (storedRows != kListSignatures)
+        std::fprintf(stderr, "the store does not read the reading's 90,000 signature rows back\n");
     const bool sizedInAFrame =
         Bench::target("signature_list_90000_rows_sized_and_painted_frames", sized.wallMs / kFrameMs, 1.0);
-    return Bench::target("signature_list_90000_rows_shown_frames", large90k.wallMs / kFrameMs, 1.0) && sizedInAFrame
-           && listed;
+    return Bench::target("signature_list_90000_rows_main_thread_frames", largeMainMs / kFrameMs, 1.0) && sizedInAFrame
+           && whole && storedRows == kListSignatures;
 }
 
 } // namespace

@@ -131,12 +131,13 @@ public:
         QSqlQuery *q = select(EntityTraits<E>::entityName, attributeNames<E>(), query);
         if (!q)
             return rows;
+        StoreValue::LocalDates dates;
         while (q->next()) {
             E entity;
             entity.rowId = q->value(0).toLongLong();
             int column = 1;
             EntityTraits<E>::fields(entity, [&](const char *, auto &member) {
-                StoreValue::fromSql(q->value(column++), member);
+                StoreValue::fromSql(q->value(column++), member, dates);
             });
             rows.append(std::move(entity));
         }
@@ -159,9 +160,10 @@ public:
         QSqlQuery *q = select(EntityTraits<E>::entityName, attributeNames<E>(), query, {attribute});
         if (!q)
             return rows;
+        StoreValue::LocalDates dates;
         while (q->next()) {
             V value{};
-            StoreValue::fromSql(q->value(1), value);
+            StoreValue::fromSql(q->value(1), value, dates);
             rows.append({q->value(0).toLongLong(), std::move(value)});
         }
         q->finish();

@@ -421,9 +421,31 @@ StoreResult runStep(QSqlDatabase &db, int version, const QStringList &statements
     return StoreResult::success();
 }
 
+// Indexes that only speed reads up, made whenever the file opens rather than by a step: the
+// file keeps its version, so every build that reads this version still opens it, and one
+// that does not know an index keeps it up to date all the same (SQLite maintains every
+// index of a table on each write). Named here once; a later step never reuses the names, and
+// one that drops a column an index here names drops that index first (SQLite refuses to
+// drop an indexed column; a rename carries the index along).
+const QStringList &readIndexes()
+{
+    static const QStringList statements{
+        // The rows of a data set bound to anything but one digest (a file's reading lists what
+        // it carries, and of the tens of thousands its import stored reads only the others).
+        QStringLiteral(R"(CREATE INDEX IF NOT EXISTS "%1" ON "DeviceLabel" ("logid", "digest"))")
+            .arg(StoreSchema::signatureDigestIndex()),
+    };
+    return statements;
+}
+
 } // namespace
 
 namespace StoreSchema {
+
+QString signatureDigestIndex()
+{
+    return QStringLiteral("DeviceLabel_logid_digest");
+}
 
 int currentVersion()
 {
@@ -454,6 +476,12 @@ StoreResult migrate(QSqlDatabase &db)
         const StoreResult step = runStep(db, version, migrationSteps().at(version - 1));
         if (!step)
             return step;
+    }
+    QSqlQuery query(db);
+    for (const QString &sql : readIndexes()) {
+        if (!query.exec(sql))
+            return StoreResult::failure(
+                localizedFormat(QStringLiteral("建立数据库索引失败：%@"), {storeErrorText(query.lastError())}));
     }
     return StoreResult::success();
 }

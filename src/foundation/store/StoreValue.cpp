@@ -1,6 +1,76 @@
 #include "foundation/store/StoreValue.h"
 
+#include <limits>
+
 namespace StoreValue {
+
+namespace {
+
+QDateTime plainDate(qint64 msecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(msecs);
+}
+
+// The zone's date agrees with the plain one in every respect shown or computed from it.
+bool sameDate(const QDateTime &inZone, const QDateTime &plain)
+{
+    return inZone.isValid() && plain.isValid() && inZone.toMSecsSinceEpoch() == plain.toMSecsSinceEpoch()
+           && inZone.date() == plain.date() && inZone.time() == plain.time()
+           && inZone.offsetFromUtc() == plain.offsetFromUtc() && inZone.isDaylightTime() == plain.isDaylightTime()
+           && inZone.timeZoneAbbreviation() == plain.timeZoneAbbreviation();
+}
+
+} // namespace
+
+QDateTime LocalDates::at(qint64 msecs)
+{
+    if (m_made < kPlainFirst) {
+        ++m_made;
+        return plainDate(msecs);
+    }
+    if (!m_zone) {
+        m_zone = QTimeZone::systemTimeZone();
+        m_from = m_to = 0;
+    }
+    if (!m_zone->isValid())
+        return plainDate(msecs);
+    if (msecs < m_from || msecs >= m_to)
+        findStretch(msecs);
+    return m_trusted ? QDateTime::fromMSecsSinceEpoch(msecs, *m_zone) : plainDate(msecs);
+}
+
+void LocalDates::findStretch(qint64 msecs)
+{
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    const QTimeZone &zone = *m_zone;
+    m_from = -kNone;
+    m_to = kNone;
+    if (zone.hasTransitions()) {
+        const QTimeZone::OffsetData previous =
+            zone.previousTransition(QDateTime::fromMSecsSinceEpoch(msecs + 1, QTimeZone::utc()));
+        if (previous.atUtc.isValid())
+            m_from = previous.atUtc.toMSecsSinceEpoch();
+        const QTimeZone::OffsetData next = zone.nextTransition(QDateTime::fromMSecsSinceEpoch(msecs, QTimeZone::utc()));
+        if (next.atUtc.isValid())
+            m_to = next.atUtc.toMSecsSinceEpoch();
+    }
+    if (m_from > msecs || m_to <= msecs) {
+        // The zone's changes do not hold the date: this date alone, the plain way.
+        m_from = msecs;
+        m_to = msecs + 1;
+        m_trusted = false;
+        return;
+    }
+    m_trusted = true;
+    for (const qint64 at : {msecs, m_from, m_to - 1}) {
+        if (at == -kNone || at == kNone - 1)
+            continue;
+        if (!sameDate(QDateTime::fromMSecsSinceEpoch(at, zone), plainDate(at))) {
+            m_trusted = false;
+            break;
+        }
+    }
+}
 
 bool keptAsText(QStringView text)
 {

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <optional>
@@ -34,6 +35,38 @@ QByteArray heldForm(QStringView text);
 // The text a held form stands for; a BLOB that is no held form (nothing wrote one) is read as
 // UTF-8, each byte that is none as U+FFFD.
 QString fromHeldForm(QByteArrayView bytes);
+
+// The dates of the instants one read of the store gives, in local time, made with the
+// system zone looked up once for the read. Qt makes a local-time date by asking the C
+// library, which looks the system zone up again for every date (where no TZ is set, a call
+// to the file system): microseconds a date, a good share of a read of tens of thousands of
+// rows. The first dates of a read are made so (a read of a row or two costs no zone look-up);
+// from then on a date is made in the system zone as QTimeZone reads it from the zone
+// database: the same instant, wall clock, offset, daylight-saving state and abbreviation, a
+// date in that zone (Qt::TimeZone) rather than in Qt::LocalTime, whose toLocalTime() is the
+// plain date. Each stretch between two changes of the zone's offset is checked once against
+// the plain conversion, at the date that leads to it and at both of its ends, and used only
+// where they agree: elsewhere, or where Qt does not know the system zone, the date is made
+// the plain way, so a zone the two read otherwise costs only speed.
+//
+// One object per read; not for use from two threads at once.
+class LocalDates
+{
+public:
+    QDateTime at(qint64 msecs);
+    // Dates a read makes the plain way before it looks the zone up.
+    static constexpr int kPlainFirst = 8;
+
+private:
+    void findStretch(qint64 msecs);
+
+    int m_made = 0;
+    std::optional<QTimeZone> m_zone;
+    // The instants [from, to) of the stretch found last, and whether it agrees.
+    qint64 m_from = 0;
+    qint64 m_to = 0;
+    bool m_trusted = false;
+};
 
 inline QVariant toSql(const QString &v)
 {
@@ -121,6 +154,20 @@ void fromSql(const QVariant &in, std::optional<T> &out)
         out = static_cast<T>(in.toDouble());
     else
         out = static_cast<T>(in.toLongLong());
+}
+
+// fromSql() of a column of a read whose dates `dates` makes.
+template<class T>
+void fromSql(const QVariant &in, T &out, LocalDates &dates)
+{
+    if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
+        if (in.isNull())
+            out.reset();
+        else
+            out = dates.at(in.toLongLong());
+    } else {
+        fromSql(in, out);
+    }
 }
 
 // A value given to a query condition, in the form its column holds.

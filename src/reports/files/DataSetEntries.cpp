@@ -8,6 +8,7 @@
 #include "foundation/model/DeviceLabelModel.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/SignatureBinding.h"
+#include "foundation/store/StoreSchema.h"
 #include "reports/files/ReadingFingerprint.h"
 
 #include <QDateTime>
@@ -513,20 +514,20 @@ QList<DeviceLabel> ownSignaturesOnce(QList<DeviceLabel> signatures, const QStrin
     return onceOldestFirst(std::move(signatures));
 }
 
-QList<DeviceLabel> carriedSignatures(const Device &device)
+namespace {
+
+// carriedSignatures() of the signatures `labels` a data set under `ownId` carries.
+QList<DeviceLabel> carriedOf(const QList<std::shared_ptr<DeviceLabelModel>> &labels, const QString &ownId)
 {
-    QList<DeviceLabel> carried;
-    if (!device.deviceLabel)
-        return carried;
     // A data set without an id (an ACVN archive whose signatures name no one data set): no
     // signature it carries can be told to be another data set's, so all of them are its own.
     // One with an id: its own are those naming it or no data set (ownSignaturesOnce()), each
     // naming it as the store would hold it. Taken so in one pass, not sifted and renamed after.
-    const QString ownId = device.logid.value_or(QString());
-    carried.reserve(device.deviceLabel->size());
+    QList<DeviceLabel> carried;
+    carried.reserve(labels.size());
     std::vector<TwinKey> order;
-    order.reserve(size_t(device.deviceLabel->size()));
-    for (const std::shared_ptr<DeviceLabelModel> &model : *device.deviceLabel) {
+    order.reserve(size_t(labels.size()));
+    for (const std::shared_ptr<DeviceLabelModel> &model : labels) {
         if (!model)
             continue;
         if (!ownId.isEmpty() && !model->logid.isEmpty() && model->logid != ownId)
@@ -545,35 +546,87 @@ QList<DeviceLabel> carriedSignatures(const Device &device)
     return onceOldestFirst(std::move(carried), std::move(order));
 }
 
+// From this many signatures on, a file's reading lists what it carries on a thread of its own
+// while the store reads the rows under its id, and a view lists them off its own thread.
+constexpr qsizetype kListedAlongsideFrom = 2000;
+
+} // namespace
+
+QList<DeviceLabel> carriedSignatures(const Device &device)
+{
+    if (!device.deviceLabel)
+        return {};
+    return carriedOf(*device.deviceLabel, device.logid.value_or(QString()));
+}
+
+std::optional<FileSignatures> fileSignatures(const Device &device)
+{
+    if (!device.logid || device.logid->isEmpty() || device.signatureBinding.isEmpty())
+        return std::nullopt;
+    return FileSignatures{*device.logid, device.signatureBinding,
+                          device.deviceLabel.value_or(QList<std::shared_ptr<DeviceLabelModel>>())};
+}
+
+bool listsManySignatures(const FileSignatures &file)
+{
+    return file.carried.size() >= kListedAlongsideFrom;
+}
+
+StoreFetch<SignatureRows> signatureRows(const FileSignatures &file)
+{
+    // A file's reading (bound to the file) lists what the file carries whatever the store
+    // holds: a long list of them is made on a thread of its own while the store reads the
+    // rows under its id, rather than one after the other. The caller waits for both; the
+    // list is made from the caller's copy of what the file carries, whatever becomes of the
+    // reading meanwhile.
+    std::future<QList<DeviceLabel>> carried;
+    if (listsManySignatures(file))
+        carried = std::async(std::launch::async, [&file] { return carriedOf(file.carried, file.logid); });
+    QList<DeviceLabel> stored;
+    const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
+        // Of the rows under its id only those bound to anything else are read (to be shown
+        // apart), not the tens of thousands an import of it stored. Asked as three ranges of
+        // the index by id and digest (below the file's digest, above it, none), each
+        // alternative naming the id, so that SQLite seeks them rather than visiting every row
+        // under the id; SQLite orders a blob after every other kind of value, so the ranges
+        // hold all that is not it.
+        const auto underId = [&file] { return StoreQuery().where(QStringLiteral("logid"), file.logid); };
+        StoreQuery query;
+        query.whereAny({underId().where(QStringLiteral("digest"), StoreQuery::Op::Less, file.binding),
+                        underId().where(QStringLiteral("digest"), StoreQuery::Op::Greater, file.binding),
+                        underId().where(QStringLiteral("digest"), QVariant())});
+        query.throughIndex(StoreSchema::signatureDigestIndex());
+        query.orderBy(QStringLiteral("createTime"), true);
+        stored = ctx.findAll<DeviceLabel>(query);
+    });
+    SignatureRows rows;
+    // Waited for before anything is returned: the thread reads the caller's copy.
+    rows.shown = carried.valid() ? carried.get() : carriedOf(file.carried, file.logid);
+    if (!read)
+        return StoreFetch<SignatureRows>::failed(read);
+    // Rows under its id bound to anything else are not its.
+    for (DeviceLabel &row : stored) {
+        if (!SignatureBinding::isKeptApart(row.digest) && row.digest != file.binding)
+            rows.notItsOwn.append(std::move(row));
+    }
+    return StoreFetch<SignatureRows>::found(std::move(rows));
+}
+
 StoreFetch<SignatureRows> signatureRows(const Device &device)
 {
+    if (const std::optional<FileSignatures> file = fileSignatures(device))
+        return signatureRows(*file);
     SignatureRows rows;
     const QString logid = device.logid.value_or(QString());
     if (logid.isEmpty()) {
         rows.shown = carriedSignatures(device);
         return StoreFetch<SignatureRows>::found(std::move(rows));
     }
-    // A file's reading (bound to the file) lists what the file carries whatever the store
-    // holds: a long list of them is made on a thread of its own while the store reads the
-    // rows under its id, rather than one after the other. The caller waits for both, as
-    // before; the store's read waits without running events, so nothing changes the device
-    // meanwhile.
-    std::future<QList<DeviceLabel>> carried;
-    constexpr qsizetype kListedAlongsideFrom = 2000;
-    if (!device.signatureBinding.isEmpty() && device.deviceLabel && device.deviceLabel->size() >= kListedAlongsideFrom)
-        carried = std::async(std::launch::async, [&device] { return carriedSignatures(device); });
     QList<DeviceLabel> stored;
     SignatureBinding::StoredReading reading;
     const StoreResult read = LocalStore::shared().read([&](StoreContext &ctx) {
         StoreQuery query;
         query.where(QStringLiteral("logid"), logid);
-        if (!device.signatureBinding.isEmpty()) {
-            // A file's reading lists what it carries; of the rows under its id only those bound
-            // to anything else are read (to be shown apart), not the tens of thousands an
-            // import of it stored, each a row to read and a time to convert.
-            query.whereAny({StoreQuery().where(QStringLiteral("digest"), StoreQuery::Op::NotEqual, device.signatureBinding),
-                            StoreQuery().where(QStringLiteral("digest"), QVariant())});
-        }
         query.orderBy(QStringLiteral("createTime"), true);
         stored = ctx.findAll<DeviceLabel>(query);
         if (!ctx.failed() && !stored.isEmpty())
@@ -583,14 +636,11 @@ StoreFetch<SignatureRows> signatureRows(const Device &device)
         return StoreFetch<SignatureRows>::failed(read);
     stored.removeIf([](const DeviceLabel &row) { return SignatureBinding::isKeptApart(row.digest); });
 
-    if (!reading.recorded || !device.signatureBinding.isEmpty()) {
-        // A reading from a file: what the file carries, bound to it. Rows under its id bound
-        // to anything else are not its.
-        rows.shown = carried.valid() ? carried.get() : carriedSignatures(device);
-        for (const DeviceLabel &row : std::as_const(stored)) {
-            if (device.signatureBinding.isEmpty() || row.digest != device.signatureBinding)
-                rows.notItsOwn.append(row);
-        }
+    if (!reading.recorded) {
+        // A reading from a file without a binding of its own: what the file carries. No row
+        // under its id is its.
+        rows.shown = carriedSignatures(device);
+        rows.notItsOwn = std::move(stored);
         return StoreFetch<SignatureRows>::found(std::move(rows));
     }
 

@@ -4,6 +4,7 @@
 #include "foundation/store/StoreEntities.h"
 #include "foundation/store/StoreResult.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include <optional>
 
 class Device;
+class DeviceLabelModel;
 
 // What the data files take from the local store besides the reading itself.
 namespace DataSetEntries {
@@ -46,6 +48,23 @@ struct SignatureRows
 StoreFetch<SignatureRows> signatureRows(const Device &device);
 // signatureRows().shown.
 StoreFetch<QList<DeviceLabel>> signaturesShown(const Device &device);
+
+// What the signature rows of a file's reading (one bound to its file, under an id) are made
+// from, taken from the reading: its id, the digest binding it to its file and the
+// signatures the file carries (the list shared, not copied). Their rows can then be listed
+// on any thread while the reading stays with its page.
+struct FileSignatures
+{
+    QString logid;
+    QByteArray binding;
+    QList<std::shared_ptr<DeviceLabelModel>> carried;
+};
+// Of a file's reading; none for any other (a stored reading, or one without an id).
+std::optional<FileSignatures> fileSignatures(const Device &device);
+// The file carries so many signatures (2,000 or more) that listing them is worth a thread.
+bool listsManySignatures(const FileSignatures &file);
+// signatureRows() of the file's reading `file` was taken from.
+StoreFetch<SignatureRows> signatureRows(const FileSignatures &file);
 
 // What a view or an export of `device` shows otherwise than the reading its signatures
 // were made on, translated, for the user to read beside them: the limits shown are not

@@ -3,6 +3,7 @@
 #include "foundation/store/SignedHere.h"
 #include "foundation/store/SignatureBinding.h"
 #include "foundation/store/StoreSchema.h"
+#include "support/EarlierBuilds.h"
 #include "support/OddTexts.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -21,6 +22,8 @@
 #include <algorithm>
 #include <thread>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -119,6 +122,88 @@ private slots:
                                   "UserLog_loginid", "UserLog_createTime", "SignLabel_labelid",
                                   "UserSign_username"})
             QVERIFY2(indexes.contains(QLatin1String(index)), index);
+        QVERIFY(indexes.contains(StoreSchema::signatureDigestIndex()));
+    }
+
+    // The stores earlier builds wrote open, gain the index of signature rows by digest and
+    // keep the version they are brought to: a build of that version that knows nothing of
+    // the index opens the file afterwards and writes to it, and the index follows its writes.
+    void earlierStoresGainTheDigestIndexAndStayTheirVersion_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        for (const char *name : {"623c6e6/store-berlin.db", "571989d/store-berlin.db", "92f3f08/store-holding.db",
+                                 "92f3f08/store-imports.db", "92f3f08/accounts-store.sqlite3",
+                                 "92f3f08/names-store.sqlite"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void earlierStoresGainTheDigestIndexAndStayTheirVersion()
+    {
+        QFETCH(QString, fixture);
+        StoreTestProfile profile(false);
+        QVERIFY(QFile::copy(EarlierBuilds::folder() + u'/' + fixture, profile.storePath()));
+        QFile::setPermissions(profile.storePath(), QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        const StoreFetch<QList<DeviceLabel>> before = LocalStore::shared().findAll<DeviceLabel>();
+        QVERIFY(before);
+        LocalStore::shared().close();
+
+        const QByteArray bound("file-digest");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("same-version"));
+            db.setDatabaseName(profile.storePath());
+            QVERIFY(db.open());
+            QCOMPARE(StoreSchema::versionOf(db), StoreSchema::currentVersion());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'")
+                               .arg(StoreSchema::signatureDigestIndex())));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+            // What a build of this version writes, knowing nothing of the index.
+            QVERIFY(q.prepare(QStringLiteral(R"(INSERT INTO "DeviceLabel" ("logid", "label", "username", "name",
+                "createTime", "imported", "digest") VALUES (?, ?, ?, ?, ?, ?, ?))")));
+            // Bound to the digest asked about, to one sorting before it, to one after it.
+            const QList<QByteArray> digests{bound, QByteArray("a-digest"), QByteArray("z-digest"),
+                                            QByteArray("z-digest"), QByteArray("z-digest")};
+            for (int i = 0; i < digests.size(); ++i) {
+                q.addBindValue(QStringLiteral("written-later"));
+                q.addBindValue(QStringLiteral("meaning"));
+                q.addBindValue(QStringLiteral("user%1").arg(i));
+                q.addBindValue(QStringLiteral("Name"));
+                q.addBindValue(qint64(1700000000000) + i);
+                q.addBindValue(1);
+                q.addBindValue(digests.at(i));
+                QVERIFY(q.exec());
+            }
+            QVERIFY(q.exec(QStringLiteral(R"(UPDATE "DeviceLabel" SET "digest" = NULL WHERE "username" = 'user3')")));
+            QVERIFY(q.exec(QStringLiteral(R"(DELETE FROM "DeviceLabel" WHERE "username" = 'user4')")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA integrity_check")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("same-version"));
+
+        // Opened again here: the rows written meanwhile are found through the index, those
+        // bound to the digest asked about apart from the others.
+        QVERIFY(LocalStore::shared().open(profile.storePath()));
+        const StoreFetch<QList<DeviceLabel>> after = LocalStore::shared().findAll<DeviceLabel>();
+        QVERIFY(after);
+        QCOMPARE(after.value.size(), before.value.size() + 4);
+        QList<DeviceLabel> others;
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            const auto underId = [] { return StoreQuery().where(QStringLiteral("logid"), QStringLiteral("written-later")); };
+            StoreQuery query;
+            query.whereAny({underId().where(QStringLiteral("digest"), StoreQuery::Op::Less, bound),
+                            underId().where(QStringLiteral("digest"), StoreQuery::Op::Greater, bound),
+                            underId().where(QStringLiteral("digest"), QVariant())});
+            query.throughIndex(StoreSchema::signatureDigestIndex()).orderBy(QStringLiteral("createTime"));
+            others = ctx.findAll<DeviceLabel>(query);
+        }));
+        QStringList found;
+        for (const DeviceLabel &row : std::as_const(others))
+            found << row.username + u'=' + QString::fromLatin1(row.digest.isNull() ? "none" : row.digest.constData());
+        QCOMPARE(found, (QStringList{u"user1=a-digest"_s, u"user2=z-digest"_s, u"user3=none"_s}));
     }
 
     void openFailureNamesFileAndReason_data()

@@ -26,7 +26,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -386,6 +388,86 @@ private slots:
         QVERIFY(fitsLongName());
         list.setDevice(carrying(3000, 2999));
         QCOMPARE(header->sectionSize(SignatureListModel::Name), least);
+    }
+
+    // A file's reading carrying thousands of signatures has them listed off the main thread:
+    // until they have all been read the list holds none and says it is loading, then shows
+    // them whole with the rows under its id not bound to it; a list asked for meanwhile is
+    // the one shown, and a failed read says why over an empty list.
+    void longFileListShownWholeOnceRead()
+    {
+        const QByteArray fileDigest(32, 'f');
+        const auto fileReading = [&](const QString &logid, int count) {
+            QList<std::shared_ptr<DeviceLabelModel>> carried;
+            for (int i = 0; i < count; ++i) {
+                auto model = std::make_shared<DeviceLabelModel>();
+                model->logid = logid;
+                model->label = u"批准"_s;
+                model->username = u"qa%1"_s.arg(i);
+                model->name = u"QA"_s;
+                model->createTime = t0.addSecs(i);
+                carried.append(model);
+            }
+            DevicePtr reading = std::make_shared<UsbDevice>();
+            reading->logid = logid;
+            reading->deviceLabel = carried;
+            reading->signatureBinding = fileDigest;
+            reading->fromDataFile = true;
+            return reading;
+        };
+        // Stored under the file's id: one of its own signatures as its import stored it, and
+        // one bound to other data.
+        for (const QByteArray &digest : {fileDigest, QByteArray(32, 'a')}) {
+            DeviceLabel row{{}, u"LOG-FILE"_s, u"审核"_s, u"kept"_s, u"Kept"_s, t0.addSecs(-60), true, digest};
+            QVERIFY(LocalStore::shared().save(row));
+        }
+        QVSignListViewController list;
+        list.resize(1000, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list, TestSupport::kPatienceMs));
+        list.setDevice(fileReading(u"LOG-SHORT"_s, 3));
+        QCOMPARE(list.model()->rowCount(), 3);
+        QVERIFY(!list.isLoading());
+
+        const DevicePtr reading = fileReading(u"LOG-FILE"_s, 2500);
+        list.setDevice(reading);
+        QVERIFY(list.isLoading());
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.notice()->isVisibleTo(&list));
+        QCOMPARE(list.notice()->text(), u"正在读取签名记录…"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs);
+        QCOMPARE(list.model()->rowCount(), 2501);
+        QCOMPARE(list.model()->index(0, SignatureListModel::Username).data().toString().startsWith(u"qa0"_s), true);
+        QCOMPARE(list.model()->index(2500, SignatureListModel::Username).data().toString().startsWith(u"kept"_s), true);
+        QVERIFY(list.notice()->text().contains(u"有1个不是对此数据所做的签名"_s));
+
+        // Another reading asked for while one is read: only the last is shown.
+        list.setDevice(reading);
+        list.setDevice(fileReading(u"LOG-SHORT"_s, 3));
+        QVERIFY(!list.isLoading());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(list.model()->rowCount(), 3);
+        QVERIFY(!list.notice()->isVisibleTo(&list));
+
+        // The store cannot be read: nothing listed, no row of the reading shown before left
+        // under the next, and the list says why; read at once or off the main thread alike.
+        QCOMPARE(list.model()->rowCount(), 3);
+        LocalStore::shared().close();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
+        list.setDevice(fileReading(u"LOG-OTHER"_s, 3));
+        QVERIFY(!list.isLoading());
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.notice()->isVisibleTo(&list));
+        QVERIFY2(list.notice()->text().startsWith(u"签名记录读取失败："_s), qPrintable(list.notice()->text()));
+        list.setDevice(reading);
+        QVERIFY(list.isLoading());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"cannot be read"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!list.isLoading(), TestSupport::kPatienceMs);
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.notice()->isVisibleTo(&list));
+        QVERIFY2(list.notice()->text().startsWith(u"签名记录读取失败："_s), qPrintable(list.notice()->text()));
+        QVERIFY(LocalStore::shared().open(m_profile->storePath()));
     }
 
 private:

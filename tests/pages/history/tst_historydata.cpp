@@ -85,6 +85,8 @@ private slots:
             QVERIFY(q.exec(u"DROP TABLE \"DeviceLogSummary\""_s));
             for (const char *column : {"protolVer", "sensorType", "hasHumidity", "summaryVersion", "startClock", "digest"})
                 QVERIFY(q.exec(u"ALTER TABLE \"DeviceLog\" DROP COLUMN \"%1\""_s.arg(QLatin1String(column))));
+            // Nor the index of signature rows by digest, made when a file opens.
+            QVERIFY(q.exec(u"DROP INDEX \"%1\""_s.arg(StoreSchema::signatureDigestIndex())));
             QVERIFY(q.exec(u"ALTER TABLE \"DeviceLabel\" DROP COLUMN \"digest\""_s));
             QVERIFY(q.exec(u"UPDATE \"DeviceLog\" SET \"sn\" = NULL, \"deviceType1\" = NULL, \"travelDesc\" = NULL"_s));
             QVERIFY(q.exec(u"PRAGMA user_version = 4"_s));
@@ -269,6 +271,7 @@ private slots:
                 QCOMPARE(triggers.size(), 2);
                 for (const char *trigger : {"insert", "update"})
                     QVERIFY(q.exec(u"DROP TRIGGER \"DeviceLogSummary_%1\""_s.arg(QLatin1String(trigger))));
+                QVERIFY(q.exec(u"DROP INDEX \"%1\""_s.arg(StoreSchema::signatureDigestIndex())));
                 for (const char *table : {"DeviceLog", "DeviceLogSummary", "DeviceLabel"})
                     QVERIFY(q.exec(u"ALTER TABLE \"%1\" DROP COLUMN \"digest\""_s.arg(QLatin1String(table))));
                 for (const QString &trigger : std::as_const(triggers))

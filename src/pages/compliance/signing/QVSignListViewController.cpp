@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
 #include "foundation/i18n/FormatText.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 #include "foundation/model/DeviceLabelModel.h"
 #include "frame/compliance/SignMeanings.h"
 #include "pages/compliance/signing/SignatureListModel.h"
@@ -13,16 +14,21 @@
 #include "toolkit/ViewTag.h"
 
 #include <QFontMetrics>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
+#include <QPromise>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +42,9 @@ bool carriesSignatures(const Device &device)
 {
     return device.deviceLabel && !device.deviceLabel->isEmpty();
 }
+
+// What the notice says is wrong with the list, or not the data set's.
+const QString kNoticeStyle = QStringLiteral("color: #b03030;");
 
 constexpr int kSignListHeaderHeight = 40;
 constexpr int kSignListRowHeight = 42;
@@ -52,7 +61,7 @@ QVSignListViewController::QVSignListViewController(QWidget *parent)
     m_notice = new QLabel(this);
     m_notice->setWordWrap(true);
     m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_notice->setStyleSheet(QStringLiteral("color: #b03030;"));
+    m_notice->setStyleSheet(kNoticeStyle);
     m_notice->hide();
     // Made before the tab is first shown: a header made while it shows would stay hidden.
     auto *header = new QVTableHeaderView(Qt::Horizontal, m_tableView);
@@ -158,16 +167,59 @@ void QVSignListViewController::loadData()
     // as it was.
     if (!shown || ((!shown->logid || shown->logid->isEmpty()) && !carriesSignatures(*shown)))
         return;
-    StoreFetch<DataSetEntries::SignatureRows> signatures = DataSetEntries::signatureRows(*shown);
+    const quint64 asked = ++m_asked;
+    std::optional<DataSetEntries::FileSignatures> file = DataSetEntries::fileSignatures(*shown);
+    if (!file || !DataSetEntries::listsManySignatures(*file)) {
+        m_loading = false;
+        showRows(DataSetEntries::signatureRows(*shown), *shown);
+        return;
+    }
+    // Listed off the main thread from what the reading carries (its list shared, so a change
+    // to the reading meanwhile changes nothing read); nothing of the list before stays shown.
+    m_loading = true;
+    m_model->setRows({}, {}, {});
+    // Said plainly, not in the red of what is wrong with the list.
+    m_notice->setStyleSheet(QStringLiteral("color: #606060;"));
+    m_notice->setText(localizedString(u"正在读取签名记录…"_s));
+    m_notice->setVisible(true);
+    using Rows = StoreFetch<DataSetEntries::SignatureRows>;
+    auto promise = std::make_shared<QPromise<Rows>>();
+    auto *watcher = new QFutureWatcher<Rows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, asked] {
+        watcher->deleteLater();
+        const DevicePtr current = device();
+        if (asked != m_asked || !current || watcher->future().resultCount() == 0)
+            return;
+        m_loading = false;
+        showRows(watcher->future().takeResult(), *current);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, file = std::move(*file)] {
+        promise->addResult(DataSetEntries::signatureRows(file));
+        promise->finish();
+    });
+}
+
+void QVSignListViewController::showRows(StoreFetch<DataSetEntries::SignatureRows> signatures, const Device &shown)
+{
+    if (m_notice->styleSheet() != kNoticeStyle)
+        m_notice->setStyleSheet(kNoticeStyle);
     if (!signatures) {
-        qCWarning(lcSignList).noquote() << "the signatures of data set" << shown->logid.value_or(QString())
+        qCWarning(lcSignList).noquote() << "the signatures of data set" << shown.logid.value_or(QString())
                                         << "cannot be read:" << signatures.error;
+        // No rows of what was shown before stay under this reading, and the empty list says
+        // why it is empty rather than look like a reading without signatures.
+        m_model->setRows({}, {}, {});
+        m_notice->setText(localizedFormat(u"签名记录读取失败：%@"_s, {signatures.error}));
+        m_notice->setVisible(true);
+        emit rowsListed();
         return;
     }
     // What the page shows otherwise than the reading signed (limits changed on screen), then
     // the rows that are not its signatures.
     const qsizetype apart = signatures.value.notItsOwn.size();
-    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, *shown, nullptr);
+    QStringList notices = DataSetEntries::signedOnNotes(signatures.value, shown, nullptr);
     if (apart)
         notices << localizedFormat(u"此数据的签名记录中有%@个不是对此数据所做的签名(例如复制自其他数据),已标出,不计为此数据的签名"_s,
                                    {apart});
@@ -181,6 +233,7 @@ void QVSignListViewController::loadData()
     m_notice->setText(notices.join(u'\n'));
     m_notice->setVisible(!notices.isEmpty());
     measureColumns(true);
+    emit rowsListed();
 }
 
 void QVSignListViewController::signedDataSet(const QString &logid)
