@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <sodium.h>
 #include <zlib.h>
 
 namespace {
@@ -52,4 +53,34 @@ quint32 crc32ToInt(const QByteArray &data)
 QString crc32(const QByteArray &data)
 {
     return hex8(crc32ToInt(data));
+}
+
+static_assert(sizeof(crypto_hash_sha256_state) <= 128 && alignof(crypto_hash_sha256_state) <= 16,
+              "Sha256 keeps too little room for libsodium's state");
+
+namespace {
+
+crypto_hash_sha256_state *stateIn(std::array<unsigned char, 128> &room)
+{
+    return reinterpret_cast<crypto_hash_sha256_state *>(room.data());
+}
+
+} // namespace
+
+Sha256::Sha256()
+{
+    crypto_hash_sha256_init(stateIn(m_state));
+}
+
+void Sha256::addData(QByteArrayView data)
+{
+    crypto_hash_sha256_update(stateIn(m_state), reinterpret_cast<const unsigned char *>(data.data()),
+                              static_cast<unsigned long long>(data.size()));
+}
+
+QByteArray Sha256::result()
+{
+    QByteArray digest(crypto_hash_sha256_BYTES, Qt::Uninitialized);
+    crypto_hash_sha256_final(stateIn(m_state), reinterpret_cast<unsigned char *>(digest.data()));
+    return digest;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringConverter>
 
+#include <array>
 #include <optional>
 
 // MD5 of the text's UTF-8 bytes up to the first U+0000, as 32 lower-case hex digits: the
@@ -19,3 +21,20 @@ std::optional<QString> crc32(const QString &text, QStringConverter::Encoding enc
 // CRC-32 of the bytes, as a number and as 8 lower-case hex digits.
 quint32 crc32ToInt(const QByteArray &data);
 QString crc32(const QByteArray &data);
+
+// SHA-256 of data given piece by piece: the digests files and readings are bound by. Qt's own
+// takes the data a byte at a time (some 150 instructions a byte), and binding a file of a
+// hundred thousand signatures hashed 20 MB; this one takes it a block at a time. The digest
+// is SHA-256's, whoever works it out.
+class Sha256
+{
+public:
+    Sha256();
+    void addData(QByteArrayView data);
+    // The digest of everything added (32 bytes); nothing may be added afterwards.
+    QByteArray result();
+
+private:
+    // Room for libsodium's state, kept opaque so that its header stays out of this one.
+    alignas(16) std::array<unsigned char, 128> m_state{};
+};
