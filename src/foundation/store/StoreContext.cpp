@@ -94,14 +94,60 @@ const void *someAddress(const void *data)
 
 } // namespace
 
+namespace {
+
+// `text` in UTF-8 into `out` (its room kept), as SQLite turns a text bound as UTF-16 into its
+// own: false, with `out` left unfinished, for a text SQLite would not give back as it was
+// (StoreValue::keptAsText(): a byte-order mark first, a surrogate standing alone, U+FFFE or
+// U+FFFF), which is held in its own form instead.
+bool keptAsUtf8(QStringView text, QByteArray &out)
+{
+    const qsizetype size = text.size();
+    out.resize(size * 3);
+    char *to = out.data();
+    const char16_t *from = text.utf16();
+    if (size > 0 && from[0] == 0xFEFF)
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = from[i];
+        if (c < 0x80) {
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 == size || !QChar::isLowSurrogate(from[i + 1]))
+                return false;
+            c = QChar::surrogateToUcs4(char16_t(c), from[++i]);
+            *to++ = char(0xF0 | (c >> 18));
+            *to++ = char(0x80 | ((c >> 12) & 0x3F));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            if (c >= 0xFFFE)
+                return false;
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(to - out.constData());
+    return true;
+}
+
+} // namespace
+
 void RowInsert::bind(int column, const QString &text)
 {
     if (text.isNull())
         return bindNull(column);
-    if (!StoreValue::keptAsText(text))
+    if (m_utf8.size() < size_t(column))
+        m_utf8.resize(size_t(column));
+    QByteArray &utf8 = m_utf8[size_t(column) - 1];
+    if (!keptAsUtf8(text, utf8))
         return bindBytesCopy(column, StoreValue::heldForm(text));
-    bound(sqlite3_bind_text16(m_statement, column, someAddress(text.utf16()), int(text.size() * sizeof(QChar)),
-                              SQLITE_STATIC));
+    bound(sqlite3_bind_text(m_statement, column, static_cast<const char *>(someAddress(utf8.constData())),
+                            int(utf8.size()), SQLITE_STATIC));
 }
 
 void RowInsert::bind(int column, const QByteArray &bytes)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -71,6 +72,10 @@ private:
     sqlite3 *m_connection;
     sqlite3_stmt *m_statement;
     int m_bindResult = 0; // the first binding SQLite refused (0: none)
+    // Each column's text in UTF-8, as SQLite keeps it: made here into room kept from row to
+    // row, and bound without a copy. Bound as UTF-16, every text cost SQLite an allocation and
+    // a conversion of its own.
+    std::vector<QByteArray> m_utf8;
 };
 
 // Entities whose rows are never changed or deleted once written: the store offers no

@@ -484,6 +484,29 @@ private slots:
                                                                                     firstWrong.utf16()),
                                                                                 firstWrong.size() * 2)
                                                                          .toHex(' ')))));
+
+        // The same texts saved as entities are, whose texts are bound as UTF-8 made here.
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            for (const QString &text : std::as_const(texts)) {
+                UserLog entry;
+                entry.detail = text;
+                if (!ctx.save(entry))
+                    return false;
+            }
+            return true;
+        }));
+        const QList<UserLog> saved = LocalStore::shared().findAll<UserLog>(StoreQuery().orderBy(QStringLiteral("createTime"), true)).value;
+        QCOMPARE(saved.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (saved.at(i).detail != texts.at(i) && wrong++ == 0)
+                firstWrong = texts.at(i);
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 saved texts changed, the first: %2")
+                                            .arg(wrong)
+                                            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(
+                                                                                    firstWrong.utf16()),
+                                                                                firstWrong.size() * 2)
+                                                                         .toHex(' ')))));
     }
 
     // Texts stored by earlier builds are TEXT values in SQLite's UTF-8, whatever they were
