@@ -375,10 +375,13 @@ double peakAboveMiB(const std::function<void()> &work)
 // One import in this fresh process, as the history page imports a file: read, decoded,
 // turned into a reading, its entries and its audit entry stored. Prints "<wall ms> <cpu ms>
 // <peak MiB>".
-int importInThisProcess(const QString &path, bool expectRefusal)
+// With `keepIn`, the store is written into that folder and kept there, to compare what two
+// builds store.
+int importInThisProcess(const QString &path, bool expectRefusal, const QString &keepIn = {})
 {
     QTemporaryDir dir;
-    if (!LocalStore::shared().open(dir.filePath(QStringLiteral("database.db")))) {
+    const QString store = QDir(keepIn.isEmpty() ? dir.path() : keepIn).filePath(QStringLiteral("database.db"));
+    if (!LocalStore::shared().open(store)) {
         std::fprintf(stderr, "cannot open a store\n");
         return 1;
     }
@@ -793,8 +796,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1StringView("--import"))
-        return importInThisProcess(args.at(2), args.at(3) == QLatin1StringView("refuse"));
+    // "--import <file> refuse|accept [<folder>]": one import in this process (the store kept
+    // in <folder>, when given).
+    if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1StringView("--import"))
+        return importInThisProcess(args.at(2), args.at(3) == QLatin1StringView("refuse"), args.value(4));
     // "costliest": only the costliest accepted files beside the valid one. "--write-costliest
     // <folder>": those files and the valid one written there, to be imported by another build.
     // "costliest <part>": only those whose figure holds <part>.

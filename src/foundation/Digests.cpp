@@ -4,7 +4,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <openssl/evp.h>
 #include <zlib.h>
+
+#include <cstring>
 
 namespace {
 
@@ -52,4 +55,59 @@ quint32 crc32ToInt(const QByteArray &data)
 QString crc32(const QByteArray &data)
 {
     return hex8(crc32ToInt(data));
+}
+
+Sha256::Sha256()
+    : m_context(EVP_MD_CTX_new())
+{
+    if (!m_context || EVP_DigestInit_ex(m_context, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(m_context);
+        m_context = nullptr;
+        m_fallback = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    }
+}
+
+Sha256::~Sha256()
+{
+    EVP_MD_CTX_free(m_context);
+}
+
+void Sha256::flush()
+{
+    if (m_pendingSize == 0)
+        return;
+    // SHA-256 refuses no data once set up; were it to, no digest of part of the data may
+    // pass for the digest of all of it.
+    if (EVP_DigestUpdate(m_context, m_pending.data(), size_t(m_pendingSize)) != 1)
+        qFatal("SHA-256 could not take its data");
+    m_pendingSize = 0;
+}
+
+void Sha256::addData(QByteArrayView data)
+{
+    if (m_fallback) {
+        m_fallback->addData(data);
+        return;
+    }
+    if (m_pendingSize + data.size() > qsizetype(m_pending.size()))
+        flush();
+    if (data.size() > qsizetype(m_pending.size())) {
+        if (EVP_DigestUpdate(m_context, data.data(), size_t(data.size())) != 1)
+            qFatal("SHA-256 could not take its data");
+        return;
+    }
+    std::memcpy(m_pending.data() + m_pendingSize, data.data(), size_t(data.size()));
+    m_pendingSize += data.size();
+}
+
+QByteArray Sha256::result()
+{
+    if (m_fallback)
+        return m_fallback->result();
+    flush();
+    QByteArray digest(32, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(m_context, reinterpret_cast<unsigned char *>(digest.data()), &size) != 1 || size != 32)
+        qFatal("SHA-256 could not finish its digest");
+    return digest;
 }

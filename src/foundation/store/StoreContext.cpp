@@ -4,8 +4,15 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/store/StoreErrorText.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <atomic>
 
 
 namespace {
@@ -34,6 +41,295 @@ QString operatorSql(StoreQuery::Op op)
 StoreContext::StoreContext(QSqlDatabase database)
     : m_db(std::move(database))
 {
+}
+
+// The statements of SQLite's own are finalized before the connection can close.
+StoreContext::~StoreContext() = default;
+
+RowInsert::RowInsert(sqlite3 *connection, sqlite3_stmt *statement)
+    : m_connection(connection)
+    , m_statement(statement)
+{
+}
+
+RowInsert::~RowInsert()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void RowInsert::bound(int result)
+{
+    if (result != SQLITE_OK && m_bindResult == 0)
+        m_bindResult = result;
+}
+
+void RowInsert::bindNull(int column)
+{
+    bound(sqlite3_bind_null(m_statement, column));
+}
+
+void RowInsert::bindInt(int column, int value)
+{
+    bound(sqlite3_bind_int(m_statement, column, value));
+}
+
+void RowInsert::bindInt64(int column, qint64 value)
+{
+    bound(sqlite3_bind_int64(m_statement, column, value));
+}
+
+void RowInsert::bindDouble(int column, double value)
+{
+    bound(sqlite3_bind_double(m_statement, column, value));
+}
+
+namespace {
+
+// An empty text or byte array is a value, not NULL: SQLite takes a null pointer for NULL.
+const void *someAddress(const void *data)
+{
+    static const char16_t nothing[1] = {0};
+    return data ? data : nothing;
+}
+
+} // namespace
+
+namespace {
+
+// `text` in UTF-8 into `out` (its room kept), as SQLite turns a text bound as UTF-16 into its
+// own: false, with `out` left unfinished, for a text SQLite would not give back as it was
+// (StoreValue::keptAsText(): a byte-order mark first, a surrogate standing alone, U+FFFE or
+// U+FFFF), which is held in its own form instead.
+bool keptAsUtf8(QStringView text, QByteArray &out)
+{
+    const qsizetype size = text.size();
+    out.resize(size * 3);
+    char *to = out.data();
+    const char16_t *from = text.utf16();
+    if (size > 0 && from[0] == 0xFEFF)
+        return false;
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = from[i];
+        if (c < 0x80) {
+            *to++ = char(c);
+        } else if (c < 0x800) {
+            *to++ = char(0xC0 | (c >> 6));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 == size || !QChar::isLowSurrogate(from[i + 1]))
+                return false;
+            c = QChar::surrogateToUcs4(char16_t(c), from[++i]);
+            *to++ = char(0xF0 | (c >> 18));
+            *to++ = char(0x80 | ((c >> 12) & 0x3F));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        } else {
+            if (c >= 0xFFFE)
+                return false;
+            *to++ = char(0xE0 | (c >> 12));
+            *to++ = char(0x80 | ((c >> 6) & 0x3F));
+            *to++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(to - out.constData());
+    return true;
+}
+
+} // namespace
+
+void RowInsert::bind(int column, const QString &text)
+{
+    if (text.isNull())
+        return bindNull(column);
+    if (m_utf8.size() < size_t(column))
+        m_utf8.resize(size_t(column));
+    QByteArray &utf8 = m_utf8[size_t(column) - 1];
+    if (!keptAsUtf8(text, utf8))
+        return bindBytesCopy(column, StoreValue::heldForm(text));
+    bound(sqlite3_bind_text(m_statement, column, static_cast<const char *>(someAddress(utf8.constData())),
+                            int(utf8.size()), SQLITE_STATIC));
+}
+
+void RowInsert::bind(int column, const QByteArray &bytes)
+{
+    if (bytes.isNull())
+        return bindNull(column);
+    bound(sqlite3_bind_blob(m_statement, column, someAddress(bytes.constData()), int(bytes.size()), SQLITE_STATIC));
+}
+
+void RowInsert::bind(int column, const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return bindNull(column);
+    bindInt64(column, time->toMSecsSinceEpoch());
+}
+
+void RowInsert::bindTextCopy(int column, const QString &text)
+{
+    bound(sqlite3_bind_text16(m_statement, column, someAddress(text.utf16()), int(text.size() * sizeof(QChar)),
+                              SQLITE_TRANSIENT));
+}
+
+void RowInsert::bindBytesCopy(int column, const QByteArray &bytes)
+{
+    bound(sqlite3_bind_blob(m_statement, column, someAddress(bytes.constData()), int(bytes.size()), SQLITE_TRANSIENT));
+}
+
+// A column kept as a variant: bound as Qt's SQLite driver binds it, so that a value written
+// either way is the same value.
+void RowInsert::bind(int column, const QVariant &raw)
+{
+    const QVariant value = StoreValue::toSql(raw);
+    if (value.isNull())
+        return bindNull(column);
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString text = value.toString();
+        return text.isNull() ? bindNull(column) : bindTextCopy(column, text);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return bytes.isNull() ? bindNull(column) : bindBytesCopy(column, bytes);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime time = value.toDateTime();
+        return time.isValid() ? bindTextCopy(column, time.toString(Qt::ISODateWithMs)) : bindNull(column);
+    }
+    case QMetaType::QDate:
+        return value.toDate().isNull() ? bindNull(column) : bindTextCopy(column, value.toString());
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        return time.isValid() ? bindTextCopy(column, time.toString(u"hh:mm:ss.zzz")) : bindNull(column);
+    }
+    case QMetaType::QUuid:
+        return value.toUuid().isNull() ? bindNull(column) : bindTextCopy(column, value.toString());
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return bindInt(column, value.toInt());
+    case QMetaType::Double:
+        return bindDouble(column, value.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return bindInt64(column, value.toLongLong());
+    default:
+        return bindTextCopy(column, value.toString());
+    }
+}
+
+std::optional<qint64> RowInsert::insert(QSqlError *error)
+{
+    int result = m_bindResult;
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(m_statement);
+        if (result == SQLITE_DONE)
+            result = SQLITE_OK;
+    }
+    // Reset whatever happened: the statement holds nothing of the row, and a failed step
+    // gives its own result (extended) here.
+    const int reset = sqlite3_reset(m_statement);
+    if (result != SQLITE_OK && reset != SQLITE_OK)
+        result = reset;
+    const bool bindFailed = m_bindResult != 0;
+    m_bindResult = 0;
+    if (result != SQLITE_OK) {
+        *error = QSqlError(bindFailed ? QCoreApplication::translate("QSQLiteResult", "Unable to bind parameters")
+                                      : QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"),
+                           QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(m_connection))),
+                           QSqlError::StatementError, QString::number(result));
+        return std::nullopt;
+    }
+    return sqlite3_last_insert_rowid(m_connection);
+}
+
+namespace {
+
+std::atomic<bool> s_insertThroughQt{false};
+
+} // namespace
+
+void StoreContext::insertThroughQtForTests(bool throughQt)
+{
+    s_insertThroughQt.store(throughQt);
+}
+
+sqlite3 *StoreContext::directConnection()
+{
+    if (m_connection)
+        return *m_connection;
+    m_connection = nullptr;
+    if (s_insertThroughQt.load())
+        return nullptr;
+    if (!m_db.driver())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!connection)
+        return nullptr;
+    // The connection is only handed to this program's SQLite when it is the very library the
+    // driver opened it with: the same release and source, and the connection's file system
+    // layer the one this library registered. A driver built with a SQLite of its own (as some
+    // Qt builds are) is asked through Qt only.
+    static std::atomic<int> sameRelease{0}; // 0 not known yet, 1 the same, -1 another
+    if (sameRelease.load() == 0) {
+        QSqlQuery query(m_db);
+        const bool same = query.exec(QStringLiteral("SELECT sqlite_version(), sqlite_source_id()")) && query.next()
+                          && query.value(0).toString() == QLatin1String(sqlite3_libversion())
+                          && query.value(1).toString() == QLatin1String(sqlite3_sourceid());
+        query.finish();
+        sameRelease.store(same ? 1 : -1);
+        if (!same)
+            qCInfo(lcStore) << "Qt's SQLite driver uses a SQLite other than" << sqlite3_libversion()
+                            << "; rows are inserted through Qt";
+    }
+    if (sameRelease.load() < 0)
+        return nullptr;
+    sqlite3_vfs *layer = nullptr;
+    if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &layer) != SQLITE_OK || !layer
+        || layer != sqlite3_vfs_find(layer->zName))
+        return nullptr;
+    m_connection = connection;
+    return connection;
+}
+
+RowInsert *StoreContext::preparedInsert(const QString &sql)
+{
+    if (failed())
+        return nullptr; // nothing more runs in a unit of work that will be rolled back
+    auto found = m_inserts.find(sql);
+    if (found != m_inserts.end())
+        return found->second.get();
+    sqlite3 *connection = directConnection();
+    sqlite3_stmt *statement = nullptr;
+    const int result = sqlite3_prepare16_v3(connection, sql.utf16(), int(sql.size() * sizeof(QChar)),
+                                            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(QStringLiteral("%1 (%2)").arg(
+            storeErrorText(QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to execute statement"),
+                                     QString::fromUtf16(static_cast<const char16_t *>(sqlite3_errmsg16(connection))),
+                                     QSqlError::StatementError, QString::number(result))),
+            sql));
+        return nullptr;
+    }
+    return m_inserts.emplace(sql, std::make_unique<RowInsert>(connection, statement)).first->second.get();
+}
+
+std::optional<qint64> StoreContext::insertRow(const char *table, const QString &sql, RowInsert &insert)
+{
+    QSqlError error;
+    const std::optional<qint64> id = insert.insert(&error);
+    if (!id) {
+        fail(QStringLiteral("%1 (%2)").arg(storeErrorText(error), sql));
+        return std::nullopt;
+    }
+    // As Qt's driver reads it: a row without a number (0) is no row.
+    if (*id == 0) {
+        fail(localizedFormat(QStringLiteral("新的%@没有行号"), {QString(QLatin1String(table))}));
+        return std::nullopt;
+    }
+    return id;
 }
 
 bool StoreContext::fail(const QString &reason)

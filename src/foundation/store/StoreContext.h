@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,66 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// An INSERT prepared once in a unit of work and bound straight through SQLite, each value as
+// the store keeps it (StoreValue): Qt's binding made a placeholder name and a variant of every
+// value, which cost an import of 200,000 entries more than SQLite's inserts did. Each value is
+// bound as Qt's driver binds what StoreValue::toSql() gives for it, so the rows are the same.
+class RowInsert
+{
+public:
+    RowInsert(sqlite3 *connection, sqlite3_stmt *statement);
+    ~RowInsert();
+    RowInsert(const RowInsert &) = delete;
+    RowInsert &operator=(const RowInsert &) = delete;
+
+    // `column` counts from 1. A text or bytes are read when the row is inserted: they must
+    // live until then.
+    void bind(int column, const QString &text);
+    void bind(int column, const QByteArray &bytes);
+    void bind(int column, const std::optional<QDateTime> &time);
+    void bind(int column, const QVariant &value);
+    template<class T>
+        requires std::is_arithmetic_v<T>
+    void bind(int column, const std::optional<T> &value)
+    {
+        if (!value)
+            bindNull(column);
+        else if constexpr (std::is_same_v<T, bool>)
+            bindInt(column, *value ? 1 : 0);
+        else if constexpr (std::is_floating_point_v<T>)
+            bindDouble(column, double(*value));
+        else
+            bindInt64(column, qint64(*value));
+    }
+
+    // Inserts the row bound: its row number; none, with `error` set, when SQLite refused it.
+    std::optional<qint64> insert(QSqlError *error);
+
+private:
+    void bindNull(int column);
+    void bindInt(int column, int value);
+    void bindInt64(int column, qint64 value);
+    void bindDouble(int column, double value);
+    // The text as SQLite keeps a copy of it (for a text made here, gone before the insert).
+    void bindTextCopy(int column, const QString &text);
+    void bindBytesCopy(int column, const QByteArray &bytes);
+    void bound(int result);
+
+    sqlite3 *m_connection;
+    sqlite3_stmt *m_statement;
+    int m_bindResult = 0; // the first binding SQLite refused (0: none)
+    // Each column's text in UTF-8, as SQLite keeps it: made here into room kept from row to
+    // row, and bound without a copy. Bound as UTF-16, every text cost SQLite an allocation and
+    // a conversion of its own.
+    std::vector<QByteArray> m_utf8;
+};
 
 // Entities whose rows are never changed or deleted once written: the store offers no
 // operation that would do either.
@@ -31,12 +91,30 @@ class StoreContext
 {
 public:
     explicit StoreContext(QSqlDatabase database);
+    ~StoreContext();
+    StoreContext(const StoreContext &) = delete;
+    StoreContext &operator=(const StoreContext &) = delete;
 
     // Inserts an entity without a rowId (and sets it), updates one that has a rowId; a stored
     // row of an append-only entity is refused.
     template<class E>
     bool save(E &entity)
     {
+        if (!entity.rowId && directConnection()) {
+            // Made once: an import inserts entries by the hundred thousand.
+            static const QString sql = insertStatement(EntityTraits<E>::entityName, attributeNames<E>());
+            RowInsert *insert = preparedInsert(sql);
+            if (!insert)
+                return false;
+            int column = 0;
+            EntityTraits<E>::fields(std::as_const(entity), [&](const char *, const auto &member) {
+                insert->bind(++column, member);
+            });
+            const std::optional<qint64> id = insertRow(EntityTraits<E>::entityName, sql, *insert);
+            if (id)
+                entity.rowId = id;
+            return id.has_value();
+        }
         QVariantList values;
         // Sized once: an import saves entries by the hundred thousand.
         values.reserve(attributeNames<E>().size());
@@ -232,6 +310,10 @@ public:
         return names;
     }
 
+    // For tests: rows are inserted through Qt's binding, as where the SQLite this program is
+    // linked with is not the driver's (for every store, from the next unit of work on).
+    static void insertThroughQtForTests(bool throughQt);
+
     bool failed() const { return !m_result.ok; }
     const StoreResult &result() const { return m_result; }
     // Marks the unit of work as failed (first reason wins); returns false for chaining.
@@ -242,6 +324,13 @@ public:
 private:
     static QString insertStatement(const char *table, const QStringList &columns);
     std::optional<qint64> insertRow(const char *table, const QString &sql, const QVariantList &values);
+    // The store's connection as SQLite has it, when the SQLite this program is linked with is
+    // the one Qt's driver opened it with (none: every statement goes through Qt).
+    sqlite3 *directConnection();
+    // The INSERT of `sql`, prepared once per unit of work; none, with the context failed,
+    // when it cannot be prepared or the unit of work has failed.
+    RowInsert *preparedInsert(const QString &sql);
+    std::optional<qint64> insertRow(const char *table, const QString &sql, RowInsert &insert);
     bool updateRow(const char *table, qint64 id, const QStringList &columns,
                    const QVariantList &values);
     bool deleteRow(const char *table, qint64 id);
@@ -273,4 +362,6 @@ private:
     QSqlDatabase m_db;
     StoreResult m_result;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    std::unordered_map<QString, std::unique_ptr<RowInsert>> m_inserts;
+    std::optional<sqlite3 *> m_connection; // looked up at the first insert
 };

@@ -1,13 +1,13 @@
 #include "reports/files/ClaimedDataSet.h"
 
 #include "devices/Device.h"
+#include "foundation/Digests.h"
 #include "foundation/store/DeviceLogSummary.h"
 #include "foundation/store/LocalStore.h"
 #include "foundation/store/StoreErrorText.h"
 #include "foundation/store/StoreValue.h"
 #include "reports/files/ReadingFingerprint.h"
 
-#include <QCryptographicHash>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,7 +92,7 @@ StoreFetch<QByteArray> archiveOf(qint64 row)
 }
 
 // A text of a signature, present or not, with its length: no two lists hash alike.
-void addText(QCryptographicHash &hash, const QString &text)
+void addText(Sha256 &hash, const QString &text)
 {
     const qint64 units = text.isNull() ? -1 : text.size();
     hash.addData(QByteArrayView(reinterpret_cast<const char *>(&units), sizeof units));
@@ -176,8 +176,11 @@ QByteArray bindingOf(const Device &reading, ReadingFingerprint::Times times, con
             second = asWritten ? wallSecond(*signature.createTime) : signature.createTime->toSecsSinceEpoch();
         listed.append({second, signature.username, signature.name, signature.label});
     }
-    std::sort(listed.begin(), listed.end());
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // A file's signatures come oldest first (DataSetEntries::ownSignaturesOnce()): checked,
+    // not sorted again.
+    if (!std::is_sorted(listed.cbegin(), listed.cend()))
+        std::sort(listed.begin(), listed.end());
+    Sha256 hash;
     hash.addData("file reading 1");
     hash.addData(ReadingFingerprint::identity(reading, times, fingerprint));
     const qint64 count = listed.size();

@@ -22,7 +22,9 @@
 #include <QLoggingCategory>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 
 Q_DECLARE_LOGGING_CATEGORY(lcCsf)
 
@@ -226,6 +228,12 @@ QJsonArray arrayMember(const QJsonObject &object, const QString &key)
     return member.isArray() ? member.toArray() : QJsonArray();
 }
 
+// The audit entries a list holds (its objects), before they are read.
+qint64 logEntryCount(const QJsonArray &logs)
+{
+    return std::count_if(logs.begin(), logs.end(), [](const auto &value) { return value.isObject(); });
+}
+
 } // namespace
 
 QString QVCommonFileCreator::GetUUID()
@@ -272,20 +280,30 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     // The data set the file says it is; settled once its data are read.
     const std::optional<QString> claimed = named(logidValue);
 
-    // Each audit entry names its session; one that does not is in the file's.
-    QList<UserLog> auditEntries;
-    QList<qsizetype> sessionless;
-    const QJsonArray logs = arrayMember(parameter, QStringLiteral("Logs"));
-    auditEntries.reserve(logs.size());
-    for (const QJsonValue &value : logs) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject entry = value.toObject();
-        const std::optional<QString> session = named(entry.value(QStringLiteral("loginid")));
-        if (!session)
-            sessionless.append(auditEntries.size());
-        auditEntries.append(auditEntryFrom(entry, session.value_or(QString()), fromWindows));
-    }
+    // Each audit entry names its session; one that does not is in the file's. A file may
+    // carry a hundred thousand: they are read on a thread of their own while this one reads
+    // the signatures and the records (the document is only read by both).
+    struct ReadEntries
+    {
+        QList<UserLog> entries;
+        QList<qsizetype> sessionless;
+    };
+    std::future<ReadEntries> readingEntries =
+        std::async(std::launch::async | std::launch::deferred,
+                   [logs = arrayMember(parameter, QStringLiteral("Logs")), fromWindows] {
+                       ReadEntries read;
+                       read.entries.reserve(logs.size());
+                       for (const QJsonValue &value : logs) {
+                           if (!value.isObject())
+                               continue;
+                           const QJsonObject entry = value.toObject();
+                           const std::optional<QString> session = named(entry.value(QStringLiteral("loginid")));
+                           if (!session)
+                               read.sessionless.append(read.entries.size());
+                           read.entries.append(auditEntryFrom(entry, session.value_or(QString()), fromWindows));
+                       }
+                       return read;
+                   });
     // Each signature names its data set; one that does not is the file's own. A hand-edited
     // file may name another data set, or list a signature twice: only this data set's are
     // carried and stored, each once, oldest first.
@@ -302,7 +320,7 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
     signatures = DataSetEntries::ownSignaturesOnce(std::move(signatures), claimed.value_or(QString()));
 
     // The progress counts all the work: the records, then the entries stored behind them.
-    const qint64 entries = signatures.size() + auditEntries.size();
+    const qint64 entries = signatures.size() + logEntryCount(arrayMember(parameter, QStringLiteral("Logs")));
     qint64 records = 0;
     RecordProgress recordProgress;
     if (m_recordProgress) {
@@ -375,6 +393,9 @@ std::shared_ptr<Device> QVCommonFileCreator::convertToModelWithDictionary(const 
         }
     }
     // The file's audit entries are of the data set its data settled on.
+    ReadEntries read = readingEntries.get();
+    QList<UserLog> auditEntries = std::move(read.entries);
+    const QList<qsizetype> sessionless = std::move(read.sessionless);
     for (UserLog &entry : auditEntries)
         entry.logid = *device->logid;
     if (!session) {

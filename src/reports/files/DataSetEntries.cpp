@@ -86,6 +86,15 @@ std::optional<QString> present(const QString &text)
     return text.isNull() ? std::nullopt : std::optional<QString>(text);
 }
 
+// The keys below work out their hash once, when made: a key is looked up and then stored,
+// an audit entry's key twice looked up (also in its own form), and a set of a hundred
+// thousand keys of one group compares keys on every probe, each comparison beginning with
+// the texts every key of the group shares. Keys are told apart by their hashes first.
+size_t hashSecond(const std::optional<qint64> &second, size_t seed)
+{
+    return qHashMulti(seed, second.has_value(), second.value_or(0));
+}
+
 // What makes a stored signature the same as a file's.
 struct SignatureKey
 {
@@ -93,24 +102,27 @@ struct SignatureKey
     std::optional<QString> username;
     std::optional<QString> label;
     std::optional<qint64> second;
+    size_t hash = 0;
 
     explicit SignatureKey(const DeviceLabel &s)
         : logid(present(s.logid))
         , username(present(s.username))
         , label(present(s.label))
         , second(wholeSecond(s.createTime))
+        , hash(hashSecond(second, hashText(label, hashText(username, hashText(logid, 0)))))
     {
     }
-    static SignatureKey ownForm(const DeviceLabel &s) { return SignatureKey(s); }
-    bool operator==(const SignatureKey &) const = default;
+    static const SignatureKey &ownForm(const SignatureKey &key) { return key; }
+    bool operator==(const SignatureKey &other) const
+    {
+        return hash == other.hash && second == other.second && username == other.username && label == other.label
+               && logid == other.logid;
+    }
 };
 
 size_t qHash(const SignatureKey &key, size_t seed = 0)
 {
-    seed = hashText(key.logid, seed);
-    seed = hashText(key.username, seed);
-    seed = hashText(key.label, seed);
-    return qHashMulti(seed, key.second.has_value(), key.second.value_or(0));
+    return key.hash ^ seed;
 }
 
 // What makes a stored audit entry the same as a file's. An entry taken over from a file is
@@ -124,6 +136,8 @@ struct AuditKey
     std::optional<QString> detail;
     std::optional<qint64> second;
     std::optional<QString> fromFileOf;
+    size_t entryHash = 0; // of all but fromFileOf
+    size_t hash = 0;
 
     explicit AuditKey(const UserLog &e)
         : loginid(present(e.loginid))
@@ -132,26 +146,29 @@ struct AuditKey
         , detail(present(e.detail))
         , second(wholeSecond(e.createTime))
         , fromFileOf(e.imported.value_or(false) ? std::optional<QString>(e.logid) : std::nullopt)
+        , entryHash(qHashMulti(hashSecond(second, hashText(detail, hashText(username, hashText(loginid, 0)))),
+                               opttype.has_value(), opttype.value_or(0)))
+        , hash(hashText(fromFileOf, entryHash))
     {
     }
     // The same entry as this installation would have written it.
-    static AuditKey ownForm(const UserLog &e)
+    static AuditKey ownForm(const AuditKey &key)
     {
-        AuditKey key(e);
-        key.fromFileOf.reset();
-        return key;
+        AuditKey own = key;
+        own.fromFileOf.reset();
+        own.hash = hashText(own.fromFileOf, own.entryHash);
+        return own;
     }
-    bool operator==(const AuditKey &) const = default;
+    bool operator==(const AuditKey &other) const
+    {
+        return hash == other.hash && second == other.second && opttype == other.opttype && username == other.username
+               && detail == other.detail && loginid == other.loginid && fromFileOf == other.fromFileOf;
+    }
 };
 
 size_t qHash(const AuditKey &key, size_t seed = 0)
 {
-    seed = hashText(key.fromFileOf, seed);
-    seed = hashText(key.loginid, seed);
-    seed = hashText(key.username, seed);
-    seed = hashText(key.detail, seed);
-    return qHashMulti(seed, key.opttype.has_value(), key.opttype.value_or(0), key.second.has_value(),
-                      key.second.value_or(0));
+    return key.hash ^ seed;
 }
 
 // The whole seconds a group of a file's entries covers, and whether one has no time.
@@ -241,8 +258,7 @@ public:
         Key key(entry);
         if (m_known.contains(key))
             return true;
-        const Key own = Key::ownForm(entry);
-        if (!(own == key) && m_known.contains(own))
+        if (const Key &own = Key::ownForm(key); !(own == key) && m_known.contains(own))
             return true;
         if (store())
             m_known.insert(std::move(key));

@@ -2,10 +2,10 @@
 
 #include "devices/Device.h"
 #include "devices/statistics/DeviceStatistics.h"
+#include "foundation/Digests.h"
 #include "foundation/dates/RecordingClock.h"
 #include "reports/files/QVCommonFileCreator.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QHash>
@@ -73,7 +73,7 @@ void limitsSwitchedOffAlike(QJsonObject &settings)
     }
 }
 
-void addSection(QCryptographicHash &hash, QByteArrayView name, QJsonObject section, const QStringList &leftOut)
+void addSection(Sha256 &hash, QByteArrayView name, QJsonObject section, const QStringList &leftOut)
 {
     for (const QString &key : leftOut)
         section.remove(key);
@@ -147,7 +147,7 @@ private:
 class RecordStream
 {
 public:
-    explicit RecordStream(QCryptographicHash &hash)
+    explicit RecordStream(Sha256 &hash)
         : m_hash(hash)
     {
         m_block.reserve(kBlock + 64);
@@ -192,11 +192,11 @@ private:
         m_block.clear();
     }
 
-    QCryptographicHash &m_hash;
+    Sha256 &m_hash;
     QByteArray m_block;
 };
 
-void addRecords(QCryptographicHash &hash, QByteArrayView name, const DeviceDataRecordList &records)
+void addRecords(Sha256 &hash, QByteArrayView name, const DeviceDataRecordList &records)
 {
     hash.addData(name);
     const qint64 count = records.size();
@@ -410,7 +410,7 @@ bool oneZone(const QList<OffsetRun> &runs)
     });
 }
 
-void addTimes(QCryptographicHash &hash, const QList<std::optional<qint64>> &times)
+void addTimes(Sha256 &hash, const QList<std::optional<qint64>> &times)
 {
     hash.addData("Times");
     QByteArray block;
@@ -437,7 +437,7 @@ const QStringList &limitKeys()
 
 QByteArray digestOf(const Device &reading, Parts parts)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     if (parts != Parts::All)
         hash.addData(parts == Parts::Recording ? QByteArrayView("recording 1") : QByteArrayView("limits 1"));
     if (reading.config && reading.statistics) {
@@ -517,7 +517,7 @@ QByteArray limitsDigest(const Device &reading)
 
 QByteArray identity(const Device &reading, Times times, const QByteArray &fingerprint)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData(fingerprint.isEmpty() ? of(reading) : fingerprint);
     const TimeForms forms = timeForms(reading);
     addTimes(hash, times == Times::AsWritten ? forms.walls : forms.instants);
@@ -526,7 +526,7 @@ QByteArray identity(const Device &reading, Times times, const QByteArray &finger
 
 QByteArray signedDigest(const Device &reading)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     // The form of this digest: a change to what it covers is a new one, and a store step.
     hash.addData("signed reading 1");
     hash.addData(of(reading));
@@ -541,7 +541,7 @@ QByteArray signedDigestOn(const Device &file, const RecordingClock &clock, const
         if (time)
             *time -= clock.offsetSeconds();
     }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     hash.addData("signed reading 1");
     hash.addData(fingerprint.isEmpty() ? of(file) : fingerprint);
     addTimes(hash, instants);

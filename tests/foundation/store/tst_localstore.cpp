@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -87,6 +89,85 @@ UserLog auditEntry(const QString &loginid, const QDateTime &when, const QString 
     e.opttype = 7;
     e.type = 0;
     return e;
+}
+
+// One kind of value an entity's attribute may hold, and how SQLite holds it once inserted:
+// its storage class and SQLite's quote() of it, as the store's rules (StoreValue) give them.
+struct InsertedValue
+{
+    const char *name;
+    const char *table;
+    const char *column;
+    std::function<void(DeviceLabel &, DeviceLog &, SystemUser &)> set;
+    const char *storageClass;
+    QString quoted;
+};
+
+QList<InsertedValue> insertedValues()
+{
+    const QDateTime lastOfFebruary(QDate(2024, 2, 29), QTime(23, 59, 58, 123), Qt::UTC);
+    return {
+        {"absent text", "DeviceLabel", "label", [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.label = QString(); },
+         "null", QStringLiteral("NULL")},
+        {"empty text", "DeviceLabel", "label",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.label = QStringLiteral(""); }, "text", QStringLiteral("''")},
+        {"text", "DeviceLabel", "label",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.label = QStringLiteral("审核 it's"); }, "text",
+         QStringLiteral("'审核 it''s'")},
+        {"text with a surrogate alone", "DeviceLabel", "label",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.label = QStringLiteral("x") + QChar(0xD800); }, "blob",
+         QStringLiteral("X'78EDA080'")},
+        {"text opening with a byte-order mark", "DeviceLabel", "username",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.username = QChar(0xFEFF) + QStringLiteral("a"); }, "blob",
+         QStringLiteral("X'EFBBBF61'")},
+        {"absent bytes", "DeviceLabel", "digest", [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.digest = QByteArray(); },
+         "null", QStringLiteral("NULL")},
+        {"empty bytes", "DeviceLabel", "digest",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.digest = QByteArray(""); }, "blob", QStringLiteral("X''")},
+        {"bytes", "DeviceLabel", "digest",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.digest = QByteArray("\x00\x01\xff", 3); }, "blob",
+         QStringLiteral("X'0001FF'")},
+        {"time", "DeviceLabel", "createTime",
+         [lastOfFebruary](DeviceLabel &s, DeviceLog &, SystemUser &) { s.createTime = lastOfFebruary; }, "integer",
+         QStringLiteral("1709251198123")},
+        {"invalid time", "DeviceLabel", "createTime",
+         [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.createTime = QDateTime(); }, "null", QStringLiteral("NULL")},
+        {"flag set", "DeviceLabel", "imported", [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.imported = true; },
+         "integer", QStringLiteral("1")},
+        {"flag clear", "DeviceLabel", "imported", [](DeviceLabel &s, DeviceLog &, SystemUser &) { s.imported = false; },
+         "integer", QStringLiteral("0")},
+        {"small number", "DeviceLog", "tempUnit", [](DeviceLabel &, DeviceLog &l, SystemUser &) { l.tempUnit = -32768; },
+         "integer", QStringLiteral("-32768")},
+        {"float", "DeviceLog", "maxTemp", [](DeviceLabel &, DeviceLog &l, SystemUser &) { l.maxTemp = -1.3f; }, "real",
+         QStringLiteral("-1.29999995231628417968e+00")},
+        {"double", "DeviceLog", "maxValue1", [](DeviceLabel &, DeviceLog &l, SystemUser &) { l.maxValue1 = 2.5; },
+         "real", QStringLiteral("2.5")},
+        {"absent number", "DeviceLog", "maxValue1",
+         [](DeviceLabel &, DeviceLog &l, SystemUser &) { l.maxValue1.reset(); }, "null", QStringLiteral("NULL")},
+        {"kept column: integer", "SystemUser", "type", [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.type = 3; },
+         "integer", QStringLiteral("3")},
+        {"kept column: wide integer", "SystemUser", "type",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.type = qlonglong(1) << 40; }, "integer",
+         QStringLiteral("1099511627776")},
+        {"kept column: real", "SystemUser", "type", [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.type = 2.5; },
+         "real", QStringLiteral("2.5")},
+        {"kept column: text", "SystemUser", "status",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.status = QStringLiteral("locked"); }, "text",
+         QStringLiteral("'locked'")},
+        {"kept column: absent text", "SystemUser", "status",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.status = QString(); }, "null", QStringLiteral("NULL")},
+        {"kept column: bytes", "SystemUser", "status",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.status = QByteArray("ab"); }, "blob", QStringLiteral("X'6162'")},
+        {"kept column: flag", "SystemUser", "status", [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.status = true; },
+         "integer", QStringLiteral("1")},
+        {"kept column: nothing", "SystemUser", "failedLogins",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.failedLogins = QVariant(); }, "null", QStringLiteral("NULL")},
+        {"kept column: unsigned wide integer", "SystemUser", "failedLogins",
+         [](DeviceLabel &, DeviceLog &, SystemUser &u) { u.failedLogins = qulonglong(5); }, "integer", QStringLiteral("5")},
+        {"kept column: time", "SystemUser", "lastFailedLogin",
+         [lastOfFebruary](DeviceLabel &, DeviceLog &, SystemUser &u) { u.lastFailedLogin = lastOfFebruary; }, "text",
+         QStringLiteral("'2024-02-29T23:59:58.123Z'")},
+    };
 }
 
 } // namespace
@@ -488,6 +569,29 @@ private slots:
                                                                                     firstWrong.utf16()),
                                                                                 firstWrong.size() * 2)
                                                                          .toHex(' ')))));
+
+        // The same texts saved as entities are, whose texts are bound as UTF-8 made here.
+        QVERIFY(LocalStore::shared().saveAndWait([&](StoreContext &ctx) {
+            for (const QString &text : std::as_const(texts)) {
+                UserLog entry;
+                entry.detail = text;
+                if (!ctx.save(entry))
+                    return false;
+            }
+            return true;
+        }));
+        const QList<UserLog> saved = LocalStore::shared().findAll<UserLog>(StoreQuery().orderBy(QStringLiteral("createTime"), true)).value;
+        QCOMPARE(saved.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (saved.at(i).detail != texts.at(i) && wrong++ == 0)
+                firstWrong = texts.at(i);
+        }
+        QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 saved texts changed, the first: %2")
+                                            .arg(wrong)
+                                            .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(
+                                                                                    firstWrong.utf16()),
+                                                                                firstWrong.size() * 2)
+                                                                         .toHex(' ')))));
     }
 
     // Texts stored by earlier builds are TEXT values in SQLite's UTF-8, whatever they were
@@ -521,6 +625,51 @@ private slots:
             LocalStore::shared().findAll<UserLog>(QStringLiteral("loginid"), QStringLiteral("earlier")).value;
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().detail, shown);
+    }
+
+    // Each kind of value is inserted as the store's rules say, bound through SQLite itself or
+    // through Qt's binding (where the driver's SQLite is another): the same storage class and
+    // the same value either way, so rows an import stores are the rows it always stored.
+    void insertedValuesHoldWhatTheRulesSay_data()
+    {
+        QTest::addColumn<bool>("throughQt");
+        QTest::addColumn<int>("index");
+        const QList<InsertedValue> values = insertedValues();
+        for (const bool throughQt : {false, true}) {
+            for (int i = 0; i < values.size(); ++i)
+                QTest::addRow("%s, %s", values.at(i).name, throughQt ? "through Qt" : "through SQLite") << throughQt << i;
+        }
+    }
+    void insertedValuesHoldWhatTheRulesSay()
+    {
+        QFETCH(bool, throughQt);
+        QFETCH(int, index);
+        const InsertedValue value = insertedValues().at(index);
+        StoreTestProfile profile;
+        StoreContext::insertThroughQtForTests(throughQt);
+        const auto throughSqlite = qScopeGuard([] { StoreContext::insertThroughQtForTests(false); });
+        DeviceLabel signature;
+        DeviceLog log;
+        log.logid = QStringLiteral("L");
+        SystemUser user;
+        user.username = QStringLiteral("u");
+        value.set(signature, log, user);
+        QVERIFY(LocalStore::shared().saveAndWait(
+            [&](StoreContext &ctx) { return ctx.save(signature) && ctx.save(log) && ctx.save(user); }));
+        QVERIFY(signature.rowId && log.rowId && user.rowId);
+        QString storageClass;
+        QString quoted;
+        QVERIFY(LocalStore::shared().read([&](StoreContext &ctx) {
+            QSqlQuery q(ctx.database());
+            QVERIFY(q.exec(QStringLiteral(R"(SELECT typeof("%1"), quote("%1") FROM "%2")")
+                               .arg(QLatin1String(value.column), QLatin1String(value.table))));
+            QVERIFY(q.next());
+            storageClass = q.value(0).toString();
+            quoted = q.value(1).toString();
+            QVERIFY(!q.next());
+        }));
+        QCOMPARE(storageClass, QLatin1String(value.storageClass));
+        QCOMPARE(quoted, value.quoted);
     }
 
     void savesReachTheFileItselfWhileIdle()
