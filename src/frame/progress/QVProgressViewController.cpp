@@ -11,6 +11,7 @@
 #include "devices/usb/UsbDevice.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/NotificationNames.h"
+#include "foundation/i18n/LocalizedStringManager.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -132,7 +133,27 @@ void QVProgressViewController::hideHud()
 {
     display(ProgressTexts::idle());
     setNote(QString());
+    if (m_cancelling) {
+        // Shown again for the next transfer, the window reads as it did before this one.
+        m_cancelling = false;
+        m_titleLabel->setText(m_titleBeforeCancel);
+        m_cancelButton->setEnabled(true);
+    }
     hide();
+}
+
+void QVProgressViewController::transferCancelled()
+{
+    if (m_cancellingTitle.isEmpty()) {
+        hideHud();
+        return;
+    }
+    if (m_cancelling)
+        return;
+    m_cancelling = true;
+    m_titleBeforeCancel = m_titleLabel->text();
+    m_titleLabel->setText(localizedString(m_cancellingTitle));
+    m_cancelButton->setEnabled(false);
 }
 
 void QVProgressViewController::presentAsModalWindow(QWidget *owner)
@@ -175,7 +196,7 @@ void QVProgressViewController::cancel()
         return;
     if (auto *usb = dynamic_cast<UsbDevice *>(followed.get()))
         usb->cancelFwDown = true;
-    hideHud();
+    transferCancelled();
 }
 
 void QVProgressViewController::deviceUnplugged(const QString &location)
@@ -192,5 +213,8 @@ void QVProgressViewController::deviceUnplugged(const QString &location)
         if (m_cancelHandler)
             m_cancelHandler();
     }
-    hideHud();
+    if (m_isUpdateDevice && followed)
+        transferCancelled();
+    else
+        hideHud();
 }

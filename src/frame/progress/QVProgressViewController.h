@@ -16,8 +16,11 @@ class QVGGProgressBar;
 // It follows the logger of its reports: when that logger is unplugged ("DeviceDisconnect"
 // with its location) it cancels the transfer and hides. Cancel sets the logger's
 // read-cancel flag; in firmware mode (isUpdateDevice) also the firmware-cancel flag of a
-// USB logger, and the window hides at once. In read mode the window stays until its owner
-// hides it after the read has stopped.
+// USB logger, and the window hides at once, unless its owner gave it a cancelling title:
+// then the window stays, showing that title with its button greyed, until the owner hides
+// it once the transfer has let go of the logger (the transfer talks to the logger object
+// itself, which nothing else may use meanwhile). In read mode the window stays until its
+// owner hides it after the read has stopped.
 //
 // The logger's flag is only looked at by whoever reads that logger object; an owner that
 // reads through another object (a reading copy on a worker) installs a cancel handler,
@@ -36,6 +39,9 @@ public:
     void setTitleString(const QString &title) { m_titleString = title; }
     bool isUpdateDevice() const { return m_isUpdateDevice; }
     void setIsUpdateDevice(bool update) { m_isUpdateDevice = update; }
+    // Firmware mode: shown (translated) from the Cancel or the unplug until hideHud.
+    void setCancellingTitle(const QString &title) { m_cancellingTitle = title; }
+    bool isCancelling() const { return m_cancelling; }
     // Main thread: run by the cancel button and by the unplug of the followed logger.
     void setCancelHandler(std::function<void()> handler) { m_cancelHandler = std::move(handler); }
 
@@ -46,7 +52,8 @@ public:
     // logger that waits its turn); the window grows to hold it. Empty removes it; hideHud
     // does too.
     void setNote(const QString &note);
-    // Main thread: resets the display and hides the window (only resets when not shown).
+    // Main thread: resets the display (the title and the Cancel too, after a cancel) and
+    // hides the window (only resets when not shown).
     void hideHud();
     // Shows the window application-modal over `owner`'s window and returns at once.
     void presentAsModalWindow(QWidget *owner);
@@ -67,10 +74,16 @@ private:
     void display(const ProgressTexts &texts);
     void cancel();
     void deviceUnplugged(const QString &location);
+    // Firmware mode: the transfer was told to stop; hides the window, or keeps it saying it
+    // is cancelling when there is a cancelling title.
+    void transferCancelled();
 
     QString m_titleString;
     std::function<void()> m_cancelHandler;
     bool m_isUpdateDevice = false;
+    QString m_cancellingTitle;
+    bool m_cancelling = false;
+    QString m_titleBeforeCancel;
     bool m_hiding = false;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_progressLabel = nullptr;

@@ -386,7 +386,13 @@ void QVDeviceInfoLeftViewController::stopConfirmed(const DevicePtr &logger)
                 return;
             }
             if (!outcome.ok) {
-                QVAlertWndController::showInfoMessage(withReason(localizedString(u"停止记录失败"_s), outcome.error));
+                // A stop that went out and then failed (its answer unusable or missing) may
+                // have stopped the logger all the same.
+                const QString state = localizedString(
+                    outcome.changeSent ? u"停止记录的命令已经发往记录仪，记录仪可能已经停止记录；请重新读取记录仪，查看它现在的状态。"_s
+                                       : u"停止记录的命令没有发往记录仪，记录仪没有改变。"_s);
+                QVAlertWndController::showInfoMessage(
+                    withReason(localizedString(u"停止记录失败"_s) + u'\n' + state, outcome.error));
                 return;
             }
             Constants::addLog(AuditOperation::ConfigureDevice, AuditCategory::Device,
@@ -461,7 +467,11 @@ void QVDeviceInfoLeftViewController::formatDone(const DevicePtr &logger, const L
         return;
     }
     if (!ok) {
-        QVAlertWndController::showInfoMessage(withReason(localizedString(u"快速格式化失败"_s), error));
+        // Settings pieces that went out before the write broke off may have been taken.
+        const QString state = localizedString(
+            outcome.changeSent ? u"快速格式化的命令已经发往记录仪，记录仪可能已经停止记录或清空了记录；请重新读取记录仪，查看它现在的状态。"_s
+                               : u"快速格式化的命令没有发往记录仪，记录仪没有改变。"_s);
+        QVAlertWndController::showInfoMessage(withReason(localizedString(u"快速格式化失败"_s) + u'\n' + state, error));
         return;
     }
     const DeviceConfig &config = *logger->config;

@@ -417,8 +417,16 @@ void QVDeviceSettingViewController::writeFinished(const DevicePtr &logger, const
         return;
     }
     if (!ok) {
-        qCWarning(lcSettingsPage).noquote() << "the logger did not take the settings:" << message;
-        QVAlertWndController::showInfoMessage(withReason(localizedString(u"参数设置失败"_s), message));
+        // A write that broke off after some of it went out may have left part of it in the
+        // logger: the page says so, and never that the logger is as it was.
+        qCWarning(lcSettingsPage).noquote() << "the logger did not take the settings;"
+                                            << (outcome.changeSent ? "settings had gone out:" : "nothing had gone out:")
+                                            << message;
+        const QString state = localizedString(
+            outcome.changeSent ? u"部分参数已经发往记录仪，记录仪可能已经接受了其中一些；请重新读取记录仪，查看它现在的参数。"_s
+                               : u"没有参数发往记录仪，记录仪的参数没有改变。"_s);
+        QVAlertWndController::showInfoMessage(
+            withReason(localizedString(u"参数设置失败"_s) + u"\n"_s + state, message));
         emit saveFinished(false);
         return;
     }

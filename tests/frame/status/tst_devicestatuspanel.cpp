@@ -365,6 +365,8 @@ private slots:
     void stop();
     void quickFormat();
     void quickFormatCancelled();
+    void stopUnacknowledged();
+    void quickFormatFailure_data();
     void quickFormatFailure();
     void quickFormatSaysWhatIsUnread();
     void quickFormatStopsARecordingSerialLoggerFirst_data();
@@ -661,22 +663,23 @@ void TestDeviceStatusPanel::actionsOnlyForTheConnectedLogger()
 void TestDeviceStatusPanel::stop_data()
 {
     QTest::addColumn<bool>("confirm");
-    QTest::addColumn<bool>("logger");
-    QTest::newRow("confirmed") << true << true;
-    QTest::newRow("cancelled") << false << true;
-    QTest::newRow("refused") << true << false;
+    QTest::addColumn<int>("fault"); // 0 none, 1 the stop not written
+    QTest::newRow("confirmed") << true << 0;
+    QTest::newRow("cancelled") << false << 0;
+    QTest::newRow("refused") << true << 1;
 }
 
 void TestDeviceStatusPanel::stop()
 {
     QFETCH(bool, confirm);
-    QFETCH(bool, logger);
+    QFETCH(int, fault);
+    const bool logger = fault == 0;
 
     AuditProfile audit;
     ConnectedSimulator connected;
     DevicePtr live = connected.device();
     live->config->DeviceStatus = 7;
-    if (!logger)
+    if (fault == 1)
         connected.sim.logger().failNextWrites(1);
     Refreshes refreshes;
     Alerts alerts(confirm);
@@ -698,8 +701,10 @@ void TestDeviceStatusPanel::stop()
     // The logger keeps its stream for the read that follows.
     QVERIFY(live->transport());
     if (!logger) {
-        // The message names what failed.
-        QVERIFY(alerts.texts.at(1).startsWith(localizedString(u"停止记录失败"_s) + u'\n'));
+        // The message says the stop never went out, and names what failed.
+        QVERIFY2(alerts.texts.at(1).startsWith(u"停止记录失败\n停止记录的命令没有发往记录仪，记录仪没有改变。\n"_s),
+                 qPrintable(alerts.texts.at(1)));
+        QCOMPARE(connected.sim.logger().framesOf(0xC0, 0x03), 0);
         QVERIFY(refreshes.posts.isEmpty());
         QVERIFY(AuditProfile::entries().isEmpty());
         return;
@@ -785,18 +790,59 @@ void TestDeviceStatusPanel::quickFormatCancelled()
     QVERIFY(AuditProfile::entries().isEmpty());
 }
 
-void TestDeviceStatusPanel::quickFormatFailure()
+// A serial stop that went out and was never acknowledged fails, and says the logger may
+// have stopped all the same.
+void TestDeviceStatusPanel::stopUnacknowledged()
 {
     AuditProfile audit;
+    CancellableLogger connected(u"serial"_s);
+    connected.live->config->DeviceStatus = 1;
+    ReplyFate dropped;
+    dropped.dropped = true;
+    for (int i = 0; i < 4; ++i)
+        connected.serial->plan(0x08, i, dropped);
+    Alerts alerts;
+    QVDeviceInfoLeftViewController panel;
+    panel.setDevice(connected.live);
+    panel.stopLog();
+    QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
+    QVERIFY2(alerts.texts.at(1).startsWith(
+                 u"停止记录失败\n停止记录的命令已经发往记录仪，记录仪可能已经停止记录；请重新读取记录仪，查看它现在的状态。\n"_s),
+             qPrintable(alerts.texts.at(1)));
+    QVERIFY(connected.asked(0x08) > 0);
+    QVERIFY(AuditProfile::entries().isEmpty());
+    QVERIFY(connected.live->transport());
+}
+
+void TestDeviceStatusPanel::quickFormatFailure_data()
+{
+    QTest::addColumn<bool>("piecesSent");
+    QTest::newRow("nothing written") << false;
+    QTest::newRow("a piece's answer unusable") << true;
+}
+
+// A failed format says whether its settings went out, so that the logger may have taken
+// them, and names what failed.
+void TestDeviceStatusPanel::quickFormatFailure()
+{
+    QFETCH(bool, piecesSent);
+    AuditProfile audit;
     ConnectedSimulator connected;
-    connected.sim.logger().failNextWrites(1000);
+    if (piecesSent)
+        connected.sim.logger().injectFault(HidLoggerSimulator::Fault::BadChecksum, 0x04, connected.sim.logger().framesOf(0x04) + 2);
+    else
+        connected.sim.logger().failNextWrites(1000);
     Alerts alerts;
     Refreshes refreshes;
     QVDeviceInfoLeftViewController panel;
     panel.setDevice(connected.device());
     panel.resetLog();
     QTRY_COMPARE_WITH_TIMEOUT(alerts.texts.size(), 2, TestSupport::kPatienceMs);
-    QVERIFY(alerts.texts.at(1).startsWith(localizedString(u"快速格式化失败"_s)));
+    const QString state = piecesSent
+        ? u"快速格式化的命令已经发往记录仪，记录仪可能已经停止记录或清空了记录；请重新读取记录仪，查看它现在的状态。"_s
+        : u"快速格式化的命令没有发往记录仪，记录仪没有改变。"_s;
+    QVERIFY2(alerts.texts.at(1).startsWith(u"快速格式化失败\n"_s + state + u'\n'), qPrintable(alerts.texts.at(1)));
+    QCOMPARE(connected.sim.logger().framesOf(0x04) > 0, piecesSent);
     // A read that followed would have been asked for by now.
     QVERIFY(TestSupport::passTimersOf(std::chrono::milliseconds(QVDeviceInfoLeftViewController::kFollowUpDelayMs)));
     QVERIFY(refreshes.posts.isEmpty());

@@ -1,5 +1,7 @@
 #include "devices/DeviceClasses.h"
 #include "devices/DeviceConfig.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/NotificationNames.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 #include "frame/progress/QVProgressViewController.h"
 #include "pages/devicesetting/firmware/FirmwareFileUpgrade.h"
@@ -8,9 +10,11 @@
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
 #include "support/Waits.h"
+#include "support/WorkerGate.h"
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -179,7 +183,6 @@ private slots:
         if (setup == 5) {
             QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), TestSupport::kPatienceMs);
             QTest::mouseClick(upgrade.progressWindow()->cancelButton(), Qt::LeftButton);
-            QVERIFY(!upgrade.progressWindow()->isVisible());
             pressed.release();
         }
         QVERIFY(finished.wait(20000));
@@ -203,6 +206,101 @@ private slots:
         QCOMPARE(shown.contains(100), setup == 0 || setup == 3);
         QCOMPARE(sim.installedFirmware() == image, setup == 0);
         QCOMPARE(sim.installedFirmware() == logger.oldImage, setup != 0);
+    }
+
+    void cancelKeepsTheWindowUntilTheLoggerIsLetGo_data()
+    {
+        QTest::addColumn<bool>("byUnplug");
+        QTest::newRow("Cancel button") << false;
+        QTest::newRow("unplug notice") << true;
+    }
+
+    // The transfer writes to the logger object itself. Cancelled while a chunk is on its way,
+    // the window stays, modal, saying it is cancelling with its button greyed, and no other
+    // upgrade starts, until the transfer has let go of the logger; then the window goes and
+    // the message says the logger got part of the image. The logger then answers a request
+    // of its own.
+    void cancelKeepsTheWindowUntilTheLoggerIsLetGo()
+    {
+        QFETCH(bool, byUnplug);
+        QTemporaryDir dir;
+        const QByteArray image = upgradeImageOf(1000, 5); // 21 chunks
+        const QString path = writeFile(dir, image);
+        Logger logger;
+        HidLoggerSimulator &sim = logger.rig.logger();
+        UsbDevice &device = logger.rig.device();
+        const std::shared_ptr<WorkerGate> gate = WorkerGate::make();
+        auto chunks = std::make_shared<std::atomic<int>>(0);
+        sim.setFrameObserver([gate, chunks](const QByteArray &frame) {
+            if (quint8(frame[4]) == 0x11 && quint8(frame[5]) == 0x02 && ++*chunks == 10)
+                gate->hold();
+        });
+
+        UpgradeAlerts alerts;
+        FirmwareFileUpgrade upgrade;
+        int chosen = 0;
+        upgrade.setFileChooser([&](QWidget *) {
+            ++chosen;
+            return path;
+        });
+        QSignalSpy finished(&upgrade, &FirmwareFileUpgrade::finished);
+        upgrade.run(nullptr, logger.rig.devicePointer());
+        // Should a check fail while the transfer is held, it is let go and its end awaited
+        // before the simulated logger goes.
+        const auto letGo = qScopeGuard([&] {
+            gate->release();
+            if (!QTest::qWaitFor([&] { return !upgrade.isRunning(); }, TestSupport::kPatienceMs))
+                qWarning("the held transfer never ended");
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(gate->reached(), TestSupport::kPatienceMs);
+        QVProgressViewController *window = upgrade.progressWindow();
+        const QString title = window->titleLabel()->text();
+        QCOMPARE(title, u"固件正在升级"_s);
+        // The window follows the logger once its first report has been shown.
+        QTRY_VERIFY_WITH_TIMEOUT(window->device(), TestSupport::kPatienceMs);
+        if (byUnplug)
+            NotificationCenter::sharedInstance().post(QString(NotificationName::DeviceDisconnect),
+                                                      QString::number(quint32(device.location)));
+        else
+            QTest::mouseClick(window->cancelButton(), Qt::LeftButton);
+        QVERIFY(device.cancelFwDown);
+
+        // The transfer still holds the logger: the window stays over the program.
+        QCoreApplication::processEvents();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(window->titleLabel()->text(), u"正在取消"_s);
+        QVERIFY(!window->cancelButton()->isEnabled());
+        QVERIFY(upgrade.isRunning());
+        QCOMPARE(finished.size(), 0);
+        // A second upgrade is refused without a word: nothing asked, nothing sent.
+        upgrade.run(nullptr, logger.rig.devicePointer());
+        QCOMPARE(chosen, 1);
+        QCOMPARE(alerts.messages.size(), 1);
+        QCOMPARE(chunks->load(), 10);
+
+        gate->release();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
+        QCOMPARE(finished.first().first().value<FirmwareFileUpgrade::Outcome>(), FirmwareFileUpgrade::Outcome::Cancelled);
+        QCOMPARE(alerts.messages.size(), 2);
+        QCOMPARE(alerts.messages[1], u"已取消\n记录仪只收到部分固件, 请重新插拔记录仪后再次升级"_s);
+        QVERIFY(!window->isVisible());
+        QVERIFY(!upgrade.isRunning());
+        // Nothing more went out after the chunk the cancel met, and no end frame.
+        QCOMPARE(sim.framesOf(0x11, 0x02), 10);
+        QCOMPARE(sim.firmwareEndFrames(), 0);
+        QCOMPARE(sim.installedFirmware(), logger.oldImage);
+        // Shown for the next upgrade, the window reads as before.
+        QCOMPARE(window->titleLabel()->text(), title);
+        QVERIFY(window->cancelButton()->isEnabled());
+
+        // The logger object is free again: the next upgrade runs through and is taken whole.
+        sim.setFrameObserver({});
+        upgrade.run(nullptr, logger.rig.devicePointer());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, TestSupport::kPatienceMs);
+        QCOMPARE(finished.last().first().value<FirmwareFileUpgrade::Outcome>(), FirmwareFileUpgrade::Outcome::Done);
+        QCOMPARE(alerts.messages.last(), u"固件升级成功"_s);
+        QCOMPARE(sim.installedFirmware(), image);
     }
 
     // Nothing is sent without a sound image and the user's yes.

@@ -463,6 +463,90 @@ private slots:
         QCOMPARE(logger.device->config->TravelDesc, u"Frozen peas to Lyon"_s);
     }
 
+    void failedWriteSaysWhetherTheLoggerMayHaveTakenPart_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("partSent");
+        QTest::newRow("hid: the first piece not written") << u"hidTransport"_s << u"first write"_s << false;
+        QTest::newRow("hid: the first piece's reply unusable") << u"hid"_s << u"piece 1"_s << true;
+        QTest::newRow("hid: the fourth piece's reply unusable") << u"hid"_s << u"piece 4"_s << true;
+        QTest::newRow("hid transport: the third piece not written") << u"hidTransport"_s << u"third write"_s << true;
+        QTest::newRow("serial: the clock unanswered after the trip went out") << u"serial"_s << u"clock"_s << true;
+        QTest::newRow("serial: the trip unanswered") << u"serial"_s << u"trip"_s << true;
+        QTest::newRow("serial: the last write unconfirmed, nothing written") << u"serial"_s << u"in doubt"_s << false;
+    }
+
+    // A write that fails says whether the logger may hold part of it: after a request that
+    // changes it went out, that it may have taken some and should be read again; before
+    // any, that it is unchanged. Never only that the setting failed.
+    void failedWriteSaysWhetherTheLoggerMayHaveTakenPart()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, fault);
+        QFETCH(bool, partSent);
+        StoreTestProfile profile;
+        HeldWrite logger(transport, u"KQ4"_s);
+        QVERIFY(logger.device);
+        if (logger.usb) {
+            HidLoggerSimulator &sim = logger.usb->rig.logger();
+            if (fault == u"first write")
+                sim.failNextWrites(1);
+            if (fault.startsWith(u"piece "))
+                sim.injectFault(Fault::BadChecksum, 0x04, sim.framesOf(0x04) + fault.mid(6).toInt());
+            if (fault == u"third write") {
+                // Two pieces taken, then the line breaks.
+                auto pieces = std::make_shared<int>(0);
+                sim.setFrameObserver([&sim, pieces](const QByteArray &frame) {
+                    if (quint8(frame[4]) == 0x04 && ++*pieces == 2)
+                        sim.failNextWrites(1000);
+                });
+            }
+        } else {
+            // The trip description (0x09) goes out first, then the clock (0x07); each is tried
+            // twice.
+            const quint8 code = fault == u"clock" ? 0x07 : 0x09;
+            ReplyFate dropped;
+            dropped.dropped = true;
+            if (fault != u"in doubt") {
+                logger.serial->plan(code, 0, dropped);
+                logger.serial->plan(code, 1, dropped);
+            } else {
+                logger.device->transport()->serialNotes().settingsInDoubt = true;
+            }
+        }
+        const DeviceConfig before = *logger.device->config;
+        SettingsPageRig rig;
+        rig.page.setDevice(logger.device);
+        rig.page.show();
+        ScriptedForm *basic = logger.serial ? rig.serialBasic : rig.usbBasic;
+        basic->generate = [](DeviceConfig &c) { c.TravelDesc = u"Frozen peas to Lyon"_s; };
+        AlertScript alerts;
+        QSignalSpy finished(&rig.page, &QVDeviceSettingViewController::saveFinished);
+        rig.page.setRefreshDelay(20);
+        rig.page.saveConfig();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, TestSupport::kPatienceMs);
+        QCOMPARE(finished.first().first().toBool(), false);
+        const QString part =
+            u"部分参数已经发往记录仪，记录仪可能已经接受了其中一些；请重新读取记录仪，查看它现在的参数。"_s;
+        const QString unchanged = u"没有参数发往记录仪，记录仪的参数没有改变。"_s;
+        const QString message = alerts.shown.last();
+        QVERIFY2(message.startsWith(u"参数设置失败\n"_s + (partSent ? part : unchanged)), qPrintable(message));
+        QVERIFY2(!message.contains(partSent ? unchanged : part), qPrintable(message));
+        // The reason follows.
+        QVERIFY2(message.count(u'\n') >= 2, qPrintable(message));
+        QCOMPARE(*logger.device->config, before);
+        if (logger.usb) {
+            // What the logger got: pieces only when it was said to have got some.
+            QCOMPARE(logger.usb->rig.logger().framesOf(0x04) > 0, partSent);
+            QCOMPARE(logger.usb->rig.logger().commits(), 0);
+        } else {
+            QCOMPARE(logger.asked(0x09) > 0, partSent);
+            QCOMPARE(logger.asked(0x05), 0);
+        }
+        QVERIFY(logger.device->transport());
+    }
+
     // The logger's refusal and the system's reason read in the window's language.
     void failureCauseSpeaksTheInterfaceLanguage_data()
     {
@@ -471,17 +555,21 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("es bad checksum")
             << u"es-ES"_s << false
-            << u"No se pudieron configurar los parámetros\nError al escribir los parámetros en el desplazamiento 100: "
+            << u"No se pudieron configurar los parámetros\nParte de los parámetros ya se había enviado al "
+               "registrador, que puede haber aceptado algunos; vuelva a leer el registrador para ver los "
+               "parámetros que tiene ahora.\nError al escribir los parámetros en el desplazamiento 100: "
                "%1 respondió en 2000 ms, pero ninguna de sus respuestas (1) era utilizable para esta solicitud; "
                "la última (64 bytes, comando 0x04, subcomando 0x00, dirección 100): la suma de comprobación de "
                "la respuesta no es correcta"_s;
         QTest::newRow("pt refused report")
             << u"pt-BR"_s << true
-            << u"Não foi possível configurar os parâmetros\nNão foi possível gravar os parâmetros no deslocamento 0: "
+            << u"Não foi possível configurar os parâmetros\nNenhum parâmetro foi enviado ao registrador; os "
+               "parâmetros dele não mudaram.\nNão foi possível gravar os parâmetros no deslocamento 0: "
                "Não foi possível gravar um quadro em %1: A conexão foi interrompida"_s;
         QTest::newRow("en refused report")
             << u"en-US"_s << true
-            << u"Setting the parameters failed\nwriting the settings at offset 0 failed: "
+            << u"Setting the parameters failed\nNo parameters were sent to the logger; its parameters are "
+               "unchanged.\nwriting the settings at offset 0 failed: "
                "writing a frame to %1 failed: The connection was broken"_s;
     }
 

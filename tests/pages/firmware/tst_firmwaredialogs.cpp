@@ -291,8 +291,20 @@ void tst_FirmwareDialogs::cancelDuringFlash()
         QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     QCOMPARE(ended.size(), 0);
     QVERIFY(dialog.isFlashing());
+    // The worker still writes to the logger object: the dialog stays, saying it is
+    // cancelling, and neither Escape, the close cross nor another unplug ends it.
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.titleTF()->text(), u"正在取消固件升级"_s);
+    QVERIFY(!dialog.cancelButton()->isEnabled());
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    dialog.closeWindowClick();
+    postConnection(false);
+    QCoreApplication::processEvents();
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(dialog.isVisible());
     gate.release();
     QVERIFY(ended.wait(10000));
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.outcome(), Outcome::FlashCancelled);
     QCOMPARE(dialog.resultMessage(), u"固件升级已取消，记录仪可能需要重新升级。"_s);
     QCOMPARE(rig.logger().framesOf(kFirmwareCommand, 0x02), 2);

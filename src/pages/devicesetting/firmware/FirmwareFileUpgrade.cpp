@@ -65,6 +65,9 @@ QVProgressViewController *FirmwareFileUpgrade::progressWindow()
         m_progress = new QVProgressViewController;
         m_progress->setTitleString(QStringLiteral("固件正在升级"));
         m_progress->setIsUpdateDevice(true);
+        // The transfer talks to the logger object itself: the window, which keeps the rest
+        // of the program out of reach, stays until the transfer has let go of it.
+        m_progress->setCancellingTitle(QStringLiteral("正在取消"));
     }
     return m_progress;
 }
@@ -150,6 +153,9 @@ void FirmwareFileUpgrade::start(QWidget *parent, const std::shared_ptr<UsbDevice
     m_running = true;
     device->cancelFwDown = false;
     QVProgressViewController *progress = progressWindow();
+    // The window follows the logger only from its first report on; a Cancel before that
+    // reaches the transfer too.
+    progress->setCancelHandler([device] { device->cancelFwDown = true; });
     progress->setProgress(device, 100, 0);
     progress->presentAsModalWindow(parent);
 
@@ -199,8 +205,10 @@ void FirmwareFileUpgrade::finish(const std::shared_ptr<UsbDevice> &device, const
                                  int sentPercent, const QString &reason)
 {
     m_running = false;
-    if (m_progress)
+    if (m_progress) {
+        m_progress->setCancelHandler({});
         m_progress->hideHud();
+    }
 
     if (outcome == Outcome::Done) {
         Constants::addLog(AuditOperation::FirmwareUpgrade, AuditCategory::Device,

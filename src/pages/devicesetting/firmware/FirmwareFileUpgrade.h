@@ -16,6 +16,11 @@ class UsbDevice;
 // decide whether the logger may be upgraded, the file choice, the check of the image and
 // the user's confirmation, then the transfer on a worker thread behind the progress window,
 // and one message with the outcome. A successful upgrade is audited.
+//
+// The transfer uses the logger object itself. Cancel (or the logger's unplug) tells it to
+// stop before its next chunk; the progress window stays, application-modal and saying it
+// is cancelling, until the transfer has returned, so nothing else reaches the logger while
+// it may still be written to. The message then says what the logger may hold.
 class FirmwareFileUpgrade : public QObject
 {
     Q_OBJECT
