@@ -29,3 +29,10 @@ if(CORVANE_BUILD_APP)
   add_executable(hotplug_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/hotplug_walk.cpp)
   target_link_libraries(hotplug_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
 endif()
+
+# The waits a user may cancel (the settings write, the stop) walked under Xvfb with pictures
+# of the wait, its cancelling and the message after it (see the program's header).
+if(CORVANE_BUILD_APP)
+  add_executable(waits_walk ${CMAKE_CURRENT_LIST_DIR}/screenshots/waits_walk.cpp)
+  target_link_libraries(waits_walk PRIVATE corvane_ui corvane_testsupport Qt6::Test Qt6::Widgets)
+endif()
