@@ -17,6 +17,7 @@
 #include "app/mainwindow/QVMainWndController.h"
 #include "app/mainwindow/QVOperatorContainerViewController.h"
 #include "app/startup/InstalledServices.h"
+#include "app/toolbar/QVTopContainerViewController.h"
 #include "devices/DeviceLayer.h"
 #include "devices/manager/DeviceFactory.h"
 #include "devices/manager/DeviceMonitor.h"
@@ -32,6 +33,7 @@
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/HudOverlay.h"
+#include "toolkit/PZButton.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVVerticalSecureTextField.h"
@@ -172,7 +174,8 @@ int main(int argc, char *argv[])
 
     // ---- the settings write, held at its first settings piece and cancelled ---------------
     {
-        pages->toolbarSelectIndex(1);
+        QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagSetting),
+                          Qt::LeftButton);
         QVDeviceSettingViewController *settings = pages->deviceSettingVC();
         QTest::qWait(500);
         const int piecesBefore = logger.framesOf(0x04);
@@ -210,12 +213,21 @@ int main(int argc, char *argv[])
 
     // ---- the stop, held at its control frame and cancelled --------------------------------
     {
-        pages->toolbarSelectIndex(0);
+        QTest::mouseClick(main->topContainerVC()->buttonWithTag(QVTopContainerViewController::TagInfo),
+                          Qt::LeftButton);
         QTest::qWait(500);
         QVDeviceInfoLeftViewController *panel = devicePage->leftVC();
         const std::shared_ptr<WorkerGate> gate = holdAt(logger, 0xC0, 0x03);
         alerts.clear();
-        panel->stopLog();
+        // The logger logging (status 7, the low five bits of byte 37), read again as the
+        // message said: the panel offers the stop.
+        logger.image().settings[37] = char((quint8(logger.image().settings[37]) & 0xE0) | 7);
+        QTest::mouseClick(panel->reloadButton(), Qt::LeftButton);
+        check(QTest::qWaitFor([&] { return panel->stopButton()->isEnabled() && !main->isSaving(); }, 60000),
+              "the logger read again is logging");
+        QTest::qWait(500);
+        if (check(panel->stopButton()->isEnabled(), "the panel offers the stop"))
+            QTest::mouseClick(panel->stopButton(), Qt::LeftButton);
         if (check(QTest::qWaitFor([&] { return gate->reached(); }, TestSupport::kPatienceMs),
                   "the stop reached the logger")) {
             // A dialog over the middle of the window the panel is in.
