@@ -6,7 +6,12 @@
 //    that the settings went out and the logger may have taken them
 //    (waits-settings-cancelled-<suffix>.png);
 //  - stops the logging from the device page's panel with the logger held at the stop: the
-//    same three (waits-stop-held-, waits-stop-cancelling-, waits-stop-cancelled-<suffix>.png).
+//    same three (waits-stop-held-, waits-stop-cancelling-, waits-stop-cancelled-<suffix>.png);
+//  - imports a CSF file carrying 20,000 signatures on the history page and opens it: its
+//    signature tab while the rows are read off the main thread, empty under the grey
+//    "reading the signatures" notice (waits-signatures-loading-<suffix>.png, the window
+//    drawn before the event loop can bring the rows in, so on any machine), and once all
+//    20,000 are listed (waits-signatures-listed-<suffix>.png).
 // The logger answers the held frame late (on its own clock), after the Cancel. The program
 // checks what it pictures (the overlay or window shown, its Cancel, the texts in the
 // interface language) and exits non-zero when something is missing. Run it under Xvfb; the
@@ -29,11 +34,20 @@
 #include "frame/services/ConnectedLogger.h"
 #include "frame/progress/QVProgressWndController.h"
 #include "frame/status/QVDeviceInfoLeftViewController.h"
+#include "frame/operator/QVCenterContainerViewController.h"
+#include "pages/compliance/signing/QVSignListViewController.h"
+#include "pages/compliance/signing/SignatureListModel.h"
+#include "pages/history/QVHistoryViewController.h"
+#include "pages/history/list/QVHistoryCenterViewController.h"
+#include "reports/files/QVCommonFileCreator.h"
+#include "devices/DeviceClasses.h"
+#include "devices/DeviceConfig.h"
 #include "pages/devicepage/QVDeviceInfoViewController.h"
 #include "pages/devicesetting/QVDeviceSettingViewController.h"
 #include "pages/devicesetting/dialogs/QVDevicePasswordWndController.h"
 #include "toolkit/HudOverlay.h"
 #include "toolkit/PZButton.h"
+#include "toolkit/PZTabView.h"
 #include "toolkit/QVAlertWndController.h"
 #include "toolkit/QVCustomButton.h"
 #include "toolkit/QVVerticalSecureTextField.h"
@@ -48,6 +62,10 @@
 #include "support/simulator/SimulatedUsbLogger.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -73,6 +91,38 @@ std::shared_ptr<WorkerGate> holdAt(HidLoggerSimulator &logger, quint8 command, i
             gate->hold();
     });
     return gate;
+}
+
+// A CSF file of one record carrying `count` signatures, each by a signer of its own.
+bool writeSignedFile(const QString &path, int count)
+{
+    const DevicePtr d = DeviceClasses::create(u"KQ51H"_s);
+    d->config->Serial = u"WALK"_s;
+    d->logid = u"walk-signed"_s;
+    DeviceDataRecord r;
+    r.date = QDateTime(QDate(2024, 5, 1), QTime(8, 0));
+    r.Temperature = 5.0f;
+    r.Humidity = 50.0f;
+    d->RecordList.append(r);
+    const std::optional<QJsonObject> exported = QVCommonFileCreator().exportDocument(*d);
+    if (!exported)
+        return false;
+    QJsonArray signs;
+    for (int i = 0; i < count; ++i) {
+        signs.append(QJsonObject{{u"Time"_s, u"2024-05-01T09:00:00"_s},
+                                 {u"Meaning"_s, u"审核"_s},
+                                 {u"Username"_s, u"qa%1"_s.arg(i)},
+                                 {u"Fullname"_s, u"QA %1"_s.arg(i)},
+                                 {u"logid"_s, u"walk-signed"_s},
+                                 {u"Index"_s, i + 1}});
+    }
+    QJsonObject document = *exported;
+    QJsonObject parameter = document.value(u"Parameter"_s).toObject();
+    parameter.insert(u"Signs"_s, signs);
+    document.insert(u"Parameter"_s, parameter);
+    const std::optional<QByteArray> file = QVCommonFileCreator::encodeCSF(document);
+    QFile out(path);
+    return file && out.open(QIODevice::WriteOnly) && out.write(*file) == file->size() && out.flush();
 }
 
 } // namespace
@@ -258,6 +308,53 @@ int main(int argc, char *argv[])
         check(alertPicture.isEmpty(), "the stop message was pictured");
         qInfo("stop: %s", qPrintable(alerts.join(u" | "_s)));
         alertPicture.clear();
+    }
+
+    // ---- a file's 20,000 signatures, read off the main thread --------------------------
+    {
+        constexpr int kSignatures = 20000;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"signed.csf"_s);
+        if (check(writeSignedFile(path, kSignatures), "the signed file was written")) {
+            QVTopContainerViewController *toolbar = main->topContainerVC();
+            toolbar->toolbarDidClick(toolbar->buttonWithTag(QVTopContainerViewController::TagHistory));
+            auto *history = main->findChild<QVHistoryViewController *>();
+            QTest::qWait(500);
+            if (check(history, "the history page is there")) {
+                history->centerVC()->setFileChooser([path] { return path; });
+                alerts.clear();
+                qInfo("importing %d signatures", kSignatures);
+                history->centerVC()->importCommonFiles();
+                check(QTest::qWaitFor([&] { return history->deviceInfoVC() != nullptr; }, 120000),
+                      "the imported reading is opened");
+            }
+            QVDeviceInfoViewController *opened = history ? history->deviceInfoVC() : nullptr;
+            auto *list = opened ? qobject_cast<QVSignListViewController *>(opened->signListVC()) : nullptr;
+            if (check(list, "the opened reading has a signature tab")) {
+                opened->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+                check(QTest::qWaitFor([&] { return !list->isLoading(); }, 120000), "the signatures were read");
+                check(list->model()->rowCount() == kSignatures, "the file's signatures are listed");
+                // The page handed the reading again reads its list again. The answer comes
+                // back through the event loop, which does not turn until the window has been
+                // drawn: the picture shows the list while it is read, on any machine.
+                opened->setDevice(opened->device());
+                opened->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                check(list->isLoading() && list->model()->rowCount() == 0, "the list is empty while read");
+                check(list->notice()->isVisibleTo(window)
+                          && list->notice()->text() == localizedString(u"正在读取签名记录…"_s),
+                      "the list says it is reading the signatures");
+                const QString loading = u"%1/waits-signatures-loading-%2.png"_s.arg(folder, suffix);
+                check(window->grab().save(loading), "a picture was saved");
+                qInfo("picture: %s", qPrintable(loading));
+                check(QTest::qWaitFor([&] { return !list->isLoading(); }, 120000), "the signatures were read again");
+                check(list->model()->rowCount() == kSignatures, "all the file's signatures are listed");
+                check(!list->notice()->isVisible() || list->notice()->text() != localizedString(u"正在读取签名记录…"_s),
+                      "the reading notice is gone");
+                picture(u"signatures-listed"_s);
+            }
+            qInfo("import: %s", qPrintable(alerts.join(u" | "_s)));
+        }
     }
 
     QVMainWindowManager::shareInstance().releaseMainWindow();
