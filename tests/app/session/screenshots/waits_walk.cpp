@@ -334,11 +334,11 @@ int main(int argc, char *argv[])
                 opened->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
                 check(QTest::qWaitFor([&] { return !list->isLoading(); }, 120000), "the signatures were read");
                 check(list->model()->rowCount() == kSignatures, "the file's signatures are listed");
-                // The page handed the reading again reads its list again. The answer comes
-                // back through the event loop, which does not turn until the window has been
+                // The list read again, as after a signature is added. The answer comes back
+                // through the event loop, which does not turn until the window has been
                 // drawn: the picture shows the list while it is read, on any machine.
-                opened->setDevice(opened->device());
-                opened->centerContainerVC()->pzTabView()->selectAtIndex(2, true);
+                QTest::qWait(500);
+                list->loadData();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 check(list->isLoading() && list->model()->rowCount() == 0, "the list is empty while read");
                 check(list->notice()->isVisibleTo(window)
