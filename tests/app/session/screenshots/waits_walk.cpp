@@ -5,8 +5,8 @@
 //    overlay once Cancel is pressed (waits-settings-cancelling-<suffix>.png) and the message
 //    that the settings went out and the logger may have taken them
 //    (waits-settings-cancelled-<suffix>.png);
-//  - stops the logging from the device page's panel with the logger held at the stop: the
-//    same three (waits-stop-held-, waits-stop-cancelling-, waits-stop-cancelled-<suffix>.png);
+//  - has the logger logging, read again from the panel's "Read again", then stops the logging
+//    from the panel's button with the logger held at the stop: the same three (waits-stop-held-, waits-stop-cancelling-, waits-stop-cancelled-<suffix>.png);
 //  - imports a CSF file carrying 20,000 signatures on the history page and opens it: its
 //    signature tab while the rows are read off the main thread, empty under the grey
 //    "reading the signatures" notice (waits-signatures-loading-<suffix>.png, the window
