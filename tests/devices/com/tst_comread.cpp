@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "support/Waits.h"
 #include "support/ZoneScope.h"
+#include "support/serial/ReadWatch.h"
 #include "support/serial/SerialTestRig.h"
 
 #include <QTest>
@@ -25,35 +26,6 @@ using RawSamples = QList<SerialLoggerSimulator::RawSample>;
 namespace {
 
 constexpr quint8 kGroup = 0x02;
-
-// Receives the progress of a read and may act on it (cancel it).
-class Progress : public DeviceDelegate
-{
-public:
-    void readDataProgress(qint64 total, qint64 current) override
-    {
-        calls.append({total, current});
-        if (onProgress)
-            onProgress(current);
-    }
-    QList<std::pair<qint64, qint64>> calls;
-    std::function<void(qint64)> onProgress;
-};
-
-// Counts the end-of-read notifications for one device.
-class FinishCounter : public QObject
-{
-public:
-    explicit FinishCounter(const DevicePtr &device)
-    {
-        NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, this,
-                                                     [this, device](const Notification &n) {
-                                                         if (n.object.value<DevicePtr>() == device)
-                                                             ++count;
-                                                     });
-    }
-    int count = 0;
-};
 
 std::optional<float> tenths(qint16 raw)
 {
@@ -176,9 +148,9 @@ void TestComRead::readsGroupsUpToTheRecordCount()
     rig.simulator.setSamples(samples);
     rig.simulator.setReportedCount(250);
     QVERIFY(rig.connectAndIdentify());
-    Progress progress;
+    ReadProgressLog progress;
     rig.device->setDelegate(&progress);
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QVERIFY(rig.device->readData());
 
@@ -232,7 +204,7 @@ void TestComRead::wholeReadOfEachModel()
     QVERIFY(rig.connectAndIdentify());
     QCOMPARE(rig.device->getCountPerGroup(), perGroup);
     QCOMPARE(rig.device->hasHumidity(), rig.simulator.loggerModel().hasHumidity);
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QVERIFY(rig.device->readData());
     QCOMPARE(rig.simulator.framesWithCode(kGroup),
@@ -271,7 +243,7 @@ void TestComRead::noRecordsNoGroups()
 {
     SerialTestRig rig(QStringLiteral("KQ4"));
     QVERIFY(rig.connectAndIdentify());
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
     QVERIFY(rig.device->readData());
     QVERIFY(rig.simulator.framesWithCode(kGroup).isEmpty());
     QVERIFY(rig.device->RecordList.isEmpty());
@@ -284,13 +256,13 @@ void TestComRead::cancelKeepsWhatWasRead()
     SerialTestRig rig(QStringLiteral("KQ4HC"));
     rig.simulator.setSamples(SerialLoggerSimulator::rampSamples(500));
     QVERIFY(rig.connectAndIdentify());
-    Progress progress;
+    ReadProgressLog progress;
     progress.onProgress = [&](qint64 current) {
         if (current == 210)
             rig.device->cancelReadData = true;
     };
     rig.device->setDelegate(&progress);
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QVERIFY(rig.device->readData());
     QCOMPARE(rig.device->RecordList.size(), 210);
@@ -316,7 +288,7 @@ void TestComRead::cancelDuringRetriesReturnsPromptly()
     rig.simulator.injectFault(kGroup, SerialFault::None);
     rig.simulator.injectFault(kGroup, SerialFault::NoAnswer, 20);
     rig.device->setReadTimeout(std::chrono::milliseconds(3 * TestSupport::kPatienceMs));
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     std::atomic<bool> done{false};
     std::atomic<bool> cancelled{false};
@@ -356,7 +328,7 @@ void TestComRead::unpluggedMidRead()
     QVERIFY(rig.connectAndIdentify());
     rig.device->setReadTimeout(250ms);
     rig.simulator.unplugAfter(kGroup, 2);
-    FinishCounter finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QVERIFY(!rig.device->readData());
     QCOMPARE(rig.device->lastTransportStatus().code(), TransportStatus::Code::Closed);
@@ -382,7 +354,7 @@ void TestComRead::storedDataSetKeepsItsSamples()
     DeviceDataRecord sample;
     sample.Temperature = 4.5f;
     stored.RecordList = {sample};
-    FinishCounter finished(nullptr);
+    ReadFinishCount finished(nullptr);
     QVERIFY(!stored.readData());
     QCOMPARE(stored.RecordList.size(), 1);
     QCOMPARE(finished.count, 0);

@@ -6,6 +6,7 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/serial/ReadWatch.h"
 #include "support/serial/VirtualSerialRig.h"
 
 #include <QTest>
@@ -35,35 +36,6 @@ RawSamples unrepeatedSamples(int count)
         samples.append({qint16(i % 20000 - 9000), qint16(300 + i % 600)});
     return samples;
 }
-
-// Receives the progress of a read and may act on it (change the logger).
-class ProgressLog : public DeviceDelegate
-{
-public:
-    void readDataProgress(qint64, qint64 current) override
-    {
-        if (onProgress)
-            onProgress(current);
-    }
-    void readDataNote(const QString &note) override { notes.append(note); }
-    QStringList notes;
-    std::function<void(qint64)> onProgress;
-};
-
-// Counts the end-of-read notifications for one device.
-class FinishCount : public QObject
-{
-public:
-    explicit FinishCount(const DevicePtr &device)
-    {
-        NotificationCenter::sharedInstance().observe(NotificationName::ReadDataFinish, this,
-                                                     [this, device](const Notification &n) {
-                                                         if (n.object.value<DevicePtr>() == device)
-                                                             ++count;
-                                                     });
-    }
-    int count = 0;
-};
 
 } // namespace comreadfaults
 
@@ -170,7 +142,7 @@ void TestComReadFaults::unknownRecordCountFailsTheRead()
     rig.simulator.injectFault(0x01, SerialFault(fault));
     QVERIFY(rig.device->readSetting());
     QVERIFY(!rig.device->readStatistics());
-    comreadfaults::FinishCount finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QVERIFY(!rig.device->readData());
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::Failed);
@@ -222,13 +194,13 @@ void TestComReadFaults::retryCounter()
     QVERIFY(rig.connectAndIdentify());
     for (int fault : std::as_const(faults))
         rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault(fault));
-    comreadfaults::ProgressLog progress;
+    ReadProgressLog progress;
     progress.onProgress = [&](qint64 current) {
         if (later && current == 150)
             rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault::NoAnswer);
     };
     rig.device->setDelegate(&progress);
-    comreadfaults::FinishCount finished(rig.device);
+    ReadFinishCount finished(rig.device);
 
     QCOMPARE(rig.device->readData(), succeeds);
     QCOMPARE(rig.device->RecordList.size(), succeeds ? 250 : later ? 200 : 0);
