@@ -41,6 +41,8 @@ constexpr qsizetype kAdditionalFiguresAt = 12;
 constexpr qsizetype kAdditionalFiguresBytes = 16;
 // A reply this long is no other reply's beginning by chance.
 constexpr qsizetype kUnmistakable = 8;
+// Loggers add up to this many bytes of their own behind a reply without a sum.
+constexpr qsizetype kMostLooseTail = 9;
 
 // Where `bytes` begin again, a piece of a frame sent twice: the first position from which
 // at least four bytes (up to sixteen) repeat the frame's own start, or, beyond the `layout`
@@ -60,6 +62,15 @@ qsizetype repeatsItselfAt(QByteArrayView bytes, qsizetype layout)
             return at;
     }
     return 0;
+}
+
+// Bytes behind a reply's layout that are neither its sum (the first) nor padding.
+qsizetype strayBytesBehind(QByteArrayView bytes, qsizetype layout)
+{
+    qsizetype stray = 0;
+    for (qsizetype at = layout + 1; at < bytes.size(); ++at)
+        stray += bytes[at] != '\0' ? 1 : 0;
+    return stray;
 }
 
 // 115200 baud, 8 data bits, no parity, one stop bit: ten bits a byte.
@@ -974,6 +985,12 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     }
                 }
             }
+            // Behind a reply without a sum the logger sends its sum, zeros up to the area, or
+            // a few bytes of its own; more bytes than that came from something else on the
+            // line while the reply came (a talking line that fell silent before the bound),
+            // which may have put a byte of its own inside the reply: it is asked again.
+            if (!shape.summed && !shape.status && strayBytesBehind(bytes, shape.least) > kMostLooseTail)
+                m_replySuspect = true;
             // Two replies of the same request were owed here: the one not yet come is still
             // owed, as of now.
             if (const auto it = twin(); it != owed.end())

@@ -575,9 +575,11 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 19526, likewise a cancelled write's acknowledgement, equal to the write's before it.
     // 23930: a group's copy at the logger's pace taken as the next group's equal samples, every
     // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
-    // hearing ended, its area full, taken for one still arriving.
+    // hearing ended, its area full, taken for one still arriving. 195371: a talking line
+    // that began inside an additional settings reply (its byte in the reply's last field) and
+    // fell silent before the bound, its bytes behind the reply taken for the logger's own.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u})
+                                19526u, 23930u, 28413u, 195371u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
