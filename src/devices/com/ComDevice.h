@@ -241,6 +241,19 @@ private:
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
+    // How a checkpoint ended.
+    enum class Checkpoint { Passed, NotHeard, Cancelled, Failed };
+    // Where the replies to earlier requests end: a request of another kind, whose reply is
+    // known and cannot be taken for records (the statistics; the settings or the handshake
+    // while a reply of that kind is still to come), goes out, and the line is heard until
+    // that reply has come. The logger answers in turn, so whatever came before it answered earlier requests
+    // and is dropped, and whatever comes after it answers requests sent after it; nothing of
+    // the earlier ones is owed any more. NotHeard when its reply did not come while the
+    // logger kept sending (or within a bound): it is owed then, and the line settles.
+    Checkpoint checkpoint();
+    // Where in `bytes` the checkpoint's reply of `shape` begins (the last place), or -1.
+    qsizetype checkpointReplyAt(QByteArrayView bytes, const ComFrames::ReplyShape &shape,
+                                const QByteArray &reference) const;
     // After a write's acknowledgement did not come in time (it is owed, and nothing else
     // is): waits for it as long as an owed reply may come. True when it came whole: the
     // logger took the write.
@@ -309,8 +322,12 @@ private:
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
-    // That reply, a record group, came far later than the logger answers.
+    // That reply, a record group, came far later than the logger answers, or is longer than
+    // a last group's records.
     bool m_repeatOffPace = false;
+    // Of which far later than the logger answers: a reply of an earlier request may have
+    // come in its place.
+    bool m_repeatLate = false;
     // The last group read was taken as equal to another's on a clean line, unconfirmed.
     bool m_tookEqualUnasked = false;
     // The last reply taken began earlier after its request than the logger answers (by more
@@ -331,5 +348,9 @@ private:
     bool m_mayBeLost = false;
     // The last exchange's reply came while replies were suspect or one owed was overdue.
     bool m_replySuspect = false;
+    // The last statistics and settings replies taken, as the logger holds them: what a
+    // checkpoint's reply is known by (the settings' until a write may have changed them).
+    QByteArray m_statisticsReply;
+    QByteArray m_settingsReply;
 };
 

@@ -588,6 +588,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_tookRepeat = false;
     m_answeredEarly = false;
     m_repeatOffPace = false;
+    m_repeatLate = false;
     m_talkingLine = false;
     m_mayBeLost = false;
     m_replySuspect = false;
@@ -938,6 +939,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
                     m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
+                    m_repeatLate = m_repeatOffPace;
                     // So is a last group longer than its records: a whole group sent again
                     // fits there too.
                     m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least;

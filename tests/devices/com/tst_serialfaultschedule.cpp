@@ -576,8 +576,12 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 23930: a group's copy at the logger's pace taken as the next group's equal samples, every
     // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
     // hearing ended, its area full, taken for one still arriving.
+    // 14136: a logger 10 s behind with a queue of group 0's replies, two of which agreed and
+    // were taken for group 1; 37441: a group's copy that came before the logger answered,
+    // agreeing with the late reply for the last group; 38886: a failed read keeping 200
+    // records taken from replies to earlier requests.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u})
+                                14136u, 19526u, 23930u, 28413u, 37441u, 38886u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
