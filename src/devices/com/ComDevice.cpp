@@ -296,6 +296,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             if (retried)
                 noteRetry(false, 0, 0);
             m_tookEqualUnasked = m_tookRepeat && !confirm;
+            m_groupConfirmed = confirm;
             return reply;
         }
         if (m_outcome != ReplyOutcome::Dropped) {
@@ -425,6 +426,13 @@ bool ComDevice::readData()
                          localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
             return false;
         }
+        // A last group longer than the records it must give, taken unconfirmed after an equal
+        // group was: a whole group of the logger's one behind fits there too (the reply to
+        // the group before it, behind a copy taken for that group's equal samples). Then the
+        // logger's reply to this request still comes behind it.
+        if (firstEqual >= 0 && !m_groupConfirmed && group + 1 == groups
+            && reply->size() > ComFrames::GroupLength::of(expected, perGroup, rules.recordSize()).least)
+            repliesBehind();
         const bool shifted = shiftShown();
         if (shifted && cancelReadData) {
             // Cancelled before the groups from there could be read again: they stay unread.

@@ -330,6 +330,8 @@ private:
     bool m_repeatLate = false;
     // The last group read was taken as equal to another's on a clean line, unconfirmed.
     bool m_tookEqualUnasked = false;
+    // The last group read was confirmed by a second reply to its request.
+    bool m_groupConfirmed = false;
     // The last reply taken began earlier after its request than the logger answers (by more
     // than a frame's end): the reply of a request before it, the logger one behind.
     bool m_answeredEarly = false;
@@ -352,5 +354,7 @@ private:
     // checkpoint's reply is known by (the settings' until a write may have changed them).
     QByteArray m_statisticsReply;
     QByteArray m_settingsReply;
+    // The checkpoints sent since the last one was passed whose reply was not heard.
+    QList<QByteArray> m_checkpointsUnheard;
 };
 

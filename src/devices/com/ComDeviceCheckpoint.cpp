@@ -97,6 +97,7 @@ ComDevice::Checkpoint ComDevice::checkpoint()
             // Heard again before the next request, where the owed replies are counted off.
             notes.heard = bytes;
             oweReply(*port, frame, shape);
+            m_checkpointsUnheard.append(frame);
             return Checkpoint::Cancelled;
         }
         const std::chrono::steady_clock::time_point now = m_sleeper->steadyNow();
@@ -111,9 +112,22 @@ ComDevice::Checkpoint ComDevice::checkpoint()
             // Replies of earlier requests came this late: the line is suspect a while yet.
             if (dropped > 0)
                 suspectFromNow();
-            // Every earlier reply came before it or will not come.
+            // Every earlier reply came before it or will not come, but for those of the
+            // checkpoints not heard before it: the reply taken may be one of theirs (no
+            // records were asked between them), and the others, this one's among them, may
+            // still come.
             notes.owed.clear();
             notes.lost.clear();
+            if (!m_checkpointsUnheard.isEmpty()) {
+                m_checkpointsUnheard.append(frame);
+                const std::chrono::steady_clock::time_point now = m_sleeper->steadyNow();
+                for (const QByteArray &unheard : std::as_const(m_checkpointsUnheard)) {
+                    const ComFrames::ReplyShape kindShape = ComFrames::ReplyShape::of(
+                        ComFrames::replyKindOf(unheard).value_or(ComFrames::ReplyKind::Statistics), hasHumidity());
+                    notes.lost.append({unheard, kindShape.least, kindShape.most, now, now, true, now, std::nullopt});
+                }
+                m_checkpointsUnheard.clear();
+            }
             m_owedTail = 0;
             m_unsettled = !ended;
             m_lastReplyEnd = m_lastByteAt;
@@ -139,6 +153,7 @@ ComDevice::Checkpoint ComDevice::checkpoint()
     // Its reply may still come: counted off then. What was arriving must not run into the
     // next request's reply.
     oweReply(*port, frame, shape);
+    m_checkpointsUnheard.append(frame);
     m_unsettled = true;
     noteTransportStatus(TransportStatus::timeout(
         localizedFormat(QStringLiteral("%@没有应答用来分清新旧应答的核对请求"), {nodeText()})));

@@ -579,9 +579,13 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 14136: a logger 10 s behind with a queue of group 0's replies, two of which agreed and
     // were taken for group 1; 37441: a group's copy that came before the logger answered,
     // agreeing with the late reply for the last group; 38886: a failed read keeping 200
-    // records taken from replies to earlier requests.
-    for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                14136u, 19526u, 23930u, 28413u, 37441u, 38886u})
+    // records taken from replies to earlier requests. 6107: a statistics reply a cancelled
+    // read left to come, taken for a checkpoint's; 31688: a checkpoint passed on the reply of
+    // one not heard before it, the others' replies then taken for forgotten; 78069: a group's
+    // copy at the logger's pace taken for the next group's equal samples, the reply behind
+    // it taken as a last group that may hold more.
+    for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
+                                12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
