@@ -203,8 +203,10 @@ private:
     // replies agree when these agree.
     QByteArray storedPart(ComFrames::ReplyKind kind, QByteArrayView reply) const;
     // Whether `bytes` equal the reply the logger gave another request lately (or, with
-    // `recentOnly` false, the last one it gave any other request).
-    bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const;
+    // `recentOnly` false, the last one it gave any other request); lately counted from when
+    // `bytes` began to come, where known.
+    bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly,
+                        std::optional<std::chrono::steady_clock::time_point> began = std::nullopt) const;
     // One slice of a wait: appends what came. False when the port failed. A slice of zero
     // takes only what is there.
     bool readSlice(QByteArray &bytes, std::chrono::milliseconds slice);

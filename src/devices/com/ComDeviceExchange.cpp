@@ -162,9 +162,12 @@ void ComDevice::noteSeen(LoggerTransport &port, QByteArrayView frame, const QByt
         seen.removeFirst();
 }
 
-bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const
+bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly,
+                               std::optional<Clock::time_point> began) const
 {
-    const Clock::time_point now = m_sleeper->steadyNow();
+    // A copy is sent again within a while of the reply; behind a slow bridge its bytes take
+    // seconds more to arrive.
+    const Clock::time_point now = began.value_or(m_sleeper->steadyNow());
     const QList<LoggerTransport::SeenSerialReply> &seen = port.serialNotes().seen;
     // A settings reply sent again tells the clock as it ran when it was sent.
     const auto same = [&](const LoggerTransport::SeenSerialReply &entry) {
@@ -911,7 +914,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // On a suspect line a late group may come long after the group it belongs to:
             // a group equal to any other taken lately is looked at, not only a recent one.
             const bool recentOnly = mayRepeat && !(shape.kind == ComFrames::ReplyKind::RecordGroup && suspect);
-            if (!checkedRepeat && repeatsAnother(port, frame, bytes, recentOnly)) {
+            if (!checkedRepeat && repeatsAnother(port, frame, bytes, recentOnly, beganAt)) {
                 // The reply the logger gave another request lately, byte for byte.
                 if (!mayRepeat) {
                     // No reply of this kind repeats another's: it is that one sent again,
