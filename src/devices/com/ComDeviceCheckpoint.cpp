@@ -88,9 +88,10 @@ ComDevice::Checkpoint ComDevice::checkpoint()
     m_pause = kReplyPause;
     m_lastByteAt = m_requestAt;
     // The logger sends what it owes first, one reply after another at its pace: the wait
-    // lasts while it keeps sending, up to a bound however long its queue.
-    const std::chrono::steady_clock::time_point until = m_requestAt + 2 * owedPatience();
-    const auto silence = kReplyPause + std::max(readTimeout(), m_slowestAnswer);
+    // lasts while it keeps sending, up to a bound however long its queue; the silence before
+    // a reply it owes may last as long as an owed reply may still come (one of them late).
+    const std::chrono::steady_clock::time_point until = m_requestAt + 3 * owedPatience();
+    const auto silence = std::max(owedPatience(), kReplyPause + m_slowestAnswer);
     qint64 dropped = 0;
     for (;;) {
         if (cancelled()) {
