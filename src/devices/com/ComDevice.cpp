@@ -369,6 +369,7 @@ bool ComDevice::readData()
     m_slowestAnswer = {};
     m_answerPace.reset();
     m_faultsAtReadStart = faultsSeen();
+    m_owedEqualTaken = false;
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;
@@ -433,6 +434,14 @@ bool ComDevice::readData()
         if (firstEqual >= 0 && !m_groupConfirmed && group + 1 == groups
             && reply->size() > ComFrames::GroupLength::of(expected, perGroup, rules.recordSize()).least)
             repliesBehind();
+        // An owed group counted off as equal to another (steady samples) may have been a copy,
+        // the owed one then taken for this group: should the line show it later, the groups
+        // from this one are read again.
+        if (std::exchange(m_owedEqualTaken, false) && firstEqual < 0) {
+            firstEqual = group;
+            timeAtFirstEqual = time;
+            faultsAtFirstEqual = faultsSeen();
+        }
         const bool shifted = shiftShown();
         if (shifted && cancelReadData) {
             // Cancelled before the groups from there could be read again: they stay unread.

@@ -334,6 +334,10 @@ private:
     bool m_tookEqualUnasked = false;
     // The last group read was confirmed by a second reply to its request.
     bool m_groupConfirmed = false;
+    // An owed record group equal to another request's reply was counted off as the owed one
+    // (it came at the logger's pace): it may have been that reply sent again, and the owed
+    // one still to come in place of the next.
+    bool m_owedEqualTaken = false;
     // The last reply taken began earlier after its request than the logger answers (by more
     // than a frame's end): the reply of a request before it, the logger one behind.
     bool m_answeredEarly = false;

@@ -292,13 +292,16 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         const bool repeatsAtPace = (*kind == ComFrames::ReplyKind::RecordGroup || shape.status) && !late && list[i].pace
                                  && m_heardFrontAt && port.serialNotes().lost.isEmpty() && !suspicious()
                                  && !sendsCopies() && answersAtPace(*m_heardFrontAt - list[i].asked, *list[i].pace);
-        if (!repeatsAtPace && repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
+        const bool repeats = repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true);
+        if (!repeatsAtPace && repeats) {
             bytes.remove(0, length);
             m_owedTail = 0;
             noteExtraFrame();
             ++m_droppedReplies;
             return true;
         }
+        // A copy at that pace passes for it alike: the read keeps that in mind.
+        m_owedEqualTaken = m_owedEqualTaken || (repeats && *kind == ComFrames::ReplyKind::RecordGroup);
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;

@@ -584,9 +584,12 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // one not heard before it, the others' replies then taken for forgotten; 78069: a group's
     // copy at the logger's pace taken for the next group's equal samples, the reply behind
     // it taken as a last group that may hold more; 130755: a group's copy whose bytes took 4 s
-    // through a slow bridge, its start well within a copy's while, taken for no copy.
+    // through a slow bridge, its start well within a copy's while, taken for no copy;
+    // 263553: after a Cancel, a group's copy at the pace of the group left owed counted off as
+    // that one (equal samples), the owed reply then taken for the next read's group 0.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
-                                12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u, 130755u})
+                                12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u, 130755u,
+                                263553u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
