@@ -135,6 +135,7 @@ bool ComDevice::readSetting()
     QByteArray area(ComFrames::kSettingsArea, char(0xFF));
     area.replace(0, reply->size(), *reply);
     config->fromComBuf(area, hasHumidity());
+    m_settingsReply = *reply;
     if (LoggerTransport *port = transport()) {
         port->serialNotes().additionalSettings.reset();
         port->serialNotes().settingsInDoubt = false;
@@ -191,6 +192,7 @@ bool ComDevice::readStatistics()
         noteStatisticsRead(false);
         return false;
     }
+    m_statisticsReply = *reply;
     statistics->RecordCount = NumberBytes::fromTwoByteOfInt(*reply, 1, 1.0f);
     statistics->StartRecordTime = DateBytes::initWithComBytes(*reply, 3);
     noteStatisticsRead(true);
@@ -210,16 +212,44 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     const ComFrames::GroupLength length = ComFrames::GroupLength::of(expectedRecords, getCountPerGroup(), rules.recordSize());
     const ComFrames::ReplyShape shape = ComFrames::ReplyShape::ofGroup(length);
     bool retried = false;
-    // After a reply was given up as lost, it may still come in place of another group's,
-    // whole and summed alike: for a while a group is taken only when two replies in a row
-    // agree (a stale group that equals this one's is this one's).
+    // After a reply was given up as lost, or came late, a reply to an earlier request may
+    // still come in place of this group's, whole and summed alike, and replies to earlier
+    // requests queued behind one another may agree with each other as well as two to this
+    // one. While the line is suspect a group is read from a checkpoint on (replies to
+    // requests sent before it are dropped there) and taken once two replies agree.
+    bool checked = false;
+    bool toCheck = false;
     std::optional<QByteArray> unconfirmed;
     int agreeing = 0;
-    int needed = 2;
     int confirmations = 0;
     // The flag is looked at before every try and while a reply is awaited: a silent logger
     // would otherwise hold a cancelled read through all its retries.
     while (!cancelReadData) {
+        if (!checked && (toCheck || suspicious())) {
+            const Checkpoint passed = checkpoint();
+            if (passed == Checkpoint::Cancelled)
+                break;
+            if (passed == Checkpoint::Failed) {
+                why = withTransportReason(localizedString(QStringLiteral("请求无法发送")), lastTransportStatus());
+                return std::nullopt;
+            }
+            if (passed == Checkpoint::NotHeard) {
+                // A try of its own: the logger is still sending what it owes, or lost it.
+                toCheck = true;
+                if (retries < kGroupRetries) {
+                    ++retries;
+                    retried = true;
+                    noteRetry(true, retries, kGroupRetries);
+                    continue;
+                }
+                why = lastTransportStatus().message()
+                      + localizedFormat(QStringLiteral("，读取的%@次重试已用完"), {retries});
+                return std::nullopt;
+            }
+            checked = true;
+            unconfirmed.reset();
+            agreeing = 0;
+        }
         const auto reply = exchange(ComFrames::recordGroupRequest(group), shape, kRecordGroupPause);
         if (!reply) {
             why = withTransportReason(localizedString(QStringLiteral("请求无法发送")), lastTransportStatus());
@@ -231,30 +261,23 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         // reports its no-value): on a line with nothing owed and no fault seen in this read a
         // group equal to another, come at the logger's pace, is the logger's. Only while the
         // line is suspect (or such a group came far from that pace) is a group asked again,
-        // and then taken when a second reply to this same request agrees (three where the
-        // logger sends copies lately, or the reply may be a lost one come after all: its copy
-        // may follow it).
-        const bool confirm = suspicious() || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
+        // and taken when a second reply to this same request agrees: on a line that showed
+        // no fault the next reply is that; on any other, replies are counted from a
+        // checkpoint on. Replies to the same request agree however often the logger sent them.
+        const bool confirm = checked || suspicious() || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
         if (!reply->isEmpty() && confirm) {
-            const int wanted = sendsCopies() || m_mayBeLost ? 3 : 2;
+            if (!checked && (suspicious() || !lineClean() || m_repeatLate)) {
+                // It may answer an earlier request: the group is read from a checkpoint on.
+                toCheck = true;
+                continue;
+            }
             if (unconfirmed == reply) {
                 ++agreeing;
-                needed = std::max(needed, wanted);
             } else {
                 unconfirmed = reply;
                 agreeing = 1;
-                needed = wanted;
             }
-            // A reply that may be one given up as lost come after all, the same group of
-            // another request: each such reply may come once, so as many more must agree.
-            qsizetype mayBeLost = 0;
-            if (m_tookRepeat && m_mayBeLost) {
-                if (const LoggerTransport *port = transport()) {
-                    for (const LoggerTransport::OwedSerialReply &entry : port->serialNotes().lost)
-                        mayBeLost += entry.least <= reply->size() && reply->size() <= entry.most ? 1 : 0;
-                }
-            }
-            if (agreeing < needed + mayBeLost) {
+            if (agreeing < 2) {
                 if (++confirmations <= kGroupRetries + 1)
                     continue;
                 why = localizedString(QStringLiteral("记录仪对同一组记录的应答互不相同"));
@@ -273,6 +296,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
             if (retried)
                 noteRetry(false, 0, 0);
             m_tookEqualUnasked = m_tookRepeat && !confirm;
+            m_groupConfirmed = confirm;
             return reply;
         }
         if (m_outcome != ReplyOutcome::Dropped) {
@@ -345,6 +369,7 @@ bool ComDevice::readData()
     m_slowestAnswer = {};
     m_answerPace.reset();
     m_faultsAtReadStart = faultsSeen();
+    m_owedEqualTaken = false;
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;
@@ -402,6 +427,21 @@ bool ComDevice::readData()
                          localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
             return false;
         }
+        // A last group longer than the records it must give, taken unconfirmed after an equal
+        // group was: a whole group of the logger's one behind fits there too (the reply to
+        // the group before it, behind a copy taken for that group's equal samples). Then the
+        // logger's reply to this request still comes behind it.
+        if (firstEqual >= 0 && !m_groupConfirmed && group + 1 == groups
+            && reply->size() > ComFrames::GroupLength::of(expected, perGroup, rules.recordSize()).least)
+            repliesBehind();
+        // An owed group counted off as equal to another (steady samples) may have been a copy,
+        // the owed one then taken for this group: should the line show it later, the groups
+        // from this one are read again.
+        if (std::exchange(m_owedEqualTaken, false) && firstEqual < 0) {
+            firstEqual = group;
+            timeAtFirstEqual = time;
+            faultsAtFirstEqual = faultsSeen();
+        }
         const bool shifted = shiftShown();
         if (shifted && cancelReadData) {
             // Cancelled before the groups from there could be read again: they stay unread.
@@ -417,6 +457,16 @@ bool ComDevice::readData()
             firstEqual = -1;
             ++shifts;
             continue;
+        }
+        if (shifted) {
+            // Read again as often as a group may be tried and still shifted: nothing from the
+            // group it was first taken unconfirmed is the logger's for sure.
+            RecordList.resize(qsizetype(firstEqual * perGroup));
+            fail(localizedFormat(QStringLiteral("读取%2$@的第%1$@组记录"), {group, nodeText()}),
+                 localizedFormat(QStringLiteral("从第%1$@组起重读%2$@次后，记录仪的应答仍然错位"), {firstEqual, shifts}));
+            endReadEarly(ReadExtent::Failed,
+                         localizedFormat(QStringLiteral("%@；已读取%@"), {lastError(), recordsReadText(count)}));
+            return false;
         }
         if (m_tookEqualUnasked && firstEqual < 0) {
             firstEqual = group;
@@ -490,6 +540,10 @@ bool ComDevice::writeSetting()
     m_answerPace.reset();
     LoggerTransport *port = transport();
     std::optional<QByteArray> additional;
+    // The logger may hold other settings after this, whatever becomes of the write, and
+    // may begin another recording.
+    m_settingsReply.clear();
+    m_statisticsReply.clear();
     if (port && port->serialNotes().settingsInDoubt) {
         // The settings shown may not be the logger's: written back, they would undo what it
         // took, fields the user never touched among them.
@@ -559,6 +613,8 @@ bool ComDevice::stopLogging()
 {
     clearError();
     const quint8 station = quint8(config->station.value_or(0) & 0xFF);
+    // A stopped logger's settings tell so.
+    m_settingsReply.clear();
     const auto reply = exchange(ComFrames::stopWrite(station), kReplyPause);
     if (m_frameSent)
         noteChangingRequestSent();

@@ -203,8 +203,10 @@ private:
     // replies agree when these agree.
     QByteArray storedPart(ComFrames::ReplyKind kind, QByteArrayView reply) const;
     // Whether `bytes` equal the reply the logger gave another request lately (or, with
-    // `recentOnly` false, the last one it gave any other request).
-    bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const;
+    // `recentOnly` false, the last one it gave any other request); lately counted from when
+    // `bytes` began to come, where known.
+    bool repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly,
+                        std::optional<std::chrono::steady_clock::time_point> began = std::nullopt) const;
     // One slice of a wait: appends what came. False when the port failed. A slice of zero
     // takes only what is there.
     bool readSlice(QByteArray &bytes, std::chrono::milliseconds slice);
@@ -241,6 +243,19 @@ private:
     // failure, with `why`; nothing too when the read was cancelled meanwhile.
     std::optional<QByteArray> readRecordGroup(int group, qsizetype expectedRecords, const SerialRecordRules &rules,
                                               int &retries, QString &why);
+    // How a checkpoint ended.
+    enum class Checkpoint { Passed, NotHeard, Cancelled, Failed };
+    // Where the replies to earlier requests end: a request of another kind, whose reply is
+    // known and cannot be taken for records (the statistics; the settings or the handshake
+    // while a reply of that kind is still to come), goes out, and the line is heard until
+    // that reply has come. The logger answers in turn, so whatever came before it answered earlier requests
+    // and is dropped, and whatever comes after it answers requests sent after it; nothing of
+    // the earlier ones is owed any more. NotHeard when its reply did not come while the
+    // logger kept sending (or within a bound): it is owed then, and the line settles.
+    Checkpoint checkpoint();
+    // Where in `bytes` the checkpoint's reply of `shape` begins (the last place), or -1.
+    qsizetype checkpointReplyAt(QByteArrayView bytes, const ComFrames::ReplyShape &shape,
+                                const QByteArray &reference) const;
     // After a write's acknowledgement did not come in time (it is owed, and nothing else
     // is): waits for it as long as an owed reply may come. True when it came whole: the
     // logger took the write.
@@ -309,10 +324,20 @@ private:
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
-    // That reply, a record group, came far later than the logger answers.
+    // That reply, a record group, came far later than the logger answers, or is longer than
+    // a last group's records.
     bool m_repeatOffPace = false;
+    // Of which far later than the logger answers: a reply of an earlier request may have
+    // come in its place.
+    bool m_repeatLate = false;
     // The last group read was taken as equal to another's on a clean line, unconfirmed.
     bool m_tookEqualUnasked = false;
+    // The last group read was confirmed by a second reply to its request.
+    bool m_groupConfirmed = false;
+    // An owed record group equal to another request's reply was counted off as the owed one
+    // (it came at the logger's pace): it may have been that reply sent again, and the owed
+    // one still to come in place of the next.
+    bool m_owedEqualTaken = false;
     // The last reply taken began earlier after its request than the logger answers (by more
     // than a frame's end): the reply of a request before it, the logger one behind.
     bool m_answeredEarly = false;
@@ -331,5 +356,11 @@ private:
     bool m_mayBeLost = false;
     // The last exchange's reply came while replies were suspect or one owed was overdue.
     bool m_replySuspect = false;
+    // The last statistics and settings replies taken, as the logger holds them: what a
+    // checkpoint's reply is known by (the settings' until a write may have changed them).
+    QByteArray m_statisticsReply;
+    QByteArray m_settingsReply;
+    // The checkpoints sent since the last one was passed whose reply was not heard.
+    QList<QByteArray> m_checkpointsUnheard;
 };
 

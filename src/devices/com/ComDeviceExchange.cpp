@@ -173,9 +173,12 @@ void ComDevice::noteSeen(LoggerTransport &port, QByteArrayView frame, const QByt
         seen.removeFirst();
 }
 
-bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly) const
+bool ComDevice::repeatsAnother(LoggerTransport &port, QByteArrayView frame, QByteArrayView bytes, bool recentOnly,
+                               std::optional<Clock::time_point> began) const
 {
-    const Clock::time_point now = m_sleeper->steadyNow();
+    // A copy is sent again within a while of the reply; behind a slow bridge its bytes take
+    // seconds more to arrive.
+    const Clock::time_point now = began.value_or(m_sleeper->steadyNow());
     const QList<LoggerTransport::SeenSerialReply> &seen = port.serialNotes().seen;
     // A settings reply sent again tells the clock as it ran when it was sent.
     const auto same = [&](const LoggerTransport::SeenSerialReply &entry) {
@@ -300,13 +303,16 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         const bool repeatsAtPace = (*kind == ComFrames::ReplyKind::RecordGroup || shape.status) && !late && list[i].pace
                                  && m_heardFrontAt && port.serialNotes().lost.isEmpty() && !suspicious()
                                  && !sendsCopies() && answersAtPace(*m_heardFrontAt - list[i].asked, *list[i].pace);
-        if (!repeatsAtPace && repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
+        const bool repeats = repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true);
+        if (!repeatsAtPace && repeats) {
             bytes.remove(0, length);
             m_owedTail = 0;
             noteExtraFrame();
             ++m_droppedReplies;
             return true;
         }
+        // A copy at that pace passes for it alike: the read keeps that in mind.
+        m_owedEqualTaken = m_owedEqualTaken || (repeats && *kind == ComFrames::ReplyKind::RecordGroup);
         noteSeen(port, list[i].request, bytes.left(length));
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;
@@ -599,6 +605,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_tookRepeat = false;
     m_answeredEarly = false;
     m_repeatOffPace = false;
+    m_repeatLate = false;
     m_talkingLine = false;
     m_mayBeLost = false;
     m_replySuspect = false;
@@ -921,7 +928,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // On a suspect line a late group may come long after the group it belongs to:
             // a group equal to any other taken lately is looked at, not only a recent one.
             const bool recentOnly = mayRepeat && !(shape.kind == ComFrames::ReplyKind::RecordGroup && suspect);
-            if (!checkedRepeat && repeatsAnother(port, frame, bytes, recentOnly)) {
+            if (!checkedRepeat && repeatsAnother(port, frame, bytes, recentOnly, beganAt)) {
                 // The reply the logger gave another request lately, byte for byte.
                 if (!mayRepeat) {
                     // No reply of this kind repeats another's: it is that one sent again,
@@ -949,6 +956,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
                     m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
+                    m_repeatLate = m_repeatOffPace;
                     // So is a last group longer than its records: a whole group sent again
                     // fits there too.
                     m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least;

@@ -103,6 +103,8 @@ private slots:
     void typeQueryLateInPieces();
     void groupsLateInPieces_data();
     void groupsLateInPieces();
+    void queueOfEarlierReplies_data();
+    void queueOfEarlierReplies();
     void impossibleStatistics_data();
     void impossibleStatistics();
     void replyAndItsStaleCopy_data();
@@ -931,6 +933,48 @@ void TestComReplies::groupsLateInPieces()
     // Each group asked once.
     QCOMPARE(rig.simulator.framesWithCode(kGroupCode).size() - before,
              qsizetype((samples.size() + rig.device->getCountPerGroup() - 1) / rig.device->getCountPerGroup()));
+}
+
+// A slow logger whose first group reply comes seconds late answers every request in turn
+// behind it: the group asked again meanwhile leaves a queue of replies to earlier requests,
+// each whole and summed, that agree with one another as two replies to the next group's
+// request would. Whatever the read takes is the logger's, in its place, and the logger,
+// which answers everything in the end, is read whole.
+void TestComReplies::queueOfEarlierReplies_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("pieceBytes"); // a bridge's pieces, 43 ms apart; 0: one piece
+    // Each reply in pieces takes longer than the read waits for it: the queue never drains.
+    for (const char *model : {"KQ4HC", "HDQ8"}) {
+        for (const int late : {8000, 12000})
+            QTest::addRow("%s, 1.8 s slow in 28-byte pieces, group 0 %d s late", model, late / 1000)
+                << QString::fromLatin1(model) << 1800 << late << 28;
+    }
+    QTest::addRow("KQ4HC, 1.5 s slow, group 0 12 s late") << u"KQ4HC"_s << 1500 << 12000 << 0;
+    QTest::addRow("KQ4HC, on time, group 0 8 s late") << u"KQ4HC"_s << 0 << 8000 << 0;
+}
+
+void TestComReplies::queueOfEarlierReplies()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, lateMs);
+    QFETCH(int, pieceBytes);
+    VirtualSerialRig rig(className);
+    QVERIFY(rig.connect());
+    const RawSamples samples = distinctSamples(int(rig.device->getCountPerGroup() * 5 / 2));
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.device->readSetting() && rig.device->readStatistics());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    rig.line->pieces = {pieceBytes, pieceBytes > 0 ? 43ms : 0ms, 0ms};
+    ReplyFate late;
+    late.late = std::chrono::milliseconds(lateMs);
+    rig.plan(kGroupCode, 0, late);
+    const bool read = rig.device->readData();
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+    QVERIFY2(read && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
 }
 
 // Statistics no logger of the model could give are no reply of it: a negative count (the

@@ -575,11 +575,24 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 19526, likewise a cancelled write's acknowledgement, equal to the write's before it.
     // 23930: a group's copy at the logger's pace taken as the next group's equal samples, every
     // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
-    // hearing ended, its area full, taken for one still arriving. 195371: a talking line
-    // that began inside an additional settings reply (its byte in the reply's last field) and
-    // fell silent before the bound, its bytes behind the reply taken for the logger's own.
-    for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u, 195371u})
+    // hearing ended, its area full, taken for one still arriving.
+    // 14136: a logger 10 s behind with a queue of group 0's replies, two of which agreed and
+    // were taken for group 1; 37441: a group's copy that came before the logger answered,
+    // agreeing with the late reply for the last group; 38886: a failed read keeping 200
+    // records taken from replies to earlier requests. 6107: a statistics reply a cancelled
+    // read left to come, taken for a checkpoint's; 31688: a checkpoint passed on the reply of
+    // one not heard before it, the others' replies then taken for forgotten; 78069: a group's
+    // copy at the logger's pace taken for the next group's equal samples, the reply behind
+    // it taken as a last group that may hold more; 130755: a group's copy whose bytes took 4 s
+    // through a slow bridge, its start well within a copy's while, taken for no copy;
+    // 263553: after a Cancel, a group's copy at the pace of the group left owed counted off as
+    // that one (equal samples), the owed reply then taken for the next read's group 0.
+    // 195371: a talking line that began inside an additional settings reply (its byte in the
+    // reply's last field) and fell silent before the bound, its bytes behind the reply taken
+    // for the logger's own.
+    for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
+                                12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u, 130755u,
+                                195371u, 263553u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
