@@ -999,6 +999,14 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // which may have put a byte of its own inside the reply: it is asked again.
             if (!shape.summed && !shape.status && strayBytesBehind(bytes, shape.least) > kMostLooseTail)
                 m_replySuspect = true;
+            // A logger answers in turn: a reply that began while an earlier request's reply
+            // was still owed and within its time came out of turn (that one was lost, or this
+            // is an older reply sent again, its running clock stale): it is asked again.
+            if (!shape.summed && !shape.status
+                && std::any_of(owed.cbegin(), owed.cend(), [&](const OwedReply &entry) {
+                       return entry.request != frame && entry.asked < m_requestAt && beganAt <= entry.dueBy;
+                   }))
+                m_replySuspect = true;
             // Two replies of the same request were owed here: the one not yet come is still
             // owed, as of now.
             if (const auto it = twin(); it != owed.end())

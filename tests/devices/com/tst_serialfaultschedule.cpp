@@ -589,10 +589,12 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // that one (equal samples), the owed reply then taken for the next read's group 0.
     // 195371: a talking line that began inside an additional settings reply (its byte in the
     // reply's last field) and fell silent before the bound, its bytes behind the reply taken
-    // for the logger's own.
+    // for the logger's own. 380943: a settings reply sent again, its clock from before a
+    // clock write the user cancelled, taken for the next settings read's while the write's
+    // acknowledgement was still to come in front of it.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u, 130755u,
-                                195371u, 263553u})
+                                195371u, 263553u, 380943u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
