@@ -189,6 +189,10 @@ private:
     void stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
                          const ComFrames::ReplyShape &shape);
     void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
+    // How long after its request a reply began whose first byte was seen `at`, as the
+    // pause's slices see it: counted from the request, or from as early as the reply before
+    // it may have ended where the logger was still sending that.
+    std::chrono::milliseconds answerAfter(std::chrono::steady_clock::time_point at) const;
     // The reply a request whose reply was taken: remembered a while, for a copy of it.
     void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
     // Whether `bytes` are whole as this model's settings reply, or as a statistics or
@@ -270,27 +274,36 @@ private:
     // Until then replies are taken only once the line has settled behind them.
     std::chrono::steady_clock::time_point m_suspectUntil;
     std::chrono::steady_clock::time_point m_lastByteAt;
+    // The earliest the last bytes may have come: when they were seen, where a read waited
+    // for them; where a look after a sleep found them, when the line was last looked at
+    // without them (m_lastLookAt).
+    std::chrono::steady_clock::time_point m_lastByteFrom;
+    std::chrono::steady_clock::time_point m_lastLookAt;
     // What came in the pause came before its listened end, and nothing since: that frame
     // has ended (cleared as more bytes come).
     bool m_quietThroughTail = false;
-    // When the pause's slices first saw bytes.
+    // When the pause's slices first saw bytes, and the earliest they may have come.
     std::chrono::steady_clock::time_point m_earlyBeganAt;
+    std::chrono::steady_clock::time_point m_earlyBeganFrom;
     // When the last request went out, and its pause.
     std::chrono::steady_clock::time_point m_requestAt;
     std::chrono::milliseconds m_pause{0};
     // The longest a reply took to begin, request to first byte, in the current operation.
     std::chrono::milliseconds m_slowestAnswer{0};
-    // The quickest answer, request to first byte (as the pause's slices saw it), of the
-    // replies taken in the current operation: the logger's own pace.
+    // The quickest answer (answerAfter) of the replies taken in the current operation: the
+    // logger's own pace.
     std::optional<std::chrono::milliseconds> m_answerPace;
-    // When the last reply taken ended (its last byte seen).
+    // When the last reply taken or counted off ended (its last byte seen), and the earliest
+    // that byte may have come.
     std::chrono::steady_clock::time_point m_lastReplyEnd;
+    std::chrono::steady_clock::time_point m_lastReplyEndFrom;
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
     // While the line is settled before a request: when the first byte of what is heard in
     // front came, where known (an owed reply that began at the logger's pace is its answer).
     std::optional<std::chrono::steady_clock::time_point> m_heardFrontAt;
+    std::chrono::steady_clock::time_point m_heardFrontFrom;
     ReplyOutcome m_outcome = ReplyOutcome::Silent;
     QString m_replyProblem;
     QByteArray m_dropped;

@@ -74,12 +74,14 @@ std::chrono::milliseconds inMs(Duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
-// Whether a reply that began `answer` after its request came at the logger's `pace`: the pace
-// is seen at the end of the pause's slice the reply was first seen in (up to a slice late),
-// and a bridge's pieces come up to a frame's end apart.
-bool answersAtPace(Clock::duration answer, std::chrono::milliseconds pace)
+// Whether a reply whose first byte came between `from` and `at` after its request came at the
+// logger's `pace`: the pace is seen at the end of the pause's slice a reply was first seen in
+// (up to a slice late), and a bridge's pieces come up to a frame's end apart. A front whose
+// time is not known to a slice of the pause tells nothing.
+bool answersAtPace(Clock::duration from, Clock::duration at, std::chrono::milliseconds pace)
 {
-    return answer + 2 * ComDevice::kFrameEnd >= pace && answer <= pace + ComDevice::kFrameEnd;
+    return at - from <= ComDevice::kPauseTail && at + 2 * ComDevice::kFrameEnd >= pace
+           && from <= pace + ComDevice::kFrameEnd;
 }
 
 } // namespace
@@ -144,6 +146,15 @@ void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComF
     // a reply given up before then (the user cancelled) is no late one.
     port.serialNotes().owed.append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow(),
                                     m_requestAt + m_pause + readTimeout(), false, m_requestAt, m_answerPace});
+}
+
+std::chrono::milliseconds ComDevice::answerAfter(Clock::time_point at) const
+{
+    // The logger takes up a request once it has sent what it was sending. Where that ended is
+    // known as early as its last byte may have come, never the end of the slice that saw it:
+    // taken from there, the pace would come out up to a slice low and a reply at the true
+    // pace would look late.
+    return inMs(at - std::max(m_requestAt, m_lastReplyEndFrom));
 }
 
 void ComDevice::noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply)
@@ -288,7 +299,9 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // time, is the owed one (a Cancel only left it unread).
         const bool repeatsAtPace = (*kind == ComFrames::ReplyKind::RecordGroup || shape.status) && !late && list[i].pace
                                  && m_heardFrontAt && port.serialNotes().lost.isEmpty() && !suspicious()
-                                 && !sendsCopies() && answersAtPace(*m_heardFrontAt - list[i].asked, *list[i].pace);
+                                 && !sendsCopies()
+                                 && answersAtPace(m_heardFrontFrom - list[i].asked, *m_heardFrontAt - list[i].asked,
+                                                  *list[i].pace);
         if (!repeatsAtPace && repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true)) {
             bytes.remove(0, length);
             m_owedTail = 0;
@@ -300,9 +313,14 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;
         // The logger takes up the next request once it has sent this: where nothing came
-        // behind it, it ended with the last byte heard.
-        if (length == bytes.size())
+        // behind it, it ended with the last byte heard, which came no earlier than the look
+        // before (seen at the end of a slice, it came during it: the pace measured from the
+        // slice's end would come out up to a slice low, and replies at the true pace would
+        // look late).
+        if (length == bytes.size()) {
             m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
+            m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, m_lastByteFrom);
+        }
         bytes.remove(0, length);
         if (lost)
             list.removeAt(i);
@@ -389,6 +407,9 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
 {
     unsigned char chunk[1024];
     const int got = readWithin(chunk, int(sizeof chunk), std::max(slice, std::chrono::milliseconds(0)));
+    const Clock::time_point now = m_sleeper->steadyNow();
+    if (got <= 0)
+        m_lastLookAt = now;
     if (got < 0)
         return lastTransportStatus().code() == TransportStatus::Code::Timeout;
     if (got == 0)
@@ -396,7 +417,11 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
     // A line that never stops sending is listened to for a bounded time, not kept.
     if (bytes.size() < kMostHeld)
         bytes.append(reinterpret_cast<const char *>(chunk), got);
-    m_lastByteAt = m_sleeper->steadyNow();
+    m_lastByteAt = now;
+    // A read that waits returns as bytes come; a look after a sleep only knows they came
+    // since the line was last looked at.
+    m_lastByteFrom = slice.count() > 0 ? now : m_lastLookAt;
+    m_lastLookAt = now;
     m_quietThroughTail = false;
     return true;
 }
@@ -441,6 +466,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // however long before this request, and is counted off, not taken as lost.
     QByteArray heard = std::exchange(notes.heard, {});
     m_heardFrontAt = std::exchange(notes.heardFrontAt, std::nullopt);
+    m_heardFrontFrom = notes.heardFrontFrom;
     if (heard.isEmpty())
         m_heardFrontAt.reset();
     // Hears a slice and counts off what is owed: when the first byte of what is left in
@@ -449,13 +475,16 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
         const bool wasEmpty = heard.isEmpty();
         if (!readSlice(heard, slice))
             return false;
-        if (wasEmpty && !heard.isEmpty() && slice.count() > 0)
+        if (wasEmpty && !heard.isEmpty()) {
             m_heardFrontAt = m_lastByteAt;
+            m_heardFrontFrom = m_lastByteFrom;
+        }
         if (stripFront(port, heard, {}) || heard.isEmpty())
             m_heardFrontAt.reset();
         return true;
     };
     m_lastByteAt = start;
+    m_lastByteFrom = start;
     if (!owed.isEmpty() || !notes.lost.isEmpty() || !heard.isEmpty()) {
         if (!hear(std::chrono::milliseconds(0)))
             return false;
@@ -547,6 +576,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     if (!ok && cancelReadData) {
         notes.heard = heard;
         notes.heardFrontAt = m_heardFrontAt;
+        notes.heardFrontFrom = m_heardFrontFrom;
         heard.clear();
     }
     m_heardFrontAt.reset();
@@ -615,6 +645,8 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
         return std::nullopt;
     m_frameSent = true;
     m_requestAt = m_sleeper->steadyNow();
+    // The line was settled before the request: what comes, came after it.
+    m_lastLookAt = m_requestAt;
     m_pause = pause;
     // The pause is slept in slices, looking at the line after each: when a reply began is
     // known to a slice (the logger's pace), and one that came before the pause's last
@@ -622,6 +654,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     QByteArray early;
     m_quietThroughTail = false;
     m_lastByteAt = m_requestAt;
+    m_lastByteFrom = m_requestAt;
     const auto tail = std::min(pause, kPauseTail);
     bool slept = true;
     for (auto left = pause; slept && left.count() > 0;) {
@@ -631,8 +664,10 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
         const qsizetype before = early.size();
         if (!readSlice(early, std::chrono::milliseconds(0)))
             return std::nullopt;
-        if (before == 0 && !early.isEmpty())
+        if (before == 0 && !early.isEmpty()) {
             m_earlyBeganAt = m_lastByteAt;
+            m_earlyBeganFrom = m_lastByteFrom;
+        }
         if (left.count() == 0)
             m_quietThroughTail = before > 0 && early.size() == before && slice >= tail;
     }
@@ -716,12 +751,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                              return start > entry.dueBy;
                          });
     m_replySuspect = suspect;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         m_lastByteAt = start;
+        m_lastByteFrom = start;
+    }
     bool begun = false;
     // When this frame's first bytes were seen (those seen in the pause, at the end of the
-    // slice they came in).
+    // slice they came in), and the earliest they may have come.
     Clock::time_point beganAt = bytes.isEmpty() ? start : m_earlyBeganAt;
+    Clock::time_point beganFrom = bytes.isEmpty() ? start : m_earlyBeganFrom;
     bool checkedRepeat = false;
     bool echoTaken = false;
     int passed = 0;
@@ -793,6 +831,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 } else {
                     port.serialNotes().heard.append(bytes);
                     port.serialNotes().heardFrontAt = beganAt;
+                    port.serialNotes().heardFrontFrom = beganFrom;
                     oweReply(port, frame, shape);
                 }
             } else if (arriving || !shape.isWhole(bytes)) {
@@ -814,8 +853,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (!bytes.isEmpty()) {
             if (!begun) {
                 begun = true;
-                if (passed > 0 || beganAt == start)
+                if (passed > 0 || beganAt == start) {
                     beganAt = m_lastByteAt;
+                    beganFrom = m_lastByteFrom;
+                }
                 m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
             }
             // A line that hands every request back: the request is none of its reply.
@@ -826,8 +867,14 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 if (bytes.isEmpty())
                     continue;
             }
-            // The logger answers this request after what it was sending first.
-            if (stripFront(port, bytes, frame, &shape)) {
+            // The logger answers this request after what it was sending first. An owed reply
+            // of another request at the front that began at the logger's pace after that
+            // request is that one's, not a copy to be waited out: when it began is known.
+            m_heardFrontAt = beganAt;
+            m_heardFrontFrom = beganFrom;
+            const bool strippedFront = stripFront(port, bytes, frame, &shape);
+            m_heardFrontAt.reset();
+            if (strippedFront) {
                 if (passed < kMostCopies) {
                     firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
                     bound = std::max(bound, firstBy + readTimeout() + settleTime());
@@ -836,6 +883,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 // is left came (the logger's pace is this reply's, not the one in front).
                 begun = !bytes.isEmpty();
                 beganAt = bytes.isEmpty() ? start : m_lastByteAt;
+                beganFrom = bytes.isEmpty() ? start : m_lastByteFrom;
             }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
@@ -931,7 +979,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // request of this read's pace: a copy, and the read asks again. One that
                     // began at the logger's pace is its answer; any other is listened behind
                     // for as long as the logger takes to answer.
-                    const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+                    const auto answer = answerAfter(beganAt);
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
                     if (m_answerPace && answer + kFrameEnd < pace)
                         noteExtraFrame();
@@ -980,13 +1028,14 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 it->since = start;
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
-            const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+            const auto answer = answerAfter(beganAt);
             m_answeredEarly = m_answerPace && answer + kFrameEnd <= *m_answerPace;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
             if (!m_tookRepeat || !m_answerPace)
                 m_answerPace = std::min(m_answerPace.value_or(answer), answer);
             m_lastReplyEnd = m_lastByteAt;
+            m_lastReplyEndFrom = m_lastByteFrom;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
             return bytes;

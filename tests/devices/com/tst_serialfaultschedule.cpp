@@ -577,7 +577,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
     // hearing ended, its area full, taken for one still arriving.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u})
+                                19526u, 23930u, 28413u, 30341u, 40788u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
