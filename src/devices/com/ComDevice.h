@@ -285,14 +285,28 @@ private:
     // When the pause's slices first saw bytes, and the earliest they may have come.
     std::chrono::steady_clock::time_point m_earlyBeganAt;
     std::chrono::steady_clock::time_point m_earlyBeganFrom;
+    // What each look of the pause found: the bytes up to `upTo` of what came in the pause
+    // came between `from` and `at`. A reply counted off in front of this request's ended,
+    // and this one's began, in the look that found their bytes, not in the last one.
+    struct Arrival
+    {
+        qsizetype upTo = 0;
+        std::chrono::steady_clock::time_point from;
+        std::chrono::steady_clock::time_point at;
+    };
+    QList<Arrival> m_earlyArrivals;
     // When the last request went out, and its pause.
     std::chrono::steady_clock::time_point m_requestAt;
     std::chrono::milliseconds m_pause{0};
     // The longest a reply took to begin, request to first byte, in the current operation.
     std::chrono::milliseconds m_slowestAnswer{0};
     // The quickest answer (answerAfter) of the replies taken in the current operation: the
-    // logger's own pace.
+    // logger's own pace. Seen to a slice of the pause, and no shorter than the logger took.
     std::optional<std::chrono::milliseconds> m_answerPace;
+    // Some answer was counted from the request, or from the reply before it where its end was
+    // known exactly: until then the pace may be up to two slices long (from a reply counted
+    // off in a slice, which ended somewhere in it), and no reply is taken for an early one.
+    bool m_paceFirm = false;
     // When the last reply taken or counted off ended (its last byte seen), and the earliest
     // that byte may have come.
     std::chrono::steady_clock::time_point m_lastReplyEnd;

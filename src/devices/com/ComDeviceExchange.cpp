@@ -652,6 +652,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     // known to a slice (the logger's pace), and one that came before the pause's last
     // stretch with nothing after has ended, and is judged at once.
     QByteArray early;
+    m_earlyArrivals.clear();
     m_quietThroughTail = false;
     m_lastByteAt = m_requestAt;
     m_lastByteFrom = m_requestAt;
@@ -668,6 +669,8 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
             m_earlyBeganAt = m_lastByteAt;
             m_earlyBeganFrom = m_lastByteFrom;
         }
+        if (early.size() > before)
+            m_earlyArrivals.append({early.size(), m_lastByteFrom, m_lastByteAt});
         if (left.count() == 0)
             m_quietThroughTail = before > 0 && early.size() == before && slice >= tail;
     }
@@ -760,6 +763,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     // slice they came in), and the earliest they may have come.
     Clock::time_point beganAt = bytes.isEmpty() ? start : m_earlyBeganAt;
     Clock::time_point beganFrom = bytes.isEmpty() ? start : m_earlyBeganFrom;
+    const qsizetype earlyHeld = bytes.size();
     bool checkedRepeat = false;
     bool echoTaken = false;
     int passed = 0;
@@ -884,6 +888,23 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 begun = !bytes.isEmpty();
                 beganAt = bytes.isEmpty() ? start : m_lastByteAt;
                 beganFrom = bytes.isEmpty() ? start : m_lastByteFrom;
+                // Both came in the pause, nothing since: the logger took this request up once
+                // it had sent what was counted off, in the look that found its last byte, and
+                // what is left began in the look that found its first.
+                if (!bytes.isEmpty() && !m_earlyArrivals.isEmpty() && bytes.size() < earlyHeld
+                    && m_lastByteAt == m_earlyArrivals.constLast().at) {
+                    const qsizetype restAt = earlyHeld - bytes.size();
+                    const auto arrivalOf = [&](qsizetype offset) {
+                        return *std::find_if(m_earlyArrivals.cbegin(), m_earlyArrivals.cend(),
+                                             [&](const Arrival &arrival) { return arrival.upTo > offset; });
+                    };
+                    const Arrival &ended = arrivalOf(restAt - 1);
+                    const Arrival &rest = arrivalOf(restAt);
+                    m_lastReplyEnd = std::max(m_lastReplyEnd, ended.at);
+                    m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, ended.from);
+                    beganAt = rest.at;
+                    beganFrom = rest.from;
+                }
             }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
@@ -981,7 +1002,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // for as long as the logger takes to answer.
                     const auto answer = answerAfter(beganAt);
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
-                    if (m_answerPace && answer + kFrameEnd < pace)
+                    if (m_answerPace && m_paceFirm && answer + kFrameEnd < pace)
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
@@ -1029,11 +1050,13 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = answerAfter(beganAt);
-            m_answeredEarly = m_answerPace && answer + kFrameEnd <= *m_answerPace;
+            m_answeredEarly = m_answerPace && m_paceFirm && answer + kFrameEnd <= *m_answerPace;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
-            if (!m_tookRepeat || !m_answerPace)
+            if (!m_tookRepeat || !m_answerPace) {
                 m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+                m_paceFirm = m_paceFirm || m_lastReplyEnd <= m_requestAt || m_lastReplyEndFrom == m_lastReplyEnd;
+            }
             m_lastReplyEnd = m_lastByteAt;
             m_lastReplyEndFrom = m_lastByteFrom;
             noteSeen(port, frame, bytes);

@@ -95,6 +95,8 @@ private slots:
     void lateReplyIsNotTheNextAnswer();
     void steadySamplesAtAPlainPace_data();
     void steadySamplesAtAPlainPace();
+    void steadySamplesAfterACancelledWrite_data();
+    void steadySamplesAfterACancelledWrite();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
     void settingsAfterASuspectLine_data();
@@ -726,6 +728,85 @@ void TestComReplies::steadySamplesAtAPlainPace()
     QCOMPARE(steadyGroups, plainGroups);
     QVERIFY2(equal.count() <= plain.count() * 105 / 100,
              qPrintable(u"steady samples %1 ms, varying ones %2 ms"_s.arg(equal.count()).arg(plain.count())));
+}
+
+void TestComReplies::steadySamplesAfterACancelledWrite_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("HDQ6g, one piece") << u"HDQ6g"_s << 0 << 0;
+    QTest::newRow("HDQ6g, 62 bytes every 16 ms") << u"HDQ6g"_s << 62 << 16;
+    QTest::newRow("KQ5Com, 12 bytes every 10 ms") << u"KQ5Com"_s << 12 << 10;
+}
+
+// A settings write cancelled while its acknowledgement is due: the acknowledgement comes at
+// the logger's pace, in the pause of the read that follows, and is the owed one (it equals the
+// write's acknowledgements before it). The read of steady samples behind it is whole and exact,
+// asks each group once and goes at a plain read's pace (the fault schedule's measure: a fifth
+// and 50 ms more, beside the time the logger was still busy), whenever in the pause's slices
+// the acknowledgement and the groups come: the logger's pace walked 0-900 ms in 10 ms steps.
+void TestComReplies::steadySamplesAfterACancelledWrite()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    constexpr quint8 kSettingsWriteCode = 0x05;
+    constexpr int kGroups = 3;
+    QStringList amiss;
+    for (int pacingMs = 0; pacingMs <= 900; pacingMs += 10) {
+        const auto setUp = [&](VirtualSerialRig &rig, const RawSamples &samples) {
+            rig.simulator.setSamples(samples);
+            if (!rig.connectAndIdentify())
+                return false;
+            rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+            rig.line->pacing = std::chrono::milliseconds(pacingMs);
+            return true;
+        };
+        const QString where = u"a logger %1 ms slow"_s.arg(pacingMs);
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        const RawSamples steady = SerialLoggerSimulator::steadySamples(kGroups * int(probe.device->getCountPerGroup()));
+
+        VirtualSerialRig plainRig(className);
+        QVERIFY(setUp(plainRig, steady));
+        const auto plainBegan = plainRig.clock.now;
+        QVERIFY2(plainRig.device->readData(), qPrintable(where));
+        const auto plain = plainRig.clock.now - plainBegan;
+
+        VirtualSerialRig rig(className);
+        QVERIFY(setUp(rig, steady));
+        ComDevice &device = *rig.device;
+        const qsizetype writesBefore = rig.simulator.framesWithCode(kSettingsWriteCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kSettingsWriteCode);
+            return rig.simulator.framesWithCode(kSettingsWriteCode).size() > writesBefore && asked
+                   && rig.clock.now >= *asked + 100ms;
+        });
+        device.config->Interval = 120;
+        QVERIFY2(!device.writeSetting(), qPrintable(where + u": the write was not cancelled"_s));
+        device.cancelReadData = false;
+        rig.cancelWhen({});
+
+        // The logger still busy with the acknowledgement takes up the read behind it.
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+        const bool ok = device.readData();
+        const auto took = rig.clock.now - began;
+        const qsizetype asked = rig.simulator.framesWithCode(kGroupCode).size() - groupsBefore;
+        if (!ok || device.readExtent != Device::ReadExtent::Whole)
+            amiss.append(where + u": "_s + device.readError());
+        else if (const QString wrong = recordsAmiss(device, steady, device.hasHumidity()); !wrong.isEmpty())
+            amiss.append(where + u": "_s + wrong);
+        else if (asked != kGroups)
+            amiss.append(where + u": %1 group requests"_s.arg(asked));
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": %1 ms, a plain read %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
 }
 
 void TestComReplies::groupSentAgainAtThePace_data()
