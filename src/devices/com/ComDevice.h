@@ -307,6 +307,9 @@ private:
     // known exactly: until then the pace may be up to two slices long (from a reply counted
     // off in a slice, which ended somewhere in it), and no reply is taken for an early one.
     bool m_paceFirm = false;
+    // The last firm pace of any operation: a reply given up before this operation knew the
+    // pace (a Cancel in its first exchange) is still the logger's, answered at its pace.
+    std::optional<std::chrono::milliseconds> m_loggerPace;
     // When the last reply taken or counted off ended (its last byte seen), and the earliest
     // that byte may have come.
     std::chrono::steady_clock::time_point m_lastReplyEnd;

@@ -145,7 +145,8 @@ void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComF
     // A logger answering in its own time has answered within the pause and the read timeout;
     // a reply given up before then (the user cancelled) is no late one.
     port.serialNotes().owed.append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow(),
-                                    m_requestAt + m_pause + readTimeout(), false, m_requestAt, m_answerPace});
+                                    m_requestAt + m_pause + readTimeout(), false, m_requestAt,
+                                    m_answerPace && m_paceFirm ? m_answerPace : m_loggerPace});
 }
 
 std::chrono::milliseconds ComDevice::answerAfter(Clock::time_point at) const
@@ -370,9 +371,14 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
         const Clock::time_point now = m_sleeper->steadyNow();
         for (const LoggerTransport::SeenSerialReply &entry : std::as_const(notes.seen)) {
             // A long reply of another request is no beginning of this one's by chance; one of
-            // this request may be the beginning of a longer form of the same reply.
+            // this request may be the beginning of a longer form of the same reply. Record
+            // groups of equal samples are alike but for their sums: a shorter group (the last
+            // one of a read) is the front of a full one, its sum one of the samples' bytes.
+            const bool groupsAlike = expected && expected->kind == ComFrames::ReplyKind::RecordGroup
+                                     && ComFrames::replyKindOf(entry.request) == ComFrames::ReplyKind::RecordGroup;
             const bool followed = startsFrame(bytes, entry.reply.size())
-                                  || (entry.reply.size() >= kUnmistakable && entry.request != frame && !frame.isEmpty());
+                                  || (entry.reply.size() >= kUnmistakable && entry.request != frame && !frame.isEmpty()
+                                      && !groupsAlike);
             if (now - entry.at <= owedPatience() && bytes.size() > entry.reply.size() && bytes.startsWith(entry.reply)
                 && followed) {
                 bytes.remove(0, entry.reply.size());
@@ -1056,6 +1062,8 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             if (!m_tookRepeat || !m_answerPace) {
                 m_answerPace = std::min(m_answerPace.value_or(answer), answer);
                 m_paceFirm = m_paceFirm || m_lastReplyEnd <= m_requestAt || m_lastReplyEndFrom == m_lastReplyEnd;
+                if (m_paceFirm)
+                    m_loggerPace = m_answerPace;
             }
             m_lastReplyEnd = m_lastByteAt;
             m_lastReplyEndFrom = m_lastByteFrom;

@@ -576,8 +576,15 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 23930: a group's copy at the logger's pace taken as the next group's equal samples, every
     // reply behind it one behind; 28413: a settings reply whose last piece came as a Cancel's
     // hearing ended, its area full, taken for one still arriving.
+    // With no fault drawn, slower than a plain read: 40788, the pace measured from an
+    // acknowledgement counted off at the end of a pause's slice, up to a slice low, so that an
+    // equal group at the true pace looked late; 30341, an acknowledgement a cancelled write left
+    // owed, come at the logger's pace in the next request's pause, taken for a copy; 215902, a
+    // full group of steady samples whose front equals the last group read before, taken for
+    // that one sent again; 243672, a group a Cancel left arriving in the read's first
+    // exchange, before the read knew the pace, taken for a copy of the same group read before.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u, 30341u, 40788u})
+                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
