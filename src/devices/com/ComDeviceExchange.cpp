@@ -828,8 +828,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             }
             stripFront(port, bytes, frame, &shape);
-            // A reply that fills its area has all its bytes, however late its last piece came.
-            arriving = arriving && bytes.size() < area;
+            // A reply of its longest form has all its bytes, however late its last piece came:
+            // one that fills its area, or a record group whose records and sum have all come.
+            arriving = arriving && bytes.size() < std::min(area, shape.most);
             if (startsFrame(bytes, 0) && bytes.size() < shape.most && (arriving || !shape.isWhole(bytes))) {
                 // A reply still arriving (a slow bridge's pieces): it is this request's, owed
                 // in its time, and its front is heard again before the next request, so that

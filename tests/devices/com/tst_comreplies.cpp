@@ -97,6 +97,8 @@ private slots:
     void steadySamplesAtAPlainPace();
     void steadySamplesAfterACancelledWrite_data();
     void steadySamplesAfterACancelledWrite();
+    void cancelAsAGroupEnds_data();
+    void cancelAsAGroupEnds();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
     void settingsAfterASuspectLine_data();
@@ -803,6 +805,74 @@ void TestComReplies::steadySamplesAfterACancelledWrite()
             amiss.append(where + u": %1 group requests"_s.arg(asked));
         else if (took > plain * 6 / 5 + busy + 50ms)
             amiss.append(where + u": %1 ms, a plain read %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
+}
+
+void TestComReplies::cancelAsAGroupEnds_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("KQ4HC 229 ms slow, 15 bytes every 15 ms") << u"KQ4HC"_s << 229 << 15 << 15;
+    QTest::newRow("KQ4HC 409 ms slow, 25 bytes every 48 ms") << u"KQ4HC"_s << 409 << 25 << 48;
+    QTest::newRow("KQ5Com 800 ms slow, 62 bytes every 16 ms") << u"KQ5Com"_s << 800 << 62 << 16;
+}
+
+// A Cancel while a record group arrives in a bridge's pieces: the Cancel hears the reply out
+// for a while, and a group whose records and sum have all come is complete, whenever its
+// last piece came. The operation after it (the statistics) goes at a plain pace: nothing is
+// owed, and the line needs no settling. The Cancel walked over the group's arrival in 5 ms
+// steps.
+void TestComReplies::cancelAsAGroupEnds()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    const auto pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+    const auto statisticsTime = [&](VirtualSerialRig &rig) {
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const bool ok = rig.device->readStatistics();
+        return std::make_tuple(ok, rig.clock.now - began, busy);
+    };
+    VirtualSerialRig probe(className);
+    QVERIFY(probe.connect());
+    const RawSamples samples = distinctSamples(3 * int(probe.device->getCountPerGroup()));
+    VirtualSerialRig plainRig(className);
+    plainRig.simulator.setSamples(samples);
+    QVERIFY(plainRig.connectAndIdentify());
+    plainRig.line->pieces = pieces;
+    plainRig.line->pacing = std::chrono::milliseconds(pacingMs);
+    const auto [plainOk, plain, plainBusy] = statisticsTime(plainRig);
+    QVERIFY(plainOk);
+    // From the pace to well after the group's last piece came.
+    QStringList amiss;
+    for (int intoMs = 0; intoMs <= 1500; intoMs += 5) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pieces = pieces;
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        const int groupsBefore = int(rig.simulator.framesWithCode(kGroupCode).size());
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+            return int(rig.simulator.framesWithCode(kGroupCode).size()) > groupsBefore && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(pacingMs + intoMs);
+        });
+        rig.device->readData();
+        rig.device->cancelReadData = false;
+        rig.cancelWhen({});
+        const auto [ok, took, busy] = statisticsTime(rig);
+        const QString where = u"the Cancel %1 ms into the group's reply"_s.arg(intoMs);
+        if (!ok)
+            amiss.append(where + u": "_s + rig.device->lastError());
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": the statistics %1 ms, plainly %2 ms"_s
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
     }

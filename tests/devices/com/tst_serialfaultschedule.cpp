@@ -582,9 +582,12 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // owed, come at the logger's pace in the next request's pause, taken for a copy; 215902, a
     // full group of steady samples whose front equals the last group read before, taken for
     // that one sent again; 243672, a group a Cancel left arriving in the read's first
-    // exchange, before the read knew the pace, taken for a copy of the same group read before.
+    // exchange, before the read knew the pace, taken for a copy of the same group read before;
+    // 150193, 238139, a Cancel while a group arrived in pieces, its last piece come as the
+    // Cancel's hearing ended, taken for one still arriving: the next operation waited for the
+    // line to settle.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u})
+                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u, 150193u, 238139u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
