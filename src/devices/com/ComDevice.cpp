@@ -111,7 +111,7 @@ bool ComDevice::readSetting()
     m_settingsNotice.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
-    m_paceFirm = false;
+    m_paceSlack = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的参数"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::SettingsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity()));
@@ -184,7 +184,7 @@ bool ComDevice::readStatistics()
     clearError();
     m_slowestAnswer = {};
     m_answerPace.reset();
-    m_paceFirm = false;
+    m_paceSlack = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的统计数据"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::StatisticsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Statistics));
@@ -346,7 +346,7 @@ bool ComDevice::readData()
     RecordList.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
-    m_paceFirm = false;
+    m_paceSlack = {};
     m_faultsAtReadStart = faultsSeen();
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
@@ -491,7 +491,7 @@ bool ComDevice::writeSetting()
     m_settingsNotice.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
-    m_paceFirm = false;
+    m_paceSlack = {};
     LoggerTransport *port = transport();
     std::optional<QByteArray> additional;
     if (port && port->serialNotes().settingsInDoubt) {

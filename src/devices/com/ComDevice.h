@@ -303,11 +303,12 @@ private:
     // The quickest answer (answerAfter) of the replies taken in the current operation: the
     // logger's own pace. Seen to a slice of the pause, and no shorter than the logger took.
     std::optional<std::chrono::milliseconds> m_answerPace;
-    // Some answer was counted from the request, or from the reply before it where its end was
-    // known exactly: until then the pace may be up to two slices long (from a reply counted
-    // off in a slice, which ended somewhere in it), and no reply is taken for an early one.
-    bool m_paceFirm = false;
-    // The last firm pace of any operation: a reply given up before this operation knew the
+    // How much longer than the logger's the pace may be besides: counted from a reply counted
+    // off in a slice of the pause (it ended somewhere in that slice), as long as that slice;
+    // nothing once an answer was counted from the request or from an end known exactly. A
+    // reply is taken for an early one only when it is early by that much more.
+    std::chrono::milliseconds m_paceSlack{0};
+    // The last pace of any operation known so: a reply given up before this operation knew the
     // pace (a Cancel in its first exchange) is still the logger's, answered at its pace.
     std::optional<std::chrono::milliseconds> m_loggerPace;
     // When the last reply taken or counted off ended (its last byte seen), and the earliest

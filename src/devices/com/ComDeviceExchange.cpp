@@ -146,7 +146,8 @@ void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComF
     // a reply given up before then (the user cancelled) is no late one.
     port.serialNotes().owed.append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow(),
                                     m_requestAt + m_pause + readTimeout(), false, m_requestAt,
-                                    m_answerPace && m_paceFirm ? m_answerPace : m_loggerPace});
+                                    m_answerPace && (m_paceSlack.count() == 0 || !m_loggerPace) ? m_answerPace
+                                                                                                 : m_loggerPace});
 }
 
 std::chrono::milliseconds ComDevice::answerAfter(Clock::time_point at) const
@@ -1009,7 +1010,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // for as long as the logger takes to answer.
                     const auto answer = answerAfter(beganAt);
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
-                    if (m_answerPace && m_paceFirm && answer + kFrameEnd < pace)
+                    if (m_answerPace && answer + kFrameEnd + m_paceSlack < pace)
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
@@ -1057,13 +1058,17 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = answerAfter(beganAt);
-            m_answeredEarly = m_answerPace && m_paceFirm && answer + kFrameEnd <= *m_answerPace;
+            m_answeredEarly = m_answerPace && answer + kFrameEnd + m_paceSlack <= *m_answerPace;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
             if (!m_tookRepeat || !m_answerPace) {
+                const auto slack = inMs(std::max(m_requestAt, m_lastReplyEnd) - std::max(m_requestAt, m_lastReplyEndFrom));
+                if (!m_answerPace || answer < *m_answerPace)
+                    m_paceSlack = slack;
+                else if (answer == *m_answerPace)
+                    m_paceSlack = std::min(m_paceSlack, slack);
                 m_answerPace = std::min(m_answerPace.value_or(answer), answer);
-                m_paceFirm = m_paceFirm || m_lastReplyEnd <= m_requestAt || m_lastReplyEndFrom == m_lastReplyEnd;
-                if (m_paceFirm)
+                if (m_paceSlack.count() == 0)
                     m_loggerPace = m_answerPace;
             }
             m_lastReplyEnd = m_lastByteAt;
