@@ -829,6 +829,13 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             }
             stripFront(port, bytes, frame, &shape);
+            if (bytes.isEmpty()) {
+                // What had come was other requests' owed replies, counted off: this one's is
+                // still to come, in its time, and is owed as one the Cancel left unread.
+                oweReply(port, frame, shape);
+                cancelled();
+                return {};
+            }
             // A reply of its longest form has all its bytes, however late its last piece came:
             // one that fills its area, or a record group whose records and sum have all come.
             arriving = arriving && bytes.size() < std::min(area, shape.most);

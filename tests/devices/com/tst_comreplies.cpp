@@ -99,6 +99,7 @@ private slots:
     void steadySamplesAfterACancelledWrite();
     void cancelAsAGroupEnds_data();
     void cancelAsAGroupEnds();
+    void cancelAfterAnOwedReplyCame();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
     void settingsAfterASuspectLine_data();
@@ -873,6 +874,69 @@ void TestComReplies::cancelAsAGroupEnds()
             amiss.append(where + u": "_s + rig.device->lastError());
         else if (took > plain * 6 / 5 + busy + 50ms)
             amiss.append(where + u": the statistics %1 ms, plainly %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
+}
+
+// A write cancelled while its acknowledgement is due, then a read cancelled in its first
+// group's pause after that acknowledgement came in it: the group's reply is still to come and
+// is owed, not bytes nobody asked for, so the settings read after it asks once for each reply
+// and goes at a plain pace. The second Cancel walked over the pause in 10 ms steps.
+void TestComReplies::cancelAfterAnOwedReplyCame()
+{
+    constexpr quint8 kSettingsWriteCode = 0x05;
+    constexpr quint8 kSettingsCode = 0x06;
+    const QString className = u"KQ61g"_s;
+    constexpr int kPacingMs = 353;
+    const RawSamples samples = distinctSamples(600);
+    const auto setUp = [&](VirtualSerialRig &rig) {
+        rig.simulator.setSamples(samples);
+        if (!rig.connectAndIdentify())
+            return false;
+        rig.line->pacing = std::chrono::milliseconds(kPacingMs);
+        return true;
+    };
+    VirtualSerialRig plainRig(className);
+    QVERIFY(setUp(plainRig));
+    const auto plainBegan = plainRig.clock.now;
+    QVERIFY(plainRig.device->readSetting());
+    const auto plain = plainRig.clock.now - plainBegan;
+    QStringList amiss;
+    for (int intoMs = 0; intoMs < 600; intoMs += 10) {
+        VirtualSerialRig rig(className);
+        QVERIFY(setUp(rig));
+        const qsizetype writesBefore = rig.simulator.framesWithCode(kSettingsWriteCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kSettingsWriteCode);
+            return rig.simulator.framesWithCode(kSettingsWriteCode).size() > writesBefore && asked
+                   && rig.clock.now >= *asked + 100ms;
+        });
+        rig.device->config->Interval = 120;
+        QVERIFY(!rig.device->writeSetting());
+        rig.device->cancelReadData = false;
+        const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+            return rig.simulator.framesWithCode(kGroupCode).size() > groupsBefore && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(intoMs);
+        });
+        rig.device->readData();
+        rig.device->cancelReadData = false;
+        rig.cancelWhen({});
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const qsizetype settingsBefore = rig.simulator.framesWithCode(kSettingsCode).size();
+        const bool ok = rig.device->readSetting();
+        const auto took = rig.clock.now - began;
+        const QString where = u"the read cancelled %1 ms into its pause"_s.arg(intoMs);
+        if (!ok)
+            amiss.append(where + u": "_s + rig.device->lastError());
+        else if (rig.simulator.framesWithCode(kSettingsCode).size() - settingsBefore != 1)
+            amiss.append(where + u": the settings asked %1 times"_s.arg(rig.simulator.framesWithCode(kSettingsCode).size() - settingsBefore));
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": the settings %1 ms, plainly %2 ms"_s
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
     }

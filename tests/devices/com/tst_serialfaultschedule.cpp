@@ -587,9 +587,11 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // Cancel's hearing ended, taken for one still arriving: the next operation waited for the
     // line to settle. 53861: a group's copy, come at once after the next request, taken for
     // that group's equal samples while the pace was known only from a reply counted off in a
-    // slice (a measure of the pace that was no check of an early reply at all).
+    // slice (a measure of the pace that was no check of an early reply at all). 97713: a read
+    // cancelled in its first pause after an owed acknowledgement came in it, its own group then
+    // taken for bytes nobody asked for, and the settings after it asked three times.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u, 150193u, 238139u, 53861u})
+                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u, 150193u, 238139u, 53861u, 97713u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
