@@ -359,6 +359,12 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
                 if (!notes.seen.isEmpty())
                     notes.seen.last().reply.append(bytes.left(tail));
                 bytes.remove(0, tail);
+                // The logger was still sending that reply: it ended with them, where they were
+                // the last bytes heard (the next request is taken up behind them).
+                if (bytes.isEmpty()) {
+                    m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
+                    m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, m_lastByteFrom);
+                }
                 stripped = again = true;
                 continue;
             }

@@ -589,9 +589,12 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // that group's equal samples while the pace was known only from a reply counted off in a
     // slice (a measure of the pace that was no check of an early reply at all). 97713: a read
     // cancelled in its first pause after an owed acknowledgement came in it, its own group then
-    // taken for bytes nobody asked for, and the settings after it asked three times.
+    // taken for bytes nobody asked for, and the settings after it asked three times. 318365:
+    // a padded settings reply a Cancel left owed, counted off in front of a group once its
+    // layout had come, the pace counted from there rather than from its padding's end: 300 ms
+    // long, so that the next group at the true pace looked early and was asked again.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u, 12213u,
-                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u, 150193u, 238139u, 53861u, 97713u})
+                                19526u, 23930u, 28413u, 30341u, 40788u, 215902u, 243672u, 150193u, 238139u, 53861u, 97713u, 318365u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
