@@ -111,6 +111,7 @@ bool ComDevice::readSetting()
     m_settingsNotice.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
+    m_paceSlack = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的参数"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::SettingsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity()));
@@ -184,6 +185,7 @@ bool ComDevice::readStatistics()
     clearError();
     m_slowestAnswer = {};
     m_answerPace.reset();
+    m_paceSlack = {};
     const QString step = localizedFormat(QStringLiteral("读取%@的统计数据"), {nodeText()});
     const auto reply = confirmedRead(ComFrames::comRequest(ComFrames::StatisticsRequest),
                                      ComFrames::ReplyShape::of(ComFrames::ReplyKind::Statistics));
@@ -368,6 +370,7 @@ bool ComDevice::readData()
     RecordList.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
+    m_paceSlack = {};
     m_faultsAtReadStart = faultsSeen();
     m_owedEqualTaken = false;
     const std::optional<qint64> promised = promisedRecordCount();
@@ -538,6 +541,7 @@ bool ComDevice::writeSetting()
     m_settingsNotice.clear();
     m_slowestAnswer = {};
     m_answerPace.reset();
+    m_paceSlack = {};
     LoggerTransport *port = transport();
     std::optional<QByteArray> additional;
     // The logger may hold other settings after this, whatever becomes of the write, and

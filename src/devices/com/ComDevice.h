@@ -189,6 +189,10 @@ private:
     void stripCopyBefore(LoggerTransport &port, QByteArray &bytes, QByteArrayView frame,
                          const ComFrames::ReplyShape &shape);
     void oweReply(LoggerTransport &port, QByteArrayView frame, const ComFrames::ReplyShape &shape);
+    // How long after its request a reply began whose first byte was seen `at`, as the
+    // pause's slices see it: counted from the request, or from as early as the reply before
+    // it may have ended where the logger was still sending that.
+    std::chrono::milliseconds answerAfter(std::chrono::steady_clock::time_point at) const;
     // The reply a request whose reply was taken: remembered a while, for a copy of it.
     void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
     // Whether `bytes` are whole as this model's settings reply, or as a statistics or
@@ -285,27 +289,54 @@ private:
     // Until then replies are taken only once the line has settled behind them.
     std::chrono::steady_clock::time_point m_suspectUntil;
     std::chrono::steady_clock::time_point m_lastByteAt;
+    // The earliest the last bytes may have come: when they were seen, where a read waited
+    // for them; where a look after a sleep found them, when the line was last looked at
+    // without them (m_lastLookAt).
+    std::chrono::steady_clock::time_point m_lastByteFrom;
+    std::chrono::steady_clock::time_point m_lastLookAt;
     // What came in the pause came before its listened end, and nothing since: that frame
     // has ended (cleared as more bytes come).
     bool m_quietThroughTail = false;
-    // When the pause's slices first saw bytes.
+    // When the pause's slices first saw bytes, and the earliest they may have come.
     std::chrono::steady_clock::time_point m_earlyBeganAt;
+    std::chrono::steady_clock::time_point m_earlyBeganFrom;
+    // What each look of the pause found: the bytes up to `upTo` of what came in the pause
+    // came between `from` and `at`. A reply counted off in front of this request's ended,
+    // and this one's began, in the look that found their bytes, not in the last one.
+    struct Arrival
+    {
+        qsizetype upTo = 0;
+        std::chrono::steady_clock::time_point from;
+        std::chrono::steady_clock::time_point at;
+    };
+    QList<Arrival> m_earlyArrivals;
     // When the last request went out, and its pause.
     std::chrono::steady_clock::time_point m_requestAt;
     std::chrono::milliseconds m_pause{0};
     // The longest a reply took to begin, request to first byte, in the current operation.
     std::chrono::milliseconds m_slowestAnswer{0};
-    // The quickest answer, request to first byte (as the pause's slices saw it), of the
-    // replies taken in the current operation: the logger's own pace.
+    // The quickest answer (answerAfter) of the replies taken in the current operation: the
+    // logger's own pace. Seen to a slice of the pause, and no shorter than the logger took.
     std::optional<std::chrono::milliseconds> m_answerPace;
-    // When the last reply taken ended (its last byte seen).
+    // How much longer than the logger's the pace may be besides: counted from a reply counted
+    // off in a slice of the pause (it ended somewhere in that slice), as long as that slice;
+    // nothing once an answer was counted from the request or from an end known exactly. A
+    // reply is taken for an early one only when it is early by that much more.
+    std::chrono::milliseconds m_paceSlack{0};
+    // The last pace of any operation known so: a reply given up before this operation knew the
+    // pace (a Cancel in its first exchange) is still the logger's, answered at its pace.
+    std::optional<std::chrono::milliseconds> m_loggerPace;
+    // When the last reply taken or counted off ended (its last byte seen), and the earliest
+    // that byte may have come.
     std::chrono::steady_clock::time_point m_lastReplyEnd;
+    std::chrono::steady_clock::time_point m_lastReplyEndFrom;
     // The bytes after a reply counted off at the end of what had come that may still belong
     // to it (its sum, padding): taken off when they come before the next reply's marker.
     qsizetype m_owedTail = 0;
     // While the line is settled before a request: when the first byte of what is heard in
     // front came, where known (an owed reply that began at the logger's pace is its answer).
     std::optional<std::chrono::steady_clock::time_point> m_heardFrontAt;
+    std::chrono::steady_clock::time_point m_heardFrontFrom;
     ReplyOutcome m_outcome = ReplyOutcome::Silent;
     QString m_replyProblem;
     QByteArray m_dropped;

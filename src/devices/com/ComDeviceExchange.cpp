@@ -85,12 +85,14 @@ std::chrono::milliseconds inMs(Duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration);
 }
 
-// Whether a reply that began `answer` after its request came at the logger's `pace`: the pace
-// is seen at the end of the pause's slice the reply was first seen in (up to a slice late),
-// and a bridge's pieces come up to a frame's end apart.
-bool answersAtPace(Clock::duration answer, std::chrono::milliseconds pace)
+// Whether a reply whose first byte came between `from` and `at` after its request came at the
+// logger's `pace`: the pace is seen at the end of the pause's slice a reply was first seen in
+// (up to a slice late), and a bridge's pieces come up to a frame's end apart. A front whose
+// time is not known to a slice of the pause tells nothing.
+bool answersAtPace(Clock::duration from, Clock::duration at, std::chrono::milliseconds pace)
 {
-    return answer + 2 * ComDevice::kFrameEnd >= pace && answer <= pace + ComDevice::kFrameEnd;
+    return at - from <= ComDevice::kPauseTail && at + 2 * ComDevice::kFrameEnd >= pace
+           && from <= pace + ComDevice::kFrameEnd;
 }
 
 } // namespace
@@ -154,7 +156,18 @@ void ComDevice::oweReply(LoggerTransport &port, QByteArrayView frame, const ComF
     // A logger answering in its own time has answered within the pause and the read timeout;
     // a reply given up before then (the user cancelled) is no late one.
     port.serialNotes().owed.append({frame.toByteArray(), shape.least, shape.most, m_sleeper->steadyNow(),
-                                    m_requestAt + m_pause + readTimeout(), false, m_requestAt, m_answerPace});
+                                    m_requestAt + m_pause + readTimeout(), false, m_requestAt,
+                                    m_answerPace && (m_paceSlack.count() == 0 || !m_loggerPace) ? m_answerPace
+                                                                                                 : m_loggerPace});
+}
+
+std::chrono::milliseconds ComDevice::answerAfter(Clock::time_point at) const
+{
+    // The logger takes up a request once it has sent what it was sending. Where that ended is
+    // known as early as its last byte may have come, never the end of the slice that saw it:
+    // taken from there, the pace would come out up to a slice low and a reply at the true
+    // pace would look late.
+    return inMs(at - std::max(m_requestAt, m_lastReplyEndFrom));
 }
 
 void ComDevice::noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply)
@@ -302,7 +315,9 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // time, is the owed one (a Cancel only left it unread).
         const bool repeatsAtPace = (*kind == ComFrames::ReplyKind::RecordGroup || shape.status) && !late && list[i].pace
                                  && m_heardFrontAt && port.serialNotes().lost.isEmpty() && !suspicious()
-                                 && !sendsCopies() && answersAtPace(*m_heardFrontAt - list[i].asked, *list[i].pace);
+                                 && !sendsCopies()
+                                 && answersAtPace(m_heardFrontFrom - list[i].asked, *m_heardFrontAt - list[i].asked,
+                                                  *list[i].pace);
         const bool repeats = repeatsAnother(port, list[i].request, QByteArrayView(bytes).first(length), true);
         if (!repeatsAtPace && repeats) {
             bytes.remove(0, length);
@@ -317,9 +332,14 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // What has come ends with it: the rest of a longer form (its sum, padding) may follow.
         m_owedTail = length == bytes.size() ? shape.most - length : 0;
         // The logger takes up the next request once it has sent this: where nothing came
-        // behind it, it ended with the last byte heard.
-        if (length == bytes.size())
+        // behind it, it ended with the last byte heard, which came no earlier than the look
+        // before (seen at the end of a slice, it came during it: the pace measured from the
+        // slice's end would come out up to a slice low, and replies at the true pace would
+        // look late).
+        if (length == bytes.size()) {
             m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
+            m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, m_lastByteFrom);
+        }
         bytes.remove(0, length);
         if (lost)
             list.removeAt(i);
@@ -356,6 +376,12 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
                 if (!notes.seen.isEmpty())
                     notes.seen.last().reply.append(bytes.left(tail));
                 bytes.remove(0, tail);
+                // The logger was still sending that reply: it ended with them, where they were
+                // the last bytes heard (the next request is taken up behind them).
+                if (bytes.isEmpty()) {
+                    m_lastReplyEnd = std::max(m_lastReplyEnd, m_lastByteAt);
+                    m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, m_lastByteFrom);
+                }
                 stripped = again = true;
                 continue;
             }
@@ -369,9 +395,14 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
         const Clock::time_point now = m_sleeper->steadyNow();
         for (const LoggerTransport::SeenSerialReply &entry : std::as_const(notes.seen)) {
             // A long reply of another request is no beginning of this one's by chance; one of
-            // this request may be the beginning of a longer form of the same reply.
+            // this request may be the beginning of a longer form of the same reply. Record
+            // groups of equal samples are alike but for their sums: a shorter group (the last
+            // one of a read) is the front of a full one, its sum one of the samples' bytes.
+            const bool groupsAlike = expected && expected->kind == ComFrames::ReplyKind::RecordGroup
+                                     && ComFrames::replyKindOf(entry.request) == ComFrames::ReplyKind::RecordGroup;
             const bool followed = startsFrame(bytes, entry.reply.size())
-                                  || (entry.reply.size() >= kUnmistakable && entry.request != frame && !frame.isEmpty());
+                                  || (entry.reply.size() >= kUnmistakable && entry.request != frame && !frame.isEmpty()
+                                      && !groupsAlike);
             if (now - entry.at <= owedPatience() && bytes.size() > entry.reply.size() && bytes.startsWith(entry.reply)
                 && followed) {
                 bytes.remove(0, entry.reply.size());
@@ -406,6 +437,9 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
 {
     unsigned char chunk[1024];
     const int got = readWithin(chunk, int(sizeof chunk), std::max(slice, std::chrono::milliseconds(0)));
+    const Clock::time_point now = m_sleeper->steadyNow();
+    if (got <= 0)
+        m_lastLookAt = now;
     if (got < 0)
         return lastTransportStatus().code() == TransportStatus::Code::Timeout;
     if (got == 0)
@@ -413,7 +447,11 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
     // A line that never stops sending is listened to for a bounded time, not kept.
     if (bytes.size() < kMostHeld)
         bytes.append(reinterpret_cast<const char *>(chunk), got);
-    m_lastByteAt = m_sleeper->steadyNow();
+    m_lastByteAt = now;
+    // A read that waits returns as bytes come; a look after a sleep only knows they came
+    // since the line was last looked at.
+    m_lastByteFrom = slice.count() > 0 ? now : m_lastLookAt;
+    m_lastLookAt = now;
     m_quietThroughTail = false;
     return true;
 }
@@ -458,6 +496,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     // however long before this request, and is counted off, not taken as lost.
     QByteArray heard = std::exchange(notes.heard, {});
     m_heardFrontAt = std::exchange(notes.heardFrontAt, std::nullopt);
+    m_heardFrontFrom = notes.heardFrontFrom;
     if (heard.isEmpty())
         m_heardFrontAt.reset();
     // Hears a slice and counts off what is owed: when the first byte of what is left in
@@ -466,13 +505,16 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
         const bool wasEmpty = heard.isEmpty();
         if (!readSlice(heard, slice))
             return false;
-        if (wasEmpty && !heard.isEmpty() && slice.count() > 0)
+        if (wasEmpty && !heard.isEmpty()) {
             m_heardFrontAt = m_lastByteAt;
+            m_heardFrontFrom = m_lastByteFrom;
+        }
         if (stripFront(port, heard, {}) || heard.isEmpty())
             m_heardFrontAt.reset();
         return true;
     };
     m_lastByteAt = start;
+    m_lastByteFrom = start;
     if (!owed.isEmpty() || !notes.lost.isEmpty() || !heard.isEmpty()) {
         if (!hear(std::chrono::milliseconds(0)))
             return false;
@@ -564,6 +606,7 @@ bool ComDevice::settleLine(LoggerTransport &port, QByteArrayView frame, const Co
     if (!ok && cancelReadData) {
         notes.heard = heard;
         notes.heardFrontAt = m_heardFrontAt;
+        notes.heardFrontFrom = m_heardFrontFrom;
         heard.clear();
     }
     m_heardFrontAt.reset();
@@ -633,13 +676,17 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
         return std::nullopt;
     m_frameSent = true;
     m_requestAt = m_sleeper->steadyNow();
+    // The line was settled before the request: what comes, came after it.
+    m_lastLookAt = m_requestAt;
     m_pause = pause;
     // The pause is slept in slices, looking at the line after each: when a reply began is
     // known to a slice (the logger's pace), and one that came before the pause's last
     // stretch with nothing after has ended, and is judged at once.
     QByteArray early;
+    m_earlyArrivals.clear();
     m_quietThroughTail = false;
     m_lastByteAt = m_requestAt;
+    m_lastByteFrom = m_requestAt;
     const auto tail = std::min(pause, kPauseTail);
     bool slept = true;
     for (auto left = pause; slept && left.count() > 0;) {
@@ -649,8 +696,12 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
         const qsizetype before = early.size();
         if (!readSlice(early, std::chrono::milliseconds(0)))
             return std::nullopt;
-        if (before == 0 && !early.isEmpty())
+        if (before == 0 && !early.isEmpty()) {
             m_earlyBeganAt = m_lastByteAt;
+            m_earlyBeganFrom = m_lastByteFrom;
+        }
+        if (early.size() > before)
+            m_earlyArrivals.append({early.size(), m_lastByteFrom, m_lastByteAt});
         if (left.count() == 0)
             m_quietThroughTail = before > 0 && early.size() == before && slice >= tail;
     }
@@ -734,12 +785,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                              return start > entry.dueBy;
                          });
     m_replySuspect = suspect;
-    if (bytes.isEmpty())
+    if (bytes.isEmpty()) {
         m_lastByteAt = start;
+        m_lastByteFrom = start;
+    }
     bool begun = false;
     // When this frame's first bytes were seen (those seen in the pause, at the end of the
-    // slice they came in).
+    // slice they came in), and the earliest they may have come.
     Clock::time_point beganAt = bytes.isEmpty() ? start : m_earlyBeganAt;
+    Clock::time_point beganFrom = bytes.isEmpty() ? start : m_earlyBeganFrom;
+    const qsizetype earlyHeld = bytes.size();
     bool checkedRepeat = false;
     bool echoTaken = false;
     int passed = 0;
@@ -798,8 +853,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             }
             stripFront(port, bytes, frame, &shape);
-            // A reply that fills its area has all its bytes, however late its last piece came.
-            arriving = arriving && bytes.size() < area;
+            if (bytes.isEmpty()) {
+                // What had come was other requests' owed replies, counted off: this one's is
+                // still to come, in its time, and is owed as one the Cancel left unread.
+                oweReply(port, frame, shape);
+                cancelled();
+                return {};
+            }
+            // A reply of its longest form has all its bytes, however late its last piece came:
+            // one that fills its area, or a record group whose records and sum have all come.
+            arriving = arriving && bytes.size() < std::min(area, shape.most);
             if (startsFrame(bytes, 0) && bytes.size() < shape.most && (arriving || !shape.isWhole(bytes))) {
                 // A reply still arriving (a slow bridge's pieces): it is this request's, owed
                 // in its time, and its front is heard again before the next request, so that
@@ -811,6 +874,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 } else {
                     port.serialNotes().heard.append(bytes);
                     port.serialNotes().heardFrontAt = beganAt;
+                    port.serialNotes().heardFrontFrom = beganFrom;
                     oweReply(port, frame, shape);
                 }
             } else if (arriving || !shape.isWhole(bytes)) {
@@ -832,8 +896,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         if (!bytes.isEmpty()) {
             if (!begun) {
                 begun = true;
-                if (passed > 0 || beganAt == start)
+                if (passed > 0 || beganAt == start) {
                     beganAt = m_lastByteAt;
+                    beganFrom = m_lastByteFrom;
+                }
                 m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
             }
             // A line that hands every request back: the request is none of its reply.
@@ -844,8 +910,14 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 if (bytes.isEmpty())
                     continue;
             }
-            // The logger answers this request after what it was sending first.
-            if (stripFront(port, bytes, frame, &shape)) {
+            // The logger answers this request after what it was sending first. An owed reply
+            // of another request at the front that began at the logger's pace after that
+            // request is that one's, not a copy to be waited out: when it began is known.
+            m_heardFrontAt = beganAt;
+            m_heardFrontFrom = beganFrom;
+            const bool strippedFront = stripFront(port, bytes, frame, &shape);
+            m_heardFrontAt.reset();
+            if (strippedFront) {
                 if (passed < kMostCopies) {
                     firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
                     bound = std::max(bound, firstBy + readTimeout() + settleTime());
@@ -854,6 +926,24 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 // is left came (the logger's pace is this reply's, not the one in front).
                 begun = !bytes.isEmpty();
                 beganAt = bytes.isEmpty() ? start : m_lastByteAt;
+                beganFrom = bytes.isEmpty() ? start : m_lastByteFrom;
+                // Both came in the pause, nothing since: the logger took this request up once
+                // it had sent what was counted off, in the look that found its last byte, and
+                // what is left began in the look that found its first.
+                if (!bytes.isEmpty() && !m_earlyArrivals.isEmpty() && bytes.size() < earlyHeld
+                    && m_lastByteAt == m_earlyArrivals.constLast().at) {
+                    const qsizetype restAt = earlyHeld - bytes.size();
+                    const auto arrivalOf = [&](qsizetype offset) {
+                        return *std::find_if(m_earlyArrivals.cbegin(), m_earlyArrivals.cend(),
+                                             [&](const Arrival &arrival) { return arrival.upTo > offset; });
+                    };
+                    const Arrival &ended = arrivalOf(restAt - 1);
+                    const Arrival &rest = arrivalOf(restAt);
+                    m_lastReplyEnd = std::max(m_lastReplyEnd, ended.at);
+                    m_lastReplyEndFrom = std::max(m_lastReplyEndFrom, ended.from);
+                    beganAt = rest.at;
+                    beganFrom = rest.from;
+                }
             }
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
@@ -949,9 +1039,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     // request of this read's pace: a copy, and the read asks again. One that
                     // began at the logger's pace is its answer; any other is listened behind
                     // for as long as the logger takes to answer.
-                    const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
+                    const auto answer = answerAfter(beganAt);
                     const auto pace = m_answerPace.value_or(std::chrono::milliseconds(0));
-                    if (m_answerPace && answer + kFrameEnd < pace)
+                    if (m_answerPace && answer + kFrameEnd + m_paceSlack < pace)
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
                     // are alike but for their time.
@@ -1013,13 +1103,22 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 it->since = start;
             m_owedTail = 0;
             // A logger takes up a request once it has sent what it was sending.
-            const auto answer = inMs(beganAt - std::max(m_requestAt, m_lastReplyEnd));
-            m_answeredEarly = m_answerPace && answer + kFrameEnd <= *m_answerPace;
+            const auto answer = answerAfter(beganAt);
+            m_answeredEarly = m_answerPace && answer + kFrameEnd + m_paceSlack <= *m_answerPace;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
-            if (!m_tookRepeat || !m_answerPace)
+            if (!m_tookRepeat || !m_answerPace) {
+                const auto slack = inMs(std::max(m_requestAt, m_lastReplyEnd) - std::max(m_requestAt, m_lastReplyEndFrom));
+                if (!m_answerPace || answer < *m_answerPace)
+                    m_paceSlack = slack;
+                else if (answer == *m_answerPace)
+                    m_paceSlack = std::min(m_paceSlack, slack);
                 m_answerPace = std::min(m_answerPace.value_or(answer), answer);
+                if (m_paceSlack.count() == 0)
+                    m_loggerPace = m_answerPace;
+            }
             m_lastReplyEnd = m_lastByteAt;
+            m_lastReplyEndFrom = m_lastByteFrom;
             noteSeen(port, frame, bytes);
             noteTransportStatus(TransportStatus::ok());
             return bytes;

@@ -106,8 +106,10 @@ public:
         // What was heard before a request whose wait was cancelled, not yet counted off (the
         // front of an owed reply still arriving): the next wait hears it first.
         QByteArray heard;
-        // When its first byte came, where known.
+        // When its first byte came, where known: seen then, and came no earlier than
+        // heardFrontFrom (the line was looked at without it then).
         std::optional<std::chrono::steady_clock::time_point> heardFrontAt;
+        std::chrono::steady_clock::time_point heardFrontFrom;
     };
     SerialNotes &serialNotes() { return m_serialNotes; }
     const SerialNotes &serialNotes() const { return m_serialNotes; }

@@ -95,6 +95,11 @@ private slots:
     void lateReplyIsNotTheNextAnswer();
     void steadySamplesAtAPlainPace_data();
     void steadySamplesAtAPlainPace();
+    void steadySamplesAfterACancelledWrite_data();
+    void steadySamplesAfterACancelledWrite();
+    void cancelAsAGroupEnds_data();
+    void cancelAsAGroupEnds();
+    void cancelAfterAnOwedReplyCame();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
     void settingsAfterASuspectLine_data();
@@ -728,6 +733,216 @@ void TestComReplies::steadySamplesAtAPlainPace()
     QCOMPARE(steadyGroups, plainGroups);
     QVERIFY2(equal.count() <= plain.count() * 105 / 100,
              qPrintable(u"steady samples %1 ms, varying ones %2 ms"_s.arg(equal.count()).arg(plain.count())));
+}
+
+void TestComReplies::steadySamplesAfterACancelledWrite_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("HDQ6g, one piece") << u"HDQ6g"_s << 0 << 0;
+    QTest::newRow("HDQ6g, 62 bytes every 16 ms") << u"HDQ6g"_s << 62 << 16;
+    QTest::newRow("KQ5Com, 12 bytes every 10 ms") << u"KQ5Com"_s << 12 << 10;
+}
+
+// A settings write cancelled while its acknowledgement is due: the acknowledgement comes at
+// the logger's pace, in the pause of the read that follows, and is the owed one (it equals the
+// write's acknowledgements before it). The read of steady samples behind it is whole and exact,
+// asks each group once and goes at a plain read's pace (the fault schedule's measure: a fifth
+// and 50 ms more, beside the time the logger was still busy), whenever in the pause's slices
+// the acknowledgement and the groups come: the logger's pace walked 0-900 ms in 10 ms steps.
+void TestComReplies::steadySamplesAfterACancelledWrite()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    constexpr quint8 kSettingsWriteCode = 0x05;
+    constexpr int kGroups = 3;
+    QStringList amiss;
+    for (int pacingMs = 0; pacingMs <= 900; pacingMs += 10) {
+        const auto setUp = [&](VirtualSerialRig &rig, const RawSamples &samples) {
+            rig.simulator.setSamples(samples);
+            if (!rig.connectAndIdentify())
+                return false;
+            rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+            rig.line->pacing = std::chrono::milliseconds(pacingMs);
+            return true;
+        };
+        const QString where = u"a logger %1 ms slow"_s.arg(pacingMs);
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        const RawSamples steady = SerialLoggerSimulator::steadySamples(kGroups * int(probe.device->getCountPerGroup()));
+
+        VirtualSerialRig plainRig(className);
+        QVERIFY(setUp(plainRig, steady));
+        const auto plainBegan = plainRig.clock.now;
+        QVERIFY2(plainRig.device->readData(), qPrintable(where));
+        const auto plain = plainRig.clock.now - plainBegan;
+
+        VirtualSerialRig rig(className);
+        QVERIFY(setUp(rig, steady));
+        ComDevice &device = *rig.device;
+        const qsizetype writesBefore = rig.simulator.framesWithCode(kSettingsWriteCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kSettingsWriteCode);
+            return rig.simulator.framesWithCode(kSettingsWriteCode).size() > writesBefore && asked
+                   && rig.clock.now >= *asked + 100ms;
+        });
+        device.config->Interval = 120;
+        QVERIFY2(!device.writeSetting(), qPrintable(where + u": the write was not cancelled"_s));
+        device.cancelReadData = false;
+        rig.cancelWhen({});
+
+        // The logger still busy with the acknowledgement takes up the read behind it.
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+        const bool ok = device.readData();
+        const auto took = rig.clock.now - began;
+        const qsizetype asked = rig.simulator.framesWithCode(kGroupCode).size() - groupsBefore;
+        if (!ok || device.readExtent != Device::ReadExtent::Whole)
+            amiss.append(where + u": "_s + device.readError());
+        else if (const QString wrong = recordsAmiss(device, steady, device.hasHumidity()); !wrong.isEmpty())
+            amiss.append(where + u": "_s + wrong);
+        else if (asked != kGroups)
+            amiss.append(where + u": %1 group requests"_s.arg(asked));
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": %1 ms, a plain read %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
+}
+
+void TestComReplies::cancelAsAGroupEnds_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("KQ4HC 229 ms slow, 15 bytes every 15 ms") << u"KQ4HC"_s << 229 << 15 << 15;
+    QTest::newRow("KQ4HC 409 ms slow, 25 bytes every 48 ms") << u"KQ4HC"_s << 409 << 25 << 48;
+    QTest::newRow("KQ5Com 800 ms slow, 62 bytes every 16 ms") << u"KQ5Com"_s << 800 << 62 << 16;
+}
+
+// A Cancel while a record group arrives in a bridge's pieces: the Cancel hears the reply out
+// for a while, and a group whose records and sum have all come is complete, whenever its
+// last piece came. The operation after it (the statistics) goes at a plain pace: nothing is
+// owed, and the line needs no settling. The Cancel walked over the group's arrival in 5 ms
+// steps.
+void TestComReplies::cancelAsAGroupEnds()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    const auto pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+    const auto statisticsTime = [&](VirtualSerialRig &rig) {
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const bool ok = rig.device->readStatistics();
+        return std::make_tuple(ok, rig.clock.now - began, busy);
+    };
+    VirtualSerialRig probe(className);
+    QVERIFY(probe.connect());
+    const RawSamples samples = distinctSamples(3 * int(probe.device->getCountPerGroup()));
+    VirtualSerialRig plainRig(className);
+    plainRig.simulator.setSamples(samples);
+    QVERIFY(plainRig.connectAndIdentify());
+    plainRig.line->pieces = pieces;
+    plainRig.line->pacing = std::chrono::milliseconds(pacingMs);
+    const auto [plainOk, plain, plainBusy] = statisticsTime(plainRig);
+    QVERIFY(plainOk);
+    // From the pace to well after the group's last piece came.
+    QStringList amiss;
+    for (int intoMs = 0; intoMs <= 1500; intoMs += 5) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pieces = pieces;
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        const int groupsBefore = int(rig.simulator.framesWithCode(kGroupCode).size());
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+            return int(rig.simulator.framesWithCode(kGroupCode).size()) > groupsBefore && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(pacingMs + intoMs);
+        });
+        rig.device->readData();
+        rig.device->cancelReadData = false;
+        rig.cancelWhen({});
+        const auto [ok, took, busy] = statisticsTime(rig);
+        const QString where = u"the Cancel %1 ms into the group's reply"_s.arg(intoMs);
+        if (!ok)
+            amiss.append(where + u": "_s + rig.device->lastError());
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": the statistics %1 ms, plainly %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
+}
+
+// A write cancelled while its acknowledgement is due, then a read cancelled in its first
+// group's pause after that acknowledgement came in it: the group's reply is still to come and
+// is owed, not bytes nobody asked for, so the settings read after it asks once for each reply
+// and goes at a plain pace. The second Cancel walked over the pause in 10 ms steps.
+void TestComReplies::cancelAfterAnOwedReplyCame()
+{
+    constexpr quint8 kSettingsWriteCode = 0x05;
+    constexpr quint8 kSettingsCode = 0x06;
+    const QString className = u"KQ61g"_s;
+    constexpr int kPacingMs = 353;
+    const RawSamples samples = distinctSamples(600);
+    const auto setUp = [&](VirtualSerialRig &rig) {
+        rig.simulator.setSamples(samples);
+        if (!rig.connectAndIdentify())
+            return false;
+        rig.line->pacing = std::chrono::milliseconds(kPacingMs);
+        return true;
+    };
+    VirtualSerialRig plainRig(className);
+    QVERIFY(setUp(plainRig));
+    const auto plainBegan = plainRig.clock.now;
+    QVERIFY(plainRig.device->readSetting());
+    const auto plain = plainRig.clock.now - plainBegan;
+    QStringList amiss;
+    for (int intoMs = 0; intoMs < 600; intoMs += 10) {
+        VirtualSerialRig rig(className);
+        QVERIFY(setUp(rig));
+        const qsizetype writesBefore = rig.simulator.framesWithCode(kSettingsWriteCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kSettingsWriteCode);
+            return rig.simulator.framesWithCode(kSettingsWriteCode).size() > writesBefore && asked
+                   && rig.clock.now >= *asked + 100ms;
+        });
+        rig.device->config->Interval = 120;
+        QVERIFY(!rig.device->writeSetting());
+        rig.device->cancelReadData = false;
+        const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+            return rig.simulator.framesWithCode(kGroupCode).size() > groupsBefore && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(intoMs);
+        });
+        rig.device->readData();
+        rig.device->cancelReadData = false;
+        rig.cancelWhen({});
+        const auto began = rig.clock.now;
+        const auto busy = std::max(began, rig.line->busyUntil()) - began;
+        const qsizetype settingsBefore = rig.simulator.framesWithCode(kSettingsCode).size();
+        const bool ok = rig.device->readSetting();
+        const auto took = rig.clock.now - began;
+        const QString where = u"the read cancelled %1 ms into its pause"_s.arg(intoMs);
+        if (!ok)
+            amiss.append(where + u": "_s + rig.device->lastError());
+        else if (rig.simulator.framesWithCode(kSettingsCode).size() - settingsBefore != 1)
+            amiss.append(where + u": the settings asked %1 times"_s.arg(rig.simulator.framesWithCode(kSettingsCode).size() - settingsBefore));
+        else if (took > plain * 6 / 5 + busy + 50ms)
+            amiss.append(where + u": the settings %1 ms, plainly %2 ms"_s
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
+                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
 }
 
 void TestComReplies::groupSentAgainAtThePace_data()

@@ -592,9 +592,27 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // for the logger's own. 380943: a settings reply sent again, its clock from before a
     // clock write the user cancelled, taken for the next settings read's while the write's
     // acknowledgement was still to come in front of it.
+    // With no fault drawn, slower than a plain read: 40788, the pace measured from an
+    // acknowledgement counted off at the end of a pause's slice, up to a slice low, so that an
+    // equal group at the true pace looked late; 30341, an acknowledgement a cancelled write left
+    // owed, come at the logger's pace in the next request's pause, taken for a copy; 215902, a
+    // full group of steady samples whose front equals the last group read before, taken for
+    // that one sent again; 243672, a group a Cancel left arriving in the read's first
+    // exchange, before the read knew the pace, taken for a copy of the same group read before;
+    // 150193, 238139, a Cancel while a group arrived in pieces, its last piece come as the
+    // Cancel's hearing ended, taken for one still arriving: the next operation waited for the
+    // line to settle. 53861: a group's copy, come at once after the next request, taken for
+    // that group's equal samples while the pace was known only from a reply counted off in a
+    // slice (a measure of the pace that was no check of an early reply at all). 97713: a read
+    // cancelled in its first pause after an owed acknowledgement came in it, its own group then
+    // taken for bytes nobody asked for, and the settings after it asked three times. 318365:
+    // a padded settings reply a Cancel left owed, counted off in front of a group once its
+    // layout had come, the pace counted from there rather than from its padding's end: 300 ms
+    // long, so that the next group at the true pace looked early and was asked again.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
-                                12213u, 14136u, 19526u, 23930u, 28413u, 31688u, 37441u, 38886u, 78069u, 130755u,
-                                195371u, 263553u, 380943u})
+                                12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
+                                78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
+                                380943u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
