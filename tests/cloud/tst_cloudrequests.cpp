@@ -1076,7 +1076,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storage.heldCount(), kCloudConnectionsPerServer - 1, TestSupport::kPatienceMs);
         QTRY_COMPARE_WITH_TIMEOUT(platform.requests().size(), qsizetype(kFiles), TestSupport::kPatienceMs);
         QCOMPARE(cloudRequestsRunning(QUrl(storage.baseUrl())), kCloudConnectionsPerServer - 1);
-        QCOMPARE(cloudRequestsRunning(QUrl(platform.baseUrl())), 0);
+        // The platform has seen every request once its last redirect went out; the client
+        // follows it a moment later, and from then none waits on a platform connection.
+        QTRY_COMPARE_WITH_TIMEOUT(cloudRequestsRunning(QUrl(platform.baseUrl())), 0, TestSupport::kPatienceMs);
         holding = false;
         storage.releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(result, TestSupport::kPatienceMs);
