@@ -529,7 +529,8 @@ bool ComDevice::writeUserinfo()
 
 bool ComDevice::syncDeviceClock()
 {
-    const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), QDateTime::currentDateTime()), kReplyPause);
+    // The computer's time as the sleeper's clock tells it: the system's, or a test's own.
+    const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), sleeper().localNow()), kReplyPause);
     if (m_frameSent)
         noteChangingRequestSent();
     return acknowledged(reply, localizedFormat(QStringLiteral("设置%@的时钟"), {nodeText()}));
