@@ -376,6 +376,14 @@ bool ComDevice::readData()
     const std::optional<qint64> promised = promisedRecordCount();
     if (!promised)
         return false;
+    const qint64 perGroup = getCountPerGroup();
+    // Beyond 256 groups the one-byte group index would wrap and read the first groups again.
+    const qint64 addressable = kAddressableGroups * perGroup;
+    const qint64 count = qBound<qint64>(0, *promised, addressable);
+    // The total is known before anything of the read is asked for: the progress window shows
+    // it while the first group (or the additional settings before it) is awaited.
+    if (DeviceDelegate *receiver = delegate(); receiver && count > 0)
+        receiver->readDataProgress(count, 0);
     // The sample times of a logger that shortens its interval after an alarm follow that
     // switch, one of the additional settings: without it they are not known.
     if (isSupportAdditional() && config->Interval.value_or(0) > 60 && !transport()->serialNotes().additionalSettings
@@ -388,10 +396,6 @@ bool ComDevice::readData()
         return false;
     }
     statistics->config = config;
-    const qint64 perGroup = getCountPerGroup();
-    // Beyond 256 groups the one-byte group index would wrap and read the first groups again.
-    const qint64 addressable = kAddressableGroups * perGroup;
-    const qint64 count = qBound<qint64>(0, *promised, addressable);
     const qint64 groups = (count + perGroup - 1) / perGroup;
     const SerialRecordRules rules = recordRules();
     std::optional<QDateTime> time = statistics->StartRecordTime;
@@ -529,7 +533,8 @@ bool ComDevice::writeUserinfo()
 
 bool ComDevice::syncDeviceClock()
 {
-    const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), QDateTime::currentDateTime()), kReplyPause);
+    // The computer's time as the sleeper's clock tells it: the system's, or a test's own.
+    const auto reply = exchange(ComFrames::clockWrite(oldStationByte(), sleeper().localNow()), kReplyPause);
     if (m_frameSent)
         noteChangingRequestSent();
     return acknowledged(reply, localizedFormat(QStringLiteral("设置%@的时钟"), {nodeText()}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -26,6 +28,10 @@ public:
     // the steady clock, or the one a test drives, so that the waits bounded in time (a line
     // that never goes quiet) end on it too.
     virtual std::chrono::steady_clock::time_point steadyNow() const { return std::chrono::steady_clock::now(); }
+    // This computer's local time, what a logger's clock is set to: the system's for the real
+    // one; in tests, a date of the test's own counted on with the clock the pauses pass on,
+    // so that what a run writes is the same on any day.
+    virtual QDateTime localNow() const { return QDateTime::currentDateTime(); }
 
     // The real one: blocks the calling thread.
     static Sleeper &system();

@@ -61,6 +61,10 @@ bool UsbDevice::readEightByteRecords()
         completeRead();
         return true;
     }
+    // The total is known before the first frame is asked for: the progress window shows it
+    // while that frame is awaited.
+    if (DeviceDelegate *progress = delegate())
+        progress->readDataProgress(total, 0);
     // Room for the whole recording at once, bounded by what the address field can reach.
     RecordList.reserve(qsizetype(std::clamp<qint64>(total, 0, UsbPacket::LastAddressableRecord + 1)));
     const qint64 interval = config->Interval.value_or(0);

@@ -138,6 +138,10 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
     }
     if (frames <= 0 || total <= 0)
         return true;
+    // The total (of the segment chosen) is known before the first frame is asked for: the
+    // progress window shows it while that frame is awaited.
+    if (DeviceDelegate *progress = delegate())
+        progress->readDataProgress(total, 0);
 
     RecordList.clear();
     // Room for the whole recording at once: growing a list of tens of thousands of records
@@ -218,8 +222,9 @@ bool UsbDevice::readSpecialData(int kind, bool segmentedRead)
             }
             RecordList.append(record);
         }
+        // The logger's records out of its count: the placeholders of a pause are none of them.
         if (DeviceDelegate *progress = delegate())
-            progress->readDataProgress(total, RecordList.size());
+            progress->readDataProgress(total, taken);
     }
     if (readExtent == ReadExtent::Whole && taken < total)
         endReadEarly(ReadExtent::Short, localizedFormat(QStringLiteral("%1$@在%2$@后不再返回记录"),

@@ -169,8 +169,10 @@ void TestComRead::readsGroupsUpToTheRecordCount()
         QVERIFY(!records[i].isLowBattery);
         QCOMPARE(records[i].date, std::optional<QDateTime>(start.addSecs(300 * i)));
     }
-    QCOMPARE(progress.calls.size(), 250);
-    QCOMPARE(progress.calls.first(), std::make_pair(qint64(250), qint64(1)));
+    // The total first, before any group came; then every record.
+    QCOMPARE(progress.calls.size(), 251);
+    QCOMPARE(progress.calls.first(), std::make_pair(qint64(250), qint64(0)));
+    QCOMPARE(progress.calls.at(1), std::make_pair(qint64(250), qint64(1)));
     QCOMPARE(progress.calls.last(), std::make_pair(qint64(250), qint64(250)));
 
     // Statistics recomputed from the samples: 25.1 to 29.9 lie above 25.0 in each of the

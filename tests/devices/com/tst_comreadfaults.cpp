@@ -62,6 +62,8 @@ private slots:
     void shortGroups_data();
     void shortGroups();
     void groupIndexStaysWithinOneByte();
+    void progressCarriesTheTotalFromTheStart_data();
+    void progressCarriesTheTotalFromTheStart();
 
 private:
     std::unique_ptr<StoreTestProfile> m_profile;
@@ -295,6 +297,49 @@ void TestComReadFaults::groupIndexStaysWithinOneByte()
     QCOMPARE(rig.device->readExtent, Device::ReadExtent::AddressRangeEnd);
     QVERIFY2(rig.device->readError().contains(QStringLiteral("30000条记录中的25600条")),
              qPrintable(rig.device->readError()));
+}
+
+void TestComReadFaults::progressCarriesTheTotalFromTheStart_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("silent"); // the logger never answers a group request
+    QTest::newRow("whole read") << 250 << false;
+    QTest::newRow("first group never answered") << 250 << true;
+    QTest::newRow("nothing recorded") << 0 << false;
+}
+
+// The record count is known from the statistics before the first group is asked for: the
+// progress window shows "0/N" from the start, also while a silent logger is asked again,
+// never "0/0" until records come.
+void TestComReadFaults::progressCarriesTheTotalFromTheStart()
+{
+    QFETCH(int, held);
+    QFETCH(bool, silent);
+    VirtualSerialRig rig(QStringLiteral("KQ4HC"));
+    rig.simulator.setSamples(comreadfaults::unrepeatedSamples(held));
+    QVERIFY(rig.connectAndIdentify());
+    if (silent)
+        rig.simulator.injectFault(comreadfaults::kGroupCode, SerialFault::NoAnswer, 10);
+    ReadProgressLog progress;
+    std::optional<qsizetype> groupsAskedAtFirstReport;
+    progress.onProgress = [&](qint64) {
+        if (!groupsAskedAtFirstReport)
+            groupsAskedAtFirstReport = rig.simulator.framesWithCode(comreadfaults::kGroupCode).size();
+    };
+    rig.device->setDelegate(&progress);
+
+    QCOMPARE(rig.device->readData(), !silent);
+    if (held == 0) {
+        // Nothing to read, nothing to count: the window is not told it is done before it began.
+        QVERIFY(progress.calls.isEmpty());
+        return;
+    }
+    QVERIFY(!progress.calls.isEmpty());
+    QCOMPARE(progress.calls.first(), std::make_pair(qint64(held), qint64(0)));
+    QCOMPARE(groupsAskedAtFirstReport, std::optional<qsizetype>(0));
+    for (const auto &[total, current] : std::as_const(progress.calls))
+        QCOMPARE(total, qint64(held));
+    QCOMPARE(progress.calls.last(), std::make_pair(qint64(held), qint64(silent ? 0 : held)));
 }
 
 CORVANE_TEST_GUILESS_MAIN(TestComReadFaults)

@@ -6,7 +6,9 @@
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
 #include "support/TestSupport.h"
+#include "support/ZoneScope.h"
 #include "support/serial/SerialTestRig.h"
+#include "support/serial/VirtualSerialRig.h"
 
 #include <QTest>
 
@@ -42,6 +44,8 @@ private slots:
     void writeSettingRetries_data();
     void writeSettingRetries();
     void clockIsSetToNow();
+    void loggerClockRunsOnFromWhatWasWritten_data();
+    void loggerClockRunsOnFromWhatWasWritten();
     void stopUsesTheStation();
     void frameThatDoesNotGoOutWholeEndsTheOperation_data();
     void frameThatDoesNotGoOutWholeEndsTheOperation();
@@ -161,6 +165,66 @@ void TestComWrite::clockIsSetToNow()
 
     rig.simulator.injectFault(0x07, SerialFault::WrongStatus);
     QVERIFY(!rig.device->syncDeviceClock());
+}
+
+void TestComWrite::loggerClockRunsOnFromWhatWasWritten_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("written"); // the computer's local time when the clock is set
+    QTest::addColumn<int>("later");         // seconds the line's clock runs on before the read
+    QTest::newRow("a winter morning") << QByteArray("UTC") << QDateTime(QDate(2031, 1, 15), QTime(9, 30)) << 12307;
+    QTest::newRow("over the year's end")
+        << QByteArray("Asia/Kolkata") << QDateTime(QDate(2030, 12, 31), QTime(23, 59, 50)) << 15;
+    // The logger keeps no summer time: its clock runs on through the hour the computer's
+    // skips or repeats.
+    QTest::newRow("spring night, Berlin")
+        << QByteArray("Europe/Berlin") << QDateTime(QDate(2031, 3, 30), QTime(1, 59, 30)) << 90;
+    QTest::newRow("spring night, Dublin")
+        << QByteArray("Europe/Dublin") << QDateTime(QDate(2031, 3, 30), QTime(0, 59, 30)) << 90;
+    QTest::newRow("autumn night, New York")
+        << QByteArray("America/New_York") << QDateTime(QDate(2031, 11, 2), QTime(1, 59, 30)) << 90;
+}
+
+// The clock write carries the computer's time as the program's clock gives it, and the
+// logger's clock runs on from it with the line's clock: a settings read later tells the
+// written time plus what passed since, to the second, on any day and in any zone.
+void TestComWrite::loggerClockRunsOnFromWhatWasWritten()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, written);
+    QFETCH(int, later);
+    const ZoneScope inZone(zone);
+    // The wall readings, without a zone: what the logger shows.
+    const QDateTime wall(written.date(), written.time(), Qt::UTC);
+    const auto reading = [](const QDateTime &date) { return QDateTime(date.date(), date.time(), Qt::UTC); };
+
+    VirtualSerialRig rig(QStringLiteral("KQ61"));
+    QVERIFY(rig.connectAndIdentify());
+    rig.sleeper.setLocalTime(QDateTime(written.date(), written.time()), rig.clock.now);
+    QVERIFY(rig.device->syncDeviceClock());
+    const QList<QByteArray> writes = rig.simulator.framesWithCode(0x07);
+    QCOMPARE(writes.size(), 1);
+    QByteArray fields(7, '\0');
+    fields[0] = char(written.date().year() >> 8);
+    fields[1] = char(written.date().year() & 0xFF);
+    fields[2] = char(written.date().month());
+    fields[3] = char(written.date().day());
+    fields[4] = char(written.time().hour());
+    fields[5] = char(written.time().minute());
+    fields[6] = char(written.time().second());
+    QCOMPARE(writes[0].mid(4, 7).toHex(), fields.toHex());
+
+    const std::optional<VirtualSerialRig::Clock::time_point> setAt = rig.lastAsked(0x07);
+    QVERIFY(setAt);
+    rig.clock.advanceTo(*setAt + std::chrono::seconds(later));
+    QCOMPARE(reading(rig.simulator.loggerClock()), wall.addSecs(later));
+
+    QVERIFY(rig.device->readSetting());
+    const std::optional<VirtualSerialRig::Clock::time_point> askedAt = rig.lastAsked(0x06);
+    QVERIFY(askedAt);
+    QVERIFY(rig.device->config->deviceTime);
+    QCOMPARE(reading(*rig.device->config->deviceTime),
+             wall.addSecs(std::chrono::duration_cast<std::chrono::seconds>(*askedAt - *setAt).count()));
 }
 
 void TestComWrite::stopUsesTheStation()

@@ -31,6 +31,8 @@ private slots:
     void recordFlagsInEachForm_data();
     void recordFlagsInEachForm();
     void eightByteRecordCountAndFrames();
+    void progressCarriesTheTotalFromTheStart_data();
+    void progressCarriesTheTotalFromTheStart();
     void emptyRecordings_data();
     void emptyRecordings();
     void invalidDateKeepsItsPlace();
@@ -210,7 +212,60 @@ void TestUsbRead::eightByteRecordCountAndFrames()
     QCOMPARE(frames.size(), 3);
     QCOMPARE(frames[2].bytes.toHex(' '), QByteArray("33 cc 00 0c 01 00 00 00 0c 00 06 1e"));
     QCOMPARE(rig.device().RecordList.size(), 13);
-    QCOMPARE(progress.currents, (QList<qint64>{6, 12, 13}));
+    QCOMPARE(progress.currents, (QList<qint64>{0, 6, 12, 13}));
+}
+
+void TestUsbRead::progressCarriesTheTotalFromTheStart_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("pauseIntervals"); // the second record a pause of so many intervals
+    QTest::newRow("8-byte") << QStringLiteral("KQ5") << 0 << 0;
+    QTest::newRow("0xD009") << QStringLiteral("HDQ_8A") << 0xD009 << 0;
+    QTest::newRow("Pro") << QStringLiteral("HDQ6GPro") << 0 << 0;
+    QTest::newRow("pauses expanded") << QStringLiteral("ZI4DadUsb") << 0 << 30;
+}
+
+// The record count is known from the statistics before the first record frame is asked
+// for: the progress window shows "0/N" from the start, and counts the logger's records up
+// to N, never the placeholders a pause expands into.
+void TestUsbRead::progressCarriesTheTotalFromTheStart()
+{
+    QFETCH(QString, className);
+    QFETCH(int, mode);
+    QFETCH(int, pauseIntervals);
+    constexpr int held = 40;
+    UsbLoggerImage image = SimulatedUsbLogger::imageFor(className, held, quint16(mode));
+    if (pauseIntervals > 0) {
+        LoggerSample marker;
+        marker.flags = LoggerSample::PauseMarker;
+        marker.pauseIntervals = pauseIntervals;
+        image.memory.samples[1] = marker;
+        image.render();
+    }
+    SimulatedUsbLogger rig(className, image);
+    QVERIFY(rig.open());
+    QList<std::pair<qint64, qint64>> reports;
+    std::optional<int> framesAtFirstReport;
+    UsbProgress progress;
+    progress.onProgress = [&](qint64 total, qint64 current) {
+        if (!framesAtFirstReport)
+            framesAtFirstReport = rig.logger().framesOf(0x01);
+        reports.append({total, current});
+    };
+    rig.device().setDelegate(&progress);
+    QVERIFY(rig.device().readData());
+    QCOMPARE(rig.device().RecordList.size(), held + pauseIntervals);
+
+    QVERIFY(!reports.isEmpty());
+    QCOMPARE(reports.first(), std::make_pair(qint64(held), qint64(0)));
+    QCOMPARE(framesAtFirstReport, std::optional<int>(0));
+    for (qsizetype i = 1; i < reports.size(); ++i) {
+        QCOMPARE(reports[i].first, qint64(held));
+        QVERIFY2(reports[i].second >= reports[i - 1].second && reports[i].second <= held,
+                 qPrintable(QStringLiteral("report %1: %2 of %3").arg(i).arg(reports[i].second).arg(held)));
+    }
+    QCOMPARE(reports.last(), std::make_pair(qint64(held), qint64(held)));
 }
 
 void TestUsbRead::emptyRecordings_data()

@@ -1,5 +1,7 @@
 #include "support/serial/SerialLoggerSimulator.h"
 
+#include "foundation/dates/RecordingClock.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -44,10 +46,12 @@ void putBE16(QByteArray &bytes, int at, int value)
     bytes[at + 1] = char(value & 0xFF);
 }
 
+// A logger's clock is a wall-clock reading without a zone: it runs on through the hours a
+// computer's summer time skips or repeats. Counted as UTC, which has none.
 QDateTime dateAt(const QByteArray &bytes, int at)
 {
     const auto byte = [&](int i) { return int(quint8(bytes[at + i])); };
-    return QDateTime(QDate((byte(0) << 8) | byte(1), byte(2), byte(3)), QTime(byte(4), byte(5), byte(6)));
+    return QDateTime(QDate((byte(0) << 8) | byte(1), byte(2), byte(3)), QTime(byte(4), byte(5), byte(6)), Qt::UTC);
 }
 
 void putDate(QByteArray &bytes, int at, const QDateTime &date)
@@ -148,8 +152,13 @@ QDateTime SerialLoggerSimulator::clockNow() const
 
 QDateTime SerialLoggerSimulator::loggerClock() const
 {
-    std::lock_guard lock(m_mutex);
-    return clockNow();
+    QDateTime reading;
+    {
+        std::lock_guard lock(m_mutex);
+        reading = clockNow();
+    }
+    // On the clock the program reads a serial logger's time on, so that the two compare.
+    return RecordingClock::forFirstReading(reading.date(), reading.time()).at(reading.date(), reading.time());
 }
 
 QByteArray SerialLoggerSimulator::settingsNow() const
@@ -535,7 +544,7 @@ void SerialLoggerSimulator::applyClockWrite(const QByteArray &frame)
     std::lock_guard lock(m_mutex);
     m_clock = QDateTime(date, time);
     m_settings.replace(kClockAt, 7, frame.mid(4, 7));
-    m_clockBase = *m_clock;
+    m_clockBase = dateAt(frame, 4);
     m_clockSetAt = m_clockSource();
 }
 

@@ -101,7 +101,9 @@ public:
     // clock sets that one): every reply that carries it (the settings, bytes 31-37) tells the
     // time it was worded, counted on from what the clock was last set to.
     void setClockSource(std::function<std::chrono::steady_clock::time_point()> now);
-    // What the logger's clock reads now.
+    // What the logger's clock reads now, on the clock the program reads it on (the offset the
+    // computer's zone has at that reading). It keeps no summer time: it runs on from what it
+    // was set to by the seconds its clock source counted.
     QDateTime loggerClock() const;
 
     // The next `times` requests (or writes) with this code meet the fault.
@@ -216,7 +218,7 @@ private:
     std::atomic<qint64> m_pieceBytes{0};
     std::atomic<qint64> m_pieceEveryMs{0};
     std::function<std::chrono::steady_clock::time_point()> m_clockSource;
-    // What the clock was set to, and when.
+    // What the clock was set to (a reading without a zone, in UTC), and when.
     QDateTime m_clockBase;
     std::chrono::steady_clock::time_point m_clockSetAt;
 };

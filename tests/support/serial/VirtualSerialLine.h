@@ -38,9 +38,23 @@ public:
         return std::chrono::duration_cast<std::chrono::microseconds>(m_clock.now.time_since_epoch());
     }
     std::chrono::steady_clock::time_point steadyNow() const override { return m_clock.now; }
+    // The computer's clock reads `time` at the virtual clock's moment `at` and runs on with
+    // it; until set, a fixed winter day far from any test's own, at the clock's start.
+    void setLocalTime(const QDateTime &time, std::chrono::steady_clock::time_point at)
+    {
+        m_localBase = time;
+        m_localBaseAt = at;
+    }
+    QDateTime localNow() const override
+    {
+        return m_localBase.addMSecs(
+            std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now - m_localBaseAt).count());
+    }
 
 private:
     VirtualClock &m_clock;
+    QDateTime m_localBase{QDate(2030, 1, 14), QTime(10, 0)};
+    std::chrono::steady_clock::time_point m_localBaseAt{};
 };
 
 // What becomes of one reply of the logger on its way.

@@ -23,8 +23,8 @@
 //  - plugs in a logger that another program holds: the user is told which and why, and
 //    nothing else happens (hotplug-held-elsewhere-<suffix>.png);
 //  - plugs in a bridge with a serial logger that does not answer its first record requests:
-//    the progress window tells each retry (hotplug-serial-retry-<suffix>.png) and the read
-//    ends whole once the logger answers.
+//    the progress window tells each retry with the record count it awaits, "0/2000"
+//    (hotplug-serial-retry-<suffix>.png), and the read ends whole once the logger answers.
 // Run it under Xvfb; the interface language follows LANGUAGE, the size the screen. It ends
 // with 1 when a check fails.
 
@@ -469,6 +469,11 @@ int main(int argc, char *argv[])
                     },
                     TestSupport::kPatienceMs),
                 "the progress window tells the retries");
+    // The count was known from the statistics before the first group was asked for.
+    const QString count = hud->countLabel()->text();
+    ok &= check(count.startsWith(QLatin1Char('0')) && count.endsWith(QStringLiteral("2000")),
+                "the progress window shows the record count awaited");
+    qInfo("count while the first group is awaited: %s", qPrintable(hud->countLabel()->text()));
     ok &= save(pictureOver(window, hud), QStringLiteral("%1/hotplug-serial-retry-%2.png").arg(folder, suffix));
     ok &= check(readEnded(), "the serial read ended");
     QTest::qWait(800);
