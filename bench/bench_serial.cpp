@@ -9,10 +9,10 @@
 // Cancel left unread must cost nothing more.
 // Two more, each against a plain read of the same logger, taking turns, best of several:
 // a logger whose samples do not change (its record groups equal byte for byte) against one
-// whose samples vary (a KQ5Com with 2000 samples, pauses scaled down), target 1.05; and a
-// logger whose replies a bridge hands on in 62-byte pieces every 16 ms (a latency timer)
-// against the same logger sending each reply in one piece (a KQ-4HC with 300 samples, at
-// the real pauses: the pieces take the time they take), target 1.1.
+// whose samples vary and never come again (a KQ5Com with 2000 samples, pauses scaled down),
+// target 1.05; and a logger whose replies a bridge hands on in 62-byte pieces every 16 ms (a
+// latency timer) against the same logger sending each reply in one piece (a KQ-4HC with 300
+// samples, at the real pauses: the pieces take the time they take), target 1.1.
 // Prints "<figure> <value> <unit>" and "target <figure> <limit> <pass|fail>".
 
 #include "BenchSupport.h"
@@ -244,12 +244,13 @@ int main(int argc, char **argv)
         return whole;
     };
 
-    // Equal samples against varying ones.
+    // Equal samples (a steady room, every record alike) against varying ones.
     ScaledSleeper steadySleeper, varyingSleeper;
     Side steady("KQ5Com"), varying("KQ5Com");
     steady.held = varying.held = 2000;
     steady.simulator.setSamples(SerialLoggerSimulator::steadySamples(2000));
-    varying.simulator.setSamples(SerialLoggerSimulator::rampSamples(2000));
+    // Samples that vary from record to record and never come again: no group equals another.
+    varying.simulator.setSamples(distinct);
     if (!steady.open(steadySleeper) || !varying.open(varyingSleeper)) {
         std::fprintf(stderr, "cannot open the simulators\n");
         return 1;
