@@ -114,6 +114,10 @@ private slots:
     void impossibleStatistics();
     void replyAndItsStaleCopy_data();
     void replyAndItsStaleCopy();
+    void staleFrameInFrontOfAReply_data();
+    void staleFrameInFrontOfAReply();
+    void copyOfChangingSamplesAtThePace_data();
+    void copyOfChangingSamplesAtThePace();
     void echoingLine();
 
 private:
@@ -1264,6 +1268,129 @@ void TestComReplies::replyAndItsStaleCopy()
     QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(500));
     QVERIFY2(readLikeTheWindow(*rig.device), qPrintable(rig.device->lastError() + rig.device->readError()));
     QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+}
+
+// A short frame that begins like a reply (an acknowledgement sent again, late) ends, and after
+// a while the reply comes: the two together are as whole as the reply alone (a front whose
+// bytes add nothing to a group's sum, any front of a reply without a sum), yet only the reply
+// is the logger's. The quiet between them falls in the pause or after it.
+void TestComReplies::staleFrameInFrontOfAReply_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("front");
+    QTest::addColumn<int>("quietMs"); // between the front and the reply
+    QTest::addColumn<int>("pacingMs");
+    for (const int quiet : {200, 900}) {
+        QTest::addRow("KQ5Com last group behind 55 AB, %d ms", quiet)
+            << u"KQ5Com"_s << int(kGroupCode) << QByteArray::fromHex("55ab") << quiet << 0;
+        QTest::addRow("KQ4HC last group behind 55 AB 55 AB, %d ms", quiet)
+            << u"KQ4HC"_s << int(kGroupCode) << QByteArray::fromHex("55ab55ab") << quiet << 0;
+        QTest::addRow("HDQ8 settings behind 55 AA, %d ms", quiet) << u"HDQ8"_s << 0x06 << QByteArray::fromHex("55aa") << quiet << 0;
+        QTest::addRow("HDQ8 additional settings behind 55 A0, %d ms", quiet)
+            << u"HDQ8"_s << 0x0C << QByteArray::fromHex("55a000") << quiet << 0;
+        QTest::addRow("HDQ8 statistics behind 55 A3, %d ms", quiet) << u"HDQ8"_s << 0x01 << QByteArray::fromHex("55a3") << quiet << 0;
+    }
+    QTest::newRow("KQ5Com last group behind 55 AB 00 55 AB 00, 558 ms slow")
+        << u"KQ5Com"_s << int(kGroupCode) << QByteArray::fromHex("55ab0055ab00") << 558 << 558;
+}
+
+void TestComReplies::staleFrameInFrontOfAReply()
+{
+    QFETCH(QString, className);
+    QFETCH(int, code);
+    QFETCH(QByteArray, front);
+    QFETCH(int, quietMs);
+    QFETCH(int, pacingMs);
+    VirtualSerialRig rig(className);
+    QVERIFY(rig.connect());
+    // A last group shorter than a full one, which a logger may fill.
+    const int perGroup = rig.device->getCountPerGroup();
+    const RawSamples samples = distinctSamples(perGroup + perGroup * 3 / 5);
+    rig.simulator.setSamples(samples);
+    const bool humidity = rig.device->hasHumidity();
+    if (code != 0x06)
+        QVERIFY(rig.device->readSetting() && rig.device->readStatistics());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    ReplyFate stale;
+    stale.junkBefore = front;
+    stale.pauseAt = front.size();
+    stale.pauseFor = std::chrono::milliseconds(quietMs);
+    rig.plan(quint8(code), code == kGroupCode ? 1 : 0, stale);
+    const DeviceConfig logger = SerialLoggerFields::loggerSettings(rig.simulator, humidity);
+    switch (code) {
+    case kGroupCode:
+        QVERIFY2(rig.device->readData(), qPrintable(rig.device->readError()));
+        QCOMPARE(recordsAmiss(*rig.device, samples, humidity), QString());
+        QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+        break;
+    case 0x06:
+    case 0x0C:
+        QVERIFY2(rig.device->readSetting() && rig.device->settingsNotice().isEmpty(),
+                 qPrintable(rig.device->lastError() + rig.device->settingsNotice()));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, false),
+                 SerialLoggerFields::settingsFields(logger, humidity, false));
+        QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config), SerialLoggerFields::additionalFields(logger));
+        break;
+    default:
+        QVERIFY2(rig.device->readStatistics(), qPrintable(rig.device->lastError()));
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(samples.size()));
+        break;
+    }
+}
+
+void TestComReplies::copyOfChangingSamplesAtThePace_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    for (const char *model : {"KQ5Com", "KQ4HC"}) {
+        for (const int pacing : {0, 875}) {
+            QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0;
+            QTest::addRow("%s, %d ms slow, 10 bytes every 11 ms", model, pacing)
+                << QString::fromLatin1(model) << pacing << 10 << 11;
+        }
+    }
+}
+
+// A logger that sends a group's reply again just as it would answer the next request, and
+// loses that request's reply: the copy comes where the next group's reply would, whole and
+// summed. Samples that change are never equal from one group to another, so the copy is
+// no group of equal samples; the walk puts it at every moment around the logger's pace.
+void TestComReplies::copyOfChangingSamplesAtThePace()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    int perGroup = 0;
+    {
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        perGroup = probe.device->getCountPerGroup();
+    }
+    const RawSamples samples = distinctSamples(3 * perGroup + perGroup / 2);
+    for (int afterMs = 0; afterMs <= pacingMs + 700; afterMs += 10) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        ReplyFate again;
+        again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+        rig.plan(kGroupCode, 1, again);
+        ReplyFate lost;
+        lost.dropped = true;
+        rig.plan(kGroupCode, 2, lost);
+        const bool ok = rig.device->readData();
+        const QString where = u"sent again %1 ms after it"_s.arg(afterMs);
+        const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
+        QVERIFY2(amiss.isEmpty(), qPrintable(where + u": "_s + amiss));
+        // The logger answers the group asked again.
+        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
+                 qPrintable(where + u": "_s + rig.device->readError()));
+    }
 }
 
 // A line that hands every request back in front of its reply: the logger is identified and
