@@ -64,21 +64,6 @@ qsizetype repeatsItselfAt(QByteArrayView bytes, qsizetype layout)
     return 0;
 }
 
-// Whether every record of a record group (between its first byte and its sum) is the same,
-// as in a steady room or from a probe that reports its no-value: so do a logger's groups
-// repeat one another.
-bool steadyRecords(QByteArrayView group, qsizetype recordSize)
-{
-    if (recordSize <= 0 || group.size() <= 2 + recordSize)
-        return true;
-    const QByteArrayView records = group.sliced(1, group.size() - 2);
-    for (qsizetype at = recordSize; at + recordSize <= records.size(); at += recordSize) {
-        if (records.sliced(at, recordSize) != records.first(recordSize))
-            return false;
-    }
-    return true;
-}
-
 // Bytes behind a reply's layout that are neither its sum (the first) nor padding.
 qsizetype strayBytesBehind(QByteArrayView bytes, qsizetype layout)
 {
@@ -1117,13 +1102,13 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
                     m_repeatLate = m_repeatOffPace;
                     // So is a last group longer than its records: a whole group sent again
-                    // fits there too. And so is a group whose samples change: a steady room
-                    // (or a probe's no-value) repeats a group sample for sample, and a group
-                    // of changing samples equal to another is that one sent again, as far as
-                    // any reader can tell; at the logger's pace, with the reply behind it
-                    // lost, nothing else would show it.
+                    // fits there too. And so is a group whose records differ among themselves:
+                    // whole groups repeat when the samples stand still (a steady room, a
+                    // probe's no-value), each record alike; samples that vary within a group
+                    // and come again in the next byte for byte are far likelier a copy, in
+                    // place of a reply the logger lost, than the logger's.
                     m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least
-                                      || !steadyRecords(bytes, shape.step);
+                                      || !ComFrames::groupRecordsAlike(bytes, int(shape.step));
                     const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
                                                                        : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();

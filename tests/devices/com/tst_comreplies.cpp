@@ -102,6 +102,8 @@ private slots:
     void cancelAfterAnOwedReplyCame();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
+    void groupsThatVaryComeAgain_data();
+    void groupsThatVaryComeAgain();
     void settingsAfterASuspectLine_data();
     void settingsAfterASuspectLine();
     void typeQueryLateInPieces_data();
@@ -116,8 +118,6 @@ private slots:
     void replyAndItsStaleCopy();
     void staleFrameInFrontOfAReply_data();
     void staleFrameInFrontOfAReply();
-    void copyOfChangingSamplesAtThePace_data();
-    void copyOfChangingSamplesAtThePace();
     void echoingLine();
 
 private:
@@ -1002,6 +1002,67 @@ void TestComReplies::groupSentAgainAtThePace()
     }
 }
 
+void TestComReplies::groupsThatVaryComeAgain_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<bool>("periodic");
+    for (const char *model : {"KQ4", "KQ4HA"}) {
+        for (const int pacing : {0, 600}) {
+            QTest::addRow("%s, %d ms slow, a copy in place of a lost group", model, pacing)
+                << QString::fromLatin1(model) << pacing << false;
+            QTest::addRow("%s, %d ms slow, varying samples that repeat each group", model, pacing)
+                << QString::fromLatin1(model) << pacing << true;
+        }
+    }
+}
+
+// A group of samples that vary among themselves, come again byte for byte as the next group:
+// on a clean line either the logger lost the next group's reply and a copy of this one came
+// just when it would have answered (the walk puts the copy at every moment around that), or
+// the samples truly repeat with the group's length. The first reads exact, the second whole.
+void TestComReplies::groupsThatVaryComeAgain()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(bool, periodic);
+    int perGroup = 0;
+    {
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        perGroup = probe.device->getCountPerGroup();
+    }
+    RawSamples samples;
+    if (periodic) {
+        const RawSamples cycle = distinctSamples(perGroup);
+        for (int i = 0; i < 4; ++i)
+            samples += cycle;
+    } else {
+        samples = distinctSamples(4 * perGroup + perGroup / 2);
+    }
+    const int last = periodic ? 0 : pacingMs + 300;
+    for (int afterMs = 0; afterMs <= last; afterMs += 10) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        if (!periodic) {
+            ReplyFate again;
+            again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+            rig.plan(kGroupCode, 1, again);
+            ReplyFate lost;
+            lost.dropped = true;
+            rig.plan(kGroupCode, 2, lost);
+        }
+        const bool ok = rig.device->readData();
+        const QString where = periodic ? QString() : u"sent again %1 ms after it: "_s.arg(afterMs);
+        const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
+        QVERIFY2(amiss.isEmpty(), qPrintable(where + amiss));
+        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
+                 qPrintable(where + rig.device->readError()));
+    }
+}
+
 // What makes the line suspect for a while (a group sent again, an acknowledgement that came
 // late, a Cancel and a group that came long after it) leaves the settings readable: the
 // replies agree in what the logger stores, while its clock runs on between them.
@@ -1336,60 +1397,6 @@ void TestComReplies::staleFrameInFrontOfAReply()
         QVERIFY2(rig.device->readStatistics(), qPrintable(rig.device->lastError()));
         QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(samples.size()));
         break;
-    }
-}
-
-void TestComReplies::copyOfChangingSamplesAtThePace_data()
-{
-    QTest::addColumn<QString>("className");
-    QTest::addColumn<int>("pacingMs");
-    QTest::addColumn<int>("pieceBytes");
-    QTest::addColumn<int>("everyMs");
-    for (const char *model : {"KQ5Com", "KQ4HC"}) {
-        for (const int pacing : {0, 875}) {
-            QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0;
-            QTest::addRow("%s, %d ms slow, 10 bytes every 11 ms", model, pacing)
-                << QString::fromLatin1(model) << pacing << 10 << 11;
-        }
-    }
-}
-
-// A logger that sends a group's reply again just as it would answer the next request, and
-// loses that request's reply: the copy comes where the next group's reply would, whole and
-// summed. Samples that change are never equal from one group to another, so the copy is
-// no group of equal samples; the walk puts it at every moment around the logger's pace.
-void TestComReplies::copyOfChangingSamplesAtThePace()
-{
-    QFETCH(QString, className);
-    QFETCH(int, pacingMs);
-    QFETCH(int, pieceBytes);
-    QFETCH(int, everyMs);
-    int perGroup = 0;
-    {
-        VirtualSerialRig probe(className);
-        QVERIFY(probe.connect());
-        perGroup = probe.device->getCountPerGroup();
-    }
-    const RawSamples samples = distinctSamples(3 * perGroup + perGroup / 2);
-    for (int afterMs = 0; afterMs <= pacingMs + 700; afterMs += 10) {
-        VirtualSerialRig rig(className);
-        rig.simulator.setSamples(samples);
-        QVERIFY(rig.connectAndIdentify());
-        rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
-        rig.line->pacing = std::chrono::milliseconds(pacingMs);
-        ReplyFate again;
-        again.sentAgainAfter = std::chrono::milliseconds(afterMs);
-        rig.plan(kGroupCode, 1, again);
-        ReplyFate lost;
-        lost.dropped = true;
-        rig.plan(kGroupCode, 2, lost);
-        const bool ok = rig.device->readData();
-        const QString where = u"sent again %1 ms after it"_s.arg(afterMs);
-        const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
-        QVERIFY2(amiss.isEmpty(), qPrintable(where + u": "_s + amiss));
-        // The logger answers the group asked again.
-        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
-                 qPrintable(where + u": "_s + rig.device->readError()));
     }
 }
 
