@@ -810,6 +810,32 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     // The bytes of a reply begun and paused before its least length: what follows may be its
     // rest (a slow logger), or another frame.
     qsizetype pausedAt = 0;
+    // Where the bytes behind a frame that had ended begin, and when they began to come (seen
+    // then, and the earliest they may have come): the pace of a frame parted from the one in
+    // front of it is counted from there, not from when the parting was seen.
+    struct Behind
+    {
+        qsizetype at = 0;
+        Clock::time_point seen;
+        Clock::time_point from;
+    };
+    std::optional<Behind> behind;
+    // What came in the pause with the line quiet among it for longer than a frame's end had
+    // ended there: a reply begun, short of its least length, paused as it might in the wait.
+    // The quiet is known to the looks: longer than from the look that found the front's last
+    // bytes to the last one that found nothing after them (the pause's slices are not all as
+    // long as a frame's end).
+    for (qsizetype i = 0; i + 1 < m_earlyArrivals.size(); ++i) {
+        const Arrival &ending = m_earlyArrivals[i];
+        const Arrival &next = m_earlyArrivals[i + 1];
+        if (next.from - ending.at < kFrameEnd)
+            continue;
+        if (ending.upTo < bytes.size() && startsFrame(bytes, 0) && ending.upTo < shape.least) {
+            pausedAt = ending.upTo;
+            behind = Behind{ending.upTo, next.at, next.from};
+        }
+        break;
+    }
     const auto passOver = [&](const QString &problem, bool copy) {
         ++m_droppedReplies;
         if (copy)
@@ -891,6 +917,12 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 firstEnded = bytes;
             passOver(shape.problem(bytes).value_or(QString()), false);
             bytes = rest;
+            if (behind && behind->at == endedFrame) {
+                begun = true;
+                beganAt = behind->seen;
+                beganFrom = behind->from;
+                m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
+            }
         }
         endedFrame = 0;
         if (!bytes.isEmpty()) {
@@ -902,11 +934,18 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
                 m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
             }
+            // Bytes taken off the front: where a paused reply stopped, and where the frame
+            // behind it began, move with them.
+            const auto takenOff = [&](qsizetype count) {
+                pausedAt = std::max<qsizetype>(0, pausedAt - count);
+                if (behind && (behind->at -= count) <= 0)
+                    behind.reset();
+            };
             // A line that hands every request back: the request is none of its reply.
             if (!echoTaken && bytes.size() >= frame.size() && bytes.startsWith(frame)) {
                 echoTaken = true;
                 bytes.remove(0, frame.size());
-                pausedAt = std::max<qsizetype>(0, pausedAt - frame.size());
+                takenOff(frame.size());
                 if (bytes.isEmpty())
                     continue;
             }
@@ -915,8 +954,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // request is that one's, not a copy to be waited out: when it began is known.
             m_heardFrontAt = beganAt;
             m_heardFrontFrom = beganFrom;
+            const qsizetype beforeStrip = bytes.size();
             const bool strippedFront = stripFront(port, bytes, frame, &shape);
             m_heardFrontAt.reset();
+            takenOff(beforeStrip - bytes.size());
             if (strippedFront) {
                 if (passed < kMostCopies) {
                     firstBy = std::max(firstBy, m_lastByteAt + readTimeout());
@@ -948,8 +989,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // An area too small for a reply of this kind to hold another frame's start and
             // still be whole: a reply sent again in front, with bytes between it and this
             // reply's marker, is counted off with them.
-            if (!shape.status && shape.most - shape.least <= shape.least)
+            if (!shape.status && shape.most - shape.least <= shape.least) {
+                const qsizetype beforeCopy = bytes.size();
                 stripCopyBefore(port, bytes, frame, shape);
+                takenOff(beforeCopy - bytes.size());
+            }
         }
         const auto quietFor = now - m_lastByteAt;
         // More than the area holds: the frame is no reply of this kind however it ends (one
@@ -960,6 +1004,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         // holds bytes, the area overrun, or the request's bound. Until then its bytes are one
         // frame, whatever pieces they come in.
         const bool ended = !bytes.isEmpty() && (quietFor > kFrameEnd || m_quietThroughTail || full || atBound);
+        // A reply begun and paused, and behind it a frame whole as this kind's reply by itself:
+        // the front was a stale one (an acknowledgement sent again, a piece of a reply),
+        // whatever the two make together. Joined, they are often as whole: a front whose
+        // bytes add nothing to a group's sum (55 AB), any front of a reply without a sum.
+        if (ended && pausedAt > 0 && pausedAt < bytes.size() && startsFrame(bytes, pausedAt)
+            && shape.isWhole(QByteArrayView(bytes).sliced(pausedAt))) {
+            endedFrame = pausedAt;
+            pausedAt = 0;
+            continue;
+        }
         const bool whole = ended && shape.isWhole(bytes);
         // A reply that has ended may be the front of another while replies are suspect: the
         // line settles behind it first.
@@ -1191,8 +1245,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
         // reply that had ended (a talking line's bytes behind a spoilt group could end in a
         // matching sum, and behind an acknowledgement make up the length of a reply without
         // one), unless that reply had only begun.
-        if (had > 0 && bytes.size() > had && ended && !begunShort(QByteArrayView(bytes).first(had)))
-            endedFrame = had;
+        if (had > 0 && bytes.size() > had && ended) {
+            behind = Behind{had, m_lastByteAt, m_lastByteFrom};
+            if (!begunShort(QByteArrayView(bytes).first(had)))
+                endedFrame = had;
+        }
     }
     // No reply of the kind: dropped and counted; what is still arriving of it must not run
     // into the next request's reply. Something did arrive: no slice's timeout is the reason.

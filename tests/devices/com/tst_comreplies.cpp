@@ -116,6 +116,8 @@ private slots:
     void impossibleStatistics();
     void replyAndItsStaleCopy_data();
     void replyAndItsStaleCopy();
+    void staleFrameInFrontOfAReply_data();
+    void staleFrameInFrontOfAReply();
     void echoingLine();
 
 private:
@@ -1327,6 +1329,75 @@ void TestComReplies::replyAndItsStaleCopy()
     QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(500));
     QVERIFY2(readLikeTheWindow(*rig.device), qPrintable(rig.device->lastError() + rig.device->readError()));
     QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+}
+
+// A short frame that begins like a reply (an acknowledgement sent again, late) ends, and after
+// a while the reply comes: the two together are as whole as the reply alone (a front whose
+// bytes add nothing to a group's sum, any front of a reply without a sum), yet only the reply
+// is the logger's. The quiet between them falls in the pause or after it.
+void TestComReplies::staleFrameInFrontOfAReply_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("front");
+    QTest::addColumn<int>("quietMs"); // between the front and the reply
+    QTest::addColumn<int>("pacingMs");
+    for (const int quiet : {200, 900}) {
+        QTest::addRow("KQ5Com last group behind 55 AB, %d ms", quiet)
+            << u"KQ5Com"_s << int(kGroupCode) << QByteArray::fromHex("55ab") << quiet << 0;
+        QTest::addRow("KQ4HC last group behind 55 AB 55 AB, %d ms", quiet)
+            << u"KQ4HC"_s << int(kGroupCode) << QByteArray::fromHex("55ab55ab") << quiet << 0;
+        QTest::addRow("HDQ8 settings behind 55 AA, %d ms", quiet) << u"HDQ8"_s << 0x06 << QByteArray::fromHex("55aa") << quiet << 0;
+        QTest::addRow("HDQ8 additional settings behind 55 A0, %d ms", quiet)
+            << u"HDQ8"_s << 0x0C << QByteArray::fromHex("55a000") << quiet << 0;
+        QTest::addRow("HDQ8 statistics behind 55 A3, %d ms", quiet) << u"HDQ8"_s << 0x01 << QByteArray::fromHex("55a3") << quiet << 0;
+    }
+    QTest::newRow("KQ5Com last group behind 55 AB 00 55 AB 00, 558 ms slow")
+        << u"KQ5Com"_s << int(kGroupCode) << QByteArray::fromHex("55ab0055ab00") << 558 << 558;
+}
+
+void TestComReplies::staleFrameInFrontOfAReply()
+{
+    QFETCH(QString, className);
+    QFETCH(int, code);
+    QFETCH(QByteArray, front);
+    QFETCH(int, quietMs);
+    QFETCH(int, pacingMs);
+    VirtualSerialRig rig(className);
+    QVERIFY(rig.connect());
+    // A last group shorter than a full one, which a logger may fill.
+    const int perGroup = rig.device->getCountPerGroup();
+    const RawSamples samples = distinctSamples(perGroup + perGroup * 3 / 5);
+    rig.simulator.setSamples(samples);
+    const bool humidity = rig.device->hasHumidity();
+    if (code != 0x06)
+        QVERIFY(rig.device->readSetting() && rig.device->readStatistics());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    ReplyFate stale;
+    stale.junkBefore = front;
+    stale.pauseAt = front.size();
+    stale.pauseFor = std::chrono::milliseconds(quietMs);
+    rig.plan(quint8(code), code == kGroupCode ? 1 : 0, stale);
+    const DeviceConfig logger = SerialLoggerFields::loggerSettings(rig.simulator, humidity);
+    switch (code) {
+    case kGroupCode:
+        QVERIFY2(rig.device->readData(), qPrintable(rig.device->readError()));
+        QCOMPARE(recordsAmiss(*rig.device, samples, humidity), QString());
+        QCOMPARE(rig.device->readExtent, Device::ReadExtent::Whole);
+        break;
+    case 0x06:
+    case 0x0C:
+        QVERIFY2(rig.device->readSetting() && rig.device->settingsNotice().isEmpty(),
+                 qPrintable(rig.device->lastError() + rig.device->settingsNotice()));
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, humidity, false),
+                 SerialLoggerFields::settingsFields(logger, humidity, false));
+        QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config), SerialLoggerFields::additionalFields(logger));
+        break;
+    default:
+        QVERIFY2(rig.device->readStatistics(), qPrintable(rig.device->lastError()));
+        QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(samples.size()));
+        break;
+    }
 }
 
 // A line that hands every request back in front of its reply: the logger is identified and
