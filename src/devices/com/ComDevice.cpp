@@ -412,6 +412,17 @@ bool ComDevice::readData()
     std::optional<QDateTime> timeAtFirstEqual;
     qint64 faultsAtFirstEqual = 0;
     int shifts = 0;
+    // Whether such a group was the logger's shows in the replies after it: were it a copy,
+    // the reply to its request comes in place of the next one's, earlier than the logger
+    // answers (or later, where it was late). The first group of those taken since the last
+    // reply that came at the logger's pace with nothing gone wrong before it: a read that
+    // ends (cancelled, or failing) before a reply vouched for them keeps none of them.
+    qint64 unvouched = -1;
+    qint64 faultsAtLastGroup = faultsSeen();
+    const auto dropUnvouched = [&] {
+        if (unvouched >= 0)
+            RecordList.resize(std::min(RecordList.size(), qsizetype(unvouched * perGroup)));
+    };
     // What the line did wrong since (a frame nobody asked for, a reply dropped), or a reply
     // that came early and the logger's reply to its request still coming behind it (a bridge
     // that hands a short reply on at once may bring one early by itself).
@@ -426,6 +437,8 @@ bool ComDevice::readData()
         const auto reply = readRecordGroup(int(group), expected, rules, retries, why);
         if (!reply && shiftShown())
             RecordList.resize(qsizetype(firstEqual * perGroup));
+        if (!reply)
+            dropUnvouched();
         if (!reply && cancelReadData)
             break;
         if (!reply) {
@@ -444,7 +457,8 @@ bool ComDevice::readData()
         // An owed group counted off as equal to another (steady samples) may have been a copy,
         // the owed one then taken for this group: should the line show it later, the groups
         // from this one are read again.
-        if (std::exchange(m_owedEqualTaken, false) && firstEqual < 0) {
+        const bool owedEqualTaken = std::exchange(m_owedEqualTaken, false);
+        if (owedEqualTaken && firstEqual < 0) {
             firstEqual = group;
             timeAtFirstEqual = time;
             faultsAtFirstEqual = faultsSeen();
@@ -462,6 +476,8 @@ bool ComDevice::readData()
             time = timeAtFirstEqual;
             group = firstEqual - 1;
             firstEqual = -1;
+            unvouched = -1;
+            faultsAtLastGroup = faultsSeen();
             ++shifts;
             continue;
         }
@@ -480,6 +496,11 @@ bool ComDevice::readData()
             timeAtFirstEqual = time;
             faultsAtFirstEqual = faultsSeen();
         }
+        if (!m_answeredEarly && !m_answeredLate && faultsSeen() == faultsAtLastGroup)
+            unvouched = -1;
+        if ((m_tookEqualUnasked || owedEqualTaken) && unvouched < 0)
+            unvouched = group;
+        faultsAtLastGroup = faultsSeen();
         for (qsizetype j = 0; j < perGroup; ++j) {
             if (cancelReadData || RecordList.size() >= count || j >= rules.wholeRecordsIn(*reply))
                 break;
@@ -491,6 +512,8 @@ bool ComDevice::readData()
         }
     }
 
+    if (RecordList.size() < count && cancelReadData)
+        dropUnvouched();
     if (RecordList.size() < count && cancelReadData)
         endReadEarly(ReadExtent::Cancelled,
                      localizedFormat(QStringLiteral("读取%1$@时在%2$@后被取消"), {nodeText(), recordsReadText(count)}));

@@ -239,8 +239,8 @@ private:
     // while the logger is taken to send copies (sendsCopies()).
     void noteExtraFrame();
     bool sendsCopies() const;
-    // Nothing owed or lost, nothing suspect, and no reply dropped nor extra frame seen since
-    // the record read began.
+    // Nothing owed or lost, nothing suspect, and no reply dropped, unanswered in its time nor
+    // extra frame seen since the record read began.
     bool lineClean() const;
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on
@@ -347,8 +347,11 @@ private:
     qint64 m_extraFrames = 0;
     // Owed replies that came in their time (a Cancel only left them unread), counted off.
     qint64 m_repliesInTime = 0;
-    // Replies dropped or come late, and extra frames: what the line did wrong so far.
-    qint64 faultsSeen() const { return m_droppedReplies - m_repliesInTime + m_extraFrames; }
+    // Requests the logger did not answer within the read timeout (a checkpoint's among them).
+    qint64 m_missedReplies = 0;
+    // Replies dropped, come late or not come in their time, and extra frames: what the line
+    // did wrong so far.
+    qint64 faultsSeen() const { return m_droppedReplies - m_repliesInTime + m_extraFrames + m_missedReplies; }
     // Those when the record read began.
     qint64 m_faultsAtReadStart = 0;
     std::chrono::steady_clock::time_point m_copiesUntil;
@@ -372,6 +375,9 @@ private:
     // The last reply taken began earlier after its request than the logger answers (by more
     // than a frame's end): the reply of a request before it, the logger one behind.
     bool m_answeredEarly = false;
+    // The last reply taken began later after its request than the logger answers (by more
+    // than a frame's end): a reply to an earlier request, come late, looks so too.
+    bool m_answeredLate = false;
     // After the last reply taken, listens as long as the logger takes to answer: true when
     // a frame came nobody asked for (heard out before the next request).
     bool repliesBehind();

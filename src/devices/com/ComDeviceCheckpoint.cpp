@@ -149,6 +149,8 @@ ComDevice::Checkpoint ComDevice::checkpoint()
             return Checkpoint::Failed;
     }
     m_droppedReplies += dropped + (bytes.isEmpty() ? 0 : 1);
+    // Its reply did not come in its time.
+    ++m_missedReplies;
     if (dropped > 0 || !bytes.isEmpty())
         suspectFromNow();
     // Its reply may still come: counted off then. What was arriving must not run into the

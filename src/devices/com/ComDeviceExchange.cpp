@@ -647,6 +647,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_outcome = ReplyOutcome::Silent;
     m_tookRepeat = false;
     m_answeredEarly = false;
+    m_answeredLate = false;
     m_repeatOffPace = false;
     m_repeatLate = false;
     m_talkingLine = false;
@@ -1164,6 +1165,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = answerAfter(beganAt);
             m_answeredEarly = m_answerPace && answer + kFrameEnd + m_paceSlack <= *m_answerPace;
+            m_answeredLate = m_answerPace && answer > *m_answerPace + kFrameEnd;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
             if (!m_tookRepeat || !m_answerPace) {
@@ -1228,6 +1230,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             if (!dropped.isEmpty() && !onlyCopies)
                 break;
             oweReply(port, frame, shape);
+            // The logger did not answer in its time: a fault of the line as much as a reply
+            // dropped (what it sends later may be this one's, late, in another's place).
+            ++m_missedReplies;
             noteTransportStatus(TransportStatus::timeout(
                 localizedFormat(QStringLiteral("%1$@在%2$@毫秒内没有应答"), {nodeText(), qint64(readTimeout().count())})));
             return {};

@@ -949,31 +949,54 @@ void TestComReplies::cancelAfterAnOwedReplyCame()
     QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
 }
 
+// What follows the copy: nothing (the read goes on to its end), a Cancel as the next group is
+// asked (before any reply could show the copy for what it was), or the group the copy held
+// back coming late (past the read timeout, or long after the logger's pace) and taken for the
+// next group, the read cancelled at once.
+enum class AfterCopy { Nothing, Cancel, LateThenCancel };
+
 void TestComReplies::groupSentAgainAtThePace_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<int>("pacingMs");
     QTest::addColumn<int>("pieceBytes");
     QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("then");
+    QTest::addColumn<int>("lateMs");
     for (const char *model : {"KQ5Com", "KQ4HC"}) {
         for (const int pacing : {0, 300, 700}) {
-            QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0;
+            QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0
+                                                           << int(AfterCopy::Nothing) << 0;
             QTest::addRow("%s, %d ms slow, 62 bytes every 16 ms", model, pacing)
-                << QString::fromLatin1(model) << pacing << 62 << 16;
+                << QString::fromLatin1(model) << pacing << 62 << 16 << int(AfterCopy::Nothing) << 0;
         }
     }
+    for (const int pacing : {300, 700, 1400}) {
+        QTest::addRow("KQ4HC, %d ms slow, cancelled as the next group is asked", pacing)
+            << u"KQ4HC"_s << pacing << 48 << 19 << int(AfterCopy::Cancel) << 0;
+    }
+    QTest::newRow("KQ4HC, 300 ms slow, the held-back group 2 s late, then cancelled")
+        << u"KQ4HC"_s << 300 << 49 << 16 << int(AfterCopy::LateThenCancel) << 2000;
+    QTest::newRow("KQ4HC, 1400 ms slow, the held-back group 3 s late, then cancelled")
+        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 3000;
+    QTest::newRow("KQ4HC, 1400 ms slow, the held-back group 6 s late, then cancelled")
+        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 6000;
 }
 
 // A logger that sends a group's reply again just as it would answer the next request (equal
 // samples, then changing ones): the copy is as the next group's equal samples, and every reply
 // after it would be one behind. The walk puts the copy at every moment around the logger's
-// pace; the read stays exact, and whole, for the logger answers every request.
+// pace; the read stays exact, and whole, for the logger answers every request. A read that
+// ends before a later reply showed the copy keeps no group it may have taken for it.
 void TestComReplies::groupSentAgainAtThePace()
 {
     QFETCH(QString, className);
     QFETCH(int, pacingMs);
     QFETCH(int, pieceBytes);
     QFETCH(int, everyMs);
+    QFETCH(int, then);
+    QFETCH(int, lateMs);
+    const auto after = AfterCopy(then);
     int perGroup = 0;
     {
         VirtualSerialRig probe(className);
@@ -993,12 +1016,30 @@ void TestComReplies::groupSentAgainAtThePace()
         ReplyFate again;
         again.sentAgainAfter = std::chrono::milliseconds(afterMs);
         rig.plan(kGroupCode, 1, again);
+        // The copy passes for group 2; group 2's own reply comes for group 3's request.
+        if (after == AfterCopy::LateThenCancel) {
+            ReplyFate late;
+            late.late = std::chrono::milliseconds(lateMs);
+            rig.plan(kGroupCode, 2, late);
+        }
+        const qsizetype askedBefore = rig.line->answers().size();
+        if (after == AfterCopy::Cancel) {
+            rig.cancelWhen([&] {
+                qsizetype groups = 0;
+                for (qsizetype i = askedBefore; i < rig.line->answers().size(); ++i)
+                    groups += quint8(rig.line->answers().at(i).frame[2]) == kGroupCode ? 1 : 0;
+                return groups >= 4;
+            });
+        } else if (after == AfterCopy::LateThenCancel) {
+            rig.cancelWhen([&] { return rig.device->RecordList.size() >= 4 * perGroup; });
+        }
         const bool ok = rig.device->readData();
         const QString where = u"sent again %1 ms after it"_s.arg(afterMs);
         const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
         QVERIFY2(amiss.isEmpty(), qPrintable(where + u": "_s + amiss));
-        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
-                 qPrintable(where + u": "_s + rig.device->readError()));
+        if (after == AfterCopy::Nothing)
+            QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
+                     qPrintable(where + u": "_s + rig.device->readError()));
     }
 }
 
