@@ -359,8 +359,8 @@ private:
     // The last reply taken equals a recent reply of another request: it may be that one sent
     // again, and the reply to this request still to come.
     bool m_tookRepeat = false;
-    // That reply, a record group, came far later than the logger answers, or is longer than
-    // a last group's records.
+    // That reply, a record group, came far later than the logger answers, is longer than a
+    // last group's records, or holds records that differ among themselves.
     bool m_repeatOffPace = false;
     // Of which far later than the logger answers: a reply of an earlier request may have
     // come in its place.

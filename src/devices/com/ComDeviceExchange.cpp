@@ -1048,8 +1048,13 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
                     m_repeatLate = m_repeatOffPace;
                     // So is a last group longer than its records: a whole group sent again
-                    // fits there too.
-                    m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least;
+                    // fits there too. And so is a group whose records differ among themselves:
+                    // whole groups repeat when the samples stand still (a steady room, a
+                    // probe's no-value), each record alike; samples that vary within a group
+                    // and come again in the next byte for byte are far likelier a copy, in
+                    // place of a reply the logger lost, than the logger's.
+                    m_repeatOffPace = m_repeatOffPace || bytes.size() != shape.least
+                                      || !ComFrames::groupRecordsAlike(bytes, int(shape.step));
                     const Clock::time_point behindUntil = m_answerPace ? m_lastByteAt
                                                                        : m_lastByteAt + kFrameEnd + std::chrono::milliseconds(10);
                     const qsizetype had = bytes.size();

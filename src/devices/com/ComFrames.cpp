@@ -5,6 +5,8 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <algorithm>
+
 namespace ComFrames {
 
 namespace {
@@ -112,6 +114,21 @@ bool groupSumMatches(QByteArrayView reply)
     if (reply.isEmpty())
         return false;
     return sum8(reply.first(reply.size() - 1)) == quint8(reply.back());
+}
+
+bool groupRecordsAlike(QByteArrayView reply, int recordSize)
+{
+    if (reply.size() < 2 || recordSize < 1)
+        return false;
+    const QByteArrayView records = reply.sliced(1, reply.size() - 2);
+    if (records.size() % recordSize != 0)
+        return false;
+    const QByteArrayView first = records.first(std::min<qsizetype>(recordSize, records.size()));
+    for (qsizetype at = recordSize; at < records.size(); at += recordSize) {
+        if (records.sliced(at, recordSize) != first)
+            return false;
+    }
+    return true;
 }
 
 GroupLength GroupLength::of(qsizetype expected, qsizetype perGroup, int recordSize)

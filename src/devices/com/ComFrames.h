@@ -68,6 +68,9 @@ bool isReadReply(QByteArrayView reply);
 bool hasStatus(QByteArrayView reply, quint8 status);
 // A record group: its last byte is the sum of the bytes before it.
 bool groupSumMatches(QByteArrayView reply);
+// A record group whose records (between byte 0 and the sum, `recordSize` bytes each) are
+// all byte for byte alike: what a steady room or a probe reporting its no-value gives.
+bool groupRecordsAlike(QByteArrayView reply, int recordSize);
 
 // The lengths a record group's reply may have: byte 0, its records of `recordSize` bytes,
 // the sum. A group that must give `expected` records of the `perGroup` a full group holds

@@ -19,6 +19,8 @@ private slots:
     void settingsFrameLength();
     void groupSum_data();
     void groupSum();
+    void groupRecordsAlike_data();
+    void groupRecordsAlike();
     void groupLength_data();
     void groupLength();
     void settingsIntervalMustHold_data();
@@ -122,6 +124,30 @@ void TestComFrames::groupSum()
     QFETCH(QByteArray, reply);
     QFETCH(bool, matches);
     QCOMPARE(ComFrames::groupSumMatches(reply), matches);
+}
+
+// Records alike are what a steady room gives; the sum and the first byte are not records.
+void TestComFrames::groupRecordsAlike_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("recordSize");
+    QTest::addColumn<bool>("alike");
+    QTest::newRow("three alike, with humidity") << QByteArray::fromHex("55" "00fa0320" "00fa0320" "00fa0320" "ac") << 4 << true;
+    QTest::newRow("last record differs") << QByteArray::fromHex("55" "00fa0320" "00fa0320" "00fa0321" "ad") << 4 << false;
+    QTest::newRow("humidity differs") << QByteArray::fromHex("55" "00fa0320" "00fa0420" "90") << 4 << false;
+    QTest::newRow("temperature only, alike") << QByteArray::fromHex("55" "00fa" "00fa" "00fa" "00fa" "3d") << 2 << true;
+    QTest::newRow("no-values alike") << QByteArray::fromHex("55" "22b8" "22b8" "09") << 2 << true;
+    QTest::newRow("one record") << QByteArray::fromHex("55" "00fa0320" "72") << 4 << true;
+    QTest::newRow("a byte over whole records") << QByteArray::fromHex("55" "00fa" "00fa" "00" "49") << 2 << false;
+    QTest::newRow("nothing") << QByteArray() << 2 << false;
+}
+
+void TestComFrames::groupRecordsAlike()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, recordSize);
+    QFETCH(bool, alike);
+    QCOMPARE(ComFrames::groupRecordsAlike(reply, recordSize), alike);
 }
 
 namespace {

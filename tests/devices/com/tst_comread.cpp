@@ -131,11 +131,13 @@ void TestComRead::readsGroupsUpToTheRecordCount_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QList<int>>("groups"); // asked for, in order
     QTest::newRow("4-byte records") << QStringLiteral("KQ4HC") << QList<int>{0, 1, 2};
-    // The ramp repeats every hundred samples: each 2-byte group after the first equals it.
-    // Groups repeat whenever the samples do: on a line with no fault each is asked once; the
-    // last, which the logger fills beyond the count it reports, once more (a whole group sent
+    // The ramp repeats every hundred samples: each 2-byte group after the first equals it,
+    // though its records differ among themselves. Groups of a steady room (records all alike)
+    // are taken as they come on a line with no fault; these are what a copy sent in place of
+    // a lost reply looks like too, so each is asked once more and taken when the two agree;
+    // so is the last, which the logger fills beyond the count it reports (a whole group sent
     // again fits a last group's lengths too).
-    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 2, 2};
+    QTest::newRow("2-byte records") << QStringLiteral("KQ4") << QList<int>{0, 1, 1, 2, 2};
 }
 
 void TestComRead::readsGroupsUpToTheRecordCount()

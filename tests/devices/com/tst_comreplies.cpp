@@ -102,6 +102,8 @@ private slots:
     void cancelAfterAnOwedReplyCame();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
+    void groupsThatVaryComeAgain_data();
+    void groupsThatVaryComeAgain();
     void settingsAfterASuspectLine_data();
     void settingsAfterASuspectLine();
     void typeQueryLateInPieces_data();
@@ -997,6 +999,67 @@ void TestComReplies::groupSentAgainAtThePace()
         QVERIFY2(amiss.isEmpty(), qPrintable(where + u": "_s + amiss));
         QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
                  qPrintable(where + u": "_s + rig.device->readError()));
+    }
+}
+
+void TestComReplies::groupsThatVaryComeAgain_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<bool>("periodic");
+    for (const char *model : {"KQ4", "KQ4HA"}) {
+        for (const int pacing : {0, 600}) {
+            QTest::addRow("%s, %d ms slow, a copy in place of a lost group", model, pacing)
+                << QString::fromLatin1(model) << pacing << false;
+            QTest::addRow("%s, %d ms slow, varying samples that repeat each group", model, pacing)
+                << QString::fromLatin1(model) << pacing << true;
+        }
+    }
+}
+
+// A group of samples that vary among themselves, come again byte for byte as the next group:
+// on a clean line either the logger lost the next group's reply and a copy of this one came
+// just when it would have answered (the walk puts the copy at every moment around that), or
+// the samples truly repeat with the group's length. The first reads exact, the second whole.
+void TestComReplies::groupsThatVaryComeAgain()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(bool, periodic);
+    int perGroup = 0;
+    {
+        VirtualSerialRig probe(className);
+        QVERIFY(probe.connect());
+        perGroup = probe.device->getCountPerGroup();
+    }
+    RawSamples samples;
+    if (periodic) {
+        const RawSamples cycle = distinctSamples(perGroup);
+        for (int i = 0; i < 4; ++i)
+            samples += cycle;
+    } else {
+        samples = distinctSamples(4 * perGroup + perGroup / 2);
+    }
+    const int last = periodic ? 0 : pacingMs + 300;
+    for (int afterMs = 0; afterMs <= last; afterMs += 10) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(samples);
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        if (!periodic) {
+            ReplyFate again;
+            again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+            rig.plan(kGroupCode, 1, again);
+            ReplyFate lost;
+            lost.dropped = true;
+            rig.plan(kGroupCode, 2, lost);
+        }
+        const bool ok = rig.device->readData();
+        const QString where = periodic ? QString() : u"sent again %1 ms after it: "_s.arg(afterMs);
+        const QString amiss = recordsAmiss(*rig.device, samples, rig.device->hasHumidity());
+        QVERIFY2(amiss.isEmpty(), qPrintable(where + amiss));
+        QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole,
+                 qPrintable(where + rig.device->readError()));
     }
 }
 

@@ -591,8 +591,10 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // reply's last field) and fell silent before the bound, its bytes behind the reply taken
     // for the logger's own. 380943: a settings reply sent again, its clock from before a
     // clock write the user cancelled, taken for the next settings read's while the write's
-    // acknowledgement was still to come in front of it. 463387: a late statistics reply
-    // counted off, then its copy taken as the reply to the checkpoint that followed it.
+    // acknowledgement was still to come in front of it. 98164, 128521: a group of varying
+    // samples sent again just as the logger would have answered the next request, whose reply
+    // it lost, taken on a clean line as that group's equal samples. 463387: a late statistics
+    // reply counted off, then its copy taken as the reply to the checkpoint that followed it.
     // 508139: a group reply refused for a talking line's bytes inside it, neither owed nor
     // remembered, its copy 0.7 s into the next read's first request taken for group 0.
     // 114314: after a settings write (the statistics reply no longer at hand), the additional
@@ -618,7 +620,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
-                                380943u, 463387u, 508139u, 114314u})
+                                380943u, 98164u, 128521u, 463387u, 508139u, 114314u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
