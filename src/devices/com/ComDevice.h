@@ -251,15 +251,19 @@ private:
     enum class Checkpoint { Passed, NotHeard, Cancelled, Failed };
     // Where the replies to earlier requests end: a request of another kind, whose reply is
     // known and cannot be taken for records (the statistics; the settings or the handshake
-    // while a reply of that kind is still to come), goes out, and the line is heard until
-    // that reply has come. The logger answers in turn, so whatever came before it answered earlier requests
-    // and is dropped, and whatever comes after it answers requests sent after it; nothing of
-    // the earlier ones is owed any more. NotHeard when its reply did not come while the
-    // logger kept sending (or within a bound): it is owed then, and the line settles.
+    // while a reply of that kind is still to come or came lately), goes out, and the line is
+    // heard until that reply has come. The logger answers in turn, so whatever came before it
+    // answered earlier requests and is dropped, and whatever comes after it answers requests
+    // sent after it; nothing of the earlier ones is owed any more. NotHeard when its reply did
+    // not come while the logger kept sending (or within a bound): it is owed then, and the
+    // line settles.
     Checkpoint checkpoint();
-    // Where in `bytes` the checkpoint's reply of `shape` begins (the last place), or -1.
+    // Where in `bytes`, a frame that has `ended` or is still arriving, the checkpoint's reply
+    // of `shape` begins (the last place), or -1: with no more than its own area behind it, the
+    // handshake only where the frame begins, and while the frame arrives only a reply known
+    // byte for byte that fills its area.
     qsizetype checkpointReplyAt(QByteArrayView bytes, const ComFrames::ReplyShape &shape,
-                                const QByteArray &reference) const;
+                                const QByteArray &reference, bool ended) const;
     // After a write's acknowledgement did not come in time (it is owed, and nothing else
     // is): waits for it as long as an owed reply may come. True when it came whole: the
     // logger took the write.

@@ -8,6 +8,7 @@
 #include "devices/com/ComDevice.h"
 
 #include "devices/DeviceConfig.h"
+#include "devices/codecs/DateBytes.h"
 #include "devices/codecs/NumberBytes.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "foundation/i18n/FormatText.h"
@@ -17,24 +18,46 @@
 #include <utility>
 
 qsizetype ComDevice::checkpointReplyAt(QByteArrayView bytes, const ComFrames::ReplyShape &shape,
-                                       const QByteArray &reference) const
+                                       const QByteArray &reference, bool ended) const
 {
+    // Nothing was asked after it: behind its first byte a frame holds no more than the
+    // reply's own area (its sum, padding, a few bytes of its own). One with more behind it
+    // stands inside another frame, or something else came after it, and marks nothing. A
+    // frame still arriving is judged only once it fills the area behind a reply known by
+    // ten bytes or more of what the logger stores (a line that never goes quiet): the
+    // handshake's two bytes, or a statistics reply known only by its fields, can stand in
+    // a record group's samples as well.
+    const bool known = reference.size() >= shape.least && shape.kind != ComFrames::ReplyKind::Handshake;
+    if (!ended && !known)
+        return -1;
     // The last place: a copy of the reply behind it is as good a mark as the reply itself.
     for (qsizetype at = bytes.size() - shape.least; at >= 0; --at) {
         if (quint8(bytes[at]) != ComFrames::kReadReplyMarker)
             continue;
+        const qsizetype behind = bytes.size() - at;
+        if (ended ? behind > shape.most : behind < shape.most)
+            continue;
         const QByteArrayView candidate = bytes.sliced(at, shape.least);
+        // The handshake's fixed two bytes are a mark only where a frame begins (or behind a
+        // copy of themselves sent back to back), never after other bytes of the frame.
+        if (shape.kind == ComFrames::ReplyKind::Handshake && at > 0 && !bytes.sliced(at).startsWith(bytes.first(at)))
+            continue;
         if (reference.size() >= shape.least) {
             // What the logger stores, byte for byte (its clock and a recording's count run on).
             if (storedPart(shape.kind, candidate) == storedPart(shape.kind, QByteArrayView(reference).first(shape.least)))
                 return at;
             continue;
         }
-        // No statistics reply of this logger is at hand (the count was given otherwise): one
-        // it could give, with the count the read goes by.
+        // No statistics reply of this logger is at hand (the count was given otherwise, or
+        // a write may have begun another recording): one it could give, with the start the
+        // read goes by and its count (while it records, no fewer).
+        if (shape.kind != ComFrames::ReplyKind::Statistics || impossibleReply(shape, candidate))
+            continue;
         const bool recording = config && config->DeviceStatus == 1;
-        if (shape.kind == ComFrames::ReplyKind::Statistics && !impossibleReply(shape, candidate)
-            && (recording || NumberBytes::fromTwoByteOfInt(candidate, 1, 1.0f) == statistics->RecordCount))
+        const std::optional<qint64> count = NumberBytes::fromTwoByteOfInt(candidate, 1, 1.0f);
+        if (count && statistics->RecordCount && *count > 0
+            && (recording ? *count >= *statistics->RecordCount : *count == *statistics->RecordCount)
+            && statistics->StartRecordTime && DateBytes::initWithComBytes(candidate, 3) == statistics->StartRecordTime)
             return at;
     }
     return -1;
@@ -66,14 +89,35 @@ ComDevice::Checkpoint ComDevice::checkpoint()
     const Kind kinds[] = {{ComFrames::StatisticsRequest, ComFrames::ReplyKind::Statistics, &m_statisticsReply},
                           {ComFrames::SettingsRequest, ComFrames::ReplyKind::Settings, &m_settingsReply},
                           {ComFrames::HandshakeRequest, ComFrames::ReplyKind::Handshake, &handshakeReply}};
-    const Kind *kind = &kinds[0];
-    for (const Kind &candidate : kinds) {
-        if ((candidate.reply == ComFrames::ReplyKind::Statistics || !candidate.reference->isEmpty())
-            && !stillToCome(ComFrames::comRequest(candidate.request))) {
-            kind = &candidate;
-            break;
+    // A reply the logger sent lately may be sent again, and its copy would pass for this
+    // one's just as well: a kind none of whose replies came lately is the surer mark.
+    const std::chrono::steady_clock::time_point askedAt = m_sleeper->steadyNow();
+    const auto seenLately = [&](const QByteArray &request) {
+        return std::any_of(notes.seen.cbegin(), notes.seen.cend(), [&](const LoggerTransport::SeenSerialReply &entry) {
+            return entry.request == request && askedAt - entry.at <= owedPatience();
+        });
+    };
+    // A kind whose reply is known: the statistics are, without a reply at hand, by the start
+    // and count the read goes by.
+    const auto marks = [&](const Kind &candidate) {
+        return !candidate.reference->isEmpty()
+               || (candidate.reply == ComFrames::ReplyKind::Statistics && statistics->StartRecordTime
+                   && statistics->RecordCount.value_or(0) > 0);
+    };
+    const Kind *kind = nullptr;
+    for (const bool lately : {false, true}) {
+        for (const Kind &candidate : kinds) {
+            const QByteArray request = ComFrames::comRequest(candidate.request);
+            if (marks(candidate) && !stillToCome(request) && (lately || !seenLately(request))) {
+                kind = &candidate;
+                break;
+            }
         }
+        if (kind)
+            break;
     }
+    if (!kind)
+        kind = &kinds[0];
     const QByteArray frame = ComFrames::comRequest(kind->request);
     const ComFrames::ReplyShape shape = ComFrames::ReplyShape::of(kind->reply, hasHumidity());
     const QByteArray &reference = *kind->reference;
@@ -105,9 +149,8 @@ ComDevice::Checkpoint ComDevice::checkpoint()
         const auto quiet = now - m_lastByteAt;
         const bool ended = !bytes.isEmpty() && quiet > kFrameEnd;
         // Found once its frame has ended, or once what follows it fills the reply's area (a
-        // line that never goes quiet).
-        if (const qsizetype at = checkpointReplyAt(bytes, shape, reference);
-            at >= 0 && (ended || bytes.size() - at >= shape.most)) {
+        // line that never goes quiet) behind a reply known by what the logger stores.
+        if (const qsizetype at = checkpointReplyAt(bytes, shape, reference, ended); at >= 0) {
             dropped += at > 0 ? 1 : 0;
             m_droppedReplies += dropped;
             // Replies of earlier requests came this late: the line is suspect a while yet.

@@ -1268,6 +1268,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     }
     m_dropped = dropped;
     m_replyProblem = droppedProblem;
+    // What was refused may have held this request's reply (a talking line's bytes inside
+    // it): it is neither owed nor remembered, and a copy of it the logger sends again would
+    // pass for the next request's. Replies are suspect for a while.
+    if (!dropped.isEmpty())
+        suspectFromNow();
     // Less than a reply of the kind: the logger may be answering yet. So may it after bytes
     // that are no reply in front of a whole one: that one may be a stale frame sent again,
     // and this request's reply still to come.

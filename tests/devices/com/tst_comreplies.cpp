@@ -112,6 +112,8 @@ private slots:
     void groupsLateInPieces();
     void queueOfEarlierReplies_data();
     void queueOfEarlierReplies();
+    void checkpointOnlyOnItsReply_data();
+    void checkpointOnlyOnItsReply();
     void impossibleStatistics_data();
     void impossibleStatistics();
     void replyAndItsStaleCopy_data();
@@ -1296,6 +1298,55 @@ void TestComReplies::queueOfEarlierReplies()
     const bool read = rig.device->readData();
     QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
     QVERIFY2(read && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
+}
+
+// While a group is read from a checkpoint on, the checkpoint's reply is known by what the
+// logger stores and stands where nothing follows it but its own area: a reply of another
+// kind that only begins like it (the additional settings with a zero count, where the
+// statistics reply is not at hand after a write), sent in place of a group in the logger's
+// queue, is none of it, and the replies queued behind it are not taken for later groups'.
+void TestComReplies::checkpointOnlyOnItsReply_data()
+{
+    QTest::addColumn<bool>("written"); // a settings write before the read
+    QTest::addColumn<int>("replaced"); // the group request whose reply is the additional settings
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("whole"); // the queue drains within the read's tries
+    // Group 0 comes seconds late, asked again meanwhile: the additional settings come in the
+    // queue of its replies while the checkpoint before group 1 is heard, group 0's replies
+    // behind them. At 16 s the queue outlasts the read's tries.
+    QTest::newRow("after a write, group 0 12 s late, its 3rd reply additional settings") << true << 2 << 12000 << true;
+    QTest::newRow("after a write, group 0 16 s late, its 3rd reply additional settings") << true << 2 << 16000 << false;
+    QTest::newRow("after a write, group 0 12 s late, its 5th reply additional settings") << true << 4 << 12000 << true;
+    QTest::newRow("group 0 12 s late, its 3rd reply additional settings") << false << 2 << 12000 << true;
+}
+
+void TestComReplies::checkpointOnlyOnItsReply()
+{
+    QFETCH(bool, written);
+    QFETCH(int, replaced);
+    QFETCH(int, lateMs);
+    QFETCH(bool, whole);
+    VirtualSerialRig rig(u"HDQ8"_s);
+    QVERIFY(rig.connect());
+    const RawSamples samples = distinctSamples(int(rig.device->getCountPerGroup() * 5 / 2));
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.device->readSetting() && rig.device->readStatistics());
+    if (written) {
+        rig.device->config->Interval = 600;
+        QVERIFY2(rig.device->writeSetting(), qPrintable(rig.device->lastError()));
+    }
+    rig.line->pacing = 1800ms;
+    rig.line->pieces = {28, 43ms, 0ms};
+    ReplyFate late;
+    late.late = std::chrono::milliseconds(lateMs);
+    rig.plan(kGroupCode, 0, late);
+    ReplyFate other;
+    other.replacedBy = rig.simulator.formedReply(0x0C);
+    rig.plan(kGroupCode, replaced, other);
+    const bool read = rig.device->readData();
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+    if (whole)
+        QVERIFY2(read && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
 }
 
 // Statistics no logger of the model could give are no reply of it: a negative count (the

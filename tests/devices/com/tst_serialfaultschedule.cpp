@@ -595,7 +595,13 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // varying samples sent again just as the logger would have answered the next request,
     // whose reply it lost, taken on a clean line as that group's equal samples. 410148: a late
     // reply of another kind sent twice (55 AB 00, whose bytes add nothing to a sum), ended in
-    // front of the group asked again and taken with it as one longer last group.
+    // front of the group asked again and taken with it as one longer last group. 463387: a
+    // late statistics reply counted off, then its copy taken as the reply to the checkpoint
+    // that followed it. 508139: a group reply refused for a talking line's bytes inside it,
+    // neither owed nor remembered, its copy 0.7 s into the next read's first request taken
+    // for group 0. 114314: after a settings write (the statistics reply no longer at hand),
+    // the additional settings sent in a group's place, their zero count read as statistics
+    // the logger could give, passing a checkpoint while the frame was still arriving.
     // With no fault drawn, slower than a plain read: 40788, the pace measured from an
     // acknowledgement counted off at the end of a pause's slice, up to a slice low, so that an
     // equal group at the true pace looked late; 30341, an acknowledgement a cancelled write left
@@ -619,7 +625,8 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
-                                334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u})
+                                334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
+                                114314u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
