@@ -425,17 +425,22 @@ bool ComDevice::readData()
     };
     // What the line did wrong since (a frame nobody asked for, a reply dropped), or a reply
     // that came early and the logger's reply to its request still coming behind it (a bridge
-    // that hands a short reply on at once may bring one early by itself).
-    const auto shiftShown = [&] {
-        return firstEqual >= 0
-               && (faultsSeen() > faultsAtFirstEqual || (m_answeredEarly && (repliesBehind() || cancelReadData)));
+    // that hands a short reply on at once may bring one early by itself). Only a reply another
+    // group's request could have had tells of a stream one behind: a last group shorter than
+    // a whole one is this request's own, however early it looks. A bridge hands such a reply
+    // on once it has ended, where a whole group waits for its first piece to fill, and the
+    // pace, seen to a slice of the pause, makes those few milliseconds a whole slice.
+    const qsizetype wholeGroup = ComFrames::GroupLength::of(perGroup, perGroup, rules.recordSize()).least;
+    const auto shiftShown = [&](const std::optional<QByteArray> &taken) {
+        const bool earlyShows = m_answeredEarly && (!taken || taken->size() >= wholeGroup);
+        return firstEqual >= 0 && (faultsSeen() > faultsAtFirstEqual || (earlyShows && (repliesBehind() || cancelReadData)));
     };
     for (qint64 group = 0; group < groups && !cancelReadData; ++group) {
         const qsizetype expected = qsizetype(qMin(perGroup, count - RecordList.size()));
         QString why;
         m_tookEqualUnasked = false;
         const auto reply = readRecordGroup(int(group), expected, rules, retries, why);
-        if (!reply && shiftShown())
+        if (!reply && shiftShown(reply))
             RecordList.resize(qsizetype(firstEqual * perGroup));
         if (!reply)
             dropUnvouched();
@@ -463,7 +468,7 @@ bool ComDevice::readData()
             timeAtFirstEqual = time;
             faultsAtFirstEqual = faultsSeen();
         }
-        const bool shifted = shiftShown();
+        const bool shifted = shiftShown(reply);
         if (shifted && cancelReadData) {
             // Cancelled before the groups from there could be read again: they stay unread.
             RecordList.resize(qsizetype(firstEqual * perGroup));

@@ -695,16 +695,23 @@ void TestComReplies::lateReplyIsNotTheNextAnswer()
 
 // A logger whose samples do not change (a steady cold room, a probe that reports its
 // no-value) sends record groups equal byte for byte: each is the logger's, read once, at the
-// pace of a logger whose samples vary.
+// pace of a logger whose samples vary. Behind a bridge's latency timer a last group shorter
+// than a piece is handed on as soon as it ends, a few milliseconds before a whole group's
+// first piece fills: answered just before a slice of the pause where the whole groups came
+// just after it, it looks a slice early, yet it is no other group's reply.
 void TestComReplies::steadySamplesAtAPlainPace_data()
 {
     QTest::addColumn<QString>("className");
     QTest::addColumn<int>("held");
     QTest::addColumn<int>("pacingMs");
-    QTest::newRow("KQ5Com 2000") << u"KQ5Com"_s << 2000 << 0;
-    QTest::newRow("KQ4HC 1000, no-values") << u"KQ4HC"_s << 1000 << 0;
-    QTest::newRow("HDQ8 1000, 300 ms slow") << u"HDQ8"_s << 1000 << 300;
-    QTest::newRow("KQ4 700, 1.2 s slow") << u"KQ4"_s << 700 << 1200;
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("KQ5Com 2000") << u"KQ5Com"_s << 2000 << 0 << 0 << 0;
+    QTest::newRow("KQ4HC 1000, no-values") << u"KQ4HC"_s << 1000 << 0 << 0 << 0;
+    QTest::newRow("HDQ8 1000, 300 ms slow") << u"HDQ8"_s << 1000 << 300 << 0 << 0;
+    QTest::newRow("KQ4 700, 1.2 s slow") << u"KQ4"_s << 700 << 1200 << 0 << 0;
+    QTest::newRow("KQ4 303, 539 ms slow, 62 bytes every 16 ms") << u"KQ4"_s << 303 << 539 << 62 << 16;
+    QTest::newRow("HDQ6g 601, 346 ms slow, 62 bytes every 16 ms") << u"HDQ6g"_s << 601 << 346 << 62 << 16;
 }
 
 void TestComReplies::steadySamplesAtAPlainPace()
@@ -712,6 +719,8 @@ void TestComReplies::steadySamplesAtAPlainPace()
     QFETCH(QString, className);
     QFETCH(int, held);
     QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
     const bool noValue = QTest::currentDataTag() == QByteArray("KQ4HC 1000, no-values");
     const RawSamples steady = SerialLoggerSimulator::steadySamples(
         held, noValue ? SerialLoggerSimulator::RawSample{8888, 8888} : SerialLoggerSimulator::RawSample{45, 610});
@@ -721,6 +730,7 @@ void TestComReplies::steadySamplesAtAPlainPace()
         if (!rig.connectAndIdentify())
             return std::chrono::milliseconds(-1);
         rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
         const qsizetype before = rig.simulator.framesWithCode(kGroupCode).size();
         const auto began = rig.clock.now;
         const bool ok = rig.device->readData();

@@ -619,6 +619,9 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // a padded settings reply a Cancel left owed, counted off in front of a group once its
     // layout had come, the pace counted from there rather than from its padding's end: 300 ms
     // long, so that the next group at the true pace looked early and was asked again.
+    // 651124, 744129: a short last group of steady samples behind a bridge's 62-byte pieces,
+    // handed on as it ended while each whole group waited for its first piece to fill, seen a
+    // slice early and taken for a sign of replies one behind: the read listened a pace for more.
     // A read cancelled keeping a group's copy taken at the logger's pace for the next group's
     // equal samples: 334168, cancelled before any reply came behind it; 434760, the next group's
     // tries unanswered, then the held-back group come late and taken for it.
@@ -626,7 +629,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
-                                114314u})
+                                114314u, 651124u, 744129u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
