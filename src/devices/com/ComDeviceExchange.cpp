@@ -903,6 +903,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     port.serialNotes().heardFrontAt = beganAt;
                     port.serialNotes().heardFrontFrom = beganFrom;
                     oweReply(port, frame, shape);
+                    // Its front came in its time, and a reply begun has until the request's
+                    // bound to end, as it had uncancelled: a long reply in a slow bridge's
+                    // pieces that ends by then came at the logger's pace, and is no late one.
+                    OwedReply &left = port.serialNotes().owed.last();
+                    left.dueBy = std::max(left.dueBy, bound);
                 }
             } else if (arriving || !shape.isWhole(bytes)) {
                 m_unsettled = true;

@@ -239,14 +239,20 @@ void TestComReplies::cancelThenReadAgain_data()
     QTest::addColumn<int>("cancelGroup"); // the Cancel lands in the pause before this group's reply
     QTest::addColumn<int>("inWaitMs");    // or, when above 0, this long into the wait for it
     QTest::addColumn<int>("pacingMs");
-    QTest::addColumn<int>("againMs"); // before Read again
-    QTest::newRow("KQ-4HC 2000, Cancel in the pause of group 5") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 0;
-    QTest::newRow("KQ-4HC 2000, Read again 31 s later") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 31000;
-    QTest::newRow("KQ-4HC 2000, a logger 300 ms slow") << u"KQ4HC"_s << 2000 << 5 << 0 << 300 << 0;
-    QTest::newRow("KQ-4HC 2000, a logger slower than the pause") << u"KQ4HC"_s << 2000 << 5 << 0 << 800 << 0;
-    QTest::newRow("KQ-4HC 2000, Cancel while the reply arrives") << u"KQ4HC"_s << 2000 << 5 << 1 << 800 << 0;
-    QTest::newRow("KQ5Com 32000, Cancel in the pause of group 20") << u"KQ5Com"_s << 32000 << 20 << 0 << 0 << 0;
-    QTest::newRow("KQ61 1000, Cancel in the pause of the last group") << u"KQ61"_s << 1000 << 4 << 0 << 0 << 0;
+    QTest::addColumn<int>("againMs");    // before Read again
+    QTest::addColumn<int>("pieceBytes"); // replies in a bridge's pieces, when above 0
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("KQ-4HC 2000, Cancel in the pause of group 5") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("KQ-4HC 2000, Read again 31 s later") << u"KQ4HC"_s << 2000 << 5 << 0 << 0 << 31000 << 0 << 0;
+    QTest::newRow("KQ-4HC 2000, a logger 300 ms slow") << u"KQ4HC"_s << 2000 << 5 << 0 << 300 << 0 << 0 << 0;
+    QTest::newRow("KQ-4HC 2000, a logger slower than the pause") << u"KQ4HC"_s << 2000 << 5 << 0 << 800 << 0 << 0 << 0;
+    QTest::newRow("KQ-4HC 2000, Cancel while the reply arrives") << u"KQ4HC"_s << 2000 << 5 << 1 << 800 << 0 << 0 << 0;
+    QTest::newRow("KQ5Com 32000, Cancel in the pause of group 20") << u"KQ5Com"_s << 32000 << 20 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("KQ61 1000, Cancel in the pause of the last group") << u"KQ61"_s << 1000 << 4 << 0 << 0 << 0 << 0 << 0;
+    // A group in 4-byte pieces takes 2 s to come: the Cancel lands while it arrives, after the
+    // time its first byte was due.
+    QTest::newRow("KQ-4HC 2000, 1100 ms slow, 4 bytes every 20 ms, Cancel late in the reply")
+        << u"KQ4HC"_s << 2000 << 1 << 2100 << 1100 << 0 << 4 << 20;
 }
 
 // An ordinary Cancel: no fault, every reply on time, the Cancel lands while a group's reply is
@@ -260,11 +266,14 @@ void TestComReplies::cancelThenReadAgain()
     QFETCH(int, inWaitMs);
     QFETCH(int, pacingMs);
     QFETCH(int, againMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
     VirtualSerialRig rig(className);
     const RawSamples samples = distinctSamples(held);
     rig.simulator.setSamples(samples);
     QVERIFY(rig.connect());
     rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    rig.line->pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
     ComDevice &device = *rig.device;
 
     const auto timed = [&](const std::function<bool()> &operation) {
