@@ -266,7 +266,7 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         // and taken when a second reply to this same request agrees: on a line that showed
         // no fault the next reply is that; on any other, replies are counted from a
         // checkpoint on. Replies to the same request agree however often the logger sent them.
-        const bool confirm = checked || suspicious() || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
+        const bool confirm = checked || suspicious() || m_outOfTurn || (m_tookRepeat && (!lineClean() || m_repeatOffPace));
         if (!reply->isEmpty() && confirm) {
             if (!checked && (suspicious() || !lineClean() || m_repeatLate)) {
                 // It may answer an earlier request: the group is read from a checkpoint on.

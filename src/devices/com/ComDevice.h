@@ -397,6 +397,9 @@ private:
     bool m_mayBeLost = false;
     // The last exchange's reply came while replies were suspect or one owed was overdue.
     bool m_replySuspect = false;
+    // The last exchange's reply began while an earlier request's reply was still owed in its
+    // time: the logger answers in turn, so it answered something before this request.
+    bool m_outOfTurn = false;
     // The last statistics and settings replies taken, as the logger holds them: what a
     // checkpoint's reply is known by (the settings' until a write may have changed them).
     QByteArray m_statisticsReply;

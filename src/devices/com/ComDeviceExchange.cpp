@@ -653,6 +653,7 @@ std::optional<QByteArray> ComDevice::exchange(QByteArrayView frame, const ComFra
     m_talkingLine = false;
     m_mayBeLost = false;
     m_replySuspect = false;
+    m_outOfTurn = false;
     m_repliesTaken = 1;
     m_frameSent = false;
     LoggerTransport *port = transport();
@@ -897,6 +898,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 // not taken for bytes nobody asked for. One whole already may still send its
                 // longer form's bytes.
                 if (shape.isWhole(bytes)) {
+                    noteSeen(port, frame, bytes);
                     m_owedTail = shape.most - bytes.size();
                 } else {
                     port.serialNotes().heard.append(bytes);
@@ -911,6 +913,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 }
             } else if (arriving || !shape.isWhole(bytes)) {
                 m_unsettled = true;
+            } else {
+                // The logger's reply, whole, only left untaken: it is remembered like any
+                // other, so that a copy the logger sends again later passes for no later
+                // request's reply.
+                noteSeen(port, frame, bytes);
             }
             cancelled();
             return {};
@@ -1156,12 +1163,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 m_replySuspect = true;
             // A logger answers in turn: a reply that began while an earlier request's reply
             // was still owed and within its time came out of turn (that one was lost, or this
-            // is an older reply sent again, its running clock stale): it is asked again.
-            if (!shape.summed && !shape.status
-                && std::any_of(owed.cbegin(), owed.cend(), [&](const OwedReply &entry) {
-                       return entry.request != frame && entry.asked < m_requestAt && beganAt <= entry.dueBy;
-                   }))
+            // is an older reply sent again, its running clock stale, or the reply to a request
+            // whose own was thought come, a copy having passed for it): it is asked again. A
+            // sum vouches for the bytes, never for whose reply they are.
+            if (!shape.status && std::any_of(owed.cbegin(), owed.cend(), [&](const OwedReply &entry) {
+                    return entry.request != frame && entry.asked < m_requestAt && beganAt <= entry.dueBy;
+                })) {
                 m_replySuspect = true;
+                m_outOfTurn = true;
+            }
             // Two replies of the same request were owed here: the one not yet come is still
             // owed, as of now.
             if (const auto it = twin(); it != owed.end())

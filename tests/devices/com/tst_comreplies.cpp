@@ -1,5 +1,6 @@
 #include "devices/DeviceConfig.h"
 #include "devices/com/ComDevice.h"
+#include "devices/com/ComFrames.h"
 #include "devices/statistics/DeviceStatistics.h"
 #include "support/StoreTestProfile.h"
 #include "support/SuiteMain.h"
@@ -120,6 +121,8 @@ private slots:
     void replyAndItsStaleCopy();
     void staleFrameInFrontOfAReply_data();
     void staleFrameInFrontOfAReply();
+    void copyAfterACancel_data();
+    void copyAfterACancel();
     void echoingLine();
 
 private:
@@ -1509,6 +1512,74 @@ void TestComReplies::staleFrameInFrontOfAReply()
         QCOMPARE(rig.device->statistics->RecordCount, std::optional<qint64>(samples.size()));
         break;
     }
+}
+
+void TestComReplies::copyAfterACancel_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes"); // 0: each reply in one piece
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("copiedGroup");
+    QTest::addColumn<int>("afterMs");           // the copy this long after the group's reply
+    QTest::addColumn<bool>("cancelInCheckpoint"); // else in the pause after the group came whole
+    // The group whole in hand when the Cancel came; its copy comes while Read again's group 0
+    // is awaited.
+    QTest::newRow("KQ4HA 149 ms slow, the copy 1 s later") << u"KQ4HA"_s << 149 << 0 << 0 << 3 << 1000 << false;
+    QTest::newRow("KQ4HA 147 ms slow, 50-byte pieces every 35 ms, the copy 2 s later")
+        << u"KQ4HA"_s << 147 << 50 << 35 << 3 << 2000 << false;
+    // The copy comes in the next group's pause, early for the logger's pace: that group is
+    // read from a checkpoint on, and the Cancel lands while the checkpoint is awaited. The
+    // next group's own reply, held back by the copy, comes as Read again's group 0 is awaited,
+    // before the checkpoint's reply that is still owed.
+    QTest::newRow("KQ4 753 ms slow, the copy in the next group's pause, Cancel in the checkpoint")
+        << u"KQ4"_s << 753 << 0 << 0 << 2 << 420 << true;
+}
+
+// A read cancelled around a group sent again, then Read again: the copy, or the group's own
+// reply it held back, comes while Read again awaits its first group, before the read knows
+// the logger's pace. It is never taken for that group: Read again is exact.
+void TestComReplies::copyAfterACancel()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    QFETCH(int, copiedGroup);
+    QFETCH(int, afterMs);
+    QFETCH(bool, cancelInCheckpoint);
+    VirtualSerialRig rig(className);
+    QVERIFY(rig.connect());
+    const RawSamples samples = distinctSamples(6 * int(rig.device->getCountPerGroup()) + 7);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    rig.line->pacing = std::chrono::milliseconds(pacingMs);
+    rig.line->pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+    ReplyFate again;
+    again.sentAgainAfter = std::chrono::milliseconds(afterMs);
+    rig.plan(kGroupCode, copiedGroup, again);
+    const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+    const auto checkpoints = [&] {
+        return rig.simulator.framesWithCode(ComFrames::StatisticsRequest).size()
+               + rig.simulator.framesWithCode(ComFrames::HandshakeRequest).size();
+    };
+    const qsizetype checkpointsBefore = checkpoints();
+    rig.cancelWhen([&] {
+        const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+        if (cancelInCheckpoint)
+            return rig.simulator.framesWithCode(kGroupCode).size() > groupsBefore + copiedGroup + 1
+                   && checkpoints() > checkpointsBefore;
+        // The group has come whole, and its pause is not over.
+        return rig.simulator.framesWithCode(kGroupCode).size() > groupsBefore + copiedGroup && asked
+               && rig.clock.now >= *asked + 550ms;
+    });
+    rig.device->readData();
+    QCOMPARE(rig.device->readExtent, Device::ReadExtent::Cancelled);
+    rig.device->cancelReadData = false;
+    rig.cancelWhen({});
+    const bool ok = rig.device->readData();
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
+    QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
 }
 
 // A line that hands every request back in front of its reply: the logger is identified and

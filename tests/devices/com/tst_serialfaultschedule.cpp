@@ -602,6 +602,10 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // for group 0. 114314: after a settings write (the statistics reply no longer at hand),
     // the additional settings sent in a group's place, their zero count read as statistics
     // the logger could give, passing a checkpoint while the frame was still arriving.
+    // 648228, 1006784: a group whole in hand when the read was cancelled, never remembered,
+    // its copy then taken for the next read's group 0; 955476: after a Cancel during a
+    // checkpoint, a group's late reply, come before the checkpoint's still owed, taken out of
+    // turn for the next read's group 0.
     // With no fault drawn, slower than a plain read: 40788, the pace measured from an
     // acknowledgement counted off at the end of a pause's slice, up to a slice low, so that an
     // equal group at the true pace looked late; 30341, an acknowledgement a cancelled write left
@@ -632,7 +636,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
-                                114314u, 651124u, 744129u, 900088u})
+                                114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
