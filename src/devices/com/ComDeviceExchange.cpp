@@ -887,6 +887,16 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 cancelled();
                 return {};
             }
+            // A reply that began earlier after this request than the logger answers is no
+            // answer to it (another reply sent again, or an earlier request's come late):
+            // this one's is still to come, owed in its time.
+            if (startsFrame(bytes, 0) && m_answerPace
+                && answerAfter(beganAt) + kFrameEnd + m_paceSlack <= *m_answerPace) {
+                oweReply(port, frame, shape);
+                m_unsettled = m_unsettled || arriving;
+                cancelled();
+                return {};
+            }
             // A reply of its longest form has all its bytes, however late its last piece came:
             // one that fills its area, or a record group whose records and sum have all come.
             arriving = arriving && bytes.size() < std::min(area, shape.most);
