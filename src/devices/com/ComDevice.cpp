@@ -341,11 +341,16 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
     return std::nullopt;
 }
 
-bool ComDevice::lineClean() const
+bool ComDevice::lineSettled() const
 {
     const LoggerTransport *port = transport();
     return port && port->serialNotes().owed.isEmpty() && port->serialNotes().lost.isEmpty() && !suspicious()
-           && !sendsCopies() && !m_replySuspect && !m_lineNoisy && faultsSeen() == m_faultsAtReadStart;
+           && !sendsCopies() && !m_replySuspect && !m_lineNoisy;
+}
+
+bool ComDevice::lineClean() const
+{
+    return lineSettled() && faultsSeen() == m_faultsAtReadStart;
 }
 
 void ComDevice::noteRetry(bool silent, int retry, int allowed)
@@ -412,13 +417,19 @@ bool ComDevice::readData()
     std::optional<QDateTime> timeAtFirstEqual;
     qint64 faultsAtFirstEqual = 0;
     int shifts = 0;
-    // Whether such a group was the logger's shows in the replies after it: were it a copy,
-    // the reply to its request comes in place of the next one's, earlier than the logger
-    // answers (or later, where it was late). The first group of those taken since the last
-    // reply that came at the logger's pace with nothing gone wrong before it: a read that
-    // ends (cancelled, or failing) before a reply vouched for them keeps none of them.
+    // Whether a group was the logger's shows in the replies after it: were it a copy, or a
+    // reply to an earlier request, the reply to its request comes in place of the next
+    // one's, earlier than the logger answers (or later, where it was late), or as a frame
+    // nobody asked for. So with any group taken in doubt: equal to another, off the logger's
+    // pace or behind something gone wrong (then even two agreeing replies may both answer
+    // earlier requests), or unconfirmed while the line owes replies or is suspect. The first
+    // group of those taken since the last reply that came at the logger's pace with nothing
+    // gone wrong before it: a read that ends (cancelled, or failing) before a reply vouched
+    // for them keeps none of them.
     qint64 unvouched = -1;
     qint64 faultsAtLastGroup = faultsSeen();
+    bool lastConfirmed = false;
+    bool pinned = false;
     const auto dropUnvouched = [&] {
         if (unvouched >= 0)
             RecordList.resize(std::min(RecordList.size(), qsizetype(unvouched * perGroup)));
@@ -482,6 +493,7 @@ bool ComDevice::readData()
             group = firstEqual - 1;
             firstEqual = -1;
             unvouched = -1;
+            pinned = false;
             faultsAtLastGroup = faultsSeen();
             ++shifts;
             continue;
@@ -501,10 +513,21 @@ bool ComDevice::readData()
             timeAtFirstEqual = time;
             faultsAtFirstEqual = faultsSeen();
         }
-        if (!m_answeredEarly && !m_answeredLate && faultsSeen() == faultsAtLastGroup)
+        const bool paced = !m_answeredEarly && !m_answeredLate && faultsSeen() == faultsAtLastGroup;
+        if (paced && !pinned)
             unvouched = -1;
-        if ((m_tookEqualUnasked || owedEqualTaken) && unvouched < 0)
+        // Off the pace, or behind something gone wrong, this reply may be the one the group
+        // before it asked for: a group taken unconfirmed before it is not vouched for either.
+        if (!paced && unvouched < 0 && group > 0 && !lastConfirmed)
+            unvouched = group - 1;
+        const bool inDoubt = !paced || m_tookEqualUnasked || owedEqualTaken || (!m_groupConfirmed && !lineSettled());
+        if (inDoubt && unvouched < 0)
             unvouched = group;
+        // An owed reply counted off as another group's equal sent again: were that a copy, the
+        // logger sent one frame more than was asked, so the next reply comes at its pace
+        // however far behind it is. Nothing after it in this read vouches for it.
+        pinned = pinned || (owedEqualTaken && unvouched >= 0);
+        lastConfirmed = m_groupConfirmed;
         faultsAtLastGroup = faultsSeen();
         for (qsizetype j = 0; j < perGroup; ++j) {
             if (cancelReadData || RecordList.size() >= count || j >= rules.wholeRecordsIn(*reply))

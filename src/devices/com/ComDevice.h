@@ -239,8 +239,11 @@ private:
     // while the logger is taken to send copies (sendsCopies()).
     void noteExtraFrame();
     bool sendsCopies() const;
-    // Nothing owed or lost, nothing suspect, and no reply dropped, unanswered in its time nor
-    // extra frame seen since the record read began.
+    // Nothing owed or lost, nothing suspect, no copies lately and no stray bytes before the
+    // last request.
+    bool lineSettled() const;
+    // That, and no reply dropped, unanswered in its time nor extra frame seen since the
+    // record read began.
     bool lineClean() const;
     // Reads group `group` until a whole group of its length arrives or the read's retries
     // (counted in `retries`) are used up; every retry is told to the delegate. Nothing on

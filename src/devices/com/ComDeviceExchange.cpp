@@ -868,7 +868,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             }
             // The reply is coming: it is heard to its end, so that nothing of it is owed or
             // left to run into the next; what does not end soon, or is no reply, leaves the
-            // line to settle.
+            // line to settle. Its first byte was seen where the loop below first saw bytes,
+            // or, where it has not looked at them yet, in the last look.
+            const Clock::time_point firstSeen = begun || (passed == 0 && beganAt != start) ? beganAt : m_lastByteAt;
             const Clock::time_point hearUntil = m_sleeper->steadyNow() + 2 * kCancelPoll;
             bool arriving = false;
             for (;;) {
@@ -880,11 +882,22 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     break;
                 }
             }
-            stripFront(port, bytes, frame, &shape);
+            const bool strippedFront = stripFront(port, bytes, frame, &shape);
             if (bytes.isEmpty()) {
                 // What had come was other requests' owed replies, counted off: this one's is
                 // still to come, in its time, and is owed as one the Cancel left unread.
                 oweReply(port, frame, shape);
+                cancelled();
+                return {};
+            }
+            // A reply that began earlier after this request than the logger answers, with
+            // nothing counted off in front of it, is no answer to it (another reply sent
+            // again, or an earlier request's come late): this one's is still to come, owed in
+            // its time.
+            if (!strippedFront && startsFrame(bytes, 0) && m_answerPace
+                && answerAfter(firstSeen) + kFrameEnd + m_paceSlack <= *m_answerPace) {
+                oweReply(port, frame, shape);
+                m_unsettled = m_unsettled || arriving;
                 cancelled();
                 return {};
             }

@@ -101,6 +101,8 @@ private slots:
     void cancelAsAGroupEnds_data();
     void cancelAsAGroupEnds();
     void cancelAfterAnOwedReplyCame();
+    void readsEndingAfterACopy_data();
+    void readsEndingAfterACopy();
     void groupSentAgainAtThePace_data();
     void groupSentAgainAtThePace();
     void groupsThatVaryComeAgain_data();
@@ -906,6 +908,63 @@ void TestComReplies::cancelAsAGroupEnds()
             amiss.append(where + u": the statistics %1 ms, plainly %2 ms"_s
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(took).count())
                                      .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count()));
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
+}
+
+void TestComReplies::readsEndingAfterACopy_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addRow("HDQ6 729 ms slow") << u"HDQ6"_s << 729;
+    QTest::addRow("KQ4 1342 ms slow") << u"KQ4"_s << 1342;
+}
+
+// Group 0's reply sent again, its copy coming somewhere in group 1's pause, the first read
+// cancelled in group 1's pause before the logger's reply to it began; then a second read,
+// cancelled in a later group's pause. A copy taken for group 1 leaves group 1's own reply to
+// come unasked, in place of the next read's group 0: whatever either read keeps is the
+// logger's. The copy walked over group 1's pause in 25 ms steps.
+void TestComReplies::readsEndingAfterACopy()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    VirtualSerialRig probe(className);
+    QVERIFY(probe.connect());
+    const int perGroup = int(probe.device->getCountPerGroup());
+    const RawSamples samples = distinctSamples(perGroup * 4 + perGroup / 2);
+    // Cancelled once this many group requests of the read went out, `intoMs` after the last.
+    const auto cancelAt = [](VirtualSerialRig &rig, int requests, int intoMs) {
+        const int before = int(rig.simulator.framesWithCode(kGroupCode).size());
+        rig.cancelWhen([&rig, before, requests, intoMs] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kGroupCode);
+            return int(rig.simulator.framesWithCode(kGroupCode).size()) >= before + requests && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(intoMs);
+        });
+    };
+    QStringList amiss;
+    for (int copyMs = 0; copyMs <= 2 * pacingMs; copyMs += 25) {
+        for (const int secondAt : {2, 3}) {
+            VirtualSerialRig rig(className);
+            rig.simulator.setSamples(samples);
+            QVERIFY(rig.connectAndIdentify());
+            rig.line->pacing = std::chrono::milliseconds(pacingMs);
+            ReplyFate again;
+            again.sentAgainAfter = std::chrono::milliseconds(copyMs);
+            rig.plan(kGroupCode, 0, again);
+            cancelAt(rig, 2, pacingMs * 3 / 4);
+            rig.device->readData();
+            const QString where = u"the copy %1 ms after group 0"_s.arg(copyMs);
+            if (const QString first = recordsAmiss(*rig.device, samples, rig.device->hasHumidity()); !first.isEmpty())
+                amiss.append(where + u", the first read: "_s + first);
+            rig.device->cancelReadData = false;
+            cancelAt(rig, secondAt, pacingMs / 2);
+            rig.device->readData();
+            rig.device->cancelReadData = false;
+            rig.cancelWhen({});
+            if (const QString second = recordsAmiss(*rig.device, samples, rig.device->hasHumidity()); !second.isEmpty())
+                amiss.append(where + u", the second read cancelled at request %1: "_s.arg(secondAt) + second);
+        }
     }
     QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u"; "_s)));
 }
