@@ -348,6 +348,12 @@ bool ComDevice::lineSettled() const
            && !sendsCopies() && !m_replySuspect && !m_lineNoisy;
 }
 
+qsizetype ComDevice::wholeGroupLength() const
+{
+    const int perGroup = getCountPerGroup();
+    return ComFrames::GroupLength::of(perGroup, perGroup, recordRules().recordSize()).least;
+}
+
 bool ComDevice::lineClean() const
 {
     return lineSettled() && faultsSeen() == m_faultsAtReadStart;
@@ -441,7 +447,7 @@ bool ComDevice::readData()
     // a whole one is this request's own, however early it looks. A bridge hands such a reply
     // on once it has ended, where a whole group waits for its first piece to fill, and the
     // pace, seen to a slice of the pause, makes those few milliseconds a whole slice.
-    const qsizetype wholeGroup = ComFrames::GroupLength::of(perGroup, perGroup, rules.recordSize()).least;
+    const qsizetype wholeGroup = wholeGroupLength();
     const auto shiftShown = [&](const std::optional<QByteArray> &taken) {
         const bool earlyShows = m_answeredEarly && (!taken || taken->size() >= wholeGroup);
         return firstEqual >= 0 && (faultsSeen() > faultsAtFirstEqual || (earlyShows && (repliesBehind() || cancelReadData)));

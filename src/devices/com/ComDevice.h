@@ -282,6 +282,8 @@ private:
     // (the values in `into` stay, lastError() says why).
     std::optional<QByteArray> readAdditionInto(DeviceConfig &into);
     SerialRecordRules recordRules() const;
+    // The least length of a full record group's reply: what a copy of another group needs.
+    qsizetype wholeGroupLength() const;
     quint8 oldStationByte() const;
 
     // A listener to a line that never stops keeps no more than this.

@@ -890,11 +890,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 cancelled();
                 return {};
             }
-            // A reply that began earlier after this request than the logger answers, with
-            // nothing counted off in front of it, is no answer to it (another reply sent
-            // again, or an earlier request's come late): this one's is still to come, owed in
-            // its time.
-            if (!strippedFront && startsFrame(bytes, 0) && m_answerPace
+            // A record group that began earlier after this request than the logger answers,
+            // with nothing counted off in front of it, is no answer to it (another group's
+            // reply sent again, or an earlier request's come late): this one's is still to
+            // come, owed in its time. Only a whole group's length tells so: a shorter reply is
+            // handed on by a bridge as it ends, where a whole one waits for its pieces, and may
+            // look early by that alone (an additional settings reply measured against a
+            // settings reply's pace, a short last group against whole groups').
+            if (!strippedFront && shape.kind == ComFrames::ReplyKind::RecordGroup
+                && bytes.size() >= wholeGroupLength() && startsFrame(bytes, 0) && m_answerPace
                 && answerAfter(firstSeen) + kFrameEnd + m_paceSlack <= *m_answerPace) {
                 oweReply(port, frame, shape);
                 m_unsettled = m_unsettled || arriving;
