@@ -213,20 +213,28 @@ QByteArray ComDevice::storedPart(ComFrames::ReplyKind kind, QByteArrayView reply
         for (qsizetype i = from; i < std::min(stored.size(), from + count); ++i)
             stored[i] = '\0';
     };
+    // A sum behind the layout adds up what runs as well, and runs with it: where a part runs,
+    // only the layout is the logger's store (what lies beyond it the format ignores).
+    const auto cutAt = [&](qsizetype layout) { stored.truncate(std::min(stored.size(), layout)); };
     // Serial device state 1: recording.
     const bool recording = config && config->DeviceStatus == 1;
     switch (kind) {
     case ComFrames::ReplyKind::Settings:
     case ComFrames::ReplyKind::Type:
         clear(kSettingsClockAt, kSettingsClockBytes);
+        cutAt(ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity()).least);
         break;
     case ComFrames::ReplyKind::Statistics:
-        if (recording)
+        if (recording) {
             clear(1, 2);
+            cutAt(ComFrames::kStatisticsLayout);
+        }
         break;
     case ComFrames::ReplyKind::Additional:
-        if (recording)
+        if (recording) {
             clear(kAdditionalFiguresAt, kAdditionalFiguresBytes);
+            cutAt(ComFrames::kAdditionalLayout);
+        }
         break;
     default:
         break;

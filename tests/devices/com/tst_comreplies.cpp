@@ -1189,28 +1189,37 @@ void TestComReplies::groupsThatVaryComeAgain()
 
 // What makes the line suspect for a while (a group sent again, an acknowledgement that came
 // late, a Cancel and a group that came long after it) leaves the settings readable: the
-// replies agree in what the logger stores, while its clock runs on between them.
+// replies agree in what the logger stores, while its clock runs on between them (and, in
+// a slow logger's replies, the trailing sum that adds the clock up).
 enum class Suspect { GroupSentAgain, LateAcknowledgement, CancelledGroupLate };
 
 void TestComReplies::settingsAfterASuspectLine_data()
 {
     QTest::addColumn<int>("what");
     QTest::addColumn<int>("ms");
-    QTest::newRow("group sent again 0.3 s later") << int(Suspect::GroupSentAgain) << 300;
-    QTest::newRow("group sent again 1.5 s later") << int(Suspect::GroupSentAgain) << 1500;
-    QTest::newRow("acknowledgement 3 s late") << int(Suspect::LateAcknowledgement) << 3000;
-    QTest::newRow("acknowledgement 5 s late") << int(Suspect::LateAcknowledgement) << 5000;
-    QTest::newRow("cancel, the group 4.77 s late") << int(Suspect::CancelledGroupLate) << 4770;
+    QTest::addColumn<bool>("slowWithSums"); // 1.4 s slow, each reply ending in its sum
+    QTest::newRow("group sent again 0.3 s later") << int(Suspect::GroupSentAgain) << 300 << false;
+    QTest::newRow("group sent again 1.5 s later") << int(Suspect::GroupSentAgain) << 1500 << false;
+    QTest::newRow("acknowledgement 3 s late") << int(Suspect::LateAcknowledgement) << 3000 << false;
+    QTest::newRow("acknowledgement 5 s late") << int(Suspect::LateAcknowledgement) << 5000 << false;
+    QTest::newRow("cancel, the group 4.77 s late") << int(Suspect::CancelledGroupLate) << 4770 << false;
+    QTest::newRow("group sent again 0.3 s later, slow, summed") << int(Suspect::GroupSentAgain) << 300 << true;
+    QTest::newRow("acknowledgement 3 s late, slow, summed") << int(Suspect::LateAcknowledgement) << 3000 << true;
 }
 
 void TestComReplies::settingsAfterASuspectLine()
 {
     QFETCH(int, what);
     QFETCH(int, ms);
+    QFETCH(bool, slowWithSums);
     VirtualSerialRig rig(u"HDQ6"_s);
     const RawSamples samples = distinctSamples(1000);
     rig.simulator.setSamples(samples);
+    if (slowWithSums)
+        rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
     QVERIFY(rig.connectAndIdentify());
+    if (slowWithSums)
+        rig.line->pacing = 1400ms;
     ReplyFate fate;
     switch (Suspect(what)) {
     case Suspect::GroupSentAgain:
@@ -1241,7 +1250,8 @@ void TestComReplies::settingsAfterASuspectLine()
     QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
              SerialLoggerFields::settingsFields(logger, true, false));
     QCOMPARE(SerialLoggerFields::additionalFields(*rig.device->config), SerialLoggerFields::additionalFields(logger));
-    QVERIFY(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator, 5s));
+    // A reply tells the clock as it ran when sent: a slow logger's is a few replies old.
+    QVERIFY(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator, slowWithSums ? 10s : 5s));
     if (Suspect(what) == Suspect::LateAcknowledgement)
         QCOMPARE(rig.device->config->Interval, std::optional<qint64>(1200));
     QVERIFY(readLikeTheWindow(*rig.device));
