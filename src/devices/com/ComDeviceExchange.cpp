@@ -293,10 +293,14 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // A reply of several possible lengths ends where the next frame begins, or with what
         // has come: the first length that leaves either (a late 55 A0 F5 is three bytes when
         // a marker follows its F5).
+        // A last byte that is the sum of those before it is the reply's own trailing sum,
+        // however much it looks like a marker: no reply is one byte long.
         qsizetype length = -1;
         for (qsizetype candidate = shape.least; candidate <= std::min(shape.most, bytes.size()); ++candidate) {
+            const bool ownSum = candidate + 1 == bytes.size() && shape.fitsLength(candidate + 1)
+                                && quint8(bytes[candidate]) == ComFrames::sum8(QByteArrayView(bytes).first(candidate));
             if (shape.isWhole(QByteArrayView(bytes).first(candidate))
-                && (candidate == bytes.size() || startsFrame(bytes, candidate))) {
+                && (candidate == bytes.size() || (startsFrame(bytes, candidate) && !ownSum))) {
                 length = candidate;
                 break;
             }
