@@ -1140,8 +1140,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     if (m_answerPace && answer + kFrameEnd + m_paceSlack < pace)
                         noteExtraFrame();
                     // One that came well after it is asked again: a late group and a copy
-                    // are alike but for their time.
-                    m_repeatOffPace = m_answerPace && answer > pace + kFrameEnd;
+                    // are alike but for their time. Late by the earliest it may have begun: a
+                    // reply at the pace seen only at the end of the pause's last slice is none.
+                    m_repeatOffPace = m_answerPace && answerAfter(beganFrom) > pace + kFrameEnd;
                     m_repeatLate = m_repeatOffPace;
                     // So is a last group longer than its records: a whole group sent again
                     // fits there too. And so is a group whose records differ among themselves:
@@ -1209,7 +1210,7 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // A logger takes up a request once it has sent what it was sending.
             const auto answer = answerAfter(beganAt);
             m_answeredEarly = m_answerPace && answer + kFrameEnd + m_paceSlack <= *m_answerPace;
-            m_answeredLate = m_answerPace && answer > *m_answerPace + kFrameEnd;
+            m_answeredLate = m_answerPace && answerAfter(beganFrom) > *m_answerPace + kFrameEnd;
             // A reply equal to another's may be that one sent again at any time: it tells
             // nothing of the pace.
             if (!m_tookRepeat || !m_answerPace) {

@@ -726,6 +726,11 @@ void TestComReplies::steadySamplesAtAPlainPace_data()
     QTest::newRow("KQ4 700, 1.2 s slow") << u"KQ4"_s << 700 << 1200 << 0 << 0;
     QTest::newRow("KQ4 303, 539 ms slow, 62 bytes every 16 ms") << u"KQ4"_s << 303 << 539 << 62 << 16;
     QTest::newRow("HDQ6g 601, 346 ms slow, 62 bytes every 16 ms") << u"HDQ6g"_s << 601 << 346 << 62 << 16;
+    // Answering within the pause's last slice (each group seen only at its end, known to begin
+    // anywhere in it), behind a pace measured exactly from the additional settings the read
+    // asks for first (an interval above a minute).
+    QTest::newRow("KQ61g 1000, 546 ms slow, additional settings first") << u"KQ61g"_s << 1000 << 546 << 0 << 0;
+    QTest::newRow("HDQ6g 600, 541 ms slow, additional settings first") << u"HDQ6g"_s << 600 << 541 << 0 << 0;
 }
 
 void TestComReplies::steadySamplesAtAPlainPace()
@@ -745,6 +750,10 @@ void TestComReplies::steadySamplesAtAPlainPace()
             return std::chrono::milliseconds(-1);
         rig.line->pacing = std::chrono::milliseconds(pacingMs);
         rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+        if (QByteArrayView(QTest::currentDataTag()).endsWith("additional settings first")) {
+            rig.device->config->Interval = 120;
+            rig.device->transport()->serialNotes().additionalSettings.reset();
+        }
         const qsizetype before = rig.simulator.framesWithCode(kGroupCode).size();
         const auto began = rig.clock.now;
         const bool ok = rig.device->readData();
