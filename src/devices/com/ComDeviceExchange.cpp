@@ -826,14 +826,15 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
     qsizetype pausedAt = 0;
     // Where the bytes behind a frame that had ended begin, and when they began to come (seen
     // then, and the earliest they may have come): the pace of a frame parted from the one in
-    // front of it is counted from there, not from when the parting was seen.
+    // front of it is counted from there, not from when the parting was seen. None while `at`
+    // is 0.
     struct Behind
     {
         qsizetype at = 0;
         Clock::time_point seen;
         Clock::time_point from;
     };
-    std::optional<Behind> behind;
+    Behind behind;
     // What came in the pause with the line quiet among it for longer than a frame's end had
     // ended there: a reply begun, short of its least length, paused as it might in the wait.
     // The quiet is known to the looks: longer than from the look that found the front's last
@@ -882,7 +883,9 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // left to run into the next; what does not end soon, or is no reply, leaves the
             // line to settle. Its first byte was seen where the loop below first saw bytes,
             // or, where it has not looked at them yet, in the last look.
-            const Clock::time_point firstSeen = begun || (passed == 0 && beganAt != start) ? beganAt : m_lastByteAt;
+            const bool seenBefore = begun || (passed == 0 && beganAt != start);
+            const Clock::time_point firstSeen = seenBefore ? beganAt : m_lastByteAt;
+            const Clock::time_point firstFrom = seenBefore ? beganFrom : m_lastByteFrom;
             const Clock::time_point hearUntil = m_sleeper->steadyNow() + 2 * kCancelPoll;
             bool arriving = false;
             for (;;) {
@@ -931,8 +934,11 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                     m_owedTail = shape.most - bytes.size();
                 } else {
                     port.serialNotes().heard.append(bytes);
-                    port.serialNotes().heardFrontAt = beganAt;
-                    port.serialNotes().heardFrontFrom = beganFrom;
+                    // Its front is known from when it was first seen: a Cancel that finds a
+                    // first piece the loop has not looked at yet has no other beginning of it
+                    // (the pause's end is none).
+                    port.serialNotes().heardFrontAt = firstSeen;
+                    port.serialNotes().heardFrontFrom = firstFrom;
                     oweReply(port, frame, shape);
                     // Its front came in its time, and a reply begun has until the request's
                     // bound to end, as it had uncancelled: a long reply in a slow bridge's
@@ -959,10 +965,10 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
                 firstEnded = bytes;
             passOver(shape.problem(bytes).value_or(QString()), false);
             bytes = rest;
-            if (behind && behind->at == endedFrame) {
+            if (behind.at > 0 && behind.at == endedFrame) {
                 begun = true;
-                beganAt = behind->seen;
-                beganFrom = behind->from;
+                beganAt = behind.seen;
+                beganFrom = behind.from;
                 m_slowestAnswer = std::max(m_slowestAnswer, inMs(beganAt - m_requestAt));
             }
         }
@@ -980,8 +986,8 @@ QByteArray ComDevice::receive(LoggerTransport &port, QByteArrayView frame, const
             // behind it began, move with them.
             const auto takenOff = [&](qsizetype count) {
                 pausedAt = std::max<qsizetype>(0, pausedAt - count);
-                if (behind && (behind->at -= count) <= 0)
-                    behind.reset();
+                if (behind.at > 0 && (behind.at -= count) <= 0)
+                    behind = {};
             };
             // A line that hands every request back: the request is none of its reply.
             if (!echoTaken && bytes.size() >= frame.size() && bytes.startsWith(frame)) {

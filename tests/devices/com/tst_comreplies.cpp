@@ -83,6 +83,8 @@ private slots:
     void replyLengthWalk();
     void cancelThenReadAgain_data();
     void cancelThenReadAgain();
+    void steadySamplesAfterACancelMidReply_data();
+    void steadySamplesAfterACancelMidReply();
     void groupSentAgain_data();
     void groupSentAgain();
     void lostAdditionalBeforeWrite_data();
@@ -311,6 +313,71 @@ void TestComReplies::cancelThenReadAgain()
     QCOMPARE(rig.simulator.framesWithCode(kGroupCode).size() - groupsBefore - (cancelGroup + 1),
              qsizetype((held + device.getCountPerGroup() - 1) / device.getCountPerGroup()));
     QVERIFY2(again <= plain * 6 / 5, qPrintable(u"Read again %1 ms, a plain read %2 ms"_s.arg(again.count()).arg(plain.count())));
+}
+
+void TestComReplies::steadySamplesAfterACancelMidReply_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("jitterMs");
+    QTest::newRow("KQ4HA, 1273 ms slow, 21 bytes every 5-43 ms") << u"KQ4HA"_s << 1273 << 21 << 5 << 38;
+    QTest::newRow("KQ4HA, 800 ms slow, 62 bytes every 16 ms") << u"KQ4HA"_s << 800 << 62 << 16 << 0;
+    QTest::newRow("KQ5Com, 300 ms slow, one piece") << u"KQ5Com"_s << 300 << 0 << 0 << 0;
+}
+
+// A Cancel lands anywhere in a record group's wait, from before its first byte to after its
+// last, while its pieces come; the logger's samples are steady, so the reply the Cancel left
+// unread equals the groups before it. It came at the logger's pace however early in it the
+// Cancel landed (also just as its first piece was in hand): Read again is whole and exact,
+// asks each group once and goes at a plain read's pace.
+void TestComReplies::steadySamplesAfterACancelMidReply()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    QFETCH(int, jitterMs);
+    constexpr int kHeld = 500;
+    constexpr int kCancelGroup = 3;
+    const RawSamples steady = SerialLoggerSimulator::steadySamples(kHeld, SerialLoggerSimulator::RawSample{45, 610});
+    QStringList amiss;
+    for (int inWait = 1; inWait <= pacingMs + 400; inWait += 3) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setSamples(steady);
+        QVERIFY(rig.connect());
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        rig.line->pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(jitterMs)};
+        ComDevice &device = *rig.device;
+        auto began = rig.clock.now;
+        QVERIFY(readLikeTheWindow(device));
+        const auto plain = rig.clock.now - began;
+        const qsizetype groupsBefore = rig.simulator.framesWithCode(kGroupCode).size();
+        rig.cancelWhen([&] {
+            if (rig.simulator.framesWithCode(kGroupCode).size() < groupsBefore + kCancelGroup + 1)
+                return false;
+            return rig.clock.now >= *rig.lastAsked(kGroupCode) + 600ms + std::chrono::milliseconds(inWait);
+        });
+        if (!readLikeTheWindow(device) || device.readExtent != Device::ReadExtent::Cancelled)
+            continue; // the Cancel came after the read had ended
+        device.cancelReadData = false;
+        const qsizetype groupsAtAgain = rig.simulator.framesWithCode(kGroupCode).size();
+        began = rig.clock.now;
+        const bool ok = readLikeTheWindow(device);
+        const auto again = rig.clock.now - began;
+        const qsizetype asked = rig.simulator.framesWithCode(kGroupCode).size() - groupsAtAgain;
+        const qsizetype groups = (kHeld + device.getCountPerGroup() - 1) / device.getCountPerGroup();
+        if (!ok || device.readExtent != Device::ReadExtent::Whole || !recordsAmiss(device, steady, device.hasHumidity()).isEmpty()
+            || asked != groups || again > plain * 6 / 5)
+            amiss << u"Cancel %1 ms into the wait: %2, %3 groups asked for %4, %5 ms against %6"_s.arg(inWait)
+                         .arg(ok ? u"read"_s : device.lastError())
+                         .arg(asked)
+                         .arg(groups)
+                         .arg(std::chrono::duration_cast<std::chrono::milliseconds>(again).count())
+                         .arg(std::chrono::duration_cast<std::chrono::milliseconds>(plain).count());
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u'\n')));
 }
 
 void TestComReplies::groupSentAgain_data()
