@@ -288,7 +288,10 @@ std::optional<QByteArray> ComDevice::readRecordGroup(int group, qsizetype expect
         } else if (!reply->isEmpty() && unconfirmed && unconfirmed != reply) {
             // A next reply that differs from one asked again is this request's, come behind
             // the one sent again: the replies to the requests asked meanwhile are still to
-            // come, and are owed.
+            // come, and are owed. The one asked again for was a frame nobody asked for (sent
+            // again, or another request's reply with the stream one behind): the groups taken
+            // on equal samples before it are in doubt, as behind any other extra frame.
+            noteExtraFrame();
             if (LoggerTransport *port = transport()) {
                 for (int i = m_repliesTaken; i <= confirmations; ++i)
                     oweReply(*port, ComFrames::recordGroupRequest(group), shape);

@@ -1122,24 +1122,36 @@ void TestComReplies::groupSentAgainAtThePace_data()
     QTest::addColumn<int>("everyMs");
     QTest::addColumn<int>("then");
     QTest::addColumn<int>("lateMs");
+    QTest::addColumn<bool>("steadyRuns");
+    QTest::addColumn<bool>("trailingSum");
     for (const char *model : {"KQ5Com", "KQ4HC"}) {
         for (const int pacing : {0, 300, 700}) {
             QTest::addRow("%s, %d ms slow", model, pacing) << QString::fromLatin1(model) << pacing << 0 << 0
-                                                           << int(AfterCopy::Nothing) << 0;
+                                                           << int(AfterCopy::Nothing) << 0 << false << false;
             QTest::addRow("%s, %d ms slow, 62 bytes every 16 ms", model, pacing)
-                << QString::fromLatin1(model) << pacing << 62 << 16 << int(AfterCopy::Nothing) << 0;
+                << QString::fromLatin1(model) << pacing << 62 << 16 << int(AfterCopy::Nothing) << 0 << false << false;
         }
     }
     for (const int pacing : {300, 700, 1400}) {
         QTest::addRow("KQ4HC, %d ms slow, cancelled as the next group is asked", pacing)
-            << u"KQ4HC"_s << pacing << 48 << 19 << int(AfterCopy::Cancel) << 0;
+            << u"KQ4HC"_s << pacing << 48 << 19 << int(AfterCopy::Cancel) << 0 << false << false;
     }
     QTest::newRow("KQ4HC, 300 ms slow, the held-back group 2 s late, then cancelled")
-        << u"KQ4HC"_s << 300 << 49 << 16 << int(AfterCopy::LateThenCancel) << 2000;
+        << u"KQ4HC"_s << 300 << 49 << 16 << int(AfterCopy::LateThenCancel) << 2000 << false << false;
     QTest::newRow("KQ4HC, 1400 ms slow, the held-back group 3 s late, then cancelled")
-        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 3000;
+        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 3000 << false << false;
     QTest::newRow("KQ4HC, 1400 ms slow, the held-back group 6 s late, then cancelled")
-        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 6000;
+        << u"KQ4HC"_s << 1400 << 49 << 16 << int(AfterCopy::LateThenCancel) << 6000 << false << false;
+    // Runs of steady samples, so that the replies one behind the copy agree with what the
+    // groups before took, but one (another run's); the only sign left is the last, short
+    // group's request answered by a whole group.
+    for (const int pacing : {300, 626}) {
+        for (const bool trailingSum : {false, true}) {
+            QTest::addRow("KQ4HC, %d ms slow, steady runs%s, the copy shown by the last group", pacing,
+                          trailingSum ? ", trailing sums" : "")
+                << u"KQ4HC"_s << pacing << 0 << 0 << int(AfterCopy::Nothing) << 0 << true << trailingSum;
+        }
+    }
 }
 
 // A logger that sends a group's reply again just as it would answer the next request (equal
@@ -1155,6 +1167,8 @@ void TestComReplies::groupSentAgainAtThePace()
     QFETCH(int, everyMs);
     QFETCH(int, then);
     QFETCH(int, lateMs);
+    QFETCH(bool, steadyRuns);
+    QFETCH(bool, trailingSum);
     const auto after = AfterCopy(then);
     int perGroup = 0;
     {
@@ -1166,15 +1180,24 @@ void TestComReplies::groupSentAgainAtThePace()
     // equal to the first's reply, and the groups behind it differ.
     RawSamples samples = SerialLoggerSimulator::steadySamples(2 * perGroup);
     samples += distinctSamples(3 * perGroup + perGroup / 2);
+    // Or four groups of one steady value, two of another, and a short group of a third: the
+    // copy is group 2's, in group 3's wait.
+    if (steadyRuns) {
+        samples = SerialLoggerSimulator::steadySamples(4 * perGroup, {-72, 298});
+        samples += SerialLoggerSimulator::steadySamples(2 * perGroup, {131, 571});
+        samples += SerialLoggerSimulator::steadySamples(perGroup * 5 / 8, {356, 272});
+    }
     for (int afterMs = 0; afterMs <= pacingMs + 200; afterMs += 10) {
         VirtualSerialRig rig(className);
         rig.simulator.setSamples(samples);
         QVERIFY(rig.connectAndIdentify());
         rig.line->pieces = {pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
         rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        if (trailingSum)
+            rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
         ReplyFate again;
         again.sentAgainAfter = std::chrono::milliseconds(afterMs);
-        rig.plan(kGroupCode, 1, again);
+        rig.plan(kGroupCode, steadyRuns ? 2 : 1, again);
         // The copy passes for group 2; group 2's own reply comes for group 3's request.
         if (after == AfterCopy::LateThenCancel) {
             ReplyFate late;
