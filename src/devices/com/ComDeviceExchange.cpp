@@ -293,11 +293,15 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // A reply of several possible lengths ends where the next frame begins, or with what
         // has come: the first length that leaves either (a late 55 A0 F5 is three bytes when
         // a marker follows its F5).
-        // A last byte that is the sum of those before it is the reply's own trailing sum,
-        // however much it looks like a marker: no reply is one byte long.
+        // A byte that is the sum of those before it, last of what has come or with a marker
+        // behind it, is the reply's own trailing sum, however much it looks like a marker: no
+        // reply is one byte long. (A reply without a sum whose bytes happen to add up to the
+        // marker, with a next reply whose second byte is one too, loses that reply its
+        // marker: it is refused and asked again, never misread.)
         qsizetype length = -1;
         for (qsizetype candidate = shape.least; candidate <= std::min(shape.most, bytes.size()); ++candidate) {
-            const bool ownSum = candidate + 1 == bytes.size() && shape.fitsLength(candidate + 1)
+            const bool ownSum = candidate < bytes.size() && shape.fitsLength(candidate + 1)
+                                && (candidate + 1 == bytes.size() || startsFrame(bytes, candidate + 1))
                                 && quint8(bytes[candidate]) == ComFrames::sum8(QByteArrayView(bytes).first(candidate));
             if (shape.isWhole(QByteArrayView(bytes).first(candidate))
                 && (candidate == bytes.size() || (startsFrame(bytes, candidate) && !ownSum))) {
@@ -379,7 +383,15 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
         again = false;
         // The rest of a reply counted off at the end of what had come.
         if (m_owedTail > 0) {
+            // Its trailing sum first, however much it looks like a marker: a byte that is the
+            // sum of that reply, last of what has come or with a marker behind it.
             qsizetype tail = 0;
+            if (!notes.seen.isEmpty() && startsFrame(bytes, 0) && (bytes.size() == 1 || startsFrame(bytes, 1))) {
+                const QByteArrayView reply(notes.seen.constLast().reply);
+                const bool summed = reply.size() > 1 && quint8(reply.back()) == ComFrames::sum8(reply.first(reply.size() - 1));
+                if (!summed && quint8(bytes[0]) == ComFrames::sum8(reply))
+                    tail = 1;
+            }
             while (tail < std::min(m_owedTail, bytes.size()) && !startsFrame(bytes, tail))
                 ++tail;
             m_owedTail = tail < bytes.size() ? 0 : m_owedTail - tail;

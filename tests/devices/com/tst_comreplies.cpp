@@ -103,6 +103,8 @@ private slots:
     void cancelAsAGroupEnds_data();
     void cancelAsAGroupEnds();
     void cancelAfterAnOwedReplyCame();
+    void owedReplyEndingInAMarker_data();
+    void owedReplyEndingInAMarker();
     void readsEndingAfterACopy_data();
     void readsEndingAfterACopy();
     void groupSentAgainAtThePace_data();
@@ -1049,6 +1051,74 @@ void TestComReplies::readsEndingAfterACopy()
 // group's pause after that acknowledgement came in it: the group's reply is still to come and
 // is owed, not bytes nobody asked for, so the settings read after it asks once for each reply
 // and goes at a plain pace. The second Cancel walked over the pause in 10 ms steps.
+void TestComReplies::owedReplyEndingInAMarker_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<int>("pacingMs");
+    QTest::addColumn<int>("pieceBytes");
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("KQ4HC, on time") << u"KQ4HC"_s << 0 << 0 << 0;
+    QTest::newRow("KQ4HC, 300 ms slow") << u"KQ4HC"_s << 300 << 0 << 0;
+    QTest::newRow("KQ5Com, 450 ms slow") << u"KQ5Com"_s << 450 << 0 << 0;
+    QTest::newRow("KQ4HC, 300 ms slow, 10 bytes every 20 ms") << u"KQ4HC"_s << 300 << 10 << 20;
+    QTest::newRow("KQ5Com, 450 ms slow, 4 bytes every 16 ms") << u"KQ5Com"_s << 450 << 4 << 16;
+}
+
+// A statistics reply with its trailing sum, the sum 55 (the marker a reply begins with), left
+// unread by a Cancel: it comes in the next request's time and is counted off whole, its last
+// byte its own sum and no frame of its own. The settings read behind it asks once, and the
+// statistics read after it gives the logger's count. The Cancel is walked over the pause.
+void TestComReplies::owedReplyEndingInAMarker()
+{
+    QFETCH(QString, className);
+    QFETCH(int, pacingMs);
+    QFETCH(int, pieceBytes);
+    QFETCH(int, everyMs);
+    constexpr quint8 kStatisticsCode = 0x01;
+    constexpr quint8 kSettingsCode = 0x06;
+    // A count whose statistics reply ends in 55.
+    qint16 count = 0;
+    {
+        SerialLoggerSimulator probe(className);
+        probe.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
+        for (qint16 n = 1; n < 4000 && count == 0; ++n) {
+            probe.setReportedCount(n);
+            if (probe.formedReply(kStatisticsCode).endsWith(char(0x55)))
+                count = n;
+        }
+    }
+    QVERIFY(count > 0);
+    QStringList amiss;
+    for (int intoMs = 0; intoMs < 700; intoMs += 10) {
+        VirtualSerialRig rig(className);
+        rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
+        rig.simulator.setSamples(distinctSamples(count));
+        QVERIFY(rig.connectAndIdentify());
+        rig.line->pacing = std::chrono::milliseconds(pacingMs);
+        rig.line->pieces = BridgePieces{pieceBytes, std::chrono::milliseconds(everyMs), std::chrono::milliseconds(0)};
+        const qsizetype statisticsBefore = rig.simulator.framesWithCode(kStatisticsCode).size();
+        rig.cancelWhen([&] {
+            const std::optional<VirtualSerialRig::Clock::time_point> asked = rig.lastAsked(kStatisticsCode);
+            return rig.simulator.framesWithCode(kStatisticsCode).size() > statisticsBefore && asked
+                   && rig.clock.now >= *asked + std::chrono::milliseconds(intoMs);
+        });
+        const bool statisticsRead = rig.device->readStatistics();
+        rig.device->cancelReadData = false;
+        rig.cancelWhen({});
+        if (statisticsRead)
+            continue; // the Cancel came after the reply was taken
+        const qsizetype settingsBefore = rig.simulator.framesWithCode(kSettingsCode).size();
+        const QString where = u"cancelled %1 ms into the pause"_s.arg(intoMs);
+        if (!rig.device->readSetting())
+            amiss << where + u": "_s + rig.device->lastError();
+        else if (const qsizetype asked = rig.simulator.framesWithCode(kSettingsCode).size() - settingsBefore; asked != 1)
+            amiss << where + u": the settings asked %1 times"_s.arg(asked);
+        else if (!rig.device->readStatistics() || rig.device->statistics->RecordCount != std::optional<qint64>(count))
+            amiss << where + u": the statistics after it "_s + rig.device->lastError();
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u'\n')));
+}
+
 void TestComReplies::cancelAfterAnOwedReplyCame()
 {
     constexpr quint8 kSettingsWriteCode = 0x05;
