@@ -196,8 +196,8 @@ private:
     // The reply a request whose reply was taken: remembered a while, for a copy of it.
     void noteSeen(LoggerTransport &port, QByteArrayView frame, const QByteArray &reply);
     // Whether `bytes` are whole as this model's settings reply, or as a statistics or
-    // acknowledgement the logger gave lately (its stored fields alike): that reply again,
-    // never a record group nor the additional settings.
+    // acknowledgement the logger gave lately (its stored fields alike), or the front of one of
+    // those, cut short: that reply again, never a record group nor the additional settings.
     bool isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) const;
     // Why a whole reply of `shape` cannot be this logger's (statistics with a negative count,
     // a count beyond what the model holds, or records without a start that decodes).

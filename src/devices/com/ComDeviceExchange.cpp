@@ -256,6 +256,13 @@ bool ComDevice::isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) c
         if (!kind || *kind == ComFrames::ReplyKind::RecordGroup || *kind == ComFrames::ReplyKind::Additional
             || now - entry.at > 15 * lateness())
             continue;
+        // A piece of that reply, byte for byte its front and longer than a reply's front is
+        // alike by chance: it was cut short (on the way, or sent again so), and is no reply of
+        // this kind however whole it looks as one (a settings reply's first 41 bytes are
+        // whole as additional settings).
+        if (bytes.size() >= kUnmistakable && bytes.size() < entry.reply.size()
+            && storedPart(*kind, bytes) == storedPart(*kind, QByteArrayView(entry.reply).first(bytes.size())))
+            return true;
         const ComFrames::ReplyShape other = ComFrames::ReplyShape::of(*kind, hasHumidity());
         if (!other.isWhole(bytes) || entry.reply.size() < other.least)
             continue;

@@ -89,6 +89,8 @@ private slots:
     void groupSentAgain();
     void lostAdditionalBeforeWrite_data();
     void lostAdditionalBeforeWrite();
+    void cutSettingsAreNoAdditional_data();
+    void cutSettingsAreNoAdditional();
     void lateThreeByteAcknowledgement();
     void garbledCopiesAreNoReply_data();
     void garbledCopiesAreNoReply();
@@ -479,6 +481,53 @@ void TestComReplies::lostAdditionalBeforeWrite()
 
 // A settings write acknowledged 3 s late, with the acknowledgement's sum (55 A0 F5): it is
 // counted off whole when it comes, and the settings read behind it is the logger's.
+void TestComReplies::cutSettingsAreNoAdditional_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<bool>("padded");
+    QTest::addColumn<int>("pacingMs");
+    QTest::newRow("KQ61, on time") << u"KQ61"_s << false << 0;
+    QTest::newRow("KQ61, 800 ms slow") << u"KQ61"_s << false << 800;
+    QTest::newRow("FNB61, padded, 1690 ms slow") << u"FNB61"_s << true << 1690;
+}
+
+// In place of the additional settings' replies, a piece of the settings reply the logger gave
+// (cut short on the way, sent again): as long as the additional settings' layout or longer,
+// it is whole as one, and byte for byte the front of the settings. It is never taken for the
+// additional settings: they are the logger's or not read.
+void TestComReplies::cutSettingsAreNoAdditional()
+{
+    QFETCH(QString, className);
+    QFETCH(bool, padded);
+    QFETCH(int, pacingMs);
+    constexpr quint8 kSettingsCode = 0x06;
+    constexpr quint8 kAdditionalCode = 0x0C;
+    QStringList amiss;
+    for (const qsizetype cut : {qsizetype(41), qsizetype(60), qsizetype(120)}) {
+        for (const int replaced : {1, 2, 6}) {
+            VirtualSerialRig rig(className);
+            rig.simulator.setAdditionalBytes(6, QByteArray(1, char(19)));
+            rig.simulator.setAdditionalBytes(30, QByteArray(1, char(19)));
+            if (padded)
+                rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::Padded);
+            QVERIFY(rig.connectAndIdentify());
+            rig.line->pacing = std::chrono::milliseconds(pacingMs);
+            ReplyFate piece;
+            piece.replacedBy = rig.simulator.formedReply(kSettingsCode).left(cut);
+            for (int i = 0; i < replaced; ++i)
+                rig.plan(kAdditionalCode, i, piece);
+            if (!rig.device->readAddition())
+                continue;
+            const DeviceConfig expected = SerialLoggerFields::loggerSettings(rig.simulator, rig.device->hasHumidity());
+            const QStringList wrong = SerialLoggerFields::differences(SerialLoggerFields::additionalFields(*rig.device->config),
+                                                                      SerialLoggerFields::additionalFields(expected));
+            if (!wrong.isEmpty())
+                amiss << u"the settings' first %1 bytes in place of %2 replies: %3"_s.arg(cut).arg(replaced).arg(wrong.join(u"; "));
+        }
+    }
+    QVERIFY2(amiss.isEmpty(), qPrintable(amiss.join(u'\n')));
+}
+
 void TestComReplies::lateThreeByteAcknowledgement()
 {
     VirtualSerialRig rig(u"HDQ6"_s);

@@ -654,12 +654,15 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // the last group's request, answered by a whole group, was asked again and its own reply
     // taken: that whole group, the frame nobody asked for, was never counted as one, and the
     // group taken one behind stayed (Whole with another group's records).
+    // 2101992: a settings reply cut to 41 bytes and sent again, each piece whole as the
+    // additional settings and byte for byte the settings' front: two agreed, and were taken for
+    // the additional settings.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
                                 114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u, 572508u, 695341u, 595011u, 806718u,
-                                1179414u, 1073272u, 1209578u, 1245296u, 1854582u})
+                                1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
