@@ -303,6 +303,9 @@ private:
     // without them (m_lastLookAt).
     std::chrono::steady_clock::time_point m_lastByteFrom;
     std::chrono::steady_clock::time_point m_lastLookAt;
+    // The last read that brought bytes brought one, begun a frame's end or more after the
+    // bytes before it: a frame of its own, never the trailing sum of what came before.
+    bool m_lastReadLone = false;
     // What came in the pause came before its listened end, and nothing since: that frame
     // has ended (cleared as more bytes come).
     bool m_quietThroughTail = false;

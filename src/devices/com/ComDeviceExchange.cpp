@@ -300,7 +300,8 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         // A reply of several possible lengths ends where the next frame begins, or with what
         // has come: the first length that leaves either (a late 55 A0 F5 is three bytes when
         // a marker follows its F5).
-        // A byte that is the sum of those before it, last of what has come or with a marker
+        // A byte that is the sum of those before it, last of what has come (and no lone byte
+        // come a frame's end after the rest: that began the next frame) or with a marker
         // behind it, is the reply's own trailing sum, however much it looks like a marker: no
         // reply is one byte long. (A reply without a sum whose bytes happen to add up to the
         // marker, with a next reply whose second byte is one too, loses that reply its
@@ -308,7 +309,7 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         qsizetype length = -1;
         for (qsizetype candidate = shape.least; candidate <= std::min(shape.most, bytes.size()); ++candidate) {
             const bool ownSum = candidate < bytes.size() && shape.fitsLength(candidate + 1)
-                                && (candidate + 1 == bytes.size() || startsFrame(bytes, candidate + 1))
+                                && ((candidate + 1 == bytes.size() && !m_lastReadLone) || startsFrame(bytes, candidate + 1))
                                 && quint8(bytes[candidate]) == ComFrames::sum8(QByteArrayView(bytes).first(candidate));
             if (shape.isWhole(QByteArrayView(bytes).first(candidate))
                 && (candidate == bytes.size() || (startsFrame(bytes, candidate) && !ownSum))) {
@@ -391,9 +392,13 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
         // The rest of a reply counted off at the end of what had come.
         if (m_owedTail > 0) {
             // Its trailing sum first, however much it looks like a marker: a byte that is the
-            // sum of that reply, last of what has come or with a marker behind it.
+            // sum of that reply, with a marker behind it, or alone where it may have come
+            // within a frame's end of the bytes before it (a logger sends its sum right behind
+            // the layout; a reply without one whose bytes add up to the marker is followed by
+            // the next reply in that reply's time).
             qsizetype tail = 0;
-            if (!notes.seen.isEmpty() && startsFrame(bytes, 0) && (bytes.size() == 1 || startsFrame(bytes, 1))) {
+            const bool closeBehind = bytes.size() == 1 && !m_lastReadLone;
+            if (!notes.seen.isEmpty() && startsFrame(bytes, 0) && (closeBehind || startsFrame(bytes, 1))) {
                 const QByteArrayView reply(notes.seen.constLast().reply);
                 const bool summed = reply.size() > 1 && quint8(reply.back()) == ComFrames::sum8(reply.first(reply.size() - 1));
                 if (!summed && quint8(bytes[0]) == ComFrames::sum8(reply))
@@ -478,10 +483,12 @@ bool ComDevice::readSlice(QByteArray &bytes, std::chrono::milliseconds slice)
     // A line that never stops sending is listened to for a bounded time, not kept.
     if (bytes.size() < kMostHeld)
         bytes.append(reinterpret_cast<const char *>(chunk), got);
-    m_lastByteAt = now;
     // A read that waits returns as bytes come; a look after a sleep only knows they came
     // since the line was last looked at.
-    m_lastByteFrom = slice.count() > 0 ? now : m_lastLookAt;
+    const Clock::time_point from = slice.count() > 0 ? now : m_lastLookAt;
+    m_lastReadLone = got == 1 && from - m_lastByteAt > kFrameEnd;
+    m_lastByteAt = now;
+    m_lastByteFrom = from;
     m_lastLookAt = now;
     m_quietThroughTail = false;
     return true;

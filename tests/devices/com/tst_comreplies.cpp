@@ -1106,11 +1106,17 @@ void TestComReplies::owedReplyEndingInAMarker_data()
     QTest::addColumn<int>("pacingMs");
     QTest::addColumn<int>("pieceBytes");
     QTest::addColumn<int>("everyMs");
-    QTest::newRow("KQ4HC, on time") << u"KQ4HC"_s << 0 << 0 << 0;
-    QTest::newRow("KQ4HC, 300 ms slow") << u"KQ4HC"_s << 300 << 0 << 0;
-    QTest::newRow("KQ5Com, 450 ms slow") << u"KQ5Com"_s << 450 << 0 << 0;
-    QTest::newRow("KQ4HC, 300 ms slow, 10 bytes every 20 ms") << u"KQ4HC"_s << 300 << 10 << 20;
-    QTest::newRow("KQ5Com, 450 ms slow, 4 bytes every 16 ms") << u"KQ5Com"_s << 450 << 4 << 16;
+    QTest::addColumn<bool>("trailingSum");
+    QTest::newRow("KQ4HC, on time") << u"KQ4HC"_s << 0 << 0 << 0 << true;
+    QTest::newRow("KQ4HC, 300 ms slow") << u"KQ4HC"_s << 300 << 0 << 0 << true;
+    QTest::newRow("KQ5Com, 450 ms slow") << u"KQ5Com"_s << 450 << 0 << 0 << true;
+    QTest::newRow("KQ4HC, 300 ms slow, 10 bytes every 20 ms") << u"KQ4HC"_s << 300 << 10 << 20 << true;
+    QTest::newRow("KQ5Com, 450 ms slow, 4 bytes every 16 ms") << u"KQ5Com"_s << 450 << 4 << 16 << true;
+    // Without a sum, the layout's bytes adding up to the marker: the next reply's marker,
+    // come alone in that reply's time, is its own.
+    QTest::newRow("KQ61, 830 ms slow, no sum") << u"KQ61"_s << 830 << 0 << 0 << false;
+    QTest::newRow("KQ4HC, 300 ms slow, no sum") << u"KQ4HC"_s << 300 << 0 << 0 << false;
+    QTest::newRow("KQ4HC, 300 ms slow, no sum, 1 byte every 20 ms") << u"KQ4HC"_s << 300 << 1 << 20 << false;
 }
 
 // A statistics reply with its trailing sum, the sum 55 (the marker a reply begins with), left
@@ -1123,16 +1129,19 @@ void TestComReplies::owedReplyEndingInAMarker()
     QFETCH(int, pacingMs);
     QFETCH(int, pieceBytes);
     QFETCH(int, everyMs);
+    QFETCH(bool, trailingSum);
     constexpr quint8 kStatisticsCode = 0x01;
     constexpr quint8 kSettingsCode = 0x06;
-    // A count whose statistics reply ends in 55.
+    const auto form = trailingSum ? SerialLoggerSimulator::ReplyForm::TrailingSum : SerialLoggerSimulator::ReplyForm::Layout;
+    // A count whose statistics reply adds up to 55 (so ends in 55, with its sum).
     qint16 count = 0;
     {
         SerialLoggerSimulator probe(className);
-        probe.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
+        probe.setReplyForm(form);
         for (qint16 n = 1; n < 4000 && count == 0; ++n) {
             probe.setReportedCount(n);
-            if (probe.formedReply(kStatisticsCode).endsWith(char(0x55)))
+            const QByteArray reply = probe.formedReply(kStatisticsCode);
+            if (trailingSum ? reply.endsWith(char(0x55)) : ComFrames::sum8(reply) == 0x55)
                 count = n;
         }
     }
@@ -1140,7 +1149,7 @@ void TestComReplies::owedReplyEndingInAMarker()
     QStringList amiss;
     for (int intoMs = 0; intoMs < 700; intoMs += 10) {
         VirtualSerialRig rig(className);
-        rig.simulator.setReplyForm(SerialLoggerSimulator::ReplyForm::TrailingSum);
+        rig.simulator.setReplyForm(form);
         rig.simulator.setSamples(distinctSamples(count));
         QVERIFY(rig.connectAndIdentify());
         rig.line->pacing = std::chrono::milliseconds(pacingMs);

@@ -657,12 +657,16 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 2101992: a settings reply cut to 41 bytes and sent again, each piece whole as the
     // additional settings and byte for byte the settings' front: two agreed, and were taken for
     // the additional settings.
+    // 1799484, 2226913, 2280226: a reply without a sum whose bytes add up to the marker, left unread by
+    // a Cancel and counted off; the next reply's marker, come alone in that reply's time, was
+    // taken for its trailing sum, and that reply refused until the read gave up.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
                                 114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u, 572508u, 695341u, 595011u, 806718u,
-                                1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u})
+                                1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u,
+                                1799484u, 2226913u, 2280226u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
