@@ -70,11 +70,12 @@ ComDevice::Checkpoint ComDevice::checkpoint()
     if (!port)
         return Checkpoint::Failed;
     LoggerTransport::SerialNotes &notes = port->serialNotes();
-    const auto stillToCome = [&](const QByteArray &request) {
+    const auto toCome = [&](const QByteArray &request) {
         const auto of = [&](const LoggerTransport::OwedSerialReply &entry) { return entry.request == request; };
-        return std::any_of(notes.owed.cbegin(), notes.owed.cend(), of)
-               || std::any_of(notes.lost.cbegin(), notes.lost.cend(), of);
+        return std::count_if(notes.owed.cbegin(), notes.owed.cend(), of)
+               + std::count_if(notes.lost.cbegin(), notes.lost.cend(), of);
     };
+    const auto stillToCome = [&](const QByteArray &request) { return toCome(request) > 0; };
     // A reply of the same kind still to come from an earlier request would pass for this
     // one's, with the replies to the requests between them behind it: the statistics, else
     // the settings (while they are known as the logger holds them), else the handshake,
@@ -116,9 +117,17 @@ ComDevice::Checkpoint ComDevice::checkpoint()
         if (kind)
             break;
     }
-    if (!kind)
-        kind = &kinds[0];
+    // Every kind has replies still to come: the one with the fewest, its own reply behind
+    // them (the logger answers in turn), the handshake's at worst.
+    const auto requestOf = [](const Kind &candidate) { return ComFrames::comRequest(candidate.request); };
+    for (const Kind &candidate : kinds) {
+        if (!kind && marks(candidate) && std::none_of(std::begin(kinds), std::end(kinds), [&](const Kind &other) {
+                return marks(other) && toCome(requestOf(other)) < toCome(requestOf(candidate));
+            }))
+            kind = &candidate;
+    }
     const QByteArray frame = ComFrames::comRequest(kind->request);
+    qsizetype earlier = toCome(frame);
     const ComFrames::ReplyShape shape = ComFrames::ReplyShape::of(kind->reply, hasHumidity());
     const QByteArray &reference = *kind->reference;
     if (cancelled())
@@ -150,7 +159,14 @@ ComDevice::Checkpoint ComDevice::checkpoint()
         const bool ended = !bytes.isEmpty() && quiet > kFrameEnd;
         // Found once its frame has ended, or once what follows it fills the reply's area (a
         // line that never goes quiet) behind a reply known by what the logger stores.
-        if (const qsizetype at = checkpointReplyAt(bytes, shape, reference, ended); at >= 0) {
+        if (const qsizetype at = checkpointReplyAt(bytes, shape, reference, ended); at >= 0 && (earlier == 0 || ended)) {
+            if (earlier > 0) {
+                // A reply of this kind to an earlier request: this one's comes behind it.
+                --earlier;
+                ++dropped;
+                bytes.clear();
+                continue;
+            }
             dropped += at > 0 ? 1 : 0;
             m_droppedReplies += dropped;
             // Replies of earlier requests came this late: the line is suspect a while yet.

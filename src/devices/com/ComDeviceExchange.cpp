@@ -319,6 +319,12 @@ bool ComDevice::stripOwed(LoggerTransport &port, QList<OwedReply> &list, QByteAr
         }
         if (length < 0)
             continue;
+        // A lost one comes at no known time, and the front of this request's reply, still
+        // arriving, is as whole as many a short reply (a statistics reply is a marker and
+        // nine bytes): one that ends with what has come is judged once its frame has ended.
+        if (lost && expected && length == bytes.size() && !m_quietThroughTail
+            && m_sleeper->steadyNow() - m_lastByteAt <= kFrameEnd)
+            continue;
         // A reply of the same request, and nothing behind it: it reads as this request's
         // own, byte for byte, and is left to be taken.
         if (!frame.isEmpty() && list[i].request == frame && length == bytes.size()) {
@@ -770,7 +776,51 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
     // A reply that may be a lost one come after all, or come on a line that sends replies
     // again, may be followed by its own copy: then three in a row must agree.
     constexpr int kMostAsks = 4;
-    std::optional<QByteArray> previous;
+    // A settings reply tells the logger's clock as it ran when the logger took up its
+    // request: after the request went out, before the reply's last byte came. Two replies
+    // agree only where their clocks ran apart as the time between them allows, to a second
+    // either way (the clock's last digit): a reply of an earlier request come late or sent
+    // again tells a clock from before it, however alike its settings (they may be from
+    // before a write that went astray, as the clock is).
+    struct Answer
+    {
+        QByteArray reply;
+        Clock::time_point asked;
+        Clock::time_point heardBy;
+    };
+    const auto clockRan = [&](const Answer &before, const Answer &after) {
+        if (shape.kind != ComFrames::ReplyKind::Settings)
+            return true;
+        const std::optional<qint64> from = ComFrames::settingsClockSeconds(before.reply);
+        const std::optional<qint64> to = ComFrames::settingsClockSeconds(after.reply);
+        if (!from || !to)
+            return true;
+        const std::chrono::seconds ran(*to - *from);
+        const auto slack = std::chrono::seconds(1) + kFrameEnd;
+        return ran > after.asked - before.heardBy - slack && ran < after.heardBy - before.asked + slack;
+    };
+    // Replies to this request that were given up may still come, one behind another, and
+    // agree with each other as two replies to this one would (settings from before a write
+    // that went astray, their clocks run alike from asks at the same pace): the replies are
+    // counted from a checkpoint on.
+    if (LoggerTransport *port = transport()) {
+        const QList<OwedReply> &lost = port->serialNotes().lost;
+        if (std::any_of(lost.cbegin(), lost.cend(), [&](const OwedReply &entry) { return entry.request == frame; })) {
+            switch (checkpoint()) {
+            case Checkpoint::Passed:
+                break;
+            case Checkpoint::Failed:
+                return std::nullopt;
+            case Checkpoint::Cancelled:
+                m_outcome = ReplyOutcome::Cancelled;
+                return QByteArray();
+            case Checkpoint::NotHeard:
+                m_outcome = ReplyOutcome::Silent;
+                return QByteArray();
+            }
+        }
+    }
+    std::optional<Answer> previous;
     int agreeing = 0;
     bool mayBeStale = false;
     for (int ask = 0; ask < kMostAsks; ++ask) {
@@ -782,10 +832,12 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
         }
         if (!reply || reply->isEmpty())
             return reply;
+        const Answer answer{*reply, m_requestAt, m_lastByteAt};
         const bool stale = m_mayBeLost || sendsCopies();
         // What the logger stores must agree; what runs (its clock, a recording's count) may
         // have moved on, and the newest reply's is kept.
-        if (previous && storedPart(shape.kind, *reply) == storedPart(shape.kind, *previous)) {
+        if (previous && storedPart(shape.kind, *reply) == storedPart(shape.kind, previous->reply)
+            && clockRan(*previous, answer)) {
             ++agreeing;
             mayBeStale = mayBeStale || stale;
         } else {
@@ -794,7 +846,7 @@ std::optional<QByteArray> ComDevice::confirmedRead(QByteArrayView frame, const C
         }
         if (agreeing >= (mayBeStale ? 3 : 2) || (ask == 0 && !m_replySuspect && !suspicious() && !m_lineNoisy && !mayBeStale))
             return reply;
-        previous = reply;
+        previous = answer;
     }
     m_outcome = ReplyOutcome::Dropped;
     m_replyProblem = localizedFormat(QStringLiteral("记录仪对同一请求的%1$@次应答互不相同"), {kMostAsks});

@@ -5,6 +5,9 @@
 #include "foundation/i18n/FormatText.h"
 #include "foundation/i18n/LocalizedStringManager.h"
 
+#include <QDate>
+#include <QTime>
+
 #include <algorithm>
 
 namespace ComFrames {
@@ -291,6 +294,19 @@ std::optional<QString> settingsIntervalProblem(QByteArrayView reply)
     if (!inRange || hours * 3600 + minutes * 60 + seconds <= 0)
         return localizedFormat(QStringLiteral("应答中没有有效的记录间隔（%@小时%@分%@秒）"), {hours, minutes, seconds});
     return std::nullopt;
+}
+
+std::optional<qint64> settingsClockSeconds(QByteArrayView reply)
+{
+    constexpr qsizetype at = 31;
+    if (reply.size() < at + 7)
+        return std::nullopt;
+    const auto byte = [&](qsizetype offset) { return int(quint8(reply[at + offset])); };
+    const QDate date((byte(0) << 8) | byte(1), byte(2), byte(3));
+    const QTime time(byte(4), byte(5), byte(6));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
 }
 
 } // namespace ComFrames

@@ -162,5 +162,10 @@ std::optional<ReplyKind> replyKindOf(QByteArrayView request);
 // Why a settings reply that is whole cannot be used: its recording interval must be one
 // (hours, minutes 0-59 and seconds 0-59, above 0 s), for every sample time is counted from it.
 std::optional<QString> settingsIntervalProblem(QByteArrayView reply);
+// The logger's running clock in a settings reply (bytes 31-37: year big-endian, month, day,
+// hour, minute, second) as seconds on its own wall clock, which knows no zone and no summer
+// time: two replies' clocks subtract to the seconds it ran between them. None where the
+// bytes are no date.
+std::optional<qint64> settingsClockSeconds(QByteArrayView reply);
 
 } // namespace ComFrames

@@ -115,6 +115,8 @@ private slots:
     void groupsThatVaryComeAgain();
     void settingsAfterASuspectLine_data();
     void settingsAfterASuspectLine();
+    void settingsFromBeforeAWrite_data();
+    void settingsFromBeforeAWrite();
     void typeQueryLateInPieces_data();
     void typeQueryLateInPieces();
     void groupsLateInPieces_data();
@@ -459,7 +461,7 @@ void TestComReplies::lostAdditionalBeforeWrite()
     const DeviceConfig before = SerialLoggerFields::loggerSettings(rig.simulator, true);
 
     rig.device->config->TempAlarmHigh1 = 8.0;
-    const qsizetype writesBefore = rig.simulator.frames().size();
+    const qsizetype writesBefore = rig.simulator.framesWithCode(0x05).size();
     QCOMPARE(rig.device->writeSetting(), written);
     DeviceConfig expected = before;
     const DeviceConfig after = SerialLoggerFields::loggerSettings(rig.simulator, true);
@@ -467,8 +469,8 @@ void TestComReplies::lostAdditionalBeforeWrite()
         expected.TempAlarmHigh1 = 8.0;
         QVERIFY2(rig.device->settingsNotice().contains(u"已保留记录仪中的值"_s), qPrintable(rig.device->settingsNotice()));
     } else {
-        // Nothing went out at all, and the user is told why.
-        QCOMPARE(rig.simulator.frames().size() - writesBefore, qsizetype(1));
+        // Nothing was written at all, and the user is told why.
+        QCOMPARE(rig.simulator.framesWithCode(0x05).size() - writesBefore, qsizetype(0));
         QVERIFY2(rig.device->lastError().contains(u"没有写入任何内容"_s), qPrintable(rig.device->lastError()));
     }
     QCOMPARE(SerialLoggerFields::settingsFields(after, true, false), SerialLoggerFields::settingsFields(expected, true, false));
@@ -1483,6 +1485,58 @@ void TestComReplies::settingsAfterASuspectLine()
         QCOMPARE(rig.device->config->Interval, std::optional<qint64>(1200));
     QVERIFY(readLikeTheWindow(*rig.device));
     QCOMPARE(recordsAmiss(*rig.device, samples, true), QString());
+}
+
+// Two settings reads whose replies come many seconds late, each sent again, then a clock write
+// or a stop acknowledged too late: the replies from before the write come one behind another
+// during the next reads and agree with each other in all the logger stores. Those reads give
+// the logger's settings as they are now, with its clock, or fail; never the old ones.
+void TestComReplies::settingsFromBeforeAWrite_data()
+{
+    QTest::addColumn<int>("write");
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("againMs");
+    for (const int write : {0x07, 0x08}) {
+        for (const auto &[late, again] : {std::pair{9000, 1300}, std::pair{13000, 2600}, std::pair{11000, 400}})
+            QTest::addRow("%s, replies %d ms late, sent again %d ms later", write == 0x07 ? "clock set" : "stopped", late, again)
+                << write << late << again;
+    }
+}
+
+void TestComReplies::settingsFromBeforeAWrite()
+{
+    QFETCH(int, write);
+    QFETCH(int, lateMs);
+    QFETCH(int, againMs);
+    VirtualSerialRig rig(u"KQ61"_s);
+    rig.simulator.setSamples(distinctSamples(300));
+    QVERIFY(rig.connectAndIdentify());
+    rig.line->pacing = 1500ms;
+    ReplyFate late;
+    late.late = std::chrono::milliseconds(lateMs);
+    late.sentAgainAfter = std::chrono::milliseconds(againMs);
+    rig.plan(0x06, 0, late);
+    rig.plan(0x06, 1, late);
+    QVERIFY(!rig.device->readSetting());
+    QVERIFY(!rig.device->readSetting());
+    ReplyFate ackLate;
+    ackLate.late = 6000ms;
+    rig.plan(quint8(write), 0, ackLate);
+    QVERIFY(!(write == 0x07 ? rig.device->syncDeviceClock() : rig.device->stopLogging()));
+    QVERIFY(write == 0x07 ? rig.simulator.clock().has_value() : rig.simulator.isStopped());
+    int taken = 0;
+    for (int read = 0; read < 6; ++read) {
+        if (!rig.device->readSetting())
+            continue;
+        ++taken;
+        const DeviceConfig logger = SerialLoggerFields::loggerSettings(rig.simulator, true);
+        QCOMPARE(SerialLoggerFields::settingsFields(*rig.device->config, true, false),
+                 SerialLoggerFields::settingsFields(logger, true, false));
+        QVERIFY2(SerialLoggerFields::clockRecent(*rig.device->config, rig.simulator, 10s),
+                 qPrintable(rig.device->config->deviceTime.value_or(QDateTime()).toString(Qt::ISODate)));
+    }
+    // Once the logger has caught up, its settings are read.
+    QVERIFY(taken > 0);
 }
 
 // A logger that answers after the pause, its reply handed on by a bridge in pieces: the type

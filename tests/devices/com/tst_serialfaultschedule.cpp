@@ -666,7 +666,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
                                 114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u, 572508u, 695341u, 595011u, 806718u,
                                 1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u,
-                                1799484u, 2226913u, 2280226u})
+                                1799484u, 2226913u, 2280226u, 3135001u, 3395473u, 3558907u, 3705194u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
