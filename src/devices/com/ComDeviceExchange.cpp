@@ -402,15 +402,18 @@ bool ComDevice::stripFront(LoggerTransport &port, QByteArray &bytes, QByteArrayV
             // within a frame's end of the bytes before it (a logger sends its sum right behind
             // the layout; a reply without one whose bytes add up to the marker is followed by
             // the next reply in that reply's time).
+            // The sum ends the rest, wherever in it the marker-like byte stands.
+            const auto ownSumAt = [&](qsizetype at) {
+                const bool closeBehind = at + 1 == bytes.size() && !m_lastReadLone;
+                if (notes.seen.isEmpty() || !startsFrame(bytes, at) || !(closeBehind || startsFrame(bytes, at + 1)))
+                    return false;
+                const QByteArray reply = notes.seen.constLast().reply + bytes.first(at);
+                const bool summed = reply.size() > 1
+                                    && quint8(reply.back()) == ComFrames::sum8(QByteArrayView(reply).first(reply.size() - 1));
+                return !summed && quint8(bytes[at]) == ComFrames::sum8(reply);
+            };
             qsizetype tail = 0;
-            const bool closeBehind = bytes.size() == 1 && !m_lastReadLone;
-            if (!notes.seen.isEmpty() && startsFrame(bytes, 0) && (closeBehind || startsFrame(bytes, 1))) {
-                const QByteArrayView reply(notes.seen.constLast().reply);
-                const bool summed = reply.size() > 1 && quint8(reply.back()) == ComFrames::sum8(reply.first(reply.size() - 1));
-                if (!summed && quint8(bytes[0]) == ComFrames::sum8(reply))
-                    tail = 1;
-            }
-            while (tail < std::min(m_owedTail, bytes.size()) && !startsFrame(bytes, tail))
+            while (tail < std::min(m_owedTail, bytes.size()) && (!startsFrame(bytes, tail) || ownSumAt(tail)))
                 ++tail;
             m_owedTail = tail < bytes.size() ? 0 : m_owedTail - tail;
             if (tail > 0) {

@@ -660,13 +660,22 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // 1799484, 2226913, 2280226: a reply without a sum whose bytes add up to the marker, left unread by
     // a Cancel and counted off; the next reply's marker, come alone in that reply's time, was
     // taken for its trailing sum, and that reply refused until the read gave up.
+    // 3135001, 3558907, 3705194, 4982772: settings replies given up as lost, come many seconds
+    // late one behind another (some sent again) after a stop or a clock write that went astray,
+    // agreeing with each other in all the logger stores: taken whole, with the old state or
+    // clock. 3395473, 4267066, 4412771: a checkpoint of a kind whose replies were all still to
+    // come, passed on an earlier request's reply: the replies behind it were taken one behind.
+    // 4613764 (no fault): a settings reply a Cancel left unread, counted off before its last
+    // piece came, its trailing sum a marker at that piece's end taken for a frame nobody asked
+    // for: the statistics read after it asked three times.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
                                 334168u, 380943u, 434760u, 98164u, 128521u, 410148u, 488202u, 463387u, 508139u,
                                 114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u, 572508u, 695341u, 595011u, 806718u,
                                 1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u,
-                                1799484u, 2226913u, 2280226u, 3135001u, 3395473u, 3558907u, 3705194u})
+                                1799484u, 2226913u, 2280226u, 3135001u, 3395473u, 3558907u, 3705194u,
+                                4267066u, 4412771u, 4613764u, 4982772u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
