@@ -95,6 +95,29 @@ bool answersAtPace(Clock::duration from, Clock::duration at, std::chrono::millis
            && from <= pace + ComDevice::kFrameEnd;
 }
 
+// Acknowledgements (or the handshake's reply) and nothing else: each a marker and a status,
+// then its sum, the zeros of its padding, or nothing. One sent twice, or in place of a
+// reply, is whole as a record group with a matching sum (55 AB 00 55 AB 00), but its
+// samples would lie below -2,000 or above 2,000 degrees: no logger measures that.
+bool acknowledgementsOnly(QByteArrayView bytes)
+{
+    constexpr quint8 statuses[] = {ComFrames::kHandshakeAccepted, ComFrames::kSettingsWritten,
+                                   ComFrames::kClockWritten, ComFrames::kStopped, ComFrames::kUserInfoWritten};
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (at + 1 >= bytes.size() || quint8(bytes[at]) != ComFrames::kReadReplyMarker
+            || std::find(std::begin(statuses), std::end(statuses), quint8(bytes[at + 1])) == std::end(statuses))
+            return false;
+        const quint8 sum = ComFrames::sum8(bytes.sliced(at, 2));
+        at += 2;
+        if (at < bytes.size() && quint8(bytes[at]) == sum)
+            ++at;
+        while (at < bytes.size() && bytes[at] == '\0')
+            ++at;
+    }
+    return !bytes.isEmpty();
+}
+
 } // namespace
 
 std::chrono::milliseconds ComDevice::lateness() const
@@ -249,6 +272,8 @@ bool ComDevice::isOtherKindsReply(LoggerTransport &port, QByteArrayView bytes) c
     const ComFrames::ReplyShape settings = ComFrames::ReplyShape::of(ComFrames::ReplyKind::Settings, hasHumidity());
     if (const SerialModelType *type = SerialModelTypes::forClass(className());
         type && settings.isWhole(bytes) && quint8(bytes[3]) == type->typeByte && !ComFrames::settingsIntervalProblem(bytes))
+        return true;
+    if (acknowledgementsOnly(bytes))
         return true;
     const Clock::time_point now = m_sleeper->steadyNow();
     for (const LoggerTransport::SeenSerialReply &entry : std::as_const(port.serialNotes().seen)) {

@@ -117,6 +117,8 @@ private slots:
     void settingsAfterASuspectLine();
     void settingsFromBeforeAWrite_data();
     void settingsFromBeforeAWrite();
+    void acknowledgementsInPlaceOfAGroup_data();
+    void acknowledgementsInPlaceOfAGroup();
     void typeQueryLateInPieces_data();
     void typeQueryLateInPieces();
     void groupsLateInPieces_data();
@@ -1537,6 +1539,36 @@ void TestComReplies::settingsFromBeforeAWrite()
     }
     // Once the logger has caught up, its settings are read.
     QVERIFY(taken > 0);
+}
+
+// A group's reply replaced by an acknowledgement, sent twice or padded: whole as a last group
+// with a matching sum (55 AB adds up to 0x100), yet its samples would lie below -2,000 and
+// above 2,000 degrees. On a clean line it is no group: the group is asked again, read whole.
+void TestComReplies::acknowledgementsInPlaceOfAGroup_data()
+{
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QByteArray>("inPlace");
+    for (const QString &className : {u"HDQ8"_s, u"KQ61"_s}) {
+        for (const char *hex : {"55ab0055ab00", "55ab00000000", "55ab0055ab0055ab00"})
+            QTest::addRow("%s, %s", qPrintable(className), hex) << className << QByteArray::fromHex(hex);
+    }
+    QTest::newRow("HDQ8, 55ab0000") << u"HDQ8"_s << QByteArray::fromHex("55ab0000");
+}
+
+void TestComReplies::acknowledgementsInPlaceOfAGroup()
+{
+    QFETCH(QString, className);
+    QFETCH(QByteArray, inPlace);
+    VirtualSerialRig rig(className);
+    const RawSamples samples = distinctSamples(1);
+    rig.simulator.setSamples(samples);
+    QVERIFY(rig.connectAndIdentify());
+    ReplyFate fate;
+    fate.replacedBy = inPlace;
+    rig.plan(kGroupCode, 0, fate);
+    const bool ok = rig.device->readData();
+    QVERIFY2(ok && rig.device->readExtent == Device::ReadExtent::Whole, qPrintable(rig.device->readError()));
+    QCOMPARE(recordsAmiss(*rig.device, samples, rig.device->hasHumidity()), QString());
 }
 
 // A logger that answers after the pause, its reply handed on by a bridge in pieces: the type

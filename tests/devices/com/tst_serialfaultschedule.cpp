@@ -667,7 +667,9 @@ void TestSerialFaultSchedule::replayedSeeds_data()
     // come, passed on an earlier request's reply: the replies behind it were taken one behind.
     // 4613764 (no fault): a settings reply a Cancel left unread, counted off before its last
     // piece came, its trailing sum a marker at that piece's end taken for a frame nobody asked
-    // for: the statistics read after it asked three times.
+    // for: the statistics read after it asked three times. 4927741: a user-information
+    // acknowledgement sent twice in place of a one-record group, whole as that group with a
+    // matching sum, taken on a clean line.
     for (const unsigned seed : {1323u, 2871u, 3693u, 3991u, 6107u, 6680u, 7110u, 7212u, 7383u, 7956u, 9755u, 10242u,
                                 12213u, 14136u, 19526u, 23930u, 28413u, 30341u, 31688u, 37441u, 38886u, 40788u, 53861u,
                                 78069u, 97713u, 130755u, 150193u, 195371u, 215902u, 238139u, 243672u, 263553u, 318365u,
@@ -675,7 +677,7 @@ void TestSerialFaultSchedule::replayedSeeds_data()
                                 114314u, 651124u, 744129u, 900088u, 648228u, 955476u, 1006784u, 572508u, 695341u, 595011u, 806718u,
                                 1179414u, 1073272u, 1209578u, 1245296u, 1854582u, 2101992u,
                                 1799484u, 2226913u, 2280226u, 3135001u, 3395473u, 3558907u, 3705194u,
-                                4267066u, 4412771u, 4613764u, 4982772u})
+                                4267066u, 4412771u, 4613764u, 4982772u, 4927741u})
         QTest::newRow(qPrintable(QStringLiteral("seed %1, line drawn").arg(seed))) << seed << true;
 }
 
