@@ -121,9 +121,7 @@ ComDevice::Checkpoint ComDevice::checkpoint()
     // them (the logger answers in turn), the handshake's at worst.
     const auto requestOf = [](const Kind &candidate) { return ComFrames::comRequest(candidate.request); };
     for (const Kind &candidate : kinds) {
-        if (!kind && marks(candidate) && std::none_of(std::begin(kinds), std::end(kinds), [&](const Kind &other) {
-                return marks(other) && toCome(requestOf(other)) < toCome(requestOf(candidate));
-            }))
+        if (marks(candidate) && (!kind || toCome(requestOf(candidate)) < toCome(requestOf(*kind))))
             kind = &candidate;
     }
     const QByteArray frame = ComFrames::comRequest(kind->request);
